@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/messenger.h"
+#include "engine/plugin_registrar.h"
+
+#include <QObject>
+
+namespace velto::plugins {
+
+class RawPrinterPlugin : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* kRegistrationName = "RawPrinterPlugin";
+  static constexpr const char* kChannel = "velto/raw_printer";
+
+  explicit RawPrinterPlugin(engine::PluginRegistrar* registrar, QObject* parent = nullptr);
+  QCoro::Task<QVariant> handle(QString method, QVariant arguments);
+
+ private:
+  engine::PluginRegistrar* m_registrar;
+};
+
+}  // namespace velto::plugins
+
+// Registration entry point called by the runner.
+extern "C" __attribute__((visibility("default"))) void RawPrinterPluginRegisterWithRegistrar(
+    velto::engine::PluginRegistrar* registrar);

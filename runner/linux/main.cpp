@@ -1,0 +1,74 @@
+#include "common/project_paths_builder.h"
+#include "view_host_window.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The entry-point arguments are taken from the raw command line before Qt removes its own options.
+QStringList entryArguments(int argc, char** argv) {
+  std::vector<std::string> raw;
+  for (int i = 1; i < argc; ++i) {
+    raw.emplace_back(argv[i]);
+  }
+  QStringList result;
+  for (const auto& argument : velto::runner::utf8Arguments(raw)) {
+    result.append(QString::fromStdString(argument));
+  }
+  return result;
+}
+
+velto::engine::ProjectPaths projectPaths(QStringList arguments) {
+  const auto record = velto::runner::buildProjectRecord(velto::runner::kDataFolder, L'/');
+  velto::engine::ProjectPaths project;
+  project.assetsPath = QString::fromStdWString(record.assetsPath);
+  project.icuDataPath = QString::fromStdWString(record.icuDataPath);
+  project.appLibraryPath = QString::fromStdWString(record.appLibraryPath);
+  project.entryPointName = QByteArray::fromStdString(record.entryPointName);
+  project.entryPointArguments = std::move(arguments);
+  project.engineSetting1 = record.engineSetting1;
+  project.engineSetting2 = record.engineSetting2;
+  return project;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  QStringList arguments = entryArguments(argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("velto"));
+  QApplication::setOrganizationName(QStringLiteral("Velto"));
+  // The window ends the loop itself when it is destroyed (quit-on-destroy).
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  auto window = std::make_unique<velto::runner::ViewHostWindow>(projectPaths(std::move(arguments)));
+  // For start-up measurements: report the time to the first frame and close the window as a user
+  // would, which ends the program normally.
+  if (qEnvironmentVariableIsSet("VELTO_RUNNER_CLOSE_AFTER_FIRST_FRAME")) {
+    window->setOnShown([&window, started] {
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      std::fprintf(stderr, "velto: first frame after %.1f ms\n", ms);
+      QTimer::singleShot(0, [&window] {
+        if (window && window->nativeWindow()) {
+          window->nativeWindow()->close();
+        }
+      });
+    });
+  }
+  if (!window->openWindow(QStringLiteral("velto"), QPoint(10, 10), QSize(1280, 720))) {
+    window.reset();
+    return 1;
+  }
+  window->setQuitOnDestroy(true);
+  QApplication::exec();
+  window.reset();
+  return 0;
+}

@@ -1,0 +1,150 @@
+#include "top_level_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace velto::runner {
+
+namespace {
+int g_liveWindowCount = 0;
+}
+
+class TopLevelWindow::NativeWindow : public QWidget {
+ public:
+  explicit NativeWindow(TopLevelWindow* owner) : m_owner(owner) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+  }
+  void detach() { m_owner = nullptr; }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (m_owner && m_owner->handleWindowEvent(e)) {
+      return true;
+    }
+    return QWidget::event(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    if (m_owner && m_owner->m_child) {
+      m_owner->m_child->setGeometry(rect());
+    }
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QWidget::focusInEvent(e);
+    if (m_owner && m_owner->m_child) {
+      m_owner->m_child->setFocus();
+    }
+  }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_owner && m_owner->m_child) {
+      m_owner->m_child->setFocus();
+    }
+  }
+
+ private:
+  TopLevelWindow* m_owner;
+};
+
+TopLevelWindow::TopLevelWindow() { ++g_liveWindowCount; }
+
+TopLevelWindow::~TopLevelWindow() {
+  --g_liveWindowCount;
+  destroyNativeWindow();
+}
+
+int TopLevelWindow::liveWindowCount() { return g_liveWindowCount; }
+
+bool TopLevelWindow::openWindow(const QString& title, QPoint origin, QSize size) {
+  destroyNativeWindow();
+  auto* window = new NativeWindow(this);
+  window->setWindowTitle(title);
+  // Qt places and sizes top-level windows in logical pixels and applies the monitor's scale
+  // itself, so the logical rectangle is given as is (the physical one is scaleToDpi's result).
+  window->setGeometry(QRect(origin, size));
+  window->move(origin);
+  QObject::connect(window, &QObject::destroyed, window, [this, window] {
+    if (m_window == nullptr || m_window == window) {
+      onNativeDestroyed();
+    }
+  });
+  m_window = window;
+  applyTitleBarTheme(window);
+  return afterOpen();
+}
+
+bool TopLevelWindow::showNormal() {
+  if (!m_window) {
+    return false;
+  }
+  m_window->showNormal();
+  return true;
+}
+
+void TopLevelWindow::onNativeDestroyed() {
+  m_window = nullptr;
+  beforeDestroy();
+  if (m_quitOnDestroy) {
+    QCoreApplication::exit(0);
+  }
+}
+
+void TopLevelWindow::destroyNativeWindow() {
+  beforeDestroy();
+  if (m_window) {
+    QWidget* window = m_window;
+    static_cast<NativeWindow*>(window)->detach();
+    m_window = nullptr;
+    delete window;
+  }
+}
+
+void TopLevelWindow::embedChild(QWidget* child) {
+  m_child = child;
+  if (!m_window || !child) {
+    return;
+  }
+  child->setParent(m_window);
+  child->setGeometry(m_window->rect());
+  child->show();
+  child->setFocus();
+}
+
+QRect TopLevelWindow::clientRect() const { return m_window ? m_window->rect() : QRect(); }
+
+bool TopLevelWindow::handleWindowEvent(QEvent* event) {
+  if (event->type() == QEvent::Close) {
+    // Closing destroys the window (WA_DeleteOnClose); the destroyed signal ends the loop.
+    return false;
+  }
+  return false;
+}
+
+std::optional<std::uint32_t> readAppsUseLightTheme() {
+  const char* raw = std::getenv("VELTO_APPS_USE_LIGHT_THEME");
+  if (!raw || !*raw) {
+    return std::nullopt;
+  }
+  bool ok = false;
+  const uint value = QByteArray(raw).toUInt(&ok);
+  if (!ok) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void applyTitleBarTheme(QWidget* window) {
+  const auto dark = darkTitleBarFor(readAppsUseLightTheme());
+  if (!dark || !window) {
+    return;
+  }
+  window->setProperty("darkTitleBar", *dark);
+}
+
+}  // namespace velto::runner
