@@ -1,6 +1,10 @@
 // Precompiled header for code that does not draw.
 #pragma once
 #ifdef __cplusplus
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -11,6 +15,9 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,13 +25,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
-#include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 #include <any>
 #include <chrono>
 #include <functional>

@@ -1,7 +1,6 @@
 // Precompiled header for code that draws (and tests).
 #pragma once
 #ifdef __cplusplus
-#include "pch_core.h"
 #include <QApplication>
 #include <QBoxLayout>
 #include <QColor>
@@ -12,4 +11,5 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
+#include "pch_core.h"
 #endif

@@ -42,8 +42,7 @@ QCoro::Task<QVariant> Messenger::invoke(QString channel, QString method, QVarian
   co_return co_await handler(std::move(method), std::move(arguments));
 }
 
-MethodChannel::MethodChannel(Messenger* messenger, QString name)
-    : m_messenger(messenger), m_name(std::move(name)) {}
+MethodChannel::MethodChannel(Messenger* messenger, QString name) : m_messenger(messenger), m_name(std::move(name)) {}
 
 QCoro::Task<QVariant> MethodChannel::invoke(QString method, QVariant arguments) const {
   if (!m_messenger) {

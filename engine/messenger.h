@@ -2,11 +2,11 @@
 
 #include "engine/export.h"
 
+#include <qcoro/qcorotask.h>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <stdexcept>

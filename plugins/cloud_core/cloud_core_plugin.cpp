@@ -2,7 +2,8 @@
 
 namespace velto::plugins {
 
-CloudCorePlugin::CloudCorePlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent), m_registrar(registrar) {}
+CloudCorePlugin::CloudCorePlugin(engine::PluginRegistrar* registrar, QObject* parent)
+    : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> CloudCorePlugin::handle(QString method, QVariant arguments) {
   Q_UNUSED(arguments);

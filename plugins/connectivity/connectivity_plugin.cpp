@@ -2,7 +2,8 @@
 
 namespace velto::plugins {
 
-ConnectivityPlugin::ConnectivityPlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent), m_registrar(registrar) {}
+ConnectivityPlugin::ConnectivityPlugin(engine::PluginRegistrar* registrar, QObject* parent)
+    : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> ConnectivityPlugin::handle(QString method, QVariant arguments) {
   Q_UNUSED(arguments);

@@ -2,7 +2,8 @@
 
 namespace velto::plugins {
 
-FileSelectorPlugin::FileSelectorPlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent), m_registrar(registrar) {}
+FileSelectorPlugin::FileSelectorPlugin(engine::PluginRegistrar* registrar, QObject* parent)
+    : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> FileSelectorPlugin::handle(QString method, QVariant arguments) {
   Q_UNUSED(arguments);

@@ -2,7 +2,8 @@
 
 namespace velto::plugins {
 
-PrintingPlugin::PrintingPlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent), m_registrar(registrar) {}
+PrintingPlugin::PrintingPlugin(engine::PluginRegistrar* registrar, QObject* parent)
+    : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> PrintingPlugin::handle(QString method, QVariant arguments) {
   Q_UNUSED(arguments);

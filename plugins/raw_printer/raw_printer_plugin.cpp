@@ -2,7 +2,8 @@
 
 namespace velto::plugins {
 
-RawPrinterPlugin::RawPrinterPlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent), m_registrar(registrar) {}
+RawPrinterPlugin::RawPrinterPlugin(engine::PluginRegistrar* registrar, QObject* parent)
+    : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> RawPrinterPlugin::handle(QString method, QVariant arguments) {
   Q_UNUSED(arguments);

@@ -2,7 +2,8 @@
 
 namespace velto::plugins {
 
-RemoteConfigPlugin::RemoteConfigPlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent), m_registrar(registrar) {}
+RemoteConfigPlugin::RemoteConfigPlugin(engine::PluginRegistrar* registrar, QObject* parent)
+    : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> RemoteConfigPlugin::handle(QString method, QVariant arguments) {
   Q_UNUSED(arguments);

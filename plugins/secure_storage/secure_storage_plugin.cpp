@@ -2,7 +2,8 @@
 
 namespace velto::plugins {
 
-SecureStoragePlugin::SecureStoragePlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent), m_registrar(registrar) {}
+SecureStoragePlugin::SecureStoragePlugin(engine::PluginRegistrar* registrar, QObject* parent)
+    : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> SecureStoragePlugin::handle(QString method, QVariant arguments) {
   Q_UNUSED(arguments);

@@ -2,7 +2,8 @@
 
 namespace velto::plugins {
 
-UrlLauncherPlugin::UrlLauncherPlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent), m_registrar(registrar) {}
+UrlLauncherPlugin::UrlLauncherPlugin(engine::PluginRegistrar* registrar, QObject* parent)
+    : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> UrlLauncherPlugin::handle(QString method, QVariant arguments) {
   Q_UNUSED(arguments);

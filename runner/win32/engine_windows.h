@@ -48,8 +48,7 @@ class ViewController {
   virtual View* view() = 0;
   virtual void ForceRedraw() = 0;
   // Offers a top-level window message to the engine; a value when the engine handled it.
-  virtual std::optional<LRESULT> HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam,
-                                                          LPARAM lparam) = 0;
+  virtual std::optional<LRESULT> HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) = 0;
 };
 
 // Creates the engine and its view (size in physical pixels). After a failure the controller has no

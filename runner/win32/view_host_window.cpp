@@ -43,8 +43,7 @@ bool ViewHostWindow::AfterOpen() {
     return false;
   }
   const RECT frame = ClientRect();
-  viewController.reset(
-      engine::win::CreateViewController(frame.right - frame.left, frame.bottom - frame.top, project));
+  viewController.reset(engine::win::CreateViewController(frame.right - frame.left, frame.bottom - frame.top, project));
   if (!viewController->engine() || !viewController->view()) {
     return false;
   }

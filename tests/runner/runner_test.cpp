@@ -140,8 +140,7 @@ class RunnerTest : public QObject {
     const QString program = buildDir() + QStringLiteral("/velto_business");
     QTemporaryDir dir;
     QVERIFY(QFile::copy(program, dir.filePath(QStringLiteral("velto_business"))));
-    QFile::setPermissions(dir.filePath(QStringLiteral("velto_business")),
-                          QFile::permissions(program));
+    QFile::setPermissions(dir.filePath(QStringLiteral("velto_business")), QFile::permissions(program));
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

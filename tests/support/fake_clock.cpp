@@ -8,7 +8,9 @@ namespace velto::test {
 
 class FakeTimer final : public ClockTimer {
  public:
-  FakeTimer(FakeClock* clock, QObject* parent) : ClockTimer(parent), m_clock(clock) { m_clock->m_timers.push_back(this); }
+  FakeTimer(FakeClock* clock, QObject* parent) : ClockTimer(parent), m_clock(clock) {
+    m_clock->m_timers.push_back(this);
+  }
   ~FakeTimer() override {
     if (m_clock) {
       auto& timers = m_clock->m_timers;
@@ -51,7 +53,9 @@ FakeClock::~FakeClock() {
   }
 }
 
-std::unique_ptr<ClockTimer> FakeClock::createTimer(QObject* parent) { return std::make_unique<FakeTimer>(this, parent); }
+std::unique_ptr<ClockTimer> FakeClock::createTimer(QObject* parent) {
+  return std::make_unique<FakeTimer>(this, parent);
+}
 
 int FakeClock::activeTimerCount() const {
   return static_cast<int>(std::count_if(m_timers.begin(), m_timers.end(), [](auto* t) { return t->isActive(); }));

@@ -16,6 +16,6 @@ int runRegisteredTests(int argc, char** argv);
 
 }  // namespace velto::test
 
-#define VELTO_TEST_CLASS(Class)                                                              \
-  static const int velto_test_registration_##Class = ::velto::test::registerTestClass( \
-      #Class, [] { return std::unique_ptr<QObject>(new Class); })
+#define VELTO_TEST_CLASS(Class)                      \
+  static const int velto_test_registration_##Class = \
+      ::velto::test::registerTestClass(#Class, [] { return std::unique_ptr<QObject>(new Class); })

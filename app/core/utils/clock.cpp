@@ -1,7 +1,7 @@
 #include "core/utils/clock.h"
 
-#include <QTimer>
 #include <qcoro/qcorosignal.h>
+#include <QTimer>
 
 namespace velto {
 

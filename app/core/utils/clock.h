@@ -1,8 +1,8 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QObject>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <memory>

@@ -29,8 +29,8 @@ void reportUnhandledError(const QString& description, const QString& context) {
   if (reporter()) {
     reporter()(description, context);
   } else {
-    qCWarning(lcErrors).noquote() << "unhandled error" << (context.isEmpty() ? QString() : context + QStringLiteral(":"))
-                                  << description;
+    qCWarning(lcErrors).noquote() << "unhandled error"
+                                  << (context.isEmpty() ? QString() : context + QStringLiteral(":")) << description;
   }
 }
 
