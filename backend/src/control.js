@@ -179,6 +179,7 @@ async function records(app, req, name, id) {
   }
   if (req.method === 'PATCH') {
     const patch = await jsonBody(req);
+    if (Object.keys(patch).some((k) => /hash$/i.test(k) || k === 'id')) throw new HttpError(400, 'ids and secret digests cannot be patched');
     const row = col.update(id, patch);
     if (!row) throw new HttpError(404, 'no such record');
     return strip(row);

@@ -20,20 +20,6 @@ function listFiles(dir, ext) {
   return fs.readdirSync(dir).filter((f) => f.endsWith(ext)).sort().map((f) => path.join(dir, f));
 }
 
-function mergeResolvers(target, source) {
-  for (const [type, fields] of Object.entries(source ?? {})) {
-    if (fields && typeof fields === 'object' && !(fields.constructor?.name === 'GraphQLScalarType')) {
-      target[type] = { ...(target[type] ?? {}), ...fields };
-      for (const name of Object.keys(fields)) {
-        if (target[type][name] !== fields[name]) throw new Error(`resolver ${type}.${name} defined twice`);
-      }
-    } else {
-      target[type] = fields;
-    }
-  }
-  return target;
-}
-
 export async function loadModules(endpoint) {
   const files = [path.join(RESOLVER_DIR, 'common.js'), ...listFiles(path.join(RESOLVER_DIR, endpoint), '.js')];
   const modules = [];
@@ -68,4 +54,3 @@ export async function buildSchema(endpoint) {
   return { schema, modules };
 }
 
-export { mergeResolvers };
