@@ -61,12 +61,11 @@ test('tokens: missing, forged, expired by lifetime, expired by test control, rev
 
   // Lifetime.
   await s.control('POST', '/settings', { accessTokenTtlSeconds: 3 });
-  const issued = Date.now();
   const shortLived = await s.login();
   assert.equal(await reason(shortLived.accessToken), 'ok');
   const { exp, iat } = JSON.parse(Buffer.from(shortLived.accessToken.split('.')[1], 'base64url'));
   assert.equal(exp - iat, 3);
-  await new Promise((r) => setTimeout(r, Math.max(0, issued + 3100 - Date.now())));
+  await new Promise((r) => setTimeout(r, Math.max(0, exp * 1000 + 100 - Date.now())));
   assert.equal(await reason(shortLived.accessToken), 'jwt expired');
   await s.control('POST', '/settings', { accessTokenTtlSeconds: 900 });
 
