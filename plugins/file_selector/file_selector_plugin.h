@@ -3,10 +3,26 @@
 #include "engine/messenger.h"
 #include "engine/plugin_registrar.h"
 
+#include <QFileDialog>
 #include <QObject>
+#include <QPointer>
 
 namespace velto::plugins {
 
+// Native file and folder selection, in a window-modal dialog over the application's view.
+//
+// Channel "velto/file_selector". Common arguments, all optional:
+//   title: text; initialDirectory: text (a folder); acceptLabel: text (the confirm button);
+//   filters: list of {label: text, extensions: list of texts such as "png" or ".png"}; no filters
+//   lets every file through.
+// Methods:
+//   openFile    {common}                       -> path of an existing file, or null on cancel
+//   openFiles   {common}                       -> list of paths (at least one), or null on cancel
+//   saveFile    {common, suggestedName?: text} -> path to write, or null on cancel (the dialog asks
+//                                                 before an existing file is chosen)
+//   getDirectory {title?, initialDirectory?, acceptLabel?} -> folder path, or null on cancel
+// Errors: "bad-arguments" (an extension with other than letters, digits, "_", "-" or "+"; a
+// suggested name with a folder part), "already-active" (a dialog of this plugin is open).
 class FileSelectorPlugin : public QObject {
   Q_OBJECT
  public:
@@ -14,10 +30,19 @@ class FileSelectorPlugin : public QObject {
   static constexpr const char* kChannel = "velto/file_selector";
 
   explicit FileSelectorPlugin(engine::PluginRegistrar* registrar, QObject* parent = nullptr);
+  ~FileSelectorPlugin() override;
   QCoro::Task<QVariant> handle(QString method, QVariant arguments);
 
+  // The dialog on screen, if any (tests drive it).
+  QFileDialog* activeDialog() const { return m_dialog; }
+  // The name filters for the dialog ("Images (*.png *.jpg)").
+  static QStringList nameFilters(const QVariant& filters);
+
  private:
-  engine::PluginRegistrar* m_registrar;
+  QCoro::Task<QVariant> select(QString method, QVariantMap arguments);
+
+  QPointer<QWidget> m_view;
+  QPointer<QFileDialog> m_dialog;
 };
 
 }  // namespace velto::plugins

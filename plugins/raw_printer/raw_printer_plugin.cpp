@@ -1,14 +1,110 @@
 #include "raw_printer/raw_printer_plugin.h"
 
+#include "common/plugin_arguments.h"
+#include "raw_printer/raw_printer_backend.h"
+
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+Q_LOGGING_CATEGORY(lcRawPrinter, "velto.plugin.raw_printer")
+
 namespace velto::plugins {
 
-RawPrinterPlugin::RawPrinterPlugin(engine::PluginRegistrar* registrar, QObject* parent)
-    : QObject(parent), m_registrar(registrar) {}
+namespace {
+QVariantMap printerRecord(const raw::PrinterEntry& entry) {
+  return {
+      {QStringLiteral("name"), entry.name},
+      {QStringLiteral("isDefault"), entry.isDefault},
+      {QStringLiteral("description"), entry.description},
+      {QStringLiteral("location"), entry.location},
+      {QStringLiteral("makeAndModel"), entry.makeAndModel},
+  };
+}
+
+QVariantMap outcomeRecord(const raw::JobOutcome& outcome) {
+  QVariantMap record{{QStringLiteral("printed"), outcome.printed}, {QStringLiteral("jobId"), outcome.jobId}};
+  if (!outcome.printed) {
+    record.insert(QStringLiteral("error"), outcome.error.isEmpty()
+                                               ? QStringLiteral("The printer did not accept the print job.")
+                                               : outcome.error);
+  }
+  return record;
+}
+
+QCoro::Task<QList<raw::PrinterEntry>> installedPrinters() {
+  co_return co_await QtConcurrent::run([] { return raw::listPrinters(); });
+}
+}  // namespace
+
+RawPrinterPlugin::RawPrinterPlugin(engine::PluginRegistrar* registrar, QObject* parent) : QObject(parent) {}
 
 QCoro::Task<QVariant> RawPrinterPlugin::handle(QString method, QVariant arguments) {
-  Q_UNUSED(arguments);
+  if (method == QLatin1String("listPrinters")) {
+    QVariantList printers;
+    for (const raw::PrinterEntry& entry : co_await installedPrinters()) {
+      printers.append(printerRecord(entry));
+    }
+    co_return printers;
+  }
+  if (method == QLatin1String("printerNames")) {
+    QStringList names;
+    for (const raw::PrinterEntry& entry : co_await installedPrinters()) {
+      names.append(entry.name);
+    }
+    co_return names;
+  }
+  if (method == QLatin1String("defaultPrinter")) {
+    for (const raw::PrinterEntry& entry : co_await installedPrinters()) {
+      if (entry.isDefault) {
+        co_return entry.name;
+      }
+    }
+    co_return QVariant();
+  }
+  if (method == QLatin1String("printRaw")) {
+    co_return co_await printRaw(args::map(arguments));
+  }
   throw engine::methodNotImplemented(QString::fromLatin1(kChannel), method);
-  co_return QVariant();
+}
+
+QCoro::Task<QVariant> RawPrinterPlugin::printRaw(QVariantMap arguments) {
+  QString printerName = args::optionalString(arguments, QStringLiteral("printerName")).value_or(QString()).trimmed();
+  const QString jobName = args::optionalString(arguments, QStringLiteral("jobName")).value_or(QStringLiteral("velto"));
+  const QVariant bytesValue = arguments.value(QStringLiteral("bytes"));
+  if (bytesValue.typeId() != QMetaType::QByteArray) {
+    throw args::badArguments(QStringLiteral("The argument \"bytes\" must be a byte array."));
+  }
+  const QByteArray bytes = bytesValue.toByteArray();
+  if (bytes.isEmpty()) {
+    throw args::badArguments(QStringLiteral("There is nothing to print."));
+  }
+  for (const QChar c : printerName) {
+    if (c == QLatin1Char('/') || c.category() == QChar::Other_Control) {
+      throw args::badArguments(QStringLiteral("The printer name is not valid."));
+    }
+  }
+
+  if (printerName.isEmpty()) {
+    for (const raw::PrinterEntry& entry : co_await installedPrinters()) {
+      if (entry.isDefault) {
+        printerName = entry.name;
+        break;
+      }
+    }
+    if (printerName.isEmpty()) {
+      qCWarning(lcRawPrinter) << "raw print job refused: no default printer";
+      co_return outcomeRecord({false, 0, QStringLiteral("No default printer is set up (is the print service running?).")});
+    }
+  }
+  const raw::JobOutcome outcome =
+      co_await QtConcurrent::run([printerName, jobName, bytes] { return raw::printRaw(printerName, jobName, bytes); });
+  if (outcome.printed) {
+    qCInfo(lcRawPrinter).noquote() << "raw job" << outcome.jobId << "of" << bytes.size() << "bytes sent to" << printerName;
+  } else {
+    qCWarning(lcRawPrinter).noquote() << "raw job to" << printerName << "failed:" << outcome.error;
+  }
+  co_return outcomeRecord(outcome);
 }
 
 }  // namespace velto::plugins
