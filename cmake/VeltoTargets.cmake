@@ -4,6 +4,8 @@ add_library(velto_qt_core INTERFACE)
 target_link_libraries(velto_qt_core INTERFACE Qt6::Core Qt6::Network Qt6::WebSockets
   QCoro6::Core QCoro6::Network QCoro6::WebSockets)
 target_include_directories(velto_qt_core INTERFACE ${CMAKE_BINARY_DIR}/generated)
+# Signals are raised with Q_EMIT only: state holders have a member named emit().
+target_compile_definitions(velto_qt_core INTERFACE QT_NO_EMIT)
 target_compile_options(velto_qt_core INTERFACE -Wall -Wextra -Wno-unused-parameter)
 
 add_library(velto_qt_gui INTERFACE)
