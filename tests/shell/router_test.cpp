@@ -2,7 +2,7 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "core/main_helper/providers.h"
 #include "core/router/app_router.h"
-#include "core/router/custom_error_widget.h"
+#include "widgets/custom_error_widget.h"
 #include "core/router/not_found_page.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"

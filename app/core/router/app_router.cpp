@@ -3,7 +3,7 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "core/main_helper/providers.h"
-#include "core/router/custom_error_widget.h"
+#include "widgets/custom_error_widget.h"
 #include "core/router/not_found_page.h"
 #include "core/router/page_result.h"
 #include "core/services/pos_mode_service.h"
@@ -476,7 +476,18 @@ AppRouter::RoutePage* AppRouter::buildPage(const Target& target) {
     if (m_errorViewBuilder) {
       view = m_errorViewBuilder(*page->context, description);
     }
-    page->setBody(view ? view.release() : new CustomErrorWidget(*this, description));
+    if (!view) {
+      auto* errorView = new CustomErrorWidget(
+          ErrorDetails{std::current_exception(), description, QString(), QStringLiteral("building ") + location});
+      QPointer<AppRouter> router(this);
+      QObject::connect(errorView, &CustomErrorWidget::navigationRequested, errorView, [router](const QString& path) {
+        if (router) {
+          router->go(path);
+        }
+      });
+      view.reset(errorView);
+    }
+    page->setBody(view.release());
     return page;
   }
   page->setBody(body);
