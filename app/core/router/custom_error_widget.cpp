@@ -25,13 +25,13 @@ CustomErrorWidget::CustomErrorWidget(AppRouter& router, const QString& error, QW
   qCDebug(lcErrorView).noquote() << "CustomErrorWidget caught an error: " + error;
   setObjectName(QStringLiteral("CustomErrorWidget"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral(
-      "#CustomErrorWidget { background: white; }"
-      "#errorTitle { color: #1B1B1F; font-size: 22px; font-weight: 600; }"
-      "#errorMessage { color: #5F6368; font-size: 14px; }"
-      "#errorAction { background: #6E56CF; color: white; border: none; border-radius: 10px;"
-      " padding: 12px 28px; font-size: 14px; font-weight: 600; }"
-      "#errorAction:hover { background: #5F48BD; }"));
+  setStyleSheet(
+      QStringLiteral("#CustomErrorWidget { background: white; }"
+                     "#errorTitle { color: #1B1B1F; font-size: 22px; font-weight: 600; }"
+                     "#errorMessage { color: #5F6368; font-size: 14px; }"
+                     "#errorAction { background: #6E56CF; color: white; border: none; border-radius: 10px;"
+                     " padding: 12px 28px; font-size: 14px; font-weight: 600; }"
+                     "#errorAction:hover { background: #5F48BD; }"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 32, 32, 32);
