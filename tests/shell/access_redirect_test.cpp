@@ -59,7 +59,8 @@ PosSessionState sessionOf(const QString& name) {
   if (name == QLatin1String("login-failed")) {
     return PosSessionStaffLoginFailed{QStringLiteral("Invalid credentials")};
   }
-  return PosSessionActive{UserModel{5, QStringLiteral("Hari"), QStringLiteral("KC"), QStringLiteral("hari@example.com"), {}, {}}};
+  return PosSessionActive{
+      UserModel{5, QStringLiteral("Hari"), QStringLiteral("KC"), QStringLiteral("hari@example.com"), {}, {}}};
 }
 
 struct Situation {
@@ -102,9 +103,7 @@ const std::vector<Situation> kSituations = {
 };
 
 RedirectFunction redirectFor(const AuthState& auth, bool posMode, const PosSessionState& session) {
-  return [auth, posMode, session](const QString& location) {
-    return accessRedirect(location, auth, posMode, session);
-  };
+  return [auth, posMode, session](const QString& location) { return accessRedirect(location, auth, posMode, session); };
 }
 
 }  // namespace
@@ -153,10 +152,10 @@ class AccessRedirectTest : public QObject {
     QTest::addColumn<bool>("posMode");
     QTest::addColumn<QString>("session");
     QTest::addColumn<QStringList>("chain");
-    QTest::newRow("signed out, staff log-in outside POS") << "out" << false << "absent"
-                                                          << QStringList{"/pos-staff-login", "/orders", "/login"};
-    QTest::newRow("signed out, device gate in POS") << "out" << true << "absent"
-                                                    << QStringList{"/device-gate", "/login", "/pos-staff-login"};
+    QTest::newRow("signed out, staff log-in outside POS")
+        << "out" << false << "absent" << QStringList{"/pos-staff-login", "/orders", "/login"};
+    QTest::newRow("signed out, device gate in POS")
+        << "out" << true << "absent" << QStringList{"/device-gate", "/login", "/pos-staff-login"};
     QTest::newRow("signed out, branch choice with staff active")
         << "out" << true << "active" << QStringList{"/select-branch", "/orders", "/login"};
     QTest::newRow("signed in, staff active") << "in" << true << "active" << QStringList{"/select-branch", "/orders"};

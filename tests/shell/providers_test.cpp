@@ -1,7 +1,7 @@
+#include "core/main_helper/providers.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "core/main_helper/bloc_provider.h"
-#include "core/main_helper/providers.h"
 #include "core/main_helper/repository_provider.h"
 #include "core/services/pos_mode_service.h"
 #include "support/test_registry.h"

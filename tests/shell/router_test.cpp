@@ -208,10 +208,10 @@ class RouterTest : public QObject {
       int factoryCalls;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("/devices"), {}, 0},                                // required branch id missing
-        {QStringLiteral("/devices"), QStringLiteral("7"), 0},               // branch id of another kind
-        {QStringLiteral("/inventory/activity/PURCHASE/x12"), {}, 0},        // id segment not a number
-        {QStringLiteral("/inventory/barcode-manual-entry"), 12345, 0},      // barcode must be text
+        {QStringLiteral("/devices"), {}, 0},                            // required branch id missing
+        {QStringLiteral("/devices"), QStringLiteral("7"), 0},           // branch id of another kind
+        {QStringLiteral("/inventory/activity/PURCHASE/x12"), {}, 0},    // id segment not a number
+        {QStringLiteral("/inventory/barcode-manual-entry"), 12345, 0},  // barcode must be text
         {QStringLiteral("/email-verification"), ArgumentMap{{QStringLiteral("email"), QStringLiteral("a@b")}}, 0},
         {QStringLiteral("/edit-product"), ArgumentMap{{QStringLiteral("deleteOnDiscard"), true}}, 0},
         {QStringLiteral("/branch-details"), 5, 1},  // the screen finds a record of another kind

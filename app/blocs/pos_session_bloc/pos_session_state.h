@@ -55,10 +55,9 @@ struct PosSessionError {
   bool operator==(const PosSessionError&) const = default;
 };
 
-using PosSessionState =
-    std::variant<PosSessionInitial, PosSessionChecking, PosSessionNoSession, StaffLoginRequired,
-                 PosSessionAuthenticating, PosSessionActive, PosSessionStaffLoginFailed, PosSessionExiting,
-                 PosSessionExitFailed, PosSessionError>;
+using PosSessionState = std::variant<PosSessionInitial, PosSessionChecking, PosSessionNoSession, StaffLoginRequired,
+                                     PosSessionAuthenticating, PosSessionActive, PosSessionStaffLoginFailed,
+                                     PosSessionExiting, PosSessionExitFailed, PosSessionError>;
 
 // The session is still being determined (nothing is known yet about a staff member).
 inline bool isPosSessionUndetermined(const PosSessionState& state) {

@@ -34,8 +34,8 @@ std::optional<QString> signInRule(const QString& location, const AuthState& auth
     return std::nullopt;
   }
   if (std::holds_alternative<AuthenticationUnauthenticated>(authState)) {
-    if (isOneOf(location, {"/login", "/signup", "/", "/email-verification", "/reset-password",
-                           "/reset-password-verify", "/enter-new-password", "/pos-staff-login"})) {
+    if (isOneOf(location, {"/login", "/signup", "/", "/email-verification", "/reset-password", "/reset-password-verify",
+                           "/enter-new-password", "/pos-staff-login"})) {
       return std::nullopt;
     }
     return kLogin;

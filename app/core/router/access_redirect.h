@@ -24,17 +24,15 @@ using RedirectFunction = std::function<std::optional<QString>(const QString& loc
 
 // The access redirect over the live state holders, reading their current values at each call.
 // When one of them is gone the redirect lets every location stay.
-RedirectFunction bindAccessRedirect(AuthBloc& authBloc, PosModeService& posModeService,
-                                    PosSessionBloc& posSessionBloc);
+RedirectFunction bindAccessRedirect(AuthBloc& authBloc, PosModeService& posModeService, PosSessionBloc& posSessionBloc);
 
 // Runs a location through a redirect, and each result through it again, until it stays.
 struct RedirectOutcome {
-  QString location;            // where the chain settled (the last location reached on failure)
-  QStringList chain;           // the requested location followed by every redirect's result
+  QString location;              // where the chain settled (the last location reached on failure)
+  QStringList chain;             // the requested location followed by every redirect's result
   std::optional<QString> error;  // set when the chain loops or exceeds the limit
 };
 inline constexpr int kRedirectLimit = 5;
-RedirectOutcome resolveRedirects(const QString& location, const RedirectFunction& redirect,
-                                 int limit = kRedirectLimit);
+RedirectOutcome resolveRedirects(const QString& location, const RedirectFunction& redirect, int limit = kRedirectLimit);
 
 }  // namespace velto

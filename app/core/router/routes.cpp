@@ -118,7 +118,8 @@ AppRouteTable buildTable() {
       full(s("/reset-password"), s("ResetPasswordScreen"), none()),
       full(s("/reset-password-verify"), s("ResetPasswordVerifyScreen"), verificationMap()),
       full(s("/enter-new-password"), s("EnterNewPasswordScreen"), none()),
-      scoped(withDrawer(full(s("/setup-branch-billing-profile"), s("SetupBranchBillingProfileScreen"), required<int>()))),
+      scoped(
+          withDrawer(full(s("/setup-branch-billing-profile"), s("SetupBranchBillingProfileScreen"), required<int>()))),
       scoped(full(s("/update-cbms-credentials"), s("UpdateCbmsCredentialsScreen"), required<int>())),
       scoped(full(s("/link-branch-to-entity"), s("LinkBranchToEntityScreen"), required<int>())),
       full(s("/pos-staff-login"), s("PosStaffLoginScreen"), none()),
