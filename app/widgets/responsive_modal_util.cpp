@@ -21,8 +21,9 @@ QPainterPath shapePath(const QRectF& r, const ModalShape& s) {
   path.lineTo(r.right() - s.topRight, r.top());
   path.arcTo(QRectF(r.right() - 2 * s.topRight, r.top(), 2 * s.topRight, 2 * s.topRight), 90, -90);
   path.lineTo(r.right(), r.bottom() - s.bottomRight);
-  path.arcTo(QRectF(r.right() - 2 * s.bottomRight, r.bottom() - 2 * s.bottomRight, 2 * s.bottomRight, 2 * s.bottomRight),
-             0, -90);
+  path.arcTo(
+      QRectF(r.right() - 2 * s.bottomRight, r.bottom() - 2 * s.bottomRight, 2 * s.bottomRight, 2 * s.bottomRight), 0,
+      -90);
   path.lineTo(r.left() + s.bottomLeft, r.bottom());
   path.arcTo(QRectF(r.left(), r.bottom() - 2 * s.bottomLeft, 2 * s.bottomLeft, 2 * s.bottomLeft), 270, -90);
   path.lineTo(r.left(), r.top() + s.topLeft);

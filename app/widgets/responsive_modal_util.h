@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QDialog>
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotask.h>
 
 #include <any>
 #include <functional>
@@ -96,7 +96,7 @@ class ResponsiveModalUtil {
   // dismissed (or when it pops a value of another type).
   template <typename T>
   static QCoro::Task<std::optional<T>> showResponsiveBottomSheet(QWidget* context, std::function<QWidget*()> builder,
-                                                                Options options = {}) {
+                                                                 Options options = {}) {
     QPointer<ModalSheet> sheet = open(context, builder(), options);
     co_return co_await awaitResult<T>(sheet);
   }

@@ -2,10 +2,10 @@
 
 #include "common/plugin_arguments.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <qcoro/qcorosignal.h>
 
 Q_LOGGING_CATEGORY(lcFileSelector, "velto.plugin.file_selector")
 

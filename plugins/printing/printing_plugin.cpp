@@ -2,6 +2,7 @@
 
 #include "common/plugin_arguments.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -11,7 +12,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
-#include <qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -38,10 +38,10 @@ engine::ChannelError badDocument(const QString& message) {
 }
 
 engine::ChannelError printFailed(const QString& printerName) {
-  return engine::ChannelError(
-      QStringLiteral("print-failed"),
-      printerName.isEmpty() ? QStringLiteral("The document could not be written.")
-                            : QStringLiteral("The printer %1 did not take the print job.").arg(printerName));
+  return engine::ChannelError(QStringLiteral("print-failed"),
+                              printerName.isEmpty()
+                                  ? QStringLiteral("The document could not be written.")
+                                  : QStringLiteral("The printer %1 did not take the print job.").arg(printerName));
 }
 
 QVariantMap printed(const QString& printerName) {
@@ -147,7 +147,8 @@ QVariant PrintingPlugin::printImage(const QVariantMap& arguments) {
   if (!painter.end()) {
     throw printFailed(printerName);
   }
-  qCInfo(lcPrinting).noquote() << "picture printed on" << (printerName.isEmpty() ? QStringLiteral("a file") : printerName);
+  qCInfo(lcPrinting).noquote() << "picture printed on"
+                               << (printerName.isEmpty() ? QStringLiteral("a file") : printerName);
   return printed(printerName);
 }
 

@@ -3,9 +3,9 @@
 #include "common/plugin_arguments.h"
 #include "raw_printer/raw_printer_backend.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 Q_LOGGING_CATEGORY(lcRawPrinter, "velto.plugin.raw_printer")
 
@@ -94,13 +94,15 @@ QCoro::Task<QVariant> RawPrinterPlugin::printRaw(QVariantMap arguments) {
     }
     if (printerName.isEmpty()) {
       qCWarning(lcRawPrinter) << "raw print job refused: no default printer";
-      co_return outcomeRecord({false, 0, QStringLiteral("No default printer is set up (is the print service running?).")});
+      co_return outcomeRecord(
+          {false, 0, QStringLiteral("No default printer is set up (is the print service running?).")});
     }
   }
   const raw::JobOutcome outcome =
       co_await QtConcurrent::run([printerName, jobName, bytes] { return raw::printRaw(printerName, jobName, bytes); });
   if (outcome.printed) {
-    qCInfo(lcRawPrinter).noquote() << "raw job" << outcome.jobId << "of" << bytes.size() << "bytes sent to" << printerName;
+    qCInfo(lcRawPrinter).noquote() << "raw job" << outcome.jobId << "of" << bytes.size() << "bytes sent to"
+                                   << printerName;
   } else {
     qCWarning(lcRawPrinter).noquote() << "raw job to" << printerName << "failed:" << outcome.error;
   }

@@ -2,12 +2,12 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "core/main_helper/providers.h"
 #include "core/router/app_router.h"
-#include "widgets/custom_error_widget.h"
 #include "core/router/not_found_page.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "support/await.h"
 #include "support/test_registry.h"
+#include "widgets/custom_error_widget.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QLabel>

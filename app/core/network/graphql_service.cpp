@@ -8,6 +8,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
 
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -16,8 +18,6 @@
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 
 Q_LOGGING_CATEGORY(lcGraphQL, "velto.graphql")
 
@@ -208,17 +208,17 @@ QNetworkRequest GraphQLService::baseRequest(const QUrl& url) const {
 }
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::query(QString document, QJsonObject variables,
-                                                               bool useBillingUrl) {
+                                                              bool useBillingUrl) {
   return execute(std::move(document), std::move(variables), useBillingUrl);
 }
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::mutate(QString document, QJsonObject variables,
-                                                                bool useBillingUrl) {
+                                                               bool useBillingUrl) {
   return execute(std::move(document), std::move(variables), useBillingUrl);
 }
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document, QJsonObject variables,
-                                                                 bool useBillingUrl) {
+                                                                bool useBillingUrl) {
   const Endpoint endpoint = useBillingUrl ? Endpoint::Billing : Endpoint::Main;
   network(endpoint);
   auto state = std::make_shared<detail::GraphQLRequestState>();
@@ -256,7 +256,8 @@ QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJso
 }
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString document, QJsonObject variables,
-                                                                 Endpoint endpoint, std::shared_ptr<detail::GraphQLRequestState> state) {
+                                                                 Endpoint endpoint,
+                                                                 std::shared_ptr<detail::GraphQLRequestState> state) {
   QPointer self(this);
   GraphQLResponse response;
   std::shared_ptr<const LinkException> linkFailure;
@@ -304,9 +305,8 @@ GraphQLResponse GraphQLService::interpretResponse(int statusCode, const QByteArr
   QJsonParseError parseError{};
   const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
   if (parseError.error != QJsonParseError::NoError) {
-    throw ResponseFormatException(statusCode, QStringLiteral("%1 at offset %2")
-                                                  .arg(parseError.errorString())
-                                                  .arg(parseError.offset));
+    throw ResponseFormatException(
+        statusCode, QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
   }
   if (!document.isObject()) {
     throw ResponseFormatException(statusCode, QStringLiteral("the response is not a JSON object"));
@@ -371,11 +371,11 @@ QCoro::Task<bool> GraphQLService::performRefresh() {
           {QStringLiteral("variables"),
            QJsonObject{{QStringLiteral("input"), QJsonObject{{QStringLiteral("refreshToken"), *stored}}}}}};
       auto state = std::make_shared<detail::GraphQLRequestState>();
-      const GraphQLResponse response =
-          co_await executeWithTimeout(sendHttp(network(Endpoint::Main), request,
-                                               QJsonDocument(body).toJson(QJsonDocument::Compact), state),
-                                      kTimeout, [state] { state->cancel(); });
-      const QJsonValue payload = response.data ? response.data->value(QStringLiteral("refreshAccessToken")) : QJsonValue();
+      const GraphQLResponse response = co_await executeWithTimeout(
+          sendHttp(network(Endpoint::Main), request, QJsonDocument(body).toJson(QJsonDocument::Compact), state),
+          kTimeout, [state] { state->cancel(); });
+      const QJsonValue payload =
+          response.data ? response.data->value(QStringLiteral("refreshAccessToken")) : QJsonValue();
       if (self && payload.isObject()) {
         const QJsonObject tokens = payload.toObject();
         co_await m_storage.saveTokens(optionalText(tokens.value(QStringLiteral("accessToken"))),
@@ -445,7 +445,8 @@ QString GraphQLService::extractErrorMessage(const OperationException& failure) {
   const auto* server = dynamic_cast<const ServerException*>(link.get());
   if (!server) {
     const QString description = link->description();
-    if (description.contains(QStringLiteral("SocketException")) || description.contains(QStringLiteral("ClientException")) ||
+    if (description.contains(QStringLiteral("SocketException")) ||
+        description.contains(QStringLiteral("ClientException")) ||
         description.contains(QStringLiteral("Connection closed"))) {
       return kNetworkMessage;
     }
@@ -577,17 +578,20 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
     // Not a request failure: thrown before anything is sent, and passed on unchanged.
     throw FileOpenException();
   }
-  const QString fileName = QStringLiteral("upload-%1.%2").arg(Clock::current().nowMs()).arg(uploadFileExtension(filePath));
+  const QString fileName =
+      QStringLiteral("upload-%1.%2").arg(Clock::current().nowMs()).arg(uploadFileExtension(filePath));
 
   auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   QHttpPart operations;
   operations.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"operations\""));
-  operations.setBody(QJsonDocument(QJsonObject{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}})
-                         .toJson(QJsonDocument::Compact));
+  operations.setBody(
+      QJsonDocument(QJsonObject{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}})
+          .toJson(QJsonDocument::Compact));
   multipart->append(operations);
   QHttpPart map;
   map.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"map\""));
-  map.setBody(QJsonDocument(QJsonObject{{QStringLiteral("0"), QJsonArray{fileVariablePath}}}).toJson(QJsonDocument::Compact));
+  map.setBody(
+      QJsonDocument(QJsonObject{{QStringLiteral("0"), QJsonArray{fileVariablePath}}}).toJson(QJsonDocument::Compact));
   multipart->append(map);
   QHttpPart filePart;
   filePart.setHeader(QNetworkRequest::ContentDispositionHeader,

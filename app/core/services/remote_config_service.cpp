@@ -80,7 +80,8 @@ QCoro::Task<> RemoteConfigService::initialize() {
     qCWarning(lcRemoteConfig).noquote() << "remote configuration fetch failed:" << error.what();
   }
   try {
-    const QString text = co_await executeWithTimeout(readSettingsText(), fetched ? kFetchTimeout : kFallbackReadTimeout);
+    const QString text =
+        co_await executeWithTimeout(readSettingsText(), fetched ? kFetchTimeout : kFallbackReadTimeout);
     applySettingsText(text);
     m_initialized = fetched;
   } catch (const std::exception& error) {

@@ -39,9 +39,7 @@ QCoro::Task<QVariant> SecureStore::call(QString method, QVariant arguments) {
   co_return co_await channel.invoke(std::move(method), std::move(arguments));
 }
 
-QCoro::Task<> SecureStore::write(QString key, QString value) {
-  co_await call(kWrite, writeArguments(key, value));
-}
+QCoro::Task<> SecureStore::write(QString key, QString value) { co_await call(kWrite, writeArguments(key, value)); }
 
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
   const QVariant value = co_await call(kRead, keyArgument(key));
@@ -137,7 +135,9 @@ QCoro::Task<std::optional<QString>> StorageService::getPosAdminEmail() { return 
 
 QCoro::Task<> StorageService::clearPosAdminEmail() { return m_secure.remove(kPosAdminEmail); }
 
-QCoro::Task<> StorageService::saveCartSnapshot(QString json) { return writeSecure(kPendingCartSnapshot, std::move(json)); }
+QCoro::Task<> StorageService::saveCartSnapshot(QString json) {
+  return writeSecure(kPendingCartSnapshot, std::move(json));
+}
 
 QCoro::Task<std::optional<QString>> StorageService::getCartSnapshot() { return m_secure.read(kPendingCartSnapshot); }
 
@@ -174,7 +174,9 @@ QCoro::Task<> StorageService::saveDeviceRegisteredAt(QString isoTime) {
   return writeSecure(kDeviceRegisteredAt, std::move(isoTime));
 }
 
-QCoro::Task<std::optional<QString>> StorageService::getDeviceRegisteredAt() { return m_secure.read(kDeviceRegisteredAt); }
+QCoro::Task<std::optional<QString>> StorageService::getDeviceRegisteredAt() {
+  return m_secure.read(kDeviceRegisteredAt);
+}
 
 QCoro::Task<> StorageService::clearIfFirstLaunch() {
   const std::optional<bool> launched = m_preferences->getBool(kHasLaunchedBefore);
@@ -196,7 +198,9 @@ QCoro::Task<> StorageService::saveCachedUser(QString json) {
   co_return;
 }
 
-QCoro::Task<std::optional<QString>> StorageService::getCachedUser() { co_return m_preferences->getString(kCachedUserJson); }
+QCoro::Task<std::optional<QString>> StorageService::getCachedUser() {
+  co_return m_preferences->getString(kCachedUserJson);
+}
 
 QCoro::Task<> StorageService::saveSelectedBranch(qint64 branchId) {
   m_preferences->setInt(kSelectedBranchId, branchId);

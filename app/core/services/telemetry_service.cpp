@@ -3,16 +3,16 @@
 #include "core/network/app_config.h"
 #include "core/network/deployment_settings.h"
 #include "core/network/execute_with_timeout.h"
+#include "core/services/telemetry_otlp_trace.pb.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
-#include "core/services/telemetry_otlp_trace.pb.h"
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <qcoro/qcoronetworkreply.h>
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>
@@ -86,7 +86,8 @@ void TelemetryService::initialize(const Options& options) {
     m_options = options;
     m_network = std::make_unique<QNetworkAccessManager>();
     m_timer = Clock::current().createTimer(this);
-    connect(m_timer.get(), &ClockTimer::timeout, this, [this] { detach(exportNow(), QStringLiteral("telemetry_export")); });
+    connect(m_timer.get(), &ClockTimer::timeout, this,
+            [this] { detach(exportNow(), QStringLiteral("telemetry_export")); });
     m_timer->start(kExportInterval, false);
     m_initialized = true;
   } catch (const std::exception& error) {
@@ -99,9 +100,9 @@ void TelemetryService::initialize(const Options& options) {
 QString TelemetryService::redactSecrets(QString text) {
   static const QRegularExpression bearer(QStringLiteral("(?i)(bearer\\s+)[^\\s\"',;]+"));
   static const QRegularExpression jwt(QStringLiteral("eyJ[A-Za-z0-9_-]*\\.[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]+"));
-  static const QRegularExpression field(QStringLiteral(
-      "(?i)(\"?\\b(?:authorization|access_?token|refresh_?token|password|secret|api_?key|"
-      "cbms_?password)\"?\\s*[:=]\\s*\"?)(?!\\[redacted\\])[^\\s\",}]+"));
+  static const QRegularExpression field(
+      QStringLiteral("(?i)(\"?\\b(?:authorization|access_?token|refresh_?token|password|secret|api_?key|"
+                     "cbms_?password)\"?\\s*[:=]\\s*\"?)(?!\\[redacted\\])[^\\s\",}]+"));
   text.replace(bearer, QStringLiteral("\\1[redacted]"));
   text.replace(jwt, QStringLiteral("[redacted]"));
   text.replace(field, QStringLiteral("\\1[redacted]"));
