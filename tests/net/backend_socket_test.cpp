@@ -1,6 +1,6 @@
-#include "backend_launcher.h"
 #include "core/services/socket_service.h"
 #include "net_fixtures.h"
+#include "socket_backend.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
@@ -12,9 +12,9 @@ using velto::GraphQLWsClient;
 using velto::SocketService;
 using velto::SocketSubscription;
 using velto::test::await;
-using velto::test::BackendLauncher;
 using velto::test::ConnectivityFixture;
 using velto::test::FakeClock;
+using velto::test::SocketBackend;
 using velto::test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -46,7 +46,7 @@ QJsonObject notificationFor(const QString& email, const QString& title) {
 
 // Pushes until the server has a subscriber for the event (the subscription travels over the socket
 // after the connection's acknowledgement); gives how many received it.
-int pushUntilDelivered(BackendLauncher& backend, const QJsonObject& event) {
+int pushUntilDelivered(SocketBackend& backend, const QJsonObject& event) {
   int delivered = 0;
   waitUntil(
       [&] {
@@ -58,7 +58,7 @@ int pushUntilDelivered(BackendLauncher& backend, const QJsonObject& event) {
 }
 
 // Pushes until the server has nobody to deliver to any more.
-bool pushUntilNobodyListens(BackendLauncher& backend, const QJsonObject& event) {
+bool pushUntilNobodyListens(SocketBackend& backend, const QJsonObject& event) {
   return waitUntil([&] { return backend.control("POST", QStringLiteral("/push"), event)["delivered"].toInt() == 0; },
                    10s);
 }
@@ -70,7 +70,7 @@ class BackendSocketTest : public QObject {
  private Q_SLOTS:
   void init() {
     QString why;
-    if (!BackendLauncher::available(&why)) {
+    if (!SocketBackend::available(&why)) {
       QSKIP(qPrintable(why));
     }
   }
@@ -80,7 +80,7 @@ class BackendSocketTest : public QObject {
   void liveEventsOverTheStandInServer() {
     FakeClock clock;
     FakeClock::Scope scope(clock);
-    BackendLauncher backend;
+    SocketBackend backend;
     QVERIFY2(backend.start(), qPrintable(backend.error()));
     std::optional<QString> token = backend.login(QStringLiteral("owner@velto.test"));
     QVERIFY(token && !token->isEmpty());
@@ -169,7 +169,7 @@ class BackendSocketTest : public QObject {
   void subscriptionFromAnOfflineStart() {
     FakeClock clock;
     FakeClock::Scope scope(clock);
-    BackendLauncher backend;
+    SocketBackend backend;
     QVERIFY2(backend.start(), qPrintable(backend.error()));
     std::optional<QString> token = backend.login(QStringLiteral("owner@velto.test"));
 

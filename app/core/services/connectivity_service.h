@@ -26,7 +26,7 @@ struct ProbeTarget {
 // TCP connect to the API host.
 //
 // Channel contract:
-//   app -> plugin  "velto/connectivity"         "check"  -> list of interface kinds ("wifi", "ethernet",
+//   app -> plugin  "velto/connectivity"         "check"  -> list of interface kinds ("ethernet", "wifi",
 //                                                           "mobile", "vpn", "other", "none", ...)
 //                                               "listen" -> starts change events (answer ignored)
 //   plugin -> app  "velto/connectivity/events"  "changed" with the new list of interface kinds

@@ -9,13 +9,13 @@
 
 namespace velto::test {
 
-// Starts the stand-in backend (backend/src/server.js) with the demo data on free loopback ports,
-// keeping its state in a temporary folder so it can be stopped and started again on the same
-// ports with the same sessions.
-class BackendLauncher {
+// The stand-in backend for the websocket tests: started (backend/src/server.js) with the demo data
+// on free loopback ports, its state kept in a temporary folder so it can be stopped and started
+// again on the same ports with the same sessions (a server restart under a live websocket).
+class SocketBackend {
  public:
-  BackendLauncher();
-  ~BackendLauncher();
+  SocketBackend();
+  ~SocketBackend();
 
   // Whether node and the backend's installed packages are present.
   static bool available(QString* why);

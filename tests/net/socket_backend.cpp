@@ -1,4 +1,4 @@
-#include "backend_launcher.h"
+#include "socket_backend.h"
 
 #include "support/await.h"
 
@@ -27,11 +27,11 @@ QCoro::Task<QJsonObject> send(QNetworkAccessManager* manager, QNetworkRequest re
 
 }  // namespace
 
-BackendLauncher::BackendLauncher() = default;
+SocketBackend::SocketBackend() = default;
 
-BackendLauncher::~BackendLauncher() { stop(); }
+SocketBackend::~SocketBackend() { stop(); }
 
-bool BackendLauncher::available(QString* why) {
+bool SocketBackend::available(QString* why) {
   if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
     *why = QStringLiteral("node is not installed");
     return false;
@@ -43,7 +43,7 @@ bool BackendLauncher::available(QString* why) {
   return true;
 }
 
-bool BackendLauncher::start() {
+bool SocketBackend::start() {
   stop();
   const QString portsFile = m_dataDir.filePath(QStringLiteral("ports.json"));
   QFile::remove(portsFile);
@@ -76,7 +76,7 @@ bool BackendLauncher::start() {
   return true;
 }
 
-void BackendLauncher::stop() {
+void SocketBackend::stop() {
   if (!m_process) {
     return;
   }
@@ -90,7 +90,7 @@ void BackendLauncher::stop() {
   m_process.reset();
 }
 
-QJsonObject BackendLauncher::graphql(const QString& query, const QJsonObject& variables, const QString& token) {
+QJsonObject SocketBackend::graphql(const QString& query, const QJsonObject& variables, const QString& token) {
   QNetworkAccessManager manager;
   QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port(QStringLiteral("main")))));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -104,7 +104,7 @@ QJsonObject BackendLauncher::graphql(const QString& query, const QJsonObject& va
   return await(send(&manager, request, "POST", body));
 }
 
-QString BackendLauncher::login(const QString& email, const QString& password) {
+QString SocketBackend::login(const QString& email, const QString& password) {
   const QJsonObject answer =
       graphql(QStringLiteral(
                   "mutation Login($input: LoginInput!) { login(input: $input) { accessToken refreshToken userId } }"),
@@ -118,7 +118,7 @@ QString BackendLauncher::login(const QString& email, const QString& password) {
       .toString();
 }
 
-QJsonObject BackendLauncher::control(const QByteArray& verb, const QString& path, const QJsonObject& body) {
+QJsonObject SocketBackend::control(const QByteArray& verb, const QString& path, const QJsonObject& body) {
   QNetworkAccessManager manager;
   QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port(QStringLiteral("control"))).arg(path)));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
