@@ -65,10 +65,14 @@ bool SocketBackend::start() {
         line += m_process->readAllStandardOutput();
         return line.contains('\n') || m_process->state() == QProcess::NotRunning;
       },
-      std::chrono::seconds(30));
+      std::chrono::seconds(120));  // generous: node starts slowly on a loaded machine
   const QJsonObject ports = QJsonDocument::fromJson(line.left(line.indexOf('\n'))).object();
   if (!up || ports.isEmpty()) {
-    m_error = QStringLiteral("backend did not start: %1").arg(QString::fromUtf8(m_process->readAllStandardError()));
+    m_error =
+        QStringLiteral("backend did not start (%1): %2")
+            .arg(m_process->state() == QProcess::NotRunning ? QStringLiteral("exit code %1").arg(m_process->exitCode())
+                                                            : QStringLiteral("no ports line"),
+                 QString::fromUtf8(m_process->readAllStandardError()));
     stop();
     return false;
   }
@@ -101,7 +105,7 @@ QJsonObject SocketBackend::graphql(const QString& query, const QJsonObject& vari
   }
   const QByteArray body =
       QJsonDocument(QJsonObject{{QStringLiteral("query"), query}, {QStringLiteral("variables"), variables}}).toJson();
-  return await(send(&manager, request, "POST", body));
+  return await(send(&manager, request, "POST", body), std::chrono::seconds(60));
 }
 
 QString SocketBackend::login(const QString& email, const QString& password) {
@@ -122,7 +126,8 @@ QJsonObject SocketBackend::control(const QByteArray& verb, const QString& path, 
   QNetworkAccessManager manager;
   QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port(QStringLiteral("control"))).arg(path)));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  return await(send(&manager, request, verb, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson()));
+  return await(send(&manager, request, verb, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson()),
+               std::chrono::seconds(60));
 }
 
 }  // namespace velto::test
