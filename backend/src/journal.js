@@ -1,5 +1,7 @@
 // Record of every request and websocket frame, with secrets masked.
 const SECRET_KEY = /^(authorization|password|oldpassword|newpassword|confirmpassword|accesstoken|refreshtoken|token|secret|secrethash|passwordhash|otp|code|fcmtoken|cbmspassword|cookie|set-cookie)$/i;
+// "code" is a secret when it holds a one-time code, not when it is an error code.
+const isSecret = (k, v) => SECRET_KEY.test(k) && !(k === 'code' && typeof v === 'string' && !/^\d+$/.test(v));
 
 function maskValue(value) {
   if (typeof value === 'string' && /^bearer\s/i.test(value)) return 'Bearer ***';
@@ -13,7 +15,7 @@ export function mask(value) {
   if (value && typeof value === 'object') {
     if (typeof value.arrayBuffer === 'function') return { file: value.name ?? 'blob', size: value.size, type: value.type };
     const out = {};
-    for (const [k, v] of Object.entries(value)) out[k] = SECRET_KEY.test(k) ? maskValue(v) : mask(v);
+    for (const [k, v] of Object.entries(value)) out[k] = isSecret(k, v) ? maskValue(v) : mask(v);
     return out;
   }
   return value;

@@ -60,10 +60,12 @@ test('tokens: missing, forged, expired by lifetime, expired by test control, rev
   assert.equal(await reason(`${h}.${Buffer.from(JSON.stringify(forged)).toString('base64url')}.${first.accessToken.split('.')[2]}`), 'invalid signature');
 
   // Lifetime.
-  await s.control('POST', '/settings', { accessTokenTtlSeconds: 1 });
+  await s.control('POST', '/settings', { accessTokenTtlSeconds: 3 });
   const shortLived = await s.login();
   assert.equal(await reason(shortLived.accessToken), 'ok');
-  await new Promise((r) => setTimeout(r, 1100));
+  const { exp, iat } = JSON.parse(Buffer.from(shortLived.accessToken.split('.')[1], 'base64url'));
+  assert.equal(exp - iat, 3);
+  await new Promise((r) => setTimeout(r, Math.max(0, exp * 1000 + 100 - Date.now())));
   assert.equal(await reason(shortLived.accessToken), 'jwt expired');
   await s.control('POST', '/settings', { accessTokenTtlSeconds: 900 });
 
@@ -117,4 +119,10 @@ test('the journal masks tokens, passwords and refresh tokens', async (t) => {
   assert.equal(me.headers.authorization, 'Bearer ***');
   assert.equal(me.response.data.me.email, 'owner@velto.test');
   assert.deepEqual(entries.find((e) => e.operationName === 'Login').variables.input, { email: 'owner@velto.test', password: '***' });
+  // Error codes stay readable; one-time codes do not.
+  await s.gql(GET_ME, {});
+  const refused = (await s.control('GET', '/journal?operation=GetMe')).json.entries.at(-1);
+  assert.equal(refused.response.errors[0].extensions.code, 'UNAUTHENTICATED');
+  await s.gql('mutation ValidateOTP($validateOtpId: Int!, $otp: Int!) { validateOTP(id: $validateOtpId, otp: $otp) { accessToken } }', { validateOtpId: 1, otp: 123456 });
+  assert.equal((await s.control('GET', '/journal?operation=ValidateOTP')).json.entries[0].variables.otp, '***');
 });

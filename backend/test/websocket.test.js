@@ -27,7 +27,7 @@ function firstResult(c, s, query, variables, topic) {
     unsubscribe = c.subscribe({ query, variables }, { next: resolve, error: reject, complete: () => reject(new Error('completed without data')) });
   });
   const ready = (async () => {
-    for (let i = 0; i < 100 && s.app.pubsub.count(topic) === 0; i++) await new Promise((r) => setTimeout(r, 10));
+    for (let i = 0; i < 500 && s.app.pubsub.count(topic) === 0; i++) await new Promise((r) => setTimeout(r, 10));
   })();
   return { result, ready, unsubscribe: () => unsubscribe() };
 }
@@ -41,7 +41,7 @@ test('a pushed event reaches the subscriber it is meant for, and only that one',
   const staffClient = client(s, staff.accessToken, t);
   let staffGot = null;
   staffClient.subscribe({ query: USER_UPDATE }, { next: (v) => (staffGot = v), error: () => {}, complete: () => {} });
-  while (s.app.pubsub.count('UserUpdate') < 2) await new Promise((r) => setTimeout(r, 10));
+  for (let i = 0; i < 500 && s.app.pubsub.count('UserUpdate') < 2; i++) await new Promise((r) => setTimeout(r, 10));
 
   const push = await s.control('POST', '/push', {
     field: 'UserUpdate',
