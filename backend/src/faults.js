@@ -1,0 +1,80 @@
+// Injected failures, chosen per endpoint and operation name.
+//
+// A rule: { endpoint?, operation?, kind?, delayMs?, failNext?, always?, message?, code? }
+// kind is one of: http401, http500, http502 (or any "http<status>"), graphqlError,
+// partialData, commitThenDrop, unauthorized:<form>; a rule without kind only delays.
+export const FAULT_KINDS = /^(http[1-5]\d\d|graphqlError|partialData|commitThenDrop|unauthorized:[A-Za-z0-9]+)$/;
+
+export class Faults {
+  constructor() {
+    this.rules = [];
+    this.nextId = 1;
+  }
+
+  add(rule) {
+    if (rule.kind !== undefined && !FAULT_KINDS.test(rule.kind)) throw new Error(`unknown fault kind ${rule.kind}`);
+    if (rule.kind === undefined && !rule.delayMs) throw new Error('a fault needs a kind or a delayMs');
+    const stored = {
+      id: this.nextId++,
+      endpoint: rule.endpoint ?? null,
+      operation: rule.operation ?? null,
+      kind: rule.kind ?? null,
+      delayMs: Number(rule.delayMs ?? 0),
+      remaining: rule.always ? Infinity : Number(rule.failNext ?? 1),
+      message: rule.message ?? null,
+      code: rule.code ?? null,
+    };
+    this.rules.push(stored);
+    return stored;
+  }
+
+  // Takes the first rule that applies and counts it down.
+  take(endpoint, operation) {
+    const rule = this.rules.find(
+      (r) => r.remaining > 0 && (r.endpoint === null || r.endpoint === endpoint) && (r.operation === null || r.operation === operation),
+    );
+    if (!rule) return null;
+    rule.remaining -= 1;
+    if (rule.remaining <= 0) this.rules = this.rules.filter((r) => r !== rule);
+    return rule;
+  }
+
+  list() {
+    return this.rules.map((r) => ({ ...r, remaining: r.remaining === Infinity ? 'always' : r.remaining }));
+  }
+
+  clear() {
+    this.rules = [];
+  }
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export function htmlError(status) {
+  const title = { 500: 'Internal Server Error', 502: 'Bad Gateway', 503: 'Service Unavailable', 504: 'Gateway Timeout' }[status] ?? 'Error';
+  return `<!DOCTYPE html>\n<html><head><title>${status} ${title}</title></head>\n<body><center><h1>${status} ${title}</h1></center><hr><center>velto-edge</center></body></html>\n`;
+}
+
+// The answers a request without a usable session can get. The clients treat an
+// error as "unauthorized" when its message contains "unauthorized", its code is
+// UNAUTHENTICATED or it carries an http status of 401, or when the HTTP status is 401.
+export const UNAUTHORIZED_FORMS = {
+  // message and code together, HTTP 200
+  standard: () => ({ status: 200, json: { errors: [{ message: 'Unauthorized', extensions: { code: 'UNAUTHENTICATED' } }], data: null } }),
+  // message only
+  message: () => ({ status: 200, json: { errors: [{ message: 'Unauthorized' }], data: null } }),
+  // code only, with the token library's reason as the message ("jwt expired")
+  code: (reason) => ({ status: 200, json: { errors: [{ message: reason, extensions: { code: 'UNAUTHENTICATED' } }], data: null } }),
+  // an http status inside the error's extensions
+  httpExtension: () => ({ status: 200, json: { errors: [{ message: 'Access denied', extensions: { http: { status: 401 } } }], data: null } }),
+  // an HTTP 401 answer whose body is not a GraphQL response
+  http401: () => ({ status: 401, json: { statusCode: 401, message: 'Unauthorized' } }),
+  // only the word "unauthenticated" in the message: not recognised as unauthorized by the clients
+  unauthenticatedMessage: () => ({ status: 200, json: { errors: [{ message: 'User is unauthenticated' }], data: null } }),
+};
+
+export function unauthorizedAnswer(form, reason = 'jwt expired') {
+  const make = UNAUTHORIZED_FORMS[form];
+  if (!make) throw new Error(`unknown unauthorized form ${form}`);
+  return make(reason);
+}
