@@ -1,0 +1,171 @@
+#include "core/services/escpos/printer_transport.h"
+
+#include "core/utils/clock.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QLoggingCategory>
+#include <QTcpSocket>
+#include <QVariantMap>
+
+namespace velto {
+
+Q_LOGGING_CATEGORY(lcPrinter, "velto.printer")
+
+namespace {
+
+// Settles once per wait on whichever comes first: the awaited event, a socket error or the timer.
+class Gate : public QObject {
+  Q_OBJECT
+ public:
+  enum Outcome { Pending, Done, Failed, TimedOut };
+
+  Outcome outcome() const { return m_outcome; }
+  void reset() { m_outcome = Pending; }
+  void settle(Outcome outcome) {
+    if (m_outcome == Pending) {
+      m_outcome = outcome;
+      Q_EMIT settled();
+    }
+  }
+
+ Q_SIGNALS:
+  void settled();
+
+ private:
+  Outcome m_outcome = Pending;
+};
+
+QCoro::Task<Gate::Outcome> settled(Gate* gate) {
+  if (gate->outcome() == Gate::Pending) {
+    co_await qCoro(gate, &Gate::settled);
+  }
+  co_return gate->outcome();
+}
+
+QString seconds(std::chrono::milliseconds duration) {
+  return QString::number(static_cast<double>(duration.count()) / 1000.0, 'g', 6);
+}
+
+}  // namespace
+
+PrinterEndpoint PrinterEndpoint::fromAddress(const QString& address) {
+  const QStringList pieces = address.split(QLatin1Char(':'));
+  PrinterEndpoint endpoint;
+  endpoint.host = pieces.value(0);
+  if (pieces.size() > 1) {
+    bool ok = false;
+    const int port = pieces.at(1).trimmed().toInt(&ok, 10);
+    if (ok && port >= 1 && port <= 65535) {
+      endpoint.port = static_cast<quint16>(port);
+    }
+  }
+  return endpoint;
+}
+
+PrinterTransport::PrinterTransport(engine::Messenger* messenger) : m_messenger(messenger) {}
+
+QCoro::Task<> PrinterTransport::send(PrinterModel printer, QByteArray bytes, QString jobName,
+                                     std::chrono::milliseconds connectTimeout) const {
+  if (printer.connectionType == PrinterConnectionType::network) {
+    const PrinterEndpoint endpoint = PrinterEndpoint::fromAddress(printer.address);
+    qCInfo(lcPrinter) << "Printing to NETWORK printer via Socket";
+    co_await sendOverTcp(endpoint.host, endpoint.port, std::move(bytes), connectTimeout);
+  } else {
+    qCInfo(lcPrinter) << "Printing to USB printer (Windows default printer) as a raw job";
+    co_await sendRawJob(m_messenger, std::move(bytes), std::move(jobName));
+  }
+}
+
+QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArray bytes,
+                                            std::chrono::milliseconds connectTimeout,
+                                            std::chrono::milliseconds writeTimeout) {
+  QTcpSocket socket;
+  Gate gate;
+  const std::unique_ptr<ClockTimer> timer = Clock::current().createTimer();
+  QObject::connect(timer.get(), &ClockTimer::timeout, &gate, [&gate] { gate.settle(Gate::TimedOut); });
+  QObject::connect(&socket, &QAbstractSocket::errorOccurred, &gate, [&gate] { gate.settle(Gate::Failed); });
+
+  // Connect.
+  const auto onConnected =
+      QObject::connect(&socket, &QAbstractSocket::connected, &gate, [&gate] { gate.settle(Gate::Done); });
+  timer->start(connectTimeout, true);
+  socket.connectToHost(host, port);
+  Gate::Outcome outcome = co_await settled(&gate);
+  QObject::disconnect(onConnected);
+  timer->stop();
+  if (outcome == Gate::TimedOut) {
+    socket.abort();
+    throw PrinterError(QStringLiteral("Printer connection timeout: no connection to %1:%2 within %3 s")
+                           .arg(host)
+                           .arg(port)
+                           .arg(seconds(connectTimeout)));
+  }
+  if (outcome == Gate::Failed) {
+    const QString reason = socket.errorString();
+    socket.abort();
+    throw PrinterError(reason);
+  }
+
+  // Write everything. Each bit of progress restarts the write time-out, so only a printer that
+  // stops taking bytes fails, not a slow one.
+  gate.reset();
+  QObject::connect(&socket, &QAbstractSocket::bytesWritten, &gate, [&socket, &gate, &timer, writeTimeout] {
+    if (socket.bytesToWrite() == 0) {
+      gate.settle(Gate::Done);
+    } else {
+      timer->start(writeTimeout, true);
+    }
+  });
+  timer->start(writeTimeout, true);
+  if (socket.write(bytes) != bytes.size()) {
+    gate.settle(Gate::Failed);
+  } else if (socket.bytesToWrite() == 0) {
+    gate.settle(Gate::Done);
+  }
+  outcome = co_await settled(&gate);
+  timer->stop();
+  if (outcome == Gate::TimedOut) {
+    socket.abort();
+    throw PrinterError(QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
+                           .arg(host)
+                           .arg(port)
+                           .arg(seconds(writeTimeout)));
+  }
+  if (outcome == Gate::Failed) {
+    const QString reason = socket.errorString();
+    socket.abort();
+    throw PrinterError(reason);
+  }
+  socket.flush();
+  socket.disconnectFromHost();
+  if (socket.state() != QAbstractSocket::UnconnectedState) {
+    socket.abort();
+  }
+}
+
+QCoro::Task<> PrinterTransport::sendRawJob(engine::Messenger* messenger, QByteArray bytes, QString jobName) {
+  const engine::MethodChannel channel(messenger, kRawPrinterChannel);
+  // An empty printer name selects the system's default printer.
+  const QVariantMap arguments{
+      {QStringLiteral("printerName"), QString()},
+      {QStringLiteral("jobName"), jobName},
+      {QStringLiteral("bytes"), bytes},
+  };
+  const QVariant answer = co_await channel.invoke(QStringLiteral("printRaw"), arguments);
+  bool printed = false;
+  QString error;
+  if (answer.typeId() == QMetaType::Bool) {
+    printed = answer.toBool();
+  } else {
+    const QVariantMap result = answer.toMap();
+    printed = result.value(QStringLiteral("printed")).toBool();
+    error = result.value(QStringLiteral("error")).toString().trimmed();
+  }
+  if (!printed) {
+    throw PrinterError(error.isEmpty() ? QStringLiteral("The printer did not accept the print job") : error);
+  }
+}
+
+}  // namespace velto
+
+#include "printer_transport.moc"

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/messenger.h"
+#include "models/printer_model/printer_model.h"
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace velto {
+
+// A print that did not reach the printer. The text is the underlying reason (socket error,
+// time-out, what the raw-printer plugin reported); ErrorHandler.formatPrinterError words it for
+// the user.
+class PrinterError : public std::runtime_error {
+ public:
+  explicit PrinterError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Host and port of a network printer's address: a host, or a host, ":" and a port. The port is
+// 9100 when it is missing, not a decimal number or outside 1 to 65535; pieces after a second ":"
+// are ignored.
+struct PrinterEndpoint {
+  static constexpr quint16 kDefaultPort = 9100;
+
+  QString host;
+  quint16 port = kDefaultPort;
+
+  bool operator==(const PrinterEndpoint&) const = default;
+  static PrinterEndpoint fromAddress(const QString& address);
+};
+
+// Sends a finished byte stream to a printer: over TCP to a network printer, or as one raw job to
+// the Windows default printer through the "velto/raw_printer" channel. Every timer runs on
+// Clock::current().
+class PrinterTransport {
+ public:
+  static constexpr std::chrono::milliseconds kInvoiceConnectTimeout{15000};
+  static constexpr std::chrono::milliseconds kTicketConnectTimeout{5000};
+  // How long a write may make no progress before the print fails: a printer that stops taking
+  // bytes (cover open, paper jam) must not hang the print.
+  static constexpr std::chrono::milliseconds kWriteTimeout{30000};
+
+  static inline const QString kRawPrinterChannel = QStringLiteral("velto/raw_printer");
+
+  explicit PrinterTransport(engine::Messenger* messenger);
+
+  // Completes when the bytes have been handed over; fails with PrinterError (or the channel's
+  // error) otherwise.
+  QCoro::Task<> send(PrinterModel printer, QByteArray bytes, QString jobName,
+                     std::chrono::milliseconds connectTimeout) const;
+
+  // Connects with the connect time-out, writes every byte (failing when the printer takes none for
+  // the write time-out), flushes and closes. Nothing is read from the printer.
+  static QCoro::Task<> sendOverTcp(QString host, quint16 port, QByteArray bytes,
+                                   std::chrono::milliseconds connectTimeout,
+                                   std::chrono::milliseconds writeTimeout = kWriteTimeout);
+
+  // One raw job to the system's default printer (empty printer name). A job the plugin reports as
+  // not printed is a failure.
+  static QCoro::Task<> sendRawJob(engine::Messenger* messenger, QByteArray bytes, QString jobName);
+
+ private:
+  engine::Messenger* m_messenger;
+};
+
+}  // namespace velto

@@ -1,0 +1,258 @@
+#include "core/services/ird_bill_printer_service.h"
+
+#include "core/services/escpos/printer_transport.h"
+#include "core/utils/clock.h"
+#include "core/utils/money.h"
+#include "core/utils/number_to_words.h"
+#include "models/bill_model/bill_dates.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <array>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+using escpos::Align;
+using escpos::Generator;
+using escpos::PosColumn;
+using escpos::Styles;
+using escpos::TextSize;
+
+constexpr Styles kLeft{};
+constexpr Styles kLeftBold{.bold = true};
+constexpr Styles kCentre{.align = Align::center};
+constexpr Styles kCentreBold{.align = Align::center, .bold = true};
+constexpr Styles kTitle{.align = Align::center, .bold = true, .underline = true};
+constexpr Styles kHeader{.align = Align::center, .bold = true, .width = TextSize::size2, .height = TextSize::size2};
+
+bool present(const std::optional<QString>& text) { return text.has_value() && !text->isEmpty(); }
+
+QString invoiceTitle(const BillPreviewViewModel& bill) {
+  return bill.isCancelled ? QStringLiteral("CANCELLED INVOICE") : invoiceTypeTitle(bill.invoiceType);
+}
+
+QString quantityText(double quantity) { return QString::number(std::llround(quantity)); }
+
+// Widths of the item columns: S.N., item, quantity, rate, total. The amount columns keep two grid
+// units while every amount of the bill fits there and widen (taking room from the item column)
+// just enough for the longest one, so no amount is ever split across two printed lines.
+std::array<int, 5> itemColumnWidths(const Generator& generator, const BillPreviewViewModel& bill) {
+  qsizetype longestRate = 0;
+  qsizetype longestTotal = 0;
+  for (const BillLinePreviewViewModel& line : bill.lines) {
+    longestRate = std::max(longestRate, money::formatAmount(line.unitRate).size());
+    longestTotal = std::max(longestTotal, money::formatAmount(line.lineAmount).size());
+  }
+  const int grid = generator.profile().gridUnits;
+  const auto unitsFor = [&](qsizetype length) {
+    int units = 2;
+    while (units < 4 && generator.columnCapacity(grid - units, grid) < length) {
+      ++units;
+    }
+    return units;
+  };
+  const int rate = unitsFor(longestRate);
+  const int total = unitsFor(longestTotal);
+  return {1, grid - 1 - 2 - rate - total, 2, rate, total};
+}
+
+void itemHeading(Generator& generator, const std::array<int, 5>& widths) {
+  const Styles left{.bold = true};
+  const Styles right{.align = Align::right, .bold = true};
+  generator.row({
+      PosColumn{QStringLiteral("S.N."), widths[0], left},
+      PosColumn{QStringLiteral("Item"), widths[1], left},
+      PosColumn{QStringLiteral("Qty"), widths[2], right},
+      PosColumn{QStringLiteral("Rate"), widths[3], right},
+      PosColumn{QStringLiteral("Total"), widths[4], right},
+  });
+}
+
+void itemRow(Generator& generator, const std::array<int, 5>& widths, int number, const BillLinePreviewViewModel& line) {
+  const Styles left{};
+  const Styles right{.align = Align::right};
+  QString item = line.itemName;
+  if (line.variantName) {
+    item += QStringLiteral(" - ") + *line.variantName;
+  }
+  generator.row({
+      PosColumn{QString::number(number), widths[0], left},
+      PosColumn{item, widths[1], left},
+      PosColumn{quantityText(line.quantity), widths[2], right},
+      PosColumn{money::formatAmount(line.unitRate), widths[3], right},
+      PosColumn{money::formatAmount(line.lineAmount), widths[4], right},
+  });
+}
+
+}  // namespace
+
+IrdBillPrinterService::IrdBillPrinterService(engine::Messenger* messenger, CachedBranchReader readCachedBranch)
+    : m_messenger(messenger), m_readCachedBranch(std::move(readCachedBranch)) {}
+
+QString IrdBillPrinterService::branchNameFromCache(const std::optional<QString>& cachedBranchJson) {
+  if (!cachedBranchJson || cachedBranchJson->isEmpty()) {
+    return {};
+  }
+  const QJsonDocument document = QJsonDocument::fromJson(cachedBranchJson->toUtf8());
+  if (!document.isObject()) {
+    return {};
+  }
+  const QJsonValue name = document.object().value(QLatin1String("name"));
+  return name.isString() ? name.toString() : QString();
+}
+
+QCoro::Task<> IrdBillPrinterService::printBill(PrinterModel printer, BillPreviewViewModel bill) {
+  // Copies, so nothing of this object is touched after the first suspension.
+  engine::Messenger* const messenger = m_messenger;
+  const CachedBranchReader readCachedBranch = m_readCachedBranch;
+
+  QString branchName;
+  if (readCachedBranch) {
+    try {
+      branchName = branchNameFromCache(co_await readCachedBranch());
+    } catch (...) {
+      branchName.clear();  // the seller's name heads the invoice instead
+    }
+  }
+  const QString headerName = branchName.isEmpty() ? bill.sellerName : branchName;
+
+  // The whole document is laid out before anything is sent.
+  QByteArray bytes = buildInvoice(bill, headerName, Clock::current().now());
+
+  const PrinterTransport transport(messenger);
+  co_await transport.send(std::move(printer), std::move(bytes), kJobName, PrinterTransport::kInvoiceConnectTimeout);
+}
+
+QByteArray IrdBillPrinterService::buildInvoice(const BillPreviewViewModel& bill, const QString& headerName,
+                                               const QDateTime& printedAt) {
+  Generator generator(escpos::PrinterProfile::defaultProfile());
+
+  // Seller.
+  generator.text(headerName, kHeader);
+  if (!bill.sellerAddress.isEmpty()) {
+    generator.text(bill.sellerAddress, kCentre);
+  }
+  if (!bill.sellerPhone.isEmpty()) {
+    generator.text(QStringLiteral("Ph: ") + bill.sellerPhone, kCentre);
+  }
+  generator.text(QStringLiteral("PAN: ") + bill.sellerPan, kCentreBold);
+  generator.emptyLines(1);
+
+  // Title.
+  generator.text(invoiceTitle(bill), kTitle);
+  if (bill.reprintCount > 0) {
+    generator.text(QStringLiteral("COPY OF ORIGINAL (%1)").arg(bill.reprintCount), kCentreBold);
+  }
+  if (bill.isCancelled && bill.cancellationReason) {
+    generator.text(QStringLiteral("Reason: ") + *bill.cancellationReason, kCentreBold);
+  }
+  generator.emptyLines(1);
+
+  // Invoice and buyer.
+  generator.text(QStringLiteral("Invoice No: ") + bill.invoiceNumber, kLeft);
+  if (present(bill.tableName)) {
+    generator.text(QStringLiteral("Table: ") + *bill.tableName, kLeft);
+  }
+  generator.text(QStringLiteral("Date (BS): ") + bill.invoiceDateBs, kLeft);
+  const qsizetype timeMark = bill.transactionDate.indexOf(QLatin1Char('T'));
+  generator.text(QStringLiteral("Transaction Date: ") +
+                     (timeMark < 0 ? bill.transactionDate : bill.transactionDate.left(timeMark)),
+                 kLeft);
+  if (present(bill.buyerName)) {
+    generator.text(QStringLiteral("Buyer Name: ") + *bill.buyerName, kLeft);
+  }
+  if (present(bill.buyerPan)) {
+    generator.text(QStringLiteral("Buyer PAN: ") + *bill.buyerPan, kLeft);
+  }
+  generator.emptyLines(1);
+
+  // Items.
+  const std::array<int, 5> widths = itemColumnWidths(generator, bill);
+  itemHeading(generator, widths);
+  generator.hr();
+  int number = 1;
+  for (const BillLinePreviewViewModel& line : bill.lines) {
+    itemRow(generator, widths, number++, line);
+  }
+  generator.hr();
+
+  // Amounts.
+  generateSummaryBytes(generator, bill);
+  generator.hr();
+  generator.text(QStringLiteral("In Words: ") + NumberToWords::convert(bill.summary.totalAmountPayable), kLeftBold);
+  generator.emptyLines(1);
+  if (!bill.paymentMethod.isEmpty()) {
+    generator.text(QStringLiteral("Payment: ") + bill.paymentMethod, kLeft);
+  }
+  generator.emptyLines(3);
+
+  // Footer.
+  generator.text(QStringLiteral("THANK YOU"), kCentreBold);
+  generator.emptyLines(1);
+  generator.text(QStringLiteral("Issued By: ") + bill.issuedBy, kCentre);
+  generator.text(QLocale::c().toString(toNepalTime(printedAt), QStringLiteral("yyyy-MM-dd hh:mm AP")), kCentre);
+  generator.emptyLines(1);
+  if (present(bill.qrPayload)) {
+    generator.qrCode(*bill.qrPayload);
+    generator.emptyLines(1);
+  }
+  if (bill.cbmsSyncState) {
+    generator.text(QStringLiteral("CBMS: ") + *bill.cbmsSyncState + QLatin1Char(' ') +
+                       (bill.isRealtime ? QStringLiteral("(Realtime)") : QString()),
+                   kCentreBold);
+  }
+  generator.text(QStringLiteral("Powered by Velto"), kCentre);
+  generator.emptyLines(2);
+  generator.cut();
+  return generator.takeBytes();
+}
+
+void IrdBillPrinterService::generateSummaryBytes(Generator& generator, const BillPreviewViewModel& bill) {
+  const BillSummaryViewModel& summary = bill.summary;
+  const bool discounted = summary.discountAmount > 0;
+  switch (bill.invoiceType) {
+    case InvoiceType::standardVat:
+    case InvoiceType::retailVat:
+      summaryRow(generator, QStringLiteral("Subtotal"), summary.subtotal);
+      if (discounted) {
+        summaryRow(generator, QStringLiteral("Discount"), summary.discountAmount);
+      }
+      summaryRow(generator, QStringLiteral("Taxable Amount"), summary.taxableAmount);
+      summaryRow(generator, QStringLiteral("VAT (13%)"), summary.taxAmount);
+      break;
+    case InvoiceType::abbreviatedVat:
+      if (discounted) {
+        summaryRow(generator, QStringLiteral("Subtotal"), summary.subtotal);
+        summaryRow(generator, QStringLiteral("Discount"), summary.discountAmount);
+      }
+      break;
+    case InvoiceType::abbreviatedPan:
+    case InvoiceType::standardPan:
+      summaryRow(generator, QStringLiteral("Subtotal"), summary.subtotal);
+      if (discounted) {
+        summaryRow(generator, QStringLiteral("Discount"), summary.discountAmount);
+      }
+      break;
+  }
+  generator.hr();
+  summaryRow(generator, QStringLiteral("Grand Total"), summary.totalAmountPayable, true);
+}
+
+void IrdBillPrinterService::summaryRow(Generator& generator, const QString& label, double amount, bool bold) {
+  // The label starts at grid unit 3 and the amount ends at the right edge; the amount column is
+  // four units wide so that "Rs. " and any amount below one crore stay on one line.
+  const Styles text{.bold = bold};
+  const Styles amountStyle{.align = Align::right, .bold = bold};
+  generator.row({
+      PosColumn{QString(), 3, Styles{}},
+      PosColumn{label, 5, text},
+      PosColumn{money::formatRupees(amount), 4, amountStyle},
+  });
+}
+
+}  // namespace velto

@@ -1,0 +1,74 @@
+#include "models/bill_model/billing_inputs.h"
+
+#include "models/bill_model/json_fields.h"
+
+namespace velto {
+
+namespace {
+
+using json::defaulted;
+using json::optional;
+using json::required;
+
+// Declared order, which is also the text form's order.
+const auto kFilterFields = std::make_tuple(
+    optional("fromDate", &GetBillsInput::fromDate), optional("toDate", &GetBillsInput::toDate),
+    optional("sortBy", &GetBillsInput::sortBy), optional("sortDirection", &GetBillsInput::sortDirection),
+    optional("status", &GetBillsInput::status), optional("invoiceFormat", &GetBillsInput::invoiceFormat),
+    optional("page", &GetBillsInput::page), optional("perPage", &GetBillsInput::perPage),
+    optional("adjustmentType", &GetBillsInput::adjustmentType));
+
+using L = CreateBillLineInput;
+const auto kLineFields = std::make_tuple(
+    optional("hsCode", &L::hsCode), required("description", &L::description), optional("variantName", &L::variantName),
+    required("quantity", &L::quantity), optional("unitPrice", &L::unitPrice),
+    optional("finalConsumerUnitPrice", &L::finalConsumerUnitPrice), optional("lineTotal", &L::lineTotal));
+
+using I = CreateBillInput;
+const auto kInputFields = std::make_tuple(
+    required("branchId", &I::branchId), required("invoiceFormat", &I::invoiceFormat),
+    required("issueDate", &I::issueDate), required("sellerPan", &I::sellerPan), required("sellerName", &I::sellerName),
+    required("sellerAddress", &I::sellerAddress), defaulted("lineItems", &I::lineItems),
+    required("idempotencyKey", &I::idempotencyKey), optional("deviceId", &I::deviceId),
+    optional("deviceSecret", &I::deviceSecret), required("orderId", &I::orderId), required("orderUuid", &I::orderUuid),
+    optional("transactionDate", &I::transactionDate), optional("buyerName", &I::buyerName),
+    optional("buyerPan", &I::buyerPan), optional("buyerPhone", &I::buyerPhone),
+    optional("buyerAddress", &I::buyerAddress), optional("paymentMethod", &I::paymentMethod),
+    optional("isDigitalPayment", &I::isDigitalPayment), required("discountRate", &I::discountRate),
+    required("discountAmount", &I::discountAmount), required("taxRate", &I::taxRate),
+    optional("ePaymentRefundRate", &I::ePaymentRefundRate), optional("sellerPhone", &I::sellerPhone),
+    optional("sellerFax", &I::sellerFax), optional("sellerEmail", &I::sellerEmail),
+    optional("sellerWebsite", &I::sellerWebsite), optional("isIncomeTaxForm", &I::isIncomeTaxForm),
+    optional("useClientTotals", &I::useClientTotals), required("subtotal", &I::subtotal),
+    required("taxableAmount", &I::taxableAmount), required("vatAmount", &I::vatAmount),
+    required("grandTotal", &I::grandTotal), optional("source", &I::source));
+
+}  // namespace
+
+GetBillsInput GetBillsInput::fromJson(const QJsonObject& json) {
+  return json::readRecord<GetBillsInput>("GetBillsInput", json, kFilterFields);
+}
+QJsonObject GetBillsInput::toJson() const { return json::writeRecord(*this, kFilterFields, json::Absent::Skip); }
+QString GetBillsInput::toString() const { return json::recordText("GetBillsInput", *this, kFilterFields); }
+
+CreateBillLineInput CreateBillLineInput::fromJson(const QJsonObject& json) {
+  return json::readRecord<CreateBillLineInput>("CreateBillLineInput", json, kLineFields);
+}
+QJsonObject CreateBillLineInput::toJson() const { return json::writeRecord(*this, kLineFields); }
+QString CreateBillLineInput::toString() const { return json::recordText("CreateBillLineInput", *this, kLineFields); }
+
+CreateBillInput CreateBillInput::fromJson(const QJsonObject& json) {
+  return json::readRecord<CreateBillInput>("CreateBillInput", json, kInputFields);
+}
+QJsonObject CreateBillInput::toJson() const { return json::writeRecord(*this, kInputFields); }
+QString CreateBillInput::toString() const { return json::recordText("CreateBillInput", *this, kInputFields); }
+
+size_t qHash(const GetBillsInput& value, size_t seed) { return json::hashOf("GetBillsInput", value.toJson(), seed); }
+size_t qHash(const CreateBillLineInput& value, size_t seed) {
+  return json::hashOf("CreateBillLineInput", value.toJson(), seed);
+}
+size_t qHash(const CreateBillInput& value, size_t seed) {
+  return json::hashOf("CreateBillInput", value.toJson(), seed);
+}
+
+}  // namespace velto

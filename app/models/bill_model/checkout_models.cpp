@@ -1,0 +1,222 @@
+#include "models/bill_model/checkout_models.h"
+
+#include "core/utils/clock.h"
+#include "models/bill_model/bill_dates.h"
+#include "models/bill_model/json_fields.h"
+
+namespace velto {
+
+namespace json {
+template <>
+struct Codec<InvoiceType> {
+  static InvoiceType read(const QJsonValue& value, const QString& at) {
+    if (!value.isString()) {
+      wrongKind(at, "a string", value);
+    }
+    if (const auto type = invoiceTypeFromJson(value.toString())) {
+      return *type;
+    }
+    throw JsonTypeError(QStringLiteral("type error at %1: unknown invoice type").arg(at));
+  }
+  static QJsonValue write(InvoiceType value) { return invoiceTypeToJson(value); }
+  static QString text(InvoiceType value) { return invoiceTypeToJson(value); }
+};
+}  // namespace json
+
+namespace {
+
+using json::optional;
+using json::required;
+
+using D = CheckoutDiscountViewModel;
+const auto kDiscountFields =
+    std::make_tuple(required("amount", &D::amount), required("percentage", &D::percentage),
+                    required("isPercentage", &D::isPercentage), optional("reason", &D::reason));
+
+using P = CheckoutPaymentViewModel;
+const auto kPaymentFields = std::make_tuple(required("method", &P::method), required("isDigital", &P::isDigital),
+                                            required("vatRefundAmount", &P::vatRefundAmount));
+
+using B = CheckoutBuyerInfoViewModel;
+const auto kBuyerFields = std::make_tuple(optional("name", &B::name), optional("phone", &B::phone),
+                                          optional("address", &B::address), optional("pan", &B::pan));
+
+using S = BillSummaryViewModel;
+const auto kSummaryFields =
+    std::make_tuple(required("subtotal", &S::subtotal), required("discountAmount", &S::discountAmount),
+                    required("discountType", &S::discountType), required("taxableAmount", &S::taxableAmount),
+                    required("taxRate", &S::taxRate), required("taxAmount", &S::taxAmount),
+                    required("totalAmountPayable", &S::totalAmountPayable));
+
+using L = BillLinePreviewViewModel;
+const auto kLineFields = std::make_tuple(required("itemName", &L::itemName), optional("variantName", &L::variantName),
+                                         required("quantity", &L::quantity), required("unitRate", &L::unitRate),
+                                         required("lineAmount", &L::lineAmount));
+
+using V = BillPreviewViewModel;
+const auto kPreviewFields = std::make_tuple(
+    required("billId", &V::billId), required("invoiceNumber", &V::invoiceNumber),
+    required("invoiceDateBs", &V::invoiceDateBs), required("invoiceDateAd", &V::invoiceDateAd),
+    required("transactionDate", &V::transactionDate), required("sellerPan", &V::sellerPan),
+    required("sellerName", &V::sellerName), required("sellerAddress", &V::sellerAddress),
+    required("sellerPhone", &V::sellerPhone), optional("buyerName", &V::buyerName), optional("buyerPan", &V::buyerPan),
+    optional("buyerAddress", &V::buyerAddress), optional("buyerPhone", &V::buyerPhone),
+    required("issuedBy", &V::issuedBy), required("reprintCount", &V::reprintCount),
+    required("isOriginalPrinted", &V::isOriginalPrinted), optional("qrPayload", &V::qrPayload),
+    optional("qrImageBase64", &V::qrImageBase64), optional("cbmsSyncState", &V::cbmsSyncState),
+    required("isRealtime", &V::isRealtime), optional("referenceInvoiceNumber", &V::referenceInvoiceNumber),
+    required("paymentMethod", &V::paymentMethod), required("vatRefundAmount", &V::vatRefundAmount),
+    optional("orderSlipNo", &V::orderSlipNo), required("isCancelled", &V::isCancelled),
+    optional("cancellationReason", &V::cancellationReason), required("fiscalYear", &V::fiscalYear),
+    required("invoiceType", &V::invoiceType), required("lines", &V::lines), required("summary", &V::summary),
+    optional("orderId", &V::orderId), optional("tableName", &V::tableName));
+
+// The fields both producers copy from the bill unchanged.
+BillPreviewViewModel commonFields(const BillModel& bill) {
+  BillPreviewViewModel doc;
+  doc.billId = bill.id;
+  doc.invoiceNumber = bill.invoiceNumber;
+  doc.invoiceDateBs = bill.invoiceDateBs;
+  doc.invoiceDateAd = bill.invoiceDateAd;
+  doc.transactionDate = billTransactionDate(bill);
+  doc.sellerPan = bill.sellerPan;
+  doc.sellerName = bill.sellerName;
+  doc.sellerAddress = bill.sellerAddress;
+  doc.sellerPhone = bill.sellerPhone.value_or(QString());
+  doc.buyerName = bill.customerName;
+  doc.buyerPan = bill.customerPan;
+  doc.buyerAddress = bill.customerAddress;
+  doc.buyerPhone = bill.customerPhone;
+  doc.reprintCount = bill.reprintCount;
+  doc.isOriginalPrinted = bill.isOriginalPrinted;
+  if (bill.qrPayload) {
+    doc.qrPayload = bill.qrPayload->offlineText;
+  }
+  doc.qrImageBase64 = bill.qrImageBase64;
+  doc.vatRefundAmount = bill.vatRebateAmount;
+  doc.fiscalYear = bill.fiscalYear;
+  doc.lines.reserve(bill.lines.size());
+  for (const BillLineModel& line : bill.lines) {
+    doc.lines.append(BillLinePreviewViewModel::fromBillLine(line));
+  }
+  doc.summary = BillSummaryViewModel::fromBill(bill);
+  return doc;
+}
+
+}  // namespace
+
+QString billTransactionDate(const BillModel& bill) {
+  if (bill.transactionDateAd) {
+    return *bill.transactionDateAd;
+  }
+  // A bill printed again days later keeps the day it was issued.
+  if (!bill.invoiceDateAd.isEmpty()) {
+    return bill.invoiceDateAd;
+  }
+  return nepalIsoDateTime(Clock::current().now());
+}
+
+std::optional<QString> joinTableNames(const QStringList& names) {
+  if (names.isEmpty()) {
+    return std::nullopt;
+  }
+  return names.join(QStringLiteral(", "));
+}
+
+BillSummaryViewModel BillSummaryViewModel::fromBill(const BillModel& bill) {
+  return BillSummaryViewModel{
+      .subtotal = bill.subtotal,
+      .discountAmount = bill.discountAmount,
+      .discountType = QStringLiteral("amount"),
+      .taxableAmount = bill.taxableAmount,
+      .taxRate = bill.vatRate,
+      .taxAmount = bill.vatAmount,
+      .totalAmountPayable = bill.grandTotal,
+  };
+}
+
+BillLinePreviewViewModel BillLinePreviewViewModel::fromBillLine(const BillLineModel& line) {
+  std::optional<QString> variant = line.variantName;
+  if (variant && (variant->isEmpty() || *variant == QLatin1String("Default"))) {
+    variant.reset();
+  }
+  return BillLinePreviewViewModel{
+      .itemName = line.productName,
+      .variantName = variant,
+      .quantity = static_cast<double>(line.quantity),
+      .unitRate = line.unitPrice,
+      .lineAmount = line.lineTotal,
+  };
+}
+
+BillPreviewViewModel BillPreviewViewModel::fromCheckout(const BillModel& bill, const CheckoutBillContext& context) {
+  BillPreviewViewModel doc = commonFields(bill);
+  doc.issuedBy = bill.issuedByName.value_or(context.issuerName);
+  doc.isRealtime = false;
+  doc.paymentMethod = bill.paymentMethod.value_or(context.paymentMethod);
+  doc.isCancelled = false;
+  doc.invoiceType = context.invoiceType;
+  doc.tableName = joinTableNames(context.bookedTableNames);
+  return doc;
+}
+
+BillPreviewViewModel BillPreviewViewModel::fromStoredBill(const BillModel& bill, const StoredBillContext& context) {
+  BillPreviewViewModel doc = commonFields(bill);
+  doc.issuedBy = bill.issuedByName.value_or(context.issuedByFallback);
+  doc.isRealtime = bill.cbmsSynced;
+  doc.paymentMethod = bill.paymentMethod.value_or(QStringLiteral("Cash"));
+  doc.isCancelled = bill.status.toLower().contains(QLatin1String("cancel"));
+  doc.cancellationReason = bill.cancellationReason;
+  doc.invoiceType = invoiceTypeForStoredBill(bill.billType, bill.category);
+  if (context.withOrderId) {
+    doc.orderId = bill.orderId;
+  }
+  doc.tableName = joinTableNames(context.bookedTableNames);
+  return doc;
+}
+
+QJsonObject CheckoutDiscountViewModel::toJson() const { return json::writeRecord(*this, kDiscountFields); }
+QString CheckoutDiscountViewModel::toString() const {
+  return json::recordText("CheckoutDiscountViewModel", *this, kDiscountFields);
+}
+QJsonObject CheckoutPaymentViewModel::toJson() const { return json::writeRecord(*this, kPaymentFields); }
+QString CheckoutPaymentViewModel::toString() const {
+  return json::recordText("CheckoutPaymentViewModel", *this, kPaymentFields);
+}
+QJsonObject CheckoutBuyerInfoViewModel::toJson() const { return json::writeRecord(*this, kBuyerFields); }
+QString CheckoutBuyerInfoViewModel::toString() const {
+  return json::recordText("CheckoutBuyerInfoViewModel", *this, kBuyerFields);
+}
+QJsonObject BillSummaryViewModel::toJson() const { return json::writeRecord(*this, kSummaryFields); }
+QString BillSummaryViewModel::toString() const {
+  return json::recordText("BillSummaryViewModel", *this, kSummaryFields);
+}
+QJsonObject BillLinePreviewViewModel::toJson() const { return json::writeRecord(*this, kLineFields); }
+QString BillLinePreviewViewModel::toString() const {
+  return json::recordText("BillLinePreviewViewModel", *this, kLineFields);
+}
+QJsonObject BillPreviewViewModel::toJson() const { return json::writeRecord(*this, kPreviewFields); }
+QString BillPreviewViewModel::toString() const {
+  return json::recordText("BillPreviewViewModel", *this, kPreviewFields);
+}
+
+size_t qHash(const CheckoutDiscountViewModel& v, size_t seed) {
+  return json::hashOf("CheckoutDiscountViewModel", v.toJson(), seed);
+}
+size_t qHash(const CheckoutPaymentViewModel& v, size_t seed) {
+  return json::hashOf("CheckoutPaymentViewModel", v.toJson(), seed);
+}
+size_t qHash(const CheckoutBuyerInfoViewModel& v, size_t seed) {
+  return json::hashOf("CheckoutBuyerInfoViewModel", v.toJson(), seed);
+}
+size_t qHash(const BillSummaryViewModel& v, size_t seed) {
+  return json::hashOf("BillSummaryViewModel", v.toJson(), seed);
+}
+size_t qHash(const BillLinePreviewViewModel& v, size_t seed) {
+  return json::hashOf("BillLinePreviewViewModel", v.toJson(), seed);
+}
+size_t qHash(const BillPreviewViewModel& v, size_t seed) {
+  return json::hashOf("BillPreviewViewModel", v.toJson(), seed);
+}
+
+}  // namespace velto

@@ -1,0 +1,70 @@
+#include "models/printer_model/printer_model.h"
+
+#include "models/bill_model/json_fields.h"
+
+namespace velto {
+
+namespace json {
+template <>
+struct Codec<PrinterConnectionType> {
+  static PrinterConnectionType read(const QJsonValue& value, const QString& at) {
+    if (!value.isString()) {
+      wrongKind(at, "a string", value);
+    }
+    if (const auto type = printerConnectionTypeFromJson(value.toString())) {
+      return *type;
+    }
+    throw JsonTypeError(QStringLiteral("type error at %1: unknown connection type").arg(at));
+  }
+  static QJsonValue write(PrinterConnectionType value) { return printerConnectionTypeToJson(value); }
+  static QString text(PrinterConnectionType value) { return printerConnectionTypeToJson(value); }
+};
+}  // namespace json
+
+namespace {
+
+using json::defaulted;
+using json::optional;
+using json::required;
+
+const auto kFields = std::make_tuple(
+    required("name", &PrinterModel::name), required("address", &PrinterModel::address),
+    required("connectionType", &PrinterModel::connectionType), optional("vendorId", &PrinterModel::vendorId),
+    optional("productId", &PrinterModel::productId), defaulted("isConnected", &PrinterModel::isConnected));
+
+}  // namespace
+
+QString printerConnectionTypeToJson(PrinterConnectionType type) {
+  return type == PrinterConnectionType::usb ? QStringLiteral("usb") : QStringLiteral("network");
+}
+
+std::optional<PrinterConnectionType> printerConnectionTypeFromJson(const QString& text) {
+  if (text == QLatin1String("usb")) {
+    return PrinterConnectionType::usb;
+  }
+  if (text == QLatin1String("network")) {
+    return PrinterConnectionType::network;
+  }
+  return std::nullopt;
+}
+
+PrinterModel PrinterModel::copyWith(std::optional<QString> newName, std::optional<bool> newIsConnected) const {
+  PrinterModel copy = *this;
+  if (newName) {
+    copy.name = std::move(*newName);
+  }
+  if (newIsConnected) {
+    copy.isConnected = *newIsConnected;
+  }
+  return copy;
+}
+
+PrinterModel PrinterModel::fromJson(const QJsonObject& json) {
+  return json::readRecord<PrinterModel>("PrinterModel", json, kFields);
+}
+QJsonObject PrinterModel::toJson() const { return json::writeRecord(*this, kFields); }
+QString PrinterModel::toString() const { return json::recordText("PrinterModel", *this, kFields); }
+
+size_t qHash(const PrinterModel& value, size_t seed) { return json::hashOf("PrinterModel", value.toJson(), seed); }
+
+}  // namespace velto

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace velto {
+
+// How jobs reach a printer. The order (index) is fixed: usb 0, network 1.
+enum class PrinterConnectionType {
+  usb = 0,      // a printer installed in Windows; jobs go to the default printer as raw data
+  network = 1,  // an ESC/POS printer reached over TCP at `address`
+};
+
+QString printerConnectionTypeToJson(PrinterConnectionType type);  // "usb" or "network"
+std::optional<PrinterConnectionType> printerConnectionTypeFromJson(const QString& text);
+
+// A printer set up on this terminal. Its identity is its `address`.
+struct PrinterModel {
+  // The address every USB printer is saved under.
+  static inline const QString kWindowsPrinterAddress = QStringLiteral("Windows Printer");
+
+  QString name;
+  QString address;  // network: a host, optionally ":" and a port; USB: "Windows Printer"
+  PrinterConnectionType connectionType = PrinterConnectionType::network;
+  std::optional<qint64> vendorId;   // only carried through storage
+  std::optional<qint64> productId;  // only carried through storage
+  bool isConnected = false;
+
+  bool operator==(const PrinterModel&) const = default;
+
+  // A copy with another name and/or connection flag; every other field is kept.
+  PrinterModel copyWith(std::optional<QString> name, std::optional<bool> isConnected = std::nullopt) const;
+
+  // Fails with json::JsonTypeError when "name" or "address" is not a string, "connectionType" is
+  // not "usb" or "network", or another value has the wrong JSON kind.
+  static PrinterModel fromJson(const QJsonObject& json);
+  // All six keys, null values included.
+  QJsonObject toJson() const;
+  QString toString() const;
+};
+
+size_t qHash(const PrinterModel& value, size_t seed = 0);
+
+}  // namespace velto
