@@ -147,7 +147,7 @@ QCoro::Task<QVariant> ConnectivityPlugin::handle(QString method, QVariant argume
     m_lastKinds = currentKinds();
     m_listening = true;
     updateWatching();
-    co_return m_lastKinds;
+    co_return QVariant(m_lastKinds);
   }
   if (method == QLatin1String("waitForChange")) {
     const QVariantMap map = args::map(arguments);
@@ -198,7 +198,7 @@ QCoro::Task<QVariant> ConnectivityPlugin::waitForChange(QStringList known) {
   if (cancelled) {
     co_return QVariant();
   }
-  co_return m_lastKinds;
+  co_return QVariant(m_lastKinds);
 }
 
 void ConnectivityPlugin::recheck() {
