@@ -61,8 +61,9 @@ CustomErrorWidget::CustomErrorWidget(ErrorDetails details, QWidget* parent)
   m_button->setObjectName(QStringLiteral("goToDashboard"));
   m_button->setCursor(Qt::PointingHandCursor);
   m_button->setMinimumHeight(44);
-  m_button->setStyleSheet(QStringLiteral("QPushButton { background: #1E4FD8; color: white; border-radius: 8px; "
-                                         "padding: 8px 24px; font-weight: 600; }"));
+  m_button->setStyleSheet(
+      QStringLiteral("QPushButton { background: #1E4FD8; color: white; border-radius: 8px; "
+                     "padding: 8px 24px; font-weight: 600; }"));
   layout->addWidget(m_button, 0, Qt::AlignCenter);
   connect(m_button, &QPushButton::clicked, this, [this] {
     Q_EMIT navigationRequested(kDashboardPath);

@@ -45,9 +45,7 @@ class StorageFixture {
   engine::Messenger* messenger() { return &m_messenger; }
   QString preferencesPath() const { return m_dir.filePath(QStringLiteral("prefs.ini")); }
   // A second service over the same stores, as after a restart.
-  std::unique_ptr<StorageService> reopen() {
-    return std::make_unique<StorageService>(&m_messenger, preferencesPath());
-  }
+  std::unique_ptr<StorageService> reopen() { return std::make_unique<StorageService>(&m_messenger, preferencesPath()); }
 
   QMap<QString, QString> entries;
 

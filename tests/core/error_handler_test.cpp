@@ -1,9 +1,9 @@
+#include "core/utils/error_handler.h"
 #include "core/network/execute_with_timeout.h"
 #include "core/network/graphql_exceptions.h"
 #include "core/network/graphql_service.h"
 #include "core/services/telemetry_service.h"
 #include "core/utils/app_exception.h"
-#include "core/utils/error_handler.h"
 #include "engine/messenger.h"
 #include "support/test_registry.h"
 
@@ -49,13 +49,14 @@ class ErrorHandlerTest : public QObject {
     QTest::addColumn<QString>("custom");
     QTest::addColumn<QString>("expected");
     const QString fallback = QStringLiteral("Failed to load orders");
-    QTest::newRow("plain message passes") << make<AppException>(QStringLiteral("Branch not found")) << fallback
-                                          << QStringLiteral("Branch not found");
-    QTest::newRow("fixed sentence passes")
-        << make<AppException>(GraphQLService::kInvalidResponseMessage) << fallback << GraphQLService::kInvalidResponseMessage;
+    QTest::newRow("plain message passes")
+        << make<AppException>(QStringLiteral("Branch not found")) << fallback << QStringLiteral("Branch not found");
+    QTest::newRow("fixed sentence passes") << make<AppException>(GraphQLService::kInvalidResponseMessage) << fallback
+                                           << GraphQLService::kInvalidResponseMessage;
     QTest::newRow("75 characters pass") << make<AppException>(QString(75, QLatin1Char('a'))) << fallback
                                         << QString(75, QLatin1Char('a'));
-    QTest::newRow("76 characters fall back") << make<AppException>(QString(76, QLatin1Char('a'))) << fallback << fallback;
+    QTest::newRow("76 characters fall back")
+        << make<AppException>(QString(76, QLatin1Char('a'))) << fallback << fallback;
     QTest::newRow("colon falls back") << make<AppException>(QStringLiteral("Upload failed: 413 - too big")) << fallback
                                       << fallback;
     QTest::newRow("null without custom") << make<AppException>(QStringLiteral("value was null")) << QString()
@@ -86,13 +87,15 @@ class ErrorHandlerTest : public QObject {
     QTest::newRow("connect before timeout") << QStringLiteral("connection timeout") << connect;
     QTest::newRow("not found") << QStringLiteral("Printer not found") << connect;
     QTest::newRow("offline") << QStringLiteral("printer OFFLINE") << connect;
-    QTest::newRow("timeout") << QStringLiteral("Operation timeout") << QStringLiteral("Printer connection timed out. Please try again.");
+    QTest::newRow("timeout") << QStringLiteral("Operation timeout")
+                             << QStringLiteral("Printer connection timed out. Please try again.");
     QTest::newRow("paper") << QStringLiteral("Paper end") << QStringLiteral("Printer might be out of paper.");
     QTest::newRow("permission") << QStringLiteral("Permission denied")
                                 << QStringLiteral("Please grant the necessary permissions to access the printer.");
     QTest::newRow("marker removed") << QStringLiteral("Exception:   Head too hot") << QStringLiteral("Head too hot");
     QTest::newRow("100 characters") << QString(100, QLatin1Char('x')) << QString(100, QLatin1Char('x'));
-    QTest::newRow("101 characters") << QString(101, QLatin1Char('x')) << QStringLiteral("An unknown printer error occurred.");
+    QTest::newRow("101 characters") << QString(101, QLatin1Char('x'))
+                                    << QStringLiteral("An unknown printer error occurred.");
   }
   void formatPrinterError() {
     QFETCH(QString, description);
@@ -103,7 +106,8 @@ class ErrorHandlerTest : public QObject {
   void operationName_data() {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("query") << QStringLiteral("query GetOrders($branchId: Int!) { orders }") << QStringLiteral("GetOrders");
+    QTest::newRow("query") << QStringLiteral("query GetOrders($branchId: Int!) { orders }")
+                           << QStringLiteral("GetOrders");
     QTest::newRow("mutation after fragment")
         << QStringLiteral("fragment F on User { id }\nmutation  CreateBill_2 { x }") << QStringLiteral("CreateBill_2");
     QTest::newRow("anonymous") << QStringLiteral("{ me { id } }") << QStringLiteral("Unknown");
@@ -131,22 +135,22 @@ class ErrorHandlerTest : public QObject {
                                << GraphQLService::kNetworkMessage << false;
     QTest::newRow("closed") << link(NetworkException(Kind::ConnectionClosed, QString()))
                             << GraphQLService::kNetworkMessage << false;
-    QTest::newRow("unauthorized message")
-        << operation({gqlError(QStringLiteral("UNAUTHORIZED access"))}, nullptr) << GraphQLService::kSessionExpiredMessage
-        << true;
+    QTest::newRow("unauthorized message") << operation({gqlError(QStringLiteral("UNAUTHORIZED access"))}, nullptr)
+                                          << GraphQLService::kSessionExpiredMessage << true;
     QTest::newRow("401 in message") << operation({gqlError(QStringLiteral("HTTP 401"))}, nullptr)
                                     << GraphQLService::kSessionExpiredMessage << true;
     QTest::newRow("server message") << operation({gqlError(QStringLiteral("Branch not found"))}, nullptr)
                                     << QStringLiteral("Branch not found") << true;
-    QTest::newRow("neither errors nor link") << operation({}, nullptr)
-                                             << QStringLiteral("OperationException(linkException: null, graphqlErrors: [])") << true;
+    QTest::newRow("neither errors nor link")
+        << operation({}, nullptr) << QStringLiteral("OperationException(linkException: null, graphqlErrors: [])")
+        << true;
     QTest::newRow("not JSON") << link(ResponseFormatException(502, QStringLiteral("illegal value")))
                               << GraphQLService::kInvalidResponseMessage << true;
     QTest::newRow("server failure with errors")
         << link(ServerException(400, GraphQLResponse{std::nullopt, {gqlError(QStringLiteral("Bad input"))}}))
         << QStringLiteral("Bad input") << true;
-    QTest::newRow("server failure without errors") << link(ServerException(503, GraphQLResponse{}))
-                                                   << GraphQLService::kServerUnreachableMessage << true;
+    QTest::newRow("server failure without errors")
+        << link(ServerException(503, GraphQLResponse{})) << GraphQLService::kServerUnreachableMessage << true;
     QTest::newRow("programming error") << make<std::logic_error>("bad cast") << GraphQLService::kConnectionFailedMessage
                                        << true;
     QTest::newRow("channel failure passes unchanged")
@@ -181,8 +185,8 @@ class ErrorHandlerTest : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("outcome");
     QTest::newRow("data") << 200 << QByteArray(R"({"data":{"me":{"id":1}}})") << QStringLiteral("ok");
-    QTest::newRow("errors with partial data") << 200 << QByteArray(R"({"data":{"a":1},"errors":[{"message":"x"}]})")
-                                              << QStringLiteral("ok");
+    QTest::newRow("errors with partial data")
+        << 200 << QByteArray(R"({"data":{"a":1},"errors":[{"message":"x"}]})") << QStringLiteral("ok");
     QTest::newRow("html page") << 502 << QByteArray("<html>Bad Gateway</html>") << QStringLiteral("format");
     QTest::newRow("json array") << 200 << QByteArray("[1,2]") << QStringLiteral("format");
     QTest::newRow("unsuccessful status") << 404 << QByteArray(R"({"statusCode":404})") << QStringLiteral("server");

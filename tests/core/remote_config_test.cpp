@@ -9,8 +9,8 @@
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 
-#include <QTest>
 #include <qcoro/qcorosignal.h>
+#include <QTest>
 
 using namespace velto;
 using velto::test::await;
@@ -73,8 +73,8 @@ class RemoteConfigTest : public QObject {
     QTest::newRow("empty object: defaults") << QStringLiteral("{}") << true;
     QTest::newRow("product flag, singular key") << QStringLiteral(R"({"enableProductFeature": true})") << true;
     QTest::newRow("plural key has no effect") << QStringLiteral(R"({"enableProductsFeature": true})") << true;
-    QTest::newRow("string where a boolean belongs") << QStringLiteral(R"({"enablePrinting": "true", "enableOfflineSync": true})")
-                                                     << false;
+    QTest::newRow("string where a boolean belongs")
+        << QStringLiteral(R"({"enablePrinting": "true", "enableOfflineSync": true})") << false;
     QTest::newRow("array") << QStringLiteral("[1]") << false;
     QTest::newRow("plain text") << QStringLiteral("on") << false;
     QTest::newRow("nulls take defaults") << QStringLiteral(R"({"showApplyBilling": null, "inventory": null})") << true;

@@ -38,9 +38,10 @@ bool BackendLauncher::start(const QStringList& extraArguments, std::chrono::mill
   m_process = std::make_unique<QProcess>();
   m_process->setProcessChannelMode(QProcess::SeparateChannels);
   m_process->setWorkingDirectory(QDir(QStringLiteral(VELTO_TEST_SOURCE_DIR)).filePath(QStringLiteral("backend")));
-  QStringList arguments{serverScript(), QStringLiteral("--test-mode"), QStringLiteral("--seed"), QStringLiteral("demo")};
-  for (const char* name : {"--main-port", "--billing-port", "--ws-port", "--config-port", "--traces-port",
-                           "--control-port"}) {
+  QStringList arguments{serverScript(), QStringLiteral("--test-mode"), QStringLiteral("--seed"),
+                        QStringLiteral("demo")};
+  for (const char* name :
+       {"--main-port", "--billing-port", "--ws-port", "--config-port", "--traces-port", "--control-port"}) {
     arguments << QString::fromLatin1(name) << QStringLiteral("0");
   }
   arguments << extraArguments;
@@ -49,8 +50,8 @@ bool BackendLauncher::start(const QStringList& extraArguments, std::chrono::mill
     m_error = QStringLiteral("node did not start: ") + m_process->errorString();
     return false;
   }
-  const bool ready = waitUntil(
-      [this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }, limit);
+  const bool ready =
+      waitUntil([this] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }, limit);
   if (!ready || !m_process->canReadLine()) {
     m_error = QStringLiteral("the stand-in did not print its ports: ") +
               QString::fromUtf8(m_process->readAllStandardError()).right(2000);
@@ -89,11 +90,15 @@ void BackendLauncher::stop() {
 
 bool BackendLauncher::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
 
-QString BackendLauncher::mainUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port(QStringLiteral("main"))); }
+QString BackendLauncher::mainUrl() const {
+  return QStringLiteral("http://127.0.0.1:%1/").arg(port(QStringLiteral("main")));
+}
 QString BackendLauncher::billingUrl() const {
   return QStringLiteral("http://127.0.0.1:%1/query").arg(port(QStringLiteral("billing")));
 }
-QString BackendLauncher::wsUrl() const { return QStringLiteral("ws://127.0.0.1:%1/graphql").arg(port(QStringLiteral("ws"))); }
+QString BackendLauncher::wsUrl() const {
+  return QStringLiteral("ws://127.0.0.1:%1/graphql").arg(port(QStringLiteral("ws")));
+}
 QString BackendLauncher::configUrl() const {
   return QStringLiteral("http://127.0.0.1:%1/config").arg(port(QStringLiteral("config")));
 }
@@ -170,7 +175,9 @@ QJsonArray BackendLauncher::journal(const QString& operation, const QString& end
 
 void BackendLauncher::clearJournal() { control("DELETE", QStringLiteral("/journal")); }
 
-QJsonObject BackendLauncher::addFault(const QJsonObject& rule) { return control("POST", QStringLiteral("/faults"), rule); }
+QJsonObject BackendLauncher::addFault(const QJsonObject& rule) {
+  return control("POST", QStringLiteral("/faults"), rule);
+}
 
 void BackendLauncher::clearFaults() { control("DELETE", QStringLiteral("/faults")); }
 
@@ -193,7 +200,9 @@ QJsonObject BackendLauncher::otp(const QString& email, const QString& purpose) {
 
 void BackendLauncher::reset() { control("POST", QStringLiteral("/reset")); }
 
-QJsonArray BackendLauncher::traces() { return control("GET", QStringLiteral("/traces")).value(QStringLiteral("spans")).toArray(); }
+QJsonArray BackendLauncher::traces() {
+  return control("GET", QStringLiteral("/traces")).value(QStringLiteral("spans")).toArray();
+}
 
 void BackendLauncher::clearTraces() { control("DELETE", QStringLiteral("/traces")); }
 
@@ -207,20 +216,22 @@ QJsonObject BackendLauncher::setRemoteConfig(const QJsonValue& appSettings) {
 
 QJsonObject BackendLauncher::graphql(const QString& document, const QJsonObject& variables, const QString& token,
                                      bool billing) {
-  QHash<QByteArray, QByteArray> headers{{"content-type", "application/json"},
-                                        {"client-type", "native"},
-                                        {"apollo-require-preflight", "true"}};
+  QHash<QByteArray, QByteArray> headers{
+      {"content-type", "application/json"}, {"client-type", "native"}, {"apollo-require-preflight", "true"}};
   if (!token.isEmpty()) {
     headers.insert("authorization", "Bearer " + token.toUtf8());
   }
   const QJsonObject body{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}};
-  return request("POST", billing ? billingUrl() : mainUrl(), QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
+  return request("POST", billing ? billingUrl() : mainUrl(), QJsonDocument(body).toJson(QJsonDocument::Compact),
+                 headers);
 }
 
 QJsonObject BackendLauncher::login(const QString& email, const QString& password) {
-  const QJsonObject answer = graphql(
-      QStringLiteral("mutation Login($input: LoginInput!) { login(input: $input) { accessToken refreshToken userId } }"),
-      QJsonObject{{QStringLiteral("input"), QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}}});
+  const QJsonObject answer =
+      graphql(QStringLiteral(
+                  "mutation Login($input: LoginInput!) { login(input: $input) { accessToken refreshToken userId } }"),
+              QJsonObject{{QStringLiteral("input"),
+                           QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}}});
   return answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("login")).toObject();
 }
 

@@ -44,12 +44,12 @@ class BackendLauncher {
 
   // Ports by endpoint name: "main", "billing", "ws", "config", "traces", "control".
   int port(const QString& endpoint) const { return m_ports.value(endpoint); }
-  QString mainUrl() const;       // http://127.0.0.1:<main>/
-  QString billingUrl() const;    // http://127.0.0.1:<billing>/query
-  QString wsUrl() const;         // ws://127.0.0.1:<ws>/graphql
-  QString configUrl() const;     // http://127.0.0.1:<config>/config
-  QString tracesUrl() const;     // http://127.0.0.1:<traces>/v1/traces
-  QString controlUrl() const;    // http://127.0.0.1:<control>
+  QString mainUrl() const;     // http://127.0.0.1:<main>/
+  QString billingUrl() const;  // http://127.0.0.1:<billing>/query
+  QString wsUrl() const;       // ws://127.0.0.1:<ws>/graphql
+  QString configUrl() const;   // http://127.0.0.1:<config>/config
+  QString tracesUrl() const;   // http://127.0.0.1:<traces>/v1/traces
+  QString controlUrl() const;  // http://127.0.0.1:<control>
   // Points AppConfig's endpoints at this server through their environment variables.
   void applyToEnvironment() const;
   // Removes those environment variables again.

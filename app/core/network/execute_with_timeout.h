@@ -2,9 +2,9 @@
 
 #include "core/utils/clock.h"
 
-#include <QObject>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
+#include <QObject>
 
 #include <chrono>
 #include <exception>

@@ -31,8 +31,9 @@ QString networkDescription(NetworkException::Kind kind, const QString& detail) {
 QString serverDescription(int statusCode, const std::optional<GraphQLResponse>& parsed) {
   QString response = QStringLiteral("null");
   if (parsed) {
-    response = QStringLiteral("Response(data: %1, errors: %2)")
-                   .arg(parsed->data ? QStringLiteral("{...}") : QStringLiteral("null"), describeErrors(parsed->errors));
+    response =
+        QStringLiteral("Response(data: %1, errors: %2)")
+            .arg(parsed->data ? QStringLiteral("{...}") : QStringLiteral("null"), describeErrors(parsed->errors));
   }
   return QStringLiteral("ServerException(statusCode: %1, parsedResponse: %2)").arg(statusCode).arg(response);
 }

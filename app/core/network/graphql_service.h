@@ -2,12 +2,12 @@
 
 #include "core/network/graphql_exceptions.h"
 
+#include <qcoro/qcorotask.h>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <exception>
@@ -39,8 +39,7 @@ class GraphQLService : public QObject {
   static constexpr std::chrono::milliseconds kTimeout{30000};
   static inline const QString kTimeoutMessage =
       QStringLiteral("Connection timed out. Please check your internet connection.");
-  static inline const QString kNetworkMessage =
-      QStringLiteral("Network error. Please check your internet connection.");
+  static inline const QString kNetworkMessage = QStringLiteral("Network error. Please check your internet connection.");
   static inline const QString kConnectionFailedMessage =
       QStringLiteral("Connection failed. Please check your internet connection.");
   static inline const QString kSessionExpiredMessage = QStringLiteral("Session expired. Please log in again.");
@@ -125,8 +124,8 @@ class GraphQLService : public QObject {
   QCoro::Task<bool> refreshToken();
   QCoro::Task<bool> performRefresh();
   QCoro::Task<> handleUnauthorized();
-  QCoro::Task<QJsonObject> sendUpload(QString filePath, QString document, QString servicePath,
-                                      QString fileVariablePath, QJsonObject variables, std::optional<QString> token);
+  QCoro::Task<QJsonObject> sendUpload(QString filePath, QString document, QString servicePath, QString fileVariablePath,
+                                      QJsonObject variables, std::optional<QString> token);
   void notifyUpdate();
 
   StorageService& m_storage;

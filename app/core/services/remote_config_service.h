@@ -3,8 +3,8 @@
 #include "core/services/remote_config_settings.h"
 #include "engine/messenger.h"
 
-#include <QPointer>
 #include <qcoro/qcorotask.h>
+#include <QPointer>
 
 #include <chrono>
 

@@ -14,7 +14,8 @@ PreferencesStore::PreferencesStore(const QString& path) : m_path(path.isEmpty() 
 }
 
 QString PreferencesStore::defaultPath() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("preferences.ini"));
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+      .filePath(QStringLiteral("preferences.ini"));
 }
 
 bool PreferencesStore::contains(const QString& key) const {

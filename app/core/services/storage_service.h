@@ -3,11 +3,11 @@
 #include "core/services/storage_preferences.h"
 #include "engine/messenger.h"
 
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QMap>
 #include <QPointer>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>

@@ -3,16 +3,16 @@
 #include "core/network/app_config.h"
 #include "core/network/deployment_settings.h"
 #include "core/network/execute_with_timeout.h"
+#include "core/services/telemetry_otlp_trace.pb.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
-#include "core/services/telemetry_otlp_trace.pb.h"
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <qcoro/qcoronetworkreply.h>
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>
@@ -86,7 +86,8 @@ void TelemetryService::initialize(const Options& options) {
     m_options = options;
     m_network = std::make_unique<QNetworkAccessManager>();
     m_timer = Clock::current().createTimer(this);
-    connect(m_timer.get(), &ClockTimer::timeout, this, [this] { detach(exportNow(), QStringLiteral("telemetry_export")); });
+    connect(m_timer.get(), &ClockTimer::timeout, this,
+            [this] { detach(exportNow(), QStringLiteral("telemetry_export")); });
     m_timer->start(kExportInterval, false);
     m_initialized = true;
   } catch (const std::exception& error) {
@@ -99,9 +100,9 @@ void TelemetryService::initialize(const Options& options) {
 QString TelemetryService::redactSecrets(QString text) {
   static const QRegularExpression bearer(QStringLiteral("(?i)(bearer\\s+)[^\\s\"',;]+"));
   static const QRegularExpression jwt(QStringLiteral("eyJ[A-Za-z0-9_-]*\\.[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]+"));
-  static const QRegularExpression field(QStringLiteral(
-      "(?i)(\"?\\b(?:authorization|access_?token|refresh_?token|password|secret|api_?key|"
-      "cbms_?password)\"?\\s*[:=]\\s*\"?)(?!\\[redacted\\])[^\\s\",}]+"));
+  static const QRegularExpression field(
+      QStringLiteral("(?i)(\"?\\b(?:authorization|access_?token|refresh_?token|password|secret|api_?key|"
+                     "cbms_?password)\"?\\s*[:=]\\s*\"?)(?!\\[redacted\\])[^\\s\",}]+"));
   text.replace(bearer, QStringLiteral("\\1[redacted]"));
   text.replace(jwt, QStringLiteral("[redacted]"));
   text.replace(field, QStringLiteral("\\1[redacted]"));
@@ -229,11 +230,14 @@ QCoro::Task<int> TelemetryService::postOnce(QByteArray body) {
   QPointer<QNetworkReply> reply = m_network->post(request, body);
   int status = -1;
   try {
-    co_await executeWithTimeout(waitForReply(reply), kAttemptTimeout, [reply] {
+    // A named task: GCC 12 destroys the temporaries of a co_await expression twice when it throws.
+    std::function<void()> abort = [reply] {
       if (reply) {
         reply->abort();
       }
-    });
+    };
+    QCoro::Task<> wait = executeWithTimeout(waitForReply(reply), kAttemptTimeout, std::move(abort));
+    co_await std::move(wait);
     if (reply) {
       status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }

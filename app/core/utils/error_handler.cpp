@@ -49,7 +49,8 @@ QString ErrorHandler::describe(const std::exception& error) {
 }
 
 QString ErrorHandler::describe(const std::exception_ptr& error) {
-  return withException(error, [](const std::exception& e) { return describe(e); }, QStringLiteral("unknown error"));
+  return withException(
+      error, [](const std::exception& e) { return describe(e); }, QStringLiteral("unknown error"));
 }
 
 QString ErrorHandler::typeName(const std::exception& error) { return demangle(typeid(error).name()); }
