@@ -224,8 +224,12 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document
   auto state = std::make_shared<detail::GraphQLRequestState>();
   std::exception_ptr failure;
   try {
-    co_return co_await executeWithTimeout(runChain(document, variables, endpoint, state), kTimeout,
-                                          [state] { state->cancel(); });
+    // Awaited through named tasks: GCC 12 destroys the temporaries of a co_await expression twice
+    // when the awaited task throws.
+    std::function<void()> cancel = [state] { state->cancel(); };
+    QCoro::Task<std::optional<QJsonObject>> chain = runChain(document, variables, endpoint, state);
+    QCoro::Task<std::optional<QJsonObject>> bounded = executeWithTimeout(std::move(chain), kTimeout, std::move(cancel));
+    co_return co_await std::move(bounded);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -237,7 +241,8 @@ QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJso
   QPointer self(this);
   std::optional<QString> token;
   try {
-    token = co_await m_storage.getAccessToken();
+    QCoro::Task<std::optional<QString>> read = m_storage.getAccessToken();
+    token = co_await std::move(read);
   } catch (...) {
     token.reset();  // the request goes without the header
   }
@@ -252,7 +257,9 @@ QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJso
   QJsonObject body{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}};
   const QString name = extractOperationName(document);
   body.insert(QStringLiteral("operationName"), name == QStringLiteral("Unknown") ? QJsonValue() : QJsonValue(name));
-  co_return co_await sendHttp(network(endpoint), request, QJsonDocument(body).toJson(QJsonDocument::Compact), state);
+  const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  QCoro::Task<GraphQLResponse> send = sendHttp(network(endpoint), request, payload, state);
+  co_return co_await std::move(send);
 }
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString document, QJsonObject variables,
@@ -263,7 +270,8 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
   std::shared_ptr<const LinkException> linkFailure;
   bool unauthorized = false;
   try {
-    response = co_await sendWithAuth(document, variables, endpoint, state);
+    QCoro::Task<GraphQLResponse> first = sendWithAuth(document, variables, endpoint, state);
+    response = co_await std::move(first);
     for (const GraphQLError& error : response.errors) {
       unauthorized = unauthorized || error.isUnauthorized();
     }
@@ -272,7 +280,8 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
     unauthorized = error.description().contains(QStringLiteral("401"));
   }
   if (unauthorized && self && !state->cancelled) {
-    const bool refreshed = co_await refreshToken();
+    QCoro::Task<bool> refresh = refreshToken();
+    const bool refreshed = co_await std::move(refresh);
     if (!self) {
       throw NetworkException(NetworkException::Kind::Client, QStringLiteral("client closed"));
     }
@@ -280,7 +289,8 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
       // The resend's outcome, success or failure, is the answer; it is not examined again.
       GraphQLResponse again;
       try {
-        again = co_await sendWithAuth(document, variables, endpoint, state);
+        QCoro::Task<GraphQLResponse> resend = sendWithAuth(document, variables, endpoint, state);
+        again = co_await std::move(resend);
       } catch (const LinkException& error) {
         throw OperationException({}, error.clone());
       }
@@ -289,7 +299,8 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
       }
       co_return again.data;
     }
-    co_await handleUnauthorized();
+    QCoro::Task<> expire = handleUnauthorized();
+    co_await std::move(expire);
   }
   if (linkFailure) {
     throw OperationException({}, linkFailure);
@@ -325,9 +336,11 @@ GraphQLResponse GraphQLService::interpretResponse(int statusCode, const QByteArr
 QCoro::Task<> GraphQLService::setToken(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
   QPointer self(this);
   if (!accessToken) {
-    co_await m_storage.clearTokens();
+    QCoro::Task<> clear = m_storage.clearTokens();
+    co_await std::move(clear);
   } else {
-    co_await m_storage.saveTokens(accessToken, refreshToken);
+    QCoro::Task<> save = m_storage.saveTokens(accessToken, refreshToken);
+    co_await std::move(save);
     if (!self) {
       co_return;
     }
@@ -349,7 +362,8 @@ QCoro::Task<bool> GraphQLService::refreshToken() {
   m_refreshInProgress = true;
   auto pending = std::make_shared<PendingRefresh>();
   m_pendingRefresh = pending;
-  const bool refreshed = co_await performRefresh();
+  QCoro::Task<bool> refresh = performRefresh();
+  const bool refreshed = co_await std::move(refresh);
   pending->resolve(refreshed);
   co_return refreshed;
 }
@@ -358,7 +372,8 @@ QCoro::Task<bool> GraphQLService::performRefresh() {
   QPointer self(this);
   bool refreshed = false;
   try {
-    const std::optional<QString> stored = co_await m_storage.getRefreshToken();
+    QCoro::Task<std::optional<QString>> read = m_storage.getRefreshToken();
+    const std::optional<QString> stored = co_await std::move(read);
     if (stored && self) {
       // A bare request: the two fixed headers only, no session header and no refresh on failure.
       QNetworkRequest request = baseRequest(QUrl(AppConfig::baseUrl()));
@@ -371,15 +386,19 @@ QCoro::Task<bool> GraphQLService::performRefresh() {
           {QStringLiteral("variables"),
            QJsonObject{{QStringLiteral("input"), QJsonObject{{QStringLiteral("refreshToken"), *stored}}}}}};
       auto state = std::make_shared<detail::GraphQLRequestState>();
-      const GraphQLResponse response = co_await executeWithTimeout(
-          sendHttp(network(Endpoint::Main), request, QJsonDocument(body).toJson(QJsonDocument::Compact), state),
-          kTimeout, [state] { state->cancel(); });
+      const QByteArray encoded = QJsonDocument(body).toJson(QJsonDocument::Compact);
+      std::function<void()> cancel = [state] { state->cancel(); };
+      QCoro::Task<GraphQLResponse> send = sendHttp(network(Endpoint::Main), request, encoded, state);
+      QCoro::Task<GraphQLResponse> bounded = executeWithTimeout(std::move(send), kTimeout, std::move(cancel));
+      const GraphQLResponse response = co_await std::move(bounded);
       const QJsonValue payload =
           response.data ? response.data->value(QStringLiteral("refreshAccessToken")) : QJsonValue();
       if (self && payload.isObject()) {
         const QJsonObject tokens = payload.toObject();
-        co_await m_storage.saveTokens(optionalText(tokens.value(QStringLiteral("accessToken"))),
-                                      optionalText(tokens.value(QStringLiteral("refreshToken"))));
+        const std::optional<QString> access = optionalText(tokens.value(QStringLiteral("accessToken")));
+        const std::optional<QString> refresh = optionalText(tokens.value(QStringLiteral("refreshToken")));
+        QCoro::Task<> save = m_storage.saveTokens(access, refresh);
+        co_await std::move(save);
         if (self) {
           m_sessionExpired = false;
           notifyUpdate();
@@ -406,14 +425,16 @@ QCoro::Task<> GraphQLService::handleUnauthorized() {
     co_return;
   }
   m_sessionExpired = true;
-  co_await m_storage.clearTokens();
+  QCoro::Task<> clear = m_storage.clearTokens();
+  co_await std::move(clear);
   if (!self) {
     co_return;
   }
   notifyUpdate();
   if (m_onSessionExpired) {
     SessionExpiredCallback callback = m_onSessionExpired;
-    co_await callback();
+    QCoro::Task<> run = callback();
+    co_await std::move(run);
   }
 }
 
@@ -555,13 +576,15 @@ QCoro::Task<QJsonObject> GraphQLService::uploadMultipart(QString filePath, QStri
   QPointer self(this);
   // Reading the token and opening the file happen before the request; their failures reach the
   // caller unchanged.
-  const std::optional<QString> token = co_await m_storage.getAccessToken();
+  QCoro::Task<std::optional<QString>> read = m_storage.getAccessToken();
+  const std::optional<QString> token = co_await std::move(read);
   if (!self) {
     throw AppException(kConnectionFailedMessage);
   }
   std::exception_ptr failure;
   try {
-    co_return co_await sendUpload(filePath, document, servicePath, fileVariablePath, variables, token);
+    QCoro::Task<QJsonObject> send = sendUpload(filePath, document, servicePath, fileVariablePath, variables, token);
+    co_return co_await std::move(send);
   } catch (const FileOpenException&) {
     throw;
   } catch (...) {
@@ -624,8 +647,10 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
     }
   } cleanup{reply};
 
-  co_await executeWithTimeout(waitForHeaders(reply), kTimeout, abort);
-  co_await executeWithTimeout(waitForFinished(reply), kTimeout, abort);
+  QCoro::Task<> headers = executeWithTimeout(waitForHeaders(reply), kTimeout, abort);
+  co_await std::move(headers);
+  QCoro::Task<> whole = executeWithTimeout(waitForFinished(reply), kTimeout, abort);
+  co_await std::move(whole);
   if (!reply) {
     throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request abandoned"));
   }

@@ -53,9 +53,14 @@ QCoro::Task<> RemoteConfigService::configureAndFetch() {
     throw noMessenger();
   }
   engine::MethodChannel channel(m_messenger, kChannel);
-  co_await channel.invoke(kSetConfigSettings, configSettingsArguments());
-  co_await channel.invoke(kSetDefaults, defaultsArguments());
-  co_await channel.invoke(kFetchAndActivate);
+  // Awaited through named tasks: GCC 12 destroys the temporaries of a co_await expression twice
+  // when the awaited task throws.
+  QCoro::Task<QVariant> settings = channel.invoke(kSetConfigSettings, configSettingsArguments());
+  co_await std::move(settings);
+  QCoro::Task<QVariant> defaults = channel.invoke(kSetDefaults, defaultsArguments());
+  co_await std::move(defaults);
+  QCoro::Task<QVariant> fetch = channel.invoke(kFetchAndActivate, QVariant());
+  co_await std::move(fetch);
 }
 
 QCoro::Task<QString> RemoteConfigService::readSettingsText() {
@@ -63,7 +68,8 @@ QCoro::Task<QString> RemoteConfigService::readSettingsText() {
     co_return QString();
   }
   engine::MethodChannel channel(m_messenger, kChannel);
-  const QVariant value = co_await channel.invoke(kGetString, getStringArguments());
+  QCoro::Task<QVariant> read = channel.invoke(kGetString, getStringArguments());
+  const QVariant value = co_await std::move(read);
   co_return value.toString();
 }
 
@@ -74,14 +80,15 @@ QCoro::Task<> RemoteConfigService::initialize() {
   bool fetched = false;
   try {
     // The fetch gives up after 10 s whatever the plugin does.
-    co_await executeWithTimeout(configureAndFetch(), kFetchTimeout);
+    QCoro::Task<> fetch = executeWithTimeout(configureAndFetch(), kFetchTimeout);
+    co_await std::move(fetch);
     fetched = true;
   } catch (const std::exception& error) {
     qCWarning(lcRemoteConfig).noquote() << "remote configuration fetch failed:" << error.what();
   }
   try {
-    const QString text =
-        co_await executeWithTimeout(readSettingsText(), fetched ? kFetchTimeout : kFallbackReadTimeout);
+    QCoro::Task<QString> read = executeWithTimeout(readSettingsText(), fetched ? kFetchTimeout : kFallbackReadTimeout);
+    const QString text = co_await std::move(read);
     applySettingsText(text);
     m_initialized = fetched;
   } catch (const std::exception& error) {

@@ -31,14 +31,18 @@ QCoro::Task<> initializeCloudApp(engine::Messenger* messenger, CloudOptions opti
     throw noMessenger();
   }
   engine::MethodChannel channel(messenger, kCloudCoreChannel);
-  co_await channel.invoke(kInitializeApp, initializeAppArguments(options));
+  // Awaited through a named task: GCC 12 destroys the temporaries of a co_await expression twice
+  // when the awaited task throws.
+  QCoro::Task<QVariant> call = channel.invoke(kInitializeApp, initializeAppArguments(options));
+  co_await std::move(call);
 }
 }  // namespace
 
 QCoro::Task<> initializeCloudAndTelemetry(engine::Messenger* messenger, CloudOptions options) {
   bool cloudReady = false;
   try {
-    co_await executeWithTimeout(initializeCloudApp(messenger, std::move(options)), kCloudSetUpTimeout);
+    QCoro::Task<> setUp = executeWithTimeout(initializeCloudApp(messenger, std::move(options)), kCloudSetUpTimeout);
+    co_await std::move(setUp);
     cloudReady = true;
   } catch (...) {
     cloudReady = false;

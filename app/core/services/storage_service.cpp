@@ -36,13 +36,20 @@ QCoro::Task<QVariant> SecureStore::call(QString method, QVariant arguments) {
     throw unavailable();
   }
   engine::MethodChannel channel(m_messenger, kChannel);
-  co_return co_await channel.invoke(std::move(method), std::move(arguments));
+  // Awaited through named tasks: GCC 12 destroys the temporaries of a co_await expression twice
+  // when the awaited task throws.
+  QCoro::Task<QVariant> invoke = channel.invoke(std::move(method), std::move(arguments));
+  co_return co_await std::move(invoke);
 }
 
-QCoro::Task<> SecureStore::write(QString key, QString value) { co_await call(kWrite, writeArguments(key, value)); }
+QCoro::Task<> SecureStore::write(QString key, QString value) {
+  QCoro::Task<QVariant> task = call(kWrite, writeArguments(key, value));
+  co_await std::move(task);
+}
 
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
-  const QVariant value = co_await call(kRead, keyArgument(key));
+  QCoro::Task<QVariant> task = call(kRead, keyArgument(key));
+  const QVariant value = co_await std::move(task);
   if (!value.isValid() || value.isNull()) {
     co_return std::nullopt;
   }
@@ -50,7 +57,8 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
 }
 
 QCoro::Task<QMap<QString, QString>> SecureStore::readAll() {
-  const QVariant value = co_await call(kReadAll, QVariant());
+  QCoro::Task<QVariant> task = call(kReadAll, QVariant());
+  const QVariant value = co_await std::move(task);
   QMap<QString, QString> entries;
   const QVariantMap map = value.toMap();
   for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
@@ -59,7 +67,10 @@ QCoro::Task<QMap<QString, QString>> SecureStore::readAll() {
   co_return entries;
 }
 
-QCoro::Task<> SecureStore::remove(QString key) { co_await call(kDelete, keyArgument(key)); }
+QCoro::Task<> SecureStore::remove(QString key) {
+  QCoro::Task<QVariant> task = call(kDelete, keyArgument(key));
+  co_await std::move(task);
+}
 
 // --- StorageService --------------------------------------------------------------------------
 

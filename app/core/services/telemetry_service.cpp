@@ -230,11 +230,14 @@ QCoro::Task<int> TelemetryService::postOnce(QByteArray body) {
   QPointer<QNetworkReply> reply = m_network->post(request, body);
   int status = -1;
   try {
-    co_await executeWithTimeout(waitForReply(reply), kAttemptTimeout, [reply] {
+    // A named task: GCC 12 destroys the temporaries of a co_await expression twice when it throws.
+    std::function<void()> abort = [reply] {
       if (reply) {
         reply->abort();
       }
-    });
+    };
+    QCoro::Task<> wait = executeWithTimeout(waitForReply(reply), kAttemptTimeout, std::move(abort));
+    co_await std::move(wait);
     if (reply) {
       status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
