@@ -13,7 +13,7 @@ class AppBadge : public QWidget {
   struct Options {
     QColor backgroundColor = AppTheme::primary;
     QColor textColor = Qt::white;
-    bool upperCase = false;   // upper case with 0.5 letter spacing, for status chips
+    bool upperCase = false;    // upper case with 0.5 letter spacing, for status chips
     qreal borderRadius = 100;  // 100 gives a pill
     bool shadow = false;       // soft shadow in the background colour at 15 %
     qreal fontSize = 9;

@@ -3,8 +3,8 @@
 #include "core/themes/app_theme.h"
 #include "widgets/app_icons.h"
 
-#include <QWidget>
 #include <qcoro/qcorotask.h>
+#include <QWidget>
 
 #include <functional>
 #include <optional>

@@ -8,7 +8,11 @@
 namespace velto {
 
 AppLoadingIndicator::AppLoadingIndicator(QColor color, int size, qreal strokeWidth, QWidget* parent)
-    : QWidget(parent), m_color(color), m_size(size), m_strokeWidth(strokeWidth), m_animation(new QVariantAnimation(this)) {
+    : QWidget(parent),
+      m_color(color),
+      m_size(size),
+      m_strokeWidth(strokeWidth),
+      m_animation(new QVariantAnimation(this)) {
   setFixedSize(size, size);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   m_animation->setStartValue(0.0);

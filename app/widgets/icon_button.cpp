@@ -26,7 +26,8 @@ void IconButton::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
   const qreal offset = (width() - m_iconSize) / 2.0;
-  AppIcons::paint(painter, m_icon, QRectF(offset, offset, m_iconSize, m_iconSize), isEnabled() ? m_color : QColor(0xBDBDBD));
+  AppIcons::paint(painter, m_icon, QRectF(offset, offset, m_iconSize, m_iconSize),
+                  isEnabled() ? m_color : QColor(0xBDBDBD));
 }
 
 }  // namespace velto

@@ -155,14 +155,15 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
   const QFontMetricsF metrics(font());
   const qreal iconSize = 20;
   const qreal gap = 8;
-  const qreal textWidth = std::min<qreal>(metrics.horizontalAdvance(text()), width() - 32 - (m_options.icon ? iconSize + gap : 0));
+  const qreal textWidth =
+      std::min<qreal>(metrics.horizontalAdvance(text()), width() - 32 - (m_options.icon ? iconSize + gap : 0));
   const qreal contentWidth = textWidth + (m_options.icon ? gap + iconSize : 0);
   const qreal left = (width() - contentWidth) / 2;
   const QString shown = metrics.elidedText(text(), Qt::ElideRight, textWidth + 1);
   painter.drawText(QRectF(left, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
   if (m_options.icon) {
-    AppIcons::paint(painter, *m_options.icon, QRectF(left + textWidth + gap, (height() - iconSize) / 2, iconSize, iconSize),
-                    foreground);
+    AppIcons::paint(painter, *m_options.icon,
+                    QRectF(left + textWidth + gap, (height() - iconSize) / 2, iconSize, iconSize), foreground);
   }
 }
 

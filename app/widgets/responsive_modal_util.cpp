@@ -21,8 +21,9 @@ QPainterPath shapePath(const QRectF& r, const ModalShape& s) {
   path.lineTo(r.right() - s.topRight, r.top());
   path.arcTo(QRectF(r.right() - 2 * s.topRight, r.top(), 2 * s.topRight, 2 * s.topRight), 90, -90);
   path.lineTo(r.right(), r.bottom() - s.bottomRight);
-  path.arcTo(QRectF(r.right() - 2 * s.bottomRight, r.bottom() - 2 * s.bottomRight, 2 * s.bottomRight, 2 * s.bottomRight),
-             0, -90);
+  path.arcTo(
+      QRectF(r.right() - 2 * s.bottomRight, r.bottom() - 2 * s.bottomRight, 2 * s.bottomRight, 2 * s.bottomRight), 0,
+      -90);
   path.lineTo(r.left() + s.bottomLeft, r.bottom());
   path.arcTo(QRectF(r.left(), r.bottom() - 2 * s.bottomLeft, 2 * s.bottomLeft, 2 * s.bottomLeft), 270, -90);
   path.lineTo(r.left(), r.top() + s.topLeft);
@@ -66,15 +67,6 @@ ModalSheet::ModalSheet(QWidget* host, Options options) : QDialog(host), m_option
   if (host) {
     host->installEventFilter(this);
     setGeometry(host->rect());
-  }
-}
-
-ModalSheet::~ModalSheet() {
-  m_destroying = true;
-  if (isVisible()) {
-    // A host that goes away takes its open sheets with it: their awaiting callers resume empty.
-    m_result.reset();
-    Q_EMIT finished(QDialog::Rejected);
   }
 }
 
@@ -174,7 +166,8 @@ ModalSheet* ResponsiveModalUtil::open(QWidget* context, QWidget* content, Option
   auto* sheet = new ModalSheet(host, std::move(options));
   sheet->setContent(content);
   QObject::connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-  sheet->open();
+  // A child overlay: the barrier makes it modal, so it is shown rather than opened as a window.
+  sheet->show();
   return sheet;
 }
 

@@ -48,11 +48,9 @@ class HelpersTest : public QObject {
   void recentFiscalYears() {
     test::FakeClock clock(kathmandu(2025, 8, 1));
     test::FakeClock::Scope scope(clock);
-    QCOMPARE(TimeHelper::getRecentFiscalYears(),
-             QStringList({"2082-83", "2081-82", "2080-81", "2079-80", "2078-79"}));
+    QCOMPARE(TimeHelper::getRecentFiscalYears(), QStringList({"2082-83", "2081-82", "2080-81", "2079-80", "2078-79"}));
     clock.setNow(kathmandu(2043, 7, 16));
-    QCOMPARE(TimeHelper::getRecentFiscalYears(),
-             QStringList({"2100-01", "2099-00", "2098-99", "2097-98", "2096-97"}));
+    QCOMPARE(TimeHelper::getRecentFiscalYears(), QStringList({"2100-01", "2099-00", "2098-99", "2097-98", "2096-97"}));
     QCOMPARE(TimeHelper::recentFiscalYearsFrom("abc-de"),
              QStringList({"2081-82", "2080-81", "2079-80", "2078-79", "2077-78"}));
     QCOMPARE(TimeHelper::recentFiscalYearsFrom("2082"), QStringList({"2082"}));
@@ -109,16 +107,26 @@ class HelpersTest : public QObject {
   void formatDate_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("text");
-    QTest::newRow("instant crosses midnight at +05:45") << "2025-03-05T18:30:00Z" << "2025-03-06";
-    QTest::newRow("instant just before midnight") << "2025-03-05T18:14:59Z" << "2025-03-05";
-    QTest::newRow("date only") << "2025-03-05" << "2025-03-05";
-    QTest::newRow("local date-time") << "2025-03-05T23:30:00" << "2025-03-05";
-    QTest::newRow("offset") << "2025-03-05T23:30:00-05:00" << "2025-03-06";
-    QTest::newRow("compact offset") << "2025-03-05T10:00:00+0100" << "2025-03-05";
-    QTest::newRow("microseconds") << "2025-12-31T18:15:00.123456Z" << "2026-01-01";
-    QTest::newRow("no date") << "yesterday" << "yesterday";
-    QTest::newRow("invalid day") << "2025-02-30" << "2025-02-30";
-    QTest::newRow("empty") << "" << "N/A";
+    QTest::newRow("instant crosses midnight at +05:45") << "2025-03-05T18:30:00Z"
+                                                        << "2025-03-06";
+    QTest::newRow("instant just before midnight") << "2025-03-05T18:14:59Z"
+                                                  << "2025-03-05";
+    QTest::newRow("date only") << "2025-03-05"
+                               << "2025-03-05";
+    QTest::newRow("local date-time") << "2025-03-05T23:30:00"
+                                     << "2025-03-05";
+    QTest::newRow("offset") << "2025-03-05T23:30:00-05:00"
+                            << "2025-03-06";
+    QTest::newRow("compact offset") << "2025-03-05T10:00:00+0100"
+                                    << "2025-03-05";
+    QTest::newRow("microseconds") << "2025-12-31T18:15:00.123456Z"
+                                  << "2026-01-01";
+    QTest::newRow("no date") << "yesterday"
+                             << "yesterday";
+    QTest::newRow("invalid day") << "2025-02-30"
+                                 << "2025-02-30";
+    QTest::newRow("empty") << ""
+                           << "N/A";
   }
   void formatDate() {
     QFETCH(QString, input);

@@ -20,7 +20,8 @@ inline void useAppTheme() {
 
 // Saves a picture of `widget` under $VELTO_TEST_OUTPUT/ui/<name>.png.
 inline void savePicture(QWidget* widget, const QString& name) {
-  const QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/velto-test-output"));
+  const QString root =
+      qEnvironmentVariable("VELTO_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/velto-test-output"));
   const QString folder = root + QStringLiteral("/ui");
   QDir().mkpath(folder);
   QCoreApplication::processEvents();

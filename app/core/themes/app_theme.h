@@ -27,9 +27,9 @@ class AppTheme {
   static inline const QColor onBackground{Qt::black};
 
   // Colours the kit uses beside the scheme.
-  static inline const QColor success{0x2E, 0x7D, 0x32};    // success snackbar
-  static inline const QColor info{0x19, 0x76, 0xD2};       // info snackbar
-  static inline const QColor warning{0xFF, 0xA0, 0x00};    // amber confirmations
+  static inline const QColor success{0x2E, 0x7D, 0x32};  // success snackbar
+  static inline const QColor info{0x19, 0x76, 0xD2};     // info snackbar
+  static inline const QColor warning{0xFF, 0xA0, 0x00};  // amber confirmations
   static inline const QColor disabledFill{0xE0, 0xE0, 0xE0};
   static inline const QColor disabledText{0x9E, 0x9E, 0x9E};
   static inline const QColor mutedText{0x75, 0x75, 0x75};  // secondary texts, icons
