@@ -137,17 +137,10 @@ class CalendarGrid : public QWidget {
         if (dayStart > *start && dayStart < *end && day != *endDay) {
           painter.drawRect(bandRect);
         } else if (day == *startDay && *endDay != *startDay) {
-          QPainterPath path;
-          path.addRoundedRect(QRectF(cell.center().x() - circle / 2, bandRect.top(), cell.width() / 2 + circle / 2, circle),
-                              circle / 2, circle / 2);
-          path.addRect(QRectF(cell.center().x(), bandRect.top(), cell.width() / 2, circle));
-          painter.drawPath(path.simplified());
+          // From the middle of the start day on; its circle covers the band's end.
+          painter.drawRect(QRectF(cell.center().x(), bandRect.top(), cell.width() / 2, circle));
         } else if (day == *endDay && *endDay != *startDay) {
-          QPainterPath path;
-          path.addRoundedRect(QRectF(cell.left(), bandRect.top(), cell.width() / 2 + circle / 2, circle), circle / 2,
-                              circle / 2);
-          path.addRect(QRectF(cell.left(), bandRect.top(), cell.width() / 2, circle));
-          painter.drawPath(path.simplified());
+          painter.drawRect(QRectF(cell.left(), bandRect.top(), cell.width() / 2, circle));
         }
       }
       const bool isEnd = (startDay && day == *startDay) || (endDay && day == *endDay);
