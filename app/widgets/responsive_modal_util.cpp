@@ -70,15 +70,6 @@ ModalSheet::ModalSheet(QWidget* host, Options options) : QDialog(host), m_option
   }
 }
 
-ModalSheet::~ModalSheet() {
-  m_destroying = true;
-  if (isVisible()) {
-    // A host that goes away takes its open sheets with it: their awaiting callers resume empty.
-    m_result.reset();
-    Q_EMIT finished(QDialog::Rejected);
-  }
-}
-
 void ModalSheet::setContent(QWidget* content) {
   if (m_content) {
     m_content->deleteLater();
@@ -175,7 +166,8 @@ ModalSheet* ResponsiveModalUtil::open(QWidget* context, QWidget* content, Option
   auto* sheet = new ModalSheet(host, std::move(options));
   sheet->setContent(content);
   QObject::connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-  sheet->open();
+  // A child overlay: the barrier makes it modal, so it is shown rather than opened as a window.
+  sheet->show();
   return sheet;
 }
 

@@ -8,9 +8,17 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velto {
+
+// Signals once when an awaited modal closes or is destroyed (lives in the awaiting frame).
+class ModalCloseNotifier : public QObject {
+  Q_OBJECT
+ Q_SIGNALS:
+  void closed();
+};
 
 // Corner radii of a modal's outline.
 struct ModalShape {
@@ -37,7 +45,6 @@ class ModalSheet : public QDialog {
   };
 
   ModalSheet(QWidget* host, Options options);
-  ~ModalSheet() override;
 
   void setContent(QWidget* content);
   QWidget* content() const { return m_content; }
@@ -55,7 +62,6 @@ class ModalSheet : public QDialog {
     done(QDialog::Rejected);
   }
   const std::any& value() const { return m_result; }
-  bool isBeingDestroyed() const { return m_destroying; }
 
   // Lays the panel out again (after the content changed its size).
   void relayout();
@@ -74,7 +80,6 @@ class ModalSheet : public QDialog {
   QWidget* m_panel;
   QWidget* m_content = nullptr;
   std::any m_result;
-  bool m_destroying = false;
 };
 
 // How every sheet of the application is opened: always a centred modal dialog in the nearest
@@ -101,21 +106,26 @@ class ResponsiveModalUtil {
     co_return co_await awaitResult<T>(sheet);
   }
 
-  // Awaits an opened sheet's result.
+  // Awaits an opened sheet's result. The value is taken when the sheet closes, so the sheet may be
+  // deleted right after; a sheet destroyed while open (its host went away) gives nothing.
   template <typename T>
   static QCoro::Task<std::optional<T>> awaitResult(QPointer<ModalSheet> sheet) {
-    if (!sheet) {
+    if (!sheet || !sheet->isVisible()) {
       co_return std::nullopt;
     }
-    if (sheet->isVisible()) {
-      co_await qCoro(sheet.data(), &QDialog::finished);
-    }
-    if (!sheet) {
-      co_return std::nullopt;
-    }
+    ModalCloseNotifier notifier;
+    auto value = std::make_shared<std::any>();
+    QObject::connect(sheet.data(), &QDialog::finished, &notifier, [&notifier, value, sheet] {
+      if (sheet) {
+        *value = sheet->value();
+      }
+      Q_EMIT notifier.closed();
+    });
+    QObject::connect(sheet.data(), &QObject::destroyed, &notifier, &ModalCloseNotifier::closed);
+    co_await qCoro(&notifier, &ModalCloseNotifier::closed);
     std::optional<T> result;
-    if (const T* value = std::any_cast<T>(&sheet->value())) {
-      result = *value;
+    if (const T* typed = std::any_cast<T>(value.get())) {
+      result = *typed;
     }
     co_return result;
   }

@@ -1,0 +1,320 @@
+#include "widgets/app_selection_sheet.h"
+
+#include "core/themes/app_theme.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+constexpr int kCellHeight = 52;
+constexpr int kCellSpacing = 10;
+constexpr int kSidePadding = 20;
+
+class DragHandle : public QWidget {
+ public:
+  explicit DragHandle(QWidget* parent) : QWidget(parent) { setFixedSize(40, 4); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xD6, 0xD8, 0xDC));
+    painter.drawRoundedRect(rect(), 2, 2);
+  }
+};
+
+// One entry: leading widget, label and a check box; a tap anywhere toggles it.
+class SelectionCell : public QWidget {
+ public:
+  SelectionCell(const QString& label, QWidget* leading, bool selected, std::function<void()> onToggle, QWidget* parent)
+      : QWidget(parent), m_selected(selected), m_onToggle(std::move(onToggle)), m_fullLabel(label) {
+    setObjectName(QStringLiteral("selectionCell"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kCellHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 10, 0);
+    row->setSpacing(10);
+    if (leading) {
+      leading->setParent(this);
+      leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+      row->addWidget(leading);
+    }
+    m_label = new QLabel(label, this);
+    m_label->setObjectName(QStringLiteral("cellLabel"));
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_label->setFont(AppTheme::font(14, selected ? QFont::Bold : QFont::Normal));
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, selected ? AppTheme::primary : AppTheme::onSurface);
+    m_label->setPalette(palette);
+    row->addWidget(m_label, 1);
+    m_check = new QCheckBox(this);
+    m_check->setObjectName(QStringLiteral("cellCheck"));
+    m_check->setChecked(selected);
+    m_check->setAttribute(Qt::WA_TransparentForMouseEvents);  // the cell takes the tap
+    m_check->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(m_check);
+  }
+
+  QString label() const { return m_fullLabel; }
+  bool isChecked() const { return m_check->isChecked(); }
+  QCheckBox* checkBox() const { return m_check; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    m_label->setText(m_label->fontMetrics().elidedText(m_fullLabel, Qt::ElideRight, std::max(0, m_label->width())));
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+      // Toggling rebuilds the grid and deletes this cell: run it after the event is done.
+      QMetaObject::invokeMethod(parentWidget(), m_onToggle, Qt::QueuedConnection);
+    }
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_selected) {
+      painter.setPen(QPen(AppTheme::primary, 1.2));
+      painter.setBrush(AppTheme::withOpacity(AppTheme::primary, 0.06));
+    } else {
+      painter.setPen(QPen(AppTheme::inputBorder, 1));
+      painter.setBrush(underMouse() ? QColor(0xFA, 0xFA, 0xFB) : QColor(Qt::white));
+    }
+    painter.drawRoundedRect(area, 10, 10);
+  }
+
+ private:
+  bool m_selected;
+  std::function<void()> m_onToggle;
+  QString m_fullLabel;
+  QLabel* m_label;
+  QCheckBox* m_check;
+};
+
+QPushButton* textButton(const QString& text, const QColor& color, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFont(AppTheme::font(14, QFont::DemiBold));
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                       " padding: 6px 10px; border-radius: 8px; }"
+                                       "QPushButton:hover { background: %2; }")
+                            .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb)));
+  return button;
+}
+
+}  // namespace
+
+SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windowHeight, QWidget* parent)
+    : QWidget(parent), m_windowHeight(windowHeight) {
+  setObjectName(QStringLiteral("appSelectionSheet"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  setMaximumHeight(qRound(windowHeight * 0.8));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(kSidePadding, 10, kSidePadding, 20);
+  layout->setSpacing(0);
+
+  layout->addWidget(new DragHandle(this), 0, Qt::AlignHCenter);
+  layout->addSpacing(12);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(4);
+  auto* titleLabel = new QLabel(title, this);
+  titleLabel->setObjectName(QStringLiteral("sheetTitle"));
+  titleLabel->setFont(AppTheme::font(22, QFont::Bold));
+  header->addWidget(titleLabel, 1);
+  m_clearAll = textButton(QStringLiteral("Clear All"), AppTheme::primary, this);
+  m_clearAll->setObjectName(QStringLiteral("clearAllButton"));
+  connect(m_clearAll, &QPushButton::clicked, this, &SelectionSheetView::clearAllTapped);
+  header->addWidget(m_clearAll);
+  m_close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, this);
+  m_close->setObjectName(QStringLiteral("closeButton"));
+  connect(m_close, &IconButton::clicked, this, [this] {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop();
+    }
+  });
+  header->addWidget(m_close);
+  layout->addLayout(header);
+  layout->addSpacing(12);
+
+  if (showSearch) {
+    auto* searchBox = new QFrame(this);
+    searchBox->setObjectName(QStringLiteral("searchBox"));
+    searchBox->setFixedHeight(44);
+    searchBox->setStyleSheet(
+        QStringLiteral("QFrame#searchBox { background: %1; border-radius: 10px; border: none; }")
+            .arg(AppTheme::lightGreyFill.name()));
+    auto* row = new QHBoxLayout(searchBox);
+    row->setContentsMargins(12, 0, 4, 0);
+    row->setSpacing(8);
+    auto* icon = new QLabel(searchBox);
+    icon->setPixmap(AppIcons::pixmap(AppIcon::Search, 20, AppTheme::mutedText, devicePixelRatioF()));
+    row->addWidget(icon);
+    m_search = new QLineEdit(searchBox);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search..."));
+    m_search->setFont(AppTheme::font(14));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    row->addWidget(m_search, 1);
+    m_clearSearch = new IconButton(AppIcon::Close, AppTheme::mutedText, 18, searchBox);
+    m_clearSearch->setObjectName(QStringLiteral("clearSearchButton"));
+    m_clearSearch->hide();
+    row->addWidget(m_clearSearch);
+    connect(m_search, &QLineEdit::textChanged, this, &SelectionSheetView::setQuery);
+    connect(m_clearSearch, &IconButton::clicked, this, [this] {
+      m_search->clear();
+      setQuery(QString());
+      m_search->clearFocus();
+    });
+    layout->addWidget(searchBox);
+    layout->addSpacing(14);
+  }
+
+  m_body = new QStackedWidget(this);
+  auto* noResults = new QWidget(m_body);
+  noResults->setObjectName(QStringLiteral("noResults"));
+  auto* noResultsLayout = new QVBoxLayout(noResults);
+  noResultsLayout->addStretch();
+  auto* bigIcon = new QLabel(noResults);
+  bigIcon->setPixmap(AppIcons::pixmap(AppIcon::SearchOff, 56, QColor(0xC4, 0xC7, 0xCC), 2.0));
+  bigIcon->setAlignment(Qt::AlignCenter);
+  noResultsLayout->addWidget(bigIcon);
+  auto* noResultsText = new QLabel(QStringLiteral("No results found"), noResults);
+  noResultsText->setAlignment(Qt::AlignCenter);
+  noResultsText->setFont(AppTheme::font(15, QFont::Medium));
+  QPalette muted = noResultsText->palette();
+  muted.setColor(QPalette::WindowText, AppTheme::mutedText);
+  noResultsText->setPalette(muted);
+  noResultsLayout->addWidget(noResultsText);
+  noResultsLayout->addStretch();
+  m_body->addWidget(noResults);
+
+  auto* scroll = new QScrollArea(m_body);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_grid = new QWidget(scroll);
+  m_grid->setObjectName(QStringLiteral("entryGrid"));
+  m_gridLayout = new QGridLayout(m_grid);
+  m_gridLayout->setContentsMargins(0, 0, 0, 0);
+  m_gridLayout->setHorizontalSpacing(kCellSpacing);
+  m_gridLayout->setVerticalSpacing(kCellSpacing);
+  scroll->setWidget(m_grid);
+  scroll->viewport()->setAutoFillBackground(false);
+  m_grid->setAutoFillBackground(false);
+  m_body->addWidget(scroll);
+  layout->addWidget(m_body, 1);
+  layout->addSpacing(16);
+
+  PrimaryButton::Options applyOptions;
+  applyOptions.onPressed = [this] { applyTapped(); };
+  m_apply = new PrimaryButton(QStringLiteral("Apply Filters"), applyOptions, this);
+  m_apply->setObjectName(QStringLiteral("applyButton"));
+  layout->addWidget(m_apply);
+}
+
+void SelectionSheetView::setQuery(const QString& query) {
+  if (m_search && m_search->text() != query) {
+    m_search->setText(query);  // comes back here through textChanged
+    return;
+  }
+  m_query = query;
+  if (m_clearSearch) {
+    m_clearSearch->setVisible(!query.isEmpty());
+  }
+  rebuild();
+}
+
+QList<int> SelectionSheetView::filteredIndices() const {
+  QList<int> indices;
+  const QString needle = m_query.toLower();
+  for (int i = 0; i < entryCount(); ++i) {
+    if (needle.isEmpty() || labelAt(i).toLower().contains(needle)) {
+      indices << i;
+    }
+  }
+  return indices;
+}
+
+bool SelectionSheetView::showsNoResults() const { return m_body->currentIndex() == 0; }
+
+void SelectionSheetView::rebuild() {
+  for (QWidget* cell : m_cells) {
+    m_gridLayout->removeWidget(cell);
+    cell->hide();
+    cell->deleteLater();
+  }
+  m_cells.clear();
+  const QList<int> indices = filteredIndices();
+  for (int n = 0; n < indices.size(); ++n) {
+    const int index = indices.at(n);
+    auto* cell = new SelectionCell(labelAt(index), leadingAt(index), isSelectedAt(index),
+                                   [this, index] { toggleAt(index); }, m_grid);
+    m_gridLayout->addWidget(cell, n / 2, n % 2);
+    m_cells << cell;
+  }
+  m_gridLayout->setRowStretch(m_gridLayout->rowCount(), 0);
+  for (int r = 0; r < m_gridLayout->rowCount(); ++r) {
+    m_gridLayout->setRowStretch(r, 0);
+  }
+  m_gridLayout->setRowStretch((static_cast<int>(indices.size()) + 1) / 2, 1);
+  m_body->setCurrentIndex(indices.isEmpty() ? 0 : 1);
+  m_clearAll->setVisible(hasSelection());
+  updateGeometry();
+}
+
+void SelectionSheetView::clearAllTapped() {
+  clearSelection();
+  rebuild();
+}
+
+void SelectionSheetView::applyTapped() {
+  applySelection();
+  if (ModalSheet* sheet = ModalSheet::of(this)) {
+    sheet->pop();
+  }
+}
+
+QSize SelectionSheetView::sizeHint() const {
+  const int rows = std::max(1, static_cast<int>((filteredIndices().size() + 1) / 2));
+  const int grid = std::max(160, rows * kCellHeight + (rows - 1) * kCellSpacing);
+  const int chrome = 10 + 4 + 12 + 44 + 12 + (m_search ? 44 + 14 : 0) + 16 + AppTheme::buttonHeight + 20;
+  return {600, std::min(chrome + grid, maximumHeight())};
+}
+
+void SelectionSheetView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = rect();
+  const qreal radius = AppTheme::sheetRadius;
+  QPainterPath path;
+  path.moveTo(r.left(), r.bottom());
+  path.lineTo(r.left(), r.top() + radius);
+  path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+  path.lineTo(r.right() - radius, r.top());
+  path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+  path.lineTo(r.right(), r.bottom());
+  path.closeSubpath();
+  painter.fillPath(path, Qt::white);
+}
+
+}  // namespace velto

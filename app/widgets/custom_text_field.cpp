@@ -1,0 +1,55 @@
+#include "widgets/custom_text_field.h"
+
+namespace velto {
+
+namespace {
+TextFieldBase::Setup setupOf(const CustomTextFieldOptions& o) {
+  TextFieldBase::Setup s;
+  s.label = o.label;
+  s.hint = o.hint;
+  s.isPassword = o.isPassword;
+  s.keyboardType = o.keyboardType;
+  s.maxLines = o.maxLines;
+  s.readOnly = o.readOnly;
+  s.dense = o.isDense;
+  s.fillColor = o.fillColor;
+  s.prefix = o.prefix;
+  s.suffix = o.isPassword ? nullptr : o.suffixButton;
+  return s;
+}
+}  // namespace
+
+CustomTextField::CustomTextField(Options options, QWidget* parent)
+    : TextFieldBase(setupOf(options), parent), m_options(std::move(options)) {
+  if (m_options.controller) {
+    setText(m_options.controller->text());
+    connect(m_options.controller, &TextEditingController::textChanged, this, &TextFieldBase::setText);
+  }
+  connect(this, &TextFieldBase::textEdited, this, [this](const QString& text) {
+    if (m_options.controller) {
+      m_options.controller->setText(text);
+    }
+    if (m_options.onChanged) {
+      m_options.onChanged(text);
+    }
+  });
+  refreshError();
+}
+
+bool CustomTextField::validate() {
+  m_validatorMessage = m_options.validator ? m_options.validator(text()) : std::nullopt;
+  refreshError();
+  return !m_validatorMessage.has_value();
+}
+
+void CustomTextField::setErrorText(std::optional<QString> errorText) {
+  m_options.errorText = std::move(errorText);
+  refreshError();
+}
+
+void CustomTextField::refreshError() {
+  // A failing validator's own message takes the place of the given error text.
+  showError(m_validatorMessage ? m_validatorMessage : m_options.errorText);
+}
+
+}  // namespace velto
