@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
 #include <QFuture>
 #include <QPromise>
 #include <QString>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotask.h>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>

@@ -14,102 +14,135 @@ ColumnSpec col(const char* name, K kind, bool nullable, QString defaultSql = {},
 ColumnSpec key(const char* name = "id") { return col(name, K::Integer, false); }
 ColumnSpec autoKey() { return col("id", K::Integer, false, {}, QStringLiteral("PRIMARY KEY AUTOINCREMENT")); }
 ColumnSpec ref(const char* name, bool nullable, const char* parent) {
-  return col(name, K::Integer, nullable, {}, QStringLiteral("REFERENCES %1 (id) ON DELETE CASCADE").arg(QLatin1String(parent)));
+  return col(name, K::Integer, nullable, {},
+             QStringLiteral("REFERENCES %1 (id) ON DELETE CASCADE").arg(QLatin1String(parent)));
 }
 ColumnSpec owner() { return col("user_id", K::Integer, false); }
 const QStringList kIdKey{QStringLiteral("id")};
 
 std::vector<TableSpec> buildTables() {
   std::vector<TableSpec> t;
-  t.push_back({"products", "ProductsCompanion",
+  t.push_back({"products",
+               "ProductsCompanion",
                {key(), col("base_product_id", K::Integer, true), col("branch_id", K::Integer, true),
                 col("name", K::Text, true), col("description", K::Text, true), col("product_type_id", K::Integer, true),
                 col("category_id", K::Integer, true), col("department_type_id", K::Integer, true),
-                col("is_draft", K::Boolean, true, "0"), col("created_at", K::Text, true), col("updated_at", K::Text, true),
-                owner()},
+                col("is_draft", K::Boolean, true, "0"), col("created_at", K::Text, true),
+                col("updated_at", K::Text, true), owner()},
                kIdKey});
-  t.push_back({"product_variants", "ProductVariantsCompanion",
+  t.push_back({"product_variants",
+               "ProductVariantsCompanion",
                {key(), ref("product_id", true, "products"), col("base_variant_id", K::Integer, true),
-                col("name", K::Text, false), col("product_diet_type_id", K::Integer, true), col("version", K::Integer, true),
-                owner()},
+                col("name", K::Text, false), col("product_diet_type_id", K::Integer, true),
+                col("version", K::Integer, true), owner()},
                kIdKey});
-  t.push_back({"variant_pricings", "VariantPricingsCompanion",
+  t.push_back({"variant_pricings",
+               "VariantPricingsCompanion",
                {key(), ref("variant_id", true, "product_variants"), col("name", K::Text, true),
                 col("currency", K::Text, true), col("price", K::Real, true), col("base_pricing_id", K::Integer, true),
                 col("version", K::Integer, true), owner()},
                kIdKey});
-  t.push_back({"product_images", "ProductImagesCompanion",
+  t.push_back({"product_images",
+               "ProductImagesCompanion",
                {key(), ref("product_id", false, "products"), col("image_url", K::Text, true),
                 col("is_primary", K::Boolean, true, "0"), owner()},
                kIdKey});
-  t.push_back({"categories", "CategoriesCompanion",
-               {key(), col("name", K::Text, true), col("description", K::Text, true), col("branch_id", K::Integer, true),
-                col("parent_id", K::Integer, true), col("level", K::Integer, true), col("display_order", K::Integer, true),
-                col("slug", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true),
-                col("icon_id", K::Integer, true), col("icon_name", K::Text, true), col("icon_category", K::Text, true),
-                col("image_id", K::Integer, true), col("image_url", K::Text, true), owner()},
-               kIdKey});
-  t.push_back({"collections", "CollectionsCompanion",
-               {key(), col("name", K::Text, false), col("description", K::Text, true),
-                col("is_active", K::Boolean, true, "1"), col("branch_id", K::Integer, true),
-                col("created_by", K::Integer, true), col("is_archived", K::Boolean, true, "0"),
-                col("created_at", K::Text, true), col("updated_at", K::Text, true),
-                col("product_count", K::Integer, true, "0"), col("image_id", K::Integer, true),
-                col("image_url", K::Text, true), col("image_is_thumbnail", K::Boolean, true, "0"), owner()},
-               kIdKey});
-  t.push_back({"collection_products", "",
+  t.push_back(
+      {"categories",
+       "CategoriesCompanion",
+       {key(), col("name", K::Text, true), col("description", K::Text, true), col("branch_id", K::Integer, true),
+        col("parent_id", K::Integer, true), col("level", K::Integer, true), col("display_order", K::Integer, true),
+        col("slug", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true),
+        col("icon_id", K::Integer, true), col("icon_name", K::Text, true), col("icon_category", K::Text, true),
+        col("image_id", K::Integer, true), col("image_url", K::Text, true), owner()},
+       kIdKey});
+  t.push_back(
+      {"collections",
+       "CollectionsCompanion",
+       {key(), col("name", K::Text, false), col("description", K::Text, true), col("is_active", K::Boolean, true, "1"),
+        col("branch_id", K::Integer, true), col("created_by", K::Integer, true),
+        col("is_archived", K::Boolean, true, "0"), col("created_at", K::Text, true), col("updated_at", K::Text, true),
+        col("product_count", K::Integer, true, "0"), col("image_id", K::Integer, true), col("image_url", K::Text, true),
+        col("image_is_thumbnail", K::Boolean, true, "0"), owner()},
+       kIdKey});
+  t.push_back({"collection_products",
+               "",
                {ref("collection_id", false, "collections"), ref("product_id", false, "products"), owner()},
                {QStringLiteral("collection_id"), QStringLiteral("product_id")}});
-  t.push_back({"menus", "",
-               {key(), col("name", K::Text, true), col("branch_type_id", K::Integer, true), col("style_id", K::Integer, true),
-                col("class_name", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true),
-                owner()},
-               kIdKey});
-  t.push_back({"diet_types", "",
-               {key(), col("name", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true),
-                owner()},
-               kIdKey});
-  t.push_back({"menu_diet_types", "",
+  t.push_back(
+      {"menus",
+       "",
+       {key(), col("name", K::Text, true), col("branch_type_id", K::Integer, true), col("style_id", K::Integer, true),
+        col("class_name", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true), owner()},
+       kIdKey});
+  t.push_back(
+      {"diet_types",
+       "",
+       {key(), col("name", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true), owner()},
+       kIdKey});
+  t.push_back({"menu_diet_types",
+               "",
                {ref("menu_id", false, "menus"), ref("diet_type_id", false, "diet_types"), owner()},
                {QStringLiteral("menu_id"), QStringLiteral("diet_type_id")}});
-  t.push_back({"order_types", "OrderTypesCompanion",
+  t.push_back({"order_types",
+               "OrderTypesCompanion",
                {key(), col("name", K::Text, false), col("updated_at", K::Text, true), owner()},
                kIdKey});
-  t.push_back({"properties", "PropertiesCompanion",
+  t.push_back({"properties",
+               "PropertiesCompanion",
                {key(), col("name", K::Text, false), col("branch_property_type_id", K::Integer, false),
                 col("capacity", K::Integer, false), col("created_at", K::Text, true), col("updated_at", K::Text, true),
                 col("status", K::Text, true), owner()},
                kIdKey});
-  t.push_back({"product_types", "ProductTypesCompanion",
-               {key(), col("name", K::Text, true), col("branch_type_id", K::Integer, true), col("style_id", K::Integer, true),
-                col("class_name", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true),
-                owner()},
-               kIdKey});
-  t.push_back({"department_types", "DepartmentTypesCompanion",
+  t.push_back(
+      {"product_types",
+       "ProductTypesCompanion",
+       {key(), col("name", K::Text, true), col("branch_type_id", K::Integer, true), col("style_id", K::Integer, true),
+        col("class_name", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true), owner()},
+       kIdKey});
+  t.push_back({"department_types",
+               "DepartmentTypesCompanion",
                {key(), col("name", K::Text, false), col("short_name", K::Text, false), owner()},
                kIdKey});
-  t.push_back({"orders", "OrdersCompanion",
-               {autoKey(), col("server_id", K::Text, true), col("branch_id", K::Integer, false),
-                col("order_type_id", K::Integer, false), col("customer_name", K::Text, false),
-                col("description", K::Text, true), col("duration", K::Text, true), col("address", K::Text, true),
-                col("phone_number", K::Text, true), col("table_ids", K::Text, true), col("status", K::Text, false),
-                col("payment_status", K::Text, true), col("total_price", K::Real, false),
-                col("item_count", K::Integer, false), col("store_name", K::Text, false),
-                col("remaining_time_raw", K::Text, true), col("created_at", K::DateTime, false),
-                col("updated_at", K::Text, true), owner(), col("is_synced", K::Boolean, false, "0"),
+  t.push_back({"orders",
+               "OrdersCompanion",
+               {autoKey(),
+                col("server_id", K::Text, true),
+                col("branch_id", K::Integer, false),
+                col("order_type_id", K::Integer, false),
+                col("customer_name", K::Text, false),
+                col("description", K::Text, true),
+                col("duration", K::Text, true),
+                col("address", K::Text, true),
+                col("phone_number", K::Text, true),
+                col("table_ids", K::Text, true),
+                col("status", K::Text, false),
+                col("payment_status", K::Text, true),
+                col("total_price", K::Real, false),
+                col("item_count", K::Integer, false),
+                col("store_name", K::Text, false),
+                col("remaining_time_raw", K::Text, true),
+                col("created_at", K::DateTime, false),
+                col("updated_at", K::Text, true),
+                owner(),
+                col("is_synced", K::Boolean, false, "0"),
                 col("is_deleted", K::Boolean, false, "0")},
                {}});
-  t.push_back({"order_items", "OrderItemsCompanion",
-               {autoKey(), ref("local_order_id", false, "orders"), col("server_id", K::Integer, true),
-                col("product_variant_price_id", K::Integer, false), col("quantity", K::Integer, false),
-                col("product_name", K::Text, true), col("variant_name", K::Text, true), col("unit_price", K::Real, true)},
-               {}});
-  t.push_back({"sync_queue", "SyncQueueCompanion",
-               {autoKey(), col("entity_type", K::Text, false), col("local_entity_id", K::Integer, false),
-                col("server_id", K::Text, true), col("action", K::Text, false), col("retry_count", K::Integer, false, "0"),
-                col("status", K::Text, false, "'PENDING'"), col("last_error", K::Text, true),
-                col("created_at", K::DateTime, false, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))")},
-               {}});
+  t.push_back(
+      {"order_items",
+       "OrderItemsCompanion",
+       {autoKey(), ref("local_order_id", false, "orders"), col("server_id", K::Integer, true),
+        col("product_variant_price_id", K::Integer, false), col("quantity", K::Integer, false),
+        col("product_name", K::Text, true), col("variant_name", K::Text, true), col("unit_price", K::Real, true)},
+       {}});
+  t.push_back(
+      {"sync_queue",
+       "SyncQueueCompanion",
+       {autoKey(), col("entity_type", K::Text, false), col("local_entity_id", K::Integer, false),
+        col("server_id", K::Text, true), col("action", K::Text, false), col("retry_count", K::Integer, false, "0"),
+        col("status", K::Text, false, "'PENDING'"), col("last_error", K::Text, true),
+        col("created_at", K::DateTime, false, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))")},
+       {}});
   return t;
 }
 

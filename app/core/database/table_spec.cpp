@@ -9,9 +9,7 @@
 
 namespace velto::db {
 
-SqlValue nullableText(const std::optional<QString>& text) {
-  return text ? SqlValue(*text) : SqlValue();
-}
+SqlValue nullableText(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue(); }
 SqlValue nullableInt(const std::optional<qint64>& value) { return value ? SqlValue(*value) : SqlValue(); }
 SqlValue nullableReal(const std::optional<double>& value) { return value ? SqlValue(*value) : SqlValue(); }
 
@@ -56,7 +54,8 @@ QString ColumnSpec::definition() const {
       type = QStringLiteral("INTEGER");
       break;
   }
-  QString result = quoted(name) + QLatin1Char(' ') + type + (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
+  QString result =
+      quoted(name) + QLatin1Char(' ') + type + (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
   if (!defaultSql.isEmpty()) {
     result += QStringLiteral(" DEFAULT ") + defaultSql;
   }
@@ -176,20 +175,22 @@ void Companion::checkIntegrity(bool forInsert) const {
     if (m_values[i]) {
       if (!column.nullable && isNull(*m_values[i])) {
         reasons += QStringLiteral("• ") + column.fieldName() +
-                   QStringLiteral(": This column is not nullable and doesn't have a default value. Null fields thus "
-                                  "can't be inserted.\n");
+                   QStringLiteral(
+                       ": This column is not nullable and doesn't have a default value. Null fields thus "
+                       "can't be inserted.\n");
       }
       continue;
     }
     const bool integerKey = column.name == QLatin1String("id") && column.kind == ColumnKind::Integer &&
                             (column.isAutoIncrementKey() || m_table->primaryKey == QStringList{QStringLiteral("id")});
     if (forInsert && !column.nullable && column.defaultSql.isEmpty() && !integerKey) {
-      reasons += QStringLiteral("• ") + column.fieldName() + QStringLiteral(": This value was required, but isn't present\n");
+      reasons +=
+          QStringLiteral("• ") + column.fieldName() + QStringLiteral(": This value was required, but isn't present\n");
     }
   }
   if (!reasons.isEmpty()) {
-    throw InvalidDataError(QStringLiteral("Sorry, ") + toString() + QStringLiteral(" cannot be used for that because: \n") +
-                           reasons);
+    throw InvalidDataError(QStringLiteral("Sorry, ") + toString() +
+                           QStringLiteral(" cannot be used for that because: \n") + reasons);
   }
 }
 
@@ -203,8 +204,9 @@ qint64 Companion::insert(SQLite::Database& db, InsertMode mode) const {
       marks << QStringLiteral("?");
     }
   }
-  QString sql = (mode == InsertMode::OrReplace ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ")) +
-                quoted(m_table->name);
+  QString sql =
+      (mode == InsertMode::OrReplace ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ")) +
+      quoted(m_table->name);
   sql += names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                          : QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                                marks.join(QStringLiteral(", ")) + QLatin1Char(')');

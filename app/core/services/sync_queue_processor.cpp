@@ -26,6 +26,35 @@ void reportFailedRow(const SyncQueueItem& row) {
   reportUnhandledError(description, QStringLiteral("sync queue"));
 }
 
+// One row's work: mark it in progress, hand it to its handler, delete it. Failures leave the task.
+QCoro::Task<> runRow(AppDatabase* db, OrderSyncHandler* handler, SyncQueueItem row) {
+  const qint64 rowId = row.id;
+  co_await db->run([rowId](SQLite::Database& connection) {
+    sync_queue_table::setStatus(connection, rowId, SyncQueueItem::inProgress);
+  });
+  if (row.entityType == QLatin1String("ORDER")) {
+    QCoro::Task<> send = handler->handleOrderSync(row);
+    co_await std::move(send);
+  }
+  co_await db->run([rowId](SQLite::Database& connection) { sync_queue_table::deleteRow(connection, rowId); });
+}
+
+// Awaits `task` and gives its failure instead of throwing it. The task is a named parameter so that
+// no temporary of the awaiting expression is unwound by the exception (GCC 12 destroys such
+// temporaries twice).
+struct Outcome {
+  std::exception_ptr failure;
+};
+QCoro::Task<Outcome> captureFailure(QCoro::Task<> task) {
+  Outcome outcome;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  co_return outcome;
+}
+
 }  // namespace
 
 QString SyncQueueProcessor::describeFailure(std::exception_ptr error) {
@@ -46,8 +75,9 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
                                                                  OrderSyncHandler::UuidGenerator uuid) {
   SyncPassResult result;
   const QString interrupted = interruptedError;
-  result.newlyFailed = co_await db->run(
-      [interrupted](SQLite::Database& connection) { return sync_queue_table::recoverInterrupted(connection, interrupted); });
+  result.newlyFailed = co_await db->run([interrupted](SQLite::Database& connection) {
+    return sync_queue_table::recoverInterrupted(connection, interrupted);
+  });
   for (const SyncQueueItem& row : result.newlyFailed) {
     reportFailedRow(row);
   }
@@ -64,20 +94,9 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       continue;
     }
     const qint64 rowId = row.id;
-    std::exception_ptr failure;
-    try {
-      co_await db->run([rowId](SQLite::Database& connection) {
-        sync_queue_table::setStatus(connection, rowId, SyncQueueItem::inProgress);
-      });
-      if (row.entityType == QLatin1String("ORDER")) {
-        co_await handler.handleOrderSync(row);
-      }
-      co_await db->run([rowId](SQLite::Database& connection) { sync_queue_table::deleteRow(connection, rowId); });
-      ++result.sent;
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    const std::exception_ptr failure = (co_await captureFailure(runRow(db, &handler, row))).failure;
     if (!failure) {
+      ++result.sent;
       continue;
     }
     failedKeys.insert(key);

@@ -14,9 +14,9 @@ class AppDatabase;
 
 // What one pass over the queue did.
 struct SyncPassResult {
-  int sent = 0;            // rows whose work completed and that were deleted
-  int failedAttempts = 0;  // rows that failed in this pass (including ones that became "FAILED")
-  int skipped = 0;         // rows left for the next pass because an earlier row of their entity failed
+  int sent = 0;                            // rows whose work completed and that were deleted
+  int failedAttempts = 0;                  // rows that failed in this pass (including ones that became "FAILED")
+  int skipped = 0;                         // rows left for the next pass because an earlier row of their entity failed
   std::vector<SyncQueueItem> newlyFailed;  // rows that reached "FAILED" in this pass
 };
 

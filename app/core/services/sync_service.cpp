@@ -81,8 +81,8 @@ std::optional<QString> SyncService::lastError(const QString& key) const {
   return it == m_lastErrors.constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
 
-bool SyncService::shouldUpdate(const std::optional<QString>& serverUpdatedAt, const std::optional<QString>& cachedUpdatedAt,
-                               bool cachedRowExists) {
+bool SyncService::shouldUpdate(const std::optional<QString>& serverUpdatedAt,
+                               const std::optional<QString>& cachedUpdatedAt, bool cachedRowExists) {
   if (!cachedRowExists) {
     return true;
   }
@@ -119,8 +119,9 @@ QFuture<void> SyncService::processQueue() {
 QCoro::Task<> SyncService::runPass(std::shared_ptr<QPromise<void>> promise) {
   QPointer<SyncService> self(this);
   std::optional<SyncPassResult> result;
+  QCoro::Task<SyncPassResult> pass = SyncQueueProcessor::processSyncQueue(m_database, m_graphql, m_uuid);
   try {
-    result = co_await SyncQueueProcessor::processSyncQueue(m_database, m_graphql, m_uuid);
+    result = co_await std::move(pass);
   } catch (const std::exception& error) {
     // A pass that could not read the queue or record a failure ends here; its rows wait for the next.
     qCWarning(lcSync) << "sync queue pass ended early:" << error.what();
@@ -161,8 +162,9 @@ QCoro::Task<> SyncService::preCacheImage(std::optional<QString> url, std::option
   }
   m_urlsInFlight.insert(*url);
   const QString target = *url;
+  QCoro::Task<> download = cache->downloadFile(target);
   try {
-    co_await cache->downloadFile(target);
+    co_await std::move(download);
   } catch (...) {
     // A failed download leaves the cache as it was; nothing reads images back from it.
   }

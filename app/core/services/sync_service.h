@@ -2,13 +2,13 @@
 
 #include "core/services/sync_queue_processor.h"
 
+#include <qcoro/qcorotask.h>
 #include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>

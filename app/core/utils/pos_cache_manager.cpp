@@ -2,6 +2,8 @@
 
 #include "core/utils/clock.h"
 
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -99,8 +99,9 @@ void PosCacheManager::evict() {
     return;
   }
   urls = m_entries.keys();
-  std::sort(urls.begin(), urls.end(),
-            [this](const QString& a, const QString& b) { return m_entries.value(a).storedAtMs < m_entries.value(b).storedAtMs; });
+  std::sort(urls.begin(), urls.end(), [this](const QString& a, const QString& b) {
+    return m_entries.value(a).storedAtMs < m_entries.value(b).storedAtMs;
+  });
   const qsizetype excess = m_entries.size() - maxNrOfCacheObjects;
   for (qsizetype i = 0; i < excess; ++i) {
     QFile::remove(QDir(m_folder).filePath(m_entries.value(urls[i]).file));
@@ -118,7 +119,8 @@ void PosCacheManager::loadIndex() {
     const QJsonObject entry = it.value().toObject();
     const QString name = entry.value(QStringLiteral("file")).toString();
     // Only plain file names inside the folder are trusted from the index.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.'))) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.startsWith(QLatin1Char('.'))) {
       continue;
     }
     m_entries.insert(it.key(), Entry{name, static_cast<qint64>(entry.value(QStringLiteral("storedAt")).toDouble())});

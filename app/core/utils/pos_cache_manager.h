@@ -1,9 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 

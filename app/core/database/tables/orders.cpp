@@ -79,17 +79,27 @@ QJsonObject OrderCache::toJson() const {
 }
 
 QString OrderCache::toString() const {
-  return form("OrderCache",
-              {"id: " + QString::number(id), "serverId: " + text(serverId), "branchId: " + QString::number(branchId),
-               "orderTypeId: " + QString::number(orderTypeId), "customerName: " + customerName,
-               "description: " + text(description), "duration: " + text(duration), "address: " + text(address),
-               "phoneNumber: " + text(phoneNumber), "tableIds: " + text(tableIds), "status: " + status,
-               "paymentStatus: " + text(paymentStatus), "totalPrice: " + QString::number(totalPrice),
-               "itemCount: " + QString::number(itemCount), "storeName: " + storeName,
-               "remainingTimeRaw: " + text(remainingTimeRaw),
-               "createdAt: " + createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-               "updatedAt: " + text(updatedAt), "userId: " + QString::number(userId), "isSynced: " + text(isSynced),
-               "isDeleted: " + text(isDeleted)});
+  return form("OrderCache", {"id: " + QString::number(id),
+                             "serverId: " + text(serverId),
+                             "branchId: " + QString::number(branchId),
+                             "orderTypeId: " + QString::number(orderTypeId),
+                             "customerName: " + customerName,
+                             "description: " + text(description),
+                             "duration: " + text(duration),
+                             "address: " + text(address),
+                             "phoneNumber: " + text(phoneNumber),
+                             "tableIds: " + text(tableIds),
+                             "status: " + status,
+                             "paymentStatus: " + text(paymentStatus),
+                             "totalPrice: " + QString::number(totalPrice),
+                             "itemCount: " + QString::number(itemCount),
+                             "storeName: " + storeName,
+                             "remainingTimeRaw: " + text(remainingTimeRaw),
+                             "createdAt: " + createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                             "updatedAt: " + text(updatedAt),
+                             "userId: " + QString::number(userId),
+                             "isSynced: " + text(isSynced),
+                             "isDeleted: " + text(isDeleted)});
 }
 
 OrderCache OrderCache::read(SQLite::Statement& s) {
@@ -130,11 +140,11 @@ QJsonObject OrderItemCache::toJson() const {
 }
 
 QString OrderItemCache::toString() const {
-  return form("OrderItemCache", {"id: " + QString::number(id), "localOrderId: " + QString::number(localOrderId),
-                                 "serverId: " + text(serverId),
-                                 "productVariantPriceId: " + QString::number(productVariantPriceId),
-                                 "quantity: " + QString::number(quantity), "productName: " + text(productName),
-                                 "variantName: " + text(variantName), "unitPrice: " + text(unitPrice)});
+  return form(
+      "OrderItemCache",
+      {"id: " + QString::number(id), "localOrderId: " + QString::number(localOrderId), "serverId: " + text(serverId),
+       "productVariantPriceId: " + QString::number(productVariantPriceId), "quantity: " + QString::number(quantity),
+       "productName: " + text(productName), "variantName: " + text(variantName), "unitPrice: " + text(unitPrice)});
 }
 
 OrderItemCache OrderItemCache::read(SQLite::Statement& s) {

@@ -116,7 +116,8 @@ void deleteRow(SQLite::Database& db, qint64 id) {
 void writeFailure(SQLite::Database& db, qint64 id, qint64 retryCount, const QString& error) {
   SQLite::Statement statement(db, "UPDATE sync_queue SET retry_count = ?, status = ?, last_error = ? WHERE id = ?");
   statement.bind(1, static_cast<int64_t>(retryCount));
-  statement.bind(2, (retryCount >= SyncQueueItem::maxAttempts ? SyncQueueItem::failed : SyncQueueItem::pending).toStdString());
+  statement.bind(
+      2, (retryCount >= SyncQueueItem::maxAttempts ? SyncQueueItem::failed : SyncQueueItem::pending).toStdString());
   statement.bind(3, error.toStdString());
   statement.bind(4, static_cast<int64_t>(id));
   statement.exec();

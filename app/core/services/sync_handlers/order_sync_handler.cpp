@@ -15,14 +15,16 @@ Q_DECLARE_LOGGING_CATEGORY(lcSync)
 
 namespace velto {
 
-const QString OrderSyncHandler::createOrderDocument = QStringLiteral(R"(mutation InternalCreateOrder($input: InternalCreateOrderInput!) {
+const QString OrderSyncHandler::createOrderDocument =
+    QStringLiteral(R"(mutation InternalCreateOrder($input: InternalCreateOrderInput!) {
   internalCreateOrder(input: $input) {
     id
     uuid
   }
 })");
 
-const QString OrderSyncHandler::editOrderDocument = QStringLiteral(R"(mutation EditOrder($editOrderId: Int!, $input: UpdateOrderInput!) {
+const QString OrderSyncHandler::editOrderDocument =
+    QStringLiteral(R"(mutation EditOrder($editOrderId: Int!, $input: UpdateOrderInput!) {
   editOrder(id: $editOrderId, input: $input) {
     message
     id
@@ -152,7 +154,8 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
       co_await m_db->run([rowId, uuid](SQLite::Database& db) { sync_queue_table::setServerId(db, rowId, uuid); });
     }
   }
-  const QJsonObject input = isUpdate ? updateInput(rows->order, rows->items) : createInput(rows->order, rows->items, uuid);
+  const QJsonObject input =
+      isUpdate ? updateInput(rows->order, rows->items) : createInput(rows->order, rows->items, uuid);
   qCDebug(lcSync).noquote() << "[ PAYLOAD ]:" << QJsonDocument(input).toJson(QJsonDocument::Compact);
 
   const qint64 serverId = serverOrderId(rows->order);
@@ -163,7 +166,8 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
   if (isCreate) {
     QJsonObject variables;
     variables.insert(QStringLiteral("input"), input);
-    const QJsonObject data = co_await m_client->mutate(createOrderDocument, variables, false);
+    QCoro::Task<QJsonObject> call = m_client->mutate(createOrderDocument, variables, false);
+    const QJsonObject data = co_await std::move(call);
     const QJsonValue id = data.value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id"));
     QString idText;
     if (id.isDouble()) {
@@ -179,12 +183,14 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     QJsonObject variables;
     variables.insert(QStringLiteral("editOrderId"), serverId);
     variables.insert(QStringLiteral("input"), input);
-    co_await m_client->mutate(editOrderDocument, variables, false);
+    QCoro::Task<QJsonObject> call = m_client->mutate(editOrderDocument, variables, false);
+    co_await std::move(call);
     co_await m_db->run([localId](SQLite::Database& db) { order_tables::markSynced(db, localId); });
   } else if (item.action == QLatin1String("DELETE")) {
     QJsonObject variables;
     variables.insert(QStringLiteral("deleteOrderId"), serverId);
-    co_await m_client->mutate(deleteOrderDocument, variables, false);
+    QCoro::Task<QJsonObject> call = m_client->mutate(deleteOrderDocument, variables, false);
+    co_await std::move(call);
   }
 }
 

@@ -4,8 +4,8 @@
 #include "core/database/tables/sync_queue.h"
 #include "core/services/sync_handlers/sync_graphql_client.h"
 
-#include <QJsonObject>
 #include <qcoro/qcorotask.h>
+#include <QJsonObject>
 
 #include <functional>
 #include <vector>
@@ -31,7 +31,8 @@ class OrderSyncHandler {
   QCoro::Task<> handleOrderSync(SyncQueueItem item);
 
   // The "input" variable of InternalCreateOrder.
-  static QJsonObject createInput(const OrderCache& order, const std::vector<OrderItemCache>& items, const QString& uuid);
+  static QJsonObject createInput(const OrderCache& order, const std::vector<OrderItemCache>& items,
+                                 const QString& uuid);
   // The "input" variable of EditOrder.
   static QJsonObject updateInput(const OrderCache& order, const std::vector<OrderItemCache>& items);
   // "server_id" as a whole number; missing or not a number gives 0.
