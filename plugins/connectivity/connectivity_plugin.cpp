@@ -2,9 +2,9 @@
 
 #include "common/plugin_arguments.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 Q_LOGGING_CATEGORY(lcConnectivity, "velto.plugin.connectivity")
 
@@ -13,8 +13,8 @@ namespace velto::plugins {
 namespace {
 const QString kNone = QStringLiteral("none");
 // The order in which kinds are listed.
-const QStringList kKindOrder{QStringLiteral("ethernet"), QStringLiteral("wifi"),  QStringLiteral("mobile"),
-                             QStringLiteral("bluetooth"), QStringLiteral("vpn"), QStringLiteral("other")};
+const QStringList kKindOrder{QStringLiteral("ethernet"),  QStringLiteral("wifi"), QStringLiteral("mobile"),
+                             QStringLiteral("bluetooth"), QStringLiteral("vpn"),  QStringLiteral("other")};
 
 QString kindOfInterface(QNetworkInterface::InterfaceType type) {
   switch (type) {

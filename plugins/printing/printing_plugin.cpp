@@ -2,6 +2,7 @@
 
 #include "common/plugin_arguments.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -11,7 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
-#include <qcoro/qcorosignal.h>
+#include <QTimer>
 
 #include <memory>
 
@@ -38,10 +39,10 @@ engine::ChannelError badDocument(const QString& message) {
 }
 
 engine::ChannelError printFailed(const QString& printerName) {
-  return engine::ChannelError(
-      QStringLiteral("print-failed"),
-      printerName.isEmpty() ? QStringLiteral("The document could not be written.")
-                            : QStringLiteral("The printer %1 did not take the print job.").arg(printerName));
+  return engine::ChannelError(QStringLiteral("print-failed"),
+                              printerName.isEmpty()
+                                  ? QStringLiteral("The document could not be written.")
+                                  : QStringLiteral("The printer %1 did not take the print job.").arg(printerName));
 }
 
 QVariantMap printed(const QString& printerName) {
@@ -147,7 +148,8 @@ QVariant PrintingPlugin::printImage(const QVariantMap& arguments) {
   if (!painter.end()) {
     throw printFailed(printerName);
   }
-  qCInfo(lcPrinting).noquote() << "picture printed on" << (printerName.isEmpty() ? QStringLiteral("a file") : printerName);
+  qCInfo(lcPrinting).noquote() << "picture printed on"
+                               << (printerName.isEmpty() ? QStringLiteral("a file") : printerName);
   return printed(printerName);
 }
 
@@ -202,14 +204,19 @@ QCoro::Task<QVariant> PrintingPlugin::printDialog(QVariantMap arguments) {
   m_dialogOpen = true;
   QString chosen;
   bool accepted = false;
-  connect(dialog, &QDialog::finished, dialog, [dialog, printer, &chosen, &accepted](int code) {
+  // Fires when the dialog finished, or when it was destroyed unanswered with its parent view.
+  QTimer ended;
+  ended.setSingleShot(true);
+  connect(dialog, &QDialog::finished, &ended, [dialog, printer, &chosen, &accepted, &ended](int code) {
     accepted = code == QDialog::Accepted;
     chosen = printer->printerName();
     dialog->deleteLater();
+    ended.start(0);
   });
-  auto gone = qCoro(dialog, &QObject::destroyed);
+  connect(dialog, &QObject::destroyed, &ended, [&ended] { ended.start(0); });
+  auto done = qCoro(&ended, &QTimer::timeout);
   dialog->open();
-  co_await std::move(gone);
+  co_await std::move(done);
   if (self) {
     m_dialogOpen = false;
   }

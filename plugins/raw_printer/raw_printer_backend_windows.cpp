@@ -14,9 +14,9 @@ QList<PrinterEntry> listPrinters() {
 }
 
 JobOutcome printRaw(const QString& printerName, const QString& jobName, const QByteArray& bytes) {
-  const win32::JobOutcome outcome =
-      win32::printRaw(printerName.toStdWString(), jobName.toStdWString(),
-                      reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+  const win32::JobOutcome outcome = win32::printRaw(printerName.toStdWString(), jobName.toStdWString(),
+                                                    reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                    static_cast<std::size_t>(bytes.size()));
   return {outcome.printed, static_cast<int>(outcome.jobId), QString::fromStdWString(outcome.error)};
 }
 

@@ -2,6 +2,8 @@
 
 #include "common/plugin_arguments.h"
 
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,6 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
-#include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 
 #include <limits>
 
@@ -66,8 +66,7 @@ QJsonObject toJsonObject(const QMap<QString, QString>& values) {
 QUrl httpUrl(const QString& text) {
   const QUrl url(text.trimmed(), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-      url.host().isEmpty()) {
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
     throw args::badArguments(QStringLiteral("The remote configuration address must be an http or https address."));
   }
   return url;
@@ -228,7 +227,8 @@ QCoro::Task<bool> RemoteConfigPlugin::fetchAndActivate() {
     const QJsonValue inner = entries.value(QStringLiteral("entries"));
     if (!inner.isObject() && !inner.isNull()) {
       m_lastFetchStatus = QStringLiteral("failure");
-      throw fetchError(QStringLiteral("bad-document"), QStringLiteral("The remote configuration entries are malformed."));
+      throw fetchError(QStringLiteral("bad-document"),
+                       QStringLiteral("The remote configuration entries are malformed."));
     }
     entries = inner.toObject();
   }

@@ -2,12 +2,12 @@
 
 #include "common/plugin_arguments.h"
 
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
-#include <qt6keychain/keychain.h>
 
 #include <memory>
 
@@ -67,9 +67,9 @@ SecureStoragePlugin::SecureStoragePlugin(engine::PluginRegistrar* registrar, QOb
     : QObject(parent), m_registrar(registrar) {}
 
 QCoro::Task<QVariant> SecureStoragePlugin::handle(QString method, QVariant arguments) {
-  static const QStringList kMethods{QStringLiteral("read"),        QStringLiteral("write"),
-                                    QStringLiteral("delete"),      QStringLiteral("containsKey"),
-                                    QStringLiteral("readAll"),     QStringLiteral("deleteAll")};
+  static const QStringList kMethods{QStringLiteral("read"),    QStringLiteral("write"),
+                                    QStringLiteral("delete"),  QStringLiteral("containsKey"),
+                                    QStringLiteral("readAll"), QStringLiteral("deleteAll")};
   if (!kMethods.contains(method)) {
     throw engine::methodNotImplemented(QString::fromLatin1(kChannel), method);
   }

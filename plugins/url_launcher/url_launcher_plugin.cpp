@@ -11,7 +11,8 @@ namespace velto::plugins {
 
 namespace {
 engine::ChannelError invalidUrl(const QString& why) {
-  return engine::ChannelError(QStringLiteral("invalid-url"), QStringLiteral("The address cannot be opened: %1").arg(why));
+  return engine::ChannelError(QStringLiteral("invalid-url"),
+                              QStringLiteral("The address cannot be opened: %1").arg(why));
 }
 }  // namespace
 

@@ -126,8 +126,7 @@ JobOutcome printRaw(const std::wstring& printerName, const std::wstring& jobName
   }
   std::size_t sent = 0;
   while (sent < size) {
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<std::size_t>(size - sent, std::numeric_limits<DWORD>::max() / 2));
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - sent, std::numeric_limits<DWORD>::max() / 2));
     DWORD written = 0;
     if (!WritePrinter(printer.get(), const_cast<unsigned char*>(data + sent), chunk, &written) || written == 0) {
       outcome.error = lastError(L"WritePrinter");
