@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcFileSelector, "velto.plugin.file_selector")
 
@@ -128,18 +129,22 @@ QCoro::Task<QVariant> FileSelectorPlugin::select(QString method, QVariantMap arg
   }
   m_dialog = dialog;
 
-  // The answer is read when the dialog finishes; the call ends when the dialog is gone, also when
-  // its parent view is destroyed while it is open.
+  // The answer is read when the dialog finishes. The call ends through `ended`, which also fires
+  // when the dialog is destroyed unanswered (its parent view closed while it was open).
   QStringList chosen;
-  connect(dialog, &QDialog::finished, dialog, [dialog, &chosen](int code) {
+  QTimer ended;
+  ended.setSingleShot(true);
+  connect(dialog, &QDialog::finished, &ended, [dialog, &chosen, &ended](int code) {
     if (code == QDialog::Accepted) {
       chosen = dialog->selectedFiles();
     }
     dialog->deleteLater();
+    ended.start(0);
   });
-  auto gone = qCoro(dialog, &QObject::destroyed);
+  connect(dialog, &QObject::destroyed, &ended, [&ended] { ended.start(0); });
+  auto done = qCoro(&ended, &QTimer::timeout);
   dialog->open();
-  co_await std::move(gone);
+  co_await std::move(done);
   if (self) {
     m_dialog.clear();
   }

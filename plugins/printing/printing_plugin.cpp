@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
 
@@ -203,14 +204,19 @@ QCoro::Task<QVariant> PrintingPlugin::printDialog(QVariantMap arguments) {
   m_dialogOpen = true;
   QString chosen;
   bool accepted = false;
-  connect(dialog, &QDialog::finished, dialog, [dialog, printer, &chosen, &accepted](int code) {
+  // Fires when the dialog finished, or when it was destroyed unanswered with its parent view.
+  QTimer ended;
+  ended.setSingleShot(true);
+  connect(dialog, &QDialog::finished, &ended, [dialog, printer, &chosen, &accepted, &ended](int code) {
     accepted = code == QDialog::Accepted;
     chosen = printer->printerName();
     dialog->deleteLater();
+    ended.start(0);
   });
-  auto gone = qCoro(dialog, &QObject::destroyed);
+  connect(dialog, &QObject::destroyed, &ended, [&ended] { ended.start(0); });
+  auto done = qCoro(&ended, &QTimer::timeout);
   dialog->open();
-  co_await std::move(gone);
+  co_await std::move(done);
   if (self) {
     m_dialogOpen = false;
   }

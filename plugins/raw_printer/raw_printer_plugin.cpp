@@ -33,7 +33,8 @@ QVariantMap outcomeRecord(const raw::JobOutcome& outcome) {
 }
 
 QCoro::Task<QList<raw::PrinterEntry>> installedPrinters() {
-  co_return co_await QtConcurrent::run([] { return raw::listPrinters(); });
+  QFuture<QList<raw::PrinterEntry>> job = QtConcurrent::run(&raw::listPrinters);
+  co_return co_await job;
 }
 }  // namespace
 
@@ -41,21 +42,25 @@ RawPrinterPlugin::RawPrinterPlugin(engine::PluginRegistrar* registrar, QObject* 
 
 QCoro::Task<QVariant> RawPrinterPlugin::handle(QString method, QVariant arguments) {
   if (method == QLatin1String("listPrinters")) {
+    // Kept in a local: the awaited result must outlive the loop.
+    const QList<raw::PrinterEntry> installed = co_await installedPrinters();
     QVariantList printers;
-    for (const raw::PrinterEntry& entry : co_await installedPrinters()) {
+    for (const raw::PrinterEntry& entry : installed) {
       printers.append(printerRecord(entry));
     }
     co_return printers;
   }
   if (method == QLatin1String("printerNames")) {
+    const QList<raw::PrinterEntry> installed = co_await installedPrinters();
     QStringList names;
-    for (const raw::PrinterEntry& entry : co_await installedPrinters()) {
+    for (const raw::PrinterEntry& entry : installed) {
       names.append(entry.name);
     }
     co_return names;
   }
   if (method == QLatin1String("defaultPrinter")) {
-    for (const raw::PrinterEntry& entry : co_await installedPrinters()) {
+    const QList<raw::PrinterEntry> installed = co_await installedPrinters();
+    for (const raw::PrinterEntry& entry : installed) {
       if (entry.isDefault) {
         co_return entry.name;
       }
@@ -86,7 +91,8 @@ QCoro::Task<QVariant> RawPrinterPlugin::printRaw(QVariantMap arguments) {
   }
 
   if (printerName.isEmpty()) {
-    for (const raw::PrinterEntry& entry : co_await installedPrinters()) {
+    const QList<raw::PrinterEntry> installed = co_await installedPrinters();
+    for (const raw::PrinterEntry& entry : installed) {
       if (entry.isDefault) {
         printerName = entry.name;
         break;
@@ -98,8 +104,10 @@ QCoro::Task<QVariant> RawPrinterPlugin::printRaw(QVariantMap arguments) {
           {false, 0, QStringLiteral("No default printer is set up (is the print service running?).")});
     }
   }
-  const raw::JobOutcome outcome =
-      co_await QtConcurrent::run([printerName, jobName, bytes] { return raw::printRaw(printerName, jobName, bytes); });
+  // The future is a named local: a temporary holding copies of the arguments inside the awaited
+  // expression is not kept alive correctly across the suspension by this compiler.
+  QFuture<raw::JobOutcome> job = QtConcurrent::run(&raw::printRaw, printerName, jobName, bytes);
+  const raw::JobOutcome outcome = co_await job;
   if (outcome.printed) {
     qCInfo(lcRawPrinter).noquote() << "raw job" << outcome.jobId << "of" << bytes.size() << "bytes sent to"
                                    << printerName;
