@@ -91,7 +91,8 @@ void AdDatePicker::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(field, AppTheme::inputRadius, AppTheme::inputRadius);
   const QString text = m_controller ? m_controller->text() : QString();
   const int iconSize = 20;
-  AppIcons::paint(painter, AppIcon::Calendar, QRectF(width() - iconSize - 14, (kFieldHeight - iconSize) / 2.0, iconSize, iconSize),
+  AppIcons::paint(painter, AppIcon::Calendar,
+                  QRectF(width() - iconSize - 14, (kFieldHeight - iconSize) / 2.0, iconSize, iconSize),
                   AppTheme::mutedText);
   if (text.isEmpty()) {
     painter.setFont(AppTheme::font(14));
@@ -136,15 +137,16 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
   weekend.setForeground(AppTheme::onSurface);
   m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
   m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
-  m_calendar->setStyleSheet(QStringLiteral(
-      "QCalendarWidget QWidget#qt_calendar_navigationbar { background: white; }"
-      "QCalendarWidget QToolButton { color: %1; background: transparent; border: none; font-weight: bold;"
-      " padding: 4px 8px; border-radius: 6px; }"
-      "QCalendarWidget QToolButton:hover { background: #F1F0FA; }"
-      "QCalendarWidget QAbstractItemView { selection-background-color: %2; selection-color: white;"
-      " outline: 0; background: white; }"
-      "QCalendarWidget QAbstractItemView:disabled { color: #C0C2C7; }")
-                                .arg(AppTheme::onSurface.name(), AppTheme::primary.name()));
+  m_calendar->setStyleSheet(
+      QStringLiteral(
+          "QCalendarWidget QWidget#qt_calendar_navigationbar { background: white; }"
+          "QCalendarWidget QToolButton { color: %1; background: transparent; border: none; font-weight: bold;"
+          " padding: 4px 8px; border-radius: 6px; }"
+          "QCalendarWidget QToolButton:hover { background: #F1F0FA; }"
+          "QCalendarWidget QAbstractItemView { selection-background-color: %2; selection-color: white;"
+          " outline: 0; background: white; }"
+          "QCalendarWidget QAbstractItemView:disabled { color: #C0C2C7; }")
+          .arg(AppTheme::onSurface.name(), AppTheme::primary.name()));
   layout->addWidget(m_calendar, 1);
 
   auto* buttons = new QHBoxLayout;

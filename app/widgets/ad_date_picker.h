@@ -2,10 +2,10 @@
 
 #include "widgets/text_editing_controller.h"
 
+#include <qcoro/qcorotask.h>
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>

@@ -160,9 +160,8 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
     auto* searchBox = new QFrame(this);
     searchBox->setObjectName(QStringLiteral("searchBox"));
     searchBox->setFixedHeight(44);
-    searchBox->setStyleSheet(
-        QStringLiteral("QFrame#searchBox { background: %1; border-radius: 10px; border: none; }")
-            .arg(AppTheme::lightGreyFill.name()));
+    searchBox->setStyleSheet(QStringLiteral("QFrame#searchBox { background: %1; border-radius: 10px; border: none; }")
+                                 .arg(AppTheme::lightGreyFill.name()));
     auto* row = new QHBoxLayout(searchBox);
     row->setContentsMargins(12, 0, 4, 0);
     row->setSpacing(8);
@@ -267,8 +266,8 @@ void SelectionSheetView::rebuild() {
   const QList<int> indices = filteredIndices();
   for (int n = 0; n < indices.size(); ++n) {
     const int index = indices.at(n);
-    auto* cell = new SelectionCell(labelAt(index), leadingAt(index), isSelectedAt(index),
-                                   [this, index] { toggleAt(index); }, m_grid);
+    auto* cell = new SelectionCell(
+        labelAt(index), leadingAt(index), isSelectedAt(index), [this, index] { toggleAt(index); }, m_grid);
     m_gridLayout->addWidget(cell, n / 2, n % 2);
     m_cells << cell;
   }

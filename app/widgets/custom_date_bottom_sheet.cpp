@@ -172,7 +172,9 @@ QPushButton* flatTextButton(const QString& text, const QColor& color, QWidget* p
 
 }  // namespace
 
-QDateTime CustomDateBottomSheet::startOfDay(const QDate& day) { return QDateTime(day, QTime(0, 0), TimeHelper::localZone()); }
+QDateTime CustomDateBottomSheet::startOfDay(const QDate& day) {
+  return QDateTime(day, QTime(0, 0), TimeHelper::localZone());
+}
 
 QDateTime CustomDateBottomSheet::endOfDay(const QDate& day) {
   return QDateTime(day, QTime(23, 59, 59, 999), TimeHelper::localZone());

@@ -33,7 +33,8 @@ void CustomDatePicker::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    fontMetrics().elidedText(text(), Qt::ElideRight, qRound(textRect.width())));
-  AppIcons::paint(painter, AppIcon::Calendar, QRectF(width() - iconSize - 12, (height() - iconSize) / 2.0, iconSize, iconSize),
+  AppIcons::paint(painter, AppIcon::Calendar,
+                  QRectF(width() - iconSize - 12, (height() - iconSize) / 2.0, iconSize, iconSize),
                   AppTheme::mutedText);
 }
 

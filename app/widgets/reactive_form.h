@@ -14,12 +14,12 @@ namespace velto {
 using FormValidator = std::function<std::optional<std::pair<QString, QVariant>>(const QString&)>;
 
 namespace Validators {
-FormValidator required();                // "required"
-FormValidator email();                   // "email"
-FormValidator minLength(int length);     // "minLength"
-FormValidator maxLength(int length);     // "maxLength"
+FormValidator required();                     // "required"
+FormValidator email();                        // "email"
+FormValidator minLength(int length);          // "minLength"
+FormValidator maxLength(int length);          // "maxLength"
 FormValidator pattern(const QString& regex);  // "pattern"
-FormValidator number();                  // "number"
+FormValidator number();                       // "number"
 }  // namespace Validators
 
 // One named value of a form with its validators. Errors are shown once the control is touched

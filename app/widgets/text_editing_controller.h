@@ -9,7 +9,8 @@ namespace velto {
 class TextEditingController : public QObject {
   Q_OBJECT
  public:
-  explicit TextEditingController(QString text = {}, QObject* parent = nullptr) : QObject(parent), m_text(std::move(text)) {}
+  explicit TextEditingController(QString text = {}, QObject* parent = nullptr)
+      : QObject(parent), m_text(std::move(text)) {}
 
   QString text() const { return m_text; }
   void setText(const QString& text) {

@@ -80,6 +80,7 @@ class TextFieldBase : public QWidget {
     QString helperText;
     QColor hintColor = AppTheme::hintText;
   };
+
  protected:
   TextFieldBase(const Setup& setup, QWidget* parent);
   void showError(std::optional<QString> error);

@@ -162,7 +162,8 @@ class GraphQLServiceTest : public QObject {
     };
     QTest::newRow("server message") << fault(QStringLiteral("graphqlError"), QStringLiteral("Branch not found"))
                                     << QStringLiteral("Branch not found") << true;
-    QTest::newRow("HTML error page") << fault(QStringLiteral("http502")) << GraphQLService::kInvalidResponseMessage << true;
+    QTest::newRow("HTML error page") << fault(QStringLiteral("http502")) << GraphQLService::kInvalidResponseMessage
+                                     << true;
     // An endpoint that answers 404 with a JSON body that is no GraphQL response.
     QTest::newRow("JSON error status") << QJsonObject{{QStringLiteral("url"), QStringLiteral("notGraphQL")}}
                                        << GraphQLService::kServerUnreachableMessage << true;
@@ -220,8 +221,9 @@ class GraphQLServiceTest : public QObject {
     QCOMPARE(countSpans(spans, QStringLiteral("graphql_error")), traced ? 1 : 0);
     if (traced) {
       const QJsonObject span = spans.first().toObject();
-      QCOMPARE(span.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("graphql.operation")).toString(),
-               QStringLiteral("GetMe"));
+      QCOMPARE(
+          span.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("graphql.operation")).toString(),
+          QStringLiteral("GetMe"));
       QCOMPARE(span.value(QStringLiteral("status")).toObject().value(QStringLiteral("code")).toInt(), 2);
       QCOMPARE(span.value(QStringLiteral("resource")).toObject().value(QStringLiteral("service.name")).toString(),
                QStringLiteral("velto business desktop app"));
@@ -246,7 +248,8 @@ class GraphQLServiceTest : public QObject {
     for (auto& outcome : outcomes) {
       run(&service, kGetMe, false, &outcome);
     }
-    QVERIFY(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; }); }));
+    QVERIFY(waitUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; }); }));
     for (const Outcome& outcome : outcomes) {
       QCOMPARE(outcome.error, QString());
       QCOMPARE(outcome.data->value(QStringLiteral("me")).toObject().value(QStringLiteral("id")).toInt(), 1);
@@ -270,7 +273,8 @@ class GraphQLServiceTest : public QObject {
     int expiredCalls = 0;
     service.setOnSessionExpired([&expiredCalls] { return countCall(&expiredCalls); });
     const QJsonObject session = m_backend.login();
-    await(service.setToken(session.value(QStringLiteral("accessToken")).toString(), QStringLiteral("not-a-refresh-token")));
+    await(service.setToken(session.value(QStringLiteral("accessToken")).toString(),
+                           QStringLiteral("not-a-refresh-token")));
     await(f.storage().saveUserId(1));
     m_backend.expireUserTokens(QStringLiteral("owner@velto.test"));
     m_backend.clearJournal();
@@ -279,7 +283,8 @@ class GraphQLServiceTest : public QObject {
     for (auto& outcome : outcomes) {
       run(&service, kGetMe, false, &outcome);
     }
-    QVERIFY(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; }); }));
+    QVERIFY(waitUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; }); }));
     for (const Outcome& outcome : outcomes) {
       QCOMPARE(outcome.error, GraphQLService::kSessionExpiredMessage);
     }
@@ -359,15 +364,21 @@ class GraphQLServiceTest : public QObject {
     runUpload(&service, path, &ok);
     QVERIFY(waitUntil([&] { return ok.done; }));
     QCOMPARE(ok.error, QString());
-    const QString url = ok.data->value(QStringLiteral("data")).toObject().value(QStringLiteral("uploadFile")).toObject()
-                            .value(QStringLiteral("url")).toString();
+    const QString url = ok.data->value(QStringLiteral("data"))
+                            .toObject()
+                            .value(QStringLiteral("uploadFile"))
+                            .toObject()
+                            .value(QStringLiteral("url"))
+                            .toString();
     QVERIFY2(url.endsWith(QStringLiteral(".png")), qPrintable(url));
     const QJsonObject entry = m_backend.journal(QStringLiteral("UploadFile")).last().toObject();
     QCOMPARE(entry.value(QStringLiteral("path")).toString(), QStringLiteral("/user-service/"));
-    QCOMPARE(entry.value(QStringLiteral("multipart")).toObject().value(QStringLiteral("0")).toArray().first().toString(),
-             QStringLiteral("variables.file"));
+    QCOMPARE(
+        entry.value(QStringLiteral("multipart")).toObject().value(QStringLiteral("0")).toArray().first().toString(),
+        QStringLiteral("variables.file"));
 
-    m_backend.addFault({{QStringLiteral("operation"), QStringLiteral("UploadFile")}, {QStringLiteral("kind"), QStringLiteral("http413")},
+    m_backend.addFault({{QStringLiteral("operation"), QStringLiteral("UploadFile")},
+                        {QStringLiteral("kind"), QStringLiteral("http413")},
                         {QStringLiteral("message"), QStringLiteral("Too large")}});
     Outcome tooLarge;
     runUpload(&service, path, &tooLarge);
@@ -375,7 +386,8 @@ class GraphQLServiceTest : public QObject {
     QVERIFY2(tooLarge.error.startsWith(QStringLiteral("Upload failed: 413 - ")), qPrintable(tooLarge.error));
     QVERIFY(tooLarge.error.contains(QStringLiteral("413 Error")));
 
-    m_backend.addFault({{QStringLiteral("operation"), QStringLiteral("UploadFile")}, {QStringLiteral("kind"), QStringLiteral("http401")}});
+    m_backend.addFault({{QStringLiteral("operation"), QStringLiteral("UploadFile")},
+                        {QStringLiteral("kind"), QStringLiteral("http401")}});
     Outcome expired;
     runUpload(&service, path, &expired);
     QVERIFY(waitUntil([&] { return expired.done; }));
@@ -385,12 +397,17 @@ class GraphQLServiceTest : public QObject {
     // The refused anonymous upload, the 413 and the 401: every upload failure is traced.
     QJsonArray spans = exportedSpans();
     QCOMPARE(countSpans(spans, QStringLiteral("graphql_error")), 3);
-    QCOMPARE(spans.first().toObject().value(QStringLiteral("attributes")).toObject()
-                 .value(QStringLiteral("graphql.operation")).toString(),
+    QCOMPARE(spans.first()
+                 .toObject()
+                 .value(QStringLiteral("attributes"))
+                 .toObject()
+                 .value(QStringLiteral("graphql.operation"))
+                 .toString(),
              kUpload);
 
     // A server that answers nothing for 30 s.
-    m_backend.addFault({{QStringLiteral("operation"), QStringLiteral("UploadFile")}, {QStringLiteral("delayMs"), 1500}});
+    m_backend.addFault(
+        {{QStringLiteral("operation"), QStringLiteral("UploadFile")}, {QStringLiteral("delayMs"), 1500}});
     m_backend.clearJournal();
     Outcome slow;
     runUpload(&service, path, &slow);

@@ -91,14 +91,17 @@ class TelemetryTest : public QObject {
     QCOMPARE(bulk.value(QStringLiteral("status")).toObject().value(QStringLiteral("code")).toInt(), 2);
     const QJsonObject event = bulk.value(QStringLiteral("events")).toArray().first().toObject();
     QCOMPARE(event.value(QStringLiteral("name")).toString(), QStringLiteral("exception"));
-    QCOMPARE(event.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("exception.escaped")).toBool(), true);
-    QCOMPARE(event.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("exception.stacktrace")).toString(),
-             QStringLiteral("#0 main"));
+    QCOMPARE(event.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("exception.escaped")).toBool(),
+             true);
+    QCOMPARE(
+        event.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("exception.stacktrace")).toString(),
+        QStringLiteral("#0 main"));
     QCOMPARE(bulk.value(QStringLiteral("startTimeUnixNano")), bulk.value(QStringLiteral("endTimeUnixNano")));
     QCOMPARE(bulk.value(QStringLiteral("scope")).toObject().value(QStringLiteral("name")).toString(),
              QStringLiteral("velto business desktop app"));
-    QCOMPARE(bulk.value(QStringLiteral("resource")).toObject().value(QStringLiteral("deployment.environment")).toString(),
-             QStringLiteral("prod"));
+    QCOMPARE(
+        bulk.value(QStringLiteral("resource")).toObject().value(QStringLiteral("deployment.environment")).toString(),
+        QStringLiteral("prod"));
 
     const QJsonObject unhandled = spanNamed(spans, QStringLiteral("unhandled_error"));
     QCOMPARE(unhandled.value(QStringLiteral("attributes")).toObject().size(), 2);
@@ -107,8 +110,9 @@ class TelemetryTest : public QObject {
     QCOMPARE(message, QStringLiteral("boom with Bearer [redacted]"));
 
     const QJsonObject graphql = spanNamed(spans, QStringLiteral("graphql_error"));
-    QCOMPARE(graphql.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("graphql.operation")).toString(),
-             QStringLiteral("GetOrders"));
+    QCOMPARE(
+        graphql.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("graphql.operation")).toString(),
+        QStringLiteral("GetOrders"));
   }
 
   void retryRule_data() {
@@ -129,7 +133,8 @@ class TelemetryTest : public QObject {
     FakeClock::Scope scope(clock);
     TelemetryService telemetry;
     telemetry.initialize({QUrl(m_backend.tracesUrl()), QString()});
-    m_backend.addFault({{QStringLiteral("endpoint"), QStringLiteral("traces")}, {QStringLiteral("kind"), kind},
+    m_backend.addFault({{QStringLiteral("endpoint"), QStringLiteral("traces")},
+                        {QStringLiteral("kind"), kind},
                         {QStringLiteral("failNext"), failures}});
     QSignalSpy finished(&telemetry, &TelemetryService::batchFinished);
     telemetry.reportGraphQLError(QStringLiteral("GetMe"), QStringLiteral("x"), QString());

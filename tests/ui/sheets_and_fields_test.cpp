@@ -31,7 +31,12 @@ struct Category {
 };
 
 QList<Category> categories() {
-  return {{1, "Bakery"}, {2, "Beverages"}, {3, "KEBAB"}, {4, "Momo"}, {5, "Desserts"}, {6, "Hot Drinks"},
+  return {{1, "Bakery"},
+          {2, "Beverages"},
+          {3, "KEBAB"},
+          {4, "Momo"},
+          {5, "Desserts"},
+          {6, "Hot Drinks"},
           {7, "Snacks and Street Food Specials of the House"}};
 }
 
@@ -207,8 +212,8 @@ class SheetsAndFieldsTest : public QObject {
     QCOMPARE(applied, std::optional(first));
 
     // A reopened preset range shows its tile selected; Reset calls back and closes.
-    options.initialDateRange = CustomDateBottomSheet::presetRange(CustomDateBottomSheet::Preset::last7Days,
-                                                                  TimeHelper::localNow());
+    options.initialDateRange =
+        CustomDateBottomSheet::presetRange(CustomDateBottomSheet::Preset::last7Days, TimeHelper::localNow());
     modal = CustomDateBottomSheet::open(window.get(), options);
     QCoreApplication::processEvents();
     sheet = static_cast<CustomDateBottomSheet*>(modal->content());
@@ -313,7 +318,9 @@ class SheetsAndFieldsTest : public QObject {
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(14);
     TextEditingController email;
-    auto* emailField = new CustomTextField({.label = "Email", .hint = "you@example.com", .controller = &email,
+    auto* emailField = new CustomTextField({.label = "Email",
+                                            .hint = "you@example.com",
+                                            .controller = &email,
                                             .keyboardType = TextInputType::emailAddress,
                                             .validator = [](const QString& t) -> std::optional<QString> {
                                               if (!t.contains('@')) {
@@ -324,8 +331,11 @@ class SheetsAndFieldsTest : public QObject {
     TextEditingController password("secret-pass");
     auto* passwordField =
         new CustomTextField({.label = "Password", .hint = "Password", .isPassword = true, .controller = &password});
-    auto* amount = new CustomTextField({.label = "Amount", .hint = "0.00", .errorText = "Amount exceeds the due",
-                                        .prefix = new QLabel("Rs."), .isDense = true});
+    auto* amount = new CustomTextField({.label = "Amount",
+                                        .hint = "0.00",
+                                        .errorText = "Amount exceeds the due",
+                                        .prefix = new QLabel("Rs."),
+                                        .isDense = true});
     layout->addWidget(emailField);
     layout->addWidget(passwordField);
     layout->addWidget(amount);
@@ -370,15 +380,21 @@ class SheetsAndFieldsTest : public QObject {
     form.addControl("quantity", {}, {Validators::required()});
     ValidationMessages panMessages{{"required", [](const QVariant&) { return QStringLiteral("PAN is required"); }},
                                    {"pattern", [](const QVariant&) { return QStringLiteral("Enter 9 digits"); }}};
-    auto* pan = new ReactiveInputField({.label = "PAN Number", .formControlName = "panNumber", .form = &form,
+    auto* pan = new ReactiveInputField({.label = "PAN Number",
+                                        .formControlName = "panNumber",
+                                        .form = &form,
                                         .hint = "e.g. 123456789",
                                         .helperText = "Up to 9 digits. Must be unique across all profiles.",
-                                        .keyboardType = TextInputType::number, .maxLength = 9,
+                                        .keyboardType = TextInputType::number,
+                                        .maxLength = 9,
                                         .validationMessages = panMessages});
     auto* reason = new ReactiveInputField(
         {.label = "", .formControlName = "reason", .form = &form, .hint = "Required to cancel order", .maxLines = 2});
-    auto* quantity = new CustomReactiveTextField({.formControlName = "quantity", .form = &form, .label = "Quantity",
-                                                  .hint = "Quantity", .keyboardType = TextInputType::number});
+    auto* quantity = new CustomReactiveTextField({.formControlName = "quantity",
+                                                  .form = &form,
+                                                  .label = "Quantity",
+                                                  .hint = "Quantity",
+                                                  .keyboardType = TextInputType::number});
     layout->addWidget(pan);
     layout->addWidget(reason);
     layout->addWidget(quantity);

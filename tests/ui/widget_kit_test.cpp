@@ -6,9 +6,9 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_loading_indicator.h"
-#include "widgets/icon_button.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/empty_items_placeholder.h"
+#include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/silent_loading_bar.h"
@@ -100,9 +100,9 @@ class WidgetKitTest : public QObject {
     fixedWidth.width = 160;
     fixedWidth.backgroundColor = AppTheme::error;
     auto* narrow = new PrimaryButton("Delete", fixedWidth);
-    for (QWidget* w : {static_cast<QWidget*>(plain), static_cast<QWidget*>(iconButton),
-                       static_cast<QWidget*>(noHandler), static_cast<QWidget*>(busy),
-                       static_cast<QWidget*>(bordered), static_cast<QWidget*>(narrow)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(plain), static_cast<QWidget*>(iconButton), static_cast<QWidget*>(noHandler),
+          static_cast<QWidget*>(busy), static_cast<QWidget*>(bordered), static_cast<QWidget*>(narrow)}) {
       layout->addWidget(w);
     }
     layout->addStretch();
@@ -346,12 +346,14 @@ class WidgetKitTest : public QObject {
     layout->setSpacing(14);
     auto* badges = new QHBoxLayout;
     badges->setSpacing(8);
-    badges->addWidget(new AppBadge("PENDING", {.backgroundColor = AppTheme::warning, .upperCase = true, .fontSize = 9}));
-    badges->addWidget(new AppBadge("completed", {.backgroundColor = AppTheme::success, .upperCase = true,
-                                                  .shadow = true, .fontSize = 9}));
+    badges->addWidget(
+        new AppBadge("PENDING", {.backgroundColor = AppTheme::warning, .upperCase = true, .fontSize = 9}));
+    badges->addWidget(new AppBadge(
+        "completed", {.backgroundColor = AppTheme::success, .upperCase = true, .shadow = true, .fontSize = 9}));
     badges->addWidget(new AppBadge("Paid", {.borderRadius = 20, .fontSize = 9}));
     badges->addWidget(new AppBadge("VOID", {.backgroundColor = AppTheme::withOpacity(AppTheme::error, 0.12),
-                                             .textColor = AppTheme::error, .fontSize = 8}));
+                                            .textColor = AppTheme::error,
+                                            .fontSize = 8}));
     badges->addStretch();
     layout->addLayout(badges);
     auto* spinners = new QHBoxLayout;
