@@ -142,7 +142,9 @@ QCoro::Task<QVariant> FileSelectorPlugin::select(QString method, QVariantMap arg
     ended.start(0);
   });
   connect(dialog, &QObject::destroyed, &ended, [&ended] { ended.start(0); });
-  auto done = qCoro(&ended, &QTimer::timeout);
+  FileDialogLatch latch;
+  connect(&ended, &QTimer::timeout, &latch, &FileDialogLatch::released);
+  auto done = qCoro(&latch, &FileDialogLatch::released);
   dialog->open();
   co_await std::move(done);
   if (self) {

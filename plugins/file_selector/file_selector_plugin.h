@@ -9,6 +9,17 @@
 
 namespace velto::plugins {
 
+// Ends the wait for a dialog. Awaited instead of a QTimer's own signal: that signal carries Qt's
+// private tag, which the signal awaiter passes as a null reference.
+class FileDialogLatch : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+ Q_SIGNALS:
+  void released();
+};
+
 // Native file and folder selection, in a window-modal dialog over the application's view.
 //
 // Channel "velto/file_selector". Common arguments, all optional:

@@ -214,7 +214,9 @@ QCoro::Task<QVariant> PrintingPlugin::printDialog(QVariantMap arguments) {
     ended.start(0);
   });
   connect(dialog, &QObject::destroyed, &ended, [&ended] { ended.start(0); });
-  auto done = qCoro(&ended, &QTimer::timeout);
+  PrintDialogLatch latch;
+  connect(&ended, &QTimer::timeout, &latch, &PrintDialogLatch::released);
+  auto done = qCoro(&latch, &PrintDialogLatch::released);
   dialog->open();
   co_await std::move(done);
   if (self) {

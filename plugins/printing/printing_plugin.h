@@ -10,6 +10,17 @@ class QPrinter;
 
 namespace velto::plugins {
 
+// Ends the wait for a dialog. Awaited instead of a QTimer's own signal: that signal carries Qt's
+// private tag, which the signal awaiter passes as a null reference.
+class PrintDialogLatch : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+ Q_SIGNALS:
+  void released();
+};
+
 // Document printing through the system's print service. Supported documents: pictures (PNG, JPEG,
 // BMP, GIF and the other formats the image readers know), scaled to fit the page with their aspect
 // ratio kept, and plain text (UTF-8), laid out on the page with wrapping and page breaks. PDF
