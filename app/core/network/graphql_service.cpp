@@ -1,0 +1,657 @@
+#include "core/network/graphql_service.h"
+
+#include "core/network/app_config.h"
+#include "core/network/execute_with_timeout.h"
+#include "core/services/storage_service.h"
+#include "core/services/telemetry_service.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/clock.h"
+#include "core/utils/error_handler.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+
+Q_LOGGING_CATEGORY(lcGraphQL, "velto.graphql")
+
+namespace velto {
+
+// What one query or mutation shares with its time-out: the request on the wire, to abort it.
+struct detail::GraphQLRequestState {
+  QPointer<QNetworkReply> reply;
+  bool cancelled = false;
+
+  void cancel() {
+    cancelled = true;
+    if (reply) {
+      reply->abort();
+    }
+  }
+};
+
+// The result of the refresh in progress, awaited by every request refused meanwhile.
+class GraphQLService::PendingRefresh {
+ public:
+  void resolve(bool value) {
+    m_value = value;
+    m_signal.settle();
+  }
+  QCoro::Task<bool> result() {
+    if (!m_signal.isSettled()) {
+      co_await qCoro(&m_signal, &detail::RaceSignal::settled);
+    }
+    co_return m_value;
+  }
+
+ private:
+  bool m_value = false;
+  detail::RaceSignal m_signal;
+};
+
+namespace {
+
+// The file to upload could not be opened: thrown before any request, passed on unchanged.
+class FileOpenException : public std::runtime_error {
+ public:
+  FileOpenException() : std::runtime_error("FileSystemException: Cannot open the file to upload") {}
+};
+
+const QString kNetworkMarkers[] = {QStringLiteral("SocketException"), QStringLiteral("HandshakeException"),
+                                   QStringLiteral("ClientException"), QStringLiteral("Connection closed")};
+
+bool isNetworkDescription(const QString& description) {
+  for (const QString& marker : kNetworkMarkers) {
+    if (description.contains(marker)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+QCoro::Task<> waitForFinished(QPointer<QNetworkReply> reply) {
+  if (reply && !reply->isFinished()) {
+    co_await qCoro(reply.data(), &QNetworkReply::finished);
+  }
+}
+
+// Resumes once the response's status line and headers are in (or the request ended).
+QCoro::Task<> waitForHeaders(QPointer<QNetworkReply> reply) {
+  if (!reply || reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    co_return;
+  }
+  detail::RaceSignal signal;
+  QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &signal, [&signal] { signal.settle(); });
+  QObject::connect(reply.data(), &QNetworkReply::finished, &signal, [&signal] { signal.settle(); });
+  co_await qCoro(&signal, &detail::RaceSignal::settled);
+}
+
+// The failure of a request that got no usable response. The detail never holds the address.
+NetworkException transportFailure(QNetworkReply* reply) {
+  using Kind = NetworkException::Kind;
+  const auto error = reply->error();
+  QString detail = reply->errorString();
+  detail.replace(reply->url().toString(), QStringLiteral("<endpoint>"));
+  switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+      return NetworkException(Kind::ConnectionClosed, detail);
+    case QNetworkReply::SslHandshakeFailedError:
+      return NetworkException(Kind::Handshake, detail);
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+      return NetworkException(Kind::Socket, detail);
+    default:
+      return NetworkException(Kind::Client, detail);
+  }
+}
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+  // Codes below 200 are failures of the connection itself (and of proxies); higher codes come
+  // with an HTTP answer, which the GraphQL layer reads.
+  return error != QNetworkReply::NoError && static_cast<int>(error) < 200;
+}
+
+// Sends one request and reads its answer as a GraphQL response.
+QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRequest request, QByteArray body,
+                                      std::shared_ptr<detail::GraphQLRequestState> state);
+
+std::optional<QString> optionalText(const QJsonValue& value) {
+  return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+QString stripLeadingOperationMarker(QString text) {
+  const QString marker = QStringLiteral("OperationException:");
+  if (text.startsWith(marker)) {
+    text.remove(0, marker.size());
+  }
+  return text.trimmed();
+}
+
+QString messageOrSession(const GraphQLError& error) {
+  const QString lower = error.message.toLower();
+  if (lower.contains(QStringLiteral("unauthorized")) || lower.contains(QStringLiteral("unauthenticated")) ||
+      lower.contains(QStringLiteral("401"))) {
+    return GraphQLService::kSessionExpiredMessage;
+  }
+  return error.message;
+}
+
+bool isProgrammingError(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::runtime_error&) {
+    return false;  // failures meant to be caught: I/O, channels, AppException ...
+  } catch (...) {
+    return true;  // logic errors, bad casts, bad optional access and anything not a std::exception
+  }
+}
+
+}  // namespace
+
+namespace {
+QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRequest request, QByteArray body,
+                                      std::shared_ptr<detail::GraphQLRequestState> state) {
+  if (state->cancelled) {
+    throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request cancelled"));
+  }
+  QPointer<QNetworkReply> reply = network->post(request, body);
+  state->reply = reply;
+  co_await waitForFinished(reply);
+  if (!reply) {
+    throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request abandoned"));
+  }
+  state->reply = nullptr;
+  reply->deleteLater();
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid() || isTransportError(reply->error())) {
+    throw transportFailure(reply);
+  }
+  co_return GraphQLService::interpretResponse(status.toInt(), reply->readAll());
+}
+}  // namespace
+
+GraphQLService::GraphQLService(StorageService& storage, QObject* parent) : QObject(parent), m_storage(storage) {}
+
+GraphQLService::~GraphQLService() = default;
+
+QNetworkAccessManager* GraphQLService::network(Endpoint endpoint) {
+  auto& slot = endpoint == Endpoint::Billing ? m_billingNetwork : m_mainNetwork;
+  if (!slot) {
+    slot = std::make_unique<QNetworkAccessManager>();
+    // Answers are read as they come; redirects are not followed for API calls.
+    slot->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  }
+  return slot.get();
+}
+
+QNetworkRequest GraphQLService::baseRequest(const QUrl& url) const {
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+  request.setRawHeader(QByteArrayLiteral("client-type"), QByteArrayLiteral("native"));
+  request.setRawHeader(QByteArrayLiteral("apollo-require-preflight"), QByteArrayLiteral("true"));
+  return request;
+}
+
+QCoro::Task<std::optional<QJsonObject>> GraphQLService::query(QString document, QJsonObject variables,
+                                                               bool useBillingUrl) {
+  return execute(std::move(document), std::move(variables), useBillingUrl);
+}
+
+QCoro::Task<std::optional<QJsonObject>> GraphQLService::mutate(QString document, QJsonObject variables,
+                                                                bool useBillingUrl) {
+  return execute(std::move(document), std::move(variables), useBillingUrl);
+}
+
+QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document, QJsonObject variables,
+                                                                 bool useBillingUrl) {
+  const Endpoint endpoint = useBillingUrl ? Endpoint::Billing : Endpoint::Main;
+  network(endpoint);
+  auto state = std::make_shared<detail::GraphQLRequestState>();
+  std::exception_ptr failure;
+  try {
+    co_return co_await executeWithTimeout(runChain(document, variables, endpoint, state), kTimeout,
+                                          [state] { state->cancel(); });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::rethrow_exception(mapRequestError(failure, document, TelemetryService::currentStackTrace()));
+}
+
+QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJsonObject variables, Endpoint endpoint,
+                                                          std::shared_ptr<detail::GraphQLRequestState> state) {
+  QPointer self(this);
+  std::optional<QString> token;
+  try {
+    token = co_await m_storage.getAccessToken();
+  } catch (...) {
+    token.reset();  // the request goes without the header
+  }
+  if (!self) {
+    throw NetworkException(NetworkException::Kind::Client, QStringLiteral("client closed"));
+  }
+  const QUrl url(endpoint == Endpoint::Billing ? AppConfig::billingUrl() : AppConfig::baseUrl());
+  QNetworkRequest request = baseRequest(url);
+  if (token && !token->isEmpty()) {
+    request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+  }
+  QJsonObject body{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}};
+  const QString name = extractOperationName(document);
+  body.insert(QStringLiteral("operationName"), name == QStringLiteral("Unknown") ? QJsonValue() : QJsonValue(name));
+  co_return co_await sendHttp(network(endpoint), request, QJsonDocument(body).toJson(QJsonDocument::Compact), state);
+}
+
+QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString document, QJsonObject variables,
+                                                                 Endpoint endpoint, std::shared_ptr<detail::GraphQLRequestState> state) {
+  QPointer self(this);
+  GraphQLResponse response;
+  std::shared_ptr<const LinkException> linkFailure;
+  bool unauthorized = false;
+  try {
+    response = co_await sendWithAuth(document, variables, endpoint, state);
+    for (const GraphQLError& error : response.errors) {
+      unauthorized = unauthorized || error.isUnauthorized();
+    }
+  } catch (const LinkException& error) {
+    linkFailure = error.clone();
+    unauthorized = error.description().contains(QStringLiteral("401"));
+  }
+  if (unauthorized && self && !state->cancelled) {
+    const bool refreshed = co_await refreshToken();
+    if (!self) {
+      throw NetworkException(NetworkException::Kind::Client, QStringLiteral("client closed"));
+    }
+    if (refreshed) {
+      // The resend's outcome, success or failure, is the answer; it is not examined again.
+      GraphQLResponse again;
+      try {
+        again = co_await sendWithAuth(document, variables, endpoint, state);
+      } catch (const LinkException& error) {
+        throw OperationException({}, error.clone());
+      }
+      if (!again.errors.isEmpty()) {
+        throw OperationException(again.errors, nullptr);
+      }
+      co_return again.data;
+    }
+    co_await handleUnauthorized();
+  }
+  if (linkFailure) {
+    throw OperationException({}, linkFailure);
+  }
+  if (!response.errors.isEmpty()) {
+    // Partial data with errors counts as a failure.
+    throw OperationException(response.errors, nullptr);
+  }
+  co_return response.data;
+}
+
+GraphQLResponse GraphQLService::interpretResponse(int statusCode, const QByteArray& body) {
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    throw ResponseFormatException(statusCode, QStringLiteral("%1 at offset %2")
+                                                  .arg(parseError.errorString())
+                                                  .arg(parseError.offset));
+  }
+  if (!document.isObject()) {
+    throw ResponseFormatException(statusCode, QStringLiteral("the response is not a JSON object"));
+  }
+  const QJsonObject object = document.object();
+  GraphQLResponse response = GraphQLResponse::fromJson(object);
+  const bool hasErrorList = object.value(QStringLiteral("errors")).isArray();
+  if (statusCode < 200 || statusCode >= 300 || (!response.data && !hasErrorList)) {
+    throw ServerException(statusCode, response);
+  }
+  return response;
+}
+
+// --- Token refresh and session expiry ----------------------------------------------------------
+
+QCoro::Task<> GraphQLService::setToken(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
+  QPointer self(this);
+  if (!accessToken) {
+    co_await m_storage.clearTokens();
+  } else {
+    co_await m_storage.saveTokens(accessToken, refreshToken);
+    if (!self) {
+      co_return;
+    }
+    m_sessionExpired = false;
+  }
+  if (self) {
+    notifyUpdate();
+  }
+}
+
+QCoro::Task<bool> GraphQLService::refreshToken() {
+  if (m_refreshInProgress) {
+    std::shared_ptr<PendingRefresh> pending = m_pendingRefresh;
+    if (!pending) {
+      co_return false;
+    }
+    co_return co_await pending->result();
+  }
+  m_refreshInProgress = true;
+  auto pending = std::make_shared<PendingRefresh>();
+  m_pendingRefresh = pending;
+  const bool refreshed = co_await performRefresh();
+  pending->resolve(refreshed);
+  co_return refreshed;
+}
+
+QCoro::Task<bool> GraphQLService::performRefresh() {
+  QPointer self(this);
+  bool refreshed = false;
+  try {
+    const std::optional<QString> stored = co_await m_storage.getRefreshToken();
+    if (stored && self) {
+      // A bare request: the two fixed headers only, no session header and no refresh on failure.
+      QNetworkRequest request = baseRequest(QUrl(AppConfig::baseUrl()));
+      // Behind the requests already queued for the endpoint, so that those refused together with
+      // the first one are answered before the new tokens arrive and share this refresh.
+      request.setPriority(QNetworkRequest::LowPriority);
+      const QJsonObject body{
+          {QStringLiteral("operationName"), QStringLiteral("RefreshAccessToken")},
+          {QStringLiteral("query"), kRefreshDocument},
+          {QStringLiteral("variables"),
+           QJsonObject{{QStringLiteral("input"), QJsonObject{{QStringLiteral("refreshToken"), *stored}}}}}};
+      auto state = std::make_shared<detail::GraphQLRequestState>();
+      const GraphQLResponse response =
+          co_await executeWithTimeout(sendHttp(network(Endpoint::Main), request,
+                                               QJsonDocument(body).toJson(QJsonDocument::Compact), state),
+                                      kTimeout, [state] { state->cancel(); });
+      const QJsonValue payload = response.data ? response.data->value(QStringLiteral("refreshAccessToken")) : QJsonValue();
+      if (self && payload.isObject()) {
+        const QJsonObject tokens = payload.toObject();
+        co_await m_storage.saveTokens(optionalText(tokens.value(QStringLiteral("accessToken"))),
+                                      optionalText(tokens.value(QStringLiteral("refreshToken"))));
+        if (self) {
+          m_sessionExpired = false;
+          notifyUpdate();
+          refreshed = true;
+        }
+      }
+    }
+  } catch (const std::exception& error) {
+    qCInfo(lcGraphQL) << "token refresh failed:" << TelemetryService::redactSecrets(QString::fromUtf8(error.what()));
+    refreshed = false;
+  } catch (...) {
+    refreshed = false;
+  }
+  if (self) {
+    m_refreshInProgress = false;
+    m_pendingRefresh.reset();
+  }
+  co_return refreshed;
+}
+
+QCoro::Task<> GraphQLService::handleUnauthorized() {
+  QPointer self(this);
+  if (m_sessionExpired) {
+    co_return;
+  }
+  m_sessionExpired = true;
+  co_await m_storage.clearTokens();
+  if (!self) {
+    co_return;
+  }
+  notifyUpdate();
+  if (m_onSessionExpired) {
+    SessionExpiredCallback callback = m_onSessionExpired;
+    co_await callback();
+  }
+}
+
+void GraphQLService::notifyUpdate() {
+  ++m_clientGeneration;
+  Q_EMIT clientsUpdated();
+}
+
+// --- Failure mapping ---------------------------------------------------------------------------
+
+QString GraphQLService::extractOperationName(const QString& document) {
+  static const QRegularExpression operationName(QStringLiteral("(?:query|mutation)\\s+([a-zA-Z0-9_]+)"));
+  const QRegularExpressionMatch match = operationName.match(document);
+  return match.hasMatch() ? match.captured(1) : QStringLiteral("Unknown");
+}
+
+QString GraphQLService::extractErrorMessage(const OperationException& failure) {
+  if (!failure.graphqlErrors().isEmpty()) {
+    return messageOrSession(failure.graphqlErrors().first());
+  }
+  const std::shared_ptr<const LinkException>& link = failure.linkException();
+  if (!link) {
+    const QString text = stripLeadingOperationMarker(failure.description());
+    return text.isEmpty() ? kUnknownMessage : text;
+  }
+  if (dynamic_cast<const NetworkException*>(link.get())) {
+    return kNetworkMessage;
+  }
+  const auto* server = dynamic_cast<const ServerException*>(link.get());
+  if (!server) {
+    const QString description = link->description();
+    if (description.contains(QStringLiteral("SocketException")) || description.contains(QStringLiteral("ClientException")) ||
+        description.contains(QStringLiteral("Connection closed"))) {
+      return kNetworkMessage;
+    }
+    if (description.contains(QStringLiteral("FormatException"))) {
+      return kInvalidResponseMessage;
+    }
+    return kConnectionErrorMessage;
+  }
+  if (server->parsedResponse() && !server->parsedResponse()->errors.isEmpty()) {
+    return messageOrSession(server->parsedResponse()->errors.first());
+  }
+  return isNetworkDescription(server->description()) ? kNetworkMessage : kServerUnreachableMessage;
+}
+
+std::exception_ptr GraphQLService::mapRequestError(const std::exception_ptr& failure, const QString& document,
+                                                   const QString& stackTrace) {
+  const QString description = ErrorHandler::describe(failure);
+  const bool network = isNetworkDescription(description);
+  if (!network) {
+    TelemetryService::instance().reportGraphQLError(extractOperationName(document), description, stackTrace);
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const TimeoutException&) {
+    return std::make_exception_ptr(AppException(kTimeoutMessage));
+  } catch (...) {
+  }
+  if (description.contains(QStringLiteral("TimeoutException"))) {
+    return std::make_exception_ptr(AppException(kTimeoutMessage));
+  }
+  if (network) {
+    return std::make_exception_ptr(AppException(kNetworkMessage));
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const OperationException& operation) {
+    return std::make_exception_ptr(AppException(extractErrorMessage(operation)));
+  } catch (...) {
+  }
+  if (!isProgrammingError(failure)) {
+    return failure;
+  }
+  return std::make_exception_ptr(AppException(kConnectionFailedMessage));
+}
+
+// --- Multipart upload --------------------------------------------------------------------------
+
+QString GraphQLService::uploadFileExtension(const QString& filePath) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+  // The name alone: a dot in a folder name never yields an extension.
+  const QString name = QFileInfo(filePath).fileName();
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot > 0 || (dot == 0 && name.size() > 1)) {
+    const QString extension = name.mid(dot + 1);
+    if (plain.match(extension).hasMatch()) {
+      return extension.toLower();
+    }
+  }
+  return QStringLiteral("jpeg");
+}
+
+QUrl GraphQLService::uploadUrl(const QString& baseUrl, const QString& servicePath) {
+  const QUrl base(baseUrl);
+  QString path = servicePath;
+  if (path.startsWith(QLatin1Char('/'))) {
+    path.remove(0, 1);
+  }
+  QUrl url;
+  url.setScheme(base.scheme());
+  url.setHost(base.host());
+  url.setPort(base.port());
+  url.setPath(QLatin1Char('/') + path);
+  return url;
+}
+
+std::exception_ptr GraphQLService::mapUploadError(const std::exception_ptr& failure, const QString& document,
+                                                  const QString& stackTrace) {
+  const QString description = ErrorHandler::describe(failure);
+  const bool network = isNetworkDescription(description);
+  if (!network) {
+    TelemetryService::instance().reportGraphQLError(document, description, stackTrace);
+  }
+  bool timeout = description.contains(QStringLiteral("TimeoutException"));
+  try {
+    std::rethrow_exception(failure);
+  } catch (const TimeoutException&) {
+    timeout = true;
+  } catch (...) {
+  }
+  if (timeout) {
+    return std::make_exception_ptr(AppException(kTimeoutMessage));
+  }
+  if (network) {
+    return std::make_exception_ptr(AppException(kNetworkMessage));
+  }
+  if (!isProgrammingError(failure)) {
+    return failure;
+  }
+  return std::make_exception_ptr(AppException(kConnectionFailedMessage));
+}
+
+QCoro::Task<QJsonObject> GraphQLService::uploadMultipart(QString filePath, QString mimeType, QString document,
+                                                         QString servicePath, QString fileVariablePath,
+                                                         QJsonObject variables) {
+  Q_UNUSED(mimeType);  // the stored name takes the local file name's extension
+  QPointer self(this);
+  // Reading the token and opening the file happen before the request; their failures reach the
+  // caller unchanged.
+  const std::optional<QString> token = co_await m_storage.getAccessToken();
+  if (!self) {
+    throw AppException(kConnectionFailedMessage);
+  }
+  std::exception_ptr failure;
+  try {
+    co_return co_await sendUpload(filePath, document, servicePath, fileVariablePath, variables, token);
+  } catch (const FileOpenException&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::rethrow_exception(mapUploadError(failure, document, TelemetryService::currentStackTrace()));
+}
+
+QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString document, QString servicePath,
+                                                    QString fileVariablePath, QJsonObject variables,
+                                                    std::optional<QString> token) {
+  auto file = std::make_unique<QFile>(filePath);
+  if (!file->open(QIODevice::ReadOnly)) {
+    // Not a request failure: thrown before anything is sent, and passed on unchanged.
+    throw FileOpenException();
+  }
+  const QString fileName = QStringLiteral("upload-%1.%2").arg(Clock::current().nowMs()).arg(uploadFileExtension(filePath));
+
+  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  QHttpPart operations;
+  operations.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"operations\""));
+  operations.setBody(QJsonDocument(QJsonObject{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}})
+                         .toJson(QJsonDocument::Compact));
+  multipart->append(operations);
+  QHttpPart map;
+  map.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"map\""));
+  map.setBody(QJsonDocument(QJsonObject{{QStringLiteral("0"), QJsonArray{fileVariablePath}}}).toJson(QJsonDocument::Compact));
+  multipart->append(map);
+  QHttpPart filePart;
+  filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                     QStringLiteral("form-data; name=\"0\"; filename=\"%1\"").arg(fileName));
+  filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+  filePart.setBodyDevice(file.get());
+  file.release()->setParent(multipart);
+  multipart->append(filePart);
+
+  QNetworkRequest request(uploadUrl(AppConfig::baseUrl(), servicePath));
+  request.setRawHeader(QByteArrayLiteral("client-type"), QByteArrayLiteral("native"));
+  request.setRawHeader(QByteArrayLiteral("apollo-require-preflight"), QByteArrayLiteral("true"));
+  if (token && !token->isEmpty()) {
+    request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+  }
+  // Each upload has its own request; the main endpoint's manager carries it.
+  QPointer<QNetworkReply> reply = network(Endpoint::Main)->post(request, multipart);
+  multipart->setParent(reply.data());
+  const auto abort = [reply] {
+    if (reply) {
+      reply->abort();
+    }
+  };
+  struct ReplyCleanup {
+    QPointer<QNetworkReply> reply;
+    ~ReplyCleanup() {
+      if (reply) {
+        reply->deleteLater();
+      }
+    }
+  } cleanup{reply};
+
+  co_await executeWithTimeout(waitForHeaders(reply), kTimeout, abort);
+  co_await executeWithTimeout(waitForFinished(reply), kTimeout, abort);
+  if (!reply) {
+    throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request abandoned"));
+  }
+  const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!statusAttribute.isValid() || isTransportError(reply->error())) {
+    throw transportFailure(reply);
+  }
+  const int status = statusAttribute.toInt();
+  const QByteArray body = reply->readAll();
+  if (status == 401) {
+    throw AppException(QStringLiteral("Upload failed: session expired. Please log in again."));
+  }
+  if (status != 200) {
+    throw AppException(QStringLiteral("Upload failed: %1 - %2").arg(status).arg(QString::fromUtf8(body)));
+  }
+  const QJsonDocument json = QJsonDocument::fromJson(body);
+  if (!json.isObject()) {
+    throw AppException(QStringLiteral("Upload failed: unexpected server response."));
+  }
+  const QJsonObject decoded = json.object();
+  const QJsonValue errors = decoded.value(QStringLiteral("errors"));
+  if (errors.isArray() && !errors.toArray().isEmpty()) {
+    const QJsonValue first = errors.toArray().first();
+    const QJsonValue message = first.isObject() ? first.toObject().value(QStringLiteral("message")) : QJsonValue();
+    if (!message.isUndefined() && !message.isNull()) {
+      throw AppException(message.toVariant().toString());
+    }
+    throw AppException(QStringLiteral("Upload failed: server returned errors."));
+  }
+  co_return decoded;
+}
+
+}  // namespace velto

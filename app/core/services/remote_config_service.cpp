@@ -1,0 +1,108 @@
+#include "core/services/remote_config_service.h"
+
+#include "core/network/app_config.h"
+#include "core/network/execute_with_timeout.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRemoteConfig, "velto.remote_config")
+
+namespace velto {
+
+namespace {
+RemoteConfigService* g_override = nullptr;
+}
+
+RemoteConfigService::RemoteConfigService(engine::Messenger* messenger) : m_messenger(messenger) {}
+
+RemoteConfigService& RemoteConfigService::instance() {
+  if (g_override) {
+    return *g_override;
+  }
+  static RemoteConfigService service;
+  return service;
+}
+
+void RemoteConfigService::setInstance(RemoteConfigService* service) { g_override = service; }
+
+namespace {
+// Arguments are built outside the coroutines (GCC 12 cannot compile string literals of this kind
+// inside a co_await expression).
+QVariantMap configSettingsArguments() {
+  return {{QStringLiteral("fetchTimeoutSeconds"), qint64(RemoteConfigService::kFetchTimeout.count())},
+          {QStringLiteral("minimumFetchIntervalSeconds"), qint64(RemoteConfigService::kMinimumFetchInterval.count())},
+          {QStringLiteral("url"), AppConfig::remoteConfigUrl()}};
+}
+QVariantMap defaultsArguments() {
+  return {{QStringLiteral("defaults"), QVariantMap{{RemoteConfigService::kSettingsKey, QStringLiteral("{}")}}}};
+}
+QVariantMap getStringArguments() { return {{QStringLiteral("key"), RemoteConfigService::kSettingsKey}}; }
+const QString kSetConfigSettings = QStringLiteral("setConfigSettings");
+const QString kSetDefaults = QStringLiteral("setDefaults");
+const QString kFetchAndActivate = QStringLiteral("fetchAndActivate");
+const QString kGetString = QStringLiteral("getString");
+
+engine::ChannelError noMessenger() {
+  return engine::ChannelError(QStringLiteral("channel-error"), QStringLiteral("no messenger for remote configuration"));
+}
+}  // namespace
+
+QCoro::Task<> RemoteConfigService::configureAndFetch() {
+  if (!m_messenger) {
+    throw noMessenger();
+  }
+  engine::MethodChannel channel(m_messenger, kChannel);
+  co_await channel.invoke(kSetConfigSettings, configSettingsArguments());
+  co_await channel.invoke(kSetDefaults, defaultsArguments());
+  co_await channel.invoke(kFetchAndActivate);
+}
+
+QCoro::Task<QString> RemoteConfigService::readSettingsText() {
+  if (!m_messenger) {
+    co_return QString();
+  }
+  engine::MethodChannel channel(m_messenger, kChannel);
+  const QVariant value = co_await channel.invoke(kGetString, getStringArguments());
+  co_return value.toString();
+}
+
+QCoro::Task<> RemoteConfigService::initialize() {
+  if (m_initialized) {
+    co_return;
+  }
+  bool fetched = false;
+  try {
+    // The fetch gives up after 10 s whatever the plugin does.
+    co_await executeWithTimeout(configureAndFetch(), kFetchTimeout);
+    fetched = true;
+  } catch (const std::exception& error) {
+    qCWarning(lcRemoteConfig).noquote() << "remote configuration fetch failed:" << error.what();
+  }
+  try {
+    const QString text = co_await executeWithTimeout(readSettingsText(), fetched ? kFetchTimeout : kFallbackReadTimeout);
+    applySettingsText(text);
+    m_initialized = fetched;
+  } catch (const std::exception& error) {
+    qCWarning(lcRemoteConfig).noquote() << "remote configuration could not be read:" << error.what();
+  }
+}
+
+void RemoteConfigService::applySettingsText(const QString& text) {
+  if (text.isEmpty()) {
+    return;
+  }
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+  if (!document.isObject()) {
+    qCDebug(lcRemoteConfig) << "appSettings is not a JSON object; keeping the current settings";
+    return;
+  }
+  try {
+    m_settings = AppSettingsModel::fromJson(document.object());
+  } catch (const std::invalid_argument& error) {
+    qCDebug(lcRemoteConfig) << "appSettings ignored:" << error.what();
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,56 @@
+#include "core/services/remote_config_startup.h"
+
+#include "core/network/execute_with_timeout.h"
+#include "core/services/remote_config_service.h"
+#include "core/services/telemetry_service.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStartup, "velto.startup")
+
+namespace velto {
+
+namespace {
+const QString kInitializeApp = QStringLiteral("initializeApp");
+
+QVariantMap initializeAppArguments(const CloudOptions& options) {
+  return {{QStringLiteral("options"), options.toVariantMap()}};
+}
+
+engine::ChannelError noMessenger() {
+  return engine::ChannelError(QStringLiteral("channel-error"), QStringLiteral("no messenger"));
+}
+
+void logCloudSkipped() {
+  qCWarning(lcStartup).noquote() << QStringLiteral(
+      "⚠️ Firebase not configured for Web/Desktop. Skipping Firebase initialization.");
+}
+
+QCoro::Task<> initializeCloudApp(engine::Messenger* messenger, CloudOptions options) {
+  if (!messenger) {
+    throw noMessenger();
+  }
+  engine::MethodChannel channel(messenger, kCloudCoreChannel);
+  co_await channel.invoke(kInitializeApp, initializeAppArguments(options));
+}
+}  // namespace
+
+QCoro::Task<> initializeCloudAndTelemetry(engine::Messenger* messenger, CloudOptions options) {
+  bool cloudReady = false;
+  try {
+    co_await executeWithTimeout(initializeCloudApp(messenger, std::move(options)), kCloudSetUpTimeout);
+    cloudReady = true;
+  } catch (...) {
+    cloudReady = false;
+  }
+  if (cloudReady) {
+    RemoteConfigService& remoteConfig = RemoteConfigService::instance();
+    remoteConfig.setMessenger(messenger);
+    co_await remoteConfig.initialize();  // handles its own failures
+  } else {
+    logCloudSkipped();
+  }
+  TelemetryService::instance().initialize();
+}
+
+}  // namespace velto

@@ -1,0 +1,250 @@
+#include "core/services/storage_service.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStorage, "velto.storage")
+
+namespace velto {
+
+namespace {
+StorageService* g_override = nullptr;
+QPointer<engine::Messenger> g_messenger;
+QString g_preferencesPath;
+
+// Method names and arguments are built outside the coroutines (GCC 12 cannot compile string
+// literals of this kind inside a co_await expression).
+const QString kWrite = QStringLiteral("write");
+const QString kRead = QStringLiteral("read");
+const QString kReadAll = QStringLiteral("readAll");
+const QString kDelete = QStringLiteral("delete");
+
+QVariantMap keyArgument(const QString& key) { return {{QStringLiteral("key"), key}}; }
+QVariantMap writeArguments(const QString& key, const QString& value) {
+  return {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
+}
+engine::ChannelError unavailable() {
+  return engine::ChannelError(QStringLiteral("channel-error"), QStringLiteral("secure storage is not available"));
+}
+const QString kTrue = QStringLiteral("true");
+const QString kFalse = QStringLiteral("false");
+}  // namespace
+
+// --- SecureStore -----------------------------------------------------------------------------
+
+QCoro::Task<QVariant> SecureStore::call(QString method, QVariant arguments) {
+  if (!m_messenger) {
+    throw unavailable();
+  }
+  engine::MethodChannel channel(m_messenger, kChannel);
+  co_return co_await channel.invoke(std::move(method), std::move(arguments));
+}
+
+QCoro::Task<> SecureStore::write(QString key, QString value) {
+  co_await call(kWrite, writeArguments(key, value));
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
+  const QVariant value = co_await call(kRead, keyArgument(key));
+  if (!value.isValid() || value.isNull()) {
+    co_return std::nullopt;
+  }
+  co_return value.toString();
+}
+
+QCoro::Task<QMap<QString, QString>> SecureStore::readAll() {
+  const QVariant value = co_await call(kReadAll, QVariant());
+  QMap<QString, QString> entries;
+  const QVariantMap map = value.toMap();
+  for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+    entries.insert(it.key(), it.value().toString());
+  }
+  co_return entries;
+}
+
+QCoro::Task<> SecureStore::remove(QString key) { co_await call(kDelete, keyArgument(key)); }
+
+// --- StorageService --------------------------------------------------------------------------
+
+StorageService::StorageService(engine::Messenger* messenger, const QString& preferencesPath)
+    : m_secure(messenger), m_preferences(std::make_unique<PreferencesStore>(preferencesPath)) {}
+
+StorageService& StorageService::instance() {
+  if (g_override) {
+    return *g_override;
+  }
+  static StorageService service(g_messenger, g_preferencesPath);
+  return service;
+}
+
+void StorageService::configure(engine::Messenger* messenger, const QString& preferencesPath) {
+  g_messenger = messenger;
+  g_preferencesPath = preferencesPath;
+}
+
+void StorageService::setInstance(StorageService* service) { g_override = service; }
+
+QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
+  bool retry = false;
+  try {
+    co_await m_secure.write(key, value);
+  } catch (...) {
+    qCDebug(lcStorage).noquote() << "secure write failed, retrying once:" << key;
+    retry = true;
+  }
+  if (retry) {
+    co_await m_secure.remove(key);
+    co_await m_secure.write(key, value);
+  }
+}
+
+QCoro::Task<> StorageService::saveTokens(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
+  if (accessToken) {
+    co_await writeSecure(kAccessToken, *accessToken);
+  }
+  if (refreshToken) {
+    co_await writeSecure(kRefreshToken, *refreshToken);
+  }
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getAccessToken() { return m_secure.read(kAccessToken); }
+
+QCoro::Task<std::optional<QString>> StorageService::getRefreshToken() { return m_secure.read(kRefreshToken); }
+
+QCoro::Task<> StorageService::clearTokens() {
+  co_await m_secure.remove(kAccessToken);
+  co_await m_secure.remove(kRefreshToken);
+  m_preferences->remove(kUserId);
+  m_preferences->remove(kCachedUserJson);
+  const bool posMode = co_await isPosModeActive();
+  if (!posMode) {
+    m_preferences->remove(kSelectedBranchId);
+    m_preferences->remove(kCachedBranchJson);
+  }
+}
+
+QCoro::Task<bool> StorageService::isPosModeActive() {
+  const auto value = co_await m_secure.read(kIsPosModeActive);
+  co_return value == kTrue;
+}
+
+QCoro::Task<> StorageService::setPosModeActive(bool active) {
+  return writeSecure(kIsPosModeActive, active ? kTrue : kFalse);
+}
+
+QCoro::Task<> StorageService::savePosAdminEmail(QString email) { return writeSecure(kPosAdminEmail, std::move(email)); }
+
+QCoro::Task<std::optional<QString>> StorageService::getPosAdminEmail() { return m_secure.read(kPosAdminEmail); }
+
+QCoro::Task<> StorageService::clearPosAdminEmail() { return m_secure.remove(kPosAdminEmail); }
+
+QCoro::Task<> StorageService::saveCartSnapshot(QString json) { return writeSecure(kPendingCartSnapshot, std::move(json)); }
+
+QCoro::Task<std::optional<QString>> StorageService::getCartSnapshot() { return m_secure.read(kPendingCartSnapshot); }
+
+QCoro::Task<> StorageService::clearCartSnapshot() { return m_secure.remove(kPendingCartSnapshot); }
+
+QCoro::Task<> StorageService::saveBillingDevice(qint64 branchId, QString json) {
+  return writeSecure(kBillingDevicePrefix + QString::number(branchId), std::move(json));
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getBillingDevice(qint64 branchId) {
+  return m_secure.read(kBillingDevicePrefix + QString::number(branchId));
+}
+
+QCoro::Task<QMap<QString, QString>> StorageService::getAllBillingDevices() {
+  const QMap<QString, QString> all = co_await m_secure.readAll();
+  QMap<QString, QString> devices;
+  for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+    if (it.key().startsWith(kBillingDevicePrefix, Qt::CaseSensitive)) {
+      devices.insert(it.key(), it.value());
+    }
+  }
+  co_return devices;
+}
+
+QCoro::Task<> StorageService::clearAllBillingDevices() {
+  const QMap<QString, QString> devices = co_await getAllBillingDevices();
+  for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
+    co_await m_secure.remove(it.key());
+  }
+  co_await m_secure.remove(kDeviceRegisteredAt);
+}
+
+QCoro::Task<> StorageService::saveDeviceRegisteredAt(QString isoTime) {
+  return writeSecure(kDeviceRegisteredAt, std::move(isoTime));
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getDeviceRegisteredAt() { return m_secure.read(kDeviceRegisteredAt); }
+
+QCoro::Task<> StorageService::clearIfFirstLaunch() {
+  const std::optional<bool> launched = m_preferences->getBool(kHasLaunchedBefore);
+  if (launched != true) {
+    co_await clearTokens();
+    m_preferences->setBool(kHasLaunchedBefore, true);
+  }
+}
+
+QCoro::Task<> StorageService::saveUserId(qint64 userId) {
+  m_preferences->setInt(kUserId, userId);
+  co_return;
+}
+
+QCoro::Task<std::optional<qint64>> StorageService::getUserId() { co_return m_preferences->getInt(kUserId); }
+
+QCoro::Task<> StorageService::saveCachedUser(QString json) {
+  m_preferences->setString(kCachedUserJson, json);
+  co_return;
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getCachedUser() { co_return m_preferences->getString(kCachedUserJson); }
+
+QCoro::Task<> StorageService::saveSelectedBranch(qint64 branchId) {
+  m_preferences->setInt(kSelectedBranchId, branchId);
+  co_return;
+}
+
+QCoro::Task<std::optional<qint64>> StorageService::getSelectedBranch() {
+  co_return m_preferences->getInt(kSelectedBranchId);
+}
+
+QCoro::Task<> StorageService::clearSelectedBranch() {
+  m_preferences->remove(kSelectedBranchId);
+  co_return;
+}
+
+QCoro::Task<> StorageService::saveCachedBranch(QString json) {
+  m_preferences->setString(kCachedBranchJson, json);
+  co_return;
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getCachedBranch() {
+  co_return m_preferences->getString(kCachedBranchJson);
+}
+
+QCoro::Task<> StorageService::savePromoShownTime(QDateTime time) {
+  m_preferences->setString(kPromoShownTime, time.toString(Qt::ISODateWithMs));
+  co_return;
+}
+
+QCoro::Task<std::optional<QDateTime>> StorageService::getPromoShownTime() {
+  const auto text = m_preferences->getString(kPromoShownTime);
+  if (!text) {
+    co_return std::nullopt;
+  }
+  const QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);
+  if (!time.isValid()) {
+    co_return std::nullopt;
+  }
+  co_return time;
+}
+
+QCoro::Task<> StorageService::saveShowPaymentPending(bool show) {
+  m_preferences->setBool(kShowPaymentPending, show);
+  co_return;
+}
+
+QCoro::Task<std::optional<bool>> StorageService::getShowPaymentPending() {
+  co_return m_preferences->getBool(kShowPaymentPending);
+}
+
+}  // namespace velto

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <memory>
+
+namespace velto {
+
+class ClockTimer;
+namespace otlp {
+class Span;
+}
+
+// Sends failures, and only failures, to the trace collector as OTLP/HTTP spans (protobuf). Each
+// report is one span that starts and ends at once; spans are queued (at most 2048) and exported
+// every 5 s, at most 512 per request. Process-wide: created on first access, set up once at
+// start-up. Nothing here ever throws to the caller.
+//
+// Texts put into spans pass through redactSecrets(): bearer tokens, token-like strings and
+// credential fields never leave the process.
+class TelemetryService : public QObject {
+  Q_OBJECT
+ public:
+  static inline const QString kServiceName = QStringLiteral("velto business desktop app");
+  static inline const QString kEnvironment = QStringLiteral("prod");
+  static constexpr int kMaxQueuedSpans = 2048;
+  static constexpr int kMaxExportBatch = 512;
+  static constexpr std::chrono::milliseconds kExportInterval{5000};
+  static constexpr std::chrono::milliseconds kAttemptTimeout{10000};
+  static constexpr std::chrono::milliseconds kInitialBackoff{200};
+  static constexpr int kMaxAttempts = 3;
+
+  struct Options {
+    QUrl endpoint;         // the collector's ".../v1/traces" address
+    QString ingestionKey;  // sent as the "authorization" header; left out when empty
+  };
+
+  explicit TelemetryService(QObject* parent = nullptr);
+  ~TelemetryService() override;
+
+  // The process-wide instance. Tests may put their own in its place (nullptr restores it).
+  static TelemetryService& instance();
+  static void setInstance(TelemetryService* service);
+
+  // Sets up the exporter with AppConfig::telemetryUrl() and the deployment's ingestion key.
+  void initialize();
+  void initialize(const Options& options);
+  bool isInitialized() const { return m_initialized; }
+
+  // One span named after `context` ("unhandled_error" without one) with "error.type",
+  // "error.message" and, with a context, "error.context"; error status; one exception event.
+  void reportError(const std::exception_ptr& error, const QString& stackTrace = QString(),
+                   const QString& context = QString());
+  void reportError(const std::exception& error, const QString& stackTrace = QString(),
+                   const QString& context = QString());
+  void reportError(const QString& errorType, const QString& message, const QString& stackTrace,
+                   const QString& context = QString());
+  // One span "graphql_error" with "graphql.operation" and "error.message".
+  void reportGraphQLError(const QString& operationName, const QString& message, const QString& stackTrace);
+
+  // The calling thread's stack, one frame a line (empty where the platform offers none).
+  static QString currentStackTrace();
+  // Replaces bearer tokens, token-like strings and credential fields by "[redacted]".
+  static QString redactSecrets(QString text);
+
+  int queuedSpanCount() const { return static_cast<int>(m_queue.size()); }
+  // Exports the oldest queued spans now, as the 5-second timer does.
+  QCoro::Task<> exportNow();
+
+ Q_SIGNALS:
+  // After each export of a batch: how many spans and whether the collector took them.
+  void batchFinished(int spanCount, bool delivered);
+
+ private:
+  void enqueue(std::unique_ptr<otlp::Span> span);
+  QCoro::Task<int> postOnce(QByteArray body);
+  QString redact(const QString& text) const;
+
+  bool m_initialized = false;
+  bool m_exporting = false;
+  Options m_options;
+  std::unique_ptr<QNetworkAccessManager> m_network;
+  std::unique_ptr<ClockTimer> m_timer;
+  std::deque<std::unique_ptr<otlp::Span>> m_queue;
+};
+
+}  // namespace velto

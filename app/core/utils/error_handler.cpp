@@ -1,0 +1,137 @@
+#include "core/utils/error_handler.h"
+
+#include "core/network/graphql_exceptions.h"
+#include "core/utils/app_exception.h"
+
+#include <QRegularExpression>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace velto {
+
+namespace {
+const QString kNetworkColon = QStringLiteral("Network error: Please check your connection.");
+const QString kPrinterConnect = QStringLiteral("Cannot connect to the printer. Is it turned on and in range?");
+
+QString demangle(const char* name) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  QString result = QString::fromLatin1(status == 0 && readable ? readable : name);
+  std::free(readable);
+  return result;
+}
+
+template <typename Fn>
+QString withException(const std::exception_ptr& error, Fn fn, const QString& unknown) {
+  if (!error) {
+    return unknown;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return fn(e);
+  } catch (...) {
+    return unknown;
+  }
+}
+}  // namespace
+
+QString ErrorHandler::describe(const std::exception& error) {
+  if (const auto* app = dynamic_cast<const AppException*>(&error)) {
+    return QStringLiteral("Exception: ") + app->message();
+  }
+  if (const auto* described = dynamic_cast<const DescribedException*>(&error)) {
+    return described->description();
+  }
+  return QString::fromUtf8(error.what());
+}
+
+QString ErrorHandler::describe(const std::exception_ptr& error) {
+  return withException(error, [](const std::exception& e) { return describe(e); }, QStringLiteral("unknown error"));
+}
+
+QString ErrorHandler::typeName(const std::exception& error) { return demangle(typeid(error).name()); }
+
+QString ErrorHandler::typeName(const std::exception_ptr& error) {
+  if (!error) {
+    return QStringLiteral("unknown");
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return typeName(e);
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type ? demangle(type->name()) : QStringLiteral("unknown");
+  }
+}
+
+QString ErrorHandler::formatError(const std::exception& error, const QString& customMessage) {
+  if (const auto* operation = dynamic_cast<const OperationException*>(&error)) {
+    if (!operation->graphqlErrors().isEmpty()) {
+      return operation->graphqlErrors().first().message;
+    }
+    if (operation->linkException()) {
+      return kNetworkColon;
+    }
+  }
+  QString text = describe(error);
+  const int marker = text.indexOf(QStringLiteral("Exception: "));
+  if (marker >= 0) {
+    text.remove(marker, 11);
+  }
+  text = text.trimmed();
+  const QString lower = text.toLower();
+  static const QStringList technical = {QStringLiteral("exception"), QStringLiteral("typeerror"),
+                                        QStringLiteral("subtype"),   QStringLiteral("expected"),
+                                        QStringLiteral("null"),      QStringLiteral(":")};
+  bool plain = !text.isEmpty() && text.size() <= 75;
+  for (const QString& word : technical) {
+    plain = plain && !lower.contains(word);
+  }
+  if (plain) {
+    return text;
+  }
+  return customMessage.isNull() ? kDefaultMessage : customMessage;
+}
+
+QString ErrorHandler::formatError(const std::exception_ptr& error, const QString& customMessage) {
+  return withException(
+      error, [&](const std::exception& e) { return formatError(e, customMessage); },
+      customMessage.isNull() ? kDefaultMessage : customMessage);
+}
+
+QString ErrorHandler::formatPrinterError(const QString& description) {
+  const QString lower = description.toLower();
+  if (lower.contains(QStringLiteral("bluetooth"))) {
+    return QStringLiteral("Please ensure Bluetooth is turned on and the printer is paired.");
+  }
+  if (lower.contains(QStringLiteral("connect")) || lower.contains(QStringLiteral("not found")) ||
+      lower.contains(QStringLiteral("offline"))) {
+    return kPrinterConnect;
+  }
+  if (lower.contains(QStringLiteral("timeout"))) {
+    return QStringLiteral("Printer connection timed out. Please try again.");
+  }
+  if (lower.contains(QStringLiteral("paper"))) {
+    return QStringLiteral("Printer might be out of paper.");
+  }
+  if (lower.contains(QStringLiteral("permission"))) {
+    return QStringLiteral("Please grant the necessary permissions to access the printer.");
+  }
+  static const QRegularExpression leadingMarker(QStringLiteral("^Exception:\\s*"));
+  QString text = description;
+  text.remove(leadingMarker);
+  text = text.trimmed();
+  return text.size() <= 100 ? text : QStringLiteral("An unknown printer error occurred.");
+}
+
+QString ErrorHandler::formatPrinterError(const std::exception& error) { return formatPrinterError(describe(error)); }
+
+QString ErrorHandler::formatPrinterError(const std::exception_ptr& error) {
+  return formatPrinterError(describe(error));
+}
+
+}  // namespace velto

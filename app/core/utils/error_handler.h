@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace velto {
+
+// Turns any failure into one short sentence fit for the user.
+class ErrorHandler {
+ public:
+  static inline const QString kDefaultMessage = QStringLiteral("Oops something went wrong!");
+
+  // The failure's own message when it is short and plain (1 to 75 characters, no colon and none of
+  // the technical words), else `customMessage`, or "Oops something went wrong!" when that is null.
+  static QString formatError(const std::exception& error, const QString& customMessage = QString());
+  static QString formatError(const std::exception_ptr& error, const QString& customMessage = QString());
+
+  // A sentence for a printer failure, chosen by the words of its description.
+  static QString formatPrinterError(const std::exception& error);
+  static QString formatPrinterError(const std::exception_ptr& error);
+  static QString formatPrinterError(const QString& description);
+
+  // The description text of a failure: "Exception: " and the message for a failure that carries
+  // only a message (AppException), the description of a GraphQL or transport failure, else what().
+  static QString describe(const std::exception& error);
+  static QString describe(const std::exception_ptr& error);
+  // The demangled name of the failure's type, e.g. "velto::AppException".
+  static QString typeName(const std::exception& error);
+  static QString typeName(const std::exception_ptr& error);
+};
+
+}  // namespace velto

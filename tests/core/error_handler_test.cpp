@@ -1,0 +1,239 @@
+#include "core/network/execute_with_timeout.h"
+#include "core/network/graphql_exceptions.h"
+#include "core/network/graphql_service.h"
+#include "core/services/telemetry_service.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/error_handler.h"
+#include "engine/messenger.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace velto;
+
+Q_DECLARE_METATYPE(std::function<std::exception_ptr()>)
+
+namespace {
+using Maker = std::function<std::exception_ptr()>;
+
+template <typename E, typename... Args>
+Maker make(Args... args) {
+  return [=] { return std::make_exception_ptr(E(args...)); };
+}
+
+Maker operation(QList<GraphQLError> errors, std::shared_ptr<const LinkException> link) {
+  return [=] { return std::make_exception_ptr(OperationException(errors, link)); };
+}
+
+GraphQLError gqlError(const QString& message, const QJsonObject& extensions = {}) { return {message, extensions}; }
+
+QString messageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const AppException& e) {
+    return e.message();
+  } catch (const std::exception& e) {
+    return QStringLiteral("<passed on> ") + QString::fromUtf8(e.what());
+  }
+}
+}  // namespace
+
+class ErrorHandlerTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void formatError_data() {
+    QTest::addColumn<Maker>("error");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<QString>("expected");
+    const QString fallback = QStringLiteral("Failed to load orders");
+    QTest::newRow("plain message passes") << make<AppException>(QStringLiteral("Branch not found")) << fallback
+                                          << QStringLiteral("Branch not found");
+    QTest::newRow("fixed sentence passes")
+        << make<AppException>(GraphQLService::kInvalidResponseMessage) << fallback << GraphQLService::kInvalidResponseMessage;
+    QTest::newRow("75 characters pass") << make<AppException>(QString(75, QLatin1Char('a'))) << fallback
+                                        << QString(75, QLatin1Char('a'));
+    QTest::newRow("76 characters fall back") << make<AppException>(QString(76, QLatin1Char('a'))) << fallback << fallback;
+    QTest::newRow("colon falls back") << make<AppException>(QStringLiteral("Upload failed: 413 - too big")) << fallback
+                                      << fallback;
+    QTest::newRow("null without custom") << make<AppException>(QStringLiteral("value was null")) << QString()
+                                         << QStringLiteral("Oops something went wrong!");
+    QTest::newRow("technical word") << make<std::runtime_error>("type 'int' is not a subtype of 'String'") << fallback
+                                    << fallback;
+    QTest::newRow("empty message") << make<AppException>(QString()) << fallback << fallback;
+    QTest::newRow("operation failure gives first message unchecked")
+        << operation({gqlError(QStringLiteral("Invalid: the order is closed"))}, nullptr) << fallback
+        << QStringLiteral("Invalid: the order is closed");
+    QTest::newRow("operation failure with link only")
+        << operation({}, std::make_shared<NetworkException>(NetworkException::Kind::Socket, QStringLiteral("refused")))
+        << fallback << QStringLiteral("Network error: Please check your connection.");
+  }
+  void formatError() {
+    QFETCH(Maker, error);
+    QFETCH(QString, custom);
+    QFETCH(QString, expected);
+    QCOMPARE(ErrorHandler::formatError(error(), custom), expected);
+  }
+
+  void formatPrinterError_data() {
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("expected");
+    const QString connect = QStringLiteral("Cannot connect to the printer. Is it turned on and in range?");
+    QTest::newRow("bluetooth") << QStringLiteral("Bluetooth adapter off")
+                               << QStringLiteral("Please ensure Bluetooth is turned on and the printer is paired.");
+    QTest::newRow("connect before timeout") << QStringLiteral("connection timeout") << connect;
+    QTest::newRow("not found") << QStringLiteral("Printer not found") << connect;
+    QTest::newRow("offline") << QStringLiteral("printer OFFLINE") << connect;
+    QTest::newRow("timeout") << QStringLiteral("Operation timeout") << QStringLiteral("Printer connection timed out. Please try again.");
+    QTest::newRow("paper") << QStringLiteral("Paper end") << QStringLiteral("Printer might be out of paper.");
+    QTest::newRow("permission") << QStringLiteral("Permission denied")
+                                << QStringLiteral("Please grant the necessary permissions to access the printer.");
+    QTest::newRow("marker removed") << QStringLiteral("Exception:   Head too hot") << QStringLiteral("Head too hot");
+    QTest::newRow("100 characters") << QString(100, QLatin1Char('x')) << QString(100, QLatin1Char('x'));
+    QTest::newRow("101 characters") << QString(101, QLatin1Char('x')) << QStringLiteral("An unknown printer error occurred.");
+  }
+  void formatPrinterError() {
+    QFETCH(QString, description);
+    QFETCH(QString, expected);
+    QCOMPARE(ErrorHandler::formatPrinterError(description), expected);
+  }
+
+  void operationName_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("query") << QStringLiteral("query GetOrders($branchId: Int!) { orders }") << QStringLiteral("GetOrders");
+    QTest::newRow("mutation after fragment")
+        << QStringLiteral("fragment F on User { id }\nmutation  CreateBill_2 { x }") << QStringLiteral("CreateBill_2");
+    QTest::newRow("anonymous") << QStringLiteral("{ me { id } }") << QStringLiteral("Unknown");
+    QTest::newRow("subscription") << QStringLiteral("subscription UserUpdate { x }") << QStringLiteral("Unknown");
+    QTest::newRow("case-sensitive") << QStringLiteral("Query GetMe { me }") << QStringLiteral("Unknown");
+  }
+  void operationName() {
+    QFETCH(QString, document);
+    QFETCH(QString, expected);
+    QCOMPARE(GraphQLService::extractOperationName(document), expected);
+  }
+
+  // Every kind of failure of a query or mutation and the sentence its caller receives.
+  void requestFailureSentence_data() {
+    QTest::addColumn<Maker>("failure");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("reported");
+    using Kind = NetworkException::Kind;
+    auto link = [](auto exception) { return operation({}, std::make_shared<decltype(exception)>(exception)); };
+    QTest::newRow("time-out") << make<TimeoutException>(std::chrono::milliseconds(30000))
+                              << GraphQLService::kTimeoutMessage << true;
+    QTest::newRow("refused") << link(NetworkException(Kind::Socket, QStringLiteral("Connection refused")))
+                             << GraphQLService::kNetworkMessage << false;
+    QTest::newRow("handshake") << link(NetworkException(Kind::Handshake, QStringLiteral("bad cert")))
+                               << GraphQLService::kNetworkMessage << false;
+    QTest::newRow("closed") << link(NetworkException(Kind::ConnectionClosed, QString()))
+                            << GraphQLService::kNetworkMessage << false;
+    QTest::newRow("unauthorized message")
+        << operation({gqlError(QStringLiteral("UNAUTHORIZED access"))}, nullptr) << GraphQLService::kSessionExpiredMessage
+        << true;
+    QTest::newRow("401 in message") << operation({gqlError(QStringLiteral("HTTP 401"))}, nullptr)
+                                    << GraphQLService::kSessionExpiredMessage << true;
+    QTest::newRow("server message") << operation({gqlError(QStringLiteral("Branch not found"))}, nullptr)
+                                    << QStringLiteral("Branch not found") << true;
+    QTest::newRow("neither errors nor link") << operation({}, nullptr)
+                                             << QStringLiteral("OperationException(linkException: null, graphqlErrors: [])") << true;
+    QTest::newRow("not JSON") << link(ResponseFormatException(502, QStringLiteral("illegal value")))
+                              << GraphQLService::kInvalidResponseMessage << true;
+    QTest::newRow("server failure with errors")
+        << link(ServerException(400, GraphQLResponse{std::nullopt, {gqlError(QStringLiteral("Bad input"))}}))
+        << QStringLiteral("Bad input") << true;
+    QTest::newRow("server failure without errors") << link(ServerException(503, GraphQLResponse{}))
+                                                   << GraphQLService::kServerUnreachableMessage << true;
+    QTest::newRow("programming error") << make<std::logic_error>("bad cast") << GraphQLService::kConnectionFailedMessage
+                                       << true;
+    QTest::newRow("channel failure passes unchanged")
+        << make<engine::ChannelError>(QStringLiteral("error"), QStringLiteral("keychain locked"))
+        << QStringLiteral("<passed on> keychain locked") << true;
+  }
+  void requestFailureSentence() {
+    QFETCH(Maker, failure);
+    QFETCH(QString, expected);
+    QFETCH(bool, reported);
+    TelemetryService telemetry;
+    telemetry.initialize({QUrl(QStringLiteral("http://127.0.0.1:9/v1/traces")), QString()});
+    TelemetryService::setInstance(&telemetry);
+    const std::exception_ptr mapped =
+        GraphQLService::mapRequestError(failure(), QStringLiteral("query GetOrders { x }"), QString());
+    TelemetryService::setInstance(nullptr);
+    QCOMPARE(messageOf(mapped), expected);
+    QCOMPARE(telemetry.queuedSpanCount(), reported ? 1 : 0);
+  }
+
+  void otherLinkFailureGivesConnectionError() {
+    struct OtherLink : LinkException {
+      OtherLink() : LinkException(QStringLiteral("RequestEncodingError: cannot encode the variables")) {}
+      std::shared_ptr<const LinkException> clone() const override { return std::make_shared<OtherLink>(*this); }
+    };
+    QCOMPARE(GraphQLService::extractErrorMessage(OperationException({}, std::make_shared<OtherLink>())),
+             GraphQLService::kConnectionErrorMessage);
+  }
+
+  void interpretResponse_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("data") << 200 << QByteArray(R"({"data":{"me":{"id":1}}})") << QStringLiteral("ok");
+    QTest::newRow("errors with partial data") << 200 << QByteArray(R"({"data":{"a":1},"errors":[{"message":"x"}]})")
+                                              << QStringLiteral("ok");
+    QTest::newRow("html page") << 502 << QByteArray("<html>Bad Gateway</html>") << QStringLiteral("format");
+    QTest::newRow("json array") << 200 << QByteArray("[1,2]") << QStringLiteral("format");
+    QTest::newRow("unsuccessful status") << 404 << QByteArray(R"({"statusCode":404})") << QStringLiteral("server");
+    QTest::newRow("neither data nor errors") << 200 << QByteArray(R"({"data":null})") << QStringLiteral("server");
+    QTest::newRow("400 with errors") << 400 << QByteArray(R"({"errors":[{"message":"blocked"}]})")
+                                     << QStringLiteral("server");
+  }
+  void interpretResponse() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, outcome);
+    QString got = QStringLiteral("ok");
+    try {
+      GraphQLService::interpretResponse(status, body);
+    } catch (const ResponseFormatException& e) {
+      got = QStringLiteral("format");
+      QVERIFY(e.description().contains(QStringLiteral("FormatException")));
+    } catch (const ServerException& e) {
+      got = QStringLiteral("server");
+      QCOMPARE(e.statusCode(), status);
+    }
+    QCOMPARE(got, outcome);
+  }
+
+  void uploadNaming_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("png") << QStringLiteral("/tmp/shop/logo.png") << QStringLiteral("png");
+    QTest::newRow("upper case") << QStringLiteral("C:/Users/x/Photo.JPG") << QStringLiteral("jpg");
+    QTest::newRow("dot in folder only") << QStringLiteral("/home/a.b/photo") << QStringLiteral("jpeg");
+    QTest::newRow("folder dot with slash name") << QStringLiteral("/srv/img.d/../evil") << QStringLiteral("jpeg");
+    QTest::newRow("too long") << QStringLiteral("/tmp/file.verylongext") << QStringLiteral("jpeg");
+    QTest::newRow("not alphanumeric") << QStringLiteral("/tmp/file.p-g") << QStringLiteral("jpeg");
+    QTest::newRow("non-ASCII letters") << QStringLiteral("/tmp/file.ज्प") << QStringLiteral("jpeg");
+    QTest::newRow("trailing dot") << QStringLiteral("/tmp/file.") << QStringLiteral("jpeg");
+    QTest::newRow("webp") << QStringLiteral("relative/dir/image.webp") << QStringLiteral("webp");
+  }
+  void uploadNaming() {
+    QFETCH(QString, path);
+    QFETCH(QString, extension);
+    QCOMPARE(GraphQLService::uploadFileExtension(path), extension);
+  }
+
+  void uploadUrlDropsEndpointPath() {
+    const QString base = QStringLiteral("http://127.0.0.1:4000/graphql");
+    QCOMPARE(GraphQLService::uploadUrl(base, QStringLiteral("user-service/")).toString(),
+             QStringLiteral("http://127.0.0.1:4000/user-service/"));
+    QCOMPARE(GraphQLService::uploadUrl(base, QStringLiteral("/product-service/")),
+             GraphQLService::uploadUrl(base, QStringLiteral("product-service/")));
+  }
+};
+
+VELTO_TEST_CLASS(ErrorHandlerTest);
+#include "error_handler_test.moc"

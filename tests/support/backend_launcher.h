@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace velto::test {
+
+// Starts the stand-in backend (node <repo>/backend/src/server.js --test-mode --seed demo) on free
+// loopback ports, gives its addresses, drives its test-control interface and stops it again.
+//
+//   BackendLauncher backend;
+//   if (!BackendLauncher::nodeAvailable()) QSKIP("node is not installed");
+//   QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+//   backend.applyToEnvironment();   // VELTO_API_URL, VELTO_BILLING_URL ... point at it
+//
+// The control helpers run the event loop until the answer is in (at most 10 s of real time).
+class BackendLauncher {
+ public:
+  BackendLauncher();
+  ~BackendLauncher();
+  BackendLauncher(const BackendLauncher&) = delete;
+  BackendLauncher& operator=(const BackendLauncher&) = delete;
+
+  static bool nodeAvailable();
+  static QString serverScript();
+
+  // Starts the server with the given extra arguments; false (with errorString()) when it does not
+  // print its ports within `limit`.
+  bool start(const QStringList& extraArguments = {}, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  void stop();
+  bool isRunning() const;
+  QString errorString() const { return m_error; }
+
+  // Ports by endpoint name: "main", "billing", "ws", "config", "traces", "control".
+  int port(const QString& endpoint) const { return m_ports.value(endpoint); }
+  QString mainUrl() const;       // http://127.0.0.1:<main>/
+  QString billingUrl() const;    // http://127.0.0.1:<billing>/query
+  QString wsUrl() const;         // ws://127.0.0.1:<ws>/graphql
+  QString configUrl() const;     // http://127.0.0.1:<config>/config
+  QString tracesUrl() const;     // http://127.0.0.1:<traces>/v1/traces
+  QString controlUrl() const;    // http://127.0.0.1:<control>
+  // Points AppConfig's endpoints at this server through their environment variables.
+  void applyToEnvironment() const;
+  // Removes those environment variables again.
+  static void clearEnvironment();
+
+  // Test-control interface. Each gives the decoded answer; a failed call gives an object with
+  // "error" (and the HTTP status under "status").
+  QJsonObject control(const QByteArray& method, const QString& pathAndQuery, const QJsonValue& body = QJsonValue());
+  QJsonArray journal(const QString& operation = QString(), const QString& endpoint = QString());
+  void clearJournal();
+  QJsonObject addFault(const QJsonObject& rule);
+  void clearFaults();
+  void expireToken(const QString& token);
+  void expireUserTokens(const QString& email);
+  QJsonObject otp(const QString& email, const QString& purpose = QString());
+  void reset();
+  QJsonArray traces();
+  void clearTraces();
+  QJsonObject setSettings(const QJsonObject& settings);
+  QJsonObject setRemoteConfig(const QJsonValue& appSettings);
+
+  // A GraphQL request as the desktop client sends it, outside the application's client.
+  QJsonObject graphql(const QString& document, const QJsonObject& variables = {}, const QString& token = QString(),
+                      bool billing = false);
+  // Logs in (demo owner by default); gives {"accessToken", "refreshToken", "userId"}.
+  QJsonObject login(const QString& email = QStringLiteral("owner@velto.test"),
+                    const QString& password = QStringLiteral("Velto@123"));
+
+ private:
+  QJsonObject request(const QByteArray& method, const QString& url, const QByteArray& body,
+                      const QHash<QByteArray, QByteArray>& headers);
+
+  std::unique_ptr<QProcess> m_process;
+  std::unique_ptr<QNetworkAccessManager> m_network;
+  QHash<QString, int> m_ports;
+  QString m_error;
+};
+
+}  // namespace velto::test
