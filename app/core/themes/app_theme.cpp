@@ -1,0 +1,145 @@
+#include "core/themes/app_theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLoggingCategory>
+
+static void initBundledResources() { Q_INIT_RESOURCE(resources); }
+
+namespace velto {
+
+Q_LOGGING_CATEGORY(lcTheme, "velto.theme")
+
+namespace {
+
+const char* const kFontFiles[] = {
+    ":/velto/fonts/Roboto-Regular.ttf",
+    ":/velto/fonts/Roboto-Medium.ttf",
+    ":/velto/fonts/Roboto-Bold.ttf",
+    ":/velto/fonts/NotoSansDevanagari-Regular.ttf",
+    ":/velto/fonts/NotoSansDevanagari-Bold.ttf",
+};
+
+QString hex(const QColor& color) { return color.name(QColor::HexRgb); }
+
+}  // namespace
+
+QString AppTheme::fontFamily() { return QStringLiteral("Roboto"); }
+
+QString AppTheme::devanagariFamily() { return QStringLiteral("Noto Sans Devanagari"); }
+
+QStringList AppTheme::loadFonts() {
+  static const QStringList families = [] {
+    initBundledResources();
+    QStringList loaded;
+    for (const char* file : kFontFiles) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+      if (id < 0) {
+        qCWarning(lcTheme) << "could not load bundled font" << file;
+        continue;
+      }
+      for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
+        if (!loaded.contains(family)) {
+          loaded << family;
+        }
+      }
+    }
+    // Devanagari text falls back to the bundled Noto face whatever the system has.
+    QFont::insertSubstitution(fontFamily(), devanagariFamily());
+    return loaded;
+  }();
+  return families;
+}
+
+QFont AppTheme::font(int pixelSize, QFont::Weight weight) {
+  QFont font(fontFamily());
+  font.setFamilies({fontFamily(), devanagariFamily()});
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+QColor AppTheme::withOpacity(QColor color, qreal opacity) {
+  color.setAlphaF(opacity);
+  return color;
+}
+
+QPalette AppTheme::lightPalette() {
+  QPalette palette;
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Window, background);
+    palette.setColor(group, QPalette::WindowText, onSurface);
+    palette.setColor(group, QPalette::Base, surface);
+    palette.setColor(group, QPalette::AlternateBase, lightGreyFill);
+    palette.setColor(group, QPalette::Text, onSurface);
+    palette.setColor(group, QPalette::Button, surface);
+    palette.setColor(group, QPalette::ButtonText, onSurface);
+    palette.setColor(group, QPalette::BrightText, onPrimary);
+    palette.setColor(group, QPalette::Highlight, primary);
+    palette.setColor(group, QPalette::HighlightedText, onPrimary);
+    palette.setColor(group, QPalette::Link, primary);
+    palette.setColor(group, QPalette::LinkVisited, primary.darker(120));
+    palette.setColor(group, QPalette::PlaceholderText, hintText);
+    palette.setColor(group, QPalette::ToolTipBase, onSurface);
+    palette.setColor(group, QPalette::ToolTipText, Qt::white);
+    palette.setColor(group, QPalette::Light, Qt::white);
+    palette.setColor(group, QPalette::Midlight, divider);
+    palette.setColor(group, QPalette::Mid, inputBorder);
+    palette.setColor(group, QPalette::Dark, inputBorderFocused);
+    palette.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 60));
+  }
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+  palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+  return palette;
+}
+
+QString AppTheme::styleSheet() {
+  // Widgets of the kit draw themselves; the sheet covers the plain Qt widgets screens use
+  // directly, with the outlined text-field look and Material-like scroll bars and check boxes.
+  QString sheet = QStringLiteral(R"(
+QWidget { color: %ON_SURFACE%; }
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
+  background: transparent; border: 1px solid %BORDER%; border-radius: 10px; padding: 8px 12px;
+  selection-background-color: %PRIMARY_SOFT%; selection-color: %ON_SURFACE%;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
+QComboBox:focus { border-color: %BORDER_FOCUS%; }
+QLineEdit:disabled, QPlainTextEdit:disabled { color: %DISABLED_TEXT%; }
+QCheckBox { spacing: 8px; }
+QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %MUTED%; border-radius: 3px; background: white; }
+QCheckBox::indicator:checked { border-color: %PRIMARY%; background: %PRIMARY%;
+  image: url(:/velto/icons/check_white.svg); }
+QScrollArea { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
+QScrollBar::handle:vertical { background: #C9CBD0; border-radius: 2px; min-height: 32px; }
+QScrollBar::handle:vertical:hover { background: #A9ACB3; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }
+QScrollBar::handle:horizontal { background: #C9CBD0; border-radius: 2px; min-width: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QToolTip { color: white; background: %ON_SURFACE%; border: none; border-radius: 4px; padding: 4px 8px; }
+QMenu { background: white; border: 1px solid %DIVIDER%; border-radius: 8px; padding: 4px; }
+QMenu::item { padding: 8px 16px; border-radius: 4px; }
+QMenu::item:selected { background: %PRIMARY_SOFT%; }
+)");
+  sheet.replace(QStringLiteral("%ON_SURFACE%"), hex(onSurface));
+  sheet.replace(QStringLiteral("%BORDER_FOCUS%"), hex(inputBorderFocused));
+  sheet.replace(QStringLiteral("%BORDER%"), hex(inputBorder));
+  sheet.replace(QStringLiteral("%PRIMARY_SOFT%"), withOpacity(primary, 0.25).name(QColor::HexArgb));
+  sheet.replace(QStringLiteral("%PRIMARY%"), hex(primary));
+  sheet.replace(QStringLiteral("%DISABLED_TEXT%"), hex(disabledText));
+  sheet.replace(QStringLiteral("%MUTED%"), hex(mutedText));
+  sheet.replace(QStringLiteral("%DIVIDER%"), hex(divider));
+  return sheet;
+}
+
+void AppTheme::apply(QApplication& app) {
+  loadFonts();
+  app.setFont(font(bodyPixelSize));
+  app.setPalette(lightPalette());
+  app.setStyleSheet(styleSheet());
+}
+
+}  // namespace velto

@@ -1,0 +1,90 @@
+#include "widgets/app_bottom_sheet.h"
+
+#include "core/themes/app_theme.h"
+#include "widgets/icon_button.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+AppBottomSheet::AppBottomSheet(QWidget* child, QString title, Options options, int windowHeight, QWidget* parent)
+    : QWidget(parent), m_child(child), m_fullTitle(std::move(title)) {
+  setObjectName(QStringLiteral("appBottomSheet"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  setMaximumHeight(options.maxHeight.value_or(qRound(windowHeight * 0.7)));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* header = new QWidget(this);
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(24, 14, 14, 14);
+  headerRow->setSpacing(8);
+  m_title = new QLabel(m_fullTitle, header);
+  m_title->setObjectName(QStringLiteral("sheetTitle"));
+  m_title->setFont(AppTheme::font(18, QFont::Bold));
+  m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  headerRow->addWidget(m_title, 1);
+  if (options.headerAction) {
+    options.headerAction->setParent(header);
+    headerRow->addWidget(options.headerAction);
+  } else {
+    m_close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, header);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    connect(m_close, &IconButton::clicked, this, [this] {
+      if (ModalSheet* sheet = ModalSheet::of(this)) {
+        sheet->pop();
+      }
+    });
+    headerRow->addWidget(m_close);
+  }
+  layout->addWidget(header);
+
+  auto* divider = new QFrame(this);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+  layout->addWidget(divider);
+
+  if (child) {
+    child->setParent(this);
+    layout->addWidget(child, 1);
+  }
+  if (!options.actions.isEmpty()) {
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("actionsRow"));
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(24, 12, 24, 20);
+    row->setSpacing(12);
+    row->addStretch(1);
+    for (QWidget* action : options.actions) {
+      action->setParent(actions);
+      row->addWidget(action);
+    }
+    layout->addWidget(actions);
+  }
+}
+
+QSize AppBottomSheet::sizeHint() const {
+  QSize hint = QWidget::sizeHint();
+  hint.setHeight(std::min(hint.height(), maximumHeight()));
+  return hint;
+}
+
+void AppBottomSheet::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, std::max(0, m_title->width())));
+}
+
+ModalSheet* AppBottomSheet::open(QWidget* child, QWidget* context, QString title, Options options) {
+  QWidget* window = context ? context->window() : nullptr;
+  auto* body = new AppBottomSheet(child, std::move(title), std::move(options), window ? window->height() : 720);
+  ResponsiveModalUtil::Options sheetOptions;
+  sheetOptions.backgroundColor = Qt::white;
+  sheetOptions.shape = ModalShape::topRounded(AppTheme::sheetRadius);
+  return ResponsiveModalUtil::open(context, body, sheetOptions);
+}
+
+}  // namespace velto

@@ -1,0 +1,145 @@
+#include "widgets/custom_snackbar.h"
+
+#include "core/themes/app_theme.h"
+#include "core/utils/clock.h"
+#include "widgets/app_icons.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velto {
+
+namespace {
+
+constexpr char kCurrentProperty[] = "veltoSnackbar";
+constexpr int kPaddingX = 16;
+constexpr int kPaddingY = 14;
+constexpr int kIconSize = 20;
+constexpr int kGap = 12;
+
+AppIcon iconFor(SnackbarType type) {
+  switch (type) {
+    case SnackbarType::success:
+      return AppIcon::CheckCircle;
+    case SnackbarType::error:
+      return AppIcon::Error;
+    case SnackbarType::info:
+      break;
+  }
+  return AppIcon::Info;
+}
+
+}  // namespace
+
+QColor CustomSnackbar::backgroundFor(SnackbarType type) {
+  switch (type) {
+    case SnackbarType::success:
+      return AppTheme::success;
+    case SnackbarType::error:
+      return AppTheme::error;
+    case SnackbarType::info:
+      break;
+  }
+  return AppTheme::info;
+}
+
+CustomSnackbar* CustomSnackbar::current(QWidget* context) {
+  if (!context) {
+    return nullptr;
+  }
+  QWidget* window = context->window();
+  auto* bar = qobject_cast<CustomSnackbar*>(window->property(kCurrentProperty).value<QObject*>());
+  return bar;
+}
+
+void CustomSnackbar::show(QWidget* context, const QString& message, SnackbarType type) {
+  if (!context) {
+    return;
+  }
+  QWidget* window = context->window();
+  if (CustomSnackbar* old = current(window)) {
+    old->hide();
+    old->deleteLater();
+  }
+  auto* bar = new CustomSnackbar(window, message, type);
+  window->setProperty(kCurrentProperty, QVariant::fromValue<QObject*>(bar));
+  bar->place();
+  bar->QWidget::show();
+  bar->raise();
+}
+
+CustomSnackbar::CustomSnackbar(QWidget* window, QString message, SnackbarType type)
+    : QWidget(window), m_message(std::move(message)), m_type(type), m_timer(Clock::current().createTimer()) {
+  setObjectName(QStringLiteral("customSnackbar"));
+  setFont(AppTheme::font(14, QFont::Medium));
+  setAttribute(Qt::WA_TranslucentBackground);
+  window->installEventFilter(this);
+  connect(m_timer.get(), &ClockTimer::timeout, this, [this] {
+    hide();
+    if (QWidget* w = parentWidget(); w && w->property(kCurrentProperty).value<QObject*>() == this) {
+      w->setProperty(kCurrentProperty, QVariant());
+    }
+    deleteLater();
+  });
+  m_timer->start(std::chrono::milliseconds(kDurationMs), true);
+}
+
+QRect CustomSnackbar::textRect(int width) const {
+  const int left = kPaddingX + kIconSize + kGap;
+  const int textWidth = std::max(40, width - left - kPaddingX);
+  const QFontMetrics metrics(font());
+  const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, m_message);
+  return {left, kPaddingY, textWidth, std::max(bounds.height(), kIconSize)};
+}
+
+QSize CustomSnackbar::sizeHint() const {
+  const int w = width() > 0 ? width() : kMaxWidth;
+  return {w, textRect(w).height() + 2 * kPaddingY};
+}
+
+void CustomSnackbar::place() {
+  QWidget* window = parentWidget();
+  if (!window) {
+    return;
+  }
+  const int windowWidth = window->width();
+  // Wider than 400: centred and 400 wide; otherwise 24 px from each side.
+  const int margin = windowWidth > kMaxWidth ? (windowWidth - kMaxWidth) / 2 : kNarrowMargin;
+  const int w = std::max(0, windowWidth - 2 * margin);
+  const int h = textRect(w).height() + 2 * kPaddingY;
+  setGeometry(margin, window->height() - kBottomMargin - h, w, h);
+}
+
+bool CustomSnackbar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    place();
+  } else if (watched == parentWidget() && event->type() == QEvent::ChildAdded) {
+    raise();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CustomSnackbar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -2);
+  // A soft drop shadow under the floating card.
+  for (int i = 3; i >= 1; --i) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 14));
+    painter.drawRoundedRect(area.translated(0, i * 0.6).adjusted(-i * 0.3, 0, i * 0.3, i * 0.3), 8, 8);
+  }
+  painter.setBrush(backgroundFor(m_type));
+  painter.drawRoundedRect(area, 8, 8);
+  const QRect text = textRect(width());
+  AppIcons::paint(painter, iconFor(m_type), QRectF(kPaddingX, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
+                  Qt::white, backgroundFor(m_type));
+  painter.setPen(Qt::white);
+  painter.setFont(font());
+  painter.drawText(QRect(text.left(), (height() - text.height()) / 2, text.width(), text.height()),
+                   Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, m_message);
+}
+
+}  // namespace velto

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/themes/app_theme.h"
+#include "widgets/app_icons.h"
+
+#include <QAbstractButton>
+#include <QPen>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace velto {
+
+class AppLoadingIndicator;
+
+// The full-width action button. Without a press handler, or while loading, it is disabled: light
+// grey with a mid-grey label, no border, taps ignored; while loading it shows only a spinner.
+class PrimaryButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  struct Options {
+    std::function<void()> onPressed;
+    std::optional<AppIcon> icon;  // trailing icon, after the label
+    std::optional<int> width;     // fills the available width when not given
+    int height = AppTheme::buttonHeight;
+    bool isLoading = false;
+    QColor backgroundColor = AppTheme::primary;
+    QColor textColor = Qt::white;
+    std::optional<QPen> borderSide;  // drawn on all four sides while enabled
+  };
+
+  explicit PrimaryButton(QString label, QWidget* parent = nullptr);
+  PrimaryButton(QString label, Options options, QWidget* parent = nullptr);
+
+  void setOnPressed(std::function<void()> handler);
+  void setLoading(bool loading);
+  bool isLoading() const { return m_options.isLoading; }
+  void setBackgroundColor(const QColor& color);
+  // True when a tap would call the handler (a handler is set and it is not loading).
+  bool isInteractive() const { return m_options.onPressed && !m_options.isLoading; }
+  const Options& options() const { return m_options; }
+  AppLoadingIndicator* loadingIndicator() const { return m_spinner; }
+  // The colours it is drawn with now (disabled greys when not interactive).
+  QColor effectiveBackground() const;
+  QColor effectiveForeground() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void refresh();
+
+  Options m_options;
+  AppLoadingIndicator* m_spinner;
+  QVariantAnimation* m_ripple;
+  QPointF m_rippleCenter;
+  qreal m_rippleProgress = 0;
+};
+
+}  // namespace velto

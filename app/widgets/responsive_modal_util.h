@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <functional>
+#include <optional>
+
+namespace velto {
+
+// Corner radii of a modal's outline.
+struct ModalShape {
+  qreal topLeft = 20;
+  qreal topRight = 20;
+  qreal bottomLeft = 20;
+  qreal bottomRight = 20;
+  static ModalShape rounded(qreal radius) { return {radius, radius, radius, radius}; }
+  static ModalShape topRounded(qreal radius) { return {radius, radius, 0, 0}; }
+};
+
+// A modal shown inside its host widget: a black barrier at 54 % over the host and a centred panel
+// holding the content. A tap on the barrier or Escape dismisses it with no value; the content
+// closes it with ModalSheet::of(this)->pop(value).
+class ModalSheet : public QDialog {
+  Q_OBJECT
+ public:
+  struct Options {
+    QColor backgroundColor = Qt::white;
+    int maxWidth = 600;
+    int maxHeight = 800;
+    ModalShape shape;
+    bool barrierDismissible = true;
+  };
+
+  ModalSheet(QWidget* host, Options options);
+  ~ModalSheet() override;
+
+  void setContent(QWidget* content);
+  QWidget* content() const { return m_content; }
+  QWidget* panel() const { return m_panel; }
+  const Options& options() const { return m_options; }
+
+  // Closes with a value, or with none.
+  template <typename T>
+  void pop(T value) {
+    m_result = std::move(value);
+    done(QDialog::Accepted);
+  }
+  void pop() {
+    m_result.reset();
+    done(QDialog::Rejected);
+  }
+  const std::any& value() const { return m_result; }
+  bool isBeingDestroyed() const { return m_destroying; }
+
+  // Lays the panel out again (after the content changed its size).
+  void relayout();
+
+  // The sheet that holds `widget`, or nullptr.
+  static ModalSheet* of(const QWidget* widget);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  Options m_options;
+  QWidget* m_panel;
+  QWidget* m_content = nullptr;
+  std::any m_result;
+  bool m_destroying = false;
+};
+
+// How every sheet of the application is opened: always a centred modal dialog in the nearest
+// navigator host, whatever the window size.
+class ResponsiveModalUtil {
+ public:
+  using Options = ModalSheet::Options;
+
+  // Marks `widget` as a navigator: modals opened from inside it cover it (and not the whole window).
+  static void setNavigatorHost(QWidget* widget, bool isNavigator = true);
+  // The nearest navigator host above `context`, or its window.
+  static QWidget* navigatorFor(QWidget* context);
+
+  // Creates and opens the sheet (not awaited); the caller owns nothing: the sheet deletes itself
+  // after it closes.
+  static ModalSheet* open(QWidget* context, QWidget* content, Options options = {}, bool useRootNavigator = false);
+
+  // Opens the content built by `builder` and resumes with the value it pops with, or nothing when
+  // dismissed (or when it pops a value of another type).
+  template <typename T>
+  static QCoro::Task<std::optional<T>> showResponsiveBottomSheet(QWidget* context, std::function<QWidget*()> builder,
+                                                                Options options = {}) {
+    QPointer<ModalSheet> sheet = open(context, builder(), options);
+    co_return co_await awaitResult<T>(sheet);
+  }
+
+  // Awaits an opened sheet's result.
+  template <typename T>
+  static QCoro::Task<std::optional<T>> awaitResult(QPointer<ModalSheet> sheet) {
+    if (!sheet) {
+      co_return std::nullopt;
+    }
+    if (sheet->isVisible()) {
+      co_await qCoro(sheet.data(), &QDialog::finished);
+    }
+    if (!sheet) {
+      co_return std::nullopt;
+    }
+    std::optional<T> result;
+    if (const T* value = std::any_cast<T>(&sheet->value())) {
+      result = *value;
+    }
+    co_return result;
+  }
+};
+
+}  // namespace velto

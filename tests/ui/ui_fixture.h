@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/themes/app_theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+namespace velto::test {
+
+// Applies the theme once, as the application does at start.
+inline void useAppTheme() {
+  static const bool applied = [] {
+    AppTheme::apply(*qApp);
+    return true;
+  }();
+  Q_UNUSED(applied);
+}
+
+// Saves a picture of `widget` under $VELTO_TEST_OUTPUT/ui/<name>.png.
+inline void savePicture(QWidget* widget, const QString& name) {
+  const QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/velto-test-output"));
+  const QString folder = root + QStringLiteral("/ui");
+  QDir().mkpath(folder);
+  QCoreApplication::processEvents();
+  const QPixmap picture = widget->grab();
+  QVERIFY2(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")), qPrintable(name));
+}
+
+// A plain white window of the given size to host widgets, dialogs and snackbars.
+inline std::unique_ptr<QWidget> makeWindow(int width, int height) {
+  auto window = std::make_unique<QWidget>();
+  window->setAttribute(Qt::WA_DontShowOnScreen, false);
+  window->resize(width, height);
+  window->setAutoFillBackground(true);
+  window->show();
+  QCoreApplication::processEvents();
+  return window;
+}
+
+}  // namespace velto::test
