@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/main_helper/instance_provider.h"
+#include "core/main_helper/providers.h"
+
+namespace velto {
+
+// Registers the application-wide repositories and services, in their fixed order. Services of
+// the start-up record are handed out as they are; repositories are built on first lookup over the
+// record's services.
+void appRepoProvider(Providers& providers, const InstanceProvider& instanceProvider);
+
+}  // namespace velto

@@ -1,0 +1,602 @@
+#include "core/router/app_router.h"
+
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/main_helper/providers.h"
+#include "core/router/custom_error_widget.h"
+#include "core/router/not_found_page.h"
+#include "core/router/page_result.h"
+#include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcRouter, "velto.router")
+
+namespace velto {
+
+namespace {
+QPointer<AppRouter> g_router;
+
+// The path of a location: query and fragment are not part of any route.
+QString pathOf(const QString& location) {
+  QString path = location;
+  const qsizetype cut = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+  if (cut >= 0) {
+    path.truncate(cut);
+  }
+  return path.isEmpty() ? QStringLiteral("/") : path;
+}
+}  // namespace
+
+struct AppRouter::Target {
+  RouteState state;
+  const RouteDefinition* route = nullptr;
+  QString error;  // set: the location cannot be shown and the not-found page takes its place
+};
+
+struct AppRouter::GoPlan {
+  std::size_t keepRoot = 0;        // root entries that stay, from the bottom
+  std::size_t keepShellPages = 0;  // pages that stay in the kept shell page
+  bool intoKeptShell = false;      // the target goes into the shell page at the bottom
+};
+
+// One page on a stack: the route's state, its own scope of providers and context, and the screen.
+class AppRouter::RoutePage : public QWidget {
+ public:
+  RoutePage() : result(std::make_shared<PageResult>()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+  }
+  // The screen goes before the scope and context it was given.
+  ~RoutePage() override { delete body.data(); }
+
+  void setBody(QWidget* widget) {
+    body = widget;
+    layout()->addWidget(widget);
+  }
+
+  RouteState state;
+  const RouteDefinition* route = nullptr;
+  bool failed = false;
+  std::unique_ptr<Providers> scope;
+  std::unique_ptr<AppContext> context;
+  QPointer<QWidget> body;
+  std::shared_ptr<PageResult> result;
+};
+
+// The shell page: the shell layout around a stack of shell routes.
+class AppRouter::ShellPage : public QWidget {
+ public:
+  ShellPage() : stack(new QStackedWidget()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+  }
+  ~ShellPage() override {
+    delete frame.data();
+    delete stack.data();
+  }
+
+  void setFrame(QWidget* widget) {
+    frame = widget;
+    layout()->addWidget(widget);
+  }
+
+  QPointer<QStackedWidget> stack;
+  QPointer<QWidget> frame;
+  std::vector<RoutePage*> pages;
+};
+
+AppRouter::AppRouter(Providers& providers, QWidget& snackbarHost, QObject* parent)
+    : QObject(parent),
+      m_providers(providers),
+      m_snackbarHost(snackbarHost),
+      m_rootContext(std::make_unique<AppContext>(AppContext{providers, *this, snackbarHost})),
+      m_view(new QStackedWidget()) {
+  m_view->setObjectName(QStringLiteral("RouterView"));
+}
+
+AppRouter::~AppRouter() { delete m_view.data(); }
+
+AppRouter& AppRouter::createRouter(AuthBloc& authBloc, PosModeService& posModeService, PosSessionBloc& posSessionBloc,
+                                   Providers& providers, QWidget& snackbarHost, QObject* owner) {
+  if (g_router) {
+    return *g_router;
+  }
+  auto* router = new AppRouter(providers, snackbarHost, owner);
+  router->setRedirect(bindAccessRedirect(authBloc, posModeService, posSessionBloc));
+  connect(&authBloc, &BlocBase::stateChanged, router, &AppRouter::refresh);
+  connect(&posModeService, &PosModeService::isPosModeChanged, router, &AppRouter::refresh);
+  connect(&posSessionBloc, &BlocBase::stateChanged, router, &AppRouter::refresh);
+  g_router = router;
+  router->go(QStringLiteral("/"));
+  return *router;
+}
+
+QWidget* AppRouter::view() const { return m_view; }
+QWidget* AppRouter::navigatorWidget() const { return m_view; }
+
+QWidget* AppRouter::shellNavigatorWidget() const {
+  for (auto it = m_root.rbegin(); it != m_root.rend(); ++it) {
+    if (auto* shell = dynamic_cast<ShellPage*>(*it)) {
+      return shell->stack;
+    }
+  }
+  return nullptr;
+}
+
+void AppRouter::setScreen(const QString& path, ScreenFactory factory) {
+  const RouteDefinition* route = matchRoute(path);
+  if (!route || route->path != path) {
+    throw std::logic_error("no route " + path.toStdString());
+  }
+  m_screens.insert(path, std::move(factory));
+}
+
+void AppRouter::setExitGuard(const QString& path, ExitGuard guard) {
+  const RouteDefinition* route = matchRoute(path);
+  if (!route || route->path != path) {
+    throw std::logic_error("no route " + path.toStdString());
+  }
+  m_exitGuards.insert(path, std::move(guard));
+}
+
+void AppRouter::setRouteProviders(const QString& path, RouteProviders providers) {
+  const RouteDefinition* route = matchRoute(path);
+  if (!route || route->path != path) {
+    throw std::logic_error("no route " + path.toStdString());
+  }
+  m_routeProviders.insert(path, std::move(providers));
+}
+
+AppRouter::Target AppRouter::resolve(const QString& location, std::any extra) const {
+  const QString requested = pathOf(location);
+  const RedirectOutcome outcome = resolveRedirects(requested, m_redirect);
+  Target target;
+  target.state.extra = std::move(extra);
+  if (outcome.error) {
+    qCWarning(lcRouter).noquote() << *outcome.error;
+    target.state.location = requested;
+    target.error = *outcome.error;
+    return target;
+  }
+  target.state.location = outcome.location;
+  target.route = matchRoute(outcome.location, &target.state.pathParameters);
+  if (!target.route) {
+    target.error = QStringLiteral("no routes for location: ") + outcome.location;
+    return target;
+  }
+  target.state.path = target.route->path;
+  return target;
+}
+
+AppRouter::GoPlan AppRouter::planGo(const Target& target) const {
+  const auto reusable = [&target](const RoutePage* page) {
+    return target.error.isEmpty() && !page->failed && page->route == target.route &&
+           page->state.location == target.state.location && !page->state.extra.has_value() &&
+           !target.state.extra.has_value();
+  };
+  GoPlan plan;
+  if (m_root.empty() || !target.error.isEmpty()) {
+    return plan;
+  }
+  if (target.route->placement == RoutePlacement::Shell) {
+    if (auto* shell = dynamic_cast<ShellPage*>(m_root.front())) {
+      plan.keepRoot = 1;
+      plan.intoKeptShell = true;
+      plan.keepShellPages = !shell->pages.empty() && reusable(shell->pages.front()) ? 1 : 0;
+    }
+  } else if (auto* page = dynamic_cast<RoutePage*>(m_root.front()); page && reusable(page)) {
+    plan.keepRoot = 1;
+  }
+  return plan;
+}
+
+std::vector<AppRouter::RoutePage*> AppRouter::pagesRemovedBy(const GoPlan& plan) const {
+  std::vector<RoutePage*> pages;  // top first
+  for (std::size_t i = m_root.size(); i-- > plan.keepRoot;) {
+    if (auto* shell = dynamic_cast<ShellPage*>(m_root[i])) {
+      pages.insert(pages.end(), shell->pages.rbegin(), shell->pages.rend());
+    } else {
+      pages.push_back(static_cast<RoutePage*>(m_root[i]));
+    }
+  }
+  if (plan.intoKeptShell) {
+    const auto& kept = static_cast<ShellPage*>(m_root.front())->pages;
+    for (std::size_t i = kept.size(); i-- > plan.keepShellPages;) {
+      pages.push_back(kept[i]);
+    }
+  }
+  return pages;
+}
+
+AppRouter::RoutePage* AppRouter::topPage() const {
+  if (m_root.empty()) {
+    return nullptr;
+  }
+  if (auto* shell = dynamic_cast<ShellPage*>(m_root.back())) {
+    return shell->pages.empty() ? nullptr : shell->pages.back();
+  }
+  return static_cast<RoutePage*>(m_root.back());
+}
+
+bool AppRouter::deferIfBusy(std::function<void()> action) {
+  if (!m_busy) {
+    return false;
+  }
+  // A screen navigated while pages were being built: go on once they are in place.
+  QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+  return true;
+}
+
+void AppRouter::go(const QString& location, std::any extra) {
+  if (deferIfBusy([this, location, extra] { go(location, extra); })) {
+    return;
+  }
+  Target target = resolve(location, std::move(extra));
+  const GoPlan plan = planGo(target);
+  runGuarded(pagesRemovedBy(plan), [this, target] { applyGo(target); });
+}
+
+void AppRouter::push(const QString& location, std::any extra) {
+  if (deferIfBusy([this, location, extra] { push(location, extra); })) {
+    return;
+  }
+  applyPush(resolve(location, std::move(extra)));
+}
+
+QCoro::Task<std::any> AppRouter::pushForResult(QString location, std::any extra) {
+  std::shared_ptr<PageResult> result;
+  if (!m_busy) {
+    if (RoutePage* page = applyPush(resolve(location, std::move(extra)))) {
+      result = page->result;
+    }
+  } else {
+    push(location, std::move(extra));
+  }
+  if (!result) {
+    co_return std::any();
+  }
+  co_await qCoro(result.get(), &PageResult::finished);
+  co_return result->value;
+}
+
+bool AppRouter::canPop() const {
+  if (m_root.empty()) {
+    return false;
+  }
+  if (auto* shell = dynamic_cast<ShellPage*>(m_root.back()); shell && shell->pages.size() > 1) {
+    return true;
+  }
+  return m_root.size() > 1;
+}
+
+void AppRouter::pop(std::any result) {
+  if (deferIfBusy([this, result] { pop(result); })) {
+    return;
+  }
+  if (!canPop()) {
+    return;
+  }
+  RoutePage* page = topPage();
+  QPointer<QWidget> alive(page);
+  runGuarded({page}, [this, alive, result] {
+    if (alive) {
+      auto* top = static_cast<RoutePage*>(alive.data());
+      top->result->value = result;
+      applyPop(top);
+    }
+  });
+}
+
+void AppRouter::runGuarded(std::vector<RoutePage*> pages, std::function<void()> apply) {
+  std::vector<QPointer<QObject>> guarded;
+  for (RoutePage* page : pages) {
+    if (page->route && m_exitGuards.contains(page->route->path)) {
+      guarded.emplace_back(page);
+    }
+  }
+  if (guarded.empty()) {
+    apply();
+    return;
+  }
+  detach(askGuards(std::move(guarded), std::move(apply), m_generation), QStringLiteral("AppRouter.exitGuard"));
+}
+
+QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply,
+                                   quint64 generation) {
+  QPointer<AppRouter> self(this);
+  for (const QPointer<QObject>& entry : pages) {
+    if (!entry) {
+      co_return;
+    }
+    auto* page = static_cast<RoutePage*>(entry.data());
+    const ExitGuard guard = m_exitGuards.value(page->route->path);
+    const bool leave = co_await guard(*page->context);
+    if (!self || !leave) {
+      co_return;
+    }
+  }
+  // Anything that changed the stack meanwhile makes this navigation stale.
+  if (m_generation == generation) {
+    apply();
+  }
+}
+
+namespace {
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
+  ~BusyScope() { m_busy = false; }
+
+ private:
+  bool& m_busy;
+};
+}  // namespace
+
+void AppRouter::applyGo(const Target& target) {
+  BusyScope busy(m_busy);
+  const GoPlan plan = planGo(target);
+  while (m_root.size() > plan.keepRoot) {
+    discard(m_root.back());
+    m_root.pop_back();
+  }
+  if (plan.intoKeptShell) {
+    auto* shell = static_cast<ShellPage*>(m_root.front());
+    while (shell->pages.size() > plan.keepShellPages) {
+      discard(shell->pages.back());
+      shell->pages.pop_back();
+    }
+    if (shell->pages.empty()) {
+      RoutePage* page = buildPage(target);
+      shell->pages.push_back(page);
+      shell->stack->addWidget(page);
+    }
+  } else if (target.error.isEmpty() && target.route->placement == RoutePlacement::Shell) {
+    ShellPage* shell = buildShell();
+    RoutePage* page = buildPage(target);
+    shell->pages.push_back(page);
+    shell->stack->addWidget(page);
+    m_root.push_back(shell);
+  } else if (m_root.empty()) {
+    m_root.push_back(buildPage(target));
+  }
+  ++m_generation;
+  showTop();
+}
+
+AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
+  BusyScope busy(m_busy);
+  RoutePage* page = buildPage(target);
+  if (target.error.isEmpty() && target.route->placement == RoutePlacement::Shell) {
+    auto* shell = m_root.empty() ? nullptr : dynamic_cast<ShellPage*>(m_root.back());
+    if (!shell) {
+      shell = buildShell();
+      m_root.push_back(shell);
+    }
+    shell->pages.push_back(page);
+    shell->stack->addWidget(page);
+  } else {
+    m_root.push_back(page);
+  }
+  ++m_generation;
+  showTop();
+  return page;
+}
+
+void AppRouter::applyPop(RoutePage* page) {
+  BusyScope busy(m_busy);
+  if (m_root.empty()) {
+    return;
+  }
+  if (auto* shell = dynamic_cast<ShellPage*>(m_root.back())) {
+    if (shell->pages.size() > 1 && shell->pages.back() == page) {
+      discard(page);
+      shell->pages.pop_back();
+    } else if (m_root.size() > 1 && shell->pages.size() == 1 && shell->pages.back() == page) {
+      discard(shell);
+      m_root.pop_back();
+    } else {
+      return;
+    }
+  } else if (m_root.size() > 1 && m_root.back() == page) {
+    discard(page);
+    m_root.pop_back();
+  } else {
+    return;
+  }
+  ++m_generation;
+  showTop();
+}
+
+AppRouter::RoutePage* AppRouter::buildPage(const Target& target) {
+  auto* page = new RoutePage();
+  page->state = target.state;
+  page->route = target.route;
+  if (!target.error.isEmpty()) {
+    page->failed = true;
+    page->setBody(new NotFoundPage(*this, target.error));
+    return page;
+  }
+  const QString& path = target.route->path;
+  const QString& location = target.state.location;
+  Providers* providers = &m_providers;
+  QWidget* body = nullptr;
+  try {
+    if (const auto it = m_routeProviders.constFind(path); it != m_routeProviders.constEnd()) {
+      page->scope = std::make_unique<Providers>(&m_providers);
+      (*it)(*page->scope);
+      providers = page->scope.get();
+    }
+    page->context = std::make_unique<AppContext>(AppContext{*providers, *this, m_snackbarHost});
+    const auto factory = m_screens.constFind(path);
+    if (factory == m_screens.constEnd()) {
+      page->failed = true;
+      page->setBody(new NotFoundPage(*this, QStringLiteral("no screen for location: ") + location));
+      return page;
+    }
+    if (target.route->checkArgument) {
+      target.route->checkArgument(target.state);
+    }
+    body = (*factory)(*page->context, target.state).release();
+    if (!body) {
+      throw std::runtime_error("the screen of " + location.toStdString() + " was not built");
+    }
+    if (target.route->withDrawer && m_shellBuilder) {
+      QPointer<QWidget> screen(body);
+      body = nullptr;
+      try {
+        body = m_shellBuilder(*page->context, screen).release();
+      } catch (...) {
+        delete screen.data();
+        throw;
+      }
+    }
+  } catch (...) {
+    QString description = QStringLiteral("unknown error");
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      description = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    reportUnhandledError(description, QStringLiteral("building ") + location);
+    delete body;
+    page->failed = true;
+    if (!page->context) {
+      page->context = std::make_unique<AppContext>(AppContext{m_providers, *this, m_snackbarHost});
+    }
+    std::unique_ptr<QWidget> view;
+    if (m_errorViewBuilder) {
+      view = m_errorViewBuilder(*page->context, description);
+    }
+    page->setBody(view ? view.release() : new CustomErrorWidget(*this, description));
+    return page;
+  }
+  page->setBody(body);
+  return page;
+}
+
+AppRouter::ShellPage* AppRouter::buildShell() {
+  auto* shell = new ShellPage();
+  QWidget* frame = nullptr;
+  if (m_shellBuilder) {
+    try {
+      frame = m_shellBuilder(*m_rootContext, shell->stack).release();
+    } catch (...) {
+      reportCurrentException(QStringLiteral("building the shell"));
+    }
+  }
+  shell->setFrame(frame ? frame : shell->stack.data());
+  return shell;
+}
+
+void AppRouter::discard(QWidget* entry) {
+  std::vector<RoutePage*> pages;
+  if (auto* shell = dynamic_cast<ShellPage*>(entry)) {
+    pages = shell->pages;
+  } else {
+    auto* page = static_cast<RoutePage*>(entry);
+    pages.push_back(page);
+    if (QWidget* parent = page->parentWidget()) {
+      if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
+        stack->removeWidget(page);
+      }
+    }
+  }
+  if (m_view) {
+    m_view->removeWidget(entry);
+  }
+  entry->hide();
+  entry->deleteLater();
+  for (RoutePage* page : pages) {
+    // Whoever pushed the page hears of it once the current navigation is over.
+    std::shared_ptr<PageResult> result = page->result;
+    QMetaObject::invokeMethod(
+        result.get(), [result] { Q_EMIT result->finished(); }, Qt::QueuedConnection);
+  }
+}
+
+void AppRouter::showTop() {
+  if (!m_view) {
+    return;
+  }
+  for (QWidget* entry : m_root) {
+    if (m_view->indexOf(entry) < 0) {
+      m_view->addWidget(entry);
+    }
+  }
+  if (!m_root.empty()) {
+    m_view->setCurrentWidget(m_root.back());
+    if (auto* shell = dynamic_cast<ShellPage*>(m_root.back()); shell && !shell->pages.empty()) {
+      shell->stack->setCurrentWidget(shell->pages.back());
+    }
+  }
+  const QString now = location();
+  if (now != m_lastLocation) {
+    m_lastLocation = now;
+    qCDebug(lcRouter).noquote() << "location" << now;
+    Q_EMIT locationChanged(now);
+  }
+}
+
+QString AppRouter::location() const {
+  const RoutePage* page = topPage();
+  return page ? page->state.location : QString();
+}
+
+QString AppRouter::shellLocation() const {
+  for (auto it = m_root.rbegin(); it != m_root.rend(); ++it) {
+    if (auto* shell = dynamic_cast<ShellPage*>(*it); shell && !shell->pages.empty()) {
+      return shell->pages.front()->state.location;
+    }
+  }
+  return {};
+}
+
+QStringList AppRouter::stackLocations() const {
+  QStringList locations;
+  for (QWidget* entry : m_root) {
+    if (auto* shell = dynamic_cast<ShellPage*>(entry)) {
+      for (const RoutePage* page : shell->pages) {
+        locations << page->state.location;
+      }
+    } else {
+      locations << static_cast<RoutePage*>(entry)->state.location;
+    }
+  }
+  return locations;
+}
+
+void AppRouter::refresh() {
+  if (m_refreshQueued) {
+    return;
+  }
+  m_refreshQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_refreshQueued = false;
+        evaluateRefresh();
+      },
+      Qt::QueuedConnection);
+}
+
+void AppRouter::evaluateRefresh() {
+  if (m_root.empty()) {
+    return;
+  }
+  const QString current = location();
+  const RedirectOutcome outcome = resolveRedirects(current, m_redirect);
+  if (outcome.chain.size() > 1) {
+    go(current);
+  }
+}
+
+}  // namespace velto

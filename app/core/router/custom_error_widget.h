@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+namespace velto {
+
+class AppRouter;
+
+// Shown in place of a screen whose build failed (for example for a missing navigation argument):
+// the error in a friendly form and a way back to the order dashboard.
+class CustomErrorWidget : public QWidget {
+  Q_OBJECT
+ public:
+  CustomErrorWidget(AppRouter& router, const QString& error, QWidget* parent = nullptr);
+};
+
+}  // namespace velto

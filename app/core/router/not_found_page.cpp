@@ -1,0 +1,65 @@
+#include "core/router/not_found_page.h"
+
+#include "core/router/app_router.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+NotFoundPage::NotFoundPage(AppRouter& router, const QString& error, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("NotFoundPage"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral(
+      "#NotFoundPage { background: white; }"
+      "#notFoundAppBar { background: white; border: none; border-bottom: 1px solid #E7E0EC; }"
+      "#notFoundTitle { color: #1B1B1F; font-size: 22px; }"
+      "#notFoundMessage { color: #1B1B1F; font-size: 14px; }"
+      "#notFoundHome { background: #6E56CF; color: white; border: none; border-radius: 20px;"
+      " padding: 10px 24px; font-size: 14px; font-weight: 500; }"
+      "#notFoundHome:hover { background: #5F48BD; }"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* appBar = new QFrame(this);
+  appBar->setObjectName(QStringLiteral("notFoundAppBar"));
+  appBar->setFixedHeight(64);
+  auto* barLayout = new QHBoxLayout(appBar);
+  barLayout->setContentsMargins(16, 0, 16, 0);
+  auto* title = new QLabel(QStringLiteral("Page Not Found"), appBar);
+  title->setObjectName(QStringLiteral("notFoundTitle"));
+  barLayout->addWidget(title);
+  barLayout->addStretch();
+  layout->addWidget(appBar);
+
+  auto* body = new QVBoxLayout();
+  body->setContentsMargins(24, 24, 24, 24);
+  body->setSpacing(16);
+  body->addStretch();
+  auto* message = new QLabel(error.isEmpty() ? QStringLiteral("page not found") : error, this);
+  message->setObjectName(QStringLiteral("notFoundMessage"));
+  message->setAlignment(Qt::AlignCenter);
+  message->setWordWrap(true);
+  message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  body->addWidget(message);
+  auto* home = new QPushButton(QStringLiteral("Home"), this);
+  home->setObjectName(QStringLiteral("notFoundHome"));
+  home->setCursor(Qt::PointingHandCursor);
+  body->addWidget(home, 0, Qt::AlignHCenter);
+  body->addStretch();
+  layout->addLayout(body, 1);
+
+  QPointer<AppRouter> target(&router);
+  connect(home, &QPushButton::clicked, this, [target] {
+    if (target) {
+      target->go(QStringLiteral("/"));
+    }
+  });
+}
+
+}  // namespace velto

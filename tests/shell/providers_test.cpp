@@ -1,0 +1,191 @@
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/main_helper/bloc_provider.h"
+#include "core/main_helper/providers.h"
+#include "core/main_helper/repository_provider.h"
+#include "core/services/pos_mode_service.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velto;
+
+namespace {
+
+// Records its construction and destruction in a shared journal.
+struct Journaled {
+  Journaled(QStringList& journal, QString name) : journal(journal), name(std::move(name)) {
+    journal << "+" + this->name;
+  }
+  ~Journaled() { journal << "-" + name; }
+  QStringList& journal;
+  QString name;
+};
+struct Repo : Journaled {
+  using Journaled::Journaled;
+};
+struct FirstBloc : Journaled {
+  FirstBloc(QStringList& journal, Repo& repo) : Journaled(journal, QStringLiteral("first")), repo(repo) {}
+  Repo& repo;
+  int events = 0;
+};
+struct SecondBloc : Journaled {
+  SecondBloc(QStringList& journal, FirstBloc& first) : Journaled(journal, QStringLiteral("second")), first(first) {}
+  FirstBloc& first;
+};
+struct Unregistered {};
+
+}  // namespace
+
+class ProvidersTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  // Entries come into being on their first lookup, in lookup order, once; values are shared and
+  // destroyed newest first when the registry goes.
+  void createsLazilyOnceAndDestroysNewestFirst() {
+    QStringList journal;
+    int repoBuilds = 0;
+    {
+      Providers providers;
+      providers.add<Repo>([&](Providers&) {
+        ++repoBuilds;
+        return std::make_unique<Repo>(journal, QStringLiteral("repo"));
+      });
+      providers.add<FirstBloc>([&](Providers& p) { return std::make_unique<FirstBloc>(journal, p.read<Repo>()); });
+      providers.add<SecondBloc>(
+          [&](Providers& p) { return std::make_unique<SecondBloc>(journal, p.read<FirstBloc>()); });
+
+      QVERIFY(providers.contains<SecondBloc>());
+      QVERIFY(!providers.isCreated<Repo>());
+      QVERIFY(journal.isEmpty());
+
+      SecondBloc& second = providers.read<SecondBloc>();
+      QCOMPARE(journal, (QStringList{"+repo", "+first", "+second"}));
+      QCOMPARE(&providers.read<SecondBloc>(), &second);
+      QCOMPARE(&providers.read<Repo>(), &second.first.repo);
+      QCOMPARE(repoBuilds, 1);
+      QVERIFY(providers.isCreated<Repo>());
+    }
+    QCOMPARE(journal, (QStringList{"+repo", "+first", "+second", "-second", "-first", "-repo"}));
+  }
+
+  // The initial event is added once, after the value is cached: whatever it sets off that looks
+  // the entry up again finds the same object instead of failing.
+  void initialEventRunsOnceAfterCaching() {
+    QStringList journal;
+    Providers providers;
+    providers.add<Repo>([&](Providers&) { return std::make_unique<Repo>(journal, QStringLiteral("repo")); });
+    FirstBloc* seenFromEvent = nullptr;
+    providers.add<FirstBloc>([&](Providers& p) { return std::make_unique<FirstBloc>(journal, p.read<Repo>()); },
+                             [&](FirstBloc& bloc) {
+                               ++bloc.events;
+                               seenFromEvent = &providers.read<FirstBloc>();
+                             });
+    QVERIFY(!seenFromEvent);
+    FirstBloc& bloc = providers.read<FirstBloc>();
+    providers.read<FirstBloc>();
+    QCOMPARE(bloc.events, 1);
+    QCOMPARE(seenFromEvent, &bloc);
+  }
+
+  // An entry sees only those listed before it; a missing type, a self-dependency and a double
+  // registration are refused with a message naming the types.
+  void refusesLookupsOutsideTheListOrder() {
+    QStringList journal;
+    Providers providers;
+    providers.add<FirstBloc>([&](Providers& p) { return std::make_unique<FirstBloc>(journal, p.read<Repo>()); });
+    providers.add<Repo>([&](Providers&) { return std::make_unique<Repo>(journal, QStringLiteral("repo")); });
+    try {
+      providers.read<FirstBloc>();
+      QFAIL("a lookup of a later entry must fail");
+    } catch (const ProviderNotFound& error) {
+      QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("not listed before it")), error.what());
+    }
+    QVERIFY(!providers.isCreated<FirstBloc>());
+    QVERIFY(!providers.isCreated<Repo>());  // the refused lookup created nothing
+    QCOMPARE(providers.read<Repo>().name, QStringLiteral("repo"));
+
+    QVERIFY_THROWS_EXCEPTION(ProviderNotFound, providers.read<Unregistered>());
+
+    Providers cyclic;
+    cyclic.add<Repo>([&](Providers& p) {
+      p.read<Repo>();
+      return std::make_unique<Repo>(journal, QStringLiteral("never"));
+    });
+    QVERIFY_THROWS_EXCEPTION(ProviderNotFound, cyclic.read<Repo>());
+
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             providers.add<Repo>([&](Providers&) { return std::make_unique<Repo>(journal, "x"); }));
+  }
+
+  // A scope finds its own entries first, still sees its parent's, and takes its own values with
+  // it when it goes.
+  void scopeHidesParentAndDiesAlone() {
+    QStringList journal;
+    Providers app;
+    app.add<Repo>([&](Providers&) { return std::make_unique<Repo>(journal, QStringLiteral("app")); });
+    app.add<FirstBloc>([&](Providers& p) { return std::make_unique<FirstBloc>(journal, p.read<Repo>()); });
+    Repo& appRepo = app.read<Repo>();
+    {
+      Providers route(&app);
+      route.add<Repo>([&](Providers&) { return std::make_unique<Repo>(journal, QStringLiteral("route")); });
+      QCOMPARE(route.read<Repo>().name, QStringLiteral("route"));
+      // An application-wide entry is built from the application's entries, not the scope's.
+      QCOMPARE(&route.read<FirstBloc>().repo, &appRepo);
+      QVERIFY(route.contains<FirstBloc>());
+    }
+    QCOMPARE(journal, (QStringList{"+app", "+route", "+first", "-route"}));
+    QCOMPARE(app.read<Repo>().name, QStringLiteral("app"));
+  }
+
+  // The service lists hand out the start-up record's services as they are and create the state
+  // holders only when first asked for.
+  void appListsShareTheRecordAndWaitForTheFirstLookup() {
+    PosModeService posMode;
+    const InstanceProvider instances{posMode};
+    Providers providers;
+    appRepoProvider(providers, instances);
+    appBlocProvider(providers, instances);
+
+    QCOMPARE(&providers.read<PosModeService>(), &posMode);
+    QVERIFY(!providers.isCreated<AuthBloc>());
+    QVERIFY(!providers.isCreated<PosSessionBloc>());
+
+    AuthBloc& auth = providers.read<AuthBloc>();
+    QVERIFY(std::holds_alternative<AuthInitial>(auth.state()));
+    QCOMPARE(&providers.read<AuthBloc>(), &auth);
+    QVERIFY(!providers.isCreated<PosSessionBloc>());
+    QVERIFY(std::holds_alternative<PosSessionInitial>(providers.read<PosSessionBloc>().state()));
+  }
+
+  // The flag notifies only when it changes, is handed to the store on every call, and switching it
+  // off forgets the staff member.
+  void posModeFlag() {
+    PosModeService service;
+    QList<bool> written;
+    service.setFlagWriter([&written](bool on) { written << on; });
+    QSignalSpy flag(&service, &PosModeService::isPosModeChanged);
+    QSignalSpy staff(&service, &PosModeService::currentStaffChanged);
+
+    QVERIFY(!service.isPosMode());
+    service.togglePosMode(true);
+    service.togglePosMode(true);
+    UserModel member{7, QStringLiteral("Sita"), QStringLiteral("Rai"), QStringLiteral("sita@example.com"), {}, {}};
+    service.setStaff(member);
+    service.setStaff(member);
+    QCOMPARE(service.currentStaff(), std::optional<UserModel>(member));
+    service.togglePosMode(false);
+
+    QCOMPARE(written, (QList<bool>{true, true, false}));
+    QCOMPARE(flag.count(), 2);
+    QCOMPARE(flag.at(0).at(0).toBool(), true);
+    QCOMPARE(flag.at(1).at(0).toBool(), false);
+    QCOMPARE(staff.count(), 2);  // set once, cleared once
+    QVERIFY(!service.currentStaff());
+    QVERIFY(!service.isPosMode());
+  }
+};
+
+VELTO_TEST_CLASS(ProvidersTest);
+#include "providers_test.moc"

@@ -1,0 +1,442 @@
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/main_helper/providers.h"
+#include "core/router/app_router.h"
+#include "core/router/custom_error_widget.h"
+#include "core/router/not_found_page.h"
+#include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
+#include "support/await.h"
+#include "support/test_registry.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace velto;
+
+// A screen that keeps what the router handed it.
+class ProbeScreen : public QWidget {
+  Q_OBJECT
+ public:
+  ProbeScreen(AppContext& context, const RouteState& state) : context(context), state(state) {}
+  AppContext& context;
+  RouteState state;
+};
+
+// Answers an exit guard when the test says so.
+class Gate : public QObject {
+  Q_OBJECT
+ Q_SIGNALS:
+  void answered(bool leave);
+};
+
+namespace {
+
+// State holders whose state the test sets directly.
+class TestAuthBloc : public AuthBloc {
+ public:
+  using AuthBloc::emit;
+};
+class TestPosSessionBloc : public PosSessionBloc {
+ public:
+  using PosSessionBloc::emit;
+};
+
+// A record kind that the route table does not know.
+struct BranchRecord {
+  int id = 0;
+};
+
+// Something a route provides for its own page only.
+struct RouteScoped {
+  explicit RouteScoped(bool& alive) : alive(alive) { alive = true; }
+  ~RouteScoped() { alive = false; }
+  bool& alive;
+};
+
+ScreenFactory probe() {
+  return [](AppContext& context, const RouteState& state) { return std::make_unique<ProbeScreen>(context, state); };
+}
+
+// The screen the user sees: the current page of the router's view, inside the shell if it is one.
+QWidget* visibleScreen(AppRouter& router) {
+  QWidget* page = static_cast<QStackedWidget*>(router.view())->currentWidget();
+  if (auto* shell = qobject_cast<QStackedWidget*>(router.shellNavigatorWidget()); shell && page->isAncestorOf(shell)) {
+    page = shell->currentWidget();
+  }
+  if (auto* screen = page->findChild<ProbeScreen*>()) {
+    return screen;
+  }
+  if (auto* notFound = page->findChild<NotFoundPage*>()) {
+    return notFound;
+  }
+  return page->findChild<CustomErrorWidget*>();
+}
+
+ProbeScreen* visibleProbe(AppRouter& router) { return dynamic_cast<ProbeScreen*>(visibleScreen(router)); }
+
+void settle() {
+  // Queued refreshes and the deferred deletion of removed pages.
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
+QCoro::Task<bool> answerFrom(QPointer<Gate> gate) {
+  const bool answer = co_await qCoro(gate.data(), &Gate::answered);
+  co_return answer;
+}
+
+}  // namespace
+
+class RouterTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void init() {
+    m_providers = std::make_unique<Providers>();
+    m_host = std::make_unique<QWidget>();
+    m_router = std::make_unique<AppRouter>(*m_providers, *m_host);
+    for (const char* path : {"/", "/login", "/orders", "/order-details", "/categories", "/profile", "/devices",
+                             "/email-verification", "/inventory/activity/:type/:id", "/branch-details", "/add-order",
+                             "/inventory/barcode-manual-entry", "/edit-product"}) {
+      m_router->setScreen(QString::fromLatin1(path), probe());
+    }
+  }
+  void cleanup() {
+    m_router.reset();
+    m_host.reset();
+    m_providers.reset();
+    settle();
+    setUnhandledErrorReporter({});
+  }
+
+  // go replaces the stack, push stacks (inside the shell for shell routes), pop unstacks down to
+  // the last page; removed pages and their screens are destroyed.
+  void goPushPop() {
+    AppRouter& router = *m_router;
+    router.go(QStringLiteral("/orders"));
+    QCOMPARE(router.location(), QStringLiteral("/orders"));
+    QVERIFY(!router.canPop());
+    QVERIFY(router.shellNavigatorWidget());
+
+    router.push(QStringLiteral("/order-details"));
+    router.push(QStringLiteral("/profile"));
+    QCOMPARE(router.stackLocations(), (QStringList{"/orders", "/order-details", "/profile"}));
+    QCOMPARE(router.shellLocation(), QStringLiteral("/orders"));
+    QCOMPARE(visibleProbe(router)->state.location, QStringLiteral("/profile"));
+
+    router.pop();
+    QCOMPARE(router.location(), QStringLiteral("/order-details"));
+    QCOMPARE(visibleProbe(router)->state.location, QStringLiteral("/order-details"));
+    router.pop();
+    QCOMPARE(router.location(), QStringLiteral("/orders"));
+    router.pop();  // nothing below
+    QCOMPARE(router.stackLocations(), QStringList{"/orders"});
+
+    router.push(QStringLiteral("/order-details"));
+    router.go(QStringLiteral("/categories"));
+    QCOMPARE(router.stackLocations(), QStringList{"/categories"});
+    QCOMPARE(router.shellLocation(), QStringLiteral("/categories"));
+    settle();
+    QCOMPARE(router.view()->findChildren<ProbeScreen*>().size(), 1);
+
+    // Going to a full-window route leaves the shell; the screen of the location shown is visible.
+    router.go(QStringLiteral("/login"));
+    QCOMPARE(router.stackLocations(), QStringList{"/login"});
+    QVERIFY(!router.shellNavigatorWidget());
+    settle();
+    QCOMPARE(router.view()->findChildren<ProbeScreen*>().size(), 1);
+    QCOMPARE(visibleProbe(router)->state.location, QStringLiteral("/login"));
+  }
+
+  // The one argument object reaches the screen; path segments are parsed; every screen gets the
+  // providers and the router in its context.
+  void argumentsReachTheScreen() {
+    AppRouter& router = *m_router;
+    router.go(QStringLiteral("/orders"));
+    router.push(QStringLiteral("/devices"), 7);
+    ProbeScreen* devices = visibleProbe(router);
+    QVERIFY(devices);
+    QCOMPARE(devices->state.argument<int>(), 7);
+    QCOMPARE(&devices->context.router, &router);
+    QCOMPARE(&devices->context.providers, m_providers.get());
+    QCOMPARE(&devices->context.snackbarHost, m_host.get());
+
+    router.go(QStringLiteral("/inventory/activity/PURCHASE/12"));
+    ProbeScreen* activity = visibleProbe(router);
+    QVERIFY(activity);
+    QCOMPARE(activity->state.path, QStringLiteral("/inventory/activity/:type/:id"));
+    QCOMPARE(activity->state.pathParameter(QStringLiteral("type")), QStringLiteral("PURCHASE"));
+    QCOMPARE(activity->state.intPathParameter(QStringLiteral("id")), 12);
+
+    router.go(QStringLiteral("/email-verification"),
+              ArgumentMap{{QStringLiteral("id"), 3}, {QStringLiteral("email"), QStringLiteral("a@b.np")}});
+    ProbeScreen* verification = visibleProbe(router);
+    QVERIFY(verification);
+    const auto& map = verification->state.argument<ArgumentMap>();
+    QCOMPARE(requiredEntry<QString>(map, QStringLiteral("email")), QStringLiteral("a@b.np"));
+    QCOMPARE(optionalEntry<QString>(map, QStringLiteral("expiresAt")), std::nullopt);
+
+    // Both forms of a two-form argument are accepted.
+    router.go(QStringLiteral("/edit-product"), BranchRecord{1});
+    QVERIFY(visibleProbe(router));
+    router.go(QStringLiteral("/edit-product"),
+              ArgumentMap{{QStringLiteral("product"), BranchRecord{1}}, {QStringLiteral("deleteOnDiscard"), true}});
+    QVERIFY(visibleProbe(router));
+  }
+
+  // An unfit argument makes the screen's build fail: the error view takes the screen's place, the
+  // failure is reported with where it happened, and the screen's factory is not asked.
+  void unfitArgumentsShowTheErrorView() {
+    QStringList reported;
+    setUnhandledErrorReporter([&reported](const QString&, const QString& context) { reported << context; });
+    AppRouter& router = *m_router;
+    int built = 0;
+    router.setScreen(QStringLiteral("/branch-details"), [&built](AppContext& context, const RouteState& state) {
+      ++built;
+      state.argument<BranchRecord>();
+      return std::make_unique<ProbeScreen>(context, state);
+    });
+
+    struct Case {
+      QString location;
+      std::any extra;
+      int factoryCalls;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("/devices"), {}, 0},                                // required branch id missing
+        {QStringLiteral("/devices"), QStringLiteral("7"), 0},               // branch id of another kind
+        {QStringLiteral("/inventory/activity/PURCHASE/x12"), {}, 0},        // id segment not a number
+        {QStringLiteral("/inventory/barcode-manual-entry"), 12345, 0},      // barcode must be text
+        {QStringLiteral("/email-verification"), ArgumentMap{{QStringLiteral("email"), QStringLiteral("a@b")}}, 0},
+        {QStringLiteral("/edit-product"), ArgumentMap{{QStringLiteral("deleteOnDiscard"), true}}, 0},
+        {QStringLiteral("/branch-details"), 5, 1},  // the screen finds a record of another kind
+    };
+    for (const Case& unfit : cases) {
+      built = 0;
+      reported.clear();
+      router.go(QStringLiteral("/orders"));
+      router.push(unfit.location, unfit.extra);
+      QVERIFY2(dynamic_cast<CustomErrorWidget*>(visibleScreen(router)), qPrintable(unfit.location));
+      QCOMPARE(built, unfit.factoryCalls);
+      QCOMPARE(reported, QStringList{"building " + unfit.location});
+      QCOMPARE(router.location(), unfit.location);
+    }
+
+    // "Go to Dashboard" leads to the order dashboard.
+    auto* action = visibleScreen(router)->findChild<QPushButton*>();
+    QCOMPARE(action->text(), QStringLiteral("Go to Dashboard"));
+    action->click();
+    settle();
+    QCOMPARE(router.stackLocations(), QStringList{"/orders"});
+  }
+
+  // A location without a route, and a route whose screen is not attached, show the not-found
+  // page with the router's error text; "Home" goes to "/".
+  void notFoundPage() {
+    AppRouter& router = *m_router;
+    router.go(QStringLiteral("/nowhere?x=1"));
+    auto* page = dynamic_cast<NotFoundPage*>(visibleScreen(router));
+    QVERIFY(page);
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notFoundTitle"))->text(), QStringLiteral("Page Not Found"));
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text(),
+             QStringLiteral("no routes for location: /nowhere"));
+    router.go(QStringLiteral("/Orders"));  // paths are matched case-sensitively
+    QVERIFY(dynamic_cast<NotFoundPage*>(visibleScreen(router)));
+
+    router.go(QStringLiteral("/reports"));
+    page = dynamic_cast<NotFoundPage*>(visibleScreen(router));
+    QVERIFY(page);
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text(),
+             QStringLiteral("no screen for location: /reports"));
+
+    auto* home = page->findChild<QPushButton*>(QStringLiteral("notFoundHome"));
+    QCOMPARE(home->text(), QStringLiteral("Home"));
+    home->click();
+    settle();
+    QCOMPARE(router.stackLocations(), QStringList{"/"});
+    QVERIFY(visibleProbe(router));
+  }
+
+  // Navigation runs through the redirect, and a redirect that never settles ends on the
+  // not-found page with its reason instead of hanging.
+  void navigationFollowsTheRedirect() {
+    AppRouter& router = *m_router;
+    router.setRedirect([](const QString& location) -> std::optional<QString> {
+      if (location == QLatin1String("/categories")) {
+        return QStringLiteral("/orders");
+      }
+      if (location == QLatin1String("/profile")) {
+        return QStringLiteral("/login");
+      }
+      if (location == QLatin1String("/login")) {
+        return QStringLiteral("/profile");
+      }
+      return std::nullopt;
+    });
+    router.go(QStringLiteral("/categories"));
+    QCOMPARE(router.stackLocations(), QStringList{"/orders"});
+    router.push(QStringLiteral("/categories"));
+    QCOMPARE(router.stackLocations(), (QStringList{"/orders", "/orders"}));
+
+    router.go(QStringLiteral("/profile"));
+    auto* page = dynamic_cast<NotFoundPage*>(visibleScreen(router));
+    QVERIFY(page);
+    QVERIFY(page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text().startsWith("redirect loop detected"));
+  }
+
+  // The application's router follows the sign-in state, the POS flag and the POS session: each
+  // change re-evaluates the redirect for the location shown.
+  void redirectRerunsOnStateChanges() {
+    TestAuthBloc auth;
+    PosModeService posMode;
+    TestPosSessionBloc session;
+    QObject owner;
+    AppRouter& router = AppRouter::createRouter(auth, posMode, session, *m_providers, *m_host, &owner);
+    for (const char* path : {"/", "/login", "/orders", "/pos-staff-login", "/select-branch", "/printers"}) {
+      router.setScreen(QString::fromLatin1(path), probe());
+    }
+    TestAuthBloc otherAuth;
+    QCOMPARE(&AppRouter::createRouter(otherAuth, posMode, session, *m_providers, *m_host, &owner), &router);
+
+    // Start: the landing page while everything is still being determined.
+    QCOMPARE(router.location(), QStringLiteral("/"));
+    router.go(QStringLiteral("/orders"));
+    QCOMPARE(router.location(), QStringLiteral("/orders"));  // sign-in still loading: stays
+    auth.emit(AuthenticationLoading{});
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/orders"));
+
+    session.emit(PosSessionNoSession{});
+    auth.emit(AuthenticationUnauthenticated{});
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/login"));
+
+    // The second router was bound to nothing: its state holder changes nothing.
+    otherAuth.emit(AuthenticationAuthenticated{});
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/login"));
+
+    auth.emit(AuthenticationAuthenticated{});
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/orders"));
+    QVERIFY(visibleProbe(router));
+
+    posMode.togglePosMode(true);
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/pos-staff-login"));
+    router.go(QStringLiteral("/printers"));
+    QCOMPARE(router.location(), QStringLiteral("/printers"));
+
+    session.emit(PosSessionActive{UserModel{9, "Gita", "Shah", "gita@example.com", {}, {}}});
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/printers"));
+    router.go(QStringLiteral("/select-branch"));
+    QCOMPARE(router.location(), QStringLiteral("/orders"));
+
+    session.emit(StaffLoginRequired{});
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/pos-staff-login"));
+
+    posMode.togglePosMode(false);
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/orders"));
+  }
+
+  // The exit guard is asked before its page leaves by go or pop (and may take its time), but not
+  // when a page is pushed over it; a refusal keeps the page.
+  void exitGuardDecidesWhetherThePageLeaves() {
+    AppRouter& router = *m_router;
+    Gate gate;
+    int asked = 0;
+    router.setExitGuard(QStringLiteral("/add-order"), [&asked, &gate](AppContext&) {
+      ++asked;
+      return answerFrom(&gate);
+    });
+    router.go(QStringLiteral("/orders"));
+    router.push(QStringLiteral("/add-order"), BranchRecord{2});
+    router.push(QStringLiteral("/profile"));
+    router.pop();
+    QCOMPARE(asked, 0);
+    QCOMPARE(router.location(), QStringLiteral("/add-order"));
+
+    router.go(QStringLiteral("/categories"));
+    QCOMPARE(asked, 1);
+    QCOMPARE(router.location(), QStringLiteral("/add-order"));  // waits for the answer
+    Q_EMIT gate.answered(false);
+    settle();
+    QCOMPARE(router.stackLocations(), (QStringList{"/orders", "/add-order"}));
+
+    router.pop();
+    QCOMPARE(asked, 2);
+    Q_EMIT gate.answered(true);
+    settle();
+    QCOMPARE(router.stackLocations(), QStringList{"/orders"});
+
+    // A navigation made while the guard waits makes the waiting one stale.
+    router.push(QStringLiteral("/add-order"), BranchRecord{2});
+    router.go(QStringLiteral("/categories"));
+    router.push(QStringLiteral("/profile"));
+    Q_EMIT gate.answered(true);
+    settle();
+    QCOMPARE(router.stackLocations(), (QStringList{"/orders", "/add-order", "/profile"}));
+  }
+
+  // A route's own state holders are found before the application's, and go with the page.
+  void routeScopedProvidersLiveWithThePage() {
+    AppRouter& router = *m_router;
+    bool alive = false;
+    m_providers->add<QString>([](Providers&) { return std::make_unique<QString>(QStringLiteral("app")); });
+    router.setRouteProviders(QStringLiteral("/devices"), [&alive](Providers& scope) {
+      scope.add<RouteScoped>([&alive](Providers&) { return std::make_unique<RouteScoped>(alive); });
+    });
+    router.go(QStringLiteral("/orders"));
+    router.push(QStringLiteral("/devices"), 3);
+    ProbeScreen* screen = visibleProbe(router);
+    QVERIFY(screen);
+    screen->context.providers.read<RouteScoped>();
+    QCOMPARE(screen->context.providers.read<QString>(), QStringLiteral("app"));
+    QVERIFY(alive);
+    QVERIFY(!m_providers->contains<RouteScoped>());
+
+    router.pop();
+    settle();
+    QVERIFY(!alive);
+  }
+
+  // A pushed page hands its pop result to whoever waits for it; a page replaced by go hands
+  // nothing.
+  void pushForResult() {
+    AppRouter& router = *m_router;
+    router.go(QStringLiteral("/orders"));
+    std::any answer;
+    bool done = false;
+    auto waiter = [](AppRouter& r, std::any* out, bool* finished) -> QCoro::Task<> {
+      *out = co_await r.pushForResult(QStringLiteral("/profile"));
+      *finished = true;
+    };
+    auto task = waiter(router, &answer, &done);
+    QCOMPARE(router.location(), QStringLiteral("/profile"));
+    router.pop(42);
+    QVERIFY(test::waitUntil([&done] { return done; }));
+    QCOMPARE(std::any_cast<int>(answer), 42);
+
+    done = false;
+    auto replaced = waiter(router, &answer, &done);
+    router.go(QStringLiteral("/categories"));
+    QVERIFY(test::waitUntil([&done] { return done; }));
+    QVERIFY(!answer.has_value());
+  }
+
+ private:
+  std::unique_ptr<Providers> m_providers;
+  std::unique_ptr<QWidget> m_host;
+  std::unique_ptr<AppRouter> m_router;
+};
+
+VELTO_TEST_CLASS(RouterTest);
+#include "router_test.moc"
