@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/database/table_spec.h"
+
+#include <vector>
+
+namespace velto::db {
+
+// The local store's schema, version 2: 17 tables, then 23 indexes, in creation order.
+constexpr int kSchemaVersion = 2;
+
+const std::vector<TableSpec>& allTables();
+const std::vector<IndexSpec>& allIndexes();
+// Every statement the on-create step runs, tables first, in order.
+QStringList allSchemaStatements();
+const TableSpec& table(const QString& name);
+
+// Upgrade statements from `fromVersion` (1 or 0 < v < 2) to the current version, in order.
+QStringList upgradeStatements(int fromVersion);
+
+const TableSpec& ordersTable();
+const TableSpec& orderItemsTable();
+const TableSpec& syncQueueTable();
+
+}  // namespace velto::db

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+namespace velto::db {
+
+// One value as SQLite stores it; std::monostate is NULL.
+using SqlValue = std::variant<std::monostate, qint64, double, QString>;
+
+inline bool isNull(const SqlValue& value) { return std::holds_alternative<std::monostate>(value); }
+SqlValue nullableText(const std::optional<QString>& text);
+SqlValue nullableInt(const std::optional<qint64>& value);
+SqlValue nullableReal(const std::optional<double>& value);
+
+// Binds `value` to the 1-based parameter `index`.
+void bindValue(SQLite::Statement& statement, int index, const SqlValue& value);
+
+enum class ColumnKind { Integer, Text, Real, Boolean, DateTime };
+
+struct ColumnSpec {
+  QString name;
+  ColumnKind kind = ColumnKind::Integer;
+  bool nullable = false;
+  QString defaultSql;  // as written after DEFAULT; empty when the column has none
+  QString constraint;  // "PRIMARY KEY AUTOINCREMENT" or a reference; the boolean check is added by itself
+
+  bool isAutoIncrementKey() const { return constraint == QLatin1String("PRIMARY KEY AUTOINCREMENT"); }
+  // The lower camel case name used by rows, companions and JSON ("order_type_id" -> "orderTypeId").
+  QString fieldName() const;
+  QString definition() const;
+};
+
+struct TableSpec {
+  QString name;
+  QString companionName;
+  std::vector<ColumnSpec> columns;
+  QStringList primaryKey;  // table-level key; empty when a column is AUTOINCREMENT
+
+  int indexOf(const QString& column) const;
+  const ColumnSpec& column(const QString& name) const;
+  QString createStatement() const;
+};
+
+struct IndexSpec {
+  QString name;
+  QString statement;
+};
+
+// An insert or update proposal that was refused before anything was written.
+class InvalidDataError : public std::runtime_error {
+ public:
+  explicit InvalidDataError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// A set of present-or-absent column values for one table. Only present values are written: absent
+// ones keep the column default on insert and the stored value on update.
+class Companion {
+ public:
+  explicit Companion(const TableSpec& table);
+
+  Companion& set(const QString& column, SqlValue value);
+  Companion& unset(const QString& column);
+  bool isPresent(const QString& column) const;
+  std::optional<SqlValue> value(const QString& column) const;
+  const TableSpec& table() const { return *m_table; }
+
+  // "OrdersCompanion(id: Value.absent(), serverId: Value(null), ...)"
+  QString toString() const;
+  // Rejects null in NOT NULL columns and, on insert, missing required columns (every NOT NULL column
+  // without a default other than the integer "id" key). Throws InvalidDataError.
+  void checkIntegrity(bool forInsert) const;
+
+  enum class InsertMode { Plain, OrReplace };
+  // Inserts the present values and returns the new row id.
+  qint64 insert(SQLite::Database& db, InsertMode mode = InsertMode::Plain) const;
+  // Writes the present values into the rows matched by `whereSql` (with `whereValues` bound after
+  // the values); returns the number of changed rows.
+  int update(SQLite::Database& db, const QString& whereSql, const std::vector<SqlValue>& whereValues) const;
+
+ private:
+  const TableSpec* m_table;
+  std::vector<std::optional<SqlValue>> m_values;
+};
+
+QString quoted(const QString& identifier);
+
+}  // namespace velto::db

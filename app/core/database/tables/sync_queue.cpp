@@ -1,0 +1,145 @@
+#include "core/database/tables/sync_queue.h"
+
+#include "core/database/schema.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <QJsonValue>
+#include <QStringList>
+
+namespace velto {
+
+namespace {
+std::optional<QString> optionalText(SQLite::Statement& s, const char* name) {
+  SQLite::Column column = s.getColumn(name);
+  return column.isNull() ? std::nullopt : std::optional<QString>(QString::fromStdString(column.getString()));
+}
+SQLite::Column required(SQLite::Statement& s, const char* name) {
+  SQLite::Column column = s.getColumn(name);
+  if (column.isNull()) {
+    throw std::runtime_error(std::string("Unexpected null value in the not-null column ") + name);
+  }
+  return column;
+}
+std::vector<SyncQueueItem> readAll(SQLite::Statement& statement) {
+  std::vector<SyncQueueItem> rows;
+  while (statement.executeStep()) {
+    rows.push_back(SyncQueueItem::read(statement));
+  }
+  return rows;
+}
+}  // namespace
+
+QJsonObject SyncQueueItem::toJson() const {
+  return QJsonObject{{"id", id},
+                     {"entityType", entityType},
+                     {"localEntityId", localEntityId},
+                     {"serverId", serverId ? QJsonValue(*serverId) : QJsonValue(QJsonValue::Null)},
+                     {"action", action},
+                     {"retryCount", retryCount},
+                     {"status", status},
+                     {"lastError", lastError ? QJsonValue(*lastError) : QJsonValue(QJsonValue::Null)},
+                     {"createdAt", createdAt.toMSecsSinceEpoch()}};
+}
+
+QString SyncQueueItem::toString() const {
+  const QStringList fields{"id: " + QString::number(id),
+                           "entityType: " + entityType,
+                           "localEntityId: " + QString::number(localEntityId),
+                           "serverId: " + serverId.value_or(QStringLiteral("null")),
+                           "action: " + action,
+                           "retryCount: " + QString::number(retryCount),
+                           "status: " + status,
+                           "lastError: " + lastError.value_or(QStringLiteral("null")),
+                           "createdAt: " + createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))};
+  return QStringLiteral("SyncQueueItem(") + fields.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+SyncQueueItem SyncQueueItem::read(SQLite::Statement& s) {
+  SyncQueueItem row;
+  row.id = required(s, "id").getInt64();
+  row.entityType = QString::fromStdString(required(s, "entity_type").getString());
+  row.localEntityId = required(s, "local_entity_id").getInt64();
+  row.serverId = optionalText(s, "server_id");
+  row.action = QString::fromStdString(required(s, "action").getString());
+  row.retryCount = required(s, "retry_count").getInt64();
+  row.status = QString::fromStdString(required(s, "status").getString());
+  row.lastError = optionalText(s, "last_error");
+  row.createdAt = QDateTime::fromSecsSinceEpoch(required(s, "created_at").getInt64());
+  return row;
+}
+
+namespace SyncQueueCompanion {
+db::Companion insert(const QString& entityType, qint64 localEntityId, const QString& action) {
+  db::Companion companion(db::syncQueueTable());
+  companion.set(QStringLiteral("entity_type"), entityType)
+      .set(QStringLiteral("local_entity_id"), localEntityId)
+      .set(QStringLiteral("action"), action);
+  return companion;
+}
+}  // namespace SyncQueueCompanion
+
+namespace sync_queue_table {
+
+std::vector<SyncQueueItem> pendingRows(SQLite::Database& db) {
+  SQLite::Statement statement(db, "SELECT * FROM sync_queue WHERE status = 'PENDING' ORDER BY id ASC");
+  return readAll(statement);
+}
+
+std::vector<SyncQueueItem> allRows(SQLite::Database& db) {
+  SQLite::Statement statement(db, "SELECT * FROM sync_queue ORDER BY id ASC");
+  return readAll(statement);
+}
+
+void setStatus(SQLite::Database& db, qint64 id, const QString& status) {
+  SQLite::Statement statement(db, "UPDATE sync_queue SET status = ? WHERE id = ?");
+  statement.bind(1, status.toStdString());
+  statement.bind(2, static_cast<int64_t>(id));
+  statement.exec();
+}
+
+void setServerId(SQLite::Database& db, qint64 id, const QString& serverId) {
+  SQLite::Statement statement(db, "UPDATE sync_queue SET server_id = ? WHERE id = ?");
+  statement.bind(1, serverId.toStdString());
+  statement.bind(2, static_cast<int64_t>(id));
+  statement.exec();
+}
+
+void deleteRow(SQLite::Database& db, qint64 id) {
+  SQLite::Statement statement(db, "DELETE FROM sync_queue WHERE id = ?");
+  statement.bind(1, static_cast<int64_t>(id));
+  statement.exec();
+}
+
+void writeFailure(SQLite::Database& db, qint64 id, qint64 retryCount, const QString& error) {
+  SQLite::Statement statement(db, "UPDATE sync_queue SET retry_count = ?, status = ?, last_error = ? WHERE id = ?");
+  statement.bind(1, static_cast<int64_t>(retryCount));
+  statement.bind(2, (retryCount >= SyncQueueItem::maxAttempts ? SyncQueueItem::failed : SyncQueueItem::pending).toStdString());
+  statement.bind(3, error.toStdString());
+  statement.bind(4, static_cast<int64_t>(id));
+  statement.exec();
+}
+
+std::vector<SyncQueueItem> recoverInterrupted(SQLite::Database& db, const QString& error) {
+  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement select(db, "SELECT * FROM sync_queue WHERE status = 'IN_PROGRESS' ORDER BY id ASC");
+  std::vector<SyncQueueItem> interrupted = readAll(select);
+  std::vector<SyncQueueItem> nowFailed;
+  for (SyncQueueItem& row : interrupted) {
+    row.retryCount += 1;
+    writeFailure(db, row.id, row.retryCount, error);
+    if (row.retryCount >= SyncQueueItem::maxAttempts) {
+      row.status = SyncQueueItem::failed;
+      row.lastError = error;
+      nowFailed.push_back(row);
+    }
+  }
+  transaction.commit();
+  return nowFailed;
+}
+
+}  // namespace sync_queue_table
+
+}  // namespace velto

@@ -1,0 +1,140 @@
+#include "core/utils/pos_cache_manager.h"
+
+#include "core/utils/clock.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace velto {
+
+PosCacheManager& PosCacheManager::getInstance() {
+  static PosCacheManager* instance = [] {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return new PosCacheManager(QDir(documents).filePath(cacheKey()));
+  }();
+  return *instance;
+}
+
+PosCacheManager::PosCacheManager(QString folder, QObject* parent)
+    : QObject(parent), m_folder(std::move(folder)), m_network(new QNetworkAccessManager(this)) {
+  m_network->setTransferTimeout(30000);
+  QDir().mkpath(m_folder);
+  loadIndex();
+}
+
+PosCacheManager::~PosCacheManager() = default;
+
+QString PosCacheManager::filePathFor(const QString& url) const {
+  const auto it = m_entries.constFind(url);
+  return it == m_entries.constEnd() ? QString() : QDir(m_folder).filePath(it->file);
+}
+
+QCoro::Task<> PosCacheManager::downloadFile(QString url) {
+  QPointer<PosCacheManager> self(this);
+  while (m_active >= maxConcurrentDownloads) {
+    co_await qCoro(this, &PosCacheManager::downloadSlotFreed);
+    if (!self) {
+      co_return;
+    }
+  }
+  ++m_active;
+  QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl(url)));
+  co_await qCoro(reply).waitForFinished();
+  if (!self) {
+    co_return;
+  }
+  --m_active;
+  Q_EMIT downloadSlotFreed();
+  reply->deleteLater();
+  if (reply->error() != QNetworkReply::NoError) {
+    throw std::runtime_error(("Image download failed: " + reply->errorString()).toStdString());
+  }
+  const QString name = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
+  QSaveFile file(QDir(m_folder).filePath(name));
+  if (!file.open(QIODevice::WriteOnly) || file.write(reply->readAll()) < 0 || !file.commit()) {
+    throw std::runtime_error("Image could not be stored in the cache");
+  }
+  m_entries.insert(url, Entry{name, Clock::current().nowMs()});
+  evict();
+  saveIndex();
+}
+
+void PosCacheManager::removeFile(const QString& url) {
+  const auto it = m_entries.find(url);
+  if (it == m_entries.end()) {
+    return;
+  }
+  const QString path = QDir(m_folder).filePath(it->file);
+  if (QFile::exists(path) && !QFile::remove(path)) {
+    throw std::runtime_error("Cached image could not be removed");
+  }
+  m_entries.erase(it);
+  saveIndex();
+}
+
+void PosCacheManager::evict() {
+  const qint64 now = Clock::current().nowMs();
+  const qint64 staleMs = std::chrono::duration_cast<std::chrono::milliseconds>(stalePeriod).count();
+  QList<QString> urls = m_entries.keys();
+  for (const QString& url : urls) {
+    if (now - m_entries.value(url).storedAtMs > staleMs) {
+      QFile::remove(QDir(m_folder).filePath(m_entries.value(url).file));
+      m_entries.remove(url);
+    }
+  }
+  if (m_entries.size() <= maxNrOfCacheObjects) {
+    return;
+  }
+  urls = m_entries.keys();
+  std::sort(urls.begin(), urls.end(),
+            [this](const QString& a, const QString& b) { return m_entries.value(a).storedAtMs < m_entries.value(b).storedAtMs; });
+  const qsizetype excess = m_entries.size() - maxNrOfCacheObjects;
+  for (qsizetype i = 0; i < excess; ++i) {
+    QFile::remove(QDir(m_folder).filePath(m_entries.value(urls[i]).file));
+    m_entries.remove(urls[i]);
+  }
+}
+
+void PosCacheManager::loadIndex() {
+  QFile file(QDir(m_folder).filePath(cacheKey() + QStringLiteral(".json")));
+  if (!file.open(QIODevice::ReadOnly)) {
+    return;
+  }
+  const QJsonObject index = QJsonDocument::fromJson(file.readAll()).object();
+  for (auto it = index.begin(); it != index.end(); ++it) {
+    const QJsonObject entry = it.value().toObject();
+    const QString name = entry.value(QStringLiteral("file")).toString();
+    // Only plain file names inside the folder are trusted from the index.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.'))) {
+      continue;
+    }
+    m_entries.insert(it.key(), Entry{name, static_cast<qint64>(entry.value(QStringLiteral("storedAt")).toDouble())});
+  }
+}
+
+void PosCacheManager::saveIndex() const {
+  QJsonObject index;
+  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+    index.insert(it.key(), QJsonObject{{"file", it->file}, {"storedAt", it->storedAtMs}});
+  }
+  QSaveFile file(QDir(m_folder).filePath(cacheKey() + QStringLiteral(".json")));
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(QJsonDocument(index).toJson(QJsonDocument::Compact));
+    file.commit();
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+
+namespace velto {
+
+// The disk cache of catalogue images: downloads a URL into a folder and keeps a JSON index of what
+// it holds. Files older than the stale period and files beyond the object limit (oldest first) are
+// removed; at most `maxConcurrentDownloads` downloads run at once.
+class PosCacheManager : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr auto stalePeriod = std::chrono::hours(24 * 30);
+  static constexpr int maxNrOfCacheObjects = 1000;
+  static constexpr int maxConcurrentDownloads = 10;
+  static QString cacheKey() { return QStringLiteral("pos_image_cache"); }
+
+  // The process's one image cache, in "<Documents>/pos_image_cache", created on first use.
+  static PosCacheManager& getInstance();
+
+  explicit PosCacheManager(QString folder, QObject* parent = nullptr);
+  ~PosCacheManager() override;
+
+  // Downloads `url` and stores it, replacing an earlier copy. Throws when the download fails.
+  QCoro::Task<> downloadFile(QString url);
+  // Removes the file of `url` (nothing when there is none). Throws when the file cannot be removed.
+  void removeFile(const QString& url);
+
+  QString folder() const { return m_folder; }
+  QString filePathFor(const QString& url) const;  // empty when not cached
+  int objectCount() const { return static_cast<int>(m_entries.size()); }
+  int activeDownloads() const { return m_active; }
+
+ Q_SIGNALS:
+  void downloadSlotFreed();
+
+ private:
+  struct Entry {
+    QString file;
+    qint64 storedAtMs = 0;
+  };
+  void loadIndex();
+  void saveIndex() const;
+  void evict();
+
+  QString m_folder;
+  QNetworkAccessManager* m_network;
+  QHash<QString, Entry> m_entries;
+  int m_active = 0;
+};
+
+}  // namespace velto
