@@ -6,8 +6,6 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 
-#include <QStyle>
-#include <QWidgetAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +13,10 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace velto {
 
