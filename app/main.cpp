@@ -1,27 +1,32 @@
+#include "core/main_helper/main_helper.h"
 #include "core/network/deployment_settings.h"
 #include "core/services/remote_config_service.h"
-#include "core/services/remote_config_startup.h"
 #include "core/services/storage_service.h"
+#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler_guards.h"
 #include "engine/app_host.h"
+#include "widgets/app_startup.h"
 #include "widgets/root_view.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
-QPointer<velto::RootView> g_root;
 
-// Start-up steps of the core services: cloud set-up with the remote flags, telemetry, then the
-// clearing of a session left by an earlier installation.
-QCoro::Task<> startCoreServices(QPointer<velto::engine::Messenger> messenger) {
-  co_await velto::initializeCloudAndTelemetry(messenger.data(), velto::DeploymentSettings::current().cloudOptions);
-  co_await velto::StorageService::instance().clearIfFirstLaunch();
+QPointer<velto::RootView> g_root;
+// The services live until the process ends; nothing is closed or disposed at exit.
+velto::AppServices* g_services = nullptr;
+
+QCoro::Task<> start(QPointer<QWidget> host, velto::MainHelperOptions options) {
+  velto::StartedApplication started = co_await velto::runApplication(host, std::move(options));
+  g_services = started.services.release();
 }
+
 }  // namespace
 
-// The application's default entry point, called by the engine with the arguments and the view.
+// The application's entry point, called by the engine with the arguments and the view.
 extern "C" __attribute__((visibility("default"))) bool velto_main(velto::engine::AppHost* host) {
   // Every failure that escapes from here on reaches telemetry.
   velto::installErrorGuards();
@@ -30,15 +35,22 @@ extern "C" __attribute__((visibility("default"))) bool velto_main(velto::engine:
     if (!view) {
       return false;
     }
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      velto::AppTheme::apply(*app);
+    }
     velto::DeploymentSettings::load(host->executableDir());
     velto::StorageService::configure(host->messenger());
     velto::RemoteConfigService::instance().setMessenger(host->messenger());
-    velto::detach(startCoreServices(host->messenger()));
 
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     g_root = new velto::RootView(view);
     layout->addWidget(g_root);
+
+    velto::MainHelperOptions options;
+    options.messenger = host->messenger();
+    options.cloudOptions = velto::DeploymentSettings::current().cloudOptions;
+    velto::detach(start(QPointer<QWidget>(g_root.data()), std::move(options)), QStringLiteral("start-up"));
     return true;
   } catch (...) {
     velto::reportCurrentException(QString());

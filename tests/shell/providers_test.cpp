@@ -4,6 +4,7 @@
 #include "core/main_helper/bloc_provider.h"
 #include "core/main_helper/repository_provider.h"
 #include "core/services/pos_mode_service.h"
+#include "shell_fixture.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -142,21 +143,25 @@ class ProvidersTest : public QObject {
   // The service lists hand out the start-up record's services as they are and create the state
   // holders only when first asked for.
   void appListsShareTheRecordAndWaitForTheFirstLookup() {
-    PosModeService posMode;
-    const InstanceProvider instances{posMode};
+    test::ShellWorld world;
+    const InstanceProvider& instances = world.record();
     Providers providers;
     appRepoProvider(providers, instances);
     appBlocProvider(providers, instances);
 
-    QCOMPARE(&providers.read<PosModeService>(), &posMode);
+    QCOMPARE(&providers.read<PosModeService>(), &instances.posModeService);
+    QCOMPARE(&providers.read<GraphQLService>(), &instances.graphQLService);
+    QCOMPARE(&providers.read<StorageService>(), &instances.storageService);
     QVERIFY(!providers.isCreated<AuthBloc>());
     QVERIFY(!providers.isCreated<PosSessionBloc>());
 
     AuthBloc& auth = providers.read<AuthBloc>();
-    QVERIFY(std::holds_alternative<AuthInitial>(auth.state()));
+    // AppStarted was added at creation: the start-up check is running.
+    QVERIFY(std::holds_alternative<AuthenticationLoading>(auth.state()));
     QCOMPARE(&providers.read<AuthBloc>(), &auth);
     QVERIFY(!providers.isCreated<PosSessionBloc>());
-    QVERIFY(std::holds_alternative<PosSessionInitial>(providers.read<PosSessionBloc>().state()));
+    // CheckSession was added at creation.
+    QVERIFY(std::holds_alternative<PosSessionChecking>(providers.read<PosSessionBloc>().state()));
   }
 
   // The flag notifies only when it changes, is handed to the store on every call, and switching it

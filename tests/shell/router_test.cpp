@@ -5,6 +5,7 @@
 #include "core/router/not_found_page.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
+#include "shell_fixture.h"
 #include "support/await.h"
 #include "support/test_registry.h"
 #include "widgets/custom_error_widget.h"
@@ -16,6 +17,9 @@
 #include <QTest>
 
 using namespace velto;
+using velto::test::AuthDependencies;
+using velto::test::TestAuthBloc;
+using velto::test::TestPosSessionBloc;
 
 // A screen that keeps what the router handed it.
 class ProbeScreen : public QWidget {
@@ -36,14 +40,6 @@ class Gate : public QObject {
 namespace {
 
 // State holders whose state the test sets directly.
-class TestAuthBloc : public AuthBloc {
- public:
-  using AuthBloc::emit;
-};
-class TestPosSessionBloc : public PosSessionBloc {
- public:
-  using PosSessionBloc::emit;
-};
 
 // A record kind that the route table does not know.
 struct BranchRecord {
@@ -292,7 +288,8 @@ class RouterTest : public QObject {
   // The application's router follows the sign-in state, the POS flag and the POS session: each
   // change re-evaluates the redirect for the location shown.
   void redirectRerunsOnStateChanges() {
-    TestAuthBloc auth;
+    AuthDependencies deps;
+    TestAuthBloc auth(deps);
     PosModeService posMode;
     TestPosSessionBloc session;
     QObject owner;
@@ -300,7 +297,7 @@ class RouterTest : public QObject {
     for (const char* path : {"/", "/login", "/orders", "/pos-staff-login", "/select-branch", "/printers"}) {
       router.setScreen(QString::fromLatin1(path), probe());
     }
-    TestAuthBloc otherAuth;
+    TestAuthBloc otherAuth(deps);
     QCOMPARE(&AppRouter::createRouter(otherAuth, posMode, session, *m_providers, *m_host, &owner), &router);
 
     // Start: the landing page while everything is still being determined.

@@ -1,7 +1,142 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "core/services/notification_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/notification_repo/notification_repo.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
 namespace velto {
 
-AuthBloc::AuthBloc(QObject* parent) : Bloc(AuthInitial{}, parent) {}
+Q_DECLARE_LOGGING_CATEGORY(lcAuth)
+
+namespace {
+// Tells the server about this device's push token, when there is one. Nobody awaits it.
+QCoro::Task<> syncPushToken(NotificationRepo* repo) {
+  const std::optional<QString> token = co_await NotificationService::getFCMToken();
+  if (token) {
+    co_await repo->sendHeartBeat(*token);
+  }
+}
+}  // namespace
+
+AuthBloc::AuthBloc(AuthRepo& authRepo, NotificationRepo& notificationRepo, BranchBloc& branchBloc,
+                   ProfileBloc& profileBloc, BillingDeviceRepo& billingDeviceRepo, QObject* parent)
+    : Bloc(AuthInitial{}, parent),
+      m_authRepo(authRepo),
+      m_notificationRepo(notificationRepo),
+      m_branchBloc(branchBloc),
+      m_profileBloc(profileBloc),
+      m_billingDeviceRepo(billingDeviceRepo) {
+  on<AppStarted>(&AuthBloc::onAppStarted);
+  on<UserLoggedIn>(&AuthBloc::onUserLoggedIn);
+  on<UserLoggedOut>(&AuthBloc::onUserLoggedOut);
+}
+
+void AuthBloc::startPushTokenSync() { detach(syncPushToken(&m_notificationRepo), QStringLiteral("push-token sync")); }
+
+QCoro::Task<> AuthBloc::onAppStarted(AppStarted) {
+  QPointer self(this);
+  emit(AuthenticationLoading{});
+  co_await Clock::current().sleep(kStartupWait);
+  if (!self) {
+    co_return;
+  }
+  try {
+    if (!co_await m_authRepo.getAccessToken()) {
+      if (self) {
+        emit(AuthenticationUnauthenticated{});
+      }
+      co_return;
+    }
+    if (!self) {
+      co_return;
+    }
+    const std::optional<UserModel> user = co_await m_authRepo.getMe();
+    if (!self) {
+      co_return;
+    }
+    // The session may have expired and been cleared while the user was fetched.
+    if (!co_await m_authRepo.getAccessToken()) {
+      if (self) {
+        emit(AuthenticationUnauthenticated{});
+      }
+      co_return;
+    }
+    if (!self) {
+      co_return;
+    }
+    AuthModel restored;
+    restored.accessToken = kPersistedSessionMarker;
+    restored.user = user;
+    emit(AuthenticationAuthenticated{restored});
+    m_branchBloc.add(FetchBranches{});
+    m_profileBloc.add(FetchProfile{});
+    startPushTokenSync();
+  } catch (const std::exception& error) {
+    qCInfo(lcAuth) << "The stored session could not be restored:" << error.what();
+    if (self) {
+      emit(AuthenticationUnauthenticated{});
+    }
+  }
+}
+
+QCoro::Task<> AuthBloc::onUserLoggedIn(UserLoggedIn event) {
+  emit(AuthenticationAuthenticated{event.authData});
+  m_branchBloc.add(FetchBranches{});
+  m_profileBloc.add(FetchProfile{});
+  startPushTokenSync();
+  co_return;
+}
+
+QCoro::Task<> AuthBloc::onUserLoggedOut(UserLoggedOut) {
+  QPointer self(this);
+  const AuthState before = state();
+  emit(AuthenticationLoading{});
+  try {
+    const QList<BillingDeviceModel> devices = co_await m_billingDeviceRepo.getAllLocalDevices();
+    if (!self) {
+      co_return;
+    }
+    // Suspended while the session is still valid, before the server log-out.
+    for (const BillingDeviceModel& device : devices) {
+      try {
+        co_await m_billingDeviceRepo.suspendDevice(device.deviceId, device.branchId);
+      } catch (const std::exception& error) {
+        qCInfo(lcAuth) << "Suspending billing device" << device.id << "failed:" << error.what();
+      }
+      if (!self) {
+        co_return;
+      }
+    }
+    co_await m_billingDeviceRepo.clearAllLocalDevices();
+    if (!self) {
+      co_return;
+    }
+    const std::optional<QString> token = co_await NotificationService::getFCMToken();
+    if (!self) {
+      co_return;
+    }
+    co_await m_authRepo.logout(token);
+    if (!self) {
+      co_return;
+    }
+    m_branchBloc.add(ResetBranches{});
+    m_profileBloc.add(ResetProfile{});
+    emit(AuthenticationUnauthenticated{});
+  } catch (...) {
+    if (self) {
+      emit(AuthenticationError{ErrorHandler::formatError(std::current_exception(), kSignOutFailed)});
+      emit(before);
+    }
+  }
+}
 
 }  // namespace velto

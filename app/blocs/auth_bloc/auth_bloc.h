@@ -4,14 +4,39 @@
 #include "blocs/auth_bloc/auth_state.h"
 #include "core/bloc/bloc.h"
 
+#include <chrono>
+
 namespace velto {
 
-// Whether somebody is signed in, and who. The router's access redirect and the root listeners
-// read its state. The event handlers (start-up check, sign-in, sign-out) are registered by the
-// account code together with the repositories they need.
+class AuthRepo;
+class BillingDeviceRepo;
+class BranchBloc;
+class NotificationRepo;
+class ProfileBloc;
+
+// Whether somebody is signed in, and who. Tests the stored session at start-up, takes over a
+// fresh sign-in, and signs out (which also takes this terminal out of service as a billing device).
 class AuthBloc : public Bloc<AuthEvent, AuthState> {
  public:
-  explicit AuthBloc(QObject* parent = nullptr);
+  static constexpr std::chrono::milliseconds kStartupWait{1750};
+  static inline const QString kSignOutFailed =
+      QStringLiteral("Authentication failed. Please check your credentials and try again.");
+
+  AuthBloc(AuthRepo& authRepo, NotificationRepo& notificationRepo, BranchBloc& branchBloc, ProfileBloc& profileBloc,
+           BillingDeviceRepo& billingDeviceRepo, QObject* parent = nullptr);
+
+ private:
+  QCoro::Task<> onAppStarted(AppStarted event);
+  QCoro::Task<> onUserLoggedIn(UserLoggedIn event);
+  QCoro::Task<> onUserLoggedOut(UserLoggedOut event);
+  // Starts the push-token sync without waiting for it.
+  void startPushTokenSync();
+
+  AuthRepo& m_authRepo;
+  NotificationRepo& m_notificationRepo;
+  BranchBloc& m_branchBloc;
+  ProfileBloc& m_profileBloc;
+  BillingDeviceRepo& m_billingDeviceRepo;
 };
 
 }  // namespace velto

@@ -6,15 +6,18 @@
 
 namespace velto {
 
+// Added once, when the state holder is created: test the stored session.
 struct AppStarted {
   bool operator==(const AppStarted&) const = default;
 };
 
+// Somebody signed in; `authData` is the payload of the sign-in (or carries a session marker).
 struct UserLoggedIn {
   AuthModel authData;
   bool operator==(const UserLoggedIn&) const = default;
 };
 
+// Sign out: suspend this terminal's billing devices, log out at the server, clear the session.
 struct UserLoggedOut {
   bool operator==(const UserLoggedOut&) const = default;
 };

@@ -1,15 +1,56 @@
 #include "core/main_helper/bloc_provider.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "blocs/socket_bloc/socket_bloc.h"
+#include "core/network/graphql_service.h"
+#include "core/services/pos_mode_service.h"
+#include "core/services/socket_service.h"
+#include "core/services/storage_service.h"
+#include "core/utils/error_handler.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_repo/branch_repo.h"
+#include "repositories/member_repo/member_repo.h"
+#include "repositories/notification_repo/notification_repo.h"
+#include "repositories/profile_repo/user_repo.h"
 
 namespace velto {
 
-void appBlocProvider(Providers& providers, const InstanceProvider& instanceProvider) {
-  providers.add<AuthBloc>([](Providers&) { return std::make_unique<AuthBloc>(); },
-                          [](AuthBloc& bloc) { bloc.add(AppStarted{}); });
-  providers.add<PosSessionBloc>([](Providers&) { return std::make_unique<PosSessionBloc>(); },
-                                [](PosSessionBloc& bloc) { bloc.add(CheckSession{}); });
+// The list follows the fixed order of the application-wide state holders; a creation function may
+// look up only the state holders listed before it. State holders of features that are not part of
+// the application yet join it in their places as they arrive.
+void appBlocProvider(Providers& providers, const InstanceProvider& record) {
+  providers.add<BranchBloc>([](Providers& p) { return std::make_unique<BranchBloc>(p.read<BranchRepo>()); });
+  providers.add<ProfileBloc>([](Providers& p) { return std::make_unique<ProfileBloc>(p.read<UserRepo>()); });
+  providers.add<AuthBloc>(
+      [](Providers& p) {
+        AuthRepo& authRepo = p.read<AuthRepo>();
+        NotificationRepo& notificationRepo = p.read<NotificationRepo>();
+        BranchBloc& branchBloc = p.read<BranchBloc>();
+        ProfileBloc& profileBloc = p.read<ProfileBloc>();
+        BillingDeviceRepo& deviceRepo = p.read<BillingDeviceRepo>();
+        return std::make_unique<AuthBloc>(authRepo, notificationRepo, branchBloc, profileBloc, deviceRepo);
+      },
+      [](AuthBloc& bloc) { bloc.add(AppStarted{}); });
+  // The role follows the current branch through the root view's branch listener.
+  providers.add<RbacBloc>([](Providers& p) { return std::make_unique<RbacBloc>(p.read<MemberRepo>(), RbacService()); });
+  providers.add<SocketBloc>([](Providers& p) {
+    return std::make_unique<SocketBloc>(
+        &p.read<SocketService>(),
+        [](std::exception_ptr error, const QString& fallback) { return ErrorHandler::formatError(error, fallback); });
+  });
+  providers.add<PosSessionBloc>(
+      [&graphql = record.graphQLService](Providers& p) {
+        AuthRepo& authRepo = p.read<AuthRepo>();
+        StorageService& storage = p.read<StorageService>();
+        PosModeService& posMode = p.read<PosModeService>();
+        return std::make_unique<PosSessionBloc>(authRepo, graphql, posMode, storage);
+      },
+      [](PosSessionBloc& bloc) { bloc.add(CheckSession{}); });
 }
 
 }  // namespace velto

@@ -1,11 +1,44 @@
 #include "core/main_helper/repository_provider.h"
 
+#include "core/database/app_database.h"
+#include "core/network/graphql_service.h"
+#include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
+#include "core/services/socket_service.h"
+#include "core/services/storage_service.h"
+#include "core/services/sync_service.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_repo/branch_repo.h"
+#include "repositories/member_repo/member_repo.h"
+#include "repositories/notification_repo/notification_repo.h"
+#include "repositories/profile_repo/user_repo.h"
 
 namespace velto {
 
-void appRepoProvider(Providers& providers, const InstanceProvider& instanceProvider) {
-  providers.addValue<PosModeService>(instanceProvider.posModeService);
+// The list follows the fixed order of the application's repositories and services. Repositories
+// of features that are not part of the application yet (orders, catalogue, billing records,
+// schedules, inventory, reports, domains, billing profiles, the cart store) join it in their places
+// as they arrive.
+void appRepoProvider(Providers& providers, const InstanceProvider& record) {
+  GraphQLService& graphql = record.graphQLService;
+  StorageService& storage = record.storageService;
+
+  providers.addValue<GraphQLService>(graphql);
+  providers.add<AuthRepo>([&graphql, &storage](Providers&) { return std::make_unique<AuthRepo>(graphql, storage); });
+  providers.add<BranchRepo>(
+      [&graphql, &storage](Providers&) { return std::make_unique<BranchRepo>(graphql, storage); });
+  providers.add<NotificationRepo>([&graphql](Providers&) { return std::make_unique<NotificationRepo>(graphql); });
+  providers.add<UserRepo>([&graphql, &storage](Providers&) { return std::make_unique<UserRepo>(graphql, storage); });
+  providers.add<MemberRepo>([&graphql](Providers&) { return std::make_unique<MemberRepo>(graphql); });
+  providers.add<BillingDeviceRepo>(
+      [&graphql, &storage](Providers&) { return std::make_unique<BillingDeviceRepo>(graphql, storage); });
+  providers.addValue<SocketService>(record.socketService);
+  providers.addValue<ConnectivityService>(record.connectivityService);
+  providers.addValue<StorageService>(storage);
+  providers.addValue<SyncService>(record.syncService);
+  providers.addValue<AppDatabase>(record.database);
+  providers.addValue<PosModeService>(record.posModeService);
 }
 
 }  // namespace velto

@@ -105,7 +105,8 @@ AppRouter::AppRouter(Providers& providers, QWidget& snackbarHost, QObject* paren
 AppRouter::~AppRouter() { delete m_view.data(); }
 
 AppRouter& AppRouter::createRouter(AuthBloc& authBloc, PosModeService& posModeService, PosSessionBloc& posSessionBloc,
-                                   Providers& providers, QWidget& snackbarHost, QObject* owner) {
+                                   Providers& providers, QWidget& snackbarHost, QObject* owner,
+                                   const std::function<void(AppRouter&)>& configure) {
   if (g_router) {
     return *g_router;
   }
@@ -115,6 +116,9 @@ AppRouter& AppRouter::createRouter(AuthBloc& authBloc, PosModeService& posModeSe
   connect(&posModeService, &PosModeService::isPosModeChanged, router, &AppRouter::refresh);
   connect(&posSessionBloc, &BlocBase::stateChanged, router, &AppRouter::refresh);
   g_router = router;
+  if (configure) {
+    configure(*router);
+  }
   router->go(QStringLiteral("/"));
   return *router;
 }
@@ -451,6 +455,8 @@ AppRouter::RoutePage* AppRouter::buildPage(const Target& target) {
     if (target.route->withDrawer && m_shellBuilder) {
       QPointer<QWidget> screen(body);
       body = nullptr;
+      // A full-window page with its own drawer highlights its own path.
+      screen->setProperty(kRoutePathProperty, target.route->path);
       try {
         body = m_shellBuilder(*page->context, screen).release();
       } catch (...) {

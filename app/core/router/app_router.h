@@ -27,7 +27,9 @@ class Providers;
 
 // Builds the screen of one route. The router owns the widget it returns.
 using ScreenFactory = std::function<std::unique_ptr<QWidget>(AppContext& context, const RouteState& state)>;
-// Wraps routed content in the shell layout (the navigation drawer beside the content).
+// Wraps routed content in the shell layout (the navigation drawer beside the content). Content of a
+// full-window route with its own drawer carries its route's path in the property kRoutePathProperty.
+inline constexpr const char* kRoutePathProperty = "veltoRoutePath";
 using ShellBuilder = std::function<std::unique_ptr<QWidget>(AppContext& context, QWidget* content)>;
 // Asked before a page of the route leaves the stack; the page leaves only on true.
 using ExitGuard = std::function<QCoro::Task<bool>(AppContext& context)>;
@@ -48,8 +50,10 @@ class AppRouter : public QObject {
   // The application's one router: the first call builds it over the access redirect of the three
   // state holders, re-evaluated whenever any of them changes, and starts it at "/". Every later
   // call returns that router and ignores its arguments. `owner` keeps it alive.
+  // `configure` attaches the screens, the shell and the guards before the first navigation.
   static AppRouter& createRouter(AuthBloc& authBloc, PosModeService& posModeService, PosSessionBloc& posSessionBloc,
-                                 Providers& providers, QWidget& snackbarHost, QObject* owner);
+                                 Providers& providers, QWidget& snackbarHost, QObject* owner,
+                                 const std::function<void(AppRouter&)>& configure = {});
 
   // The widget that shows the current page; the root view places it.
   QWidget* view() const;

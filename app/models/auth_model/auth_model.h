@@ -2,25 +2,40 @@
 
 #include "models/user_model/user_model.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 namespace velto {
 
-// The payload of a sign-in and the data the authenticated state carries. Every field is optional.
+// The payload of a log-in (and of the verification and one-time-code operations), and the
+// authentication data the signed-in state carries. Every field is optional.
 struct AuthModel {
   std::optional<QString> accessToken;
   std::optional<QString> refreshToken;
-  std::optional<int> expiresIn;
+  std::optional<qint64> expiresIn;
   std::optional<QString> tokenType;
   std::optional<UserModel> user;
-  std::optional<int> id;
-  std::optional<int> userId;
+  std::optional<qint64> id;
+  std::optional<qint64> userId;
   std::optional<QString> expiresAt;
   std::optional<QString> resendAvailableAt;
 
   bool operator==(const AuthModel&) const = default;
+
+  static AuthModel fromJson(const QJsonObject& json);
+  QJsonObject toJson() const;
+  // Copy with changes: the same record with another user.
+  AuthModel copyWithUser(std::optional<UserModel> newUser) const;
+  // Readable form for diagnostics. Tokens are never printed: a present token shows as "***",
+  // except the session markers ("PERSISTED", "POS_ACTIVE", "ADMIN_RESTORED"), which are not secrets.
+  QString toString() const;
 };
+
+// The access-token markers the signed-in state carries in place of a real token.
+inline const QString kPersistedSessionMarker = QStringLiteral("PERSISTED");
+inline const QString kPosActiveMarker = QStringLiteral("POS_ACTIVE");
+inline const QString kAdminRestoredMarker = QStringLiteral("ADMIN_RESTORED");
 
 }  // namespace velto

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 namespace velto {
 
-// One user: the signed-in person, a profile, or the staff member of a POS session.
+// One user: the signed-in person, the profile, or a staff member signed in on a POS terminal.
 struct UserModel {
-  int id = 0;
+  qint64 id = 0;
   QString firstName;
   QString lastName;
   QString email;
@@ -16,6 +17,11 @@ struct UserModel {
   std::optional<QString> imageUrl;
 
   bool operator==(const UserModel&) const = default;
+
+  // Fails with json::ReadError when a required field is missing or of another kind.
+  static UserModel fromJson(const QJsonObject& json);
+  QJsonObject toJson() const;
+  QString toString() const;
 };
 
 }  // namespace velto

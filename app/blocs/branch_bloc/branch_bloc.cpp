@@ -1,0 +1,202 @@
+#include "blocs/branch_bloc/branch_bloc.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/error_handler.h"
+#include "repositories/branch_repo/branch_repo.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace velto {
+
+Q_DECLARE_LOGGING_CATEGORY(lcBranch)
+
+QString toString(const BranchState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, BranchInitial>) {
+          return QStringLiteral("BranchState.initial()");
+        } else if constexpr (std::is_same_v<S, BranchLoading>) {
+          return QStringLiteral("BranchState.loading()");
+        } else if constexpr (std::is_same_v<S, BranchLoaded>) {
+          return QStringLiteral("BranchState.loaded(branches: %1, selectedBranch: %2, isRefreshing: %3)")
+              .arg(s.branches.size())
+              .arg(s.selectedBranch ? s.selectedBranch->toString() : QStringLiteral("null"))
+              .arg(s.isRefreshing ? QStringLiteral("true") : QStringLiteral("false"));
+        } else {
+          return QStringLiteral("BranchState.error(error: %1)").arg(s.error);
+        }
+      },
+      state);
+}
+
+BranchBloc::BranchBloc(BranchRepo& repo, QObject* parent) : Bloc(BranchInitial{}, parent), m_repo(repo) {
+  on<FetchBranches>(&BranchBloc::onFetchBranches);
+  on<SelectBranch>(&BranchBloc::onSelectBranch);
+  on<ResetBranches>(&BranchBloc::onResetBranches);
+}
+
+std::optional<BranchModel> BranchBloc::currentBranch() const {
+  if (const auto* loaded = std::get_if<BranchLoaded>(&state())) {
+    return loaded->selectedBranch;
+  }
+  return std::nullopt;
+}
+
+std::optional<qint64> BranchBloc::selectedBranchId() const {
+  const std::optional<BranchModel> branch = currentBranch();
+  return branch ? std::optional<qint64>(branch->id) : std::nullopt;
+}
+
+bool BranchBloc::isMart() const {
+  const auto* loaded = std::get_if<BranchLoaded>(&state());
+  if (!loaded || !loaded->selectedBranch || !loaded->selectedBranch->branchTypeId) {
+    return false;
+  }
+  for (const BranchTypeModel& type : loaded->branchTypes) {
+    if (type.id == *loaded->selectedBranch->branchTypeId) {
+      return type.shortName && type.shortName->toUpper() == QLatin1String("MART");
+    }
+  }
+  return false;
+}
+
+QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  const BranchState start = state();
+  const auto* held = std::get_if<BranchLoaded>(&start);
+  try {
+    if (held) {
+      emit(held->copyWithRefreshing(true));
+    } else {
+      emit(BranchLoading{});
+      co_await Clock::current().sleep(std::chrono::milliseconds(300));
+      if (!self || generation != m_generation) {
+        co_return;
+      }
+    }
+    const QList<BranchModel> branches = co_await m_repo.getBranches();
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    const std::optional<qint64> storedId = co_await m_repo.getSelectedBranchId();
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    QList<BranchTypeModel> types = held ? held->branchTypes : QList<BranchTypeModel>{};
+    QList<BranchSettingsModel> countries = held ? held->settings : QList<BranchSettingsModel>{};
+    if (types.isEmpty()) {
+      types = co_await m_repo.getBranchTypes();
+      if (!self || generation != m_generation) {
+        co_return;
+      }
+    }
+    if (countries.isEmpty()) {
+      try {
+        countries = co_await m_repo.getSettings();
+      } catch (const std::exception& error) {
+        qCInfo(lcBranch) << "Countries unavailable:" << error.what();
+      }
+      if (!self || generation != m_generation) {
+        co_return;
+      }
+    }
+
+    std::optional<BranchModel> selected;
+    if (branches.size() == 1) {
+      selected = branches.first();
+      co_await m_repo.saveSelectedBranchId(selected->id);
+      if (!self || generation != m_generation) {
+        co_return;
+      }
+      co_await m_repo.saveCachedBranch(*selected);
+      if (!self || generation != m_generation) {
+        co_return;
+      }
+    } else if (branches.size() > 1 && storedId) {
+      for (const BranchModel& branch : branches) {
+        if (branch.id == *storedId) {
+          selected = branch;
+          break;
+        }
+      }
+      if (selected) {
+        try {
+          co_await m_repo.saveCachedBranch(*selected);
+        } catch (const std::exception& error) {
+          qCWarning(lcBranch) << "Could not store the current branch:" << error.what();
+          selected.reset();
+        }
+        if (!self || generation != m_generation) {
+          co_return;
+        }
+      }
+    }
+    emit(BranchLoaded{branches, selected, types, countries, false});
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(BranchError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+    }
+  }
+}
+
+QCoro::Task<> BranchBloc::onSelectBranch(SelectBranch event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  const auto* current = std::get_if<BranchLoaded>(&state());
+  if (!current) {
+    co_return;
+  }
+  const BranchLoaded loaded = *current;
+  std::optional<BranchModel> found;
+  for (const BranchModel& branch : loaded.branches) {
+    if (branch.id == event.branchId) {
+      found = branch;
+      break;
+    }
+  }
+  if (!found) {
+    co_return;
+  }
+  try {
+    co_await m_repo.saveSelectedBranchId(event.branchId);
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    co_await m_repo.saveCachedBranch(*found);
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+  } catch (const std::exception& error) {
+    qCWarning(lcBranch) << "Could not store the selected branch:" << error.what();
+    co_return;
+  }
+  emit(BranchLoaded{loaded.branches, found, loaded.branchTypes, loaded.settings, false});
+}
+
+QCoro::Task<> BranchBloc::onResetBranches(ResetBranches) {
+  QPointer self(this);
+  // A fetch still under way for the signed-out user must not bring their branches back.
+  const quint64 generation = ++m_generation;
+  try {
+    const bool posMode = co_await m_repo.isPosModeActive();
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    if (!posMode) {
+      co_await m_repo.clearSelectedBranchId();
+      if (!self || generation != m_generation) {
+        co_return;
+      }
+    }
+  } catch (const std::exception& error) {
+    qCWarning(lcBranch) << "Could not forget the stored branch:" << error.what();
+  }
+  if (self) {
+    emit(BranchInitial{});
+  }
+}
+
+}  // namespace velto

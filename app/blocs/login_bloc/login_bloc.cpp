@@ -1,0 +1,29 @@
+#include "blocs/login_bloc/login_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/auth_repo/auth_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+LoginBloc::LoginBloc(AuthRepo& repo, QObject* parent) : Bloc(LoginInitial{}, parent), m_repo(repo) {
+  on<LoginButtonPressed>(&LoginBloc::onLoginButtonPressed);
+}
+
+QCoro::Task<> LoginBloc::onLoginButtonPressed(LoginButtonPressed event) {
+  QPointer self(this);
+  emit(LoginLoading{});
+  try {
+    AuthModel auth = co_await m_repo.login(event.email, event.password);
+    if (self) {
+      emit(LoginSuccess{std::move(auth)});
+    }
+  } catch (...) {
+    if (self) {
+      emit(LoginFailure{ErrorHandler::formatError(std::current_exception(), kLoginFailed)});
+    }
+  }
+}
+
+}  // namespace velto

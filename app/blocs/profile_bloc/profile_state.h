@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/user_model/user_model.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace velto {
+
+struct ProfileInitial {
+  bool operator==(const ProfileInitial&) const = default;
+};
+
+struct ProfileLoading {
+  bool operator==(const ProfileLoading&) const = default;
+};
+
+struct ProfileLoaded {
+  UserModel user;
+  bool isRefreshing = false;
+  bool operator==(const ProfileLoaded&) const = default;
+  ProfileLoaded copyWithRefreshing(bool refreshing) const { return ProfileLoaded{user, refreshing}; }
+};
+
+// A name or password change succeeded; always followed at once by ProfileLoaded.
+struct ProfileUpdateSuccess {
+  QString message;
+  bool operator==(const ProfileUpdateSuccess&) const = default;
+};
+
+struct ProfileError {
+  QString message;
+  bool operator==(const ProfileError&) const = default;
+};
+
+using ProfileState = std::variant<ProfileInitial, ProfileLoading, ProfileLoaded, ProfileUpdateSuccess, ProfileError>;
+
+// The loaded user, or none in every other state.
+inline std::optional<UserModel> loadedUser(const ProfileState& state) {
+  if (const auto* loaded = std::get_if<ProfileLoaded>(&state)) {
+    return loaded->user;
+  }
+  return std::nullopt;
+}
+
+}  // namespace velto

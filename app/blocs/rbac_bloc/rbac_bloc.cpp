@@ -1,0 +1,160 @@
+#include "blocs/rbac_bloc/rbac_bloc.h"
+
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "core/utils/error_handler.h"
+#include "repositories/member_repo/member_repo.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace velto {
+
+Q_LOGGING_CATEGORY(lcRbac, "velto.rbac")
+
+QString toString(const RbacState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, RbacInitial>) {
+          return QStringLiteral("RbacState.initial()");
+        } else if constexpr (std::is_same_v<S, RbacLoading>) {
+          return QStringLiteral("RbacState.loading()");
+        } else if constexpr (std::is_same_v<S, RbacSuccess>) {
+          QStringList names;
+          for (AppPermission permission : allAppPermissions()) {
+            if (s.permissions.contains(permission)) {
+              names.append(permissionName(permission));
+            }
+          }
+          QStringList billing;
+          for (AppBillingPermission permission : allAppBillingPermissions()) {
+            if (s.billingPermissions.contains(permission)) {
+              billing.append(permissionName(permission));
+            }
+          }
+          return QStringLiteral("RbacState.success(role: %1, permissions: {%2}, billingPermissions: {%3})")
+              .arg(memberRoleName(s.role), names.join(QStringLiteral(", ")), billing.join(QStringLiteral(", ")));
+        } else {
+          return QStringLiteral("RbacState.error(message: %1)").arg(s.message);
+        }
+      },
+      state);
+}
+
+RbacBloc::RbacBloc(MemberRepo& repo, RbacService service, QObject* parent)
+    : Bloc(RbacInitial{}, parent), m_repo(repo), m_service(service) {
+  on<FetchRole>(&RbacBloc::onFetchRole);
+  on<ClearRole>(&RbacBloc::onClearRole);
+}
+
+RbacBloc::~RbacBloc() { stopTimer(); }
+
+void RbacBloc::close() { stopTimer(); }
+
+void RbacBloc::stopTimer() {
+  if (m_timer) {
+    m_timer->stop();
+    m_timer.reset();
+  }
+}
+
+QCoro::Task<> RbacBloc::onFetchRole(FetchRole event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  m_requestedBranchId = event.branchId;
+  const bool heldForThisBranch = std::holds_alternative<RbacSuccess>(state()) && m_successBranchId == event.branchId;
+  if (!heldForThisBranch) {
+    // Another branch's (or nobody's) rights must not stay in force while this branch's load.
+    m_successBranchId.reset();
+    if (std::holds_alternative<RbacSuccess>(state())) {
+      stopTimer();
+    }
+    emit(RbacLoading{});
+  }
+  const auto stale = [&] {
+    return !self || generation != m_generation || m_requestedBranchId != std::optional<qint64>(event.branchId);
+  };
+  try {
+    const MyPermissionsModel answer = co_await m_repo.getMyPermissions(event.branchId);
+    if (stale()) {
+      co_return;
+    }
+    RbacSuccess success{m_service.parseRoleString(answer.role), m_service.parseBackendPermissions(answer.permissions),
+                        m_service.parseBackendBillingPermissions(answer.billingPermissions)};
+    m_successBranchId = event.branchId;
+    emit(success);
+    startPeriodicRefresh(event.branchId);
+  } catch (...) {
+    if (stale()) {
+      co_return;
+    }
+    if (std::holds_alternative<RbacSuccess>(state()) && m_successBranchId == event.branchId) {
+      // A failed refresh keeps this branch's rights and the running refresh.
+      qCInfo(lcRbac) << "Refreshing the permissions failed; keeping the held ones";
+      co_return;
+    }
+    emit(RbacError{ErrorHandler::formatError(std::current_exception(), kLoadFailed)});
+  }
+}
+
+QCoro::Task<> RbacBloc::onClearRole(ClearRole) {
+  ++m_generation;
+  stopTimer();
+  m_requestedBranchId.reset();
+  m_successBranchId.reset();
+  emit(RbacInitial{});
+  co_return;
+}
+
+void RbacBloc::startPeriodicRefresh(qint64 branchId) {
+  stopTimer();
+  m_timer = Clock::current().createTimer();
+  QObject::connect(m_timer.get(), &ClockTimer::timeout, this, [this, branchId] { add(FetchRole{branchId}); });
+  m_timer->start(kRefreshInterval, false);
+}
+
+void bindRbacToSession(RbacBloc& rbac, BranchBloc& branches, AuthBloc& auth) {
+  QPointer<RbacBloc> target(&rbac);
+  QPointer<BranchBloc> branchSource(&branches);
+  QObject::connect(&branches, &BlocBase::stateChanged, &rbac, [target, branchSource] {
+    if (!target || !branchSource) {
+      return;
+    }
+    if (const std::optional<qint64> id = branchSource->selectedBranchId()) {
+      target->add(FetchRole{*id});
+    } else {
+      target->add(ClearRole{});
+    }
+  });
+  QPointer<AuthBloc> authSource(&auth);
+  auto lastUser = std::make_shared<std::optional<qint64>>();
+  QObject::connect(&auth, &BlocBase::stateChanged, &rbac, [target, branchSource, authSource, lastUser] {
+    if (!target || !authSource) {
+      return;
+    }
+    const AuthState& state = authSource->state();
+    if (std::holds_alternative<AuthenticationUnauthenticated>(state)) {
+      lastUser->reset();
+      target->add(ClearRole{});
+      return;
+    }
+    const auto* authenticated = std::get_if<AuthenticationAuthenticated>(&state);
+    if (!authenticated || !authenticated->authData.user) {
+      return;
+    }
+    const qint64 userId = authenticated->authData.user->id;
+    if (lastUser->has_value() && **lastUser != userId) {
+      // Another person signed in on this terminal: the previous person's rights go at once.
+      target->add(ClearRole{});
+      if (branchSource) {
+        if (const std::optional<qint64> id = branchSource->selectedBranchId()) {
+          target->add(FetchRole{*id});
+        }
+      }
+    }
+    *lastUser = userId;
+  });
+}
+
+}  // namespace velto

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "blocs/rbac_bloc/rbac_event.h"
+#include "blocs/rbac_bloc/rbac_state.h"
+#include "core/bloc/bloc.h"
+#include "core/services/rbac_service.h"
+#include "core/utils/clock.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+class MemberRepo;
+class BranchBloc;
+class AuthBloc;
+
+// The signed-in user's role and permissions in the current branch, refreshed every 60 s.
+//
+// Rights never outlive their branch or their user: a fetch for another branch than the one whose
+// success is held shows RbacLoading first (and RbacError when it fails); ClearRole stops the
+// refresh and makes every fetch still under way drop its answer.
+class RbacBloc : public Bloc<RbacEvent, RbacState> {
+ public:
+  static constexpr std::chrono::milliseconds kRefreshInterval{60000};
+  static inline const QString kLoadFailed = QStringLiteral("Unable to load roles and permissions. Please try again.");
+
+  RbacBloc(MemberRepo& repo, RbacService service, QObject* parent = nullptr);
+  ~RbacBloc() override;
+
+  // Stops the refresh timer.
+  void close();
+  // The branch whose success is held, else none.
+  std::optional<qint64> branchId() const { return m_successBranchId; }
+  bool isRefreshing() const { return m_timer && m_timer->isActive(); }
+
+ private:
+  QCoro::Task<> onFetchRole(FetchRole event);
+  QCoro::Task<> onClearRole(ClearRole event);
+  void startPeriodicRefresh(qint64 branchId);
+  void stopTimer();
+
+  MemberRepo& m_repo;
+  RbacService m_service;
+  std::unique_ptr<ClockTimer> m_timer;
+  // The branch of the latest FetchRole since the last ClearRole; answers for any other are dropped.
+  std::optional<qint64> m_requestedBranchId;
+  std::optional<qint64> m_successBranchId;
+  quint64 m_generation = 0;
+};
+
+// Keeps the role in step with the current branch and the signed-in user: a loaded branch state
+// with a current branch fetches its role; any other branch state, a sign-out, or another user
+// signing in clears it.
+void bindRbacToSession(RbacBloc& rbac, BranchBloc& branches, AuthBloc& auth);
+
+}  // namespace velto

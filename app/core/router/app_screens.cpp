@@ -1,0 +1,46 @@
+#include "core/router/app_screens.h"
+
+#include "core/router/app_router.h"
+#include "screens/landing/landing_screen.h"
+#include "screens/welcome/welcome_screen.h"
+#include "widgets/responsive_layout.h"
+
+#include <QPointer>
+
+namespace velto {
+
+namespace {
+
+void registerShell(AppRouter& router) {
+  QPointer<AppRouter> guarded(&router);
+  router.setShellBuilder([guarded](AppContext& context, QWidget* content) {
+    // The shell page highlights where the shell was last navigated to; a full-window route with a
+    // drawer of its own highlights its own path.
+    const QString ownPath = content ? content->property(kRoutePathProperty).toString() : QString();
+    std::function<QString()> matched = [guarded, ownPath] {
+      if (!ownPath.isEmpty()) {
+        return ownPath;
+      }
+      return guarded ? guarded->shellLocation() : QString();
+    };
+    return std::make_unique<ResponsiveLayout>(context, content, std::move(matched));
+  });
+}
+
+void registerEntranceScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<LandingScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/welcome"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<WelcomeScreen>(context);
+  });
+}
+
+}  // namespace
+
+void registerAppScreens(AppRouter& router) {
+  registerShell(router);
+  registerEntranceScreens(router);
+}
+
+}  // namespace velto

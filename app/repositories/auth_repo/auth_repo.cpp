@@ -1,0 +1,123 @@
+#include "repositories/auth_repo/auth_repo.h"
+
+#include "core/network/graphql_service.h"
+#include "core/services/storage_service.h"
+#include "core/utils/app_exception.h"
+#include "models/user_model/json_read.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+namespace velto {
+
+Q_LOGGING_CATEGORY(lcAuth, "velto.auth")
+
+namespace {
+const QString kUserDataFragment = QStringLiteral(R"(
+fragment UserData on User {
+  id
+  firstName
+  lastName
+  email
+  phoneNumber
+  imageUrl
+})");
+
+const QString kAuthPayloadFragment = QStringLiteral(R"(
+fragment AuthPayloadData on AuthPayload {
+  accessToken
+  refreshToken
+  userId
+})");
+}  // namespace
+
+const QString AuthRepo::kLoginDocument = QStringLiteral(R"(mutation Login($input: LoginInput!) {
+  login(input: $input) {
+    ...AuthPayloadData
+  }
+})") + kAuthPayloadFragment;
+
+const QString AuthRepo::kGetMeDocument = QStringLiteral(R"(query GetMe {
+  me {
+    ...UserData
+  }
+})") + kUserDataFragment;
+
+const QString AuthRepo::kLogoutDocument = QStringLiteral(R"(mutation Logout($fcmToken: String) {
+  logout(fcmToken: $fcmToken) {
+    message
+    id
+  }
+})");
+
+QCoro::Task<AuthModel> AuthRepo::login(QString email, QString password) {
+  const QJsonObject variables{
+      {QStringLiteral("input"), QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}}};
+  const std::optional<QJsonObject> data = co_await m_graphql.mutate(kLoginDocument, variables);
+  const QJsonValue payload = data ? data->value(QStringLiteral("login")) : QJsonValue();
+  if (!payload.isObject()) {
+    throw AppException(kLoginInvalidData);
+  }
+  AuthModel auth = AuthModel::fromJson(payload.toObject());
+  if (!auth.accessToken) {
+    co_return auth;
+  }
+  co_await m_graphql.setToken(auth.accessToken, auth.refreshToken);
+  std::exception_ptr failure;
+  try {
+    const std::optional<UserModel> user = co_await getMe();
+    if (user) {
+      auth = auth.copyWithUser(user);
+    }
+    co_return auth;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A sign-in that fails after its tokens were stored must not leave a half-open session behind
+  // (the next start would find the tokens and sign in without the user having done so).
+  co_await m_graphql.setToken(std::nullopt);
+  std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<UserModel>> AuthRepo::getMe() {
+  try {
+    const std::optional<QJsonObject> data = co_await m_graphql.query(kGetMeDocument);
+    const QJsonValue me = data ? data->value(QStringLiteral("me")) : QJsonValue();
+    if (!me.isObject()) {
+      co_return std::nullopt;
+    }
+    UserModel user = UserModel::fromJson(me.toObject());
+    co_await m_storage.saveUserId(user.id);
+    co_await m_storage.saveCachedUser(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+    co_return user;
+  } catch (const std::exception& error) {
+    qCInfo(lcAuth) << "Fetching the current user failed; using the cached user:" << error.what();
+  }
+  const std::optional<QString> cached = co_await m_storage.getCachedUser();
+  if (!cached) {
+    co_return std::nullopt;
+  }
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(cached->toUtf8(), &parseError);
+  if (!document.isObject()) {
+    throw json::ReadError(QStringLiteral("The cached user is not readable: %1").arg(parseError.errorString()));
+  }
+  co_return UserModel::fromJson(document.object());
+}
+
+QCoro::Task<> AuthRepo::logout(std::optional<QString> fcmToken) {
+  QJsonObject variables;
+  if (fcmToken) {
+    variables.insert(QStringLiteral("fcmToken"), *fcmToken);
+  }
+  try {
+    co_await m_graphql.mutate(kLogoutDocument, variables);
+  } catch (const std::exception& error) {
+    qCInfo(lcAuth) << "Server log-out failed; clearing the session locally:" << error.what();
+  }
+  co_await m_graphql.setToken(std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> AuthRepo::getAccessToken() { co_return co_await m_storage.getAccessToken(); }
+
+}  // namespace velto

@@ -1,0 +1,292 @@
+#include "screens/login/login_screen.h"
+
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/login_bloc/login_bloc.h"
+#include "core/themes/app_theme.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/primary_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace velto {
+
+namespace {
+constexpr int kMaxContentWidth = 450;
+
+QString fieldStyle() {
+  return QStringLiteral(
+             "QLineEdit { border: %1px solid %2; border-radius: %3px; padding: 0 14px; background: white;"
+             " color: %4; font-size: 14px; min-height: 46px; }"
+             "QLineEdit:focus { border-color: %5; }"
+             "QLineEdit[invalid=\"true\"] { border-color: %6; }")
+      .arg(AppTheme::inputBorderWidth)
+      .arg(AppTheme::inputBorder.name(), QString::number(AppTheme::inputRadius), AppTheme::onSurface.name(),
+           AppTheme::primary.name(), AppTheme::error.name());
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(AppTheme::labelLarge());
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
+  return label;
+}
+
+QLabel* errorLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(AppTheme::bodySmall());
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
+  label->setVisible(false);
+  return label;
+}
+
+void showFieldError(QLineEdit* field, QLabel* label, const QString& message) {
+  label->setText(message);
+  label->setVisible(!message.isEmpty());
+  field->setProperty("invalid", !message.isEmpty());
+  field->style()->unpolish(field);
+  field->style()->polish(field);
+}
+
+QPushButton* linkButton(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
+                                       " font-weight: 600; padding: 4px 0; }"
+                                       "QPushButton:hover { text-decoration: underline; }")
+                            .arg(AppTheme::primary.name()));
+  return button;
+}
+}  // namespace
+
+LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation navigation, QWidget* snackbarHost,
+                         QWidget* parent)
+    : QWidget(parent),
+      m_authBloc(authBloc),
+      m_navigation(std::move(navigation)),
+      m_snackbarHost(snackbarHost),
+      m_loginBloc(std::make_unique<LoginBloc>(authRepo)) {
+  setObjectName(QStringLiteral("loginScreen"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#loginScreen { background: %1; }").arg(AppTheme::background.name()));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  // App bar without a title; the back control only when there is a page to go back to.
+  auto* appBar = new QWidget(this);
+  appBar->setFixedHeight(56);
+  auto* appBarLayout = new QHBoxLayout(appBar);
+  appBarLayout->setContentsMargins(8, 0, 8, 0);
+  m_back = new QToolButton(appBar);
+  m_back->setObjectName(QStringLiteral("loginBack"));
+  m_back->setText(QStringLiteral("\u2190"));
+  m_back->setAutoRaise(true);
+  m_back->setFixedSize(40, 40);
+  m_back->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; border: none; border-radius: 20px; }"
+                                       "QToolButton:hover { background: %1; }")
+                            .arg(AppTheme::lightGreyFill.name()));
+  connect(m_back, &QToolButton::clicked, this, [this] {
+    if (m_navigation.pop) {
+      m_navigation.pop();
+    }
+  });
+  appBarLayout->addWidget(m_back);
+  appBarLayout->addStretch();
+  outer->addWidget(appBar);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  outer->addWidget(scroll, 1);
+
+  auto* page = new QWidget(scroll);
+  page->setObjectName(QStringLiteral("loginPage"));
+  page->setStyleSheet(QStringLiteral("#loginPage { background: %1; }").arg(AppTheme::background.name()));
+  scroll->setWidget(page);
+  auto* pageLayout = new QHBoxLayout(page);
+  pageLayout->setContentsMargins(24, 24, 24, 24);
+
+  auto* content = new QWidget(page);
+  content->setMaximumWidth(kMaxContentWidth);
+  content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  pageLayout->addStretch();
+  pageLayout->addWidget(content, 1, Qt::AlignVCenter);
+  pageLayout->addStretch();
+
+  auto* form = new QVBoxLayout(content);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(0);
+
+  auto* heading = new QLabel(QStringLiteral("Welcome"), content);
+  heading->setObjectName(QStringLiteral("loginHeading"));
+  heading->setFont(AppTheme::font(32, QFont::Bold));
+  heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
+  form->addWidget(heading);
+  form->addSpacing(6);
+
+  auto* subheading = new QLabel(QStringLiteral("Please enter your details"), content);
+  subheading->setFont(AppTheme::font(15));
+  subheading->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  form->addWidget(subheading);
+  form->addSpacing(32);
+
+  form->addWidget(fieldLabel(QStringLiteral("Email *"), content));
+  form->addSpacing(8);
+  m_email = new QLineEdit(content);
+  m_email->setObjectName(QStringLiteral("loginEmail"));
+  m_email->setPlaceholderText(QStringLiteral("Enter your email"));
+  m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  m_email->setStyleSheet(fieldStyle());
+  form->addWidget(m_email);
+  form->addSpacing(4);
+  m_emailError = errorLabel(content);
+  m_emailError->setObjectName(QStringLiteral("loginEmailError"));
+  form->addWidget(m_emailError);
+  form->addSpacing(16);
+
+  form->addWidget(fieldLabel(QStringLiteral("Password *"), content));
+  form->addSpacing(8);
+  m_password = new QLineEdit(content);
+  m_password->setObjectName(QStringLiteral("loginPassword"));
+  m_password->setPlaceholderText(QStringLiteral("Enter your password"));
+  m_password->setEchoMode(QLineEdit::Password);
+  m_password->setStyleSheet(fieldStyle());
+  m_passwordToggle = new QToolButton(m_password);
+  m_passwordToggle->setObjectName(QStringLiteral("loginPasswordToggle"));
+  m_passwordToggle->setCursor(Qt::PointingHandCursor);
+  m_passwordToggle->setText(QStringLiteral("Show"));
+  m_passwordToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-size: 12px;"
+                                                 " font-weight: 600; background: transparent; }")
+                                      .arg(AppTheme::mutedText.name()));
+  auto* toggleAction = new QWidgetAction(m_password);
+  toggleAction->setDefaultWidget(m_passwordToggle);
+  m_password->addAction(toggleAction, QLineEdit::TrailingPosition);
+  connect(m_passwordToggle, &QToolButton::clicked, this, [this] {
+    const bool hidden = m_password->echoMode() == QLineEdit::Password;
+    m_password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    m_passwordToggle->setText(hidden ? QStringLiteral("Hide") : QStringLiteral("Show"));
+  });
+  form->addWidget(m_password);
+  form->addSpacing(4);
+  m_passwordError = errorLabel(content);
+  m_passwordError->setObjectName(QStringLiteral("loginPasswordError"));
+  form->addWidget(m_passwordError);
+  form->addSpacing(8);
+
+  auto* forgotRow = new QHBoxLayout;
+  forgotRow->addStretch();
+  m_forgotButton = linkButton(QStringLiteral("Forgot password?"), content);
+  m_forgotButton->setObjectName(QStringLiteral("loginForgot"));
+  connect(m_forgotButton, &QPushButton::clicked, this, [this] {
+    if (m_navigation.push) {
+      m_navigation.push(QStringLiteral("/reset-password"));
+    }
+  });
+  forgotRow->addWidget(m_forgotButton);
+  form->addLayout(forgotRow);
+  form->addSpacing(20);
+
+  auto* primary = new PrimaryButton(QStringLiteral("Log in"), content);
+  primary->setObjectName(QStringLiteral("loginButton"));
+  primary->setOnPressed([this] { submit(); });
+  m_primary = primary;
+  form->addWidget(primary);
+  form->addSpacing(24);
+
+  auto* signupRow = new QHBoxLayout;
+  signupRow->setSpacing(0);
+  signupRow->addStretch();
+  auto* signupText = new QLabel(QStringLiteral("Don't have an account? "), content);
+  signupText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  signupRow->addWidget(signupText);
+  m_signupButton = linkButton(QStringLiteral("Sign up"), content);
+  m_signupButton->setObjectName(QStringLiteral("loginSignup"));
+  connect(m_signupButton, &QPushButton::clicked, this, [this] {
+    if (m_navigation.go) {
+      m_navigation.go(QStringLiteral("/signup"));
+    }
+  });
+  signupRow->addWidget(m_signupButton);
+  signupRow->addStretch();
+  form->addLayout(signupRow);
+
+  connect(m_email, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(); });
+  connect(m_password, &QLineEdit::returnPressed, this, [this] {
+    if (!std::holds_alternative<LoginLoading>(m_loginBloc->state())) {
+      submit();
+    }
+  });
+  connect(m_loginBloc.get(), &BlocBase::stateChanged, this, &LoginScreen::onLoginState);
+}
+
+LoginScreen::~LoginScreen() = default;
+
+QString LoginScreen::validateEmail(const QString& email) {
+  static const QRegularExpression pattern(QStringLiteral(R"(^[\w\.\+-]+@([\w-]+\.)+[a-zA-Z]{2,}$)"));
+  if (email.isEmpty()) {
+    return kEmailRequired;
+  }
+  if (!pattern.match(email).hasMatch()) {
+    return kEmailInvalid;
+  }
+  return {};
+}
+
+QString LoginScreen::validatePassword(const QString& password) {
+  if (password.isEmpty()) {
+    return kPasswordRequired;
+  }
+  if (password.size() < 6) {
+    return kPasswordTooShort;
+  }
+  return {};
+}
+
+void LoginScreen::submit() {
+  if (std::holds_alternative<LoginLoading>(m_loginBloc->state())) {
+    return;
+  }
+  const QString emailMessage = validateEmail(m_email->text());
+  const QString passwordMessage = validatePassword(m_password->text());
+  showFieldError(m_email, m_emailError, emailMessage);
+  showFieldError(m_password, m_passwordError, passwordMessage);
+  if (!emailMessage.isEmpty() || !passwordMessage.isEmpty()) {
+    return;
+  }
+  m_loginBloc->add(LoginButtonPressed{m_email->text().trimmed(), m_password->text()});
+}
+
+void LoginScreen::setBusy(bool busy) { m_primary->setLoading(busy); }
+
+void LoginScreen::onLoginState() {
+  const LoginState& state = m_loginBloc->state();
+  setBusy(std::holds_alternative<LoginLoading>(state));
+  if (const auto* success = std::get_if<LoginSuccess>(&state)) {
+    m_authBloc.add(UserLoggedIn{success->authData});
+    if (m_navigation.go) {
+      m_navigation.go(QStringLiteral("/orders"));
+    }
+  } else if (const auto* failure = std::get_if<LoginFailure>(&state)) {
+    CustomSnackbar::show(m_snackbarHost ? m_snackbarHost.data() : this, failure->error, SnackbarType::error);
+  }
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  m_back->setVisible(m_navigation.canPop && m_navigation.canPop());
+}
+
+}  // namespace velto

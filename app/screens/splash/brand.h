@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QSvgRenderer;
+
+namespace velto {
+
+// The brand of the entrance screens.
+struct Brand {
+  static inline const QColor kColor{0x4B, 0x1C, 0xA4};  // deep purple
+  static inline const QString kLogo = QStringLiteral(":/assets/icons/velto_splash.svg");
+  static inline const QString kMakerLogo = QStringLiteral(":/assets/icons/palvenor_logo.svg");
+  static inline const QString kTagline = QStringLiteral("Get started. It's free!");
+  static inline const QString kMakerLine = QStringLiteral("A product of Palvenor");
+  // The product's public web site (a build setting) and its privacy-policy page.
+  static QString privacyPolicyUrl();
+};
+
+// A vector image drawn at a fixed size, centred in its area, keeping its proportions.
+class BrandImage : public QWidget {
+  Q_OBJECT
+ public:
+  BrandImage(const QString& resource, QSize size, QWidget* parent = nullptr);
+  ~BrandImage() override;
+  bool isValid() const;
+  QSize sizeHint() const override { return m_size; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QSvgRenderer* m_renderer;
+  QSize m_size;
+};
+
+}  // namespace velto

@@ -1,0 +1,79 @@
+#include "screens/splash/splash_screen.h"
+
+#include "core/themes/app_theme.h"
+#include "screens/splash/brand.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+void fill(QWidget* widget, const QColor& color) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, color);
+  widget->setPalette(palette);
+}
+
+QLabel* whiteLabel(const QString& text, const QFont& font, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  return label;
+}
+
+}  // namespace
+
+QWidget* buildBrandHeader(bool taglineVisible, QLabel** tagline, QWidget* parent) {
+  auto* header = new QWidget(parent);
+  header->setObjectName(QStringLiteral("brand_header"));
+  fill(header, Brand::kColor);
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(20);
+  column->addStretch(1);
+  auto* logo = new BrandImage(Brand::kLogo, QSize(240, 200), header);
+  logo->setObjectName(QStringLiteral("brand_logo"));
+  column->addWidget(logo, 0, Qt::AlignHCenter);
+  QLabel* line = whiteLabel(Brand::kTagline, AppTheme::font(18, QFont::Medium), header);
+  line->setObjectName(QStringLiteral("brand_tagline"));
+  if (!taglineVisible) {
+    auto* transparent = new QGraphicsOpacityEffect(line);
+    transparent->setOpacity(0.0);
+    line->setGraphicsEffect(transparent);
+  }
+  column->addWidget(line);
+  column->addStretch(1);
+  if (tagline) {
+    *tagline = line;
+  }
+  return header;
+}
+
+SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("SplashScreen"));
+  fill(this, Brand::kColor);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(buildBrandHeader(false, &m_tagline, this), 7);
+
+  auto* lower = new QWidget(this);
+  auto* lowerColumn = new QVBoxLayout(lower);
+  lowerColumn->setContentsMargins(24, 0, 24, 32);
+  lowerColumn->setSpacing(8);
+  lowerColumn->addStretch(1);
+  auto* maker = new BrandImage(Brand::kMakerLogo, QSize(40, 40), lower);
+  maker->setObjectName(QStringLiteral("maker_logo"));
+  lowerColumn->addWidget(maker, 0, Qt::AlignHCenter);
+  QLabel* line = whiteLabel(Brand::kMakerLine, AppTheme::font(13), lower);
+  line->setObjectName(QStringLiteral("maker_line"));
+  lowerColumn->addWidget(line);
+  column->addWidget(lower, 3);
+}
+
+}  // namespace velto

@@ -1,0 +1,77 @@
+#include "screens/welcome/welcome_screen.h"
+
+#include "core/main_helper/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "widgets/app_bar_actions.h"
+#include "widgets/primary_button.h"
+#include "widgets/shell_sources.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("WelcomeScreen"));
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* appBar = new QWidget(this);
+  appBar->setObjectName(QStringLiteral("welcome_app_bar"));
+  appBar->setFixedHeight(64);
+  auto* barRow = new QHBoxLayout(appBar);
+  barRow->setContentsMargins(16, 8, 20, 8);
+  barRow->addStretch(1);
+  m_actions = new AppBarActions(context, /*showNotification=*/false, /*whiteBell=*/false, appBar);
+  barRow->addWidget(m_actions);
+  column->addWidget(appBar);
+
+  auto* body = new QWidget(this);
+  auto* bodyColumn = new QVBoxLayout(body);
+  bodyColumn->setContentsMargins(32, 0, 32, 48);
+  bodyColumn->setSpacing(12);
+  bodyColumn->addStretch(2);
+
+  auto* title = new QLabel(kTitle, body);
+  title->setObjectName(QStringLiteral("welcome_title"));
+  title->setFont(AppTheme::font(26, QFont::Bold));
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  bodyColumn->addWidget(title);
+
+  auto* message = new QLabel(kMessage, body);
+  message->setObjectName(QStringLiteral("welcome_message"));
+  message->setFont(AppTheme::font(15));
+  message->setAlignment(Qt::AlignCenter);
+  message->setWordWrap(true);
+  message->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  message->setFixedWidth(560);
+  message->setMinimumHeight(message->heightForWidth(560));
+  bodyColumn->addWidget(message, 0, Qt::AlignHCenter);
+  bodyColumn->addStretch(3);
+
+  PrimaryButton::Options options;
+  options.icon = AppIcon::ArrowForward;
+  options.width = 360;
+  options.onPressed = [this] {
+    // Loads the branch types and countries, then opens the branch-type sheet (not awaited).
+    if (m_context.providers.contains<ShellFlows>()) {
+      m_context.providers.read<ShellFlows>().startBranchCreation(m_context, this);
+    }
+  };
+  m_setUp = new PrimaryButton(kSetUp, options, body);
+  m_setUp->setObjectName(QStringLiteral("welcome_set_up"));
+  m_setUp->setFocusPolicy(Qt::TabFocus);
+  bodyColumn->addWidget(m_setUp, 0, Qt::AlignHCenter);
+  column->addWidget(body, 1);
+}
+
+}  // namespace velto

@@ -1,0 +1,150 @@
+#include "widgets/app_bar_actions.h"
+
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "core/main_helper/providers.h"
+#include "core/router/app_context.h"
+#include "core/router/app_router.h"
+#include "core/services/connectivity_service.h"
+#include "core/themes/app_theme.h"
+#include "widgets/network_avatar.h"
+#include "widgets/shell_icons.h"
+#include "widgets/shell_sources.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace velto {
+
+namespace {
+
+// The avatar reacts to a click anywhere on it.
+class AvatarButton : public QAbstractButton {
+ public:
+  explicit AvatarButton(QWidget* parent) : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(40, 40); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
+
+}  // namespace
+
+NotificationBell::NotificationBell(bool white, QWidget* parent) : QAbstractButton(parent), m_white(white) {
+  setObjectName(QStringLiteral("notification_bell"));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setFixedSize(sizeHint());
+}
+
+QString NotificationBell::countText(int count) {
+  if (count <= 0) {
+    return {};
+  }
+  return count > 9 ? QStringLiteral("9+") : QString::number(count);
+}
+
+void NotificationBell::setCount(int count) {
+  m_count = count;
+  update();
+}
+
+void NotificationBell::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (underMouse()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_white ? QColor(255, 255, 255, 40) : AppTheme::lightGreyFill);
+    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
+  ShellIcons::paint(painter, ShellIcon::Bell, QRectF(9, 9, 22, 22), m_white ? Qt::white : AppTheme::onSurface);
+  const QString text = countText(m_count);
+  if (!text.isEmpty()) {
+    QFont font = AppTheme::font(9, QFont::Bold);
+    painter.setFont(font);
+    const int textWidth = painter.fontMetrics().horizontalAdvance(text);
+    const qreal side = qMax<qreal>(16, textWidth + 8);
+    const QRectF badge(width() - side - 3, 3, side, 16);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(QColor(0xE5, 0x39, 0x35));
+    painter.drawRoundedRect(badge, 8, 8);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, text);
+  }
+}
+
+AppBarActions::AppBarActions(AppContext& context, bool showNotification, bool whiteBell, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("AppBarActions"));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  Providers& providers = m_context.providers;
+
+  if (showNotification) {
+    m_bell = new NotificationBell(whiteBell, this);
+    row->addWidget(m_bell);
+    connect(m_bell, &QAbstractButton::clicked, this,
+            [this] { m_context.router.push(QStringLiteral("/notifications")); });
+    if (providers.contains<NotificationCountWatch>()) {
+      m_countWatch = &providers.read<NotificationCountWatch>();
+      connect(m_countWatch, &NotificationCountWatch::countChanged, this, &AppBarActions::refreshCount);
+    }
+    refreshCount();
+  }
+
+  auto* avatarButton = new AvatarButton(this);
+  avatarButton->setObjectName(QStringLiteral("profile_avatar"));
+  auto* avatarLayout = new QHBoxLayout(avatarButton);
+  avatarLayout->setContentsMargins(0, 0, 0, 0);
+  m_avatar = new NetworkAvatar(32, ShellIcon::Person, avatarButton);
+  m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+  avatarLayout->addWidget(m_avatar);
+  row->addWidget(avatarButton);
+  connect(avatarButton, &QAbstractButton::clicked, this, [this] {
+    if (m_context.providers.contains<ShellFlows>()) {
+      m_context.providers.read<ShellFlows>().openProfile(m_context, this);
+    }
+  });
+
+  if (providers.contains<ProfileBloc>()) {
+    connect(&providers.read<ProfileBloc>(), &BlocBase::stateChanged, this, &AppBarActions::refreshProfile);
+  }
+  refreshProfile();
+
+  // Online state: the last published value first, then every published change.
+  if (providers.contains<ConnectivityService>()) {
+    ConnectivityService& connectivity = providers.read<ConnectivityService>();
+    setOnline(connectivity.isOnline());
+    connect(&connectivity, &ConnectivityService::onConnectivityChanged, this, &AppBarActions::setOnline);
+  } else {
+    setOnline(false);
+  }
+}
+
+void AppBarActions::refreshCount() {
+  if (m_bell) {
+    m_bell->setCount(m_countWatch ? m_countWatch->unreadCount() : 0);
+  }
+}
+
+void AppBarActions::refreshProfile() {
+  QString url;
+  if (m_context.providers.contains<ProfileBloc>()) {
+    if (const std::optional<UserModel> user = loadedUser(m_context.providers.read<ProfileBloc>().state())) {
+      url = user->imageUrl.value_or(QString());
+    }
+  }
+  m_avatar->setUrl(url);
+}
+
+void AppBarActions::setOnline(bool online) {
+  m_online = online;
+  m_avatar->setStatusColor(online ? kOnline : kOffline);
+}
+
+}  // namespace velto

@@ -1,0 +1,77 @@
+#include "widgets/app_startup.h"
+
+#include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
+#include "screens/splash/splash_screen.h"
+#include "widgets/fatal_error_view.h"
+#include "widgets/main_app.h"
+
+#include <QLayout>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "velto.startup")
+
+QLayout& hostLayout(QWidget* host) {
+  if (!host->layout()) {
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  return *host->layout();
+}
+
+void replaceContent(QWidget* host, QWidget* content) {
+  QLayout& layout = hostLayout(host);
+  while (QLayoutItem* item = layout.takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  layout.addWidget(content);
+  content->show();
+}
+
+}  // namespace
+
+QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelperOptions options) {
+  StartedApplication started;
+  if (!host) {
+    co_return started;
+  }
+  replaceContent(host, new SplashScreen(host));
+  engine::Messenger* messenger = options.messenger;
+  std::exception_ptr failure;
+  try {
+    started.services = co_await mainHelper(std::move(options));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // Reported without a context: its trace is an unhandled error. The root view is never shown.
+    try {
+      std::rethrow_exception(failure);
+    } catch (...) {
+      reportCurrentException(QString());
+    }
+    qCCritical(lcStartup) << "start-up failed";
+    if (host) {
+      replaceContent(host, new FatalErrorView(ErrorHandler::formatError(failure), host));
+    }
+    co_return started;
+  }
+  if (!host) {
+    co_return started;
+  }
+  auto* mainApp = new MainApp(started.services->instanceProvider(), messenger, MainApp::appProviderLists, host);
+  started.mainApp = mainApp;
+  replaceContent(host, mainApp);
+  co_return started;
+}
+
+}  // namespace velto

@@ -1,0 +1,184 @@
+#include "widgets/main_app.h"
+
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "blocs/socket_bloc/socket_bloc.h"
+#include "core/main_helper/bloc_provider.h"
+#include "core/main_helper/repository_provider.h"
+#include "core/network/graphql_service.h"
+#include "core/router/app_router.h"
+#include "core/router/app_screens.h"
+#include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
+#include "engine/messenger.h"
+#include "repositories/auth_repo/auth_repo.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMainApp, "velto.main_app")
+
+QCoro::Task<> completed() { co_return; }
+
+}  // namespace
+
+void MainApp::appProviderLists(Providers& providers, const InstanceProvider& record) {
+  appRepoProvider(providers, record);
+  appBlocProvider(providers, record);
+}
+
+MainApp::MainApp(const InstanceProvider& instanceProvider, engine::Messenger* messenger, ProviderLists lists,
+                 QWidget* parent)
+    : QWidget(parent), m_instanceProvider(instanceProvider), m_providers(&m_platform) {
+  setObjectName(QStringLiteral("MainApp"));
+  if (messenger) {
+    m_platform.addValue<engine::Messenger>(*messenger);
+  }
+  // 1–2. The repositories and services, then the state holders, each created on first lookup.
+  lists(m_providers, m_instanceProvider);
+
+  // 3.1 Session expiry signs out the staff member in POS mode and the user otherwise.
+  QPointer self(this);
+  m_instanceProvider.graphQLService.setOnSessionExpired([self]() -> QCoro::Task<> {
+    if (!self) {
+      return completed();
+    }
+    return self->onSessionExpired();
+  });
+
+  // 3.2 The router over the three state holders; looking them up starts the sign-in check and
+  // the POS-session check before the first frame.
+  AuthBloc& auth = m_providers.read<AuthBloc>();
+  PosModeService& posMode = m_providers.read<PosModeService>();
+  PosSessionBloc& session = m_providers.read<PosSessionBloc>();
+  m_router = &AppRouter::createRouter(auth, posMode, session, m_providers, *this, this, registerAppScreens);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_router->view());
+
+  // 3.4 The application-wide listeners: authentication, POS session, branch.
+  connect(&auth, &BlocBase::stateChanged, this, &MainApp::onAuthState);
+  connect(&session, &BlocBase::stateChanged, this, &MainApp::onPosSessionState);
+  connect(&m_providers.read<BranchBloc>(), &BlocBase::stateChanged, this, &MainApp::onBranchState);
+
+  // A click that no control handles takes the keyboard focus away.
+  qApp->installEventFilter(this);
+}
+
+MainApp::~MainApp() {
+  qApp->removeEventFilter(this);
+  // The GraphQL client outlives the root view; it must not call back into it.
+  m_instanceProvider.graphQLService.setOnSessionExpired({});
+}
+
+void MainApp::onAuthState() {
+  const AuthState state = m_providers.read<AuthBloc>().state();
+  if (std::holds_alternative<AuthenticationAuthenticated>(state)) {
+    m_providers.read<SocketBloc>().add(SocketConnect{});
+  } else if (std::holds_alternative<AuthenticationUnauthenticated>(state)) {
+    m_providers.read<SocketBloc>().add(SocketDisconnect{});
+    // The order, order-history, product, category, draft, product-setup and notification state
+    // holders forget their last branch here once they are part of the application.
+  }
+}
+
+void MainApp::onPosSessionState() {
+  const PosSessionState state = m_providers.read<PosSessionBloc>().state();
+  if (const auto* active = std::get_if<PosSessionActive>(&state)) {
+    AuthBloc& auth = m_providers.read<AuthBloc>();
+    const std::optional<AuthModel> current = authenticatedData(auth.state());
+    const bool alreadySignedIn = current && current->user && current->user->id == active->staffUser.id;
+    if (!alreadySignedIn) {
+      AuthModel authData;
+      authData.accessToken = kPosActiveMarker;
+      authData.user = active->staffUser;
+      auth.add(UserLoggedIn{authData});
+    }
+    const BranchState branchState = m_providers.read<BranchBloc>().state();
+    if (const auto* loaded = std::get_if<BranchLoaded>(&branchState); loaded && loaded->selectedBranch) {
+      m_providers.read<RbacBloc>().add(FetchRole{loaded->selectedBranch->id});
+    }
+  } else if (std::holds_alternative<PosSessionNoSession>(state)) {
+    detach(restoreOwnerSession(), QStringLiteral("MainApp.restoreOwnerSession"));
+  }
+}
+
+QCoro::Task<> MainApp::restoreOwnerSession() {
+  QPointer self(this);
+  AuthRepo& authRepo = m_providers.read<AuthRepo>();
+  std::optional<UserModel> user;
+  try {
+    user = co_await authRepo.getMe();
+  } catch (const std::exception& error) {
+    // The repository answers with none rather than failing; an unreadable cache counts as none.
+    qCWarning(lcMainApp) << "restoring the owner's session found no user:" << error.what();
+  }
+  if (!self) {
+    co_return;
+  }
+  AuthBloc& auth = m_providers.read<AuthBloc>();
+  if (!user) {
+    auth.add(UserLoggedOut{});
+  } else {
+    AuthModel authData;
+    authData.accessToken = kAdminRestoredMarker;
+    authData.user = *user;
+    auth.add(UserLoggedIn{authData});
+  }
+  m_providers.read<PosModeService>().togglePosMode(false);
+}
+
+void MainApp::onBranchState() {
+  const BranchState state = m_providers.read<BranchBloc>().state();
+  RbacBloc& rbac = m_providers.read<RbacBloc>();
+  const auto* loaded = std::get_if<BranchLoaded>(&state);
+  if (!loaded || !loaded->selectedBranch) {
+    rbac.add(ClearRole{});
+    return;
+  }
+  const qint64 branchId = loaded->selectedBranch->id;
+  if (m_lastBranchId && *m_lastBranchId != branchId) {
+    // The sales-invoice, sales-return and bill-history registers are cleared here once they are
+    // part of the application.
+    qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
+  }
+  m_lastBranchId = branchId;
+  rbac.add(FetchRole{branchId});
+}
+
+QCoro::Task<> MainApp::onSessionExpired() {
+  AuthBloc& auth = m_providers.read<AuthBloc>();
+  if (std::holds_alternative<AuthenticationUnauthenticated>(auth.state())) {
+    return completed();
+  }
+  if (m_providers.read<PosModeService>().isPosMode()) {
+    m_providers.read<PosSessionBloc>().add(LogoutStaff{});
+  } else {
+    auth.add(UserLoggedOut{});
+  }
+  return completed();
+}
+
+bool MainApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    auto* target = static_cast<QWidget*>(watched);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != target && isAncestorOf(target) && isAncestorOf(focused) &&
+        !(target->focusPolicy() & Qt::ClickFocus) && !qobject_cast<QAbstractButton*>(target)) {
+      focused->clearFocus();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace velto

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/main_helper/instance_provider.h"
+#include "core/main_helper/providers.h"
+#include "core/router/app_router.h"
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace velto {
+
+namespace engine {
+class Messenger;
+}
+
+// The root view. Puts the providers above everything (the repositories and services, then the
+// state holders), connects the GraphQL client's session-expired callback to the account state
+// holders, builds the one router over the access redirect, and keeps the application-wide
+// listeners that hold sessions, the websocket, permissions and branch-scoped data consistent
+// wherever the user is.
+class MainApp : public QWidget {
+  Q_OBJECT
+ public:
+  // Registers the provider lists over the start-up record (the application's lists by default).
+  using ProviderLists = std::function<void(Providers& providers, const InstanceProvider& record)>;
+  static void appProviderLists(Providers& providers, const InstanceProvider& record);
+
+  // `messenger` is offered to screens that reach the platform (opening links).
+  MainApp(const InstanceProvider& instanceProvider, engine::Messenger* messenger = nullptr,
+          ProviderLists lists = appProviderLists, QWidget* parent = nullptr);
+  ~MainApp() override;
+
+  const InstanceProvider& instanceProvider() const { return m_instanceProvider; }
+  Providers& providers() { return m_providers; }
+  AppRouter& router() const { return *m_router; }
+  std::optional<qint64> lastBranchId() const { return m_lastBranchId; }
+
+  // The session-expired callback installed on the GraphQL client.
+  QCoro::Task<> onSessionExpired();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void onAuthState();
+  void onPosSessionState();
+  void onBranchState();
+  QCoro::Task<> restoreOwnerSession();
+
+  const InstanceProvider m_instanceProvider;
+  Providers m_platform;   // what the platform offers (the messenger)
+  Providers m_providers;  // the application's lists, inside the platform's
+  QPointer<AppRouter> m_router;
+  std::optional<qint64> m_lastBranchId;
+};
+
+}  // namespace velto

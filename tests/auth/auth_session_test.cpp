@@ -1,0 +1,280 @@
+// Sign-in, start-up and sign-out against the stand-in backend.
+#include "auth_fixture.h"
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/login_bloc/login_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_repo/branch_repo.h"
+#include "repositories/notification_repo/notification_repo.h"
+#include "repositories/profile_repo/user_repo.h"
+#include "support/await.h"
+#include "support/fake_clock.h"
+#include "support/test_registry.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::waitUntil;
+
+namespace {
+const QString kOwner = QStringLiteral("owner@velto.test");
+const QString kPassword = QStringLiteral("Velto@123");
+
+// Everything the authentication state holder needs, over one set of services.
+struct Session {
+  test::AuthServices services;
+  AuthRepo authRepo{*services.graphql, *services.storage};
+  UserRepo userRepo{*services.graphql, *services.storage};
+  BranchRepo branchRepo{*services.graphql, *services.storage};
+  BillingDeviceRepo deviceRepo{*services.graphql, *services.storage};
+  NotificationRepo notificationRepo{*services.graphql};
+  BranchBloc branchBloc{branchRepo};
+  ProfileBloc profileBloc{userRepo};
+  AuthBloc authBloc{authRepo, notificationRepo, branchBloc, profileBloc, deviceRepo};
+  QList<AuthState> authStates;
+
+  Session() {
+    QObject::connect(&authBloc, &BlocBase::stateChanged, [this] { authStates.append(authBloc.state()); });
+  }
+  bool hasSecure(const QString& key) const { return services.secure.contains(key); }
+};
+
+BillingDeviceModel storedDevice(qint64 id, const QString& deviceId, qint64 branchId) {
+  BillingDeviceModel device;
+  device.id = id;
+  device.deviceId = deviceId;
+  device.deviceName = QStringLiteral("Counter %1").arg(id);
+  device.deviceType = QStringLiteral("UNKNOWN");
+  device.branchId = branchId;
+  device.status = QStringLiteral("ACTIVE");
+  device.createdAt = QStringLiteral("2026-12-14T06:00:00");
+  device.secret = QStringLiteral("device-secret-%1").arg(id);
+  return device;
+}
+}  // namespace
+
+class AuthSessionTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<test::AuthBackend> m_backend;
+
+ private Q_SLOTS:
+  void initTestCase() {
+    m_backend = std::make_unique<test::AuthBackend>();
+    QVERIFY2(m_backend->isRunning(), qPrintable(m_backend->startError()));
+    m_backend->useForApplication();
+  }
+  void init() { m_backend->reset(); }
+  void cleanupTestCase() { m_backend.reset(); }
+
+  // A wrong password: the server's own sentence, nothing stored, the state holder never signed in.
+  void wrongPasswordFailsWithServerSentenceAndStoresNothing() {
+    Session session;
+    LoginBloc login(session.authRepo);
+    login.add(LoginButtonPressed{kOwner, QStringLiteral("wrong-password")});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<LoginFailure>(login.state()); }));
+    QCOMPARE(std::get<LoginFailure>(login.state()).error, QStringLiteral("Invalid email or password"));
+    QVERIFY(!session.hasSecure(StorageService::kAccessToken));
+    QVERIFY(!session.hasSecure(StorageService::kRefreshToken));
+    QVERIFY(!await(session.services.storage->getUserId()));
+    QVERIFY(!await(session.services.storage->getCachedUser()));
+    QVERIFY(std::holds_alternative<AuthInitial>(session.authBloc.state()));
+  }
+
+  // A server that does not answer: the time-out sentence after 30 s on the clock, nothing stored.
+  void silentServerTimesOutWithoutHalfSession() {
+    m_backend->fault({{QStringLiteral("endpoint"), QStringLiteral("main")},
+                      {QStringLiteral("operation"), QStringLiteral("Login")},
+                      {QStringLiteral("delayMs"), 120000}});
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    Session session;
+    LoginBloc login(session.authRepo);
+    login.add(LoginButtonPressed{kOwner, kPassword});
+    QVERIFY(std::holds_alternative<LoginLoading>(login.state()));
+    // The request is on its way; nothing happens until the clock passes the limit.
+    QVERIFY(waitUntil([&] { return m_backend->operations().contains(QStringLiteral("Login")); }));
+    clock.advance(std::chrono::milliseconds(29000));
+    QVERIFY(std::holds_alternative<LoginLoading>(login.state()));
+    clock.advance(std::chrono::milliseconds(1500));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<LoginFailure>(login.state()); }));
+    QCOMPARE(std::get<LoginFailure>(login.state()).error,
+             QStringLiteral("Connection timed out. Please check your internet connection."));
+    QVERIFY(!session.hasSecure(StorageService::kAccessToken));
+    QVERIFY(!await(session.services.storage->getCachedUser()));
+  }
+
+  void loginStoresSessionAndAttachesUser() {
+    Session session;
+    const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
+    QVERIFY(auth.accessToken && !auth.accessToken->isEmpty());
+    QVERIFY(auth.user);
+    QCOMPARE(auth.user->email, kOwner);
+    QCOMPARE(session.services.secure.value(StorageService::kAccessToken), *auth.accessToken);
+    QCOMPARE(await(session.services.storage->getUserId()), std::optional<qint64>(auth.user->id));
+    const auto cached = await(session.services.storage->getCachedUser());
+    QVERIFY(cached);
+    QCOMPARE(UserModel::fromJson(QJsonDocument::fromJson(cached->toUtf8()).object()), *auth.user);
+    // The text form never shows a token.
+    QVERIFY(!auth.toString().contains(*auth.accessToken));
+    QVERIFY(!auth.toString().contains(*auth.refreshToken));
+  }
+
+  // Log-in accepted, but the user cannot be fetched: the cached user (if any) is attached.
+  void loginWithFailingGetMeUsesCachedUser() {
+    Session session;
+    UserModel cached{77, QStringLiteral("Cached"), QStringLiteral("User"), QStringLiteral("c@velto.test"), {}, {}};
+    await(session.services.storage->saveCachedUser(QString::fromUtf8(QJsonDocument(cached.toJson()).toJson())));
+    m_backend->fault({{QStringLiteral("operation"), QStringLiteral("GetMe")},
+                      {QStringLiteral("kind"), QStringLiteral("graphqlError")}});
+    const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
+    QVERIFY(auth.accessToken);
+    QCOMPARE(auth.user, std::optional<UserModel>(cached));
+  }
+
+  // No stored token: 1750 ms of loading, then signed out, and no request at all.
+  void startWithoutTokenSignsOutWithoutRequest() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    Session session;
+    m_backend->clearJournal();
+    session.authBloc.add(AppStarted{});
+    QVERIFY(std::holds_alternative<AuthenticationLoading>(session.authBloc.state()));
+    clock.advance(std::chrono::milliseconds(1700));
+    QVERIFY(std::holds_alternative<AuthenticationLoading>(session.authBloc.state()));
+    clock.advance(std::chrono::milliseconds(60));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
+    QVERIFY(m_backend->operations().isEmpty());
+  }
+
+  // A stored session is restored as "PERSISTED" with the server's user, and branches and profile load.
+  void startWithStoredSessionRestoresIt() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    Session session;
+    await(session.authRepo.login(kOwner, kPassword));
+    session.authBloc.add(AppStarted{});
+    clock.advance(std::chrono::milliseconds(1750));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationAuthenticated>(session.authBloc.state()); }));
+    const AuthModel data = std::get<AuthenticationAuthenticated>(session.authBloc.state()).authData;
+    QCOMPARE(data.accessToken, std::optional<QString>(kPersistedSessionMarker));
+    QVERIFY(data.user);
+    QCOMPARE(data.user->email, kOwner);
+    QVERIFY(!data.refreshToken);
+    // Branch list: a 300 ms wait after the loading state.
+    QVERIFY(waitUntil([&] { return std::holds_alternative<BranchLoading>(session.branchBloc.state()); }));
+    clock.advance(std::chrono::milliseconds(300));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<BranchLoaded>(session.branchBloc.state()); }));
+    QCOMPARE(std::get<BranchLoaded>(session.branchBloc.state()).branches.size(), 2);
+    QVERIFY(waitUntil([&] { return std::holds_alternative<ProfileLoaded>(session.profileBloc.state()); }));
+  }
+
+  // A stored token whose session is gone and cannot be renewed: signed out.
+  void startWithExpiredSessionSignsOut() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    Session session;
+    const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
+    m_backend->control("POST", QStringLiteral("/expire-token"), {{QStringLiteral("userEmail"), kOwner}});
+    session.services.secure.insert(StorageService::kRefreshToken, QStringLiteral("no-longer-valid"));
+    session.authBloc.add(AppStarted{});
+    clock.advance(std::chrono::milliseconds(1750));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
+    QVERIFY(!session.hasSecure(StorageService::kAccessToken));
+    Q_UNUSED(auth);
+  }
+
+  // Sign-out suspends every stored device (a failing one does not stop the rest), logs out at the
+  // server, and removes every stored session entry.
+  void signOutSuspendsDevicesAndClearsEverySessionEntry() {
+    Session session;
+    const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
+    // One device registered at the server for branch 1, one the server does not know.
+    const QString registerDocument = QStringLiteral(
+        "mutation RegisterDevice($input: RegisterDeviceInput!) { registerDevice(input: $input) { id deviceId "
+        "secret name branchId isOfflineBillingEnabled } }");
+    const auto registered = await(session.services.graphql->mutate(
+        registerDocument,
+        QJsonObject{{QStringLiteral("input"), QJsonObject{{QStringLiteral("branchId"), 1},
+                                                          {QStringLiteral("deviceName"), QStringLiteral("Till")},
+                                                          {QStringLiteral("isOfflineBillingEnabled"), false}}}},
+        true));
+    QVERIFY(registered);
+    const QJsonObject device = registered->value(QStringLiteral("registerDevice")).toObject();
+    await(session.deviceRepo.saveLocalDevice(2, storedDevice(999, QStringLiteral("unknown-device"), 2)));
+    await(session.deviceRepo.saveLocalDevice(
+        1, storedDevice(device.value(QStringLiteral("id")).toInt(), device.value(QStringLiteral("deviceId")).toString(),
+                        1)));
+    await(session.services.storage->saveDeviceRegisteredAt(QStringLiteral("2026-12-14T06:00:00.000")));
+    await(session.services.storage->saveSelectedBranch(1));
+    await(session.services.storage->saveCachedBranch(QStringLiteral("{\"id\":1}")));
+    session.authBloc.add(UserLoggedIn{auth});
+    m_backend->clearJournal();
+
+    session.authBloc.add(UserLoggedOut{});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
+
+    // Suspensions run before the server log-out.
+    QCOMPARE(m_backend->operations(QStringLiteral("billing")),
+             (QStringList{QStringLiteral("SuspendDevice"), QStringLiteral("SuspendDevice")}));
+    QCOMPARE(m_backend->operations(QStringLiteral("main")), QStringList{QStringLiteral("Logout")});
+    const QJsonObject serverDevice =
+        m_backend->control("GET", QStringLiteral("/records/billingDevices/%1").arg(device.value("id").toInt()))
+            .toObject();
+    QCOMPARE(serverDevice.value(QStringLiteral("status")).toString().toLower(), QStringLiteral("suspended"));
+
+    for (const QString& key : session.services.secure.keys()) {
+      QVERIFY2(!key.startsWith(StorageService::kBillingDevicePrefix), qPrintable(key));
+    }
+    QVERIFY(!session.hasSecure(StorageService::kDeviceRegisteredAt));
+    QVERIFY(!session.hasSecure(StorageService::kAccessToken));
+    QVERIFY(!session.hasSecure(StorageService::kRefreshToken));
+    QVERIFY(!await(session.services.storage->getUserId()));
+    QVERIFY(!await(session.services.storage->getCachedUser()));
+    QVERIFY(!await(session.services.storage->getSelectedBranch()));
+    QVERIFY(!await(session.services.storage->getCachedBranch()));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<ProfileInitial>(session.profileBloc.state()); }));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<BranchInitial>(session.branchBloc.state()); }));
+  }
+
+  // Sign-out whose device read fails: an error, then the previous state; the session stays.
+  void signOutFailureKeepsSession() {
+    Session session;
+    const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
+    session.authBloc.add(UserLoggedIn{auth});
+    session.authStates.clear();
+    session.services.secureChannel.failNext(QStringLiteral("readAll"), 1);
+    m_backend->clearJournal();
+    session.authBloc.add(UserLoggedOut{});
+    QVERIFY(waitUntil([&] { return session.authStates.size() >= 3; }));
+    QVERIFY(std::holds_alternative<AuthenticationLoading>(session.authStates.at(0)));
+    QCOMPARE(std::get<AuthenticationError>(session.authStates.at(1)).message, AuthBloc::kSignOutFailed);
+    QCOMPARE(session.authStates.at(2), AuthState(AuthenticationAuthenticated{auth}));
+    QVERIFY(session.hasSecure(StorageService::kAccessToken));
+    QVERIFY(!m_backend->operations().contains(QStringLiteral("Logout")));
+  }
+
+  // Sign-out while the servers cannot be reached still clears the local session.
+  void signOutOfflineStillClears() {
+    Session session;
+    const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
+    await(session.deviceRepo.saveLocalDevice(1, storedDevice(5, QStringLiteral("dev-5"), 1)));
+    session.authBloc.add(UserLoggedIn{auth});
+    m_backend->fault({{QStringLiteral("endpoint"), QStringLiteral("main")},
+                      {QStringLiteral("kind"), QStringLiteral("http502")},
+                      {QStringLiteral("always"), true}});
+    m_backend->fault({{QStringLiteral("endpoint"), QStringLiteral("billing")},
+                      {QStringLiteral("kind"), QStringLiteral("http502")},
+                      {QStringLiteral("always"), true}});
+    session.authBloc.add(UserLoggedOut{});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
+    QVERIFY(!session.hasSecure(StorageService::kAccessToken));
+    QVERIFY(!session.hasSecure(QStringLiteral("billingDevice_1")));
+  }
+};
+
+VELTO_TEST_CLASS(AuthSessionTest);
+#include "auth_session_test.moc"
