@@ -355,9 +355,7 @@ void AppDrawer::rebuild() {
   auto* entries = new QVBoxLayout(list);
   entries->setContentsMargins(0, 0, 0, 0);
   entries->setSpacing(2);
-  const auto go = [this](const QString& path) {
-    return [this, path] { m_context.router.go(path); };
-  };
+  const auto go = [this](const QString& path) { return [this, path] { m_context.router.go(path); }; };
   const auto item = [&](ShellIcon icon, const QString& text, const QString& path) {
     return buildDrawerItem(icon, location == path, text, go(path));
   };
@@ -391,8 +389,8 @@ void AppDrawer::rebuild() {
   if (AppConfig::enableProductsFeature()) {
     management << item(ShellIcon::Domains, QStringLiteral("Domains"), QStringLiteral("/domains"));
   }
-  entries->addWidget(buildDrawerSection(management, ShellIcon::Management, managementPaths().contains(location),
-                                        kManagementSection));
+  entries->addWidget(
+      buildDrawerSection(management, ShellIcon::Management, managementPaths().contains(location), kManagementSection));
 
   if (!isPosMode) {
     entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, selectsBranchSettings(location),

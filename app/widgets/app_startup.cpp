@@ -65,7 +65,7 @@ QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelpe
     }
     co_return started;
   }
-  if (!host) {
+  if (!host || !started.services) {
     co_return started;
   }
   auto* mainApp = new MainApp(started.services->instanceProvider(), messenger, MainApp::appProviderLists, host);

@@ -41,6 +41,13 @@ struct Session {
     QObject::connect(&authBloc, &BlocBase::stateChanged, [this] { authStates.append(authBloc.state()); });
   }
   bool hasSecure(const QString& key) const { return services.secure.contains(key); }
+  // Signing in starts the profile and branch loads; a test that goes on must let them finish.
+  bool waitForSignInLoads() {
+    return waitUntil([this] {
+      return std::holds_alternative<ProfileLoaded>(profileBloc.state()) &&
+             std::holds_alternative<BranchLoaded>(branchBloc.state());
+    });
+  }
 };
 
 BillingDeviceModel storedDevice(qint64 id, const QString& deviceId, qint64 branchId) {
@@ -178,7 +185,7 @@ class AuthSessionTest : public QObject {
     test::FakeClock::Scope scope(clock);
     Session session;
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
-    m_backend->control("POST", QStringLiteral("/expire-token"), {{QStringLiteral("userEmail"), kOwner}});
+    m_backend->expireUserTokens(kOwner);
     session.services.secure.insert(StorageService::kRefreshToken, QStringLiteral("no-longer-valid"));
     session.authBloc.add(AppStarted{});
     clock.advance(std::chrono::milliseconds(1750));
@@ -205,13 +212,14 @@ class AuthSessionTest : public QObject {
     QVERIFY(registered);
     const QJsonObject device = registered->value(QStringLiteral("registerDevice")).toObject();
     await(session.deviceRepo.saveLocalDevice(2, storedDevice(999, QStringLiteral("unknown-device"), 2)));
-    await(session.deviceRepo.saveLocalDevice(
-        1, storedDevice(device.value(QStringLiteral("id")).toInt(), device.value(QStringLiteral("deviceId")).toString(),
-                        1)));
+    await(session.deviceRepo.saveLocalDevice(1, storedDevice(device.value(QStringLiteral("id")).toInt(),
+                                                             device.value(QStringLiteral("deviceId")).toString(), 1)));
     await(session.services.storage->saveDeviceRegisteredAt(QStringLiteral("2026-12-14T06:00:00.000")));
     await(session.services.storage->saveSelectedBranch(1));
     await(session.services.storage->saveCachedBranch(QStringLiteral("{\"id\":1}")));
     session.authBloc.add(UserLoggedIn{auth});
+    // Signing in loads the profile and the branches; those requests are not part of signing out.
+    QVERIFY(session.waitForSignInLoads());
     m_backend->clearJournal();
 
     session.authBloc.add(UserLoggedOut{});
@@ -222,8 +230,7 @@ class AuthSessionTest : public QObject {
              (QStringList{QStringLiteral("SuspendDevice"), QStringLiteral("SuspendDevice")}));
     QCOMPARE(m_backend->operations(QStringLiteral("main")), QStringList{QStringLiteral("Logout")});
     const QJsonObject serverDevice =
-        m_backend->control("GET", QStringLiteral("/records/billingDevices/%1").arg(device.value("id").toInt()))
-            .toObject();
+        m_backend->control("GET", QStringLiteral("/records/billingDevices/%1").arg(device.value("id").toInt()));
     QCOMPARE(serverDevice.value(QStringLiteral("status")).toString().toLower(), QStringLiteral("suspended"));
 
     for (const QString& key : session.services.secure.keys()) {
@@ -245,6 +252,7 @@ class AuthSessionTest : public QObject {
     Session session;
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     session.authBloc.add(UserLoggedIn{auth});
+    QVERIFY(session.waitForSignInLoads());
     session.authStates.clear();
     session.services.secureChannel.failNext(QStringLiteral("readAll"), 1);
     m_backend->clearJournal();
@@ -263,6 +271,7 @@ class AuthSessionTest : public QObject {
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     await(session.deviceRepo.saveLocalDevice(1, storedDevice(5, QStringLiteral("dev-5"), 1)));
     session.authBloc.add(UserLoggedIn{auth});
+    QVERIFY(session.waitForSignInLoads());
     m_backend->fault({{QStringLiteral("endpoint"), QStringLiteral("main")},
                       {QStringLiteral("kind"), QStringLiteral("http502")},
                       {QStringLiteral("always"), true}});

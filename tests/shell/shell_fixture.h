@@ -23,7 +23,8 @@ namespace velto::test {
 // (so nothing leaves the process), the database in a temporary folder.
 class ShellWorld {
  public:
-  explicit ShellWorld(bool runMainHelper = true) : m_connectivity(store.messenger(), QStringLiteral("velto/connectivity")) {
+  explicit ShellWorld(bool runMainHelper = true)
+      : m_connectivity(store.messenger(), QStringLiteral("velto/connectivity")) {
     qputenv("VELTO_API_URL", "http://127.0.0.1:9/graphql");
     m_connectivity.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"none"}); });
     m_connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });

@@ -14,8 +14,8 @@
 #include "widgets/app_drawer.h"
 #include "widgets/app_startup.h"
 #include "widgets/fatal_error_view.h"
-#include "widgets/primary_button.h"
 #include "widgets/main_app.h"
+#include "widgets/primary_button.h"
 #include "widgets/responsive_layout.h"
 #include "widgets/shell_sources.h"
 

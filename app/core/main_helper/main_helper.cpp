@@ -12,6 +12,7 @@
 #include "core/services/sync_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/detach.h"
+#include "engine/messenger.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -91,6 +92,11 @@ AppServices::~AppServices() {
 }
 
 QCoro::Task<std::unique_ptr<AppServices>> mainHelper(MainHelperOptions options) {
+  // The engine can shut down while start-up waits (the window closed early): nothing is built on
+  // its channels after that.
+  const bool hasMessenger = options.messenger != nullptr;
+  const QPointer<engine::Messenger> messengerAlive(options.messenger);
+  const auto engineGone = [&] { return hasMessenger && !messengerAlive; };
   const auto step = [&options](const QString& name) {
     qCDebug(lcStartup) << "start-up step:" << name;
     if (options.onStep) {
@@ -102,12 +108,18 @@ QCoro::Task<std::unique_ptr<AppServices>> mainHelper(MainHelperOptions options) 
   if (options.initializeCloud) {
     step(QStringLiteral("cloud"));
     co_await initializeCloudAndTelemetry(options.messenger, options.cloudOptions);
+    if (engineGone()) {
+      co_return std::unique_ptr<AppServices>();
+    }
   }
 
   // 3. A session left behind by an earlier installation goes before anything reads tokens.
   step(QStringLiteral("clearIfFirstLaunch"));
   StorageService& storage = StorageService::instance();
   co_await storage.clearIfFirstLaunch();
+  if (engineGone()) {
+    co_return std::unique_ptr<AppServices>();
+  }
 
   auto services = std::make_unique<AppServices>();
   AppServices::Owned& owned = *services->m_owned;

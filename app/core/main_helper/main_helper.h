@@ -53,6 +53,7 @@ class AppServices {
 // (GraphQL client, connectivity, websocket, sync service, database, POS mode), and finally the sync
 // service bound to the database, the GraphQL client and connectivity. Each step starts only after
 // the one before it has finished. A failure after the cloud block ends start-up with that failure.
+// Answers no services when the engine shut down while start-up was waiting.
 QCoro::Task<std::unique_ptr<AppServices>> mainHelper(MainHelperOptions options);
 
 // The sync service's view of the connectivity service and of the GraphQL client.

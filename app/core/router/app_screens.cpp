@@ -28,12 +28,10 @@ void registerShell(AppRouter& router) {
 }
 
 void registerEntranceScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<LandingScreen>(context);
-  });
-  router.setScreen(QStringLiteral("/welcome"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<WelcomeScreen>(context);
-  });
+  router.setScreen(QStringLiteral("/"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<LandingScreen>(context); });
+  router.setScreen(QStringLiteral("/welcome"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<WelcomeScreen>(context); });
 }
 
 }  // namespace

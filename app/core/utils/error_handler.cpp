@@ -1,5 +1,7 @@
 #include "core/utils/error_handler.h"
 
+#include "engine/messenger.h"
+
 #include "core/network/graphql_exceptions.h"
 #include "core/utils/app_exception.h"
 
@@ -44,6 +46,10 @@ QString ErrorHandler::describe(const std::exception& error) {
   }
   if (const auto* described = dynamic_cast<const DescribedException*>(&error)) {
     return described->description();
+  }
+  // A plugin's failure is technical: it never reaches the user as it stands.
+  if (const auto* channel = dynamic_cast<const engine::ChannelError*>(&error)) {
+    return QStringLiteral("PlatformException(%1, %2)").arg(channel->code(), QString::fromUtf8(channel->what()));
   }
   return QString::fromUtf8(error.what());
 }

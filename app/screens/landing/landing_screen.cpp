@@ -95,7 +95,7 @@ void LandingScreen::refresh() {
     view = View::Splash;  // the redirect moves the user on at the same time
   }
   m_view = view;
-  m_stack->setCurrentWidget(view == View::Splash ? static_cast<QWidget*>(m_splash)
+  m_stack->setCurrentWidget(view == View::Splash    ? static_cast<QWidget*>(m_splash)
                             : view == View::Spinner ? m_spinner
                                                     : m_startPage);
 }

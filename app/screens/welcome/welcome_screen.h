@@ -14,8 +14,8 @@ class WelcomeScreen : public QWidget {
   Q_OBJECT
  public:
   static inline const QString kTitle = QStringLiteral("Welcome to our Velto Business App");
-  static inline const QString kMessage = QStringLiteral(
-      "Looks like you haven't joined our team yet, click the button below to set up your business.");
+  static inline const QString kMessage =
+      QStringLiteral("Looks like you haven't joined our team yet, click the button below to set up your business.");
   static inline const QString kSetUp = QStringLiteral("Set up your business");
 
   explicit WelcomeScreen(AppContext& context, QWidget* parent = nullptr);
