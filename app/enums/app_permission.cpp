@@ -17,10 +17,10 @@ const std::array<AppPermission, 21>& allAppPermissions() {
 
 const std::array<AppBillingPermission, 10>& allAppBillingPermissions() {
   static const std::array<AppBillingPermission, 10> values = {
-      AppBillingPermission::createBill,   AppBillingPermission::viewBills,
-      AppBillingPermission::cancelBill,   AppBillingPermission::reverseBill,
-      AppBillingPermission::createSalesReturn, AppBillingPermission::printBill,
-      AppBillingPermission::reprintBill,  AppBillingPermission::manageDevice,
+      AppBillingPermission::createBill,          AppBillingPermission::viewBills,
+      AppBillingPermission::cancelBill,          AppBillingPermission::reverseBill,
+      AppBillingPermission::createSalesReturn,   AppBillingPermission::printBill,
+      AppBillingPermission::reprintBill,         AppBillingPermission::manageDevice,
       AppBillingPermission::manageBillingConfig, AppBillingPermission::manageCbms,
   };
   return values;

@@ -3,10 +3,14 @@
 #include "core/main_helper/bloc_provider.h"
 #include "core/main_helper/providers.h"
 #include "core/main_helper/repository_provider.h"
+#include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
+#include "core/services/storage_service.h"
+#include "engine/messenger.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
@@ -144,7 +148,13 @@ class ProvidersTest : public QObject {
   void appListsShareTheRecordAndWaitForTheFirstLookup() {
     PosModeService posMode;
     const InstanceProvider instances{posMode};
+    engine::Messenger messenger;
+    QTemporaryDir directory;
+    StorageService storage(&messenger, directory.filePath(QStringLiteral("preferences.ini")));
+    GraphQLService graphql(storage);
     Providers providers;
+    providers.addValue<StorageService>(storage);
+    providers.addValue<GraphQLService>(graphql);
     appRepoProvider(providers, instances);
     appBlocProvider(providers, instances);
 
@@ -153,7 +163,8 @@ class ProvidersTest : public QObject {
     QVERIFY(!providers.isCreated<PosSessionBloc>());
 
     AuthBloc& auth = providers.read<AuthBloc>();
-    QVERIFY(std::holds_alternative<AuthInitial>(auth.state()));
+    // AppStarted was added at creation: the start-up check is running.
+    QVERIFY(std::holds_alternative<AuthenticationLoading>(auth.state()));
     QCOMPARE(&providers.read<AuthBloc>(), &auth);
     QVERIFY(!providers.isCreated<PosSessionBloc>());
     QVERIFY(std::holds_alternative<PosSessionInitial>(providers.read<PosSessionBloc>().state()));

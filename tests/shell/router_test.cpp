@@ -1,4 +1,13 @@
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "core/network/graphql_service.h"
+#include "core/services/storage_service.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_repo/branch_repo.h"
+#include "repositories/notification_repo/notification_repo.h"
+#include "repositories/profile_repo/user_repo.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "core/main_helper/providers.h"
 #include "core/router/app_router.h"
@@ -13,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
@@ -35,9 +45,26 @@ class Gate : public QObject {
 
 namespace {
 
+// What an AuthBloc is built over; nothing here is ever asked in these tests.
+struct AuthDependencies {
+  engine::Messenger messenger;
+  QTemporaryDir directory;
+  StorageService storage{&messenger, directory.filePath(QStringLiteral("preferences.ini"))};
+  GraphQLService graphql{storage};
+  AuthRepo authRepo{graphql, storage};
+  UserRepo userRepo{graphql, storage};
+  BranchRepo branchRepo{graphql, storage};
+  BillingDeviceRepo deviceRepo{graphql, storage};
+  NotificationRepo notificationRepo{graphql};
+  BranchBloc branchBloc{branchRepo};
+  ProfileBloc profileBloc{userRepo};
+};
+
 // State holders whose state the test sets directly.
 class TestAuthBloc : public AuthBloc {
  public:
+  explicit TestAuthBloc(AuthDependencies& d)
+      : AuthBloc(d.authRepo, d.notificationRepo, d.branchBloc, d.profileBloc, d.deviceRepo) {}
   using AuthBloc::emit;
 };
 class TestPosSessionBloc : public PosSessionBloc {
@@ -73,7 +100,7 @@ QWidget* visibleScreen(AppRouter& router) {
   if (auto* notFound = page->findChild<NotFoundPage*>()) {
     return notFound;
   }
-  return page->findChild<CustomErrorWidget*>();
+  return page->findChild<RouterErrorWidget*>();
 }
 
 ProbeScreen* visibleProbe(AppRouter& router) { return dynamic_cast<ProbeScreen*>(visibleScreen(router)); }
@@ -221,7 +248,7 @@ class RouterTest : public QObject {
       reported.clear();
       router.go(QStringLiteral("/orders"));
       router.push(unfit.location, unfit.extra);
-      QVERIFY2(dynamic_cast<CustomErrorWidget*>(visibleScreen(router)), qPrintable(unfit.location));
+      QVERIFY2(dynamic_cast<RouterErrorWidget*>(visibleScreen(router)), qPrintable(unfit.location));
       QCOMPARE(built, unfit.factoryCalls);
       QCOMPARE(reported, QStringList{"building " + unfit.location});
       QCOMPARE(router.location(), unfit.location);
@@ -292,7 +319,8 @@ class RouterTest : public QObject {
   // The application's router follows the sign-in state, the POS flag and the POS session: each
   // change re-evaluates the redirect for the location shown.
   void redirectRerunsOnStateChanges() {
-    TestAuthBloc auth;
+    AuthDependencies dependencies;
+    TestAuthBloc auth(dependencies);
     PosModeService posMode;
     TestPosSessionBloc session;
     QObject owner;
@@ -300,7 +328,7 @@ class RouterTest : public QObject {
     for (const char* path : {"/", "/login", "/orders", "/pos-staff-login", "/select-branch", "/printers"}) {
       router.setScreen(QString::fromLatin1(path), probe());
     }
-    TestAuthBloc otherAuth;
+    TestAuthBloc otherAuth(dependencies);
     QCOMPARE(&AppRouter::createRouter(otherAuth, posMode, session, *m_providers, *m_host, &owner), &router);
 
     // Start: the landing page while everything is still being determined.

@@ -223,9 +223,11 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document
   network(endpoint);
   auto state = std::make_shared<detail::GraphQLRequestState>();
   std::exception_ptr failure;
+  // The time-out action is built outside the awaited expression: GCC 12 destroys temporaries of a
+  // co_await expression twice when the coroutine is resumed from another frame.
+  std::function<void()> cancel = [state] { state->cancel(); };
   try {
-    co_return co_await executeWithTimeout(runChain(document, variables, endpoint, state), kTimeout,
-                                          [state] { state->cancel(); });
+    co_return co_await executeWithTimeout(runChain(document, variables, endpoint, state), kTimeout, cancel);
   } catch (...) {
     failure = std::current_exception();
   }

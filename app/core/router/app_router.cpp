@@ -476,7 +476,7 @@ AppRouter::RoutePage* AppRouter::buildPage(const Target& target) {
     if (m_errorViewBuilder) {
       view = m_errorViewBuilder(*page->context, description);
     }
-    page->setBody(view ? view.release() : new CustomErrorWidget(*this, description));
+    page->setBody(view ? view.release() : new RouterErrorWidget(*this, description));
     return page;
   }
   page->setBody(body);

@@ -21,12 +21,12 @@ const char kErrorIcon[] =
     R"(11.99 2zM12 20c-4.42 0-8-3.58-8-8s3.58-8 8-8 8 3.58 8 8-3.58 8-8 8z"/></svg>)";
 }  // namespace
 
-CustomErrorWidget::CustomErrorWidget(AppRouter& router, const QString& error, QWidget* parent) : QWidget(parent) {
-  qCDebug(lcErrorView).noquote() << "CustomErrorWidget caught an error: " + error;
-  setObjectName(QStringLiteral("CustomErrorWidget"));
+RouterErrorWidget::RouterErrorWidget(AppRouter& router, const QString& error, QWidget* parent) : QWidget(parent) {
+  qCDebug(lcErrorView).noquote() << "RouterErrorWidget caught an error: " + error;
+  setObjectName(QStringLiteral("RouterErrorWidget"));
   setAttribute(Qt::WA_StyledBackground, true);
   setStyleSheet(QStringLiteral(
-      "#CustomErrorWidget { background: white; }"
+      "#RouterErrorWidget { background: white; }"
       "#errorTitle { color: #1B1B1F; font-size: 22px; font-weight: 600; }"
       "#errorMessage { color: #5F6368; font-size: 14px; }"
       "#errorAction { background: #6E56CF; color: white; border: none; border-radius: 10px;"

@@ -8,10 +8,10 @@ class AppRouter;
 
 // Shown in place of a screen whose build failed (for example for a missing navigation argument):
 // the error in a friendly form and a way back to the order dashboard.
-class CustomErrorWidget : public QWidget {
+class RouterErrorWidget : public QWidget {
   Q_OBJECT
  public:
-  CustomErrorWidget(AppRouter& router, const QString& error, QWidget* parent = nullptr);
+  RouterErrorWidget(AppRouter& router, const QString& error, QWidget* parent = nullptr);
 };
 
 }  // namespace velto

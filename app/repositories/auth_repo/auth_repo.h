@@ -3,8 +3,8 @@
 #include "models/auth_model/auth_model.h"
 #include "models/user_model/user_model.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <optional>
 

@@ -2,9 +2,9 @@
 
 #include "models/billing_device_model/billing_device_model.h"
 
+#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 

@@ -217,7 +217,9 @@ QCoro::Task<std::optional<QString>> BranchRepo::uploadFile(QString localPath) {
   co_return url.toString();
 }
 
-QCoro::Task<std::optional<qint64>> BranchRepo::getSelectedBranchId() { co_return co_await m_storage.getSelectedBranch(); }
+QCoro::Task<std::optional<qint64>> BranchRepo::getSelectedBranchId() {
+  co_return co_await m_storage.getSelectedBranch();
+}
 
 QCoro::Task<> BranchRepo::saveSelectedBranchId(qint64 id) { co_await m_storage.saveSelectedBranch(id); }
 

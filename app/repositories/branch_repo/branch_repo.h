@@ -2,10 +2,10 @@
 
 #include "models/branch_model/branch_model.h"
 
+#include <qcoro/qcorotask.h>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -60,8 +60,7 @@ class BranchRepo {
 
   // The input object of a creation or an edit, in the server's field order.
   static QJsonObject branchInput(const QString& name, qint64 branchTypeId, qint64 countryId, const QString& address,
-                                 const QString& phone, const QString& description,
-                                 const std::optional<QString>& logo);
+                                 const QString& phone, const QString& description, const std::optional<QString>& logo);
 
  private:
   QCoro::Task<QList<BranchModel>> cachedBranchOr(std::exception_ptr failure);

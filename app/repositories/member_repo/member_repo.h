@@ -2,8 +2,8 @@
 
 #include "models/my_permissions_model/my_permissions_model.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 namespace velto {
 

@@ -23,7 +23,8 @@ const QString UserRepo::kMeDocument = QStringLiteral(R"(query Me {
   }
 })");
 
-const QString UserRepo::kEditUserDocument = QStringLiteral(R"(mutation EditUser($editUserId: Int!, $input: UserEditInput!) {
+const QString UserRepo::kEditUserDocument =
+    QStringLiteral(R"(mutation EditUser($editUserId: Int!, $input: UserEditInput!) {
   editUser(id: $editUserId, input: $input) {
     id
     message
@@ -37,8 +38,7 @@ const QString UserRepo::kResetPasswordDocument = QStringLiteral(R"(mutation Rese
   }
 })");
 
-const QString UserRepo::kInsertUserImageDocument =
-    QStringLiteral(R"(mutation InsertUserImage($input: UserImageInput!) {
+const QString UserRepo::kInsertUserImageDocument = QStringLiteral(R"(mutation InsertUserImage($input: UserImageInput!) {
   insertUserImage(input: $input) {
     id
     message
@@ -60,8 +60,7 @@ QCoro::Task<UserModel> UserRepo::getMe() {
     answered = true;
     if (me.isObject()) {
       UserModel user = UserModel::fromJson(me.toObject());
-      co_await m_storage.saveCachedUser(
-          QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+      co_await m_storage.saveCachedUser(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
       co_return user;
     }
   } catch (const std::exception& error) {

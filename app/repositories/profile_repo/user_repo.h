@@ -2,8 +2,8 @@
 
 #include "models/user_model/user_model.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 namespace velto {
 
