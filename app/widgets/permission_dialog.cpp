@@ -29,7 +29,6 @@ PermissionDialog* PermissionDialog::show(QWidget* context) {
 
 PermissionDialog::PermissionDialog(QWidget* window) : QWidget(window) {
   setObjectName(QStringLiteral("permissionDialog"));
-  setAttribute(Qt::WA_DeleteOnClose);
   if (window) {
     setGeometry(window->rect());
     window->installEventFilter(this);
@@ -148,7 +147,10 @@ void PermissionDialog::dismiss() {
     parentWidget()->removeEventFilter(this);
   }
   Q_EMIT finished();
-  close();
+  hide();
+  // Leaves the window at once; the object itself goes with the next turn of the event loop.
+  setParent(nullptr);
+  deleteLater();
 }
 
 }  // namespace velto

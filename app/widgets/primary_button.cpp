@@ -105,6 +105,18 @@ void PrimaryButton::mousePressEvent(QMouseEvent* event) {
   QAbstractButton::mousePressEvent(event);
 }
 
+void PrimaryButton::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  m_focusRingVisible =
+      reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  QAbstractButton::focusInEvent(event);
+}
+
+void PrimaryButton::focusOutEvent(QFocusEvent* event) {
+  m_focusRingVisible = false;
+  QAbstractButton::focusOutEvent(event);
+}
+
 void PrimaryButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -139,7 +151,7 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
       painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), AppTheme::buttonRadius,
                               AppTheme::buttonRadius);
     }
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    if (m_focusRingVisible && hasFocus()) {
       painter.setPen(QPen(AppTheme::withOpacity(m_options.textColor, 0.6), 1.5, Qt::DotLine));
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(area.adjusted(3, 3, -3, -3), AppTheme::buttonRadius - 3, AppTheme::buttonRadius - 3);

@@ -52,6 +52,8 @@ class PrimaryButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -62,6 +64,8 @@ class PrimaryButton : public QAbstractButton {
   QVariantAnimation* m_ripple;
   QPointF m_rippleCenter;
   qreal m_rippleProgress = 0;
+  // The focus ring shows only when focus came from the keyboard, never after a click or on its own.
+  bool m_focusRingVisible = false;
 };
 
 }  // namespace velto

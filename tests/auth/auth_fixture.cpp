@@ -2,11 +2,14 @@
 
 #include "support/await.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace velto::test {
 
-QStringList AuthBackend::operations(const QString& endpoint) {
+QStringList journalOperations(BackendLauncher& backend, const QString& endpoint) {
   QStringList names;
-  for (const QJsonValue& entry : journal(QString(), endpoint)) {
+  for (const QJsonValue& entry : backend.journal(QString(), endpoint)) {
     const QString name = entry.toObject().value(QStringLiteral("operationName")).toString();
     if (!name.isEmpty()) {
       names.append(name);
@@ -43,6 +46,20 @@ AuthServices::AuthServices() : secureChannel(&messenger, SecureStore::kChannel) 
 AuthServices::~AuthServices() {
   graphql.reset();
   storage.reset();
+}
+
+}  // namespace velto::test
+
+namespace velto::test {
+
+bool settle(const AuthBloc& auth, const BranchBloc& branches, const ProfileBloc& profile) {
+  return waitUntil([&] {
+    const auto* loaded = std::get_if<BranchLoaded>(&branches.state());
+    const auto* profileLoaded = std::get_if<ProfileLoaded>(&profile.state());
+    return !std::holds_alternative<AuthenticationLoading>(auth.state()) &&
+           !std::holds_alternative<BranchLoading>(branches.state()) && !(loaded && loaded->isRefreshing) &&
+           !std::holds_alternative<ProfileLoading>(profile.state()) && !(profileLoaded && profileLoaded->isRefreshing);
+  });
 }
 
 }  // namespace velto::test

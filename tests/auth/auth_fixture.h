@@ -6,8 +6,6 @@
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -15,20 +13,8 @@
 
 namespace velto::test {
 
-// The stand-in backend with the demo seed, on free loopback ports, with its test-control API.
-// One process per test class; reset() brings it back to the seed between tests.
-class AuthBackend : public BackendLauncher {
- public:
-  AuthBackend() { start(); }
-
-  QString startError() const { return errorString(); }
-  // Points the application's endpoints (read from the environment on every call) at this backend.
-  void useForApplication() const { applyToEnvironment(); }
-  // Adds one fault rule (see the backend's README).
-  void fault(const QJsonObject& rule) { addFault(rule); }
-  // The operation names of the journal entries of one endpoint, oldest first.
-  QStringList operations(const QString& endpoint = QStringLiteral("main"));
-};
+// The operation names in the backend's journal for one endpoint, oldest first.
+QStringList journalOperations(BackendLauncher& backend, const QString& endpoint = QStringLiteral("main"));
 
 // The storage and GraphQL services over an in-memory secure store and a temporary preferences file.
 class AuthServices {
@@ -43,5 +29,16 @@ class AuthServices {
   std::unique_ptr<StorageService> storage;
   std::unique_ptr<GraphQLService> graphql;
 };
+
+}  // namespace velto::test
+
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+
+namespace velto::test {
+
+// Waits until no sign-in work is running any more, so nothing resumes after the services are gone.
+bool settle(const AuthBloc& auth, const BranchBloc& branches, const ProfileBloc& profile);
 
 }  // namespace velto::test

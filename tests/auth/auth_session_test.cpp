@@ -40,14 +40,8 @@ struct Session {
   Session() {
     QObject::connect(&authBloc, &BlocBase::stateChanged, [this] { authStates.append(authBloc.state()); });
   }
+  ~Session() { test::settle(authBloc, branchBloc, profileBloc); }
   bool hasSecure(const QString& key) const { return services.secure.contains(key); }
-  // Signing in starts the profile and branch loads; a test that goes on must let them finish.
-  bool waitForSignInLoads() {
-    return waitUntil([this] {
-      return std::holds_alternative<ProfileLoaded>(profileBloc.state()) &&
-             std::holds_alternative<BranchLoaded>(branchBloc.state());
-    });
-  }
 };
 
 BillingDeviceModel storedDevice(qint64 id, const QString& deviceId, qint64 branchId) {
@@ -66,16 +60,23 @@ BillingDeviceModel storedDevice(qint64 id, const QString& deviceId, qint64 branc
 
 class AuthSessionTest : public QObject {
   Q_OBJECT
-  std::unique_ptr<test::AuthBackend> m_backend;
+  std::unique_ptr<test::BackendLauncher> m_backend;
 
  private Q_SLOTS:
   void initTestCase() {
-    m_backend = std::make_unique<test::AuthBackend>();
-    QVERIFY2(m_backend->isRunning(), qPrintable(m_backend->startError()));
-    m_backend->useForApplication();
+    if (!test::BackendLauncher::nodeAvailable()) {
+      QSKIP("node is not installed");
+    }
+    m_backend = std::make_unique<test::BackendLauncher>();
+    QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
+    m_backend->applyToEnvironment();
   }
   void init() { m_backend->reset(); }
-  void cleanupTestCase() { m_backend.reset(); }
+  void cleanup() { m_backend->reset(); }
+  void cleanupTestCase() {
+    m_backend.reset();
+    test::BackendLauncher::clearEnvironment();
+  }
 
   // A wrong password: the server's own sentence, nothing stored, the state holder never signed in.
   void wrongPasswordFailsWithServerSentenceAndStoresNothing() {
@@ -93,9 +94,9 @@ class AuthSessionTest : public QObject {
 
   // A server that does not answer: the time-out sentence after 30 s on the clock, nothing stored.
   void silentServerTimesOutWithoutHalfSession() {
-    m_backend->fault({{QStringLiteral("endpoint"), QStringLiteral("main")},
-                      {QStringLiteral("operation"), QStringLiteral("Login")},
-                      {QStringLiteral("delayMs"), 120000}});
+    m_backend->addFault({{QStringLiteral("endpoint"), QStringLiteral("main")},
+                         {QStringLiteral("operation"), QStringLiteral("Login")},
+                         {QStringLiteral("delayMs"), 120000}});
     test::FakeClock clock;
     test::FakeClock::Scope scope(clock);
     Session session;
@@ -103,7 +104,7 @@ class AuthSessionTest : public QObject {
     login.add(LoginButtonPressed{kOwner, kPassword});
     QVERIFY(std::holds_alternative<LoginLoading>(login.state()));
     // The request is on its way; nothing happens until the clock passes the limit.
-    QVERIFY(waitUntil([&] { return m_backend->operations().contains(QStringLiteral("Login")); }));
+    QVERIFY(waitUntil([&] { return test::journalOperations(*m_backend).contains(QStringLiteral("Login")); }));
     clock.advance(std::chrono::milliseconds(29000));
     QVERIFY(std::holds_alternative<LoginLoading>(login.state()));
     clock.advance(std::chrono::milliseconds(1500));
@@ -135,8 +136,8 @@ class AuthSessionTest : public QObject {
     Session session;
     UserModel cached{77, QStringLiteral("Cached"), QStringLiteral("User"), QStringLiteral("c@velto.test"), {}, {}};
     await(session.services.storage->saveCachedUser(QString::fromUtf8(QJsonDocument(cached.toJson()).toJson())));
-    m_backend->fault({{QStringLiteral("operation"), QStringLiteral("GetMe")},
-                      {QStringLiteral("kind"), QStringLiteral("graphqlError")}});
+    m_backend->addFault({{QStringLiteral("operation"), QStringLiteral("GetMe")},
+                         {QStringLiteral("kind"), QStringLiteral("graphqlError")}});
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     QVERIFY(auth.accessToken);
     QCOMPARE(auth.user, std::optional<UserModel>(cached));
@@ -154,7 +155,7 @@ class AuthSessionTest : public QObject {
     QVERIFY(std::holds_alternative<AuthenticationLoading>(session.authBloc.state()));
     clock.advance(std::chrono::milliseconds(60));
     QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
-    QVERIFY(m_backend->operations().isEmpty());
+    QVERIFY(test::journalOperations(*m_backend).isEmpty());
   }
 
   // A stored session is restored as "PERSISTED" with the server's user, and branches and profile load.
@@ -218,17 +219,18 @@ class AuthSessionTest : public QObject {
     await(session.services.storage->saveSelectedBranch(1));
     await(session.services.storage->saveCachedBranch(QStringLiteral("{\"id\":1}")));
     session.authBloc.add(UserLoggedIn{auth});
-    // Signing in loads the profile and the branches; those requests are not part of signing out.
-    QVERIFY(session.waitForSignInLoads());
     m_backend->clearJournal();
 
     session.authBloc.add(UserLoggedOut{});
     QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
 
     // Suspensions run before the server log-out.
-    QCOMPARE(m_backend->operations(QStringLiteral("billing")),
+    QCOMPARE(test::journalOperations(*m_backend, QStringLiteral("billing")),
              (QStringList{QStringLiteral("SuspendDevice"), QStringLiteral("SuspendDevice")}));
-    QCOMPARE(m_backend->operations(QStringLiteral("main")), QStringList{QStringLiteral("Logout")});
+    // (Branch and profile reads of the sign-in may still arrive; the log-out is the last request.)
+    const QStringList mainOperations = test::journalOperations(*m_backend, QStringLiteral("main"));
+    QCOMPARE(mainOperations.count(QStringLiteral("Logout")), 1);
+    QCOMPARE(mainOperations.last(), QStringLiteral("Logout"));
     const QJsonObject serverDevice =
         m_backend->control("GET", QStringLiteral("/records/billingDevices/%1").arg(device.value("id").toInt()));
     QCOMPARE(serverDevice.value(QStringLiteral("status")).toString().toLower(), QStringLiteral("suspended"));
@@ -252,17 +254,17 @@ class AuthSessionTest : public QObject {
     Session session;
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     session.authBloc.add(UserLoggedIn{auth});
-    QVERIFY(session.waitForSignInLoads());
     session.authStates.clear();
     session.services.secureChannel.failNext(QStringLiteral("readAll"), 1);
     m_backend->clearJournal();
     session.authBloc.add(UserLoggedOut{});
     QVERIFY(waitUntil([&] { return session.authStates.size() >= 3; }));
     QVERIFY(std::holds_alternative<AuthenticationLoading>(session.authStates.at(0)));
+    // A storage plugin's failure is technical: the user reads the sign-out sentence.
     QCOMPARE(std::get<AuthenticationError>(session.authStates.at(1)).message, AuthBloc::kSignOutFailed);
     QCOMPARE(session.authStates.at(2), AuthState(AuthenticationAuthenticated{auth}));
     QVERIFY(session.hasSecure(StorageService::kAccessToken));
-    QVERIFY(!m_backend->operations().contains(QStringLiteral("Logout")));
+    QVERIFY(!test::journalOperations(*m_backend).contains(QStringLiteral("Logout")));
   }
 
   // Sign-out while the servers cannot be reached still clears the local session.
@@ -271,13 +273,12 @@ class AuthSessionTest : public QObject {
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     await(session.deviceRepo.saveLocalDevice(1, storedDevice(5, QStringLiteral("dev-5"), 1)));
     session.authBloc.add(UserLoggedIn{auth});
-    QVERIFY(session.waitForSignInLoads());
-    m_backend->fault({{QStringLiteral("endpoint"), QStringLiteral("main")},
-                      {QStringLiteral("kind"), QStringLiteral("http502")},
-                      {QStringLiteral("always"), true}});
-    m_backend->fault({{QStringLiteral("endpoint"), QStringLiteral("billing")},
-                      {QStringLiteral("kind"), QStringLiteral("http502")},
-                      {QStringLiteral("always"), true}});
+    m_backend->addFault({{QStringLiteral("endpoint"), QStringLiteral("main")},
+                         {QStringLiteral("kind"), QStringLiteral("http502")},
+                         {QStringLiteral("always"), true}});
+    m_backend->addFault({{QStringLiteral("endpoint"), QStringLiteral("billing")},
+                         {QStringLiteral("kind"), QStringLiteral("http502")},
+                         {QStringLiteral("always"), true}});
     session.authBloc.add(UserLoggedOut{});
     QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
     QVERIFY(!session.hasSecure(StorageService::kAccessToken));

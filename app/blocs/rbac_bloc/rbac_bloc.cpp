@@ -114,19 +114,9 @@ void RbacBloc::startPeriodicRefresh(qint64 branchId) {
   m_timer->start(kRefreshInterval, false);
 }
 
-void bindRbacToSession(RbacBloc& rbac, BranchBloc& branches, AuthBloc& auth) {
+void clearRbacOnSessionChange(RbacBloc& rbac, BranchBloc& branches, AuthBloc& auth) {
   QPointer<RbacBloc> target(&rbac);
   QPointer<BranchBloc> branchSource(&branches);
-  QObject::connect(&branches, &BlocBase::stateChanged, &rbac, [target, branchSource] {
-    if (!target || !branchSource) {
-      return;
-    }
-    if (const std::optional<qint64> id = branchSource->selectedBranchId()) {
-      target->add(FetchRole{*id});
-    } else {
-      target->add(ClearRole{});
-    }
-  });
   QPointer<AuthBloc> authSource(&auth);
   auto lastUser = std::make_shared<std::optional<qint64>>();
   QObject::connect(&auth, &BlocBase::stateChanged, &rbac, [target, branchSource, authSource, lastUser] {

@@ -50,9 +50,8 @@ class RbacBloc : public Bloc<RbacEvent, RbacState> {
   quint64 m_generation = 0;
 };
 
-// Keeps the role in step with the current branch and the signed-in user: a loaded branch state
-// with a current branch fetches its role; any other branch state, a sign-out, or another user
-// signing in clears it.
-void bindRbacToSession(RbacBloc& rbac, BranchBloc& branches, AuthBloc& auth);
+// Clears the role on a sign-out, and when another person signs in on this terminal (then the role of
+// the current branch is fetched again for them). The branch side is the root view's branch listener.
+void clearRbacOnSessionChange(RbacBloc& rbac, BranchBloc& branches, AuthBloc& auth);
 
 }  // namespace velto

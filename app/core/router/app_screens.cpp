@@ -2,6 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "screens/landing/landing_screen.h"
+#include "screens/login/login_route.h"
 #include "screens/welcome/welcome_screen.h"
 #include "widgets/responsive_layout.h"
 
@@ -39,6 +40,7 @@ void registerEntranceScreens(AppRouter& router) {
 void registerAppScreens(AppRouter& router) {
   registerShell(router);
   registerEntranceScreens(router);
+  registerLoginRoute(router);
 }
 
 }  // namespace velto

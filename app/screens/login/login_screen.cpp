@@ -171,9 +171,12 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   m_passwordToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-size: 12px;"
                                                  " font-weight: 600; background: transparent; }")
                                       .arg(AppTheme::mutedText.name()));
-  auto* toggleAction = new QWidgetAction(m_password);
-  toggleAction->setDefaultWidget(m_passwordToggle);
-  m_password->addAction(toggleAction, QLineEdit::TrailingPosition);
+  m_passwordToggle->setFixedSize(48, 32);
+  m_password->setTextMargins(0, 0, 52, 0);
+  auto* toggleRow = new QHBoxLayout(m_password);
+  toggleRow->setContentsMargins(0, 0, 8, 0);
+  toggleRow->addStretch();
+  toggleRow->addWidget(m_passwordToggle);
   connect(m_passwordToggle, &QToolButton::clicked, this, [this] {
     const bool hidden = m_password->echoMode() == QLineEdit::Password;
     m_password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);

@@ -1,0 +1,144 @@
+// The log-in page: validation, the server's sentence in a snackbar, and its picture.
+#include "screens/login/login_screen.h"
+#include "auth_fixture.h"
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/login_bloc/login_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_repo/branch_repo.h"
+#include "repositories/notification_repo/notification_repo.h"
+#include "repositories/profile_repo/user_repo.h"
+#include "support/await.h"
+#include "support/test_registry.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/primary_button.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace velto;
+using velto::test::waitUntil;
+
+namespace {
+struct LoginPage {
+  test::AuthServices services;
+  AuthRepo authRepo{*services.graphql, *services.storage};
+  UserRepo userRepo{*services.graphql, *services.storage};
+  BranchRepo branchRepo{*services.graphql, *services.storage};
+  BillingDeviceRepo deviceRepo{*services.graphql, *services.storage};
+  NotificationRepo notificationRepo{*services.graphql};
+  BranchBloc branchBloc{branchRepo};
+  ProfileBloc profileBloc{userRepo};
+  AuthBloc authBloc{authRepo, notificationRepo, branchBloc, profileBloc, deviceRepo};
+  QStringList went;
+  QWidget window;
+  LoginScreen* screen = nullptr;
+
+  LoginPage() {
+    window.resize(1280, 720);
+    LoginNavigation navigation{[this](const QString& to) { went << to; },
+                               [this](const QString& to) { went << QStringLiteral("push ") + to; },
+                               [] { return false; }, [] {}};
+    screen = new LoginScreen(authRepo, authBloc, navigation, &window, &window);
+    screen->setGeometry(window.rect());
+    window.show();
+  }
+  ~LoginPage() { test::settle(authBloc, branchBloc, profileBloc); }
+  void type(const QString& email, const QString& password) {
+    screen->emailField()->setText(email);
+    screen->passwordField()->setText(password);
+  }
+};
+}  // namespace
+
+class LoginScreenTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void validatesAsTyped_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("emailMessage");
+    QTest::addColumn<QString>("passwordMessage");
+    QTest::newRow("empty") << ""
+                           << "" << LoginScreen::kEmailRequired << LoginScreen::kPasswordRequired;
+    QTest::newRow("no dot in domain") << "a@velto"
+                                      << "secret1" << LoginScreen::kEmailInvalid << "";
+    QTest::newRow("one-letter ending") << "a@velto.t"
+                                       << "secret1" << LoginScreen::kEmailInvalid << "";
+    QTest::newRow("dots and plus") << "first.last+pos@mail.velto.np"
+                                   << "secret"
+                                   << ""
+                                   << "";
+    QTest::newRow("blank around") << " a@velto.test "
+                                  << "secret1" << LoginScreen::kEmailInvalid << "";
+    QTest::newRow("five characters") << "a@velto.test"
+                                     << "12345"
+                                     << "" << LoginScreen::kPasswordTooShort;
+  }
+  void validatesAsTyped() {
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, emailMessage);
+    QFETCH(QString, passwordMessage);
+    LoginPage page;
+    page.type(email, password);
+    page.screen->submit();
+    QCOMPARE(page.screen->emailError()->isVisible() ? page.screen->emailError()->text() : QString(), emailMessage);
+    QCOMPARE(page.screen->passwordError()->isVisible() ? page.screen->passwordError()->text() : QString(),
+             passwordMessage);
+    const bool valid = emailMessage.isEmpty() && passwordMessage.isEmpty();
+    QCOMPARE(std::holds_alternative<LoginLoading>(page.screen->loginBloc().state()), valid);
+  }
+
+  // A wrong password: the server's sentence in an error snackbar, the form kept, no sign-in. A
+  // correct one: UserLoggedIn once and "/orders".
+  void serverSentenceInSnackbarThenSignIn() {
+    if (!test::BackendLauncher::nodeAvailable()) {
+      QSKIP("node is not installed");
+    }
+    test::BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    LoginPage page;
+    page.type(QStringLiteral("owner@velto.test"), QStringLiteral("not-the-password"));
+    page.screen->submit();
+    QVERIFY(page.screen->loginButton()->isLoading());
+    page.screen->submit();  // a second press while busy sends nothing
+    QVERIFY(waitUntil([&] { return CustomSnackbar::current(&page.window) != nullptr; }));
+    QCOMPARE(CustomSnackbar::current(&page.window)->message(), QStringLiteral("Invalid email or password"));
+    QCOMPARE(CustomSnackbar::current(&page.window)->type(), SnackbarType::error);
+    QVERIFY(!page.screen->loginButton()->isLoading());
+    QCOMPARE(page.screen->emailField()->text(), QStringLiteral("owner@velto.test"));
+    QVERIFY(!page.services.secure.contains(StorageService::kAccessToken));
+    QVERIFY(std::holds_alternative<AuthInitial>(page.authBloc.state()));
+    QCOMPARE(backend.journal(QStringLiteral("Login")).size(), 1);
+
+    page.screen->passwordField()->setText(QStringLiteral("Velto@123"));
+    page.screen->submit();
+    QVERIFY(waitUntil([&] { return !page.went.isEmpty(); }));
+    QCOMPARE(page.went, QStringList{QStringLiteral("/orders")});
+    QVERIFY(std::holds_alternative<AuthenticationAuthenticated>(page.authBloc.state()));
+    test::BackendLauncher::clearEnvironment();
+  }
+
+  void picture() {
+    LoginPage page;
+    page.screen->submit();  // shows the two field messages
+    page.type(QStringLiteral("owner@velto.test"), QString());
+    QTest::qWait(50);
+    const QString dir = qEnvironmentVariable("VELTO_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/auth");
+    QDir().mkpath(dir);
+    QVERIFY(page.window.grab().save(dir + QStringLiteral("/login_screen.png")));
+    LoginPage clean;
+    QTest::qWait(50);
+    QVERIFY(clean.window.grab().save(dir + QStringLiteral("/login_screen_clean.png")));
+  }
+};
+
+VELTO_TEST_CLASS(LoginScreenTest);
+#include "login_screen_test.moc"
