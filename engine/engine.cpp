@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcEngine, "velto.engine")
@@ -103,8 +102,11 @@ PluginRegistrar* Engine::registrarForPlugin(const char* pluginName) {
 }
 
 void Engine::reloadSystemFonts() {
-  if (qApp) {
-    QApplication::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  // The application's own font stays: it chose it (bundled faces); the view is only laid out and
+  // drawn again with whatever the font database now holds.
+  if (m_view) {
+    m_view->updateGeometry();
+    m_view->update();
   }
   qCInfo(lcEngine) << "system fonts reloaded";
   Q_EMIT systemFontsChanged();

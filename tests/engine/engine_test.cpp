@@ -3,6 +3,7 @@
 #include "support/await.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 
@@ -98,6 +99,23 @@ class EngineTest : public QObject {
     QCOMPARE(first, again);
     QCOMPARE(first->messenger(), controller.engine()->messenger());
     QCOMPARE(first->view(), static_cast<QWidget*>(controller.view()));
+  }
+
+  // A font reload (the system's fonts changed, or the application set its font) tells the
+  // application but never replaces the font the application chose.
+  void fontReloadKeepsApplicationFont() {
+    engine::ViewController controller(320, 200, appProject(), buildDir());
+    QVERIFY2(controller.engine(), qPrintable(controller.errorString()));
+    const QFont before = QApplication::font();
+    QFont chosen(QStringLiteral("Velto Test Face"), 17);
+    QApplication::setFont(chosen);
+    int notified = 0;
+    QObject::connect(controller.engine(), &engine::Engine::systemFontsChanged, [&notified] { ++notified; });
+    controller.engine()->reloadSystemFonts();
+    QCOMPARE(notified, 1);
+    QCOMPARE(QApplication::font().family(), chosen.family());
+    QCOMPARE(QApplication::font().pointSize(), 17);
+    QApplication::setFont(before);
   }
 };
 

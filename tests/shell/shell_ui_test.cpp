@@ -40,6 +40,8 @@ QString outputDir() {
 }
 
 void savePicture(QWidget& widget, const QString& name) {
+  // Layouts settle on the event loop, as they do before a real frame is drawn.
+  QApplication::processEvents();
   const QPixmap picture = widget.grab();
   QVERIFY(!picture.isNull());
   QVERIFY(picture.save(QDir(outputDir()).filePath(name)));
