@@ -36,7 +36,15 @@ QCoro::Task<> ProfileBloc::onFetchProfile(FetchProfile) {
   }
 }
 
-QCoro::Task<> ProfileBloc::onUpdateProfile(UpdateProfile event) {
+namespace {
+// A change that answers nothing keeps the user it started from.
+QCoro::Task<UserModel> keepingUser(QCoro::Task<> change, UserModel held) {
+  co_await std::move(change);
+  co_return held;
+}
+}  // namespace
+
+QCoro::Task<> ProfileBloc::changeProfile(Change change, bool refreshing, QString success, QString failure) {
   QPointer self(this);
   const quint64 generation = m_generation;
   const auto* loaded = std::get_if<ProfileLoaded>(&state());
@@ -44,86 +52,46 @@ QCoro::Task<> ProfileBloc::onUpdateProfile(UpdateProfile event) {
     co_return;
   }
   const UserModel held = loaded->user;
-  emit(ProfileLoading{});
+  emit(refreshing ? ProfileState(loaded->copyWithRefreshing(true)) : ProfileState(ProfileLoading{}));
   try {
-    UserModel user = co_await m_repo.updateProfile(event.firstName, event.lastName, held.id);
+    QCoro::Task<UserModel> running = change(held);
+    UserModel user = co_await std::move(running);
     if (self && generation == m_generation) {
-      emit(ProfileUpdateSuccess{kProfileUpdated});
+      if (!success.isEmpty()) {
+        emit(ProfileUpdateSuccess{success});
+      }
       emit(ProfileLoaded{std::move(user), false});
     }
   } catch (...) {
     if (self && generation == m_generation) {
-      emit(ProfileError{ErrorHandler::formatError(std::current_exception(), kActionFailed)});
+      emit(ProfileError{ErrorHandler::formatError(std::current_exception(), failure)});
       emit(ProfileLoaded{held, false});
     }
   }
+}
+
+QCoro::Task<> ProfileBloc::onUpdateProfile(UpdateProfile event) {
+  return changeProfile(
+      [this, event](UserModel held) { return m_repo.updateProfile(event.firstName, event.lastName, held.id); }, false,
+      kProfileUpdated, kActionFailed);
 }
 
 QCoro::Task<> ProfileBloc::onUpdatePassword(UpdatePassword event) {
-  QPointer self(this);
-  const quint64 generation = m_generation;
-  const auto* loaded = std::get_if<ProfileLoaded>(&state());
-  if (!loaded) {
-    co_return;
-  }
-  const UserModel held = loaded->user;
-  emit(ProfileLoading{});
-  try {
-    co_await m_repo.updatePassword(event.oldPassword, event.newPassword, event.confirmPassword);
-    if (self && generation == m_generation) {
-      emit(ProfileUpdateSuccess{kPasswordChanged});
-      emit(ProfileLoaded{held, false});
-    }
-  } catch (...) {
-    if (self && generation == m_generation) {
-      emit(ProfileError{ErrorHandler::formatError(std::current_exception(), kActionFailed)});
-      emit(ProfileLoaded{held, false});
-    }
-  }
+  return changeProfile(
+      [this, event](UserModel held) {
+        return keepingUser(m_repo.updatePassword(event.oldPassword, event.newPassword, event.confirmPassword),
+                           std::move(held));
+      },
+      false, kPasswordChanged, kActionFailed);
 }
 
 QCoro::Task<> ProfileBloc::onUploadProfileImage(UploadProfileImage event) {
-  QPointer self(this);
-  const quint64 generation = m_generation;
-  const auto* loaded = std::get_if<ProfileLoaded>(&state());
-  if (!loaded) {
-    co_return;
-  }
-  const UserModel held = loaded->user;
-  emit(ProfileLoading{});
-  try {
-    UserModel user = co_await m_repo.uploadProfileImage(event.filePath);
-    if (self && generation == m_generation) {
-      emit(ProfileLoaded{std::move(user), false});
-    }
-  } catch (...) {
-    if (self && generation == m_generation) {
-      emit(ProfileError{ErrorHandler::formatError(std::current_exception(), kUploadFailed)});
-      emit(ProfileLoaded{held, false});
-    }
-  }
+  return changeProfile([this, event](UserModel) { return m_repo.uploadProfileImage(event.filePath); }, false, QString(),
+                       kUploadFailed);
 }
 
 QCoro::Task<> ProfileBloc::onRemoveProfileImage(RemoveProfileImage) {
-  QPointer self(this);
-  const quint64 generation = m_generation;
-  const auto* loaded = std::get_if<ProfileLoaded>(&state());
-  if (!loaded) {
-    co_return;
-  }
-  const UserModel held = loaded->user;
-  emit(loaded->copyWithRefreshing(true));
-  try {
-    UserModel user = co_await m_repo.removeUserImage();
-    if (self && generation == m_generation) {
-      emit(ProfileLoaded{std::move(user), false});
-    }
-  } catch (...) {
-    if (self && generation == m_generation) {
-      emit(ProfileError{ErrorHandler::formatError(std::current_exception(), kRemoveFailed)});
-      emit(ProfileLoaded{held, false});
-    }
-  }
+  return changeProfile([this](UserModel) { return m_repo.removeUserImage(); }, true, QString(), kRemoveFailed);
 }
 
 QCoro::Task<> ProfileBloc::onResetProfile(ResetProfile) {

@@ -4,6 +4,8 @@
 #include "blocs/profile_bloc/profile_state.h"
 #include "core/bloc/bloc.h"
 
+#include <functional>
+
 namespace velto {
 
 class UserRepo;
@@ -27,6 +29,12 @@ class ProfileBloc : public Bloc<ProfileEvent, ProfileState> {
   QCoro::Task<> onUploadProfileImage(UploadProfileImage event);
   QCoro::Task<> onRemoveProfileImage(RemoveProfileImage event);
   QCoro::Task<> onResetProfile(ResetProfile event);
+
+  // One change of the loaded profile: nothing without a loaded profile; while it runs the page is
+  // loading (or the loaded profile refreshing); then `success` (when not empty) and the user the
+  // change answers, or the error (with `failure` as its fallback) and the profile held before.
+  using Change = std::function<QCoro::Task<UserModel>(UserModel held)>;
+  QCoro::Task<> changeProfile(Change change, bool refreshing, QString success, QString failure);
 
   UserRepo& m_repo;
   // Raised by ResetProfile; handlers that started before drop their results.
