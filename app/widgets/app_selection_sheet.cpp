@@ -3,6 +3,7 @@
 #include "core/themes/app_theme.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
+#include "widgets/sheet_header.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,20 +25,6 @@ namespace {
 constexpr int kCellHeight = 52;
 constexpr int kCellSpacing = 10;
 constexpr int kSidePadding = 20;
-
-class DragHandle : public QWidget {
- public:
-  explicit DragHandle(QWidget* parent) : QWidget(parent) { setFixedSize(40, 4); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xD6, 0xD8, 0xDC));
-    painter.drawRoundedRect(rect(), 2, 2);
-  }
-};
 
 // One entry: leading widget, label and a check box; a tap anywhere toggles it.
 class SelectionCell : public QWidget {
@@ -110,17 +97,6 @@ class SelectionCell : public QWidget {
   QCheckBox* m_check;
 };
 
-QPushButton* textButton(const QString& text, const QColor& color, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFont(AppTheme::font(14, QFont::DemiBold));
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                       " padding: 6px 10px; border-radius: 8px; }"
-                                       "QPushButton:hover { background: %2; }")
-                            .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb)));
-  return button;
-}
-
 }  // namespace
 
 SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windowHeight, QWidget* parent)
@@ -132,28 +108,17 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
   layout->setContentsMargins(kSidePadding, 10, kSidePadding, 20);
   layout->setSpacing(0);
 
-  layout->addWidget(new DragHandle(this), 0, Qt::AlignHCenter);
-  layout->addSpacing(12);
-
-  auto* header = new QHBoxLayout;
-  header->setSpacing(4);
-  auto* titleLabel = new QLabel(title, this);
-  titleLabel->setObjectName(QStringLiteral("sheetTitle"));
-  titleLabel->setFont(AppTheme::font(22, QFont::Bold));
-  header->addWidget(titleLabel, 1);
-  m_clearAll = textButton(QStringLiteral("Clear All"), AppTheme::primary, this);
+  SheetHeader::Options headerOptions;
+  headerOptions.title = std::move(title);
+  headerOptions.actionText = QStringLiteral("Clear All");
+  headerOptions.actionColor = AppTheme::primary;
+  headerOptions.rowSpacing = 4;
+  auto* header = new SheetHeader(headerOptions, this);
+  m_clearAll = header->actionButton();
   m_clearAll->setObjectName(QStringLiteral("clearAllButton"));
   connect(m_clearAll, &QPushButton::clicked, this, &SelectionSheetView::clearAllTapped);
-  header->addWidget(m_clearAll);
-  m_close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, this);
-  m_close->setObjectName(QStringLiteral("closeButton"));
-  connect(m_close, &IconButton::clicked, this, [this] {
-    if (ModalSheet* sheet = ModalSheet::of(this)) {
-      sheet->pop();
-    }
-  });
-  header->addWidget(m_close);
-  layout->addLayout(header);
+  m_close = header->closeButton();
+  layout->addWidget(header);
   layout->addSpacing(12);
 
   if (showSearch) {

@@ -4,6 +4,7 @@
 #include "core/utils/time_helper.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
+#include "widgets/sheet_header.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -159,17 +160,6 @@ class CalendarGrid : public QWidget {
   CustomDateBottomSheet* m_sheet;
 };
 
-QPushButton* flatTextButton(const QString& text, const QColor& color, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFont(AppTheme::font(14, QFont::DemiBold));
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                       " padding: 6px 10px; border-radius: 8px; }"
-                                       "QPushButton:hover { background: %2; }")
-                            .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb)));
-  return button;
-}
-
 }  // namespace
 
 QDateTime CustomDateBottomSheet::startOfDay(const QDate& day) {
@@ -256,18 +246,15 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 10, 0, 0);
   layout->setSpacing(0);
-  auto* handle = new QWidget(this);
-  handle->setFixedSize(40, 4);
-  handle->setStyleSheet(QStringLiteral("background: #D6D8DC; border-radius: 2px;"));
-  layout->addWidget(handle, 0, Qt::AlignHCenter);
-  layout->addSpacing(10);
-
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(20, 0, 12, 0);
-  auto* title = new QLabel(QStringLiteral("Select Range"), this);
-  title->setFont(AppTheme::font(20, QFont::Bold));
-  header->addWidget(title, 1);
-  m_reset = flatTextButton(QStringLiteral("Reset"), AppTheme::error, this);
+  SheetHeader::Options headerOptions;
+  headerOptions.title = QStringLiteral("Select Range");
+  headerOptions.titleSize = 20;
+  headerOptions.actionText = QStringLiteral("Reset");
+  headerOptions.actionColor = AppTheme::error;
+  headerOptions.rowMargins = QMargins(20, 0, 12, 0);
+  headerOptions.handleGap = 10;
+  auto* header = new SheetHeader(headerOptions, this);
+  m_reset = header->actionButton();
   m_reset->setObjectName(QStringLiteral("resetButton"));
   connect(m_reset, &QPushButton::clicked, this, [this] {
     if (m_options.onReset) {
@@ -277,16 +264,8 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
       sheet->pop();
     }
   });
-  header->addWidget(m_reset);
-  m_close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, this);
-  m_close->setObjectName(QStringLiteral("closeButton"));
-  connect(m_close, &IconButton::clicked, this, [this] {
-    if (ModalSheet* sheet = ModalSheet::of(this)) {
-      sheet->pop();
-    }
-  });
-  header->addWidget(m_close);
-  layout->addLayout(header);
+  m_close = header->closeButton();
+  layout->addWidget(header);
   layout->addSpacing(6);
 
   auto* scroll = new QScrollArea(this);
