@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -265,20 +264,6 @@ QSize SelectionSheetView::sizeHint() const {
   return {600, std::min(chrome + grid, maximumHeight())};
 }
 
-void SelectionSheetView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = rect();
-  const qreal radius = AppTheme::sheetRadius;
-  QPainterPath path;
-  path.moveTo(r.left(), r.bottom());
-  path.lineTo(r.left(), r.top() + radius);
-  path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-  path.lineTo(r.right() - radius, r.top());
-  path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-  path.lineTo(r.right(), r.bottom());
-  path.closeSubpath();
-  painter.fillPath(path, Qt::white);
-}
+void SelectionSheetView::paintEvent(QPaintEvent*) { paintSheetPanel(this); }
 
 }  // namespace velto

@@ -13,7 +13,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -438,21 +437,7 @@ void CustomDateBottomSheet::refresh() {
   m_calendar->update();
 }
 
-void CustomDateBottomSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = rect();
-  const qreal radius = AppTheme::sheetRadius;
-  QPainterPath path;
-  path.moveTo(r.left(), r.bottom());
-  path.lineTo(r.left(), r.top() + radius);
-  path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-  path.lineTo(r.right() - radius, r.top());
-  path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-  path.lineTo(r.right(), r.bottom());
-  path.closeSubpath();
-  painter.fillPath(path, Qt::white);
-}
+void CustomDateBottomSheet::paintEvent(QPaintEvent*) { paintSheetPanel(this); }
 
 ModalSheet* CustomDateBottomSheet::open(QWidget* context, Options options) {
   QWidget* window = context ? context->window() : nullptr;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,6 +42,33 @@ QPushButton* sheetTextButton(const QString& text, const QColor& color, QWidget* 
   return button;
 }
 
+IconButton* sheetCloseButton(QWidget* parent) {
+  auto* button = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, parent);
+  button->setObjectName(QStringLiteral("closeButton"));
+  QObject::connect(button, &IconButton::clicked, button, [button] {
+    if (ModalSheet* sheet = ModalSheet::of(button)) {
+      sheet->pop();
+    }
+  });
+  return button;
+}
+
+void paintSheetPanel(QWidget* widget) {
+  QPainter painter(widget);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = widget->rect();
+  const qreal radius = AppTheme::sheetRadius;
+  QPainterPath path;
+  path.moveTo(r.left(), r.bottom());
+  path.lineTo(r.left(), r.top() + radius);
+  path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+  path.lineTo(r.right() - radius, r.top());
+  path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+  path.lineTo(r.right(), r.bottom());
+  path.closeSubpath();
+  painter.fillPath(path, Qt::white);
+}
+
 SheetHeader::SheetHeader(const Options& options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("sheetHeader"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -61,13 +89,7 @@ SheetHeader::SheetHeader(const Options& options, QWidget* parent) : QWidget(pare
     m_action = sheetTextButton(options.actionText, options.actionColor, this);
     row->addWidget(m_action);
   }
-  m_close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, this);
-  m_close->setObjectName(QStringLiteral("closeButton"));
-  connect(m_close, &IconButton::clicked, this, [this] {
-    if (ModalSheet* sheet = ModalSheet::of(this)) {
-      sheet->pop();
-    }
-  });
+  m_close = sheetCloseButton(this);
   row->addWidget(m_close);
   layout->addLayout(row);
 }

@@ -14,6 +14,12 @@ class IconButton;
 // A borderless text button in the given colour, lightly tinted under the mouse ("Clear All", "Reset").
 QPushButton* sheetTextButton(const QString& text, const QColor& color, QWidget* parent);
 
+// The close button of a sheet: an "x" that pops the sheet it sits in.
+IconButton* sheetCloseButton(QWidget* parent);
+
+// Fills `widget` white with its top corners rounded: the panel of a sheet that draws its own.
+void paintSheetPanel(QWidget* widget);
+
 // The top of a sheet that draws its own panel: a drag handle, then one row with the title, an
 // optional text action and a close button that pops the sheet.
 class SheetHeader : public QWidget {
