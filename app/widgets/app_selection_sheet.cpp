@@ -47,9 +47,7 @@ class SelectionCell : public QWidget {
     m_label->setObjectName(QStringLiteral("cellLabel"));
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_label->setFont(AppTheme::font(14, selected ? QFont::Bold : QFont::Normal));
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, selected ? AppTheme::primary : AppTheme::onSurface);
-    m_label->setPalette(palette);
+    AppTheme::setTextColor(m_label, selected ? AppTheme::primary : AppTheme::onSurface);
     row->addWidget(m_label, 1);
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("cellCheck"));
@@ -164,9 +162,7 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
   auto* noResultsText = new QLabel(QStringLiteral("No results found"), noResults);
   noResultsText->setAlignment(Qt::AlignCenter);
   noResultsText->setFont(AppTheme::font(15, QFont::Medium));
-  QPalette muted = noResultsText->palette();
-  muted.setColor(QPalette::WindowText, AppTheme::mutedText);
-  noResultsText->setPalette(muted);
+  AppTheme::setTextColor(noResultsText, AppTheme::mutedText);
   noResultsLayout->addWidget(noResultsText);
   noResultsLayout->addStretch();
   m_body->addWidget(noResults);

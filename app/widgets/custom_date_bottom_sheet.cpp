@@ -47,9 +47,7 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
   QFont font = AppTheme::font(11, QFont::Bold);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::mutedText);
-  label->setPalette(palette);
+  AppTheme::setTextColor(label, AppTheme::mutedText);
   return label;
 }
 
@@ -321,9 +319,7 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
     auto* label = new QLabel(QString::fromLatin1(name), body);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(AppTheme::font(12, QFont::Bold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::mutedText);
-    label->setPalette(palette);
+    AppTheme::setTextColor(label, AppTheme::mutedText);
     label->setFixedHeight(28);
     weekdays->addWidget(label, 1);
   }
