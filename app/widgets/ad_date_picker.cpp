@@ -120,9 +120,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
   layout->setSpacing(12);
   auto* title = new QLabel(QStringLiteral("Select date"), this);
   title->setFont(AppTheme::font(14, QFont::Medium));
-  QPalette muted = title->palette();
-  muted.setColor(QPalette::WindowText, AppTheme::mutedText);
-  title->setPalette(muted);
+  AppTheme::setTextColor(title, AppTheme::mutedText);
   layout->addWidget(title);
   m_calendar = new QCalendarWidget(this);
   m_calendar->setObjectName(QStringLiteral("calendar"));

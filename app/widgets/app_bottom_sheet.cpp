@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "widgets/icon_button.h"
+#include "widgets/sheet_header.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,13 +33,7 @@ AppBottomSheet::AppBottomSheet(QWidget* child, QString title, Options options, i
     options.headerAction->setParent(header);
     headerRow->addWidget(options.headerAction);
   } else {
-    m_close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, header);
-    m_close->setObjectName(QStringLiteral("closeButton"));
-    connect(m_close, &IconButton::clicked, this, [this] {
-      if (ModalSheet* sheet = ModalSheet::of(this)) {
-        sheet->pop();
-      }
-    });
+    m_close = sheetCloseButton(header);
     headerRow->addWidget(m_close);
   }
   layout->addWidget(header);

@@ -62,9 +62,7 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : QWidget(p
     message->setFont(AppTheme::font(14));
     message->setAlignment(Qt::AlignHCenter);
     message->setWordWrap(true);
-    QPalette palette = message->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::mutedText);
-    message->setPalette(palette);
+    AppTheme::setTextColor(message, AppTheme::mutedText);
     layout->addWidget(message);
   }
   if (m_options.content) {

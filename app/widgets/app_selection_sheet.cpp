@@ -3,6 +3,7 @@
 #include "core/themes/app_theme.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
+#include "widgets/sheet_header.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -24,20 +24,6 @@ namespace {
 constexpr int kCellHeight = 52;
 constexpr int kCellSpacing = 10;
 constexpr int kSidePadding = 20;
-
-class DragHandle : public QWidget {
- public:
-  explicit DragHandle(QWidget* parent) : QWidget(parent) { setFixedSize(40, 4); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xD6, 0xD8, 0xDC));
-    painter.drawRoundedRect(rect(), 2, 2);
-  }
-};
 
 // One entry: leading widget, label and a check box; a tap anywhere toggles it.
 class SelectionCell : public QWidget {
@@ -61,9 +47,7 @@ class SelectionCell : public QWidget {
     m_label->setObjectName(QStringLiteral("cellLabel"));
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_label->setFont(AppTheme::font(14, selected ? QFont::Bold : QFont::Normal));
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, selected ? AppTheme::primary : AppTheme::onSurface);
-    m_label->setPalette(palette);
+    AppTheme::setTextColor(m_label, selected ? AppTheme::primary : AppTheme::onSurface);
     row->addWidget(m_label, 1);
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("cellCheck"));
@@ -110,17 +94,6 @@ class SelectionCell : public QWidget {
   QCheckBox* m_check;
 };
 
-QPushButton* textButton(const QString& text, const QColor& color, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFont(AppTheme::font(14, QFont::DemiBold));
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                       " padding: 6px 10px; border-radius: 8px; }"
-                                       "QPushButton:hover { background: %2; }")
-                            .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb)));
-  return button;
-}
-
 }  // namespace
 
 SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windowHeight, QWidget* parent)
@@ -132,28 +105,17 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
   layout->setContentsMargins(kSidePadding, 10, kSidePadding, 20);
   layout->setSpacing(0);
 
-  layout->addWidget(new DragHandle(this), 0, Qt::AlignHCenter);
-  layout->addSpacing(12);
-
-  auto* header = new QHBoxLayout;
-  header->setSpacing(4);
-  auto* titleLabel = new QLabel(title, this);
-  titleLabel->setObjectName(QStringLiteral("sheetTitle"));
-  titleLabel->setFont(AppTheme::font(22, QFont::Bold));
-  header->addWidget(titleLabel, 1);
-  m_clearAll = textButton(QStringLiteral("Clear All"), AppTheme::primary, this);
+  SheetHeader::Options headerOptions;
+  headerOptions.title = std::move(title);
+  headerOptions.actionText = QStringLiteral("Clear All");
+  headerOptions.actionColor = AppTheme::primary;
+  headerOptions.rowSpacing = 4;
+  auto* header = new SheetHeader(headerOptions, this);
+  m_clearAll = header->actionButton();
   m_clearAll->setObjectName(QStringLiteral("clearAllButton"));
   connect(m_clearAll, &QPushButton::clicked, this, &SelectionSheetView::clearAllTapped);
-  header->addWidget(m_clearAll);
-  m_close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, this);
-  m_close->setObjectName(QStringLiteral("closeButton"));
-  connect(m_close, &IconButton::clicked, this, [this] {
-    if (ModalSheet* sheet = ModalSheet::of(this)) {
-      sheet->pop();
-    }
-  });
-  header->addWidget(m_close);
-  layout->addLayout(header);
+  m_close = header->closeButton();
+  layout->addWidget(header);
   layout->addSpacing(12);
 
   if (showSearch) {
@@ -200,9 +162,7 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
   auto* noResultsText = new QLabel(QStringLiteral("No results found"), noResults);
   noResultsText->setAlignment(Qt::AlignCenter);
   noResultsText->setFont(AppTheme::font(15, QFont::Medium));
-  QPalette muted = noResultsText->palette();
-  muted.setColor(QPalette::WindowText, AppTheme::mutedText);
-  noResultsText->setPalette(muted);
+  AppTheme::setTextColor(noResultsText, AppTheme::mutedText);
   noResultsLayout->addWidget(noResultsText);
   noResultsLayout->addStretch();
   m_body->addWidget(noResults);
@@ -300,20 +260,6 @@ QSize SelectionSheetView::sizeHint() const {
   return {600, std::min(chrome + grid, maximumHeight())};
 }
 
-void SelectionSheetView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = rect();
-  const qreal radius = AppTheme::sheetRadius;
-  QPainterPath path;
-  path.moveTo(r.left(), r.bottom());
-  path.lineTo(r.left(), r.top() + radius);
-  path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-  path.lineTo(r.right() - radius, r.top());
-  path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-  path.lineTo(r.right(), r.bottom());
-  path.closeSubpath();
-  painter.fillPath(path, Qt::white);
-}
+void SelectionSheetView::paintEvent(QPaintEvent*) { paintSheetPanel(this); }
 
 }  // namespace velto

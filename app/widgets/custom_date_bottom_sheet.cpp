@@ -4,6 +4,7 @@
 #include "core/utils/time_helper.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
+#include "widgets/sheet_header.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -47,9 +47,7 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
   QFont font = AppTheme::font(11, QFont::Bold);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::mutedText);
-  label->setPalette(palette);
+  AppTheme::setTextColor(label, AppTheme::mutedText);
   return label;
 }
 
@@ -159,17 +157,6 @@ class CalendarGrid : public QWidget {
   CustomDateBottomSheet* m_sheet;
 };
 
-QPushButton* flatTextButton(const QString& text, const QColor& color, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFont(AppTheme::font(14, QFont::DemiBold));
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                       " padding: 6px 10px; border-radius: 8px; }"
-                                       "QPushButton:hover { background: %2; }")
-                            .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb)));
-  return button;
-}
-
 }  // namespace
 
 QDateTime CustomDateBottomSheet::startOfDay(const QDate& day) {
@@ -256,18 +243,15 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 10, 0, 0);
   layout->setSpacing(0);
-  auto* handle = new QWidget(this);
-  handle->setFixedSize(40, 4);
-  handle->setStyleSheet(QStringLiteral("background: #D6D8DC; border-radius: 2px;"));
-  layout->addWidget(handle, 0, Qt::AlignHCenter);
-  layout->addSpacing(10);
-
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(20, 0, 12, 0);
-  auto* title = new QLabel(QStringLiteral("Select Range"), this);
-  title->setFont(AppTheme::font(20, QFont::Bold));
-  header->addWidget(title, 1);
-  m_reset = flatTextButton(QStringLiteral("Reset"), AppTheme::error, this);
+  SheetHeader::Options headerOptions;
+  headerOptions.title = QStringLiteral("Select Range");
+  headerOptions.titleSize = 20;
+  headerOptions.actionText = QStringLiteral("Reset");
+  headerOptions.actionColor = AppTheme::error;
+  headerOptions.rowMargins = QMargins(20, 0, 12, 0);
+  headerOptions.handleGap = 10;
+  auto* header = new SheetHeader(headerOptions, this);
+  m_reset = header->actionButton();
   m_reset->setObjectName(QStringLiteral("resetButton"));
   connect(m_reset, &QPushButton::clicked, this, [this] {
     if (m_options.onReset) {
@@ -277,16 +261,8 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
       sheet->pop();
     }
   });
-  header->addWidget(m_reset);
-  m_close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, this);
-  m_close->setObjectName(QStringLiteral("closeButton"));
-  connect(m_close, &IconButton::clicked, this, [this] {
-    if (ModalSheet* sheet = ModalSheet::of(this)) {
-      sheet->pop();
-    }
-  });
-  header->addWidget(m_close);
-  layout->addLayout(header);
+  m_close = header->closeButton();
+  layout->addWidget(header);
   layout->addSpacing(6);
 
   auto* scroll = new QScrollArea(this);
@@ -343,9 +319,7 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
     auto* label = new QLabel(QString::fromLatin1(name), body);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(AppTheme::font(12, QFont::Bold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::mutedText);
-    label->setPalette(palette);
+    AppTheme::setTextColor(label, AppTheme::mutedText);
     label->setFixedHeight(28);
     weekdays->addWidget(label, 1);
   }
@@ -459,21 +433,7 @@ void CustomDateBottomSheet::refresh() {
   m_calendar->update();
 }
 
-void CustomDateBottomSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = rect();
-  const qreal radius = AppTheme::sheetRadius;
-  QPainterPath path;
-  path.moveTo(r.left(), r.bottom());
-  path.lineTo(r.left(), r.top() + radius);
-  path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-  path.lineTo(r.right() - radius, r.top());
-  path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-  path.lineTo(r.right(), r.bottom());
-  path.closeSubpath();
-  painter.fillPath(path, Qt::white);
-}
+void CustomDateBottomSheet::paintEvent(QPaintEvent*) { paintSheetPanel(this); }
 
 ModalSheet* CustomDateBottomSheet::open(QWidget* context, Options options) {
   QWidget* window = context ? context->window() : nullptr;

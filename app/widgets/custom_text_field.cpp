@@ -4,12 +4,7 @@ namespace velto {
 
 namespace {
 TextFieldBase::Setup setupOf(const CustomTextFieldOptions& o) {
-  TextFieldBase::Setup s;
-  s.label = o.label;
-  s.hint = o.hint;
-  s.isPassword = o.isPassword;
-  s.keyboardType = o.keyboardType;
-  s.maxLines = o.maxLines;
+  TextFieldBase::Setup s = TextFieldBase::Setup::from(o);
   s.readOnly = o.readOnly;
   s.dense = o.isDense;
   s.fillColor = o.fillColor;

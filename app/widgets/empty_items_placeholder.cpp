@@ -46,9 +46,7 @@ EmptyItemsPlaceholder::EmptyItemsPlaceholder(QWidget* parent) : QWidget(parent) 
   subtitle->setObjectName(QStringLiteral("subtitle"));
   subtitle->setFont(AppTheme::font(14));
   subtitle->setAlignment(Qt::AlignHCenter);
-  QPalette palette = subtitle->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::mutedText);
-  subtitle->setPalette(palette);
+  AppTheme::setTextColor(subtitle, AppTheme::mutedText);
   layout->addWidget(subtitle);
 }
 

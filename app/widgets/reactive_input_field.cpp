@@ -7,13 +7,8 @@ namespace velto {
 
 namespace {
 TextFieldBase::Setup setupOf(const ReactiveInputFieldOptions& o) {
-  TextFieldBase::Setup s;
-  s.label = o.label;
-  s.hint = o.hint;
+  TextFieldBase::Setup s = TextFieldBase::Setup::from(o);
   s.helperText = o.helperText;
-  s.isPassword = o.isPassword;
-  s.keyboardType = o.keyboardType;
-  s.maxLines = o.maxLines;
   s.maxLength = o.maxLength;
   return s;
 }

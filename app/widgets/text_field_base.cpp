@@ -157,15 +157,8 @@ void TextFieldBase::toggleObscure() {
 void TextFieldBase::showError(std::optional<QString> error) {
   m_shownError = std::move(error);
   m_frame->setError(m_shownError.has_value());
-  QPalette palette = m_message->palette();
-  if (m_shownError) {
-    m_message->setText(*m_shownError);
-    palette.setColor(QPalette::WindowText, AppTheme::error);
-  } else {
-    m_message->setText(m_helper);
-    palette.setColor(QPalette::WindowText, AppTheme::mutedText);
-  }
-  m_message->setPalette(palette);
+  m_message->setText(m_shownError ? *m_shownError : m_helper);
+  AppTheme::setTextColor(m_message, m_shownError ? AppTheme::error : AppTheme::mutedText);
   m_message->setVisible(!m_message->text().isEmpty());
   if (!m_helper.isEmpty() && !m_shownError) {
     m_message->setMaximumHeight(m_message->fontMetrics().lineSpacing() * 3 + 2);

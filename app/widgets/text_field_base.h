@@ -79,6 +79,18 @@ class TextFieldBase : public QWidget {
     QWidget* suffix = nullptr;
     QString helperText;
     QColor hintColor = AppTheme::hintText;
+
+    // The settings a field's options name alike: label, hint, password, keyboard and lines.
+    template <typename FieldOptions>
+    static Setup from(const FieldOptions& options) {
+      Setup setup;
+      setup.label = options.label;
+      setup.hint = options.hint;
+      setup.isPassword = options.isPassword;
+      setup.keyboardType = options.keyboardType;
+      setup.maxLines = options.maxLines;
+      return setup;
+    }
   };
 
  protected:

@@ -1,20 +1,21 @@
 #include "core/services/socket_service.h"
 #include "net_fixtures.h"
-#include "socket_backend.h"
 #include "support/await.h"
+#include "support/backend_launcher.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using velto::GraphQLWsClient;
 using velto::SocketService;
 using velto::SocketSubscription;
 using velto::test::await;
+using velto::test::BackendLauncher;
 using velto::test::ConnectivityFixture;
 using velto::test::FakeClock;
-using velto::test::SocketBackend;
 using velto::test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -46,7 +47,7 @@ QJsonObject notificationFor(const QString& email, const QString& title) {
 
 // Pushes until the server has a subscriber for the event (the subscription travels over the socket
 // after the connection's acknowledgement); gives how many received it.
-int pushUntilDelivered(SocketBackend& backend, const QJsonObject& event) {
+int pushUntilDelivered(BackendLauncher& backend, const QJsonObject& event) {
   int delivered = 0;
   waitUntil(
       [&] {
@@ -58,9 +59,22 @@ int pushUntilDelivered(SocketBackend& backend, const QJsonObject& event) {
 }
 
 // Pushes until the server has nobody to deliver to any more.
-bool pushUntilNobodyListens(SocketBackend& backend, const QJsonObject& event) {
+bool pushUntilNobodyListens(BackendLauncher& backend, const QJsonObject& event) {
   return waitUntil([&] { return backend.control("POST", QStringLiteral("/push"), event)["delivered"].toInt() == 0; },
                    10s);
+}
+
+// Node starts slowly on a loaded machine.
+constexpr auto kStartLimit = 120s;
+
+// Starts the stand-in with its state kept in `dataDir`, so that a restart brings back the same
+// sessions.
+bool startKeepingState(BackendLauncher& backend, const QTemporaryDir& dataDir) {
+  return backend.start({QStringLiteral("--data-dir"), dataDir.path()}, kStartLimit);
+}
+
+std::optional<QString> accessToken(BackendLauncher& backend, const QString& email) {
+  return backend.login(email).value(QStringLiteral("accessToken")).toString();
 }
 
 }  // namespace
@@ -70,7 +84,7 @@ class BackendSocketTest : public QObject {
  private Q_SLOTS:
   void init() {
     QString why;
-    if (!SocketBackend::available(&why)) {
+    if (!BackendLauncher::available(&why)) {
       QSKIP(qPrintable(why));
     }
   }
@@ -80,9 +94,10 @@ class BackendSocketTest : public QObject {
   void liveEventsOverTheStandInServer() {
     FakeClock clock;
     FakeClock::Scope scope(clock);
-    SocketBackend backend;
-    QVERIFY2(backend.start(), qPrintable(backend.error()));
-    std::optional<QString> token = backend.login(QStringLiteral("owner@velto.test"));
+    QTemporaryDir dataDir;
+    BackendLauncher backend;
+    QVERIFY2(startKeepingState(backend, dataDir), qPrintable(backend.errorString()));
+    std::optional<QString> token = accessToken(backend, QStringLiteral("owner@velto.test"));
     QVERIFY(token && !token->isEmpty());
 
     ConnectivityFixture connectivity(
@@ -123,7 +138,7 @@ class BackendSocketTest : public QObject {
     GraphQLWsClient* client = service.client();
     backend.stop();
     QVERIFY(waitUntil([&] { return client->state() == GraphQLWsClient::State::WaitingToReconnect; }));
-    QVERIFY2(backend.start(), qPrintable(backend.error()));
+    QVERIFY2(backend.restart(kStartLimit), qPrintable(backend.errorString()));
     const int attempts = client->connectionAttempts();
     clock.advance(4999ms);
     QCOMPARE(client->connectionAttempts(), attempts);
@@ -145,7 +160,7 @@ class BackendSocketTest : public QObject {
     const int countAtSignOut = static_cast<int>(userEvents.results.size());
 
     // Another user signs in: the user stream now carries that user's events only.
-    token = backend.login(QStringLiteral("staff@velto.test"));
+    token = accessToken(backend, QStringLiteral("staff@velto.test"));
     await(service.init());
     QCOMPARE(pushUntilDelivered(backend, notificationFor("staff@velto.test", "For staff")), 1);
     QVERIFY(waitUntil([&] { return userEvents.lastTitle() == QLatin1String("For staff"); }));
@@ -169,9 +184,10 @@ class BackendSocketTest : public QObject {
   void subscriptionFromAnOfflineStart() {
     FakeClock clock;
     FakeClock::Scope scope(clock);
-    SocketBackend backend;
-    QVERIFY2(backend.start(), qPrintable(backend.error()));
-    std::optional<QString> token = backend.login(QStringLiteral("owner@velto.test"));
+    QTemporaryDir dataDir;
+    BackendLauncher backend;
+    QVERIFY2(startKeepingState(backend, dataDir), qPrintable(backend.errorString()));
+    std::optional<QString> token = accessToken(backend, QStringLiteral("owner@velto.test"));
 
     ConnectivityFixture connectivity(
         QUrl(QStringLiteral("http://127.0.0.1:%1/graphql").arg(backend.port(QStringLiteral("main")))),

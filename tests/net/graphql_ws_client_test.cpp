@@ -57,6 +57,31 @@ QStringList ids(const QList<QJsonObject>& messages) {
   return result;
 }
 
+// What every test here starts with: a fake clock in force, a loopback server and a client on it
+// (which connects only once it has something to send, so the server's switches may still change).
+struct WsHarness {
+  FakeClock clock;
+  FakeClock::Scope scope{clock};
+  FakeWsServer server;
+  Tokens tokens;
+  GraphQLWsClient client{server.url(), tokens.source()};
+
+  // Subscribes the given ids (to branches 1, 2, ...) and waits until connection `index` sent them.
+  bool subscribeAll(const QStringList& subscriptionIds, int index = 0) {
+    for (int i = 0; i < subscriptionIds.size(); ++i) {
+      client.subscribe(subscriptionIds.at(i), branchRequest(i + 1));
+    }
+    return server.waitFor(index, QStringLiteral("subscribe"), static_cast<int>(subscriptionIds.size()));
+  }
+  bool waitingToReconnect() {
+    return waitUntil([this] { return client.state() == GraphQLWsClient::State::WaitingToReconnect; });
+  }
+  // The payload of the first message of `type` that connection `index` sent.
+  QJsonObject firstPayload(int index, const QString& type) const {
+    return server.received(index, type).first().value(QStringLiteral("payload")).toObject();
+  }
+};
+
 }  // namespace
 
 class GraphQLWsClientTest : public QObject {
@@ -96,29 +121,25 @@ class GraphQLWsClientTest : public QObject {
   }
 
   void connectsWithTokenAndSubscribesAfterAck() {
-    FakeClock clock;
-    FakeClock::Scope scope(clock);
-    FakeWsServer server;
-    server.autoAck = false;
-    Tokens tokens;
-    GraphQLWsClient client(server.url(), tokens.source());
-    QCOMPARE(client.state(), GraphQLWsClient::State::Idle);
-    QVERIFY(!waitUntil([&] { return server.connectionCount() > 0; }, 100ms));  // lazy: nothing to send yet
+    WsHarness h;
+    h.server.autoAck = false;
+    QCOMPARE(h.client.state(), GraphQLWsClient::State::Idle);
+    QVERIFY(!waitUntil([&] { return h.server.connectionCount() > 0; }, 100ms));  // lazy: nothing to send yet
 
-    client.subscribe(QStringLiteral("s1"), branchRequest(3));
-    QVERIFY(server.waitFor(0, QStringLiteral("connection_init")));
-    QCOMPARE(server.connection(0).subprotocol, QStringLiteral("graphql-transport-ws"));
-    QCOMPARE(server.connection(0).received.first(),
+    h.client.subscribe(QStringLiteral("s1"), branchRequest(3));
+    QVERIFY(h.server.waitFor(0, QStringLiteral("connection_init")));
+    QCOMPARE(h.server.connection(0).subprotocol, QStringLiteral("graphql-transport-ws"));
+    QCOMPARE(h.server.connection(0).received.first(),
              message("connection_init", {}, QJsonObject{{"Authorization", "Bearer token-1"}}));
-    QVERIFY(server.roundTrip(0));
-    QVERIFY(server.received(0, QStringLiteral("subscribe")).isEmpty());  // not before the ack
+    QVERIFY(h.server.roundTrip(0));
+    QVERIFY(h.server.received(0, QStringLiteral("subscribe")).isEmpty());  // not before the ack
 
-    QSignalSpy acknowledged(&client, &GraphQLWsClient::acknowledged);
-    server.send(0, message("connection_ack"));
-    QVERIFY(server.waitFor(0, QStringLiteral("subscribe")));
+    QSignalSpy acknowledged(&h.client, &GraphQLWsClient::acknowledged);
+    h.server.send(0, message("connection_ack"));
+    QVERIFY(h.server.waitFor(0, QStringLiteral("subscribe")));
     QCOMPARE(acknowledged.size(), 1);
-    QCOMPARE(client.state(), GraphQLWsClient::State::Ready);
-    const QJsonObject subscribe = server.received(0, QStringLiteral("subscribe")).first();
+    QCOMPARE(h.client.state(), GraphQLWsClient::State::Ready);
+    const QJsonObject subscribe = h.server.received(0, QStringLiteral("subscribe")).first();
     QCOMPARE(subscribe.value(QStringLiteral("id")).toString(), QStringLiteral("s1"));
     QCOMPARE(subscribe.value(QStringLiteral("payload")).toObject(),
              (QJsonObject{{"operationName", QJsonValue::Null},
@@ -127,131 +148,96 @@ class GraphQLWsClientTest : public QObject {
                           {"extensions", QJsonObject{{"authorization", "Bearer token-1"}}}}));
 
     // Results reach the subscription; a later subscription goes out at once.
-    QSignalSpy next(&client, &GraphQLWsClient::next);
-    server.send(0, message("next", "s1", QJsonObject{{"data", QJsonObject{{"BranchUpdate", QJsonObject{{"id", 9}}}}}}));
+    QSignalSpy next(&h.client, &GraphQLWsClient::next);
+    h.server.send(0,
+                  message("next", "s1", QJsonObject{{"data", QJsonObject{{"BranchUpdate", QJsonObject{{"id", 9}}}}}}));
     QVERIFY(next.wait(5000));
     QCOMPARE(next.at(0).at(0).toString(), QStringLiteral("s1"));
     QCOMPARE(
         next.at(0).at(1).toJsonObject().value("data").toObject().value("BranchUpdate").toObject().value("id").toInt(),
         9);
-    client.subscribe(QStringLiteral("s2"), branchRequest(4));
-    QVERIFY(server.waitFor(0, QStringLiteral("subscribe"), 2));
-    QCOMPARE(server.connectionCount(), 1);
+    h.client.subscribe(QStringLiteral("s2"), branchRequest(4));
+    QVERIFY(h.server.waitFor(0, QStringLiteral("subscribe"), 2));
+    QCOMPARE(h.server.connectionCount(), 1);
   }
 
   void keepAlivePingsThirtySecondsAfterAckAndEachPong() {
-    FakeClock clock;
-    FakeClock::Scope scope(clock);
-    FakeWsServer server;
-    Tokens tokens;
-    GraphQLWsClient client(server.url(), tokens.source());
-    client.subscribe(QStringLiteral("s1"), branchRequest(1));
-    QVERIFY(server.waitFor(0, QStringLiteral("subscribe")));
+    WsHarness h;
+    QVERIFY(h.subscribeAll({"s1"}));
 
-    clock.advance(29999ms);
-    QVERIFY(server.roundTrip(0));  // the server's own ping is answered with pong
-    QVERIFY(server.received(0, QStringLiteral("ping")).isEmpty());
-    clock.advance(1ms);
-    QVERIFY(server.waitFor(0, QStringLiteral("ping"), 1));
+    h.clock.advance(29999ms);
+    QVERIFY(h.server.roundTrip(0));  // the server's own ping is answered with pong
+    QVERIFY(h.server.received(0, QStringLiteral("ping")).isEmpty());
+    h.clock.advance(1ms);
+    QVERIFY(h.server.waitFor(0, QStringLiteral("ping"), 1));
 
     // The pong (sent at once by the server, so it arrives before the answer to this round trip)
     // restarts the 30 s.
-    QVERIFY(server.roundTrip(0));
-    clock.advance(29999ms);
-    QVERIFY(server.roundTrip(0));
-    QCOMPARE(server.received(0, QStringLiteral("ping")).size(), 1);
-    clock.advance(1ms);
-    QVERIFY(server.waitFor(0, QStringLiteral("ping"), 2));
-    QCOMPARE(client.state(), GraphQLWsClient::State::Ready);
+    QVERIFY(h.server.roundTrip(0));
+    h.clock.advance(29999ms);
+    QVERIFY(h.server.roundTrip(0));
+    QCOMPARE(h.server.received(0, QStringLiteral("ping")).size(), 1);
+    h.clock.advance(1ms);
+    QVERIFY(h.server.waitFor(0, QStringLiteral("ping"), 2));
+    QCOMPARE(h.client.state(), GraphQLWsClient::State::Ready);
   }
 
   void unansweredPingCountsAsALostConnection() {
-    FakeClock clock;
-    FakeClock::Scope scope(clock);
-    FakeWsServer server;
-    server.autoPong = false;
-    Tokens tokens;
-    GraphQLWsClient client(server.url(), tokens.source());
-    client.subscribe(QStringLiteral("s1"), branchRequest(1));
-    QVERIFY(server.waitFor(0, QStringLiteral("subscribe")));
-    clock.advance(30s);
-    QVERIFY(server.waitFor(0, QStringLiteral("ping")));
-    clock.advance(29999ms);
-    QCOMPARE(client.state(), GraphQLWsClient::State::Ready);
-    clock.advance(1ms);
-    QCOMPARE(client.state(), GraphQLWsClient::State::WaitingToReconnect);
-    QVERIFY(server.waitForClosed(0));
-    clock.advance(5s);
-    QVERIFY(server.waitFor(1, QStringLiteral("subscribe")));
+    WsHarness h;
+    h.server.autoPong = false;
+    QVERIFY(h.subscribeAll({"s1"}));
+    h.clock.advance(30s);
+    QVERIFY(h.server.waitFor(0, QStringLiteral("ping")));
+    h.clock.advance(29999ms);
+    QCOMPARE(h.client.state(), GraphQLWsClient::State::Ready);
+    h.clock.advance(1ms);
+    QCOMPARE(h.client.state(), GraphQLWsClient::State::WaitingToReconnect);
+    QVERIFY(h.server.waitForClosed(0));
+    h.clock.advance(5s);
+    QVERIFY(h.server.waitFor(1, QStringLiteral("subscribe")));
   }
 
   void reconnectsFiveSecondsAfterALossWithAFreshToken() {
-    FakeClock clock;
-    FakeClock::Scope scope(clock);
-    FakeWsServer server;
-    Tokens tokens;
-    GraphQLWsClient client(server.url(), tokens.source());
-    client.subscribe(QStringLiteral("s1"), branchRequest(1));
-    client.subscribe(QStringLiteral("s2"), branchRequest(2));
-    client.subscribe(QStringLiteral("gone"), branchRequest(3));
-    QVERIFY(server.waitFor(0, QStringLiteral("subscribe"), 3));
-    client.unsubscribe(QStringLiteral("gone"));
-    QVERIFY(server.waitFor(0, QStringLiteral("complete")));
-    QCOMPARE(server.received(0, QStringLiteral("complete")).first(), message("complete", "gone"));
+    WsHarness h;
+    QVERIFY(h.subscribeAll({"s1", "s2", "gone"}));
+    h.client.unsubscribe(QStringLiteral("gone"));
+    QVERIFY(h.server.waitFor(0, QStringLiteral("complete")));
+    QCOMPARE(h.server.received(0, QStringLiteral("complete")).first(), message("complete", "gone"));
 
-    tokens.current = QStringLiteral("token-2");
-    server.closeConnection(0, 1011);
-    QVERIFY(waitUntil([&] { return client.state() == GraphQLWsClient::State::WaitingToReconnect; }));
-    clock.advance(4999ms);
-    QCOMPARE(client.connectionAttempts(), 1);
-    clock.advance(1ms);
-    QCOMPARE(client.connectionAttempts(), 2);
-    QVERIFY(server.waitFor(1, QStringLiteral("subscribe"), 2));
-    QCOMPARE(server.received(1, QStringLiteral("connection_init")).first().value("payload").toObject(),
-             (QJsonObject{{"Authorization", "Bearer token-2"}}));
-    QCOMPARE(ids(server.received(1, QStringLiteral("subscribe"))), (QStringList{"s1", "s2"}));
-    QCOMPARE(server.received(1, QStringLiteral("subscribe"))
-                 .first()
-                 .value("payload")
-                 .toObject()
-                 .value("extensions")
-                 .toObject()
-                 .value("authorization")
-                 .toString(),
-             QStringLiteral("Bearer token-2"));
+    h.tokens.current = QStringLiteral("token-2");
+    h.server.closeConnection(0, 1011);
+    QVERIFY(h.waitingToReconnect());
+    h.clock.advance(4999ms);
+    QCOMPARE(h.client.connectionAttempts(), 1);
+    h.clock.advance(1ms);
+    QCOMPARE(h.client.connectionAttempts(), 2);
+    QVERIFY(h.server.waitFor(1, QStringLiteral("subscribe"), 2));
+    QCOMPARE(h.firstPayload(1, QStringLiteral("connection_init")), (QJsonObject{{"Authorization", "Bearer token-2"}}));
+    QCOMPARE(ids(h.server.received(1, QStringLiteral("subscribe"))), (QStringList{"s1", "s2"}));
+    QCOMPARE(h.firstPayload(1, QStringLiteral("subscribe")).value("extensions").toObject().value("authorization"),
+             QJsonValue(QStringLiteral("Bearer token-2")));
   }
 
   void refusedConnectionIsTriedAgainEveryFiveSeconds() {
-    FakeClock clock;
-    FakeClock::Scope scope(clock);
-    FakeWsServer server;
-    Tokens tokens;
-    tokens.current.reset();  // no token at the first attempt: nothing is sent, try again later
-    GraphQLWsClient client(server.url(), tokens.source());
-    client.subscribe(QStringLiteral("s1"), branchRequest(1));
-    QVERIFY(waitUntil([&] { return client.state() == GraphQLWsClient::State::WaitingToReconnect; }));
-    QVERIFY(server.received(0, QStringLiteral("connection_init")).isEmpty());
-    tokens.current = QStringLiteral("token-3");
-    clock.advance(5s);
-    QVERIFY(server.waitFor(1, QStringLiteral("subscribe")));
-    QCOMPARE(tokens.reads, 2);
+    WsHarness h;
+    h.tokens.current.reset();  // no token at the first attempt: nothing is sent, try again later
+    h.client.subscribe(QStringLiteral("s1"), branchRequest(1));
+    QVERIFY(h.waitingToReconnect());
+    QVERIFY(h.server.received(0, QStringLiteral("connection_init")).isEmpty());
+    h.tokens.current = QStringLiteral("token-3");
+    h.clock.advance(5s);
+    QVERIFY(h.server.waitFor(1, QStringLiteral("subscribe")));
+    QCOMPARE(h.tokens.reads, 2);
   }
 
   void errorAndCompleteEndSubscriptions() {
-    FakeClock clock;
-    FakeClock::Scope scope(clock);
-    FakeWsServer server;
-    Tokens tokens;
-    GraphQLWsClient client(server.url(), tokens.source());
-    QSignalSpy errors(&client, &GraphQLWsClient::subscriptionError);
-    QSignalSpy completes(&client, &GraphQLWsClient::subscriptionComplete);
-    client.subscribe(QStringLiteral("refused"), branchRequest(1));
-    client.subscribe(QStringLiteral("finished"), branchRequest(2));
-    client.subscribe(QStringLiteral("kept"), branchRequest(3));
-    QVERIFY(server.waitFor(0, QStringLiteral("subscribe"), 3));
+    WsHarness h;
+    QSignalSpy errors(&h.client, &GraphQLWsClient::subscriptionError);
+    QSignalSpy completes(&h.client, &GraphQLWsClient::subscriptionComplete);
+    QVERIFY(h.subscribeAll({"refused", "finished", "kept"}));
 
-    server.send(0, message("error", "refused", QJsonArray{QJsonObject{{"message", "Forbidden"}}}));
-    server.send(0, message("complete", "finished"));
+    h.server.send(0, message("error", "refused", QJsonArray{QJsonObject{{"message", "Forbidden"}}}));
+    h.server.send(0, message("complete", "finished"));
     QVERIFY(waitUntil([&] { return completes.size() == 2; }));
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("refused"));
@@ -259,52 +245,41 @@ class GraphQLWsClientTest : public QObject {
              QStringLiteral("Forbidden"));
     QCOMPARE(completes.at(0).at(0).toString(), QStringLiteral("refused"));
     QCOMPARE(completes.at(1).at(0).toString(), QStringLiteral("finished"));
-    QCOMPARE(client.subscriptionCount(), 1);
+    QCOMPARE(h.client.subscriptionCount(), 1);
 
     // Only the subscription still held is sent again on the next connection.
-    server.closeConnection(0);
-    QVERIFY(waitUntil([&] { return client.state() == GraphQLWsClient::State::WaitingToReconnect; }));
-    clock.advance(5s);
-    QVERIFY(server.waitFor(1, QStringLiteral("subscribe")));
-    QVERIFY(server.roundTrip(1));
-    QCOMPARE(ids(server.received(1, QStringLiteral("subscribe"))), QStringList{"kept"});
+    h.server.closeConnection(0);
+    QVERIFY(h.waitingToReconnect());
+    h.clock.advance(5s);
+    QVERIFY(h.server.waitFor(1, QStringLiteral("subscribe")));
+    QVERIFY(h.server.roundTrip(1));
+    QCOMPARE(ids(h.server.received(1, QStringLiteral("subscribe"))), QStringList{"kept"});
   }
 
   void invalidMessageClosesWith4400AndReconnects() {
-    FakeClock clock;
-    FakeClock::Scope scope(clock);
-    FakeWsServer server;
-    Tokens tokens;
-    GraphQLWsClient client(server.url(), tokens.source());
-    client.subscribe(QStringLiteral("s1"), branchRequest(1));
-    QVERIFY(server.waitFor(0, QStringLiteral("subscribe")));
-    server.sendText(0, QStringLiteral("not json"));
-    QVERIFY(server.waitForClosed(0));
-    QCOMPARE(server.connection(0).closeCode, 4400);
-    clock.advance(5s);
-    QVERIFY(server.waitFor(1, QStringLiteral("subscribe")));
+    WsHarness h;
+    QVERIFY(h.subscribeAll({"s1"}));
+    h.server.sendText(0, QStringLiteral("not json"));
+    QVERIFY(h.server.waitForClosed(0));
+    QCOMPARE(h.server.connection(0).closeCode, 4400);
+    h.clock.advance(5s);
+    QVERIFY(h.server.waitFor(1, QStringLiteral("subscribe")));
   }
 
   void closeEndsEverythingForGood() {
-    FakeClock clock;
-    FakeClock::Scope scope(clock);
-    FakeWsServer server;
-    Tokens tokens;
-    GraphQLWsClient client(server.url(), tokens.source());
-    QSignalSpy completes(&client, &GraphQLWsClient::subscriptionComplete);
-    client.subscribe(QStringLiteral("s1"), branchRequest(1));
-    client.subscribe(QStringLiteral("s2"), branchRequest(2));
-    QVERIFY(server.waitFor(0, QStringLiteral("subscribe"), 2));
+    WsHarness h;
+    QSignalSpy completes(&h.client, &GraphQLWsClient::subscriptionComplete);
+    QVERIFY(h.subscribeAll({"s1", "s2"}));
 
-    client.close();
-    QCOMPARE(client.state(), GraphQLWsClient::State::Closed);
+    h.client.close();
+    QCOMPARE(h.client.state(), GraphQLWsClient::State::Closed);
     QCOMPARE(completes.size(), 2);
-    QVERIFY(server.waitForClosed(0));
-    QCOMPARE(server.connection(0).closeCode, 1000);
-    clock.advance(60s);
-    client.subscribe(QStringLiteral("s3"), branchRequest(3));
-    QCOMPARE(client.connectionAttempts(), 1);
-    QVERIFY(!waitUntil([&] { return server.connectionCount() > 1; }, 100ms));
+    QVERIFY(h.server.waitForClosed(0));
+    QCOMPARE(h.server.connection(0).closeCode, 1000);
+    h.clock.advance(60s);
+    h.client.subscribe(QStringLiteral("s3"), branchRequest(3));
+    QCOMPARE(h.client.connectionAttempts(), 1);
+    QVERIFY(!waitUntil([&] { return h.server.connectionCount() > 1; }, 100ms));
   }
 };
 

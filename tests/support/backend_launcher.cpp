@@ -26,7 +26,30 @@ QString BackendLauncher::serverScript() {
   return QDir(QStringLiteral(VELTO_TEST_SOURCE_DIR)).filePath(QStringLiteral("backend/src/server.js"));
 }
 
+bool BackendLauncher::available(QString* why) {
+  QString missing;
+  if (!nodeAvailable()) {
+    missing = QStringLiteral("node is not installed");
+  } else if (!QDir(QStringLiteral(VELTO_TEST_SOURCE_DIR)).exists(QStringLiteral("backend/node_modules/graphql-ws"))) {
+    missing = QStringLiteral("the backend's packages are not installed (npm ci in backend/)");
+  }
+  if (why) {
+    *why = missing;
+  }
+  return missing.isEmpty();
+}
+
 bool BackendLauncher::start(const QStringList& extraArguments, std::chrono::milliseconds limit) {
+  m_extraArguments = extraArguments;
+  return launch({}, limit);
+}
+
+bool BackendLauncher::restart(std::chrono::milliseconds limit) {
+  const QHash<QString, int> ports = m_ports;
+  return launch(ports, limit);
+}
+
+bool BackendLauncher::launch(const QHash<QString, int>& fixedPorts, std::chrono::milliseconds limit) {
   stop();
   m_error.clear();
   m_ports.clear();
@@ -40,11 +63,11 @@ bool BackendLauncher::start(const QStringList& extraArguments, std::chrono::mill
   m_process->setWorkingDirectory(QDir(QStringLiteral(VELTO_TEST_SOURCE_DIR)).filePath(QStringLiteral("backend")));
   QStringList arguments{serverScript(), QStringLiteral("--test-mode"), QStringLiteral("--seed"),
                         QStringLiteral("demo")};
-  for (const char* name :
-       {"--main-port", "--billing-port", "--ws-port", "--config-port", "--traces-port", "--control-port"}) {
-    arguments << QString::fromLatin1(name) << QStringLiteral("0");
+  for (const char* name : {"main", "billing", "ws", "config", "traces", "control"}) {
+    arguments << QStringLiteral("--%1-port").arg(QLatin1String(name))
+              << QString::number(fixedPorts.value(QString::fromLatin1(name)));
   }
-  arguments << extraArguments;
+  arguments << m_extraArguments;
   m_process->start(node, arguments);
   if (!m_process->waitForStarted(10000)) {
     m_error = QStringLiteral("node did not start: ") + m_process->errorString();

@@ -33,11 +33,18 @@ class BackendLauncher {
   BackendLauncher& operator=(const BackendLauncher&) = delete;
 
   static bool nodeAvailable();
+  // Whether node and the backend's installed packages are both present; `why` (when given) says
+  // what is missing.
+  static bool available(QString* why = nullptr);
   static QString serverScript();
 
   // Starts the server with the given extra arguments; false (with errorString()) when it does not
   // print its ports within `limit`.
   bool start(const QStringList& extraArguments = {}, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Stops the server and starts it again with the same arguments on the same ports, so that open
+  // clients find it again where it was. Its data survives only when it was started with
+  // "--data-dir <folder>".
+  bool restart(std::chrono::milliseconds limit = std::chrono::seconds(30));
   void stop();
   bool isRunning() const;
   QString errorString() const { return m_error; }
@@ -81,10 +88,14 @@ class BackendLauncher {
  private:
   QJsonObject request(const QByteArray& method, const QString& url, const QByteArray& body,
                       const QHash<QByteArray, QByteArray>& headers);
+  // Runs the server with `fixedPorts` (by endpoint name; 0 or missing picks a free one) and the extra
+  // arguments of the last start().
+  bool launch(const QHash<QString, int>& fixedPorts, std::chrono::milliseconds limit);
 
   std::unique_ptr<QProcess> m_process;
   std::unique_ptr<QNetworkAccessManager> m_network;
   QHash<QString, int> m_ports;
+  QStringList m_extraArguments;
   QString m_error;
 };
 

@@ -70,6 +70,44 @@ void tapDay(CustomDateBottomSheet* sheet, const QDate& day) {
   QCoreApplication::processEvents();
 }
 
+// Whether the text on white in `picture` is drawn in `color`: every inked pixel must be `color`
+// blended with white (none darker or of another hue), and some must be nearly solid.
+bool drawnIn(const QImage& picture, const QColor& color, QString* why) {
+  const int expected[3] = {color.red(), color.green(), color.blue()};
+  int strongest = 0;  // the channel that tells most about coverage
+  for (int k = 1; k < 3; ++k) {
+    if (expected[k] < expected[strongest]) {
+      strongest = k;
+    }
+  }
+  qreal maxCoverage = 0;
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      const int got[3] = {pixel.red(), pixel.green(), pixel.blue()};
+      const qreal coverage = (255.0 - got[strongest]) / (255.0 - expected[strongest]);
+      if (coverage < 0.05) {
+        continue;
+      }
+      bool matches = coverage <= 1.08;
+      for (int k = 0; k < 3 && matches; ++k) {
+        matches = std::abs(got[k] - (255.0 - coverage * (255.0 - expected[k]))) <= 16;
+      }
+      if (!matches) {
+        *why = QStringLiteral("pixel (%1, %2) is %3, not %4 on white").arg(x).arg(y).arg(pixel.name(), color.name());
+        return false;
+      }
+      maxCoverage = std::max(maxCoverage, coverage);
+    }
+  }
+  if (maxCoverage < 0.6) {
+    *why = QStringLiteral("no solid text (coverage %1)").arg(maxCoverage);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 class SheetsAndFieldsTest : public QObject {
@@ -367,6 +405,49 @@ class SheetsAndFieldsTest : public QObject {
     QTest::keyClicks(emailField->lineEdit(), "a@b.np");
     QVERIFY(emailField->validate());
     QCOMPARE(emailField->shownError(), std::nullopt);
+  }
+
+  // The message line under a field draws in the theme's error colour, or muted for helper text,
+  // whatever text colour the application's style sheet gives all widgets.
+  void fieldMessagesDrawInTheirColour_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("reactive field, touched and required") << "reactiveError" << AppTheme::error;
+    QTest::newRow("reactive field, helper text") << "reactiveHelper" << AppTheme::mutedText;
+    QTest::newRow("text field with an error text") << "customError" << AppTheme::error;
+  }
+  void fieldMessagesDrawInTheirColour() {
+    QFETCH(QString, kind);
+    QFETCH(QColor, color);
+    auto window = test::makeWindow(460, 200);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(24, 24, 24, 24);
+    FormGroup form;
+    form.addControl("name", {}, {Validators::required()});
+    TextFieldBase* field = nullptr;
+    if (kind == QLatin1String("customError")) {
+      field = new CustomTextField({.label = "Amount", .errorText = "Amount exceeds the due"});
+    } else {
+      field = new ReactiveInputField(
+          {.label = "Name",
+           .formControlName = "name",
+           .form = &form,
+           .helperText = "Shown on receipts",
+           .validationMessages = {{"required", [](const QVariant&) { return QStringLiteral("Name is required"); }}}});
+    }
+    layout->addWidget(field);
+    layout->addStretch();
+    if (kind == QLatin1String("reactiveError")) {
+      form.markAllAsTouched();
+      QCOMPARE(field->shownError(), std::optional<QString>("Name is required"));
+    }
+    QCoreApplication::processEvents();
+    QLabel* message = field->messageLabel();
+    QVERIFY(message->isVisible());
+    const QPixmap picture = window->grab(QRect(message->mapTo(window.get(), QPoint(0, 0)), message->size()));
+    QString why;
+    QVERIFY2(drawnIn(picture.toImage(), color, &why), qPrintable(why));
+    test::savePicture(window.get(), QStringLiteral("field_message_") + kind);
   }
 
   void reactiveFields() {

@@ -37,6 +37,20 @@ void addString(google::protobuf::RepeatedPtrField<otlp::KeyValue>* list, const Q
   setString(list->Add(), key, value);
 }
 
+// Marks `span` failed with `message` and records the exception event trace viewers show for it.
+void addException(otlp::Span* span, const QString& type, const QString& message, const QString& stackTrace) {
+  span->mutable_status()->set_code(otlp::Status::STATUS_CODE_ERROR);
+  span->mutable_status()->set_message(message.toStdString());
+  otlp::Span::Event* event = span->add_events();
+  event->set_name("exception");
+  addString(event->mutable_attributes(), QStringLiteral("exception.type"), type);
+  addString(event->mutable_attributes(), QStringLiteral("exception.message"), message);
+  addString(event->mutable_attributes(), QStringLiteral("exception.stacktrace"), stackTrace);
+  otlp::KeyValue* escaped = event->add_attributes();
+  escaped->set_key("exception.escaped");
+  escaped->mutable_value()->set_bool_value(true);
+}
+
 std::string randomBytes(int count) {
   std::string bytes(static_cast<size_t>(count), '\0');
   do {
@@ -161,16 +175,7 @@ void TelemetryService::reportError(const QString& errorType, const QString& mess
     if (!context.isEmpty()) {
       addString(span->mutable_attributes(), QStringLiteral("error.context"), context);
     }
-    span->mutable_status()->set_code(otlp::Status::STATUS_CODE_ERROR);
-    span->mutable_status()->set_message(text.toStdString());
-    otlp::Span::Event* event = span->add_events();
-    event->set_name("exception");
-    addString(event->mutable_attributes(), QStringLiteral("exception.type"), errorType);
-    addString(event->mutable_attributes(), QStringLiteral("exception.message"), text);
-    addString(event->mutable_attributes(), QStringLiteral("exception.stacktrace"), redact(stackTrace));
-    otlp::KeyValue* escaped = event->add_attributes();
-    escaped->set_key("exception.escaped");
-    escaped->mutable_value()->set_bool_value(true);
+    addException(span.get(), errorType, text, redact(stackTrace));
     enqueue(std::move(span));
   } catch (const std::exception& error) {
     qCWarning(lcTelemetry) << "could not record a report:" << error.what();
@@ -188,16 +193,7 @@ void TelemetryService::reportGraphQLError(const QString& operationName, const QS
     span->set_name("graphql_error");
     addString(span->mutable_attributes(), QStringLiteral("graphql.operation"), redact(operationName));
     addString(span->mutable_attributes(), QStringLiteral("error.message"), text);
-    span->mutable_status()->set_code(otlp::Status::STATUS_CODE_ERROR);
-    span->mutable_status()->set_message(text.toStdString());
-    otlp::Span::Event* event = span->add_events();
-    event->set_name("exception");
-    addString(event->mutable_attributes(), QStringLiteral("exception.type"), QStringLiteral("Exception"));
-    addString(event->mutable_attributes(), QStringLiteral("exception.message"), text);
-    addString(event->mutable_attributes(), QStringLiteral("exception.stacktrace"), redact(stackTrace));
-    otlp::KeyValue* escaped = event->add_attributes();
-    escaped->set_key("exception.escaped");
-    escaped->mutable_value()->set_bool_value(true);
+    addException(span.get(), QStringLiteral("Exception"), text, redact(stackTrace));
     enqueue(std::move(span));
   } catch (const std::exception& error) {
     qCWarning(lcTelemetry) << "could not record a report:" << error.what();

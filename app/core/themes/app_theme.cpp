@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLoggingCategory>
+#include <QWidget>
 
 static void initBundledResources() { Q_INIT_RESOURCE(resources); }
 
@@ -133,6 +134,18 @@ QMenu::item:selected { background: %PRIMARY_SOFT%; }
   sheet.replace(QStringLiteral("%MUTED%"), hex(mutedText));
   sheet.replace(QStringLiteral("%DIVIDER%"), hex(divider));
   return sheet;
+}
+
+void AppTheme::setTextColor(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::Text, color);
+  widget->setPalette(palette);
+  widget->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
+                            .arg(color.red())
+                            .arg(color.green())
+                            .arg(color.blue())
+                            .arg(color.alpha()));
 }
 
 void AppTheme::apply(QApplication& app) {

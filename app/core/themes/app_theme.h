@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QApplication;
+class QWidget;
 
 namespace velto {
 
@@ -71,6 +72,10 @@ class AppTheme {
   static QString styleSheet();
   // Applies fonts, palette and style sheet to the application.
   static void apply(QApplication& app);
+  // Gives `widget` (and its children) a text colour of its own. The application's style sheet sets
+  // one text colour for every widget, which outranks palette colours; the widget's own sheet
+  // outranks the application's.
+  static void setTextColor(QWidget* widget, const QColor& color);
 
   // `color` with its alpha replaced by `opacity` (0..1).
   static QColor withOpacity(QColor color, qreal opacity);
