@@ -43,14 +43,16 @@ std::vector<db::Companion> linesFor() {
 
 QCoro::Task<double> storePath(QString path, int count) {
   AppDatabase db(path);
-  co_await db.run([](SQLite::Database&) {});  // open and create the schema outside the timing
+  QCoro::Task<> open = db.run([](SQLite::Database&) {});  // open and create the schema outside the timing
+  co_await std::move(open);
   QElapsedTimer timer;
   timer.start();
   for (int n = 0; n < count; ++n) {
     db::Companion order = orderFor(n);
     std::vector<db::Companion> lines = linesFor();
-    co_await db.transaction(
+    QCoro::Task<qint64> write = db.transaction(
         [order, lines](SQLite::Database& c) { return order_tables::insertOfflineOrder(c, order, lines); });
+    co_await std::move(write);
   }
   co_return timer.nsecsElapsed() / 1e9;
 }
@@ -106,7 +108,8 @@ double plainPath(const QString& path, int count) {
 
 QCoro::Task<> runBench(int count) {
   QTemporaryDir dir;
-  const double store = co_await storePath(dir.filePath(QStringLiteral("store.sqlite")), count);
+  QCoro::Task<double> timed = storePath(dir.filePath(QStringLiteral("store.sqlite")), count);
+  const double store = co_await std::move(timed);
   const double plain = plainPath(dir.filePath(QStringLiteral("plain.sqlite")), count);
   std::printf("orders: %d of 3 lines each, one transaction per order, WAL + synchronous=FULL\n", count);
   std::printf("store path:   %.3f s  %.0f orders/s\n", store, count / store);

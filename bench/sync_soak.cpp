@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -59,10 +60,12 @@ QCoro::Task<> writer(QString path, QString url, QString token, QString tag) {
     for (int i = 0; i < orders; ++i) {
       const QString name = QStringLiteral("soak %1 %2 %3").arg(tag).arg(round).arg(i);
       db::Companion order = soakOrder(name);
-      co_await db.transaction(
+      QCoro::Task<qint64> write = db.transaction(
           [order](SQLite::Database& c) { return order_tables::insertOfflineOrder(c, order, soakLines()); });
+      co_await std::move(write);
     }
-    co_await SyncQueueProcessor::processSyncQueue(&db, &client);
+    QCoro::Task<SyncPassResult> pass = SyncQueueProcessor::processSyncQueue(&db, &client);
+    co_await std::move(pass);
   }
 }
 
@@ -95,8 +98,16 @@ int runDriver(int kills) {
     QThread::msleep(60 + QRandomGenerator::global()->bounded(440));
     child.kill();
     child.waitForFinished();
-    SQLite::Database peek(path.toStdString(), SQLite::OPEN_READONLY);
-    killedWhileInProgress += peek.execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'IN_PROGRESS'").getInt();
+    // A writer killed before its first statement has not made the file yet.
+    if (QFile::exists(path)) {
+      try {
+        SQLite::Database peek(path.toStdString(), SQLite::OPEN_READWRITE);
+        killedWhileInProgress +=
+            peek.execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'IN_PROGRESS'").getInt();
+      } catch (const SQLite::Exception&) {
+        // Killed before the schema was committed: nothing to count.
+      }
+    }
   }
   const double soakSeconds = elapsed.nsecsElapsed() / 1e9;
 
