@@ -30,6 +30,7 @@ class ReplayEndToEndTest : public QObject {
     db::Companion withNote = test::offlineOrder(1, QStringLiteral("Sita"));
     withNote.set(QStringLiteral("description"), QStringLiteral("no onions"));
     withNote.set(QStringLiteral("address"), QStringLiteral("Thamel"));
+    withNote.set(QStringLiteral("duration"), QStringLiteral("00:30:00"));
     withNote.set(QStringLiteral("table_ids"), QStringLiteral("3,5"));
     const qint64 first = await(temp.db->transaction([withNote](SQLite::Database& c) {
       return order_tables::insertOfflineOrder(c, withNote, test::offlineLines());
@@ -76,6 +77,7 @@ class ReplayEndToEndTest : public QObject {
     QCOMPARE(onServer.value("uuid").toString(), *afterLoss.front().serverId);
     QCOMPARE(onServer.value("description").toString(), QStringLiteral("no onions"));
     QCOMPARE(onServer.value("address").toString(), QStringLiteral("Thamel"));
+    QCOMPARE(onServer.value("duration").toString(), QStringLiteral("00:30:00"));
     QCOMPARE(onServer.value("tableIds").toArray(), (QJsonArray{3, 5}));
 
     // An offline cancellation of a synced order reaches the server as an edit.

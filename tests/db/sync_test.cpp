@@ -359,6 +359,19 @@ class SyncServiceTest : public QObject {
     QCOMPARE(service.failedRowCount(), 1);
     QCOMPARE(reported.size(), 1);
     QCOMPARE(client.calls.size(), size_t(5));
+
+    // The count comes from the store, so a later run (a new service) sees the row after its first
+    // pass, and screens are told when it changes.
+    SyncService restarted;
+    restarted.setOfflineSyncFlag([] { return true; });
+    restarted.initialize(temp.db.get(), &client, nullptr);
+    QSignalSpy changed(&restarted, &SyncService::failedRowCountChanged);
+    QCOMPARE(restarted.failedRowCount(), 0);
+    await(qCoro(restarted.processQueue()).waitForFinished());
+    QCOMPARE(restarted.failedRowCount(), 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(restarted.property("failedRowCount").toInt(), 1);
+    QCOMPARE(client.calls.size(), size_t(5));
   }
 };
 
