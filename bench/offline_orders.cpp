@@ -1,7 +1,7 @@
 // Writes 10,000 offline orders of 3 lines each through the store's own path (order, lines and queue
 // row per order, one transaction each, on the database thread) and the same rows with plain SQLite
 // statements on the calling thread, one transaction per order, same settings, same run.
-// Usage: bench_offline_orders [orders]   (default 10000)
+// Usage: bench_offline_orders [orders [folder]]   (default 10000; with a folder the files are kept there)
 #include "core/database/app_database.h"
 #include "core/database/tables/orders.h"
 #include "core/utils/detach.h"
@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -106,8 +107,16 @@ double plainPath(const QString& path, int count) {
   return timer.nsecsElapsed() / 1e9;
 }
 
-QCoro::Task<> runBench(int count) {
-  QTemporaryDir dir;
+QCoro::Task<> runBench(int count, QString keepFolder) {
+  QTemporaryDir temporary;
+  QDir dir(keepFolder.isEmpty() ? temporary.path() : keepFolder);
+  if (!keepFolder.isEmpty()) {
+    // Kept for inspection (sqlite3 <folder>/store.sqlite .schema); earlier files are replaced.
+    dir.mkpath(QStringLiteral("."));
+    for (const QString& name : dir.entryList({QStringLiteral("store.sqlite*"), QStringLiteral("plain.sqlite*")})) {
+      dir.remove(name);
+    }
+  }
   QCoro::Task<double> timed = storePath(dir.filePath(QStringLiteral("store.sqlite")), count);
   const double store = co_await std::move(timed);
   const double plain = plainPath(dir.filePath(QStringLiteral("plain.sqlite")), count);
@@ -123,6 +132,7 @@ QCoro::Task<> runBench(int count) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-  QTimer::singleShot(0, [count] { detach(runBench(count), QStringLiteral("bench")); });
+  const QString keepFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  QTimer::singleShot(0, [count, keepFolder] { detach(runBench(count, keepFolder), QStringLiteral("bench")); });
   return app.exec();
 }
