@@ -1,7 +1,7 @@
 // Writes 10,000 offline orders of 3 lines each through the store's own path (order, lines and queue
 // row per order, one transaction each, on the database thread) and the same rows with plain SQLite
 // statements on the calling thread, one transaction per order, same settings, same run.
-// Usage: bench_offline_orders [orders]   (default 10000)
+// Usage: bench_offline_orders [orders [folder]]   (default 10000; with a folder the files are kept there)
 #include "core/database/app_database.h"
 #include "core/database/tables/orders.h"
 #include "core/utils/detach.h"
@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,14 +44,16 @@ std::vector<db::Companion> linesFor() {
 
 QCoro::Task<double> storePath(QString path, int count) {
   AppDatabase db(path);
-  co_await db.run([](SQLite::Database&) {});  // open and create the schema outside the timing
+  QCoro::Task<> open = db.run([](SQLite::Database&) {});  // open and create the schema outside the timing
+  co_await std::move(open);
   QElapsedTimer timer;
   timer.start();
   for (int n = 0; n < count; ++n) {
     db::Companion order = orderFor(n);
     std::vector<db::Companion> lines = linesFor();
-    co_await db.transaction(
+    QCoro::Task<qint64> write = db.transaction(
         [order, lines](SQLite::Database& c) { return order_tables::insertOfflineOrder(c, order, lines); });
+    co_await std::move(write);
   }
   co_return timer.nsecsElapsed() / 1e9;
 }
@@ -104,9 +107,18 @@ double plainPath(const QString& path, int count) {
   return timer.nsecsElapsed() / 1e9;
 }
 
-QCoro::Task<> runBench(int count) {
-  QTemporaryDir dir;
-  const double store = co_await storePath(dir.filePath(QStringLiteral("store.sqlite")), count);
+QCoro::Task<> runBench(int count, QString keepFolder) {
+  QTemporaryDir temporary;
+  QDir dir(keepFolder.isEmpty() ? temporary.path() : keepFolder);
+  if (!keepFolder.isEmpty()) {
+    // Kept for inspection (sqlite3 <folder>/store.sqlite .schema); earlier files are replaced.
+    dir.mkpath(QStringLiteral("."));
+    for (const QString& name : dir.entryList({QStringLiteral("store.sqlite*"), QStringLiteral("plain.sqlite*")})) {
+      dir.remove(name);
+    }
+  }
+  QCoro::Task<double> timed = storePath(dir.filePath(QStringLiteral("store.sqlite")), count);
+  const double store = co_await std::move(timed);
   const double plain = plainPath(dir.filePath(QStringLiteral("plain.sqlite")), count);
   std::printf("orders: %d of 3 lines each, one transaction per order, WAL + synchronous=FULL\n", count);
   std::printf("store path:   %.3f s  %.0f orders/s\n", store, count / store);
@@ -120,6 +132,7 @@ QCoro::Task<> runBench(int count) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-  QTimer::singleShot(0, [count] { detach(runBench(count), QStringLiteral("bench")); });
+  const QString keepFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  QTimer::singleShot(0, [count, keepFolder] { detach(runBench(count, keepFolder), QStringLiteral("bench")); });
   return app.exec();
 }

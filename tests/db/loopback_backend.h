@@ -118,8 +118,9 @@ class StandInBackend {
     input.insert(QStringLiteral("password"), QStringLiteral("Velto@123"));
     QJsonObject variables;
     variables.insert(QStringLiteral("input"), input);
-    const QJsonObject data = co_await client.request(
+    QCoro::Task<QJsonObject> request = client.request(
         QStringLiteral("mutation Login($input: LoginInput!) { login(input: $input) { accessToken } }"), variables);
+    const QJsonObject data = co_await std::move(request);
     co_return data.value(QStringLiteral("login")).toObject().value(QStringLiteral("accessToken")).toString();
   }
 
@@ -135,7 +136,8 @@ class StandInBackend {
 
   // The orders the backend holds (as its records).
   QCoro::Task<QJsonArray> orders() {
-    const QJsonObject answer = co_await control("GET", QStringLiteral("/records/orders"));
+    QCoro::Task<QJsonObject> request = control("GET", QStringLiteral("/records/orders"));
+    const QJsonObject answer = co_await std::move(request);
     co_return answer.value(QStringLiteral("records")).toArray();
   }
 

@@ -9,6 +9,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,6 +105,16 @@ void writeVersionOneFile(const QString& path) {
   db.exec("PRAGMA user_version = 1");
 }
 
+int rowCount(AppDatabase& db) {
+  return await(db.run([](SQLite::Database& c) {
+    return c
+        .execAndGet(
+            "SELECT (SELECT COUNT(*) FROM orders) + (SELECT COUNT(*) FROM order_items) + "
+            "(SELECT COUNT(*) FROM sync_queue)")
+        .getInt();
+  }));
+}
+
 QStringList categoryColumns(const QString& path) {
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
   SQLite::Statement query(db, "SELECT name FROM pragma_table_info('categories')");
@@ -128,6 +139,13 @@ class SchemaTest : public QObject {
     const bool foreignKeys =
         await(temp.db->run([](SQLite::Database& db) { return db.execAndGet("PRAGMA foreign_keys").getInt() == 1; }));
     QVERIFY(foreignKeys);
+    // A commit is on disk before it is reported: write-ahead log, synced on every commit.
+    const auto [journal, synchronous] = await(temp.db->run([](SQLite::Database& db) {
+      return std::pair(QString::fromStdString(db.execAndGet("PRAGMA journal_mode").getString()),
+                       db.execAndGet("PRAGMA synchronous").getInt());
+    }));
+    QCOMPARE(journal, QStringLiteral("wal"));
+    QCOMPARE(synchronous, 2);  // FULL
     QStringList expected;
     for (const QString& statement : kExpectedSchema) {
       expected << asStored(statement);
@@ -257,14 +275,24 @@ class SchemaTest : public QObject {
     QVERIFY(
         message.contains(QStringLiteral(" cannot be used for that because: \n• customerName: This value was required, "
                                         "but isn't present\n")));
-    const int rows = await(temp.db->run([](SQLite::Database& db) {
-      return db
-          .execAndGet(
-              "SELECT (SELECT COUNT(*) FROM orders) + (SELECT COUNT(*) FROM order_items) + "
-              "(SELECT COUNT(*) FROM sync_queue)")
-          .getInt();
+    QCOMPARE(rowCount(*temp.db), 0);
+
+    // Also without a surrounding transaction, a line that fails after the order row was written
+    // takes the order row with it.
+    std::vector<db::Companion> lines = test::offlineLines();
+    lines.back().unset(QStringLiteral("quantity"));
+    QVERIFY_THROWS_EXCEPTION(db::InvalidDataError, await(temp.db->run([lines](SQLite::Database& db) {
+                               return order_tables::insertOfflineOrder(db, test::offlineOrder(), lines);
+                             })));
+    QCOMPARE(rowCount(*temp.db), 0);
+    // The failed write left no transaction open on the connection.
+    const bool autocommit =
+        await(temp.db->run([](SQLite::Database& db) { return sqlite3_get_autocommit(db.getHandle()) != 0; }));
+    QVERIFY(autocommit);
+    await(temp.db->transaction([](SQLite::Database& db) {
+      return order_tables::insertOfflineOrder(db, test::offlineOrder(), test::offlineLines());
     }));
-    QCOMPARE(rows, 0);
+    QCOMPARE(rowCount(*temp.db), 4);
   }
 
   // A row read back holds what offline creation wrote, the defaults included.

@@ -29,14 +29,17 @@ void reportFailedRow(const SyncQueueItem& row) {
 // One row's work: mark it in progress, hand it to its handler, delete it. Failures leave the task.
 QCoro::Task<> runRow(AppDatabase* db, OrderSyncHandler* handler, SyncQueueItem row) {
   const qint64 rowId = row.id;
-  co_await db->run([rowId](SQLite::Database& connection) {
+  QCoro::Task<> mark = db->run([rowId](SQLite::Database& connection) {
     sync_queue_table::setStatus(connection, rowId, SyncQueueItem::inProgress);
   });
+  co_await std::move(mark);
   if (row.entityType == QLatin1String("ORDER")) {
-    QCoro::Task<> send = handler->handleOrderSync(row);
+    QCoro::Task<> send = handler->handleOrderSync(std::move(row));
     co_await std::move(send);
   }
-  co_await db->run([rowId](SQLite::Database& connection) { sync_queue_table::deleteRow(connection, rowId); });
+  QCoro::Task<> remove =
+      db->run([rowId](SQLite::Database& connection) { sync_queue_table::deleteRow(connection, rowId); });
+  co_await std::move(remove);
 }
 
 // Awaits `task` and gives its failure instead of throwing it. The task is a named parameter so that
@@ -75,15 +78,17 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
                                                                  OrderSyncHandler::UuidGenerator uuid) {
   SyncPassResult result;
   const QString interrupted = interruptedError;
-  result.newlyFailed = co_await db->run([interrupted](SQLite::Database& connection) {
+  QCoro::Task<std::vector<SyncQueueItem>> recover = db->run([interrupted](SQLite::Database& connection) {
     return sync_queue_table::recoverInterrupted(connection, interrupted);
   });
+  result.newlyFailed = co_await std::move(recover);
   for (const SyncQueueItem& row : result.newlyFailed) {
     reportFailedRow(row);
   }
 
-  const std::vector<SyncQueueItem> rows =
-      co_await db->run([](SQLite::Database& connection) { return sync_queue_table::pendingRows(connection); });
+  QCoro::Task<std::vector<SyncQueueItem>> read =
+      db->run([](SQLite::Database& connection) { return sync_queue_table::pendingRows(connection); });
+  const std::vector<SyncQueueItem> rows = co_await std::move(read);
   OrderSyncHandler handler(db, client, std::move(uuid));
   QSet<QString> failedKeys;
 
@@ -94,7 +99,8 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       continue;
     }
     const qint64 rowId = row.id;
-    const std::exception_ptr failure = (co_await captureFailure(runRow(db, &handler, row))).failure;
+    QCoro::Task<Outcome> attempt = captureFailure(runRow(db, &handler, row));
+    const std::exception_ptr failure = (co_await std::move(attempt)).failure;
     if (!failure) {
       ++result.sent;
       continue;
@@ -104,9 +110,10 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
     const qint64 attempts = row.retryCount + 1;
     const QString error = describeFailure(failure);
     // A failure here ends the pass; the row stays "IN_PROGRESS" and the next pass counts it.
-    co_await db->run([rowId, attempts, error](SQLite::Database& connection) {
+    QCoro::Task<> record = db->run([rowId, attempts, error](SQLite::Database& connection) {
       sync_queue_table::writeFailure(connection, rowId, attempts, error);
     });
+    co_await std::move(record);
     if (attempts >= SyncQueueItem::maxAttempts) {
       SyncQueueItem failedRow = row;
       failedRow.retryCount = attempts;

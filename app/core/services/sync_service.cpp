@@ -128,14 +128,26 @@ QCoro::Task<> SyncService::runPass(std::shared_ptr<QPromise<void>> promise) {
   } catch (...) {
     qCWarning(lcSync) << "sync queue pass ended early";
   }
+  std::optional<int> failedRows;
+  if (self && m_database) {
+    QCoro::Task<int> count =
+        m_database->run([](SQLite::Database& connection) { return sync_queue_table::failedCount(connection); });
+    try {
+      failedRows = co_await std::move(count);
+    } catch (const std::exception& error) {
+      qCWarning(lcSync) << "counting the failed queue rows failed:" << error.what();
+    }
+  }
   if (self) {
     m_processing = false;
     m_runningPass.reset();
     ++m_passCount;
     if (result && !result->newlyFailed.empty()) {
-      const int count = static_cast<int>(result->newlyFailed.size());
-      m_failedRowCount += count;
-      Q_EMIT queueRowsFailed(count);
+      Q_EMIT queueRowsFailed(static_cast<int>(result->newlyFailed.size()));
+    }
+    if (failedRows && *failedRows != m_failedRowCount) {
+      m_failedRowCount = *failedRows;
+      Q_EMIT failedRowCountChanged(m_failedRowCount);
     }
   }
   promise->finish();

@@ -42,6 +42,8 @@ enum class SyncState { syncing, completed, failed };
 // pre-caching.
 class SyncService : public QObject {
   Q_OBJECT
+  Q_PROPERTY(int failedRowCount READ failedRowCount NOTIFY failedRowCountChanged)
+
  public:
   explicit SyncService(QObject* parent = nullptr);
   ~SyncService() override;
@@ -72,7 +74,8 @@ class SyncService : public QObject {
   // when no pass may run. Never fails.
   QFuture<void> processQueue();
   bool isProcessing() const { return m_processing; }
-  // Queue rows that ended "FAILED" since start (each also reported when it failed).
+  // Queue rows in the store that ended "FAILED" (their orders never reached the server), as counted
+  // at the end of the last pass. Each row is also reported when it fails.
   int failedRowCount() const { return m_failedRowCount; }
   int passCount() const { return m_passCount; }
 
@@ -82,6 +85,7 @@ class SyncService : public QObject {
  Q_SIGNALS:
   void passFinished();
   void queueRowsFailed(int count);
+  void failedRowCountChanged(int count);
 
  private:
   bool offlineSyncEnabled() const;

@@ -2,8 +2,8 @@
 
 #include "core/utils/clock.h"
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -44,20 +45,26 @@ QString PosCacheManager::filePathFor(const QString& url) const {
 
 QCoro::Task<> PosCacheManager::downloadFile(QString url) {
   QPointer<PosCacheManager> self(this);
-  while (m_active >= maxConcurrentDownloads) {
-    co_await qCoro(this, &PosCacheManager::downloadSlotFreed);
+  if (m_active >= maxConcurrentDownloads) {
+    // Wait in line: a finishing download hands its slot to the first waiter, which resumes from the
+    // event loop (never inside the finishing download's own code).
+    auto slot = std::make_shared<QPromise<void>>();
+    slot->start();
+    QFuture<void> granted = slot->future();
+    m_waiting.push_back(std::move(slot));
+    co_await granted;
     if (!self) {
       co_return;
     }
+  } else {
+    ++m_active;
   }
-  ++m_active;
   QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl(url)));
   co_await qCoro(reply).waitForFinished();
   if (!self) {
     co_return;
   }
-  --m_active;
-  Q_EMIT downloadSlotFreed();
+  releaseSlot();
   reply->deleteLater();
   if (reply->error() != QNetworkReply::NoError) {
     throw std::runtime_error(("Image download failed: " + reply->errorString()).toStdString());
@@ -70,6 +77,16 @@ QCoro::Task<> PosCacheManager::downloadFile(QString url) {
   m_entries.insert(url, Entry{name, Clock::current().nowMs()});
   evict();
   saveIndex();
+}
+
+void PosCacheManager::releaseSlot() {
+  if (m_waiting.empty()) {
+    --m_active;
+    return;
+  }
+  const std::shared_ptr<QPromise<void>> next = m_waiting.front();
+  m_waiting.pop_front();
+  next->finish();
 }
 
 void PosCacheManager::removeFile(const QString& url) {

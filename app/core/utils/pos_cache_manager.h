@@ -6,6 +6,11 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
+#include <memory>
+
+template <typename T>
+class QPromise;
 
 class QNetworkAccessManager;
 
@@ -38,9 +43,6 @@ class PosCacheManager : public QObject {
   int objectCount() const { return static_cast<int>(m_entries.size()); }
   int activeDownloads() const { return m_active; }
 
- Q_SIGNALS:
-  void downloadSlotFreed();
-
  private:
   struct Entry {
     QString file;
@@ -49,11 +51,14 @@ class PosCacheManager : public QObject {
   void loadIndex();
   void saveIndex() const;
   void evict();
+  // Hands the download slot to the longest-waiting download, or frees it.
+  void releaseSlot();
 
   QString m_folder;
   QNetworkAccessManager* m_network;
   QHash<QString, Entry> m_entries;
-  int m_active = 0;
+  int m_active = 0;  // downloads holding a slot
+  std::deque<std::shared_ptr<QPromise<void>>> m_waiting;
 };
 
 }  // namespace velto

@@ -229,13 +229,23 @@ std::vector<OrderItemCache> itemsOf(SQLite::Database& db, qint64 localOrderId) {
 }
 
 qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines) {
-  const qint64 localId = order.insert(db);
-  for (db::Companion& line : lines) {
-    line.set(QStringLiteral("local_order_id"), localId);
-    line.insert(db);
+  // A savepoint makes the three writes one unit also when the caller runs them outside a
+  // transaction; inside one it nests.
+  db.exec("SAVEPOINT offline_order");
+  try {
+    const qint64 localId = order.insert(db);
+    for (db::Companion& line : lines) {
+      line.set(QStringLiteral("local_order_id"), localId);
+      line.insert(db);
+    }
+    SyncQueueCompanion::insert(QStringLiteral("ORDER"), localId, QStringLiteral("CREATE")).insert(db);
+    db.exec("RELEASE offline_order");
+    return localId;
+  } catch (...) {
+    db.exec("ROLLBACK TO offline_order");
+    db.exec("RELEASE offline_order");
+    throw;
   }
-  SyncQueueCompanion::insert(QStringLiteral("ORDER"), localId, QStringLiteral("CREATE")).insert(db);
-  return localId;
 }
 
 void markCreated(SQLite::Database& db, qint64 localId, const QString& serverId) {

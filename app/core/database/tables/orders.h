@@ -90,8 +90,8 @@ std::optional<OrderCache> orderForId(SQLite::Database& db, qint64 id);
 std::vector<OrderItemCache> itemsOf(SQLite::Database& db, qint64 localOrderId);
 
 // Writes an order taken offline: the order row, its lines (each attached to the new row) and one
-// "ORDER"/"CREATE" queue row. Call inside a transaction so the three land together. Returns the new
-// local order id.
+// "ORDER"/"CREATE" queue row, all or nothing (a savepoint, nested in the caller's transaction when
+// there is one). Returns the new local order id.
 qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines);
 
 // After a successful creation on the server: sets "server_id" and "is_synced" only.

@@ -113,6 +113,10 @@ void deleteRow(SQLite::Database& db, qint64 id) {
   statement.exec();
 }
 
+int failedCount(SQLite::Database& db) {
+  return db.execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'FAILED'").getInt();
+}
+
 void writeFailure(SQLite::Database& db, qint64 id, qint64 retryCount, const QString& error) {
   SQLite::Statement statement(db, "UPDATE sync_queue SET retry_count = ?, status = ?, last_error = ? WHERE id = ?");
   statement.bind(1, static_cast<int64_t>(retryCount));

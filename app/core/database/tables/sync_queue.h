@@ -54,6 +54,8 @@ std::vector<SyncQueueItem> allRows(SQLite::Database& db);
 void setStatus(SQLite::Database& db, qint64 id, const QString& status);
 void setServerId(SQLite::Database& db, qint64 id, const QString& serverId);
 void deleteRow(SQLite::Database& db, qint64 id);
+// Rows that gave up ("FAILED"): their orders never reached the server.
+int failedCount(SQLite::Database& db);
 // Records a failed attempt: retry count, "PENDING" below five attempts and "FAILED" at five.
 void writeFailure(SQLite::Database& db, qint64 id, qint64 retryCount, const QString& error);
 // Rows left "IN_PROGRESS" by an earlier run (a crash during a send, or a failure write-back that

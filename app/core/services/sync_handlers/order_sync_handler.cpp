@@ -1,12 +1,11 @@
 #include "core/services/sync_handlers/order_sync_handler.h"
 
 #include "core/database/app_database.h"
-#include "core/utils/clock.h"
+#include "core/utils/uuid_util.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QRandomGenerator>
 
 #include <cmath>
 #include <stdexcept>
@@ -62,7 +61,7 @@ QJsonArray idArray(const QList<qint64>& ids) {
 }  // namespace
 
 OrderSyncHandler::OrderSyncHandler(AppDatabase* db, SyncGraphQLClient* client, UuidGenerator uuid)
-    : m_db(db), m_client(client), m_uuid(uuid ? std::move(uuid) : UuidGenerator(&OrderSyncHandler::generateUuidV7)) {}
+    : m_db(db), m_client(client), m_uuid(uuid ? std::move(uuid) : UuidGenerator(&UuidUtil::generateV7)) {}
 
 qint64 OrderSyncHandler::serverOrderId(const OrderCache& order) {
   if (!order.serverId) {
@@ -129,13 +128,14 @@ QJsonObject OrderSyncHandler::updateInput(const OrderCache& order, const std::ve
 
 QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
   const qint64 localId = item.localEntityId;
-  std::optional<OrderRows> rows = co_await m_db->run([localId](SQLite::Database& db) -> std::optional<OrderRows> {
+  QCoro::Task<std::optional<OrderRows>> read = m_db->run([localId](SQLite::Database& db) -> std::optional<OrderRows> {
     std::optional<OrderCache> order = order_tables::orderByLocalId(db, localId);
     if (!order) {
       return std::nullopt;
     }
     return OrderRows{*order, order_tables::itemsOf(db, localId)};
   });
+  std::optional<OrderRows> rows = co_await std::move(read);
   if (!rows) {
     co_return;
   }
@@ -151,7 +151,9 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     if (uuid.isEmpty()) {
       uuid = m_uuid();
       const qint64 rowId = item.id;
-      co_await m_db->run([rowId, uuid](SQLite::Database& db) { sync_queue_table::setServerId(db, rowId, uuid); });
+      QCoro::Task<> keep =
+          m_db->run([rowId, uuid](SQLite::Database& db) { sync_queue_table::setServerId(db, rowId, uuid); });
+      co_await std::move(keep);
     }
   }
   const QJsonObject input =
@@ -178,38 +180,23 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     if (idText.isEmpty()) {
       throw std::runtime_error("Create order sync did not return a server id");
     }
-    co_await m_db->run([localId, idText](SQLite::Database& db) { order_tables::markCreated(db, localId, idText); });
+    QCoro::Task<> record =
+        m_db->run([localId, idText](SQLite::Database& db) { order_tables::markCreated(db, localId, idText); });
+    co_await std::move(record);
   } else if (isUpdate) {
     QJsonObject variables;
     variables.insert(QStringLiteral("editOrderId"), serverId);
     variables.insert(QStringLiteral("input"), input);
     QCoro::Task<QJsonObject> call = m_client->mutate(editOrderDocument, variables, false);
     co_await std::move(call);
-    co_await m_db->run([localId](SQLite::Database& db) { order_tables::markSynced(db, localId); });
+    QCoro::Task<> record = m_db->run([localId](SQLite::Database& db) { order_tables::markSynced(db, localId); });
+    co_await std::move(record);
   } else if (item.action == QLatin1String("DELETE")) {
     QJsonObject variables;
     variables.insert(QStringLiteral("deleteOrderId"), serverId);
     QCoro::Task<QJsonObject> call = m_client->mutate(deleteOrderDocument, variables, false);
     co_await std::move(call);
   }
-}
-
-QString OrderSyncHandler::generateUuidV7() {
-  // 48 bits of Unix milliseconds, version 7, 74 random bits, RFC 4122 variant.
-  const quint64 ms = static_cast<quint64>(Clock::current().nowMs());
-  quint8 bytes[16];
-  for (int i = 0; i < 6; ++i) {
-    bytes[i] = static_cast<quint8>(ms >> (8 * (5 - i)));
-  }
-  QRandomGenerator* random = QRandomGenerator::system();
-  for (int i = 6; i < 16; ++i) {
-    bytes[i] = static_cast<quint8>(random->bounded(256));
-  }
-  bytes[6] = static_cast<quint8>(0x70 | (bytes[6] & 0x0F));
-  bytes[8] = static_cast<quint8>(0x80 | (bytes[8] & 0x3F));
-  const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), 16).toHex());
-  return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-') +
-         hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
 }
 
 }  // namespace velto

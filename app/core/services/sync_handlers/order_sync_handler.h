@@ -24,7 +24,7 @@ class OrderSyncHandler {
   static const QString editOrderDocument;
   static const QString deleteOrderDocument;
 
-  // `uuid` makes the idempotency key of a creation; by default a time-ordered UUID (version 7).
+  // `uuid` makes the idempotency key of a creation; by default UuidUtil::generateV7.
   OrderSyncHandler(AppDatabase* db, SyncGraphQLClient* client, UuidGenerator uuid = {});
 
   // Completes when the row's work is done (the caller may delete the row); throws otherwise.
@@ -37,7 +37,6 @@ class OrderSyncHandler {
   static QJsonObject updateInput(const OrderCache& order, const std::vector<OrderItemCache>& items);
   // "server_id" as a whole number; missing or not a number gives 0.
   static qint64 serverOrderId(const OrderCache& order);
-  static QString generateUuidV7();
 
  private:
   AppDatabase* m_db;

@@ -12,8 +12,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <QtTest>
 #include <qcoro/qcorofuture.h>
+#include <QtTest>
 
 using namespace velto;
 using velto::test::await;
@@ -23,7 +23,8 @@ namespace {
 
 qint64 addOrder(AppDatabase& db, db::Companion order = test::offlineOrder(),
                 std::vector<db::Companion> lines = test::offlineLines()) {
-  return await(db.transaction([order, lines](SQLite::Database& c) { return order_tables::insertOfflineOrder(c, order, lines); }));
+  return await(db.transaction(
+      [order, lines](SQLite::Database& c) { return order_tables::insertOfflineOrder(c, order, lines); }));
 }
 
 void queue(AppDatabase& db, qint64 localId, const QString& action, const QString& entity = QStringLiteral("ORDER")) {
@@ -126,7 +127,7 @@ class SyncQueueTest : public QObject {
     await(temp.db->run([edited](SQLite::Database& c) { order_tables::markCreated(c, edited, QStringLiteral("77")); }));
     exec(*temp.db, "UPDATE orders SET is_synced = 0, status = 'cancelled' WHERE id = " + std::to_string(edited));
     queue(*temp.db, edited, QStringLiteral("UPDATE"));
-    queue(*temp.db, 999, QStringLiteral("UPDATE"));            // order gone: deleted without a call
+    queue(*temp.db, 999, QStringLiteral("UPDATE"));             // order gone: deleted without a call
     queue(*temp.db, created, QStringLiteral("SYNC"), "OTHER");  // unknown entity: deleted without a call
     client.answer = [](const FakeSyncGraphQL::Call& call) {
       return call.operation == QLatin1String("InternalCreateOrder")
@@ -140,7 +141,8 @@ class SyncQueueTest : public QObject {
     QCOMPARE(client.calls[0].operation, QStringLiteral("InternalCreateOrder"));
     QCOMPARE(client.calls[1].operation, QStringLiteral("EditOrder"));
     QCOMPARE(client.calls[1].variables.value("editOrderId").toInteger(), 77);
-    QCOMPARE(client.calls[1].variables.value("input").toObject().value("status").toString(), QStringLiteral("cancelled"));
+    QCOMPARE(client.calls[1].variables.value("input").toObject().value("status").toString(),
+             QStringLiteral("cancelled"));
     QVERIFY(queueRows(*temp.db).empty());
     // An id of 0 is still an id: it is stored, and the order counts as synced.
     QCOMPARE(orderRow(*temp.db, created).serverId, std::optional<QString>(QStringLiteral("0")));
@@ -182,7 +184,8 @@ class SyncQueueTest : public QObject {
     QCOMPARE(rows.size(), size_t(3));
     QCOMPARE(rows[0].retryCount, 1);
     QCOMPARE(rows[0].status, QStringLiteral("PENDING"));
-    QCOMPARE(rows[0].lastError, std::optional<QString>("Exception: Network error. Please check your internet connection."));
+    QCOMPARE(rows[0].lastError,
+             std::optional<QString>("Exception: Network error. Please check your internet connection."));
     QCOMPARE(rows[1].retryCount, 0);
     QCOMPARE(rows[2].retryCount, 0);
 
@@ -355,6 +358,19 @@ class SyncServiceTest : public QObject {
     setUnhandledErrorReporter({});
     QCOMPARE(service.failedRowCount(), 1);
     QCOMPARE(reported.size(), 1);
+    QCOMPARE(client.calls.size(), size_t(5));
+
+    // The count comes from the store, so a later run (a new service) sees the row after its first
+    // pass, and screens are told when it changes.
+    SyncService restarted;
+    restarted.setOfflineSyncFlag([] { return true; });
+    restarted.initialize(temp.db.get(), &client, nullptr);
+    QSignalSpy changed(&restarted, &SyncService::failedRowCountChanged);
+    QCOMPARE(restarted.failedRowCount(), 0);
+    await(qCoro(restarted.processQueue()).waitForFinished());
+    QCOMPARE(restarted.failedRowCount(), 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(restarted.property("failedRowCount").toInt(), 1);
     QCOMPARE(client.calls.size(), size_t(5));
   }
 };

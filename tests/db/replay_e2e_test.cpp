@@ -30,26 +30,40 @@ class ReplayEndToEndTest : public QObject {
     db::Companion withNote = test::offlineOrder(1, QStringLiteral("Sita"));
     withNote.set(QStringLiteral("description"), QStringLiteral("no onions"));
     withNote.set(QStringLiteral("address"), QStringLiteral("Thamel"));
+    withNote.set(QStringLiteral("duration"), QStringLiteral("00:30:00"));
     withNote.set(QStringLiteral("table_ids"), QStringLiteral("3,5"));
-    const qint64 first = await(temp.db->transaction(
-        [withNote](SQLite::Database& c) { return order_tables::insertOfflineOrder(c, withNote, test::offlineLines()); }));
+    const qint64 first = await(temp.db->transaction([withNote](SQLite::Database& c) {
+      return order_tables::insertOfflineOrder(c, withNote, test::offlineLines());
+    }));
+
+    // The server makes the first order but its answer never arrives (the network layer resends a
+    // POST once when the connection closes before an answer, so the fault drops two answers).
+    QJsonObject fault{
+        {"endpoint", "main"}, {"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}, {"failNext", 2}};
+    await(backend.control("POST", QStringLiteral("/faults"), fault));
+    SyncPassResult result = await(SyncQueueProcessor::processSyncQueue(temp.db.get(), &client));
+    QCOMPARE(result.failedAttempts, 1);
+    await(backend.control("DELETE", QStringLiteral("/faults")));
+    QCOMPARE(await(backend.orders()).size(), 1);  // made although its answer was lost
+    const std::vector<SyncQueueItem> afterLoss =
+        await(temp.db->run([](SQLite::Database& c) { return sync_queue_table::allRows(c); }));
+    QCOMPARE(afterLoss.front().localEntityId, first);
+    QCOMPARE(afterLoss.front().retryCount, 1);
+    QVERIFY(afterLoss.front().serverId.has_value());  // the key the lost attempt was sent with
+
+    // A second order joins the queue; the next pass resends the first under the same key.
     const qint64 second = await(temp.db->transaction([](SQLite::Database& c) {
       return order_tables::insertOfflineOrder(c, test::offlineOrder(1, QStringLiteral("Ram")), test::offlineLines());
     }));
 
-    QJsonObject fault{{"endpoint", "main"}, {"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}};
-    await(backend.control("POST", QStringLiteral("/faults"), fault));
-    SyncPassResult result = await(SyncQueueProcessor::processSyncQueue(temp.db.get(), &client));
-    QCOMPARE(result.failedAttempts, 1);
-    QCOMPARE(result.sent, 1);
-    QCOMPARE(await(backend.orders()).size(), 2);  // the first order exists although its answer was lost
-
     result = await(SyncQueueProcessor::processSyncQueue(temp.db.get(), &client));
-    QCOMPARE(result.sent, 1);
+    QCOMPARE(result.failedAttempts, 0);
+    QCOMPARE(result.sent, 2);
     const QJsonArray orders = await(backend.orders());
     QCOMPARE(orders.size(), 2);
 
-    const OrderCache firstRow = *await(temp.db->run([first](SQLite::Database& c) { return order_tables::orderByLocalId(c, first); }));
+    const OrderCache firstRow =
+        *await(temp.db->run([first](SQLite::Database& c) { return order_tables::orderByLocalId(c, first); }));
     const OrderCache secondRow =
         *await(temp.db->run([second](SQLite::Database& c) { return order_tables::orderByLocalId(c, second); }));
     QVERIFY(firstRow.isSynced && secondRow.isSynced);
@@ -60,8 +74,10 @@ class ReplayEndToEndTest : public QObject {
         onServer = order.toObject();
       }
     }
+    QCOMPARE(onServer.value("uuid").toString(), *afterLoss.front().serverId);
     QCOMPARE(onServer.value("description").toString(), QStringLiteral("no onions"));
     QCOMPARE(onServer.value("address").toString(), QStringLiteral("Thamel"));
+    QCOMPARE(onServer.value("duration").toString(), QStringLiteral("00:30:00"));
     QCOMPARE(onServer.value("tableIds").toArray(), (QJsonArray{3, 5}));
 
     // An offline cancellation of a synced order reaches the server as an edit.
@@ -71,8 +87,7 @@ class ReplayEndToEndTest : public QObject {
     }));
     result = await(SyncQueueProcessor::processSyncQueue(temp.db.get(), &client));
     QCOMPARE(result.sent, 1);
-    const QJsonObject edited =
-        await(backend.control("GET", QStringLiteral("/records/orders/") + *firstRow.serverId));
+    const QJsonObject edited = await(backend.control("GET", QStringLiteral("/records/orders/") + *firstRow.serverId));
     QCOMPARE(edited.value("status").toString(), QStringLiteral("cancelled"));
     QVERIFY(await(temp.db->run([](SQLite::Database& c) { return sync_queue_table::allRows(c); })).empty());
   }

@@ -1,0 +1,233 @@
+#include "core/services/sync_service.h"
+#include "core/utils/pos_cache_manager.h"
+#include "support/await.h"
+#include "support/fake_clock.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace velto;
+using namespace std::chrono_literals;
+using velto::test::await;
+
+namespace {
+
+// A tiny HTTP server on loopback that answers every GET with the path as body. While `hold` is set,
+// requests are kept open until release() answers them.
+class ImageServer : public QObject {
+ public:
+  ImageServer() {
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequest(socket); });
+      }
+    });
+    m_server.listen(QHostAddress::LocalHost, 0);
+  }
+
+  QString url(const QString& name) const {
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(name);
+  }
+
+  bool hold = false;
+  int requests = 0;
+  int maxOpen = 0;
+  QStringList missing;  // paths answered with 404
+
+  int open() const { return static_cast<int>(m_held.size()); }
+
+  void release() {
+    hold = false;
+    for (const QPointer<QTcpSocket>& socket : m_held) {
+      if (socket) {
+        answer(socket, m_heldPaths.value(socket.data()));
+      }
+    }
+    m_held.clear();
+  }
+
+ private:
+  void onRequest(QTcpSocket* socket) {
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    if (!buffer.contains("\r\n\r\n")) {
+      return;
+    }
+    const QByteArray path = buffer.split(' ').value(1);
+    m_buffers.remove(socket);
+    ++requests;
+    if (hold) {
+      m_held.push_back(socket);
+      m_heldPaths.insert(socket, path);
+      maxOpen = std::max(maxOpen, open());
+      return;
+    }
+    answer(socket, path);
+  }
+
+  void answer(QTcpSocket* socket, const QByteArray& path) {
+    const bool notFound = missing.contains(QString::fromLatin1(path.mid(1)));
+    const QByteArray body = notFound ? QByteArray("missing") : QByteArray("image of ") + path;
+    socket->write((notFound ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") +
+                  QByteArray("Content-Type: image/png\r\nContent-Length: ") + QByteArray::number(body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost();
+  }
+
+  QTcpServer m_server;
+  QHash<QTcpSocket*, QByteArray> m_buffers;
+  std::vector<QPointer<QTcpSocket>> m_held;
+  QHash<QTcpSocket*, QByteArray> m_heldPaths;
+};
+
+QByteArray fileContent(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An index as a previous run left it: `count` cached files stored one minute apart, oldest first.
+void seedCache(const QString& folder, int count, qint64 newestMs) {
+  QDir().mkpath(folder);
+  QJsonObject index;
+  for (int i = 0; i < count; ++i) {
+    const QString name = QStringLiteral("seed%1").arg(i);
+    QFile file(QDir(folder).filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    index.insert(QStringLiteral("http://127.0.0.1:1/seed/%1").arg(i),
+                 QJsonObject{{"file", name}, {"storedAt", newestMs - (count - 1 - i) * 60000}});
+  }
+  QFile indexFile(QDir(folder).filePath(PosCacheManager::cacheKey() + QStringLiteral(".json")));
+  QVERIFY(indexFile.open(QIODevice::WriteOnly));
+  indexFile.write(QJsonDocument(index).toJson());
+}
+
+}  // namespace
+
+class ImageCacheTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // Downloads go through at most ten at a time, however many are asked for; a URL already in flight
+  // is not fetched a second time, and a failed download leaves nothing behind.
+  void downloadsAreBoundedAndDeduplicated() {
+    // Three servers: the network layer keeps at most six connections per host, so one host alone
+    // could not show whether the cache's own bound holds.
+    std::vector<std::unique_ptr<ImageServer>> servers;
+    for (int i = 0; i < 3; ++i) {
+      servers.push_back(std::make_unique<ImageServer>());
+      servers.back()->hold = true;
+    }
+    auto totalOpen = [&] {
+      int open = 0;
+      for (const auto& server : servers) {
+        open += server->open();
+      }
+      return open;
+    };
+    QTemporaryDir dir;
+    PosCacheManager cache(dir.filePath(QStringLiteral("pos_image_cache")));
+    SyncService service;
+    service.setImageCache(&cache);
+
+    std::vector<QCoro::Task<>> downloads;
+    QStringList urls;
+    for (int i = 0; i < 15; ++i) {
+      urls << servers[i % 3]->url(QStringLiteral("img%1.png").arg(i));
+      downloads.push_back(service.preCacheImage(urls.last()));
+    }
+    downloads.push_back(service.preCacheImage(urls.first()));  // already in flight
+    QVERIFY(test::waitUntil([&] { return totalOpen() == PosCacheManager::maxConcurrentDownloads; }));
+    QCOMPARE(cache.activeDownloads(), PosCacheManager::maxConcurrentDownloads);
+
+    for (const auto& server : servers) {
+      server->missing << QStringLiteral("img14.png");
+    }
+    for (const auto& server : servers) {
+      server->release();
+    }
+    for (QCoro::Task<>& download : downloads) {
+      await(std::move(download));
+    }
+    int requests = 0;
+    int maxOpen = 0;
+    for (const auto& server : servers) {
+      requests += server->requests;
+      maxOpen += server->maxOpen;
+    }
+    QCOMPARE(requests, 15);
+    QVERIFY(maxOpen <= PosCacheManager::maxConcurrentDownloads);
+    QCOMPARE(cache.activeDownloads(), 0);
+    QCOMPARE(cache.objectCount(), 14);
+    QVERIFY(cache.filePathFor(urls[14]).isEmpty());
+    QCOMPARE(fileContent(cache.filePathFor(urls[3])), QByteArray("image of /img3.png"));
+  }
+
+  // Files older than thirty days and files beyond the thousandth (oldest first) leave the cache, and
+  // the index survives a restart.
+  void staleAndSurplusFilesAreRemoved() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    ImageServer server;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("pos_image_cache"));
+    seedCache(folder, PosCacheManager::maxNrOfCacheObjects, clock.nowMs());
+    {
+      PosCacheManager cache(folder);
+      QCOMPARE(cache.objectCount(), 1000);
+      await(cache.downloadFile(server.url(QStringLiteral("new.png"))));
+      QCOMPARE(cache.objectCount(), 1000);
+      QVERIFY(cache.filePathFor(QStringLiteral("http://127.0.0.1:1/seed/0")).isEmpty());
+      QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("seed0"))));
+      QVERIFY(!cache.filePathFor(QStringLiteral("http://127.0.0.1:1/seed/1")).isEmpty());
+    }
+    PosCacheManager reopened(folder);
+    QCOMPARE(reopened.objectCount(), 1000);
+    QVERIFY(!reopened.filePathFor(server.url(QStringLiteral("new.png"))).isEmpty());
+
+    // Thirty days and a minute later everything but the newest download is stale.
+    clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(PosCacheManager::stalePeriod) + 1min);
+    await(reopened.downloadFile(server.url(QStringLiteral("later.png"))));
+    QCOMPARE(reopened.objectCount(), 1);
+    QVERIFY(!reopened.filePathFor(server.url(QStringLiteral("later.png"))).isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);  // the file and the index
+  }
+
+  void preCacheReplacesTheOldUrl() {
+    ImageServer server;
+    QTemporaryDir dir;
+    PosCacheManager cache(dir.filePath(QStringLiteral("pos_image_cache")));
+    SyncService service;
+    service.setImageCache(&cache);
+    const QString first = server.url(QStringLiteral("a.png"));
+    const QString second = server.url(QStringLiteral("b.png"));
+
+    await(service.preCacheImage(QString(), first));  // an empty URL does nothing, not even the removal
+    QCOMPARE(server.requests, 0);
+    await(service.preCacheImage(first));
+    const QString firstFile = cache.filePathFor(first);
+    QVERIFY(QFile::exists(firstFile));
+    await(service.preCacheImage(first, first));  // same URL: kept and fetched again
+    QCOMPARE(server.requests, 2);
+    QVERIFY(QFile::exists(firstFile));
+    await(service.preCacheImage(second, first));
+    QVERIFY(!QFile::exists(firstFile));
+    QVERIFY(cache.filePathFor(first).isEmpty());
+    QVERIFY(!cache.filePathFor(second).isEmpty());
+  }
+};
+
+VELTO_TEST_CLASS(ImageCacheTest);
+#include "image_cache_test.moc"
