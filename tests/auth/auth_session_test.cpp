@@ -41,6 +41,14 @@ struct Session {
     QObject::connect(&authBloc, &BlocBase::stateChanged, [this] { authStates.append(authBloc.state()); });
   }
   ~Session() { test::settle(authBloc, branchBloc, profileBloc); }
+  // Signing in starts the branch and profile loads; a test that goes on waits until both are in.
+  bool signInLoadsDone() {
+    return waitUntil([this] {
+      const auto* branches = std::get_if<BranchLoaded>(&branchBloc.state());
+      const auto* profile = std::get_if<ProfileLoaded>(&profileBloc.state());
+      return branches && !branches->isRefreshing && profile && !profile->isRefreshing;
+    });
+  }
   bool hasSecure(const QString& key) const { return services.secure.contains(key); }
 };
 
@@ -219,6 +227,7 @@ class AuthSessionTest : public QObject {
     await(session.services.storage->saveSelectedBranch(1));
     await(session.services.storage->saveCachedBranch(QStringLiteral("{\"id\":1}")));
     session.authBloc.add(UserLoggedIn{auth});
+    QVERIFY(session.signInLoadsDone());
     m_backend->clearJournal();
 
     session.authBloc.add(UserLoggedOut{});
@@ -227,10 +236,7 @@ class AuthSessionTest : public QObject {
     // Suspensions run before the server log-out.
     QCOMPARE(test::journalOperations(*m_backend, QStringLiteral("billing")),
              (QStringList{QStringLiteral("SuspendDevice"), QStringLiteral("SuspendDevice")}));
-    // (Branch and profile reads of the sign-in may still arrive; the log-out is the last request.)
-    const QStringList mainOperations = test::journalOperations(*m_backend, QStringLiteral("main"));
-    QCOMPARE(mainOperations.count(QStringLiteral("Logout")), 1);
-    QCOMPARE(mainOperations.last(), QStringLiteral("Logout"));
+    QCOMPARE(test::journalOperations(*m_backend, QStringLiteral("main")), QStringList{QStringLiteral("Logout")});
     const QJsonObject serverDevice =
         m_backend->control("GET", QStringLiteral("/records/billingDevices/%1").arg(device.value("id").toInt()));
     QCOMPARE(serverDevice.value(QStringLiteral("status")).toString().toLower(), QStringLiteral("suspended"));
@@ -254,6 +260,7 @@ class AuthSessionTest : public QObject {
     Session session;
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     session.authBloc.add(UserLoggedIn{auth});
+    QVERIFY(session.signInLoadsDone());
     session.authStates.clear();
     session.services.secureChannel.failNext(QStringLiteral("readAll"), 1);
     m_backend->clearJournal();
@@ -273,6 +280,7 @@ class AuthSessionTest : public QObject {
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     await(session.deviceRepo.saveLocalDevice(1, storedDevice(5, QStringLiteral("dev-5"), 1)));
     session.authBloc.add(UserLoggedIn{auth});
+    QVERIFY(session.signInLoadsDone());
     m_backend->addFault({{QStringLiteral("endpoint"), QStringLiteral("main")},
                          {QStringLiteral("kind"), QStringLiteral("http502")},
                          {QStringLiteral("always"), true}});

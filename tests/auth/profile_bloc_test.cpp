@@ -1,9 +1,9 @@
-#include "auth_fixture.h"
 #include "blocs/profile_bloc/profile_bloc.h"
+#include "auth_fixture.h"
 #include "core/utils/app_exception.h"
 #include "repositories/profile_repo/user_repo.h"
-#include "support/test_registry.h"
 #include "support/await.h"
+#include "support/test_registry.h"
 
 #include <qcoro/qcorotimer.h>
 #include <QTest>
