@@ -25,21 +25,13 @@ const QString kOwner = QStringLiteral("owner@velto.test");
 const QString kPassword = QStringLiteral("Velto@123");
 
 // Everything the authentication state holder needs, over one set of services.
-struct Session {
-  test::AuthServices services;
-  AuthRepo authRepo{*services.graphql, *services.storage};
-  UserRepo userRepo{*services.graphql, *services.storage};
-  BranchRepo branchRepo{*services.graphql, *services.storage};
-  BillingDeviceRepo deviceRepo{*services.graphql, *services.storage};
-  NotificationRepo notificationRepo{*services.graphql};
-  BranchBloc branchBloc{branchRepo};
-  ProfileBloc profileBloc{userRepo};
-  AuthBloc authBloc{authRepo, notificationRepo, branchBloc, profileBloc, deviceRepo};
+struct Session : test::AuthStack {
   QList<AuthState> authStates;
 
   Session() {
     QObject::connect(&authBloc, &BlocBase::stateChanged, [this] { authStates.append(authBloc.state()); });
   }
+  // The state list goes before the stack: the sign-in work finishes while it is still there.
   ~Session() { test::settle(authBloc, branchBloc, profileBloc); }
   // Signing in starts the branch and profile loads; a test that goes on waits until both are in.
   bool signInLoadsDone() {

@@ -24,16 +24,7 @@ using namespace velto;
 using velto::test::waitUntil;
 
 namespace {
-struct LoginPage {
-  test::AuthServices services;
-  AuthRepo authRepo{*services.graphql, *services.storage};
-  UserRepo userRepo{*services.graphql, *services.storage};
-  BranchRepo branchRepo{*services.graphql, *services.storage};
-  BillingDeviceRepo deviceRepo{*services.graphql, *services.storage};
-  NotificationRepo notificationRepo{*services.graphql};
-  BranchBloc branchBloc{branchRepo};
-  ProfileBloc profileBloc{userRepo};
-  AuthBloc authBloc{authRepo, notificationRepo, branchBloc, profileBloc, deviceRepo};
+struct LoginPage : test::AuthStack {
   QStringList went;
   QWidget window;
   LoginScreen* screen = nullptr;
@@ -47,7 +38,6 @@ struct LoginPage {
     screen->setGeometry(window.rect());
     window.show();
   }
-  ~LoginPage() { test::settle(authBloc, branchBloc, profileBloc); }
   void type(const QString& email, const QString& password) {
     screen->emailField()->setText(email);
     screen->passwordField()->setText(password);
