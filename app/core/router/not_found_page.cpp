@@ -13,13 +13,14 @@ namespace velto {
 NotFoundPage::NotFoundPage(AppRouter& router, const QString& error, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("NotFoundPage"));
   setAttribute(Qt::WA_StyledBackground, true);
+  // The Home button keeps a height of at least twice its corner radius: a larger radius is not drawn.
   setStyleSheet(
       QStringLiteral("#NotFoundPage { background: white; }"
                      "#notFoundAppBar { background: white; border: none; border-bottom: 1px solid #E7E0EC; }"
                      "#notFoundTitle { color: #1B1B1F; font-size: 22px; }"
                      "#notFoundMessage { color: #1B1B1F; font-size: 14px; }"
                      "#notFoundHome { background: #6E56CF; color: white; border: none; border-radius: 20px;"
-                     " padding: 10px 24px; font-size: 14px; font-weight: 500; }"
+                     " padding: 10px 24px; min-height: 20px; font-size: 14px; font-weight: 500; }"
                      "#notFoundHome:hover { background: #5F48BD; }"));
 
   auto* layout = new QVBoxLayout(this);
