@@ -16,14 +16,7 @@ QList<T> readList(const QJsonObject& json, const QString& key) {
   if (!value.isArray()) {
     throw json::ReadError(QStringLiteral("Expected a list for \"%1\"").arg(key));
   }
-  QList<T> result;
-  for (const QJsonValue& element : value.toArray()) {
-    if (!element.isObject()) {
-      throw json::ReadError(QStringLiteral("Expected objects in \"%1\"").arg(key));
-    }
-    result.append(T::fromJson(element.toObject()));
-  }
-  return result;
+  return json::readObjects<T>(value.toArray(), QStringLiteral("Expected objects in \"%1\"").arg(key));
 }
 
 template <typename T>

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -107,6 +108,21 @@ inline QString show(const std::optional<qint64>& value) {
 }
 inline QString show(const std::optional<double>& value) {
   return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+// The records of a JSON list, each read with T::fromJson; an element that is not an object fails
+// with `notObject`.
+template <typename T>
+QList<T> readObjects(const QJsonArray& array, const QString& notObject) {
+  QList<T> result;
+  result.reserve(array.size());
+  for (const QJsonValue& element : array) {
+    if (!element.isObject()) {
+      throw ReadError(notObject);
+    }
+    result.append(T::fromJson(element.toObject()));
+  }
+  return result;
 }
 
 }  // namespace velto::json

@@ -91,19 +91,10 @@ const QString BranchRepo::kUploadFileDocument = QStringLiteral(R"(mutation Uploa
 })");
 
 namespace {
+// A list the server left out reads as empty.
 template <typename T>
 QList<T> readObjects(const QJsonValue& value) {
-  QList<T> result;
-  if (!value.isArray()) {
-    return result;
-  }
-  for (const QJsonValue& element : value.toArray()) {
-    if (!element.isObject()) {
-      throw json::ReadError(QStringLiteral("Expected an object in the list"));
-    }
-    result.append(T::fromJson(element.toObject()));
-  }
-  return result;
+  return json::readObjects<T>(value.toArray(), QStringLiteral("Expected an object in the list"));
 }
 }  // namespace
 
