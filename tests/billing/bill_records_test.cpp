@@ -5,7 +5,7 @@
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
 #include "models/bill_model/checkout_models.h"
-#include "models/bill_model/json_fields.h"
+#include "core/json/json_fields.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 

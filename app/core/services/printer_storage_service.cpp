@@ -1,6 +1,6 @@
 #include "core/services/printer_storage_service.h"
 
-#include "models/bill_model/json_fields.h"
+#include "core/json/json_fields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "models/bill_model/billing_inputs.h"
 
-#include "models/bill_model/json_fields.h"
+#include "core/json/json_fields.h"
 
 namespace velto {
 

@@ -2,7 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "models/bill_model/bill_dates.h"
-#include "models/bill_model/json_fields.h"
+#include "core/json/json_fields.h"
 
 namespace velto {
 
