@@ -1,9 +1,9 @@
 #include "widgets/app_bar_actions.h"
 
 #include "blocs/profile_bloc/profile_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
+#include "widgets/router/app_router.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
 #include "widgets/network_avatar.h"

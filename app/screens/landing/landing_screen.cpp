@@ -2,9 +2,9 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
+#include "widgets/router/app_router.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "engine/messenger.h"

@@ -1,8 +1,8 @@
 #include "screens/login/login_route.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
-#include "core/main_helper/providers.h"
-#include "core/router/app_router.h"
+#include "core/bloc/providers.h"
+#include "widgets/router/app_router.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/login/login_screen.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/main_helper/instance_provider.h"
+#include "shell/instance_provider.h"
 #include "core/network/deployment_settings.h"
 
 #include <qcoro/qcorotask.h>
