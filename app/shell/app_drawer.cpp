@@ -5,13 +5,13 @@
 #include "core/bloc/providers.h"
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
-#include "widgets/router/app_router.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/network_avatar.h"
 #include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
 #include "widgets/shell_sources.h"
 
 #include <QEnterEvent>

@@ -3,8 +3,8 @@
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "screens/splash/splash_screen.h"
-#include "widgets/fatal_error_view.h"
 #include "shell/main_app.h"
+#include "widgets/fatal_error_view.h"
 
 #include <QLayout>
 #include <QLoggingCategory>

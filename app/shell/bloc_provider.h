@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/instance_provider.h"
 #include "core/bloc/providers.h"
+#include "shell/instance_provider.h"
 
 namespace velto {
 

@@ -5,15 +5,15 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
-#include "shell/bloc_provider.h"
-#include "shell/repository_provider.h"
 #include "core/network/graphql_service.h"
-#include "widgets/router/app_router.h"
-#include "shell/app_screens.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "engine/messenger.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "shell/app_screens.h"
+#include "shell/bloc_provider.h"
+#include "shell/repository_provider.h"
+#include "widgets/router/app_router.h"
 
 #include <QAbstractButton>
 #include <QApplication>

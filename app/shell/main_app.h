@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/instance_provider.h"
 #include "core/bloc/providers.h"
+#include "shell/instance_provider.h"
 #include "widgets/router/app_router.h"
 
 #include <qcoro/qcorotask.h>

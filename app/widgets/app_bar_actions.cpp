@@ -3,10 +3,10 @@
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "widgets/router/app_router.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
 #include "widgets/network_avatar.h"
+#include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
 #include "widgets/shell_sources.h"
 

@@ -2,9 +2,9 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "core/bloc/providers.h"
-#include "widgets/router/app_router.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/login/login_screen.h"
+#include "widgets/router/app_router.h"
 
 namespace velto {
 
