@@ -1,13 +1,13 @@
-#include "core/main_helper/main_helper.h"
 #include "core/network/deployment_settings.h"
+#include "core/services/error_handler_guards.h"
 #include "core/services/remote_config_service.h"
 #include "core/services/storage_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "core/utils/error_handler_guards.h"
 #include "engine/app_host.h"
-#include "widgets/app_startup.h"
-#include "widgets/root_view.h"
+#include "shell/app_startup.h"
+#include "shell/main_helper.h"
+#include "shell/root_view.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "widgets/app_bar_actions.h"
 
 #include "blocs/profile_bloc/profile_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
 #include "widgets/network_avatar.h"
+#include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
 #include "widgets/shell_sources.h"
 

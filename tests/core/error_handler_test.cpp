@@ -1,9 +1,9 @@
 #include "core/utils/error_handler.h"
 #include "core/network/execute_with_timeout.h"
-#include "core/network/graphql_exceptions.h"
 #include "core/network/graphql_service.h"
 #include "core/services/telemetry_service.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/graphql_exceptions.h"
 #include "engine/messenger.h"
 #include "support/test_registry.h"
 

@@ -1,7 +1,7 @@
+#include "core/services/error_handler_guards.h"
 #include "core/services/telemetry_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/detach.h"
-#include "core/utils/error_handler_guards.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_clock.h"

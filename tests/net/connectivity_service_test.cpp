@@ -1,5 +1,5 @@
 #include "core/services/connectivity_service.h"
-#include "core/utils/connectivity_guard.h"
+#include "core/services/connectivity_guard.h"
 #include "core/utils/detach.h"
 #include "net_fixtures.h"
 #include "support/await.h"

@@ -1,4 +1,4 @@
-#include "core/router/access_redirect.h"
+#include "blocs/access_redirect/access_redirect.h"
 #include "core/router/routes.h"
 #include "support/test_registry.h"
 

@@ -1,9 +1,9 @@
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
-#include "core/main_helper/bloc_provider.h"
-#include "core/main_helper/repository_provider.h"
 #include "core/services/pos_mode_service.h"
+#include "shell/bloc_provider.h"
+#include "shell/repository_provider.h"
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 

@@ -5,7 +5,6 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
-#include "core/main_helper/main_helper.h"
 #include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
 #include "repositories/auth_repo/auth_repo.h"
@@ -13,6 +12,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
 #include "repositories/profile_repo/user_repo.h"
+#include "shell/main_helper.h"
 #include "support/await.h"
 
 #include <QTemporaryDir>

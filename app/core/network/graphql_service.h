@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/graphql_exceptions.h"
+#include "core/utils/graphql_exceptions.h"
 
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>

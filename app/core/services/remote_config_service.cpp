@@ -1,6 +1,5 @@
 #include "core/services/remote_config_service.h"
 
-#include "core/network/app_config.h"
 #include "core/network/execute_with_timeout.h"
 
 #include <QJsonDocument>
@@ -29,10 +28,10 @@ void RemoteConfigService::setInstance(RemoteConfigService* service) { g_override
 namespace {
 // Arguments are built outside the coroutines (GCC 12 cannot compile string literals of this kind
 // inside a co_await expression).
-QVariantMap configSettingsArguments() {
+QVariantMap configSettingsArguments(const QString& documentUrl) {
   return {{QStringLiteral("fetchTimeoutSeconds"), qint64(RemoteConfigService::kFetchTimeout.count())},
           {QStringLiteral("minimumFetchIntervalSeconds"), qint64(RemoteConfigService::kMinimumFetchInterval.count())},
-          {QStringLiteral("url"), AppConfig::remoteConfigUrl()}};
+          {QStringLiteral("url"), documentUrl}};
 }
 QVariantMap defaultsArguments() {
   return {{QStringLiteral("defaults"), QVariantMap{{RemoteConfigService::kSettingsKey, QStringLiteral("{}")}}}};
@@ -55,7 +54,7 @@ QCoro::Task<> RemoteConfigService::configureAndFetch() {
   engine::MethodChannel channel(m_messenger, kChannel);
   // Awaited through named tasks: GCC 12 destroys the temporaries of a co_await expression twice
   // when the awaited task throws.
-  QCoro::Task<QVariant> settings = channel.invoke(kSetConfigSettings, configSettingsArguments());
+  QCoro::Task<QVariant> settings = channel.invoke(kSetConfigSettings, configSettingsArguments(m_documentUrl));
   co_await std::move(settings);
   QCoro::Task<QVariant> defaults = channel.invoke(kSetDefaults, defaultsArguments());
   co_await std::move(defaults);

@@ -36,6 +36,8 @@ class RemoteConfigService {
   static void setInstance(RemoteConfigService* service);
 
   void setMessenger(engine::Messenger* messenger) { m_messenger = messenger; }
+  // The remote-configuration document handed to the plugin (AppConfig::remoteConfigUrl() at start-up).
+  void setDocumentUrl(QString url) { m_documentUrl = std::move(url); }
 
   // Configures, fetches and activates, then parses "appSettings". Never fails: a fetch that fails or
   // does not answer within 10 s leaves the last activated values (or the built-in defaults) in force.
@@ -53,6 +55,7 @@ class RemoteConfigService {
   QCoro::Task<QString> readSettingsText();
 
   QPointer<engine::Messenger> m_messenger;
+  QString m_documentUrl;
   bool m_initialized = false;
   AppSettingsModel m_settings;
 };

@@ -1,5 +1,6 @@
 #include "core/services/remote_config_startup.h"
 
+#include "core/network/app_config.h"
 #include "core/network/execute_with_timeout.h"
 #include "core/services/remote_config_service.h"
 #include "core/services/telemetry_service.h"
@@ -50,6 +51,7 @@ QCoro::Task<> initializeCloudAndTelemetry(engine::Messenger* messenger, CloudOpt
   if (cloudReady) {
     RemoteConfigService& remoteConfig = RemoteConfigService::instance();
     remoteConfig.setMessenger(messenger);
+    remoteConfig.setDocumentUrl(AppConfig::remoteConfigUrl());
     co_await remoteConfig.initialize();  // handles its own failures
   } else {
     logCloudSkipped();

@@ -2,8 +2,8 @@
 
 #include "engine/messenger.h"
 
-#include "core/network/graphql_exceptions.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/graphql_exceptions.h"
 
 #include <QRegularExpression>
 

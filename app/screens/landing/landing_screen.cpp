@@ -2,9 +2,8 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "engine/messenger.h"
@@ -12,6 +11,7 @@
 #include "screens/splash/splash_screen.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
 
 #include <QLabel>
 #include <QLoggingCategory>

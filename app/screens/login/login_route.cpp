@@ -1,10 +1,10 @@
 #include "screens/login/login_route.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
-#include "core/main_helper/providers.h"
-#include "core/router/app_router.h"
+#include "core/bloc/providers.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/login/login_screen.h"
+#include "widgets/router/app_router.h"
 
 namespace velto {
 

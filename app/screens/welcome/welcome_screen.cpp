@@ -1,6 +1,6 @@
 #include "screens/welcome/welcome_screen.h"
 
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "widgets/app_bar_actions.h"

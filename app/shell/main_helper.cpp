@@ -1,4 +1,4 @@
-#include "core/main_helper/main_helper.h"
+#include "shell/main_helper.h"
 
 #include "core/database/app_database.h"
 #include "core/network/app_config.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/main_helper/instance_provider.h"
-#include "core/main_helper/providers.h"
-#include "core/router/app_router.h"
+#include "core/bloc/providers.h"
+#include "shell/instance_provider.h"
+#include "widgets/router/app_router.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>

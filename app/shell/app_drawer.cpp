@@ -1,17 +1,17 @@
-#include "widgets/app_drawer.h"
+#include "shell/app_drawer.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/network_avatar.h"
 #include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
 #include "widgets/shell_sources.h"
 
 #include <QEnterEvent>

@@ -1,13 +1,13 @@
-#include "core/router/app_router.h"
+#include "widgets/router/app_router.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
-#include "core/main_helper/providers.h"
-#include "core/router/not_found_page.h"
+#include "core/bloc/providers.h"
 #include "core/router/page_result.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "widgets/custom_error_widget.h"
+#include "widgets/router/not_found_page.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "core/network/graphql_exceptions.h"
+#include "core/utils/graphql_exceptions.h"
 
 #include <QJsonArray>
 #include <QStringList>

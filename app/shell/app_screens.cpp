@@ -1,10 +1,10 @@
-#include "core/router/app_screens.h"
+#include "shell/app_screens.h"
 
-#include "core/router/app_router.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
 #include "screens/welcome/welcome_screen.h"
-#include "widgets/responsive_layout.h"
+#include "shell/responsive_layout.h"
+#include "widgets/router/app_router.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/main_helper/instance_provider.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
+#include "shell/instance_provider.h"
 
 namespace velto {
 

@@ -1,4 +1,4 @@
-#include "core/main_helper/bloc_provider.h"
+#include "shell/bloc_provider.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"

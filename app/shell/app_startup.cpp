@@ -1,10 +1,10 @@
-#include "widgets/app_startup.h"
+#include "shell/app_startup.h"
 
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "screens/splash/splash_screen.h"
+#include "shell/main_app.h"
 #include "widgets/fatal_error_view.h"
-#include "widgets/main_app.h"
 
 #include <QLayout>
 #include <QLoggingCategory>

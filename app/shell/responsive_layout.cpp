@@ -1,7 +1,7 @@
-#include "widgets/responsive_layout.h"
+#include "shell/responsive_layout.h"
 
 #include "core/themes/app_theme.h"
-#include "widgets/app_drawer.h"
+#include "shell/app_drawer.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/main_helper/instance_provider.h"
 #include "core/network/deployment_settings.h"
+#include "shell/instance_provider.h"
 
 #include <qcoro/qcorotask.h>
 #include <QString>

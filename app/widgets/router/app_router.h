@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/router/access_redirect.h"
+#include "blocs/access_redirect/access_redirect.h"
 #include "core/router/app_context.h"
 #include "core/router/route_state.h"
 #include "core/router/routes.h"

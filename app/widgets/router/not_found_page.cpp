@@ -1,6 +1,6 @@
-#include "core/router/not_found_page.h"
+#include "widgets/router/not_found_page.h"
 
-#include "core/router/app_router.h"
+#include "widgets/router/app_router.h"
 
 #include <QFrame>
 #include <QLabel>

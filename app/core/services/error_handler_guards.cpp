@@ -1,4 +1,4 @@
-#include "core/utils/error_handler_guards.h"
+#include "core/services/error_handler_guards.h"
 
 #include "core/services/telemetry_service.h"
 #include "core/utils/detach.h"

@@ -1,4 +1,4 @@
-#include "core/utils/connectivity_guard.h"
+#include "core/services/connectivity_guard.h"
 
 #include "core/services/connectivity_service.h"
 

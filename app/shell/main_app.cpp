@@ -1,19 +1,19 @@
-#include "widgets/main_app.h"
+#include "shell/main_app.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
-#include "core/main_helper/bloc_provider.h"
-#include "core/main_helper/repository_provider.h"
 #include "core/network/graphql_service.h"
-#include "core/router/app_router.h"
-#include "core/router/app_screens.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "engine/messenger.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "shell/app_screens.h"
+#include "shell/bloc_provider.h"
+#include "shell/repository_provider.h"
+#include "widgets/router/app_router.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "core/router/access_redirect.h"
+#include "blocs/access_redirect/access_redirect.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -83,30 +83,6 @@ RedirectFunction bindAccessRedirect(AuthBloc& authBloc, PosModeService& posModeS
     }
     return accessRedirect(location, auth->state(), posMode->isPosMode(), posSession->state());
   };
-}
-
-RedirectOutcome resolveRedirects(const QString& location, const RedirectFunction& redirect, int limit) {
-  RedirectOutcome outcome{location, {location}, std::nullopt};
-  if (!redirect) {
-    return outcome;
-  }
-  for (;;) {
-    const std::optional<QString> next = redirect(outcome.location);
-    if (!next || *next == outcome.location) {
-      return outcome;
-    }
-    const bool loops = outcome.chain.contains(*next);
-    outcome.chain.append(*next);
-    outcome.location = *next;
-    if (loops) {
-      outcome.error = QStringLiteral("redirect loop detected: ") + outcome.chain.join(QStringLiteral(" => "));
-      return outcome;
-    }
-    if (outcome.chain.size() - 1 > limit) {
-      outcome.error = QStringLiteral("too many redirects: ") + outcome.chain.join(QStringLiteral(" => "));
-      return outcome;
-    }
-  }
 }
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 
 #include <cxxabi.h>
 

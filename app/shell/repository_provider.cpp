@@ -1,4 +1,4 @@
-#include "core/main_helper/repository_provider.h"
+#include "shell/repository_provider.h"
 
 #include "core/database/app_database.h"
 #include "core/network/graphql_service.h"

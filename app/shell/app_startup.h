@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/main_helper/main_helper.h"
+#include "shell/main_helper.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "widgets/root_view.h"
+#include "shell/root_view.h"
 
 #include <QVBoxLayout>
 
