@@ -4,9 +4,9 @@
 #include "support/await.h"
 #include "support/test_registry.h"
 
+#include <qcoro/qcorotimer.h>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <qcoro/qcorotimer.h>
 #include <QTest>
 
 #include <chrono>

@@ -55,8 +55,9 @@ class BlocTest : public QObject {
     QCOMPARE(bloc.state(), 1);
     QVERIFY(reports.isEmpty());
 
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("unhandled event: .*ProbeBloc has no handler for .*Forgotten")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("unhandled event: .*ProbeBloc has no handler for .*Forgotten")));
     bloc.add(Forgotten{});
     QCOMPARE(bloc.state(), 1);
     QCOMPARE(reports.size(), 1);

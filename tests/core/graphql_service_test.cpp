@@ -320,9 +320,8 @@ class GraphQLServiceTest : public QObject {
     for (int i = 0; i < 50; ++i) {
       outcomes.push_back(run(&service, kGetMe));
     }
-    QVERIFY(waitUntil([&] {
-      return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; });
-    }));
+    QVERIFY(waitUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; }); }));
     for (const auto& outcome : outcomes) {
       QCOMPARE(outcome->error, QString());
       QCOMPARE(outcome->data->value(QStringLiteral("me")).toObject().value(QStringLiteral("id")).toInt(), 1);
@@ -356,9 +355,8 @@ class GraphQLServiceTest : public QObject {
     for (int i = 0; i < 50; ++i) {
       outcomes.push_back(run(&service, kGetMe));
     }
-    QVERIFY(waitUntil([&] {
-      return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; });
-    }));
+    QVERIFY(waitUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; }); }));
     for (const auto& outcome : outcomes) {
       QCOMPARE(outcome->error, GraphQLService::kSessionExpiredMessage);
     }

@@ -18,9 +18,8 @@ using namespace velto;
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QCoro::Task<> failWith(QString text) {
   throw std::runtime_error(text.toStdString());
@@ -81,9 +80,9 @@ class PrivateDataTest : public QObject {
     g_logged.clear();
     const QString jwt = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl");
     const QtMessageHandler previous = qInstallMessageHandler(collect);
-    detach(failWith(QStringLiteral("request failed: Authorization: Bearer abc123secret, password=hunter2, token ") +
-                    jwt),
-           QStringLiteral("probe"));
+    detach(
+        failWith(QStringLiteral("request failed: Authorization: Bearer abc123secret, password=hunter2, token ") + jwt),
+        QStringLiteral("probe"));
     const bool reported = QTest::qWaitFor([] { return !g_logged.isEmpty(); }, 5000);
     qInstallMessageHandler(previous);
     QVERIFY(reported);

@@ -89,8 +89,8 @@ class ImageServer : public QObject {
       body = QByteArray(bodySizes.value(name), 'x');
     }
     const QByteArray type = contentTypes.value(name, QByteArrayLiteral("image/png"));
-    QByteArray head = (notFound ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") +
-                      QByteArray("Content-Type: ") + type + "\r\n";
+    QByteArray head = (notFound ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") + QByteArray("Content-Type: ") +
+                      type + "\r\n";
     if (announceLength) {
       head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     }
@@ -199,8 +199,8 @@ class ImageCacheTest : public QObject {
     QTest::addColumn<bool>("kept");
     const qint64 limit = PosCacheManager::maxImageBytes;
     QTest::newRow("image") << "a.png" << QByteArray("image/png") << qint64(100) << true << true;
-    QTest::newRow("image type with parameters") << "b.jpg" << QByteArray("Image/JPEG; q=1") << qint64(100) << true
-                                                << true;
+    QTest::newRow("image type with parameters")
+        << "b.jpg" << QByteArray("Image/JPEG; q=1") << qint64(100) << true << true;
     QTest::newRow("html") << "c.png" << QByteArray("text/html") << qint64(100) << true << false;
     QTest::newRow("no type") << "d.png" << QByteArray("") << qint64(100) << true << false;
     QTest::newRow("exactly 10 MB") << "e.png" << QByteArray("image/png") << limit << true << true;

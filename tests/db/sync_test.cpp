@@ -221,15 +221,14 @@ class SyncQueueTest : public QObject {
     addOrder(*temp.db, order);
     client.answer = [](const FakeSyncGraphQL::Call& call) -> QJsonObject {
       throw std::runtime_error(
-          ("Variable \"$input\" got invalid value " +
-           QJsonDocument(call.variables).toJson(QJsonDocument::Compact))
+          ("Variable \"$input\" got invalid value " + QJsonDocument(call.variables).toJson(QJsonDocument::Compact))
               .toStdString());
     };
     static QStringList logged;
     logged.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("velto.*=true"));
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
     for (int i = 0; i < 5; ++i) {
       pass(*temp.db, client);
     }

@@ -104,14 +104,14 @@ class BackendLauncher {
 // In a test function: fails when node or the backend's packages are missing, so that CI never
 // passes a suite that did not run. With VELTO_ALLOW_SKIP set (a developer machine without node)
 // the test is skipped instead.
-#define VELTO_REQUIRE_BACKEND()                                              \
-  do {                                                                       \
-    QString velto_backend_missing;                                           \
-    if (!::velto::test::BackendLauncher::available(&velto_backend_missing)) { \
-      if (qEnvironmentVariableIsSet("VELTO_ALLOW_SKIP")) {                   \
-        QSKIP(qPrintable(velto_backend_missing));                            \
-      }                                                                      \
-      QFAIL(qPrintable(velto_backend_missing + QStringLiteral(               \
-                " (set VELTO_ALLOW_SKIP=1 to skip the stand-in suites)"))); \
-    }                                                                        \
+#define VELTO_REQUIRE_BACKEND()                                                                   \
+  do {                                                                                            \
+    QString velto_backend_missing;                                                                \
+    if (!::velto::test::BackendLauncher::available(&velto_backend_missing)) {                     \
+      if (qEnvironmentVariableIsSet("VELTO_ALLOW_SKIP")) {                                        \
+        QSKIP(qPrintable(velto_backend_missing));                                                 \
+      }                                                                                           \
+      QFAIL(qPrintable(velto_backend_missing +                                                    \
+                       QStringLiteral(" (set VELTO_ALLOW_SKIP=1 to skip the stand-in suites)"))); \
+    }                                                                                             \
   } while (false)

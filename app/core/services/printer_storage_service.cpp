@@ -60,7 +60,8 @@ struct ChangeTurn {
     if (!signal) {
       return;
     }
-    QMetaObject::invokeMethod(signal.get(), [signal] { signal->settle(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        signal.get(), [signal] { signal->settle(); }, Qt::QueuedConnection);
   }
 };
 }  // namespace
