@@ -340,8 +340,10 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
       linkFailure = error.clone();
       unauthorized = error.description().contains(QStringLiteral("401"));
     }
-    if (!unauthorized || !self || state->cancelled || m_refreshInProgress || resentWithCurrentToken ||
-        m_clientGeneration == generation) {
+    // Resent only when the tokens changed since this request read them and a session is held: a
+    // refresh in flight is joined below, and an ended session has no current token to send.
+    if (!unauthorized || !self || state->cancelled || m_refreshInProgress || m_sessionExpired ||
+        resentWithCurrentToken || m_clientGeneration == generation) {
       break;
     }
     resentWithCurrentToken = true;
