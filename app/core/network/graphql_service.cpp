@@ -12,11 +12,11 @@
 #include <qcoro/qcorosignal.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -674,25 +674,30 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
   const QString fileName =
       QStringLiteral("upload-%1.%2").arg(Clock::current().nowMs()).arg(uploadFileExtension(filePath));
 
-  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  QHttpPart operations;
-  operations.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"operations\""));
-  operations.setBody(
-      QJsonDocument(QJsonObject{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}})
-          .toJson(QJsonDocument::Compact));
-  multipart->append(operations);
-  QHttpPart map;
-  map.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"map\""));
-  map.setBody(
+  // The whole form is built here and sent once (an upload is a mutation: never resent by the
+  // network layer, see OneShotBody).
+  const QByteArray content = file->readAll();
+  if (file->error() != QFileDevice::NoError) {
+    throw FileOpenException();
+  }
+  const QByteArray boundary =
+      QByteArrayLiteral("velto-") + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+  const auto part = [&boundary](const QByteArray& headers, const QByteArray& body) {
+    return QByteArrayLiteral("--") + boundary + QByteArrayLiteral("\r\n") + headers + QByteArrayLiteral("\r\n") + body +
+           QByteArrayLiteral("\r\n");
+  };
+  QByteArray form;
+  form += part(QByteArrayLiteral("Content-Disposition: form-data; name=\"operations\"\r\n"),
+               QJsonDocument(QJsonObject{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}})
+                   .toJson(QJsonDocument::Compact));
+  form += part(
+      QByteArrayLiteral("Content-Disposition: form-data; name=\"map\"\r\n"),
       QJsonDocument(QJsonObject{{QStringLiteral("0"), QJsonArray{fileVariablePath}}}).toJson(QJsonDocument::Compact));
-  multipart->append(map);
-  QHttpPart filePart;
-  filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                     QStringLiteral("form-data; name=\"0\"; filename=\"%1\"").arg(fileName));
-  filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-  filePart.setBodyDevice(file.get());
-  file.release()->setParent(multipart);
-  multipart->append(filePart);
+  form += part(QByteArrayLiteral("Content-Disposition: form-data; name=\"0\"; filename=\"") + fileName.toUtf8() +
+                   QByteArrayLiteral("\"\r\nContent-Type: application/octet-stream\r\n"),
+               content);
+  form += QByteArrayLiteral("--") + boundary + QByteArrayLiteral("--\r\n");
+  auto* upload = new OneShotBody(std::move(form));
 
   QNetworkRequest request(uploadUrl(AppConfig::baseUrl(), servicePath));
   request.setRawHeader(QByteArrayLiteral("client-type"), QByteArrayLiteral("native"));
@@ -700,9 +705,12 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
   if (token && !token->isEmpty()) {
     request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
   }
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("multipart/form-data; boundary=") + boundary);
+  request.setHeader(QNetworkRequest::ContentLengthHeader, upload->size());
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
   // Each upload has its own request; the main endpoint's manager carries it.
-  QPointer<QNetworkReply> reply = network(Endpoint::Main)->post(request, multipart);
-  multipart->setParent(reply.data());
+  QPointer<QNetworkReply> reply = network(Endpoint::Main)->post(request, upload);
+  upload->setParent(reply.data());
   const auto abort = [reply] {
     if (reply) {
       reply->abort();
