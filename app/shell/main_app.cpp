@@ -161,11 +161,9 @@ QCoro::Task<> MainApp::onSessionExpired() {
   if (std::holds_alternative<AuthenticationUnauthenticated>(auth.state())) {
     return completed();
   }
-  if (m_providers.read<PosModeService>().isPosMode()) {
-    m_providers.read<PosSessionBloc>().add(LogoutStaff{});
-  } else {
-    auth.add(UserLoggedOut{});
-  }
+  // In POS mode too: the POS session holder has no staff log-out yet, so an expired session signs
+  // the terminal out like any other.
+  auth.add(UserLoggedOut{});
   return completed();
 }
 

@@ -47,8 +47,6 @@ class GraphQLServiceSyncClient : public SyncGraphQLClient {
     if (!graphql) {
       throw AppException(GraphQLService::kUnknownMessage);
     }
-    // Named, so that a failing request unwinds no temporary of the awaiting expression (GCC 12
-    // destroys those twice).
     QCoro::Task<std::optional<QJsonObject>> request =
         graphql->mutate(std::move(document), std::move(variables), useBillingUrl);
     const std::optional<QJsonObject> data = co_await std::move(request);

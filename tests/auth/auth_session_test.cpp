@@ -64,9 +64,7 @@ class AuthSessionTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    if (!test::BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     m_backend = std::make_unique<test::BackendLauncher>();
     QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
     m_backend->applyToEnvironment();

@@ -11,6 +11,7 @@
 #include "repositories/notification_repo/notification_repo.h"
 #include "repositories/profile_repo/user_repo.h"
 #include "support/await.h"
+#include "support/picture.h"
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -88,9 +89,7 @@ class LoginScreenTest : public QObject {
   // A wrong password: the server's sentence in an error snackbar, the form kept, no sign-in. A
   // correct one: UserLoggedIn once and "/orders".
   void serverSentenceInSnackbarThenSignIn() {
-    if (!test::BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     test::BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
@@ -116,17 +115,35 @@ class LoginScreenTest : public QObject {
     test::BackendLauncher::clearEnvironment();
   }
 
+  // The sign-in screen with the password's field message shown, and without any: the message is
+  // visible in the first picture only, where its label is drawn.
   void picture() {
     LoginPage page;
     page.screen->submit();  // shows the two field messages
     page.type(QStringLiteral("owner@velto.test"), QString());
     QTest::qWait(50);
-    const QString dir = qEnvironmentVariable("VELTO_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/auth");
-    QDir().mkpath(dir);
-    QVERIFY(page.window.grab().save(dir + QStringLiteral("/login_screen.png")));
+    QVERIFY(page.screen->passwordError()->isVisible());
+    QVERIFY(!page.screen->passwordError()->text().isEmpty());
+    QVERIFY(page.screen->emailError()->text().isEmpty() || !page.screen->emailError()->isVisible());
+    const QImage withMessage = page.window.grab().toImage();
     LoginPage clean;
     QTest::qWait(50);
-    QVERIFY(clean.window.grab().save(dir + QStringLiteral("/login_screen_clean.png")));
+    QVERIFY(!clean.screen->passwordError()->isVisible() || clean.screen->passwordError()->text().isEmpty());
+    const QImage withoutMessage = clean.window.grab().toImage();
+
+    QCOMPARE(withMessage.size(), withoutMessage.size());
+    QVERIFY(test::distinctColours(withMessage) > 1);
+    const QRect message(page.screen->passwordError()->mapTo(&page.window, QPoint(0, 0)),
+                        page.screen->passwordError()->size());
+    const qreal scale = withMessage.devicePixelRatio();
+    const QRect pixels(message.topLeft() * scale, message.size() * scale);
+    QVERIFY(test::distinctColours(withMessage, pixels) > 1);  // text is drawn there
+    QVERIFY(test::differIn(withMessage, withoutMessage, pixels));
+
+    const QString dir = qEnvironmentVariable("VELTO_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/auth");
+    QDir().mkpath(dir);
+    QVERIFY(withMessage.save(dir + QStringLiteral("/login_screen.png")));
+    QVERIFY(withoutMessage.save(dir + QStringLiteral("/login_screen_clean.png")));
   }
 };
 

@@ -195,9 +195,7 @@ class RbacTest : public QObject {
   void gateFollowsRoleMatrix() {
     QFETCH(QString, email);
     QFETCH(QString, role);
-    if (!test::BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     test::BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();

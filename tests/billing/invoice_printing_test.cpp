@@ -535,17 +535,10 @@ class InvoicePrintingTest : public QObject {
     filler2.connectToHost(QHostAddress::LocalHost, listener.port);
     QTest::qWait(50);
 
-    bool done = false;
-    std::exception_ptr failure;
-    auto run = [](quint16 port, bool* done, std::exception_ptr* failure) -> QCoro::Task<> {
-      try {
-        co_await PrinterTransport::sendOverTcp(QStringLiteral("127.0.0.1"), port, "x",
-                                               PrinterTransport::kInvoiceConnectTimeout);
-      } catch (...) {
-        *failure = std::current_exception();
-      }
-      *done = true;
-    }(listener.port, &done, &failure);
+    const auto sent = test::start(PrinterTransport::sendOverTcp(QStringLiteral("127.0.0.1"), listener.port, "x",
+                                                                PrinterTransport::kInvoiceConnectTimeout));
+    const bool& done = sent->done;
+    const std::exception_ptr& failure = sent->error;
     QTest::qWait(100);
     clock.advance(std::chrono::milliseconds(14900));
     QVERIFY(!done);
@@ -566,18 +559,11 @@ class InvoicePrintingTest : public QObject {
     test::FakeClock clock;
     test::FakeClock::Scope scope(clock);
     SilentListener listener(8);
-    bool done = false;
-    std::exception_ptr failure;
     const QByteArray payload(64 * 1024 * 1024, 'x');  // far more than the socket buffers hold
-    auto run = [](quint16 port, QByteArray bytes, bool* done, std::exception_ptr* failure) -> QCoro::Task<> {
-      try {
-        co_await PrinterTransport::sendOverTcp(QStringLiteral("127.0.0.1"), port, bytes,
-                                               PrinterTransport::kInvoiceConnectTimeout);
-      } catch (...) {
-        *failure = std::current_exception();
-      }
-      *done = true;
-    }(listener.port, payload, &done, &failure);
+    const auto sent = test::start(PrinterTransport::sendOverTcp(QStringLiteral("127.0.0.1"), listener.port, payload,
+                                                                PrinterTransport::kInvoiceConnectTimeout));
+    const bool& done = sent->done;
+    const std::exception_ptr& failure = sent->error;
     QTest::qWait(200);
     QVERIFY(!done);
     for (int i = 0; i < 10 && !done; ++i) {

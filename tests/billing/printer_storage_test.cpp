@@ -4,9 +4,13 @@
 #include "support/await.h"
 #include "support/test_registry.h"
 
+#include <qcoro/qcorotimer.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+
+#include <chrono>
+#include <vector>
 
 #include <map>
 
@@ -15,14 +19,21 @@ using namespace velto;
 namespace {
 
 // Preferences kept in memory; a write can be made to fail.
-class MemoryPreferences final : public PreferencesStore {
+class MemoryPreferences final : public StringPreferences {
  public:
   QCoro::Task<std::optional<QString>> getString(QString key) override {
+    if (slow) {
+      // Like a store behind a channel: the answer comes on a later turn of the event loop.
+      co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
     const auto found = values.find(key);
     co_return found == values.end() ? std::nullopt : std::optional<QString>(found->second);
   }
   QCoro::Task<> setString(QString key, QString value) override {
     ++writes;
+    if (slow) {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
     if (failWrites) {
       throw std::runtime_error("preferences are read-only");
     }
@@ -33,6 +44,7 @@ class MemoryPreferences final : public PreferencesStore {
   std::map<QString, QString> values;
   int writes = 0;
   bool failWrites = false;
+  bool slow = false;
 };
 
 PrinterModel network(const char* name, const char* address) {
@@ -131,6 +143,25 @@ class PrinterStorageTest : public QObject {
     PrinterStorageService service(preferences);
     test::await(service.savePrinter(network("Kitchen", "10.0.0.2")));
     QCOMPARE(names(test::await(service.getSavedPrinters())), QStringList{"Kitchen"});
+  }
+
+  // Saves and removals that overlap run one after the other: none reads the list before the one
+  // started earlier has written it, so no printer is lost.
+  void overlappingChangesAllPersist() {
+    MemoryPreferences preferences;
+    preferences.slow = true;
+    PrinterStorageService service(preferences);
+    std::vector<QCoro::Task<>> running;
+    running.push_back(service.savePrinter(network("Kitchen", "10.0.0.2")));
+    running.push_back(service.savePrinter(network("Bar", "10.0.0.3")));
+    running.push_back(service.savePrinter(usb("Office")));
+    running.push_back(service.removePrinter(network("Bar", "10.0.0.3")));
+    running.push_back(service.savePrinter(network("Terrace", "10.0.0.4")));
+    for (auto& task : running) {
+      test::await(std::move(task));
+    }
+    QCOMPARE(names(test::await(service.getSavedPrinters())), (QStringList{"Kitchen", "Office", "Terrace"}));
+    QCOMPARE(preferences.writes, 5);
   }
 
   void failingWriteReachesTheCaller() {

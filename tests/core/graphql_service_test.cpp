@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,7 +35,7 @@ struct Outcome {
   QString error;
 };
 
-QCoro::Task<> run(GraphQLService* service, QString document, bool billing, Outcome* outcome) {
+QCoro::Task<> runInto(GraphQLService* service, QString document, bool billing, std::shared_ptr<Outcome> outcome) {
   try {
     QCoro::Task<std::optional<QJsonObject>> task = service->query(document, QJsonObject(), billing);
     outcome->data = co_await std::move(task);
@@ -51,7 +52,17 @@ const QString kUserService = QStringLiteral("/user-service/");
 const QString kFileVariable = QStringLiteral("variables.file");
 QJsonObject uploadVariables() { return {{QStringLiteral("file"), QJsonValue::Null}}; }
 
-QCoro::Task<> runUpload(GraphQLService* service, QString path, Outcome* outcome) {
+QCoro::Task<> mutateInto(GraphQLService* service, QString document, std::shared_ptr<Outcome> outcome) {
+  try {
+    QCoro::Task<std::optional<QJsonObject>> task = service->mutate(document);
+    outcome->data = co_await std::move(task);
+  } catch (const AppException& e) {
+    outcome->error = e.message();
+  }
+  outcome->done = true;
+}
+
+QCoro::Task<> uploadInto(GraphQLService* service, QString path, std::shared_ptr<Outcome> outcome) {
   try {
     QCoro::Task<QJsonObject> task =
         service->uploadMultipart(path, kJpeg, kUpload, kUserService, kFileVariable, uploadVariables());
@@ -60,6 +71,19 @@ QCoro::Task<> runUpload(GraphQLService* service, QString path, Outcome* outcome)
     outcome->error = e.message();
   }
   outcome->done = true;
+}
+
+// Starts a query (or an upload); the outcome is shared with the running request, which may outlive
+// a failed test.
+std::shared_ptr<Outcome> run(GraphQLService* service, const QString& document, bool billing = false) {
+  auto outcome = std::make_shared<Outcome>();
+  runInto(service, document, billing, outcome);
+  return outcome;
+}
+std::shared_ptr<Outcome> runUpload(GraphQLService* service, const QString& path) {
+  auto outcome = std::make_shared<Outcome>();
+  uploadInto(service, path, outcome);
+  return outcome;
 }
 
 QCoro::Task<> countCall(int* counter) {
@@ -74,6 +98,48 @@ int countSpans(const QJsonArray& spans, const QString& name) {
   }
   return count;
 }
+
+// A loopback server that reads each request whole (headers and body) and closes the connection
+// without answering: the connection drops before any answer.
+class DroppingServer : public QObject {
+ public:
+  DroppingServer() {
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    m_server.listen(QHostAddress::LocalHost, 0);
+  }
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+  QList<QByteArray> bodies;  // one per request read whole
+
+ private:
+  void read(QTcpSocket* socket) {
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+      return;
+    }
+    qsizetype length = 0;
+    for (const QByteArray& line : buffer.left(end).split('\n')) {
+      if (line.toLower().startsWith("content-length:")) {
+        length = line.mid(15).trimmed().toLongLong();
+      }
+    }
+    if (buffer.size() < end + 4 + length) {
+      return;
+    }
+    bodies.append(buffer.mid(end + 4, length));
+    m_buffers.remove(socket);
+    socket->abort();
+  }
+
+  QTcpServer m_server;
+  QHash<QTcpSocket*, QByteArray> m_buffers;
+};
 
 }  // namespace
 
@@ -97,9 +163,7 @@ class GraphQLServiceTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    if (!BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     QVERIFY2(m_backend.start(), qPrintable(m_backend.errorString()));
     m_backend.applyToEnvironment();
   }
@@ -207,14 +271,13 @@ class GraphQLServiceTest : public QObject {
     } else {
       m_backend.addFault(fault);
     }
-    Outcome outcome;
-    run(&service, kGetMe, false, &outcome);
+    const auto outcome = run(&service, kGetMe, false);
     if (fault.contains(QStringLiteral("delayMs"))) {
       QVERIFY(waitUntil([&] { return !m_backend.journal(QStringLiteral("GetMe")).isEmpty(); }));
       clock.advance(GraphQLService::kTimeout);
     }
-    QVERIFY(waitUntil([&] { return outcome.done; }));
-    QCOMPARE(outcome.error, sentence);
+    QVERIFY(waitUntil([&] { return outcome->done; }));
+    QCOMPARE(outcome->error, sentence);
     QCOMPARE(m_backend.journal(QStringLiteral("RefreshAccessToken")).size(), 0);
 
     const QJsonArray spans = exportedSpans();
@@ -233,6 +296,15 @@ class GraphQLServiceTest : public QObject {
     }
   }
 
+  // Refusals that arrive after the refresh has finished carry a token that has been replaced: they
+  // are resent with the current token and start no refresh of their own. Timing differs from run to
+  // run, so the case runs twenty times.
+  void fiftyRefusedRequestsShareOneRefresh_data() {
+    QTest::addColumn<int>("run");
+    for (int run = 1; run <= 20; ++run) {
+      QTest::addRow("run %d", run) << run;
+    }
+  }
   void fiftyRefusedRequestsShareOneRefresh() {
     StorageFixture f;
     GraphQLService service(f.storage());
@@ -244,15 +316,15 @@ class GraphQLServiceTest : public QObject {
     m_backend.expireToken(oldAccess);
     m_backend.clearJournal();
 
-    std::vector<Outcome> outcomes(50);
-    for (auto& outcome : outcomes) {
-      run(&service, kGetMe, false, &outcome);
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 50; ++i) {
+      outcomes.push_back(run(&service, kGetMe));
     }
     QVERIFY(waitUntil(
-        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; }); }));
-    for (const Outcome& outcome : outcomes) {
-      QCOMPARE(outcome.error, QString());
-      QCOMPARE(outcome.data->value(QStringLiteral("me")).toObject().value(QStringLiteral("id")).toInt(), 1);
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; }); }));
+    for (const auto& outcome : outcomes) {
+      QCOMPARE(outcome->error, QString());
+      QCOMPARE(outcome->data->value(QStringLiteral("me")).toObject().value(QStringLiteral("id")).toInt(), 1);
     }
     QCOMPARE(m_backend.journal(QStringLiteral("RefreshAccessToken")).size(), 1);
     const QJsonArray sent = m_backend.journal(QStringLiteral("GetMe"));
@@ -279,14 +351,14 @@ class GraphQLServiceTest : public QObject {
     m_backend.expireUserTokens(QStringLiteral("owner@velto.test"));
     m_backend.clearJournal();
 
-    std::vector<Outcome> outcomes(50);
-    for (auto& outcome : outcomes) {
-      run(&service, kGetMe, false, &outcome);
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 50; ++i) {
+      outcomes.push_back(run(&service, kGetMe));
     }
     QVERIFY(waitUntil(
-        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; }); }));
-    for (const Outcome& outcome : outcomes) {
-      QCOMPARE(outcome.error, GraphQLService::kSessionExpiredMessage);
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; }); }));
+    for (const auto& outcome : outcomes) {
+      QCOMPARE(outcome->error, GraphQLService::kSessionExpiredMessage);
     }
     QCOMPARE(expiredCalls, 1);
     QVERIFY(service.isSessionExpired());
@@ -300,10 +372,35 @@ class GraphQLServiceTest : public QObject {
     await(service.setToken(again.value(QStringLiteral("accessToken")).toString(), QStringLiteral("still-not-valid")));
     QVERIFY(!service.isSessionExpired());
     m_backend.expireUserTokens(QStringLiteral("owner@velto.test"));
-    Outcome last;
-    run(&service, kGetMe, false, &last);
-    QVERIFY(waitUntil([&] { return last.done; }));
+    const auto last = run(&service, kGetMe, false);
+    QVERIFY(waitUntil([&] { return last->done; }));
     QCOMPARE(expiredCalls, 2);
+  }
+
+  // The network layer sends a request again by itself when the connection drops before any answer.
+  // A mutation the server may have applied is never sent twice: it fails, and the caller sees it.
+  // A query may be sent again.
+  void droppedMutationIsNotResent() {
+    StorageFixture f;
+    GraphQLService service(f.storage());
+    DroppingServer server;
+    qputenv("VELTO_API_URL", server.url().toUtf8());
+
+    auto mutation = std::make_shared<Outcome>();
+    mutateInto(&service, QStringLiteral("mutation CreateThing { createThing { id } }"), mutation);
+    QVERIFY(waitUntil([&] { return mutation->done; }));
+    QCOMPARE(mutation->error, GraphQLService::kNetworkMessage);
+    // Give a resend every chance to arrive before counting.
+    QTest::qWait(200);
+    QCOMPARE(server.bodies.size(), 1);
+    QVERIFY(server.bodies.first().contains("CreateThing"));
+
+    server.bodies.clear();
+    const auto query = run(&service, kGetMe);
+    QVERIFY(waitUntil([&] { return query->done; }));
+    QCOMPARE(query->error, GraphQLService::kNetworkMessage);
+    QVERIFY2(server.bodies.size() >= 1 && server.bodies.size() <= 3, qPrintable(QString::number(server.bodies.size())));
+    qInfo() << "a dropped query was sent" << server.bodies.size() << "times";
   }
 
   void billingRequestRefreshesThroughMain() {
@@ -315,10 +412,9 @@ class GraphQLServiceTest : public QObject {
     m_backend.addFault({{QStringLiteral("endpoint"), QStringLiteral("billing")},
                         {QStringLiteral("kind"), QStringLiteral("unauthorized:http401")}});
     m_backend.clearJournal();
-    Outcome outcome;
-    run(&service, QStringLiteral("query BillingTypename { __typename }"), true, &outcome);
-    QVERIFY(waitUntil([&] { return outcome.done; }));
-    QCOMPARE(outcome.error, QString());
+    const auto outcome = run(&service, QStringLiteral("query BillingTypename { __typename }"), true);
+    QVERIFY(waitUntil([&] { return outcome->done; }));
+    QCOMPARE(outcome->error, QString());
     QCOMPARE(m_backend.journal(QStringLiteral("RefreshAccessToken"), QStringLiteral("main")).size(), 1);
     QCOMPARE(m_backend.journal(QStringLiteral("BillingTypename"), QStringLiteral("billing")).size(), 2);
   }
@@ -353,18 +449,16 @@ class GraphQLServiceTest : public QObject {
     }
 
     // Without a session the server refuses with a GraphQL error, which reaches the caller as is.
-    Outcome anonymous;
-    runUpload(&service, path, &anonymous);
-    QVERIFY(waitUntil([&] { return anonymous.done; }));
-    QVERIFY(!anonymous.error.isEmpty());
+    const auto anonymous = runUpload(&service, path);
+    QVERIFY(waitUntil([&] { return anonymous->done; }));
+    QVERIFY(!anonymous->error.isEmpty());
 
     const QJsonObject session = m_backend.login();
     f.entries.insert(QStringLiteral("accessToken"), session.value(QStringLiteral("accessToken")).toString());
-    Outcome ok;
-    runUpload(&service, path, &ok);
-    QVERIFY(waitUntil([&] { return ok.done; }));
-    QCOMPARE(ok.error, QString());
-    const QString url = ok.data->value(QStringLiteral("data"))
+    const auto ok = runUpload(&service, path);
+    QVERIFY(waitUntil([&] { return ok->done; }));
+    QCOMPARE(ok->error, QString());
+    const QString url = ok->data->value(QStringLiteral("data"))
                             .toObject()
                             .value(QStringLiteral("uploadFile"))
                             .toObject()
@@ -380,18 +474,16 @@ class GraphQLServiceTest : public QObject {
     m_backend.addFault({{QStringLiteral("operation"), QStringLiteral("UploadFile")},
                         {QStringLiteral("kind"), QStringLiteral("http413")},
                         {QStringLiteral("message"), QStringLiteral("Too large")}});
-    Outcome tooLarge;
-    runUpload(&service, path, &tooLarge);
-    QVERIFY(waitUntil([&] { return tooLarge.done; }));
-    QVERIFY2(tooLarge.error.startsWith(QStringLiteral("Upload failed: 413 - ")), qPrintable(tooLarge.error));
-    QVERIFY(tooLarge.error.contains(QStringLiteral("413 Error")));
+    const auto tooLarge = runUpload(&service, path);
+    QVERIFY(waitUntil([&] { return tooLarge->done; }));
+    // The status alone: the reply's body ("413 Error ...") never reaches the user.
+    QCOMPARE(tooLarge->error, QStringLiteral("Upload failed: 413"));
 
     m_backend.addFault({{QStringLiteral("operation"), QStringLiteral("UploadFile")},
                         {QStringLiteral("kind"), QStringLiteral("http401")}});
-    Outcome expired;
-    runUpload(&service, path, &expired);
-    QVERIFY(waitUntil([&] { return expired.done; }));
-    QCOMPARE(expired.error, QStringLiteral("Upload failed: session expired. Please log in again."));
+    const auto expired = runUpload(&service, path);
+    QVERIFY(waitUntil([&] { return expired->done; }));
+    QCOMPARE(expired->error, QStringLiteral("Upload failed: session expired. Please log in again."));
     QCOMPARE(m_backend.journal(QStringLiteral("RefreshAccessToken")).size(), 0);
 
     // The refused anonymous upload, the 413 and the 401: every upload failure is traced.
@@ -409,12 +501,11 @@ class GraphQLServiceTest : public QObject {
     m_backend.addFault(
         {{QStringLiteral("operation"), QStringLiteral("UploadFile")}, {QStringLiteral("delayMs"), 1500}});
     m_backend.clearJournal();
-    Outcome slow;
-    runUpload(&service, path, &slow);
+    const auto slow = runUpload(&service, path);
     QVERIFY(waitUntil([&] { return !m_backend.journal(QStringLiteral("UploadFile")).isEmpty(); }));
     clock.advance(GraphQLService::kTimeout);
-    QVERIFY(waitUntil([&] { return slow.done; }));
-    QCOMPARE(slow.error, GraphQLService::kTimeoutMessage);
+    QVERIFY(waitUntil([&] { return slow->done; }));
+    QCOMPARE(slow->error, GraphQLService::kTimeoutMessage);
 
     exportedSpans();
     QVERIFY(waitUntil([&] { return countSpans(m_backend.traces(), QStringLiteral("graphql_error")) == 4; }));

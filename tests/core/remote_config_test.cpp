@@ -51,10 +51,7 @@ struct HangingRemoteConfig {
   QStringList calls;
 };
 
-QCoro::Task<> startUp(engine::Messenger* messenger, bool* done) {
-  co_await initializeCloudAndTelemetry(messenger, CloudOptions{});
-  *done = true;
-}
+QCoro::Task<> startUp(engine::Messenger* messenger) { co_await initializeCloudAndTelemetry(messenger, CloudOptions{}); }
 
 }  // namespace
 
@@ -179,13 +176,13 @@ class RemoteConfigTest : public QObject {
     TelemetryService::setInstance(&telemetry);
     qputenv("VELTO_TELEMETRY_URL", "http://127.0.0.1:9/v1/traces");
 
-    bool done = false;
-    detach(startUp(&messenger, &done));
+    const auto started = velto::test::start(startUp(&messenger));
     QVERIFY(velto::test::waitUntil([&] { return plugin.calls.contains(QStringLiteral("fetchAndActivate")); }));
     clock.advance(std::chrono::milliseconds(9900));
-    QVERIFY(!done);
+    QVERIFY(!started->done);
     clock.advance(std::chrono::milliseconds(100));
-    QVERIFY(velto::test::waitUntil([&] { return done; }, std::chrono::seconds(2)));
+    QVERIFY(velto::test::waitUntil([&] { return started->done; }, std::chrono::seconds(2)));
+    QVERIFY(!started->error);
     QVERIFY(AppConfig::enableBillingInsight());
     QVERIFY(!service.isInitialized());
     QVERIFY(telemetry.isInitialized());
@@ -209,9 +206,7 @@ class RemoteConfigTest : public QObject {
     TelemetryService::setInstance(&telemetry);
     QTest::ignoreMessage(QtWarningMsg,
                          "⚠️ Firebase not configured for Web/Desktop. Skipping Firebase initialization.");
-    bool done = false;
-    await(startUp(&messenger, &done));
-    QVERIFY(done);
+    await(startUp(&messenger));
     QVERIFY(remote.calls().isEmpty());
     QCOMPARE(service.settings(), AppSettingsModel{});
     QVERIFY(telemetry.isInitialized());

@@ -45,9 +45,7 @@ class TelemetryTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    if (!BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     QVERIFY2(m_backend.start(), qPrintable(m_backend.errorString()));
   }
   void cleanupTestCase() { m_backend.stop(); }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -43,6 +44,9 @@ class ImageServer : public QObject {
 
   bool hold = false;
   int requests = 0;
+  QHash<QString, QByteArray> contentTypes;  // by path: the Content-Type sent instead of image/png
+  QHash<QString, qint64> bodySizes;         // by path: a body of this many bytes
+  bool announceLength = true;               // false: no Content-Length, the body ends with the connection
   int maxOpen = 0;
   QStringList missing;  // paths answered with 404
 
@@ -78,11 +82,19 @@ class ImageServer : public QObject {
   }
 
   void answer(QTcpSocket* socket, const QByteArray& path) {
-    const bool notFound = missing.contains(QString::fromLatin1(path.mid(1)));
-    const QByteArray body = notFound ? QByteArray("missing") : QByteArray("image of ") + path;
-    socket->write((notFound ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") +
-                  QByteArray("Content-Type: image/png\r\nContent-Length: ") + QByteArray::number(body.size()) +
-                  "\r\nConnection: close\r\n\r\n" + body);
+    const QString name = QString::fromLatin1(path.mid(1));
+    const bool notFound = missing.contains(name);
+    QByteArray body = notFound ? QByteArray("missing") : QByteArray("image of ") + path;
+    if (bodySizes.contains(name)) {
+      body = QByteArray(bodySizes.value(name), 'x');
+    }
+    const QByteArray type = contentTypes.value(name, QByteArrayLiteral("image/png"));
+    QByteArray head = (notFound ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") + QByteArray("Content-Type: ") +
+                      type + "\r\n";
+    if (announceLength) {
+      head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    }
+    socket->write(head + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
   }
 
@@ -177,6 +189,69 @@ class ImageCacheTest : public QObject {
 
   // Files older than thirty days and files beyond the thousandth (oldest first) leave the cache, and
   // the index survives a restart.
+  // Only http and https addresses are fetched, only image answers are kept, and nothing larger
+  // than 10 MB is stored (with or without a Content-Length announcing it).
+  void downloadsAreLimitedToImages_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("announceLength");
+    QTest::addColumn<bool>("kept");
+    const qint64 limit = PosCacheManager::maxImageBytes;
+    QTest::newRow("image") << "a.png" << QByteArray("image/png") << qint64(100) << true << true;
+    QTest::newRow("image type with parameters")
+        << "b.jpg" << QByteArray("Image/JPEG; q=1") << qint64(100) << true << true;
+    QTest::newRow("html") << "c.png" << QByteArray("text/html") << qint64(100) << true << false;
+    QTest::newRow("no type") << "d.png" << QByteArray("") << qint64(100) << true << false;
+    QTest::newRow("exactly 10 MB") << "e.png" << QByteArray("image/png") << limit << true << true;
+    QTest::newRow("announced beyond 10 MB") << "f.png" << QByteArray("image/png") << limit + 1 << true << false;
+    QTest::newRow("streamed beyond 10 MB") << "g.png" << QByteArray("image/png") << limit + 4096 << false << false;
+  }
+  void downloadsAreLimitedToImages() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, contentType);
+    QFETCH(qint64, size);
+    QFETCH(bool, announceLength);
+    QFETCH(bool, kept);
+    ImageServer server;
+    server.contentTypes.insert(path, contentType);
+    server.bodySizes.insert(path, size);
+    server.announceLength = announceLength;
+    QTemporaryDir dir;
+    PosCacheManager cache(dir.filePath(QStringLiteral("pos_image_cache")));
+    const QString url = server.url(path);
+    bool failed = false;
+    try {
+      await(cache.downloadFile(url));
+    } catch (const std::runtime_error&) {
+      failed = true;
+    }
+    QCOMPARE(failed, !kept);
+    QCOMPARE(!cache.filePathFor(url).isEmpty(), kept);
+    if (kept) {
+      QCOMPARE(QFileInfo(cache.filePathFor(url)).size(), size);
+    }
+    QCOMPARE(cache.objectCount(), kept ? 1 : 0);
+    QCOMPARE(cache.activeDownloads(), 0);
+  }
+
+  void onlyWebAddressesAreFetched_data() {
+    QTest::addColumn<QString>("url");
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd");
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/a.png");
+    QTest::newRow("data") << QStringLiteral("data:image/png;base64,AAAA");
+    QTest::newRow("no scheme") << QStringLiteral("/etc/passwd");
+    QTest::newRow("empty") << QString();
+  }
+  void onlyWebAddressesAreFetched() {
+    QFETCH(QString, url);
+    QTemporaryDir dir;
+    PosCacheManager cache(dir.filePath(QStringLiteral("pos_image_cache")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(cache.downloadFile(url)));
+    QCOMPARE(cache.objectCount(), 0);
+    QCOMPARE(cache.activeDownloads(), 0);
+  }
+
   void staleAndSurplusFilesAreRemoved() {
     test::FakeClock clock;
     test::FakeClock::Scope scope(clock);

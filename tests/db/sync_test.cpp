@@ -210,6 +210,41 @@ class SyncQueueTest : public QObject {
     QCOMPARE(rows[0].status, QStringLiteral("FAILED"));
   }
 
+  // The replay logs ids and counts only: no customer name, phone or address reaches a log line or
+  // the failure report, even when the server's refusal repeats the order's input.
+  void replayLogsNoCustomerData() {
+    test::TempDatabase temp;
+    FakeSyncGraphQL client;
+    db::Companion order = test::offlineOrder(1, QStringLiteral("Sita Sharma"));
+    order.set(QStringLiteral("phone_number"), QStringLiteral("9841234567"));
+    order.set(QStringLiteral("address"), QStringLiteral("Jhamsikhel Marg 12"));
+    addOrder(*temp.db, order);
+    client.answer = [](const FakeSyncGraphQL::Call& call) -> QJsonObject {
+      throw std::runtime_error(
+          ("Variable \"$input\" got invalid value " + QJsonDocument(call.variables).toJson(QJsonDocument::Compact))
+              .toStdString());
+    };
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("velto.*=true"));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
+    for (int i = 0; i < 5; ++i) {
+      pass(*temp.db, client);
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(queueRows(*temp.db).front().status, QStringLiteral("FAILED"));
+    QVERIFY(!logged.isEmpty());
+    QCOMPARE(m_reported.size(), 1);
+    const QStringList everything = logged + m_reported;
+    for (const QString& text : everything) {
+      for (const char* secret : {"Sita", "9841234567", "Jhamsikhel"}) {
+        QVERIFY2(!text.contains(QLatin1String(secret)), qPrintable(text));
+      }
+    }
+  }
+
   // Rows left "IN_PROGRESS" by an earlier run count as a failed attempt and are sent again; a
   // creation keeps its idempotency key across every attempt.
   void interruptedRowsAreRetriedWithTheSameKey() {

@@ -82,12 +82,7 @@ std::optional<QString> accessToken(BackendLauncher& backend, const QString& emai
 class BackendSocketTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void init() {
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
-  }
+  void init() { VELTO_REQUIRE_BACKEND(); }
 
   // Subscribe, receive pushed events, survive a server restart, follow a sign-in as another user,
   // and stop for good on sign-out.

@@ -123,17 +123,14 @@ class ConnectivityServiceTest : public QObject {
     ConnectivityService service(&fixture.messenger(), host.endpoint());
     clock.advance(1s);  // the check started at construction gives up too
     clock.advance(1s);
-    std::optional<bool> result;
-    auto check = [](ConnectivityService* s, std::optional<bool>* out) -> QCoro::Task<> {
-      *out = co_await s->checkNow();
-    };
-    auto task = check(&service, &result);
-    QVERIFY(!waitUntil([&] { return result.has_value(); }, 200ms));
+    const auto check = velto::test::start(service.checkNow());
+    QVERIFY(!waitUntil([&] { return check->done; }, 200ms));
     clock.advance(1999ms);
-    QVERIFY(!result.has_value());
+    QVERIFY(!check->done);
     clock.advance(1ms);
-    QVERIFY(waitUntil([&] { return result.has_value(); }));
-    QCOMPARE(*result, false);
+    QVERIFY(waitUntil([&] { return check->done; }));
+    QVERIFY(!check->error);
+    QCOMPARE(*check->value, false);
     QCOMPARE(service.isOnline(), false);
   }
 

@@ -231,21 +231,18 @@ class SocketServiceTest : public QObject {
   void signOutDuringConnectBuildsNoClient() {
     Rig rig;
     rig.tokens.hold = true;
-    std::optional<QString> failure;
-    auto start = [](SocketService* service, std::optional<QString>* out) -> QCoro::Task<> {
-      try {
-        co_await service->init();
-        *out = QString();
-      } catch (const SocketStateError& error) {
-        *out = QString::fromUtf8(error.what());
-      }
-    };
-    auto task = start(&rig.service, &failure);
+    const auto init = velto::test::start(rig.service.init());
     QVERIFY(waitUntil([&] { return rig.tokens.reads == 1; }));
     auto user = rig.service.subscribeToUser();
     rig.service.dispose();
-    QVERIFY(waitUntil([&] { return failure.has_value(); }));
-    QCOMPARE(*failure, QStringLiteral("SocketService disposed"));
+    QVERIFY(waitUntil([&] { return init->done; }));
+    QVERIFY(init->error);
+    QVERIFY_THROWS_EXCEPTION(SocketStateError, std::rethrow_exception(init->error));
+    try {
+      std::rethrow_exception(init->error);
+    } catch (const SocketStateError& error) {
+      QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("SocketService disposed"));
+    }
     rig.tokens.hold = false;
     rig.tokens.release();
     QVERIFY(!waitUntil([&] { return rig.server.connectionCount() > 0; }, 200ms));

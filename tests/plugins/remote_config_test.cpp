@@ -2,7 +2,10 @@
 #include "remote_config/remote_config_plugin.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -64,17 +67,13 @@ const QString kSettings = QStringLiteral("{\"enablePrinting\":true}");
 class RemoteConfigTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  // Every test keeps its files in a folder of its own.
+  // Every test starts without kept values: the plugin's folder (inside the test-mode data
+  // location) is emptied before and after it.
   void init() {
-    m_data = std::make_unique<QTemporaryDir>();
-    m_previousDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", m_data->path().toUtf8());
+    clearStorage();
     m_now = 1'800'000'000'000;
   }
-  void cleanup() {
-    qputenv("XDG_DATA_HOME", m_previousDataHome);
-    m_data.reset();
-  }
+  void cleanup() { clearStorage(); }
 
   void defaultsAndValues() {
     auto host = makeHost();
@@ -213,7 +212,9 @@ class RemoteConfigTest : public QObject {
       QCOMPARE(host->call(QStringLiteral("fetchAndActivate")).toBool(), true);
     }
     QVERIFY(QFile::exists(plugins::RemoteConfigPlugin::storagePath()));
-    QVERIFY(plugins::RemoteConfigPlugin::storagePath().startsWith(m_data->path()));
+    QVERIFY(plugins::RemoteConfigPlugin::storagePath().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    QVERIFY(plugins::RemoteConfigPlugin::storagePath().contains(QStringLiteral("/.qttest/")));
 
     auto restarted = makeHost();
     restarted->call(QStringLiteral("setDefaults"), QVariantMap{{QStringLiteral("appSettings"), QStringLiteral("{}")}});
@@ -245,8 +246,9 @@ class RemoteConfigTest : public QObject {
   }
   static QVariantMap key(const QString& name) { return {{QStringLiteral("key"), name}}; }
 
-  std::unique_ptr<QTemporaryDir> m_data;
-  QByteArray m_previousDataHome;
+  static void clearStorage() {
+    QDir(QFileInfo(plugins::RemoteConfigPlugin::storagePath()).absolutePath()).removeRecursively();
+  }
   qint64 m_now = 0;
 };
 

@@ -410,23 +410,16 @@ class RouterTest : public QObject {
   void pushForResult() {
     AppRouter& router = *m_router;
     router.go(QStringLiteral("/orders"));
-    std::any answer;
-    bool done = false;
-    auto waiter = [](AppRouter& r, std::any* out, bool* finished) -> QCoro::Task<> {
-      *out = co_await r.pushForResult(QStringLiteral("/profile"));
-      *finished = true;
-    };
-    auto task = waiter(router, &answer, &done);
+    const auto pushed = test::start(router.pushForResult(QStringLiteral("/profile")));
     QCOMPARE(router.location(), QStringLiteral("/profile"));
     router.pop(42);
-    QVERIFY(test::waitUntil([&done] { return done; }));
-    QCOMPARE(std::any_cast<int>(answer), 42);
+    QVERIFY(test::waitUntil([&] { return pushed->done; }));
+    QCOMPARE(std::any_cast<int>(*pushed->value), 42);
 
-    done = false;
-    auto replaced = waiter(router, &answer, &done);
+    const auto replaced = test::start(router.pushForResult(QStringLiteral("/profile")));
     router.go(QStringLiteral("/categories"));
-    QVERIFY(test::waitUntil([&done] { return done; }));
-    QVERIFY(!answer.has_value());
+    QVERIFY(test::waitUntil([&] { return replaced->done; }));
+    QVERIFY(!replaced->value->has_value());
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "shell/responsive_layout.h"
 #include "shell_fixture.h"
 #include "support/fake_clock.h"
+#include "support/picture.h"
 #include "support/test_registry.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/fatal_error_view.h"
@@ -39,11 +40,16 @@ QString outputDir() {
   return dir.filePath(QStringLiteral("shell"));
 }
 
+// Saves a picture of the shown widget; it must be of the widget's size and show something (more
+// than one colour). The calling test asserts what it shows on the widgets.
 void savePicture(QWidget& widget, const QString& name) {
   // Layouts settle on the event loop, as they do before a real frame is drawn.
   QApplication::processEvents();
+  QVERIFY2(widget.isVisible(), qPrintable(name));
   const QPixmap picture = widget.grab();
   QVERIFY(!picture.isNull());
+  QCOMPARE(picture.deviceIndependentSize().toSize(), widget.size());
+  QVERIFY2(test::distinctColours(picture.toImage()) > 1, qPrintable(name + QStringLiteral(" is blank")));
   QVERIFY(picture.save(QDir(outputDir()).filePath(name)));
 }
 
@@ -199,6 +205,32 @@ class ShellUiTest : public QObject {
     QVERIFY(!PosModeService::instance().isPosMode());
     QCOMPARE(app->router().location(), QStringLiteral("/"));
     savePicture(host, QStringLiteral("start_page.png"));
+  }
+
+  // An expired session signs the terminal out in POS mode too (the POS session holder has no staff
+  // log-out; an event it has no handler for would fail this test).
+  void sessionExpiryInPosModeSignsOut() {
+    FakeClock clock;
+    FakeClock::Scope scope(clock);
+    ShellWorld world;
+    QWidget host;
+    host.resize(1280, 720);
+    auto* app = new MainApp(world.record(), world.store.messenger(), MainApp::appProviderLists, &host);
+    auto* layout = new QVBoxLayout(&host);
+    layout->addWidget(app);
+    host.show();
+    AuthBloc& auth = app->providers().read<AuthBloc>();
+    clock.advance(AuthBloc::kStartupWait);
+    QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(auth.state()); }));
+    AuthModel session;
+    session.accessToken = QStringLiteral("token");
+    auth.add(UserLoggedIn{session});
+    QVERIFY(std::holds_alternative<AuthenticationAuthenticated>(auth.state()));
+    PosModeService::instance().togglePosMode(true);
+
+    await(app->onSessionExpired());
+    QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(auth.state()); }));
+    PosModeService::instance().togglePosMode(false);
   }
 
   void welcomePicture() {

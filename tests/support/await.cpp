@@ -1,34 +1,19 @@
 #include "support/await.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 
 namespace velto::test {
 
 namespace detail {
-void spinUntil(const bool& done, std::chrono::milliseconds limit) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!done) {
-    if (elapsed.elapsed() > limit.count()) {
-      // The task still refers to this frame: end the run instead of unwinding past it.
-      qFatal("an awaited task did not finish within %lld ms", static_cast<long long>(limit.count()));
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+void waitForCompletion(const bool& done, std::chrono::milliseconds limit) {
+  if (!QTest::qWaitFor([&done] { return done; }, static_cast<int>(limit.count()))) {
+    throw std::runtime_error("an awaited task did not finish within " + std::to_string(limit.count()) + " ms");
   }
 }
 }  // namespace detail
 
 bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds limit) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!predicate()) {
-    if (elapsed.elapsed() > limit.count()) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+  return QTest::qWaitFor(predicate, static_cast<int>(limit.count()));
 }
 
 }  // namespace velto::test

@@ -1,61 +1,80 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QEventLoop>
-#include <QTimer>
+#include <QTest>
 
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace velto::test {
 
 namespace detail {
+// What an awaited task leaves behind. The capturing coroutine co-owns it, so a run that ends before
+// the task (a time-out) never leaves the task writing into a frame that is gone.
 template <typename T>
-QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error, bool* done) {
-  try {
-    value->emplace(co_await std::move(task));
-  } catch (...) {
-    *error = std::current_exception();
-  }
-  *done = true;
-}
-inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr* error, bool* done) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    *error = std::current_exception();
-  }
-  *done = true;
-}
-void spinUntil(const bool& done, std::chrono::milliseconds limit);
-}  // namespace detail
-
-// Runs the event loop until the task finishes and returns its value or rethrows its failure.
-// Unlike QCoro::waitFor it does not hang when the task throws. Ends the run after `limit` of real
-// time so a broken test fails instead of hanging.
-template <typename T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+struct Completion {
   std::optional<T> value;
   std::exception_ptr error;
   bool done = false;
-  auto runner = detail::capture<T>(std::move(task), &value, &error, &done);
-  detail::spinUntil(done, limit);
-  if (error) {
-    std::rethrow_exception(error);
+};
+template <>
+struct Completion<void> {
+  std::exception_ptr error;
+  bool done = false;
+};
+
+template <typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Completion<T>> completion) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+    } else {
+      completion->value.emplace(co_await std::move(task));
+    }
+  } catch (...) {
+    completion->error = std::current_exception();
   }
-  return std::move(*value);
+  completion->done = true;
+}
+
+// Processes events (QTest::qWaitFor) until `done` holds; throws when `limit` passes first.
+void waitForCompletion(const bool& done, std::chrono::milliseconds limit);
+}  // namespace detail
+
+// Runs the event loop until the task finishes and returns its value or rethrows its failure.
+// Unlike QCoro::waitFor it does not hang when the task throws. Throws std::runtime_error after
+// `limit` of real time so a broken test fails instead of hanging.
+template <typename T>
+T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  auto completion = std::make_shared<detail::Completion<T>>();
+  detail::capture<T>(std::move(task), completion);
+  detail::waitForCompletion(completion->done, limit);
+  if (completion->error) {
+    std::rethrow_exception(completion->error);
+  }
+  return std::move(*completion->value);
 }
 
 inline void await(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  std::exception_ptr error;
-  bool done = false;
-  auto runner = detail::captureVoid(std::move(task), &error, &done);
-  detail::spinUntil(done, limit);
-  if (error) {
-    std::rethrow_exception(error);
+  auto completion = std::make_shared<detail::Completion<void>>();
+  detail::capture<void>(std::move(task), completion);
+  detail::waitForCompletion(completion->done, limit);
+  if (completion->error) {
+    std::rethrow_exception(completion->error);
   }
+}
+
+// Starts a task and leaves it running; the result is shared with the task (done, value, error), so
+// a test that ends before the task leaves nothing behind that the task writes into.
+template <typename T>
+std::shared_ptr<detail::Completion<T>> start(QCoro::Task<T> task) {
+  auto completion = std::make_shared<detail::Completion<T>>();
+  detail::capture<T>(std::move(task), completion);
+  return completion;
 }
 
 // Processes events until `predicate` holds or `limit` passes; returns whether it held.

@@ -20,7 +20,7 @@ namespace velto::test {
 // loopback ports, gives its addresses, drives its test-control interface and stops it again.
 //
 //   BackendLauncher backend;
-//   if (!BackendLauncher::nodeAvailable()) QSKIP("node is not installed");
+//   VELTO_REQUIRE_BACKEND();                // fails (skips only with VELTO_ALLOW_SKIP set)
 //   QVERIFY2(backend.start(), qPrintable(backend.errorString()));
 //   backend.applyToEnvironment();   // VELTO_API_URL, VELTO_BILLING_URL ... point at it
 //
@@ -100,3 +100,18 @@ class BackendLauncher {
 };
 
 }  // namespace velto::test
+
+// In a test function: fails when node or the backend's packages are missing, so that CI never
+// passes a suite that did not run. With VELTO_ALLOW_SKIP set (a developer machine without node)
+// the test is skipped instead.
+#define VELTO_REQUIRE_BACKEND()                                                                   \
+  do {                                                                                            \
+    QString velto_backend_missing;                                                                \
+    if (!::velto::test::BackendLauncher::available(&velto_backend_missing)) {                     \
+      if (qEnvironmentVariableIsSet("VELTO_ALLOW_SKIP")) {                                        \
+        QSKIP(qPrintable(velto_backend_missing));                                                 \
+      }                                                                                           \
+      QFAIL(qPrintable(velto_backend_missing +                                                    \
+                       QStringLiteral(" (set VELTO_ALLOW_SKIP=1 to skip the stand-in suites)"))); \
+    }                                                                                             \
+  } while (false)

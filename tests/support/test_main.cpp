@@ -1,6 +1,12 @@
 #include "support/test_registry.h"
 
+#include "core/utils/detach.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -18,6 +24,24 @@ std::vector<Entry>& entries() {
   return list;
 }
 }  // namespace
+
+namespace {
+int g_unhandledEvents = 0;
+
+// An event that a state holder has no handler for fails the running test (and the run, when it
+// comes outside a test function).
+void failOnUnhandledEvent(const QString& holder, const QString& event) {
+  ++g_unhandledEvents;
+  if (QTest::currentTestFunction()) {
+    const QByteArray message = QStringLiteral("%1 has no handler for %2").arg(holder, event).toUtf8();
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+  }
+}
+}  // namespace
+
+void setUnhandledEventsFail(bool fail) {
+  setUnhandledEventObserver(fail ? UnhandledEventObserver(failOnUnhandledEvent) : UnhandledEventObserver());
+}
 
 int registerTestClass(const char* name, TestFactory factory) {
   entries().push_back({name, std::move(factory)});
@@ -43,6 +67,10 @@ int runRegisteredTests(int argc, char** argv) {
     std::unique_ptr<QObject> object = entry.factory();
     failures += QTest::qExec(object.get(), static_cast<int>(args.size()), args.data());
   }
+  if (g_unhandledEvents > 0) {
+    qCritical("%d event(s) reached a state holder without a handler", g_unhandledEvents);
+    return 1;
+  }
   return failures == 0 ? 0 : 1;
 }
 
@@ -52,7 +80,20 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // No test reads or writes the real user's folders. Test mode moves the configuration, data and
+  // cache locations into ~/.qttest; the home folder itself (and with it the documents folder, which
+  // test mode leaves alone) is a temporary one for the length of the run.
+  QTemporaryDir home(QDir::temp().filePath(QStringLiteral("velto-test-home-XXXXXX")));
+  if (!home.isValid()) {
+    qFatal("cannot create a temporary home folder for the tests");
+  }
+  qputenv("HOME", QFile::encodeName(home.path()));
+  for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    qunsetenv(variable);
+  }
+  QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
+  velto::test::setUnhandledEventsFail(true);
   QApplication::setApplicationName(QStringLiteral("velto-tests"));
   QApplication::setOrganizationName(QStringLiteral("VeltoTests"));
   return velto::test::runRegisteredTests(argc, argv);

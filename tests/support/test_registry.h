@@ -13,6 +13,9 @@ using TestFactory = std::function<std::unique_ptr<QObject>()>;
 // Test classes of one executable register here; the shared main runs each in turn.
 int registerTestClass(const char* name, TestFactory factory);
 int runRegisteredTests(int argc, char** argv);
+// On by default: an event sent to a state holder without a handler fails the running test. A test
+// of that report itself installs its own observer and switches this back on afterwards.
+void setUnhandledEventsFail(bool fail);
 
 }  // namespace velto::test
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/themes/app_theme.h"
+#include "support/picture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,14 +19,19 @@ inline void useAppTheme() {
   Q_UNUSED(applied);
 }
 
-// Saves a picture of `widget` under $VELTO_TEST_OUTPUT/ui/<name>.png.
+// Saves a picture of `widget` under $VELTO_TEST_OUTPUT/ui/<name>.png. The picture must be of the
+// shown widget at its size and show something (more than one colour); what it must show in
+// particular the calling test asserts on the widgets.
 inline void savePicture(QWidget* widget, const QString& name) {
+  QVERIFY2(widget->isVisible(), qPrintable(name));
   const QString root =
       qEnvironmentVariable("VELTO_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/velto-test-output"));
   const QString folder = root + QStringLiteral("/ui");
   QDir().mkpath(folder);
   QCoreApplication::processEvents();
   const QPixmap picture = widget->grab();
+  QCOMPARE(picture.deviceIndependentSize().toSize(), widget->size());
+  QVERIFY2(distinctColours(picture.toImage()) > 1, qPrintable(name + QStringLiteral(" is blank")));
   QVERIFY2(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")), qPrintable(name));
 }
 

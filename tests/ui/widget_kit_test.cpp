@@ -47,8 +47,9 @@ QCoro::Task<std::optional<bool>> showConfirm(QWidget* context, AppConfirmDialog:
 QCoro::Task<std::optional<int>> showSized(QWidget* context, QSize size, int maxWidth) {
   ResponsiveModalUtil::Options options;
   options.maxWidth = maxWidth;
-  co_return co_await ResponsiveModalUtil::showResponsiveBottomSheet<int>(
-      context, [size] { return new SizedContent(size, true); }, options);
+  // Named before the await (docs/coroutines.md).
+  std::function<QWidget*()> build = [size] { return new SizedContent(size, true); };
+  co_return co_await ResponsiveModalUtil::showResponsiveBottomSheet<int>(context, std::move(build), options);
 }
 
 // The sheet on show (closed ones wait for deletion until the next loop turn).

@@ -26,9 +26,13 @@ class Bloc : public BlocBase {
   const State& state() const { return m_state; }
 
   // Dispatches an event to its handler. Failures that escape a handler are reported, never thrown.
+  // An event without a handler is a programming fault: it is reported (reportUnhandledEvent) and
+  // dropped.
   void add(Event event) {
     const auto it = m_handlers.find(event.index());
     if (it == m_handlers.end()) {
+      reportUnhandledEvent(typeid(*this).name(),
+                           std::visit([](const auto& alternative) { return typeid(alternative).name(); }, event));
       return;
     }
     detach(it->second(std::move(event)), QStringLiteral("%1.add").arg(QString::fromLatin1(typeid(*this).name())));

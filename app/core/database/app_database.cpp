@@ -1,5 +1,7 @@
 #include "core/database/app_database.h"
 
+#include "core/utils/private_file.h"
+
 #include "core/database/schema.h"
 
 #include <QDir>
@@ -54,6 +56,9 @@ namespace db {
 
 std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
   setTemporaryDirectoryOnce();
+  // Orders carry customers' names, phones and addresses: the file is owner-only from its creation
+  // on, and SQLite gives its journal files the permissions of the database file.
+  ensurePrivateFile(path);
   auto database = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   // A committed order must survive a crash or a power cut: write-ahead log, synced on every commit.
   database->exec("PRAGMA journal_mode = WAL");
@@ -105,6 +110,7 @@ struct AppDatabase::Worker : QObject {
     }
     std::unique_ptr<SQLite::Database> opened;
     try {
+      ensurePrivateFile(path);
       opened = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     } catch (...) {
       // The file could not be opened: this statement fails, the next one tries again.

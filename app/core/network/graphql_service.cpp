@@ -12,12 +12,15 @@
 #include <qcoro/qcorosignal.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcGraphQL, "velto.graphql")
 
@@ -27,6 +30,8 @@ namespace velto {
 struct detail::GraphQLRequestState {
   QPointer<QNetworkReply> reply;
   bool cancelled = false;
+  // A mutation is sent once: the network layer may not send it again by itself.
+  bool resendable = true;
 
   void cancel() {
     cancelled = true;
@@ -75,6 +80,38 @@ bool isNetworkDescription(const QString& description) {
   return false;
 }
 
+// The body of a request that must reach the server at most once. Qt's HTTP layer sends a request
+// again by itself when the connection closes before any answer, by rewinding the body; this body
+// cannot be rewound once a byte of it was read, so such a resend ends the request with
+// ContentReSendError instead. Before the first byte is read, nothing of the request can have been
+// applied, and the rewind is allowed.
+class OneShotBody final : public QIODevice {
+ public:
+  explicit OneShotBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return m_data.size() - m_position; }
+  qint64 size() const override { return m_data.size(); }
+  bool atEnd() const override { return m_position >= m_data.size(); }
+  bool reset() override { return m_position == 0; }
+
+ protected:
+  qint64 readData(char* out, qint64 maxSize) override {
+    const qint64 count = std::min<qint64>(maxSize, m_data.size() - m_position);
+    if (count <= 0) {
+      return m_position >= m_data.size() ? -1 : 0;
+    }
+    std::memcpy(out, m_data.constData() + m_position, static_cast<size_t>(count));
+    m_position += count;
+    return count;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray m_data;
+  qint64 m_position = 0;
+};
+
 QCoro::Task<> waitForFinished(QPointer<QNetworkReply> reply) {
   if (reply && !reply->isFinished()) {
     co_await qCoro(reply.data(), &QNetworkReply::finished);
@@ -100,6 +137,7 @@ NetworkException transportFailure(QNetworkReply* reply) {
   detail.replace(reply->url().toString(), QStringLiteral("<endpoint>"));
   switch (error) {
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:  // a mutation whose connection closed before any answer
       return NetworkException(Kind::ConnectionClosed, detail);
     case QNetworkReply::SslHandshakeFailedError:
       return NetworkException(Kind::Handshake, detail);
@@ -121,8 +159,9 @@ NetworkException transportFailure(QNetworkReply* reply) {
 
 bool isTransportError(QNetworkReply::NetworkError error) {
   // Codes below 200 are failures of the connection itself (and of proxies); higher codes come
-  // with an HTTP answer, which the GraphQL layer reads.
-  return error != QNetworkReply::NoError && static_cast<int>(error) < 200;
+  // with an HTTP answer, which the GraphQL layer reads. A refused resend got no answer at all.
+  return error != QNetworkReply::NoError &&
+         (static_cast<int>(error) < 200 || error == QNetworkReply::ContentReSendError);
 }
 
 // Sends one request and reads its answer as a GraphQL response.
@@ -168,7 +207,17 @@ QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRe
   if (state->cancelled) {
     throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request cancelled"));
   }
-  QPointer<QNetworkReply> reply = network->post(request, body);
+  QPointer<QNetworkReply> reply;
+  if (state->resendable) {
+    reply = network->post(request, body);
+  } else {
+    auto* device = new OneShotBody(std::move(body));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
+    // Streamed from the device as it is, so that the network layer holds no copy to resend.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    reply = network->post(request, device);
+    device->setParent(reply.data());
+  }
   state->reply = reply;
   co_await waitForFinished(reply);
   if (!reply) {
@@ -209,23 +258,26 @@ QNetworkRequest GraphQLService::baseRequest(const QUrl& url) const {
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::query(QString document, QJsonObject variables,
                                                               bool useBillingUrl) {
-  return execute(std::move(document), std::move(variables), useBillingUrl);
+  return execute(std::move(document), std::move(variables), useBillingUrl, true);
 }
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::mutate(QString document, QJsonObject variables,
                                                                bool useBillingUrl) {
-  return execute(std::move(document), std::move(variables), useBillingUrl);
+  // A mutation the server committed must not be applied twice: it is never resent by the network
+  // layer, and a dropped one fails.
+  return execute(std::move(document), std::move(variables), useBillingUrl, false);
 }
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document, QJsonObject variables,
-                                                                bool useBillingUrl) {
+                                                                bool useBillingUrl, bool resendable) {
   const Endpoint endpoint = useBillingUrl ? Endpoint::Billing : Endpoint::Main;
   network(endpoint);
   auto state = std::make_shared<detail::GraphQLRequestState>();
+  state->resendable = resendable;
   std::exception_ptr failure;
   try {
-    // Awaited through named tasks: GCC 12 destroys the temporaries of a co_await expression twice
-    // when the awaited task throws.
+    // The cancel callback is a named local, never a lambda temporary of the co_await expression
+    // (docs/coroutines.md).
     std::function<void()> cancel = [state] { state->cancel(); };
     QCoro::Task<std::optional<QJsonObject>> chain = runChain(document, variables, endpoint, state);
     QCoro::Task<std::optional<QJsonObject>> bounded = executeWithTimeout(std::move(chain), kTimeout, std::move(cancel));
@@ -269,15 +321,32 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
   GraphQLResponse response;
   std::shared_ptr<const LinkException> linkFailure;
   bool unauthorized = false;
-  try {
-    QCoro::Task<GraphQLResponse> first = sendWithAuth(document, variables, endpoint, state);
-    response = co_await std::move(first);
-    for (const GraphQLError& error : response.errors) {
-      unauthorized = unauthorized || error.isUnauthorized();
+  // A refusal of a token that has been replaced since (a refresh or a new sign-in finished while the
+  // request was on its way) says nothing about the current token: the request goes once more with
+  // the current one, and no refresh starts for it.
+  bool resentWithCurrentToken = false;
+  for (;;) {
+    const int generation = m_clientGeneration;  // taken before the token is read
+    response = GraphQLResponse();
+    linkFailure.reset();
+    unauthorized = false;
+    try {
+      QCoro::Task<GraphQLResponse> first = sendWithAuth(document, variables, endpoint, state);
+      response = co_await std::move(first);
+      for (const GraphQLError& error : response.errors) {
+        unauthorized = unauthorized || error.isUnauthorized();
+      }
+    } catch (const LinkException& error) {
+      linkFailure = error.clone();
+      unauthorized = error.description().contains(QStringLiteral("401"));
     }
-  } catch (const LinkException& error) {
-    linkFailure = error.clone();
-    unauthorized = error.description().contains(QStringLiteral("401"));
+    // Resent only when the tokens changed since this request read them and a session is held: a
+    // refresh in flight is joined below, and an ended session has no current token to send.
+    if (!unauthorized || !self || state->cancelled || m_refreshInProgress || m_sessionExpired ||
+        resentWithCurrentToken || m_clientGeneration == generation) {
+      break;
+    }
+    resentWithCurrentToken = true;
   }
   if (unauthorized && self && !state->cancelled) {
     QCoro::Task<bool> refresh = refreshToken();
@@ -386,6 +455,7 @@ QCoro::Task<bool> GraphQLService::performRefresh() {
           {QStringLiteral("variables"),
            QJsonObject{{QStringLiteral("input"), QJsonObject{{QStringLiteral("refreshToken"), *stored}}}}}};
       auto state = std::make_shared<detail::GraphQLRequestState>();
+      state->resendable = false;  // a refresh token is used once
       const QByteArray encoded = QJsonDocument(body).toJson(QJsonDocument::Compact);
       std::function<void()> cancel = [state] { state->cancel(); };
       QCoro::Task<GraphQLResponse> send = sendHttp(network(Endpoint::Main), request, encoded, state);
@@ -604,25 +674,30 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
   const QString fileName =
       QStringLiteral("upload-%1.%2").arg(Clock::current().nowMs()).arg(uploadFileExtension(filePath));
 
-  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  QHttpPart operations;
-  operations.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"operations\""));
-  operations.setBody(
-      QJsonDocument(QJsonObject{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}})
-          .toJson(QJsonDocument::Compact));
-  multipart->append(operations);
-  QHttpPart map;
-  map.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"map\""));
-  map.setBody(
+  // The whole form is built here and sent once (an upload is a mutation: never resent by the
+  // network layer, see OneShotBody).
+  const QByteArray content = file->readAll();
+  if (file->error() != QFileDevice::NoError) {
+    throw FileOpenException();
+  }
+  const QByteArray boundary =
+      QByteArrayLiteral("velto-") + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+  const auto part = [&boundary](const QByteArray& headers, const QByteArray& body) {
+    return QByteArrayLiteral("--") + boundary + QByteArrayLiteral("\r\n") + headers + QByteArrayLiteral("\r\n") + body +
+           QByteArrayLiteral("\r\n");
+  };
+  QByteArray form;
+  form += part(QByteArrayLiteral("Content-Disposition: form-data; name=\"operations\"\r\n"),
+               QJsonDocument(QJsonObject{{QStringLiteral("query"), document}, {QStringLiteral("variables"), variables}})
+                   .toJson(QJsonDocument::Compact));
+  form += part(
+      QByteArrayLiteral("Content-Disposition: form-data; name=\"map\"\r\n"),
       QJsonDocument(QJsonObject{{QStringLiteral("0"), QJsonArray{fileVariablePath}}}).toJson(QJsonDocument::Compact));
-  multipart->append(map);
-  QHttpPart filePart;
-  filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                     QStringLiteral("form-data; name=\"0\"; filename=\"%1\"").arg(fileName));
-  filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-  filePart.setBodyDevice(file.get());
-  file.release()->setParent(multipart);
-  multipart->append(filePart);
+  form += part(QByteArrayLiteral("Content-Disposition: form-data; name=\"0\"; filename=\"") + fileName.toUtf8() +
+                   QByteArrayLiteral("\"\r\nContent-Type: application/octet-stream\r\n"),
+               content);
+  form += QByteArrayLiteral("--") + boundary + QByteArrayLiteral("--\r\n");
+  auto* upload = new OneShotBody(std::move(form));
 
   QNetworkRequest request(uploadUrl(AppConfig::baseUrl(), servicePath));
   request.setRawHeader(QByteArrayLiteral("client-type"), QByteArrayLiteral("native"));
@@ -630,9 +705,12 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
   if (token && !token->isEmpty()) {
     request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
   }
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("multipart/form-data; boundary=") + boundary);
+  request.setHeader(QNetworkRequest::ContentLengthHeader, upload->size());
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
   // Each upload has its own request; the main endpoint's manager carries it.
-  QPointer<QNetworkReply> reply = network(Endpoint::Main)->post(request, multipart);
-  multipart->setParent(reply.data());
+  QPointer<QNetworkReply> reply = network(Endpoint::Main)->post(request, upload);
+  upload->setParent(reply.data());
   const auto abort = [reply] {
     if (reply) {
       reply->abort();
@@ -664,7 +742,8 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
     throw AppException(QStringLiteral("Upload failed: session expired. Please log in again."));
   }
   if (status != 200) {
-    throw AppException(QStringLiteral("Upload failed: %1 - %2").arg(status).arg(QString::fromUtf8(body)));
+    // The status alone: the body of a refusal is the server's (or a proxy's) text, never the user's.
+    throw AppException(QStringLiteral("Upload failed: %1").arg(status));
   }
   const QJsonDocument json = QJsonDocument::fromJson(body);
   if (!json.isObject()) {

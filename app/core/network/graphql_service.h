@@ -116,7 +116,8 @@ class GraphQLService : public QObject {
 
   QNetworkAccessManager* network(Endpoint endpoint);
   QNetworkRequest baseRequest(const QUrl& url) const;
-  QCoro::Task<std::optional<QJsonObject>> execute(QString document, QJsonObject variables, bool useBillingUrl);
+  QCoro::Task<std::optional<QJsonObject>> execute(QString document, QJsonObject variables, bool useBillingUrl,
+                                                  bool resendable);
   QCoro::Task<std::optional<QJsonObject>> runChain(QString document, QJsonObject variables, Endpoint endpoint,
                                                    std::shared_ptr<detail::GraphQLRequestState> state);
   QCoro::Task<GraphQLResponse> sendWithAuth(QString document, QJsonObject variables, Endpoint endpoint,

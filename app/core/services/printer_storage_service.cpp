@@ -1,6 +1,9 @@
 #include "core/services/printer_storage_service.h"
 
 #include "core/json/json_fields.h"
+#include "core/network/execute_with_timeout.h"
+
+#include <qcoro/qcorosignal.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +11,7 @@
 
 namespace velto {
 
-PrinterStorageService::PrinterStorageService(PreferencesStore& preferences) : m_preferences(preferences) {}
+PrinterStorageService::PrinterStorageService(StringPreferences& preferences) : m_preferences(preferences) {}
 
 QList<PrinterModel> PrinterStorageService::decode(const std::optional<QString>& stored) {
   if (!stored || stored->isEmpty()) {
@@ -47,7 +50,36 @@ QCoro::Task<QList<PrinterModel>> PrinterStorageService::getSavedPrinters() {
   co_return decode(co_await m_preferences.getString(kSavedPrintersKey));
 }
 
+namespace {
+// Held for the length of one change; lets the next change go when released. The next change
+// resumes from the event loop, never inside the finishing change's own code.
+struct ChangeTurn {
+  std::shared_ptr<detail::RaceSignal> done;
+  ~ChangeTurn() {
+    std::shared_ptr<detail::RaceSignal> signal = std::move(done);
+    if (!signal) {
+      return;
+    }
+    QMetaObject::invokeMethod(
+        signal.get(), [signal] { signal->settle(); }, Qt::QueuedConnection);
+  }
+};
+}  // namespace
+
+QCoro::Task<std::shared_ptr<void>> PrinterStorageService::awaitTurn() {
+  std::shared_ptr<detail::RaceSignal> previous = m_lastChange;
+  auto mine = std::make_shared<detail::RaceSignal>();
+  m_lastChange = mine;
+  if (previous && !previous->isSettled()) {
+    co_await qCoro(previous.get(), &detail::RaceSignal::settled);
+  }
+  auto turn = std::make_shared<ChangeTurn>();
+  turn->done = std::move(mine);
+  co_return turn;
+}
+
 QCoro::Task<> PrinterStorageService::savePrinter(PrinterModel printer) {
+  const std::shared_ptr<void> turn = co_await awaitTurn();
   QList<PrinterModel> printers = co_await getSavedPrinters();
   auto same = std::find_if(printers.begin(), printers.end(),
                            [&](const PrinterModel& saved) { return saved.address == printer.address; });
@@ -60,6 +92,7 @@ QCoro::Task<> PrinterStorageService::savePrinter(PrinterModel printer) {
 }
 
 QCoro::Task<> PrinterStorageService::removePrinter(PrinterModel printer) {
+  const std::shared_ptr<void> turn = co_await awaitTurn();
   QList<PrinterModel> printers = co_await getSavedPrinters();
   printers.removeIf([&](const PrinterModel& saved) { return saved.address == printer.address; });
   co_await store(std::move(printers));

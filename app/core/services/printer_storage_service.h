@@ -1,33 +1,30 @@
 #pragma once
 
+#include "core/services/string_preferences.h"
 #include "models/printer_model/printer_model.h"
 
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velto {
 
-// The plain preferences store the printer list lives in. StorageService provides it at start-up;
-// tests use an in-memory one. A failing write is raised to the caller.
-class PreferencesStore {
- public:
-  virtual ~PreferencesStore() = default;
-  // The text stored under `key`, or nothing.
-  virtual QCoro::Task<std::optional<QString>> getString(QString key) = 0;
-  virtual QCoro::Task<> setString(QString key, QString value) = 0;
-};
+namespace detail {
+class RaceSignal;
+}
 
 // Keeps this terminal's configured printers under the preferences key "saved_printers" as one JSON
-// array. Holds no state: every operation reads the store again. Saving and removing are
-// read-modify-write sequences; callers await each before starting the next.
+// array (StorageService provides the preferences at start-up). Every operation reads the store
+// again. Saving and removing are read-modify-write sequences across awaits: they run one at a time
+// in the order they were started, so overlapping saves never lose one another's printer.
 class PrinterStorageService {
  public:
   static inline const QString kSavedPrintersKey = QStringLiteral("saved_printers");
 
-  explicit PrinterStorageService(PreferencesStore& preferences);
+  explicit PrinterStorageService(StringPreferences& preferences);
 
   // The stored printers in stored order; an empty list when nothing usable is stored (no entry, an
   // empty one, text that is not a JSON array of readable printer records).
@@ -43,8 +40,13 @@ class PrinterStorageService {
 
  private:
   QCoro::Task<> store(QList<PrinterModel> printers);
+  // Waits until every change started before this one has finished; the returned guard lets the
+  // next one go when it is destroyed.
+  QCoro::Task<std::shared_ptr<void>> awaitTurn();
 
-  PreferencesStore& m_preferences;
+  StringPreferences& m_preferences;
+  // Settled when the last change started so far has finished (null when none was started).
+  std::shared_ptr<detail::RaceSignal> m_lastChange;
 };
 
 }  // namespace velto

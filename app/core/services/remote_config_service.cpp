@@ -26,8 +26,8 @@ RemoteConfigService& RemoteConfigService::instance() {
 void RemoteConfigService::setInstance(RemoteConfigService* service) { g_override = service; }
 
 namespace {
-// Arguments are built outside the coroutines (GCC 12 cannot compile string literals of this kind
-// inside a co_await expression).
+// Arguments are built outside the coroutines (GCC 12 refuses QStringLiteral inside a braced list in a
+// co_await expression; docs/coroutines.md).
 QVariantMap configSettingsArguments(const QString& documentUrl) {
   return {{QStringLiteral("fetchTimeoutSeconds"), qint64(RemoteConfigService::kFetchTimeout.count())},
           {QStringLiteral("minimumFetchIntervalSeconds"), qint64(RemoteConfigService::kMinimumFetchInterval.count())},
@@ -52,8 +52,6 @@ QCoro::Task<> RemoteConfigService::configureAndFetch() {
     throw noMessenger();
   }
   engine::MethodChannel channel(m_messenger, kChannel);
-  // Awaited through named tasks: GCC 12 destroys the temporaries of a co_await expression twice
-  // when the awaited task throws.
   QCoro::Task<QVariant> settings = channel.invoke(kSetConfigSettings, configSettingsArguments(m_documentUrl));
   co_await std::move(settings);
   QCoro::Task<QVariant> defaults = channel.invoke(kSetDefaults, defaultsArguments());

@@ -32,8 +32,6 @@ QCoro::Task<> initializeCloudApp(engine::Messenger* messenger, CloudOptions opti
     throw noMessenger();
   }
   engine::MethodChannel channel(messenger, kCloudCoreChannel);
-  // Awaited through a named task: GCC 12 destroys the temporaries of a co_await expression twice
-  // when the awaited task throws.
   QCoro::Task<QVariant> call = channel.invoke(kInitializeApp, initializeAppArguments(options));
   co_await std::move(call);
 }

@@ -1,5 +1,7 @@
 #include "core/services/storage_preferences.h"
 
+#include "core/utils/private_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -8,22 +10,25 @@
 
 namespace velto {
 
-PreferencesStore::PreferencesStore(const QString& path) : m_path(path.isEmpty() ? defaultPath() : path) {
+PreferencesFile::PreferencesFile(const QString& path) : m_path(path.isEmpty() ? defaultPath() : path) {
   QDir().mkpath(QFileInfo(m_path).absolutePath());
+  // The file holds the cached user's e-mail, name and phone: owner-only from its creation on. The
+  // settings' atomic rewrite keeps the permissions of the file it replaces.
+  ensurePrivateFile(m_path);
   m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
 }
 
-QString PreferencesStore::defaultPath() {
+QString PreferencesFile::defaultPath() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
       .filePath(QStringLiteral("preferences.ini"));
 }
 
-bool PreferencesStore::contains(const QString& key) const {
+bool PreferencesFile::contains(const QString& key) const {
   m_settings->sync();
   return m_settings->contains(key);
 }
 
-std::optional<QString> PreferencesStore::getString(const QString& key) const {
+std::optional<QString> PreferencesFile::getString(const QString& key) const {
   m_settings->sync();
   const QVariant value = m_settings->value(key);
   if (!value.isValid()) {
@@ -32,7 +37,7 @@ std::optional<QString> PreferencesStore::getString(const QString& key) const {
   return value.toString();
 }
 
-std::optional<qint64> PreferencesStore::getInt(const QString& key) const {
+std::optional<qint64> PreferencesFile::getInt(const QString& key) const {
   const auto text = getString(key);
   if (!text) {
     return std::nullopt;
@@ -42,7 +47,7 @@ std::optional<qint64> PreferencesStore::getInt(const QString& key) const {
   return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-std::optional<bool> PreferencesStore::getBool(const QString& key) const {
+std::optional<bool> PreferencesFile::getBool(const QString& key) const {
   const auto text = getString(key);
   if (text == QStringLiteral("true")) {
     return true;
@@ -53,28 +58,29 @@ std::optional<bool> PreferencesStore::getBool(const QString& key) const {
   return std::nullopt;
 }
 
-void PreferencesStore::setString(const QString& key, const QString& value) {
+void PreferencesFile::setString(const QString& key, const QString& value) {
   m_settings->setValue(key, value);
   commit();
 }
 
-void PreferencesStore::setInt(const QString& key, qint64 value) {
+void PreferencesFile::setInt(const QString& key, qint64 value) {
   m_settings->setValue(key, QString::number(value));
   commit();
 }
 
-void PreferencesStore::setBool(const QString& key, bool value) {
+void PreferencesFile::setBool(const QString& key, bool value) {
   m_settings->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
   commit();
 }
 
-void PreferencesStore::remove(const QString& key) {
+void PreferencesFile::remove(const QString& key) {
   m_settings->remove(key);
   commit();
 }
 
-void PreferencesStore::commit() {
+void PreferencesFile::commit() {
   m_settings->sync();
+  ensurePrivateFile(m_path);
   if (m_settings->status() != QSettings::NoError) {
     throw std::runtime_error("the preferences file could not be written");
   }

@@ -11,10 +11,10 @@ namespace velto {
 // The plain preferences store: one settings file under the application's configuration folder
 // (injectable for tests). Reads go to the file's store every time; writes are flushed at once and a
 // failed flush throws.
-class PreferencesStore {
+class PreferencesFile {
  public:
   // An empty path means "<app config location>/preferences.ini".
-  explicit PreferencesStore(const QString& path = QString());
+  explicit PreferencesFile(const QString& path = QString());
 
   static QString defaultPath();
   const QString& path() const { return m_path; }

@@ -11,8 +11,7 @@ StorageService* g_override = nullptr;
 QPointer<engine::Messenger> g_messenger;
 QString g_preferencesPath;
 
-// Method names and arguments are built outside the coroutines (GCC 12 cannot compile string
-// literals of this kind inside a co_await expression).
+// Method names and arguments are built outside the coroutines.
 const QString kWrite = QStringLiteral("write");
 const QString kRead = QStringLiteral("read");
 const QString kReadAll = QStringLiteral("readAll");
@@ -36,8 +35,6 @@ QCoro::Task<QVariant> SecureStore::call(QString method, QVariant arguments) {
     throw unavailable();
   }
   engine::MethodChannel channel(m_messenger, kChannel);
-  // Awaited through named tasks: GCC 12 destroys the temporaries of a co_await expression twice
-  // when the awaited task throws.
   QCoro::Task<QVariant> invoke = channel.invoke(std::move(method), std::move(arguments));
   co_return co_await std::move(invoke);
 }
@@ -75,7 +72,7 @@ QCoro::Task<> SecureStore::remove(QString key) {
 // --- StorageService --------------------------------------------------------------------------
 
 StorageService::StorageService(engine::Messenger* messenger, const QString& preferencesPath)
-    : m_secure(messenger), m_preferences(std::make_unique<PreferencesStore>(preferencesPath)) {}
+    : m_secure(messenger), m_preferences(std::make_unique<PreferencesFile>(preferencesPath)) {}
 
 StorageService& StorageService::instance() {
   if (g_override) {
@@ -203,6 +200,13 @@ QCoro::Task<> StorageService::saveUserId(qint64 userId) {
 }
 
 QCoro::Task<std::optional<qint64>> StorageService::getUserId() { co_return m_preferences->getInt(kUserId); }
+
+QCoro::Task<std::optional<QString>> StorageService::getString(QString key) { co_return m_preferences->getString(key); }
+
+QCoro::Task<> StorageService::setString(QString key, QString value) {
+  m_preferences->setString(key, value);
+  co_return;
+}
 
 QCoro::Task<> StorageService::saveCachedUser(QString json) {
   m_preferences->setString(kCachedUserJson, json);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/storage_preferences.h"
+#include "core/services/string_preferences.h"
 #include "engine/messenger.h"
 
 #include <qcoro/qcorotask.h>
@@ -40,8 +41,10 @@ class SecureStore {
 
 // The process-wide store of the small values that survive a restart: secure entries (tokens, POS
 // flag and owner e-mail, billing devices, pending cart) and plain preferences (launch mark, user,
-// current branch, dashboard marks). It caches nothing; every call goes to the stores.
-class StorageService {
+// current branch, dashboard marks). It caches nothing; every call goes to the stores. As
+// StringPreferences it gives other owners of preference keys (the saved printers) text entries of
+// the preferences file.
+class StorageService : public StringPreferences {
  public:
   // Secure entries.
   static inline const QString kAccessToken = QStringLiteral("accessToken");
@@ -60,8 +63,9 @@ class StorageService {
   static inline const QString kPromoShownTime = QStringLiteral("promoShownTime");
   static inline const QString kShowPaymentPending = QStringLiteral("showPaymentPending");
 
-  // `preferencesPath` empty: the default preferences file (PreferencesStore::defaultPath()).
+  // `preferencesPath` empty: the default preferences file (PreferencesFile::defaultPath()).
   explicit StorageService(engine::Messenger* messenger, const QString& preferencesPath = QString());
+  ~StorageService() override = default;
 
   // The process-wide instance, created on first use over the messenger given to configure().
   static StorageService& instance();
@@ -72,8 +76,12 @@ class StorageService {
 
   // The preferences store, shared with other owners of preference keys (saved printers, the
   // per-branch notification switches).
-  PreferencesStore& preferences() { return *m_preferences; }
+  PreferencesFile& preferences() { return *m_preferences; }
   SecureStore& secureStore() { return m_secure; }
+
+  // StringPreferences: text entries of the preferences file.
+  QCoro::Task<std::optional<QString>> getString(QString key) override;
+  QCoro::Task<> setString(QString key, QString value) override;
 
   QCoro::Task<> saveTokens(std::optional<QString> accessToken, std::optional<QString> refreshToken);
   QCoro::Task<std::optional<QString>> getAccessToken();
@@ -119,7 +127,7 @@ class StorageService {
   QCoro::Task<> writeSecure(QString key, QString value);
 
   SecureStore m_secure;
-  std::unique_ptr<PreferencesStore> m_preferences;
+  std::unique_ptr<PreferencesFile> m_preferences;
 };
 
 }  // namespace velto

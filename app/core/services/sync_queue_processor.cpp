@@ -16,12 +16,13 @@ namespace velto {
 namespace {
 
 void reportFailedRow(const SyncQueueItem& row) {
-  const QString description = QStringLiteral("Sync queue row %1 (%2 %3 %4) gave up after %5 attempts: %6")
+  // The last error stays in the row: a server's answer may repeat the order's input (the customer's
+  // name, phone and address), so neither the log nor the report carries it.
+  const QString description = QStringLiteral("Sync queue row %1 (%2 %3 %4) gave up after %5 attempts")
                                   .arg(row.id)
                                   .arg(row.entityType, row.action)
                                   .arg(row.localEntityId)
-                                  .arg(row.retryCount)
-                                  .arg(row.lastError.value_or(QString()));
+                                  .arg(row.retryCount);
   qCWarning(lcSync).noquote() << description;
   reportUnhandledError(description, QStringLiteral("sync queue"));
 }
@@ -42,9 +43,7 @@ QCoro::Task<> runRow(AppDatabase* db, OrderSyncHandler* handler, SyncQueueItem r
   co_await std::move(remove);
 }
 
-// Awaits `task` and gives its failure instead of throwing it. The task is a named parameter so that
-// no temporary of the awaiting expression is unwound by the exception (GCC 12 destroys such
-// temporaries twice).
+// Awaits `task` and gives its failure instead of throwing it.
 struct Outcome {
   std::exception_ptr failure;
 };

@@ -7,6 +7,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
+#include "core/utils/redact.h"
 
 #include <qcoro/qcoronetworkreply.h>
 #include <QLoggingCategory>
@@ -111,17 +112,7 @@ void TelemetryService::initialize(const Options& options) {
   }
 }
 
-QString TelemetryService::redactSecrets(QString text) {
-  static const QRegularExpression bearer(QStringLiteral("(?i)(bearer\\s+)[^\\s\"',;]+"));
-  static const QRegularExpression jwt(QStringLiteral("eyJ[A-Za-z0-9_-]*\\.[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]+"));
-  static const QRegularExpression field(
-      QStringLiteral("(?i)(\"?\\b(?:authorization|access_?token|refresh_?token|password|secret|api_?key|"
-                     "cbms_?password)\"?\\s*[:=]\\s*\"?)(?!\\[redacted\\])[^\\s\",}]+"));
-  text.replace(bearer, QStringLiteral("\\1[redacted]"));
-  text.replace(jwt, QStringLiteral("[redacted]"));
-  text.replace(field, QStringLiteral("\\1[redacted]"));
-  return text;
-}
+QString TelemetryService::redactSecrets(QString text) { return velto::redactSecrets(std::move(text)); }
 
 QString TelemetryService::redact(const QString& text) const {
   QString result = redactSecrets(text);
@@ -226,7 +217,8 @@ QCoro::Task<int> TelemetryService::postOnce(QByteArray body) {
   QPointer<QNetworkReply> reply = m_network->post(request, body);
   int status = -1;
   try {
-    // A named task: GCC 12 destroys the temporaries of a co_await expression twice when it throws.
+    // The abort callback is a named local, never a lambda temporary of the co_await expression
+    // (docs/coroutines.md).
     std::function<void()> abort = [reply] {
       if (reply) {
         reply->abort();

@@ -1,6 +1,15 @@
 #include "core/utils/detach.h"
 
+#include "core/utils/redact.h"
+
 #include <QLoggingCategory>
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define VELTO_HAS_CXXABI 1
+#endif
+
+#include <cstdlib>
 
 #include <exception>
 
@@ -12,6 +21,23 @@ namespace {
 UnhandledErrorReporter& reporter() {
   static UnhandledErrorReporter instance;
   return instance;
+}
+
+UnhandledEventObserver& eventObserver() {
+  static UnhandledEventObserver instance;
+  return instance;
+}
+
+QString readableTypeName(const char* name) {
+#ifdef VELTO_HAS_CXXABI
+  int status = 0;
+  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  QString result = QString::fromLatin1(status == 0 && readable ? readable : name);
+  std::free(readable);
+  return result;
+#else
+  return QString::fromLatin1(name);
+#endif
 }
 
 QCoro::Task<> runDetached(QCoro::Task<> task, QString context) {
@@ -30,7 +56,8 @@ void reportUnhandledError(const QString& description, const QString& context) {
     reporter()(description, context);
   } else {
     qCWarning(lcErrors).noquote() << "unhandled error"
-                                  << (context.isEmpty() ? QString() : context + QStringLiteral(":")) << description;
+                                  << (context.isEmpty() ? QString() : context + QStringLiteral(":"))
+                                  << redactSecrets(description);
   }
 }
 
@@ -41,6 +68,17 @@ void reportCurrentException(const QString& context) {
     reportUnhandledError(QString::fromUtf8(error.what()), context);
   } catch (...) {
     reportUnhandledError(QStringLiteral("unknown error"), context);
+  }
+}
+
+void setUnhandledEventObserver(UnhandledEventObserver observer) { eventObserver() = std::move(observer); }
+
+void reportUnhandledEvent(const char* holderTypeName, const char* eventTypeName) {
+  const QString holder = readableTypeName(holderTypeName);
+  const QString event = readableTypeName(eventTypeName);
+  qCWarning(lcErrors).noquote() << "unhandled event:" << holder << "has no handler for" << event;
+  if (eventObserver()) {
+    eventObserver()(holder, event);
   }
 }
 

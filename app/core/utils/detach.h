@@ -11,11 +11,18 @@ namespace velto {
 using UnhandledErrorReporter = std::function<void(const QString& description, const QString& context)>;
 
 // Installs the reporter (start-up points it at the telemetry service). Without one, failures are
-// written to the developer log.
+// written to the developer log, redacted like telemetry (redactSecrets).
 void setUnhandledErrorReporter(UnhandledErrorReporter reporter);
 // Reports the exception currently being handled (call from inside a catch block).
 void reportCurrentException(const QString& context);
 void reportUnhandledError(const QString& description, const QString& context);
+
+// Receives every event sent to a state holder that has no handler for it (type names as the
+// compiler spells them). Tests install one that fails the running test.
+using UnhandledEventObserver = std::function<void(const QString& holder, const QString& event)>;
+void setUnhandledEventObserver(UnhandledEventObserver observer);
+// Writes a developer-log warning naming the state holder and the event, then tells the observer.
+void reportUnhandledEvent(const char* holderTypeName, const char* eventTypeName);
 
 // Starts a task that nobody awaits. A failure that escapes it goes to the unhandled-error reporter.
 void detach(QCoro::Task<> task, QString context = {});

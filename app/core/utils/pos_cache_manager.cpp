@@ -45,6 +45,12 @@ QString PosCacheManager::filePathFor(const QString& url) const {
 
 QCoro::Task<> PosCacheManager::downloadFile(QString url) {
   QPointer<PosCacheManager> self(this);
+  const QUrl address(url);
+  const QString scheme = address.scheme().toLower();
+  if (!address.isValid() || address.host().isEmpty() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    throw std::runtime_error("Image download refused: only http and https addresses are fetched");
+  }
   if (m_active >= maxConcurrentDownloads) {
     // Wait in line: a finishing download hands its slot to the first waiter, which resumes from the
     // event loop (never inside the finishing download's own code).
@@ -59,19 +65,61 @@ QCoro::Task<> PosCacheManager::downloadFile(QString url) {
   } else {
     ++m_active;
   }
-  QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl(url)));
+  QNetworkRequest request(address);
+  // Redirects stay on http/https and never go from https to http.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  QNetworkReply* reply = m_network->get(request);
+  // Refused as soon as the headers or the bytes show it: not an image, or more than the limit.
+  auto refusal = std::make_shared<QString>();
+  const auto refuse = [reply, refusal](const char* why) {
+    if (refusal->isEmpty()) {
+      *refusal = QString::fromLatin1(why);
+      reply->abort();
+    }
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse] {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() >= 300 && status.toInt() < 400)) {
+      return;  // a redirect: the target's headers decide
+    }
+    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().toLower();
+    if (reply->error() == QNetworkReply::NoError && !type.startsWith(QLatin1String("image/"))) {
+      refuse("Image download refused: the answer is not an image");
+      return;
+    }
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > maxImageBytes) {
+      refuse("Image download refused: the image is larger than 10 MB");
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64) {
+    if (received > maxImageBytes) {
+      refuse("Image download refused: the image is larger than 10 MB");
+    }
+  });
   co_await qCoro(reply).waitForFinished();
   if (!self) {
     co_return;
   }
   releaseSlot();
   reply->deleteLater();
+  if (!refusal->isEmpty()) {
+    throw std::runtime_error(refusal->toStdString());
+  }
   if (reply->error() != QNetworkReply::NoError) {
     throw std::runtime_error(("Image download failed: " + reply->errorString()).toStdString());
   }
+  const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().toLower();
+  const QByteArray body = reply->readAll();
+  if (!type.startsWith(QLatin1String("image/"))) {
+    throw std::runtime_error("Image download refused: the answer is not an image");
+  }
+  if (body.size() > maxImageBytes) {
+    throw std::runtime_error("Image download refused: the image is larger than 10 MB");
+  }
   const QString name = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
   QSaveFile file(QDir(m_folder).filePath(name));
-  if (!file.open(QIODevice::WriteOnly) || file.write(reply->readAll()) < 0 || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(body) < 0 || !file.commit()) {
     throw std::runtime_error("Image could not be stored in the cache");
   }
   m_entries.insert(url, Entry{name, Clock::current().nowMs()});

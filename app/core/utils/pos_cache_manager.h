@@ -25,6 +25,8 @@ class PosCacheManager : public QObject {
   static constexpr auto stalePeriod = std::chrono::hours(24 * 30);
   static constexpr int maxNrOfCacheObjects = 1000;
   static constexpr int maxConcurrentDownloads = 10;
+  // The largest image kept; a download beyond it is aborted.
+  static constexpr qint64 maxImageBytes = 10 * 1024 * 1024;
   static QString cacheKey() { return QStringLiteral("pos_image_cache"); }
 
   // The process's one image cache, in "<Documents>/pos_image_cache", created on first use.
@@ -33,7 +35,9 @@ class PosCacheManager : public QObject {
   explicit PosCacheManager(QString folder, QObject* parent = nullptr);
   ~PosCacheManager() override;
 
-  // Downloads `url` and stores it, replacing an earlier copy. Throws when the download fails.
+  // Downloads `url` and stores it, replacing an earlier copy. Only http and https addresses are
+  // fetched, only answers whose content type is "image/*" are kept, and a download is aborted
+  // beyond maxImageBytes. Throws when the download fails or is refused.
   QCoro::Task<> downloadFile(QString url);
   // Removes the file of `url` (nothing when there is none). Throws when the file cannot be removed.
   void removeFile(const QString& url);

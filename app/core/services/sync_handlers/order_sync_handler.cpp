@@ -158,7 +158,9 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
   }
   const QJsonObject input =
       isUpdate ? updateInput(rows->order, rows->items) : createInput(rows->order, rows->items, uuid);
-  qCDebug(lcSync).noquote() << "[ PAYLOAD ]:" << QJsonDocument(input).toJson(QJsonDocument::Compact);
+  // The payload carries the customer's name, phone and address: only ids and counts are logged.
+  qCDebug(lcSync).noquote() << "order replay:" << item.action << "local order" << localId << "with"
+                            << rows->items.size() << "items";
 
   const qint64 serverId = serverOrderId(rows->order);
   if (!isCreate && serverId <= 0) {
