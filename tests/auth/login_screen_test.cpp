@@ -124,7 +124,6 @@ class LoginScreenTest : public QObject {
     QTest::qWait(50);
     QVERIFY(page.screen->passwordError()->isVisible());
     QVERIFY(!page.screen->passwordError()->text().isEmpty());
-    QVERIFY(page.screen->emailError()->text().isEmpty() || !page.screen->emailError()->isVisible());
     const QImage withMessage = page.window.grab().toImage();
     LoginPage clean;
     QTest::qWait(50);

@@ -379,28 +379,28 @@ class GraphQLServiceTest : public QObject {
 
   // The network layer sends a request again by itself when the connection drops before any answer.
   // A mutation the server may have applied is never sent twice: it fails, and the caller sees it.
-  // A query may be sent again.
+  // A query may be sent again: it shows, on a client of its own, that the resend happens here.
   void droppedMutationIsNotResent() {
     StorageFixture f;
-    GraphQLService service(f.storage());
     DroppingServer server;
     qputenv("VELTO_API_URL", server.url().toUtf8());
 
+    GraphQLService queries(f.storage());
+    const auto query = run(&queries, kGetMe);
+    QVERIFY(waitUntil([&] { return query->done; }));
+    QCOMPARE(query->error, GraphQLService::kNetworkMessage);
+    QCOMPARE(server.bodies.size(), 2);  // sent, dropped, sent again by the network layer
+
+    server.bodies.clear();
+    GraphQLService mutations(f.storage());
     auto mutation = std::make_shared<Outcome>();
-    mutateInto(&service, QStringLiteral("mutation CreateThing { createThing { id } }"), mutation);
+    mutateInto(&mutations, QStringLiteral("mutation CreateThing { createThing { id } }"), mutation);
     QVERIFY(waitUntil([&] { return mutation->done; }));
     QCOMPARE(mutation->error, GraphQLService::kNetworkMessage);
     // Give a resend every chance to arrive before counting.
     QTest::qWait(200);
     QCOMPARE(server.bodies.size(), 1);
     QVERIFY(server.bodies.first().contains("CreateThing"));
-
-    server.bodies.clear();
-    const auto query = run(&service, kGetMe);
-    QVERIFY(waitUntil([&] { return query->done; }));
-    QCOMPARE(query->error, GraphQLService::kNetworkMessage);
-    QVERIFY2(server.bodies.size() >= 1 && server.bodies.size() <= 3, qPrintable(QString::number(server.bodies.size())));
-    qInfo() << "a dropped query was sent" << server.bodies.size() << "times";
   }
 
   void billingRequestRefreshesThroughMain() {

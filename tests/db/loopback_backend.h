@@ -15,6 +15,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 #include <QUrl>
 
 #include <memory>
@@ -87,14 +88,14 @@ class StandInBackend {
     if (!m_process.waitForStarted(10000)) {
       throw std::runtime_error("cannot start the stand-in backend (node)");
     }
-    QByteArray line;
-    while (!line.contains('\n')) {
-      if (!m_process.waitForReadyRead(20000)) {
-        throw std::runtime_error("the stand-in backend did not report its ports: " +
-                                 m_process.readAllStandardError().toStdString());
-      }
-      line += m_process.readAllStandardOutput();
+    // The first line of its output names the ports; the event loop runs while it starts.
+    if (!QTest::qWaitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                         20000) ||
+        !m_process.canReadLine()) {
+      throw std::runtime_error("the stand-in backend did not report its ports: " +
+                               m_process.readAllStandardError().toStdString());
     }
+    const QByteArray line = m_process.readLine();
     const QJsonObject ports = QJsonDocument::fromJson(line.left(line.indexOf('\n'))).object();
     m_mainPort = ports.value(QStringLiteral("main")).toInt();
     m_controlPort = ports.value(QStringLiteral("control")).toInt();

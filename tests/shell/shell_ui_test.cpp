@@ -231,6 +231,10 @@ class ShellUiTest : public QObject {
     await(app->onSessionExpired());
     QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(auth.state()); }));
     PosModeService::instance().togglePosMode(false);
+    // The branch fetch the sign-in started waits 300 ms on the clock: let it end before the world
+    // goes away.
+    clock.advance(std::chrono::seconds(1));
+    QTest::qWait(50);
   }
 
   void welcomePicture() {

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <stdexcept>
+
 Q_LOGGING_CATEGORY(lcStorage, "velto.storage")
 
 namespace velto {
@@ -69,6 +71,15 @@ QCoro::Task<> SecureStore::remove(QString key) {
   co_await std::move(task);
 }
 
+namespace {
+// Thrown into a coroutine of a storage service that was destroyed while it waited.
+void ensureAlive(const std::weak_ptr<const bool>& alive) {
+  if (alive.expired()) {
+    throw std::runtime_error("the storage service was closed");
+  }
+}
+}  // namespace
+
 // --- StorageService --------------------------------------------------------------------------
 
 StorageService::StorageService(engine::Messenger* messenger, const QString& preferencesPath)
@@ -90,6 +101,7 @@ void StorageService::configure(engine::Messenger* messenger, const QString& pref
 void StorageService::setInstance(StorageService* service) { g_override = service; }
 
 QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
+  const std::weak_ptr<const bool> alive = m_alive;
   bool retry = false;
   try {
     co_await m_secure.write(key, value);
@@ -98,14 +110,18 @@ QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
     retry = true;
   }
   if (retry) {
+    ensureAlive(alive);
     co_await m_secure.remove(key);
+    ensureAlive(alive);
     co_await m_secure.write(key, value);
   }
 }
 
 QCoro::Task<> StorageService::saveTokens(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
+  const std::weak_ptr<const bool> alive = m_alive;
   if (accessToken) {
     co_await writeSecure(kAccessToken, *accessToken);
+    ensureAlive(alive);
   }
   if (refreshToken) {
     co_await writeSecure(kRefreshToken, *refreshToken);
@@ -117,11 +133,15 @@ QCoro::Task<std::optional<QString>> StorageService::getAccessToken() { return m_
 QCoro::Task<std::optional<QString>> StorageService::getRefreshToken() { return m_secure.read(kRefreshToken); }
 
 QCoro::Task<> StorageService::clearTokens() {
+  const std::weak_ptr<const bool> alive = m_alive;
   co_await m_secure.remove(kAccessToken);
+  ensureAlive(alive);
   co_await m_secure.remove(kRefreshToken);
+  ensureAlive(alive);
   m_preferences->remove(kUserId);
   m_preferences->remove(kCachedUserJson);
   const bool posMode = co_await isPosModeActive();
+  ensureAlive(alive);
   if (!posMode) {
     m_preferences->remove(kSelectedBranchId);
     m_preferences->remove(kCachedBranchJson);
@@ -171,10 +191,13 @@ QCoro::Task<QMap<QString, QString>> StorageService::getAllBillingDevices() {
 }
 
 QCoro::Task<> StorageService::clearAllBillingDevices() {
+  const std::weak_ptr<const bool> alive = m_alive;
   const QMap<QString, QString> devices = co_await getAllBillingDevices();
   for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
+    ensureAlive(alive);
     co_await m_secure.remove(it.key());
   }
+  ensureAlive(alive);
   co_await m_secure.remove(kDeviceRegisteredAt);
 }
 
@@ -189,7 +212,9 @@ QCoro::Task<std::optional<QString>> StorageService::getDeviceRegisteredAt() {
 QCoro::Task<> StorageService::clearIfFirstLaunch() {
   const std::optional<bool> launched = m_preferences->getBool(kHasLaunchedBefore);
   if (launched != true) {
+    const std::weak_ptr<const bool> alive = m_alive;
     co_await clearTokens();
+    ensureAlive(alive);
     m_preferences->setBool(kHasLaunchedBefore, true);
   }
 }

@@ -128,6 +128,9 @@ class StorageService : public StringPreferences {
 
   SecureStore m_secure;
   std::unique_ptr<PreferencesFile> m_preferences;
+  // Expires with the service: a coroutine of it that resumes after the service is gone (its
+  // owner ended while a call was on its way) stops instead of touching the service.
+  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace velto
