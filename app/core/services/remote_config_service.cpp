@@ -1,5 +1,6 @@
 #include "core/services/remote_config_service.h"
 
+#include "core/json/json_fields.h"
 #include "core/network/app_config.h"
 #include "core/network/execute_with_timeout.h"
 
@@ -108,7 +109,7 @@ void RemoteConfigService::applySettingsText(const QString& text) {
   }
   try {
     m_settings = AppSettingsModel::fromJson(document.object());
-  } catch (const std::invalid_argument& error) {
+  } catch (const json::JsonTypeError& error) {
     qCDebug(lcRemoteConfig) << "appSettings ignored:" << error.what();
   }
 }

@@ -1,8 +1,8 @@
 #include "models/bill_model/checkout_models.h"
 
+#include "core/json/json_fields.h"
 #include "core/utils/clock.h"
 #include "models/bill_model/bill_dates.h"
-#include "core/json/json_fields.h"
 
 namespace velto {
 

@@ -3,7 +3,6 @@
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
-#include "models/user_model/json_read.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
