@@ -1,9 +1,9 @@
 #include "core/database/app_database.h"
 
 #include "core/database/schema.h"
+#include "core/logging/log_categories.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QStandardPaths>
 #include <QThread>
@@ -11,8 +11,6 @@
 #include <sqlite3.h>
 
 #include <mutex>
-
-Q_LOGGING_CATEGORY(lcDatabase, "velto.database")
 
 namespace velto {
 

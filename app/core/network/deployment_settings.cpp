@@ -1,16 +1,14 @@
 #include "core/network/deployment_settings.h"
 
 #include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include <optional>
-
-Q_LOGGING_CATEGORY(lcDeployment, "velto.config")
 
 namespace velto {
 

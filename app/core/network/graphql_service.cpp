@@ -1,5 +1,6 @@
 #include "core/network/graphql_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/app_config.h"
 #include "core/network/execute_with_timeout.h"
 #include "core/services/storage_service.h"
@@ -15,11 +16,8 @@
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRegularExpression>
-
-Q_LOGGING_CATEGORY(lcGraphQL, "velto.graphql")
 
 namespace velto {
 

@@ -2,6 +2,7 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/logging/log_categories.h"
 #include "core/main_helper/providers.h"
 #include "core/router/not_found_page.h"
 #include "core/router/page_result.h"
@@ -10,12 +11,9 @@
 #include "widgets/custom_error_widget.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcRouter, "velto.router")
 
 namespace velto {
 

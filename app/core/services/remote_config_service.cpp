@@ -1,13 +1,11 @@
 #include "core/services/remote_config_service.h"
 
 #include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/app_config.h"
 #include "core/network/execute_with_timeout.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcRemoteConfig, "velto.remote_config")
 
 namespace velto {
 

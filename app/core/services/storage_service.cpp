@@ -1,8 +1,6 @@
 #include "core/services/storage_service.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcStorage, "velto.storage")
+#include "core/logging/log_categories.h"
 
 namespace velto {
 

@@ -1,5 +1,6 @@
 #include "core/services/telemetry_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/app_config.h"
 #include "core/network/deployment_settings.h"
 #include "core/network/execute_with_timeout.h"
@@ -9,7 +10,6 @@
 #include "core/utils/error_handler.h"
 
 #include <qcoro/qcoronetworkreply.h>
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -20,8 +20,6 @@
 #endif
 
 #include <cstdlib>
-
-Q_LOGGING_CATEGORY(lcTelemetry, "velto.telemetry")
 
 namespace velto {
 

@@ -1,10 +1,8 @@
 #include "core/utils/detach.h"
 
-#include <QLoggingCategory>
+#include "core/logging/log_categories.h"
 
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcErrors, "velto.errors")
 
 namespace velto {
 

@@ -1,16 +1,14 @@
 #include "repositories/auth_repo/auth_repo.h"
 
 #include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 namespace velto {
-
-Q_LOGGING_CATEGORY(lcAuth, "velto.auth")
 
 namespace {
 const QString kUserDataFragment = QStringLiteral(R"(

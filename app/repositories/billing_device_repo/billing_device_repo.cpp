@@ -1,16 +1,14 @@
 #include "repositories/billing_device_repo/billing_device_repo.h"
 
 #include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 namespace velto {
-
-Q_DECLARE_LOGGING_CATEGORY(lcAuth)
 
 const QString BillingDeviceRepo::kSuspendDeviceDocument =
     QStringLiteral(R"(mutation SuspendDevice($deviceId: String!, $branchId: Int!) {

@@ -1,16 +1,14 @@
 #include "repositories/branch_repo/branch_repo.h"
 
 #include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 namespace velto {
-
-Q_LOGGING_CATEGORY(lcBranch, "velto.branch")
 
 const QString BranchRepo::kGetBranchesDocument = QStringLiteral(R"(query GetBranches($input: getBranchInput!) {
   getBranches(input: $input) {

@@ -2,16 +2,14 @@
 
 #include "core/database/app_database.h"
 #include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/uuid_util.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 #include <cmath>
 #include <stdexcept>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSync)
 
 namespace velto {
 
