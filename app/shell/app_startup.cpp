@@ -1,5 +1,6 @@
 #include "shell/app_startup.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "screens/splash/splash_screen.h"
@@ -7,14 +8,11 @@
 #include "widgets/fatal_error_view.h"
 
 #include <QLayout>
-#include <QLoggingCategory>
 #include <QVBoxLayout>
 
 namespace velto {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcStartup, "velto.startup")
 
 QLayout& hostLayout(QWidget* host) {
   if (!host->layout()) {

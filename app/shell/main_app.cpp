@@ -5,6 +5,7 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
@@ -17,15 +18,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace velto {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMainApp, "velto.main_app")
 
 QCoro::Task<> completed() { co_return; }
 

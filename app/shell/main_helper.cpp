@@ -1,6 +1,7 @@
 #include "shell/main_helper.h"
 
 #include "core/database/app_database.h"
+#include "core/logging/log_categories.h"
 #include "core/network/app_config.h"
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
@@ -14,15 +15,12 @@
 #include "core/utils/detach.h"
 #include "engine/messenger.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
 
 namespace velto {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcStartup, "velto.startup")
 
 // Follows the connectivity service's published states for the sync service.
 class ConnectivityServiceSource : public ConnectivitySource {

@@ -1,10 +1,10 @@
 #include "widgets/custom_error_widget.h"
 
+#include "core/logging/log_categories.h"
 #include "core/services/telemetry_service.h"
 #include "core/utils/error_handler.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -25,10 +25,10 @@ void CustomErrorWidget::setNavigator(Navigator value) { navigator() = std::move(
 CustomErrorWidget::CustomErrorWidget(ErrorDetails details, QWidget* parent)
     : QWidget(parent), m_details(std::move(details)) {
   setObjectName(QStringLiteral("CustomErrorWidget"));
-  qDebug().noquote() << QStringLiteral("CustomErrorWidget caught an error: ") +
+  qCDebug(lcErrors).noquote() << QStringLiteral("CustomErrorWidget caught an error: ") +
                             TelemetryService::redactSecrets(m_details.exceptionText);
   if (!m_details.stackTrace.isEmpty()) {
-    qDebug().noquote() << m_details.stackTrace;
+    qCDebug(lcErrors).noquote() << m_details.stackTrace;
   }
 
   auto* layout = new QVBoxLayout(this);

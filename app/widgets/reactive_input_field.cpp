@@ -1,5 +1,7 @@
 #include "widgets/reactive_input_field.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -48,7 +50,7 @@ ReactiveInputField::ReactiveInputField(Options options, const Setup& setup, QWid
 void ReactiveInputField::bind() {
   m_control = m_options.form ? m_options.form->control(m_options.formControlName) : nullptr;
   if (!m_control) {
-    qWarning("form control '%s' not found", qPrintable(m_options.formControlName));
+    qCWarning(lcWidgets, "form control '%s' not found", qPrintable(m_options.formControlName));
     return;
   }
   setText(m_control->value());

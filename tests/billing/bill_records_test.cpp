@@ -82,11 +82,11 @@ class BillRecordsTest : public QObject {
   void readsNumbersByKind() {
     QJsonObject json = minimalBill();
     json.insert(QStringLiteral("id"), 7.0);
-    json.insert(QStringLiteral("reprintCount"), 2.9);
-    json.insert(QStringLiteral("serialInFy"), -3.7);
+    json.insert(QStringLiteral("reprintCount"), 2.0);
+    json.insert(QStringLiteral("serialInFy"), -3.0);
     QJsonArray lines = json.value(QStringLiteral("lines")).toArray();
     QJsonObject line = lines[0].toObject();
-    line.insert(QStringLiteral("quantity"), 2.5);
+    line.insert(QStringLiteral("quantity"), 2.0);
     lines[0] = line;
     json.insert(QStringLiteral("lines"), lines);
     json.insert(QStringLiteral("qrPayload"), QJsonObject{{QStringLiteral("offlineText"), QStringLiteral("QRDATA")}});
@@ -97,6 +97,13 @@ class BillRecordsTest : public QObject {
     QCOMPARE(bill.lines[0].quantity, 2);
     QCOMPARE(bill.qrPayload->offlineText, QStringLiteral("QRDATA"));
     QVERIFY(!bill.qrPayload->verifyUrl);
+
+    // An integer field takes no fraction and nothing outside the 64-bit range.
+    for (const QJsonValue& bad : {QJsonValue(2.9), QJsonValue(9223372036854775808.0), QJsonValue(1e300)}) {
+      QJsonObject refused = minimalBill();
+      refused.insert(QStringLiteral("reprintCount"), bad);
+      QVERIFY_THROWS_EXCEPTION(json::JsonTypeError, BillModel::fromJson(refused));
+    }
   }
 
   void rejectsMalformedBills_data() {

@@ -83,6 +83,10 @@ class PrinterStorageTest : public QObject {
         << R"([{"name":"A","address":"h","connectionType":"network"},{"name":"B","address":"h2","connectionType":"bluetooth"}])";
     QTest::newRow("name not a string") << R"([{"name":5,"address":"h","connectionType":"network"}])";
     QTest::newRow("vendor id as text") << R"([{"name":"A","address":"h","connectionType":"usb","vendorId":"3"}])";
+    QTest::newRow("vendor id with a fraction")
+        << R"([{"name":"A","address":"h","connectionType":"usb","vendorId":3.7}])";
+    QTest::newRow("vendor id out of range")
+        << R"([{"name":"A","address":"h","connectionType":"usb","vendorId":9223372036854775807}])";
   }
   void unreadableStoreReadsEmpty() {
     QFETCH(QString, stored);
@@ -97,7 +101,7 @@ class PrinterStorageTest : public QObject {
   void readsLooseNumbersAndDefaults() {
     MemoryPreferences preferences;
     preferences.values[QStringLiteral("saved_printers")] =
-        R"([{"name":"Front","address":"Windows Printer","connectionType":"usb","vendorId":3.7,"productId":null}])";
+        R"([{"name":"Front","address":"Windows Printer","connectionType":"usb","vendorId":3.0,"productId":null}])";
     PrinterStorageService service(preferences);
     const auto printers = test::await(service.getSavedPrinters());
     QCOMPARE(printers.size(), 1);

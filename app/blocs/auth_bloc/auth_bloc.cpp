@@ -2,6 +2,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
+#include "core/logging/log_categories.h"
 #include "core/services/notification_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
@@ -10,12 +11,9 @@
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace velto {
-
-Q_DECLARE_LOGGING_CATEGORY(lcAuth)
 
 namespace {
 // Tells the server about this device's push token, when there is one. Nobody awaits it.

@@ -1,15 +1,13 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
 #include "repositories/branch_repo/branch_repo.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace velto {
-
-Q_DECLARE_LOGGING_CATEGORY(lcBranch)
 
 QString toString(const BranchState& state) {
   return std::visit(

@@ -1,17 +1,12 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
 #include "repositories/auth_repo/auth_repo.h"
 
-#include <QLoggingCategory>
-
 namespace velto {
-
-namespace {
-Q_LOGGING_CATEGORY(lcPosSession, "velto.pos_session")
-}
 
 PosSessionBloc::PosSessionBloc(QObject* parent) : Bloc(PosSessionInitial{}, parent) {}
 

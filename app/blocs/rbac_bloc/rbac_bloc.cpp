@@ -2,15 +2,13 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/error_handler.h"
 #include "repositories/member_repo/member_repo.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace velto {
-
-Q_LOGGING_CATEGORY(lcRbac, "velto.rbac")
 
 QString toString(const RbacState& state) {
   return std::visit(

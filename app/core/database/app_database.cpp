@@ -3,9 +3,9 @@
 #include "core/utils/private_file.h"
 
 #include "core/database/schema.h"
+#include "core/logging/log_categories.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QStandardPaths>
 #include <QThread>
@@ -13,8 +13,6 @@
 #include <sqlite3.h>
 
 #include <mutex>
-
-Q_LOGGING_CATEGORY(lcDatabase, "velto.database")
 
 namespace velto {
 

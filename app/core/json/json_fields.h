@@ -1,9 +1,14 @@
 #pragma once
 
-// Field tables for the billing records: each record lists its fields once (JSON key, member and
-// reading rule) and reads, writes and prints itself through them, so the key of a field and its
-// reading rule cannot drift apart between fromJson, toJson and toString.
-
+// The one JSON reading family of the application. Each record lists its fields once (JSON key,
+// member and reading rule) and reads, writes and prints itself through them, so the key of a field
+// and its reading rule cannot drift apart between fromJson, toJson and toString. Every reader fails
+// with one error type, JsonTypeError; nothing partial is returned.
+//
+// Numbers: an integer member accepts only a whole JSON number that fits it. The test is made on the
+// number as a double, the form every JSON peer of ours (the servers are JavaScript) gives it: a
+// value of 2^63 or more (9223372036854775807 is 2^63 as a double), below -2^63, not finite, or with
+// a fraction is refused, and no out-of-range double is ever converted to an integer.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +39,7 @@ enum class Rule {
   Required,   // missing or null fails the parse
   Defaulted,  // missing or null keeps the member's default value
   Optional,   // std::optional member: missing or null reads as absent
+  Lenient,    // missing, null or of the wrong kind keeps the member's default value
 };
 
 template <typename R, typename T>
@@ -50,6 +56,10 @@ constexpr Field<R, T> required(const char* key, T R::*member) {
 template <typename R, typename T>
 constexpr Field<R, T> defaulted(const char* key, T R::*member) {
   return {key, member, Rule::Defaulted};
+}
+template <typename R, typename T>
+constexpr Field<R, T> lenient(const char* key, T R::*member) {
+  return {key, member, Rule::Lenient};
 }
 template <typename R, typename T>
 constexpr Field<R, std::optional<T>> optional(const char* key, std::optional<T> R::*member) {
@@ -103,23 +113,48 @@ struct Codec {
   static QString text(const T& value) { return value.toString(); }
 };
 
+// The integer a JSON number stands for, or nothing when it is not a whole number inside T's range.
+// Integers the parser kept exactly are returned exactly; the range test is made on the double.
+template <std::integral T>
+std::optional<T> wholeNumber(const QJsonValue& value) {
+  if (!value.isDouble()) {
+    return std::nullopt;
+  }
+  const double number = value.toDouble();
+  // Both bounds are powers of two and exact as doubles: [-2^(digits), 2^(digits)) for signed T,
+  // [0, 2^(digits)) for unsigned T.
+  const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
+  const double lower = std::numeric_limits<T>::is_signed ? -upper : 0.0;
+  if (!std::isfinite(number) || std::trunc(number) != number || !(number >= lower) || !(number < upper)) {
+    return std::nullopt;
+  }
+  // A number the parser kept as an exact 64-bit integer keeps its last digits; for T narrower
+  // than 64 bits the double range test above already holds it inside T.
+  const qint64 exact = value.toInteger(0);
+  if (static_cast<double>(exact) == number) {
+    if constexpr (std::numeric_limits<T>::is_signed) {
+      if (exact >= static_cast<qint64>(std::numeric_limits<T>::min()) &&
+          exact <= static_cast<qint64>(std::numeric_limits<T>::max())) {
+        return static_cast<T>(exact);
+      }
+    } else if (exact >= 0 && static_cast<quint64>(exact) <= std::numeric_limits<T>::max()) {
+      return static_cast<T>(exact);
+    }
+  }
+  return static_cast<T>(number);
+}
+
 template <std::integral T>
 requires(!std::same_as<T, bool>) struct Codec<T> {
-  // Any JSON number; the integer part is kept (truncation toward zero).
+  // A whole JSON number inside T's range (12.0 reads as 12); anything else is refused.
   static T read(const QJsonValue& value, const QString& at) {
     if (!value.isDouble()) {
       wrongKind(at, "a number", value);
     }
-    const qint64 exact = value.toInteger(std::numeric_limits<qint64>::min());
-    if (exact != std::numeric_limits<qint64>::min()) {
-      return static_cast<T>(exact);
+    if (const std::optional<T> whole = wholeNumber<T>(value)) {
+      return *whole;
     }
-    const double truncated = std::trunc(value.toDouble());
-    if (!(truncated >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          truncated <= static_cast<double>(std::numeric_limits<T>::max()))) {
-      throw JsonTypeError(QStringLiteral("type error at %1: number out of range").arg(at));
-    }
-    return static_cast<T>(truncated);
+    throw JsonTypeError(QStringLiteral("type error at %1: not a whole number in range").arg(at));
   }
   static QJsonValue write(T value) { return QJsonValue(static_cast<qint64>(value)); }
   static QString text(T value) { return QString::number(value); }
@@ -159,6 +194,21 @@ struct Codec<QString> {
   }
   static QJsonValue write(const QString& value) { return QJsonValue(value); }
   static QString text(const QString& value) { return value; }
+};
+
+// A nested object kept as it is (its reader is elsewhere).
+template <>
+struct Codec<QJsonObject> {
+  static QJsonObject read(const QJsonValue& value, const QString& at) {
+    if (!value.isObject()) {
+      wrongKind(at, "an object", value);
+    }
+    return value.toObject();
+  }
+  static QJsonValue write(const QJsonObject& value) { return value; }
+  static QString text(const QJsonObject& value) {
+    return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+  }
 };
 
 template <typename T>
@@ -210,6 +260,14 @@ void readField(const char* record, const QJsonObject& object, R& out, const Fiel
       }
       return;  // keeps the member's default
     }
+    if (field.rule == Rule::Lenient) {
+      try {
+        out.*field.member = Codec<T>::read(value, where(record, field.key));
+      } catch (const JsonTypeError&) {
+        // keeps the member's default
+      }
+      return;
+    }
     out.*field.member = Codec<T>::read(value, where(record, field.key));
   }
 }
@@ -219,6 +277,52 @@ R readRecord(const char* record, const QJsonObject& object, const std::tuple<F..
   R out{};
   std::apply([&](const auto&... field) { (readField(record, object, out, field), ...); }, fields);
   return out;
+}
+
+// One value read by the rules of a member of type T; `at` names it in the error.
+template <typename T>
+T readValue(const QJsonValue& value, const QString& at) {
+  return Codec<T>::read(value, at);
+}
+
+// Missing or null reads as absent; anything else by the rules of T.
+template <typename T>
+std::optional<T> readOptional(const QJsonValue& value, const QString& at) {
+  if (value.isUndefined() || value.isNull()) {
+    return std::nullopt;
+  }
+  return Codec<T>::read(value, at);
+}
+
+// A list of records or values; a list left out (missing or null) reads as empty.
+template <typename T>
+QList<T> readList(const QJsonValue& value, const QString& at) {
+  if (value.isUndefined() || value.isNull()) {
+    return {};
+  }
+  return Codec<QList<T>>::read(value, at);
+}
+
+// The object a stored JSON text holds; a text that is not one JSON object fails.
+inline QJsonObject parseObject(const QByteArray& text, const QString& what) {
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+  if (!document.isObject()) {
+    throw JsonTypeError(QStringLiteral("%1 is not readable: %2")
+                            .arg(what, parseError.error == QJsonParseError::NoError ? QStringLiteral("not an object")
+                                                                                    : parseError.errorString()));
+  }
+  return document.object();
+}
+
+// The text form of one value as the record texts print it ("null" when absent).
+template <typename T>
+QString show(const T& value) {
+  if constexpr (IsOptional<T>::value) {
+    return value ? Codec<typename T::value_type>::text(*value) : QStringLiteral("null");
+  } else {
+    return Codec<T>::text(value);
+  }
 }
 
 enum class Absent { WriteNull, Skip };

@@ -1,14 +1,14 @@
 #include "core/network/deployment_settings.h"
 
+#include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include <optional>
-
-Q_LOGGING_CATEGORY(lcDeployment, "velto.config")
 
 namespace velto {
 
@@ -18,12 +18,14 @@ std::optional<DeploymentSettings>& stored() {
   return settings;
 }
 
-void takeString(const QJsonObject& object, const char* key, QString& target) {
-  const QJsonValue value = object.value(QLatin1String(key));
-  if (value.isString()) {
-    target = value.toString();
-  }
-}
+// Every setting is text; a value of another kind is ignored.
+using json::lenient;
+const auto kRootFields = std::make_tuple(lenient("telemetryIngestionKey", &DeploymentSettings::telemetryIngestionKey));
+const auto kCloudFields = std::make_tuple(
+    lenient("apiKey", &CloudOptions::apiKey), lenient("appId", &CloudOptions::appId),
+    lenient("messagingSenderId", &CloudOptions::messagingSenderId), lenient("projectId", &CloudOptions::projectId),
+    lenient("authDomain", &CloudOptions::authDomain), lenient("storageBucket", &CloudOptions::storageBucket),
+    lenient("measurementId", &CloudOptions::measurementId));
 
 void takeEnv(const QProcessEnvironment& environment, const char* name, QString& target) {
   const QString key = QLatin1String(name);
@@ -57,16 +59,9 @@ DeploymentSettings DeploymentSettings::read(const QString& settingsFile, const Q
       const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
       if (document.isObject()) {
         const QJsonObject root = document.object();
-        takeString(root, "telemetryIngestionKey", settings.telemetryIngestionKey);
-        const QJsonObject cloud = root.value(QStringLiteral("cloudOptions")).toObject();
-        CloudOptions& o = settings.cloudOptions;
-        takeString(cloud, "apiKey", o.apiKey);
-        takeString(cloud, "appId", o.appId);
-        takeString(cloud, "messagingSenderId", o.messagingSenderId);
-        takeString(cloud, "projectId", o.projectId);
-        takeString(cloud, "authDomain", o.authDomain);
-        takeString(cloud, "storageBucket", o.storageBucket);
-        takeString(cloud, "measurementId", o.measurementId);
+        settings = json::readRecord<DeploymentSettings>("settings", root, kRootFields);
+        settings.cloudOptions = json::readRecord<CloudOptions>(
+            "cloudOptions", root.value(QStringLiteral("cloudOptions")).toObject(), kCloudFields);
       } else {
         // Only the file name: the content may hold keys.
         qCWarning(lcDeployment).noquote() << "deployment settings file is not a JSON object:" << settingsFile;

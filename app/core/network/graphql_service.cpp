@@ -1,5 +1,6 @@
 #include "core/network/graphql_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/app_config.h"
 #include "core/network/execute_with_timeout.h"
 #include "core/services/storage_service.h"
@@ -14,15 +15,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcGraphQL, "velto.graphql")
 
 namespace velto {
 

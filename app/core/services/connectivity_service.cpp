@@ -1,14 +1,12 @@
 #include "core/services/connectivity_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpSocket>
-
-Q_LOGGING_CATEGORY(lcConnectivity, "velto.connectivity")
 
 namespace velto {
 

@@ -1,14 +1,11 @@
 #include "core/services/error_handler_guards.h"
 
+#include "core/logging/log_categories.h"
 #include "core/services/telemetry_service.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 
-#include <QLoggingCategory>
-
 #include <cstdlib>
-
-Q_LOGGING_CATEGORY(lcGuards, "velto.errors.guard")
 
 namespace velto {
 

@@ -1,15 +1,13 @@
 #include "core/services/graphql_ws_client.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QNetworkRequest>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
-
-Q_LOGGING_CATEGORY(lcSocket, "velto.socket")
 
 namespace velto {
 

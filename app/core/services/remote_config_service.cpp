@@ -1,11 +1,10 @@
 #include "core/services/remote_config_service.h"
 
+#include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/execute_with_timeout.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcRemoteConfig, "velto.remote_config")
 
 namespace velto {
 
@@ -105,7 +104,7 @@ void RemoteConfigService::applySettingsText(const QString& text) {
   }
   try {
     m_settings = AppSettingsModel::fromJson(document.object());
-  } catch (const std::invalid_argument& error) {
+  } catch (const json::JsonTypeError& error) {
     qCDebug(lcRemoteConfig) << "appSettings ignored:" << error.what();
   }
 }

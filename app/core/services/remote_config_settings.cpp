@@ -1,82 +1,42 @@
 #include "core/services/remote_config_settings.h"
 
-#include <stdexcept>
+#include "core/json/json_fields.h"
 
 namespace velto {
 
 namespace {
-void readText(const QJsonObject& json, const char* key, QString& target) {
-  const QJsonValue value = json.value(QLatin1String(key));
-  if (value.isUndefined() || value.isNull()) {
-    return;
-  }
-  if (!value.isString()) {
-    throw std::invalid_argument(std::string("appSettings: ") + key + " is not a string");
-  }
-  target = value.toString();
-}
 
-void readBool(const QJsonObject& json, const char* key, bool& target) {
-  const QJsonValue value = json.value(QLatin1String(key));
-  if (value.isUndefined() || value.isNull()) {
-    return;
-  }
-  if (!value.isBool()) {
-    throw std::invalid_argument(std::string("appSettings: ") + key + " is not a boolean");
-  }
-  target = value.toBool();
-}
+using json::defaulted;
+using json::lenient;
+
+using I = InventoryConfig;
+// The inventory switches are read leniently: absent, null or not a boolean is false.
+const auto kInventoryFields =
+    std::make_tuple(lenient("isEnabled", &I::isEnabled), lenient("showStockFilterTabs", &I::showStockFilterTabs));
+
+using M = AppSettingsModel;
+// Missing keys and nulls keep the defaults; a value of the wrong JSON kind fails the whole record.
+const auto kSettingsFields = std::make_tuple(
+    defaulted("androidAppVersion", &M::androidAppVersion), defaulted("iosAppVersion", &M::iosAppVersion),
+    defaulted("desktopAppVersion", &M::desktopAppVersion), defaulted("androidForceUpdate", &M::androidForceUpdate),
+    defaulted("iosForceUpdate", &M::iosForceUpdate), defaulted("desktopForceUpdate", &M::desktopForceUpdate),
+    defaulted("enableOfflineSync", &M::enableOfflineSync),
+    defaulted("enableOfflineOrderCreation", &M::enableOfflineOrderCreation),
+    defaulted("enablePrinting", &M::enablePrinting), defaulted("enableProductFeature", &M::enableProductFeature),
+    defaulted("enableBillingFeature", &M::enableBillingFeature),
+    defaulted("enableBillingInsight", &M::enableBillingInsight), defaulted("billingManualUrl", &M::billingManualUrl),
+    defaulted("showApplyBilling", &M::showApplyBilling), defaulted("inventory", &M::inventory));
+
 }  // namespace
 
 InventoryConfig InventoryConfig::fromMap(const QJsonObject& map) {
-  InventoryConfig config;
-  config.isEnabled = map.value(QStringLiteral("isEnabled")).toBool(false);
-  config.showStockFilterTabs = map.value(QStringLiteral("showStockFilterTabs")).toBool(false);
-  return config;
+  return json::readRecord<InventoryConfig>("InventoryConfig", map, kInventoryFields);
 }
 
 AppSettingsModel AppSettingsModel::fromJson(const QJsonObject& json) {
-  AppSettingsModel model;
-  readText(json, "androidAppVersion", model.androidAppVersion);
-  readText(json, "iosAppVersion", model.iosAppVersion);
-  readText(json, "desktopAppVersion", model.desktopAppVersion);
-  readBool(json, "androidForceUpdate", model.androidForceUpdate);
-  readBool(json, "iosForceUpdate", model.iosForceUpdate);
-  readBool(json, "desktopForceUpdate", model.desktopForceUpdate);
-  readBool(json, "enableOfflineSync", model.enableOfflineSync);
-  readBool(json, "enableOfflineOrderCreation", model.enableOfflineOrderCreation);
-  readBool(json, "enablePrinting", model.enablePrinting);
-  readBool(json, "enableProductFeature", model.enableProductFeature);
-  readBool(json, "enableBillingFeature", model.enableBillingFeature);
-  readBool(json, "enableBillingInsight", model.enableBillingInsight);
-  readText(json, "billingManualUrl", model.billingManualUrl);
-  readBool(json, "showApplyBilling", model.showApplyBilling);
-  const QJsonValue inventory = json.value(QStringLiteral("inventory"));
-  if (!inventory.isUndefined() && !inventory.isNull()) {
-    if (!inventory.isObject()) {
-      throw std::invalid_argument("appSettings: inventory is not an object");
-    }
-    model.inventory = inventory.toObject();
-  }
-  return model;
+  return json::readRecord<AppSettingsModel>("appSettings", json, kSettingsFields);
 }
 
-QJsonObject AppSettingsModel::toJson() const {
-  return {{QStringLiteral("androidAppVersion"), androidAppVersion},
-          {QStringLiteral("iosAppVersion"), iosAppVersion},
-          {QStringLiteral("desktopAppVersion"), desktopAppVersion},
-          {QStringLiteral("androidForceUpdate"), androidForceUpdate},
-          {QStringLiteral("iosForceUpdate"), iosForceUpdate},
-          {QStringLiteral("desktopForceUpdate"), desktopForceUpdate},
-          {QStringLiteral("enableOfflineSync"), enableOfflineSync},
-          {QStringLiteral("enableOfflineOrderCreation"), enableOfflineOrderCreation},
-          {QStringLiteral("enablePrinting"), enablePrinting},
-          {QStringLiteral("enableProductFeature"), enableProductFeature},
-          {QStringLiteral("enableBillingFeature"), enableBillingFeature},
-          {QStringLiteral("enableBillingInsight"), enableBillingInsight},
-          {QStringLiteral("billingManualUrl"), billingManualUrl},
-          {QStringLiteral("showApplyBilling"), showApplyBilling},
-          {QStringLiteral("inventory"), inventory}};
-}
+QJsonObject AppSettingsModel::toJson() const { return json::writeRecord(*this, kSettingsFields); }
 
 }  // namespace velto

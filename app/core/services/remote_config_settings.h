@@ -34,7 +34,7 @@ struct AppSettingsModel {
   QJsonObject inventory;
 
   // Missing keys and nulls take the defaults. A value of the wrong JSON type throws
-  // std::invalid_argument, so one malformed key discards the whole record.
+  // json::JsonTypeError, so one malformed key discards the whole record.
   static AppSettingsModel fromJson(const QJsonObject& json);
   QJsonObject toJson() const;
   bool operator==(const AppSettingsModel&) const = default;

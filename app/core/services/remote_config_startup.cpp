@@ -1,13 +1,10 @@
 #include "core/services/remote_config_startup.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/app_config.h"
 #include "core/network/execute_with_timeout.h"
 #include "core/services/remote_config_service.h"
 #include "core/services/telemetry_service.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcStartup, "velto.startup")
 
 namespace velto {
 

@@ -1,13 +1,11 @@
 #include "core/services/socket_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/services/connectivity_service.h"
 #include "core/utils/detach.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QLoggingCategory>
 #include <QUuid>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSocket)
 
 namespace velto {
 

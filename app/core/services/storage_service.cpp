@@ -1,10 +1,8 @@
 #include "core/services/storage_service.h"
 
-#include <QLoggingCategory>
+#include "core/logging/log_categories.h"
 
 #include <stdexcept>
-
-Q_LOGGING_CATEGORY(lcStorage, "velto.storage")
 
 namespace velto {
 

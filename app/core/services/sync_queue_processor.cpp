@@ -2,14 +2,12 @@
 
 #include "core/database/app_database.h"
 #include "core/database/table_spec.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/detach.h"
 
 #include <SQLiteCpp/Exception.h>
 
-#include <QLoggingCategory>
 #include <QSet>
-
-Q_LOGGING_CATEGORY(lcSync, "velto.sync")
 
 namespace velto {
 

@@ -1,13 +1,11 @@
 #include "core/services/sync_service.h"
 
 #include "core/database/app_database.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/detach.h"
 #include "core/utils/pos_cache_manager.h"
 
-#include <QLoggingCategory>
 #include <QPromise>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSync)
 
 namespace velto {
 

@@ -1,5 +1,6 @@
 #include "core/services/telemetry_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/app_config.h"
 #include "core/network/deployment_settings.h"
 #include "core/network/execute_with_timeout.h"
@@ -10,7 +11,6 @@
 #include "core/utils/redact.h"
 
 #include <qcoro/qcoronetworkreply.h>
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,8 +21,6 @@
 #endif
 
 #include <cstdlib>
-
-Q_LOGGING_CATEGORY(lcTelemetry, "velto.telemetry")
 
 namespace velto {
 

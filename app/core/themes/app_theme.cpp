@@ -1,15 +1,14 @@
 #include "core/themes/app_theme.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QApplication>
 #include <QFontDatabase>
-#include <QLoggingCategory>
 #include <QWidget>
 
 static void initBundledResources() { Q_INIT_RESOURCE(resources); }
 
 namespace velto {
-
-Q_LOGGING_CATEGORY(lcTheme, "velto.theme")
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include "core/utils/detach.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/redact.h"
-
-#include <QLoggingCategory>
 
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
@@ -12,8 +11,6 @@
 #include <cstdlib>
 
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcErrors, "velto.errors")
 
 namespace velto {
 

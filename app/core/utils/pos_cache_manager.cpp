@@ -188,7 +188,7 @@ void PosCacheManager::loadIndex() {
         name.startsWith(QLatin1Char('.'))) {
       continue;
     }
-    m_entries.insert(it.key(), Entry{name, static_cast<qint64>(entry.value(QStringLiteral("storedAt")).toDouble())});
+    m_entries.insert(it.key(), Entry{name, entry.value(QStringLiteral("storedAt")).toInteger(0)});
   }
 }
 

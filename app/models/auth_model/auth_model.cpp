@@ -1,42 +1,28 @@
 #include "models/auth_model/auth_model.h"
 
-#include "models/user_model/json_read.h"
+#include "core/json/json_fields.h"
 
 namespace velto {
 
+namespace {
+
+using json::optional;
+
+using A = AuthModel;
+// Every field may be missing or null.
+const auto kFields =
+    std::make_tuple(optional("accessToken", &A::accessToken), optional("refreshToken", &A::refreshToken),
+                    optional("expiresIn", &A::expiresIn), optional("tokenType", &A::tokenType),
+                    optional("user", &A::user), optional("id", &A::id), optional("userId", &A::userId),
+                    optional("expiresAt", &A::expiresAt), optional("resendAvailableAt", &A::resendAvailableAt));
+
+}  // namespace
+
 AuthModel AuthModel::fromJson(const QJsonObject& json) {
-  AuthModel auth;
-  auth.accessToken = json::optionalString(json, QStringLiteral("accessToken"));
-  auth.refreshToken = json::optionalString(json, QStringLiteral("refreshToken"));
-  auth.expiresIn = json::optionalInt(json, QStringLiteral("expiresIn"));
-  auth.tokenType = json::optionalString(json, QStringLiteral("tokenType"));
-  const QJsonValue user = json.value(QStringLiteral("user"));
-  if (!user.isUndefined() && !user.isNull()) {
-    if (!user.isObject()) {
-      throw json::ReadError(QStringLiteral("Expected an object for \"user\""));
-    }
-    auth.user = UserModel::fromJson(user.toObject());
-  }
-  auth.id = json::optionalInt(json, QStringLiteral("id"));
-  auth.userId = json::optionalInt(json, QStringLiteral("userId"));
-  auth.expiresAt = json::optionalString(json, QStringLiteral("expiresAt"));
-  auth.resendAvailableAt = json::optionalString(json, QStringLiteral("resendAvailableAt"));
-  return auth;
+  return json::readRecord<AuthModel>("AuthModel", json, kFields);
 }
 
-QJsonObject AuthModel::toJson() const {
-  return QJsonObject{
-      {QStringLiteral("accessToken"), json::orNull(accessToken)},
-      {QStringLiteral("refreshToken"), json::orNull(refreshToken)},
-      {QStringLiteral("expiresIn"), json::orNull(expiresIn)},
-      {QStringLiteral("tokenType"), json::orNull(tokenType)},
-      {QStringLiteral("user"), user ? QJsonValue(user->toJson()) : QJsonValue()},
-      {QStringLiteral("id"), json::orNull(id)},
-      {QStringLiteral("userId"), json::orNull(userId)},
-      {QStringLiteral("expiresAt"), json::orNull(expiresAt)},
-      {QStringLiteral("resendAvailableAt"), json::orNull(resendAvailableAt)},
-  };
-}
+QJsonObject AuthModel::toJson() const { return json::writeRecord(*this, kFields); }
 
 AuthModel AuthModel::copyWithUser(std::optional<UserModel> newUser) const {
   AuthModel copy = *this;
@@ -61,8 +47,7 @@ QString AuthModel::toString() const {
              "AuthModel(accessToken: %1, refreshToken: %2, expiresIn: %3, tokenType: %4, user: %5, id: %6, userId: "
              "%7, expiresAt: %8, resendAvailableAt: %9)")
       .arg(maskToken(accessToken), maskToken(refreshToken), json::show(expiresIn), json::show(tokenType),
-           user ? user->toString() : QStringLiteral("null"), json::show(id), json::show(userId), json::show(expiresAt),
-           json::show(resendAvailableAt));
+           json::show(user), json::show(id), json::show(userId), json::show(expiresAt), json::show(resendAvailableAt));
 }
 
 }  // namespace velto

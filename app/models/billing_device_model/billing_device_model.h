@@ -25,7 +25,7 @@ struct BillingDeviceModel {
 
   bool operator==(const BillingDeviceModel&) const = default;
 
-  // Fails with json::ReadError when a required field is missing, null or of another kind.
+  // Fails with json::JsonTypeError when a required field is missing, null or of another kind.
   static BillingDeviceModel fromJson(const QJsonObject& json);
   // All twelve keys, absent values as null (the secret included: this is the stored form).
   QJsonObject toJson() const;

@@ -1,147 +1,71 @@
 #include "models/branch_model/branch_model.h"
 
-#include "models/user_model/json_read.h"
-
-#include <QJsonArray>
+#include "core/json/json_fields.h"
 
 namespace velto {
 
 namespace {
-template <typename T>
-QList<T> readList(const QJsonObject& json, const QString& key) {
-  const QJsonValue value = json.value(key);
-  if (value.isUndefined() || value.isNull()) {
-    return {};
-  }
-  if (!value.isArray()) {
-    throw json::ReadError(QStringLiteral("Expected a list for \"%1\"").arg(key));
-  }
-  return json::readObjects<T>(value.toArray(), QStringLiteral("Expected objects in \"%1\"").arg(key));
-}
 
-template <typename T>
-QJsonArray writeList(const QList<T>& list) {
-  QJsonArray array;
-  for (const T& element : list) {
-    array.append(element.toJson());
-  }
-  return array;
-}
+using json::defaulted;
+using json::optional;
+using json::required;
+
+using B = BranchModel;
+// All thirteen keys, absent values written as null.
+const auto kBranchFields = std::make_tuple(
+    required("id", &B::id), optional("name", &B::name), optional("userId", &B::userId),
+    optional("branchTypeId", &B::branchTypeId), optional("countryId", &B::countryId), optional("address", &B::address),
+    optional("description", &B::description), optional("phone", &B::phone), optional("latitude", &B::latitude),
+    optional("longitude", &B::longitude), optional("logo", &B::logo), optional("createdAt", &B::createdAt),
+    optional("updatedAt", &B::updatedAt));
+const auto kBranchTextFields =
+    std::make_tuple(required("id", &B::id), optional("name", &B::name), optional("branchTypeId", &B::branchTypeId));
+
+using T = BranchTypeModel;
+const auto kTypeFields =
+    std::make_tuple(required("id", &T::id), optional("shortName", &T::shortName), optional("name", &T::name),
+                    optional("shortDescription", &T::shortDescription), optional("description", &T::description),
+                    optional("className", &T::className));
+
+using C = CurrencyModel;
+const auto kCurrencyFields = std::make_tuple(required("id", &C::id), optional("name", &C::name),
+                                             optional("isoCode", &C::isoCode), optional("symbol", &C::symbol));
+
+using K = CountryCodeModel;
+const auto kCountryCodeFields = std::make_tuple(required("id", &K::id), optional("callingCode", &K::callingCode));
+
+using S = BranchSettingsModel;
+// Lists left out or null read as empty.
+const auto kSettingsFields =
+    std::make_tuple(required("id", &S::id), optional("name", &S::name), optional("isoCode", &S::isoCode),
+                    defaulted("currencies", &S::currencies), defaulted("countryCallingCodes", &S::countryCallingCodes));
+
 }  // namespace
 
 BranchModel BranchModel::fromJson(const QJsonObject& json) {
-  BranchModel branch;
-  branch.id = json::requireInt(json, QStringLiteral("id"));
-  branch.name = json::optionalString(json, QStringLiteral("name"));
-  branch.userId = json::optionalInt(json, QStringLiteral("userId"));
-  branch.branchTypeId = json::optionalInt(json, QStringLiteral("branchTypeId"));
-  branch.countryId = json::optionalInt(json, QStringLiteral("countryId"));
-  branch.address = json::optionalString(json, QStringLiteral("address"));
-  branch.description = json::optionalString(json, QStringLiteral("description"));
-  branch.phone = json::optionalString(json, QStringLiteral("phone"));
-  branch.latitude = json::optionalDouble(json, QStringLiteral("latitude"));
-  branch.longitude = json::optionalDouble(json, QStringLiteral("longitude"));
-  branch.logo = json::optionalString(json, QStringLiteral("logo"));
-  branch.createdAt = json::optionalString(json, QStringLiteral("createdAt"));
-  branch.updatedAt = json::optionalString(json, QStringLiteral("updatedAt"));
-  return branch;
+  return json::readRecord<BranchModel>("BranchModel", json, kBranchFields);
 }
-
-QJsonObject BranchModel::toJson() const {
-  return QJsonObject{
-      {QStringLiteral("id"), static_cast<double>(id)},
-      {QStringLiteral("name"), json::orNull(name)},
-      {QStringLiteral("userId"), json::orNull(userId)},
-      {QStringLiteral("branchTypeId"), json::orNull(branchTypeId)},
-      {QStringLiteral("countryId"), json::orNull(countryId)},
-      {QStringLiteral("address"), json::orNull(address)},
-      {QStringLiteral("description"), json::orNull(description)},
-      {QStringLiteral("phone"), json::orNull(phone)},
-      {QStringLiteral("latitude"), json::orNull(latitude)},
-      {QStringLiteral("longitude"), json::orNull(longitude)},
-      {QStringLiteral("logo"), json::orNull(logo)},
-      {QStringLiteral("createdAt"), json::orNull(createdAt)},
-      {QStringLiteral("updatedAt"), json::orNull(updatedAt)},
-  };
-}
-
-QString BranchModel::toString() const {
-  return QStringLiteral("BranchModel(id: %1, name: %2, branchTypeId: %3)")
-      .arg(QString::number(id), json::show(name), json::show(branchTypeId));
-}
+QJsonObject BranchModel::toJson() const { return json::writeRecord(*this, kBranchFields); }
+QString BranchModel::toString() const { return json::recordText("BranchModel", *this, kBranchTextFields); }
 
 BranchTypeModel BranchTypeModel::fromJson(const QJsonObject& json) {
-  BranchTypeModel type;
-  type.id = json::requireInt(json, QStringLiteral("id"));
-  type.shortName = json::optionalString(json, QStringLiteral("shortName"));
-  type.name = json::optionalString(json, QStringLiteral("name"));
-  type.shortDescription = json::optionalString(json, QStringLiteral("shortDescription"));
-  type.description = json::optionalString(json, QStringLiteral("description"));
-  type.className = json::optionalString(json, QStringLiteral("className"));
-  return type;
+  return json::readRecord<BranchTypeModel>("BranchTypeModel", json, kTypeFields);
 }
-
-QJsonObject BranchTypeModel::toJson() const {
-  return QJsonObject{
-      {QStringLiteral("id"), static_cast<double>(id)},
-      {QStringLiteral("shortName"), json::orNull(shortName)},
-      {QStringLiteral("name"), json::orNull(name)},
-      {QStringLiteral("shortDescription"), json::orNull(shortDescription)},
-      {QStringLiteral("description"), json::orNull(description)},
-      {QStringLiteral("className"), json::orNull(className)},
-  };
-}
+QJsonObject BranchTypeModel::toJson() const { return json::writeRecord(*this, kTypeFields); }
 
 CurrencyModel CurrencyModel::fromJson(const QJsonObject& json) {
-  CurrencyModel currency;
-  currency.id = json::requireInt(json, QStringLiteral("id"));
-  currency.name = json::optionalString(json, QStringLiteral("name"));
-  currency.isoCode = json::optionalString(json, QStringLiteral("isoCode"));
-  currency.symbol = json::optionalString(json, QStringLiteral("symbol"));
-  return currency;
+  return json::readRecord<CurrencyModel>("CurrencyModel", json, kCurrencyFields);
 }
-
-QJsonObject CurrencyModel::toJson() const {
-  return QJsonObject{
-      {QStringLiteral("id"), static_cast<double>(id)},
-      {QStringLiteral("name"), json::orNull(name)},
-      {QStringLiteral("isoCode"), json::orNull(isoCode)},
-      {QStringLiteral("symbol"), json::orNull(symbol)},
-  };
-}
+QJsonObject CurrencyModel::toJson() const { return json::writeRecord(*this, kCurrencyFields); }
 
 CountryCodeModel CountryCodeModel::fromJson(const QJsonObject& json) {
-  CountryCodeModel code;
-  code.id = json::requireInt(json, QStringLiteral("id"));
-  code.callingCode = json::optionalString(json, QStringLiteral("callingCode"));
-  return code;
+  return json::readRecord<CountryCodeModel>("CountryCodeModel", json, kCountryCodeFields);
 }
-
-QJsonObject CountryCodeModel::toJson() const {
-  return QJsonObject{
-      {QStringLiteral("id"), static_cast<double>(id)},
-      {QStringLiteral("callingCode"), json::orNull(callingCode)},
-  };
-}
+QJsonObject CountryCodeModel::toJson() const { return json::writeRecord(*this, kCountryCodeFields); }
 
 BranchSettingsModel BranchSettingsModel::fromJson(const QJsonObject& json) {
-  BranchSettingsModel country;
-  country.id = json::requireInt(json, QStringLiteral("id"));
-  country.name = json::optionalString(json, QStringLiteral("name"));
-  country.isoCode = json::optionalString(json, QStringLiteral("isoCode"));
-  country.currencies = readList<CurrencyModel>(json, QStringLiteral("currencies"));
-  country.countryCallingCodes = readList<CountryCodeModel>(json, QStringLiteral("countryCallingCodes"));
-  return country;
+  return json::readRecord<BranchSettingsModel>("BranchSettingsModel", json, kSettingsFields);
 }
-
-QJsonObject BranchSettingsModel::toJson() const {
-  return QJsonObject{
-      {QStringLiteral("id"), static_cast<double>(id)},
-      {QStringLiteral("name"), json::orNull(name)},
-      {QStringLiteral("isoCode"), json::orNull(isoCode)},
-      {QStringLiteral("currencies"), writeList(currencies)},
-      {QStringLiteral("countryCallingCodes"), writeList(countryCallingCodes)},
-  };
-}
+QJsonObject BranchSettingsModel::toJson() const { return json::writeRecord(*this, kSettingsFields); }
 
 }  // namespace velto

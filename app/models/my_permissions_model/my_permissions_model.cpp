@@ -1,27 +1,27 @@
 #include "models/my_permissions_model/my_permissions_model.h"
 
-#include "models/user_model/json_read.h"
-
-#include <QJsonArray>
+#include "core/json/json_fields.h"
 
 namespace velto {
 
+namespace {
+
+using json::defaulted;
+using json::optional;
+using json::required;
+
+using M = MyPermissionsModel;
+// A list left out or null reads as empty; every element must be text.
+const auto kFields =
+    std::make_tuple(defaulted("permissions", &M::permissions), defaulted("billingPermissions", &M::billingPermissions),
+                    required("role", &M::role), optional("platformMessage", &M::platformMessage));
+
+}  // namespace
+
 MyPermissionsModel MyPermissionsModel::fromJson(const QJsonObject& json) {
-  MyPermissionsModel model;
-  model.permissions = json::stringList(json, QStringLiteral("permissions"));
-  model.billingPermissions = json::stringList(json, QStringLiteral("billingPermissions"));
-  model.role = json::requireString(json, QStringLiteral("role"));
-  model.platformMessage = json::optionalString(json, QStringLiteral("platformMessage"));
-  return model;
+  return json::readRecord<MyPermissionsModel>("MyPermissionsModel", json, kFields);
 }
 
-QJsonObject MyPermissionsModel::toJson() const {
-  return QJsonObject{
-      {QStringLiteral("permissions"), QJsonArray::fromStringList(permissions)},
-      {QStringLiteral("billingPermissions"), QJsonArray::fromStringList(billingPermissions)},
-      {QStringLiteral("role"), role},
-      {QStringLiteral("platformMessage"), json::orNull(platformMessage)},
-  };
-}
+QJsonObject MyPermissionsModel::toJson() const { return json::writeRecord(*this, kFields); }
 
 }  // namespace velto

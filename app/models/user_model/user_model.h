@@ -18,7 +18,7 @@ struct UserModel {
 
   bool operator==(const UserModel&) const = default;
 
-  // Fails with json::ReadError when a required field is missing or of another kind.
+  // Fails with json::JsonTypeError when a required field is missing, null or of another kind.
   static UserModel fromJson(const QJsonObject& json);
   QJsonObject toJson() const;
   QString toString() const;

@@ -1,16 +1,14 @@
 #include "repositories/auth_repo/auth_repo.h"
 
+#include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
-#include "models/user_model/json_read.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 namespace velto {
-
-Q_LOGGING_CATEGORY(lcAuth, "velto.auth")
 
 namespace {
 const QString kUserDataFragment = QStringLiteral(R"(
@@ -97,12 +95,7 @@ QCoro::Task<std::optional<UserModel>> AuthRepo::getMe() {
   if (!cached) {
     co_return std::nullopt;
   }
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(cached->toUtf8(), &parseError);
-  if (!document.isObject()) {
-    throw json::ReadError(QStringLiteral("The cached user is not readable: %1").arg(parseError.errorString()));
-  }
-  co_return UserModel::fromJson(document.object());
+  co_return UserModel::fromJson(json::parseObject(cached->toUtf8(), QStringLiteral("The cached user")));
 }
 
 QCoro::Task<> AuthRepo::logout(std::optional<QString> fcmToken) {

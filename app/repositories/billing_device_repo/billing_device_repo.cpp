@@ -1,16 +1,14 @@
 #include "repositories/billing_device_repo/billing_device_repo.h"
 
+#include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
-#include "models/user_model/json_read.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 namespace velto {
-
-Q_DECLARE_LOGGING_CATEGORY(lcAuth)
 
 const QString BillingDeviceRepo::kSuspendDeviceDocument =
     QStringLiteral(R"(mutation SuspendDevice($deviceId: String!, $branchId: Int!) {
@@ -31,12 +29,7 @@ const QString BillingDeviceRepo::kSuspendDeviceDocument =
 
 namespace {
 BillingDeviceModel decodeDevice(const QString& text) {
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-  if (!document.isObject()) {
-    throw json::ReadError(QStringLiteral("A stored billing device is not readable: %1").arg(parseError.errorString()));
-  }
-  return BillingDeviceModel::fromJson(document.object());
+  return BillingDeviceModel::fromJson(json::parseObject(text.toUtf8(), QStringLiteral("A stored billing device")));
 }
 }  // namespace
 

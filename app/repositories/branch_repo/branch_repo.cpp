@@ -1,16 +1,14 @@
 #include "repositories/branch_repo/branch_repo.h"
 
+#include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
-#include "models/user_model/json_read.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 namespace velto {
-
-Q_LOGGING_CATEGORY(lcBranch, "velto.branch")
 
 const QString BranchRepo::kGetBranchesDocument = QStringLiteral(R"(query GetBranches($input: getBranchInput!) {
   getBranches(input: $input) {
@@ -91,11 +89,8 @@ const QString BranchRepo::kUploadFileDocument = QStringLiteral(R"(mutation Uploa
 })");
 
 namespace {
-// A list the server left out reads as empty.
-template <typename T>
-QList<T> readObjects(const QJsonValue& value) {
-  return json::readObjects<T>(value.toArray(), QStringLiteral("Expected an object in the list"));
-}
+const auto kCreateBranchFields = std::make_tuple(json::optional("id", &CreateBranchResult::id),
+                                                 json::optional("message", &CreateBranchResult::message));
 }  // namespace
 
 QCoro::Task<QList<BranchModel>> BranchRepo::getBranches() {
@@ -103,7 +98,8 @@ QCoro::Task<QList<BranchModel>> BranchRepo::getBranches() {
   try {
     const QJsonObject variables{{QStringLiteral("input"), QJsonObject{{QStringLiteral("perPage"), 100}}}};
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBranchesDocument, variables);
-    co_return readObjects<BranchModel>(data ? data->value(QStringLiteral("getBranches")) : QJsonValue());
+    co_return json::readList<BranchModel>(data ? data->value(QStringLiteral("getBranches")) : QJsonValue(),
+                                          QStringLiteral("getBranches"));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -116,19 +112,16 @@ QCoro::Task<QList<BranchModel>> BranchRepo::cachedBranchOr(std::exception_ptr fa
     std::rethrow_exception(failure);
   }
   qCInfo(lcBranch) << "Branches unavailable; using the cached branch";
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(cached->toUtf8(), &parseError);
-  if (!document.isObject()) {
-    throw json::ReadError(QStringLiteral("The cached branch is not readable: %1").arg(parseError.errorString()));
-  }
-  co_return QList<BranchModel>{BranchModel::fromJson(document.object())};
+  co_return QList<BranchModel>{
+      BranchModel::fromJson(json::parseObject(cached->toUtf8(), QStringLiteral("The cached branch")))};
 }
 
 QCoro::Task<QList<BranchTypeModel>> BranchRepo::getBranchTypes() {
   try {
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBranchTypesDocument);
     const QJsonValue branch = data ? data->value(QStringLiteral("branch")) : QJsonValue();
-    co_return readObjects<BranchTypeModel>(branch.toObject().value(QStringLiteral("types")));
+    co_return json::readList<BranchTypeModel>(branch.toObject().value(QStringLiteral("types")),
+                                              QStringLiteral("branch.types"));
   } catch (const std::exception& error) {
     qCInfo(lcBranch) << "Branch types unavailable:" << error.what();
   }
@@ -138,7 +131,8 @@ QCoro::Task<QList<BranchTypeModel>> BranchRepo::getBranchTypes() {
 QCoro::Task<QList<BranchSettingsModel>> BranchRepo::getSettings() {
   const std::optional<QJsonObject> data = co_await m_graphql.query(kSettingsDocument);
   const QJsonValue settings = data ? data->value(QStringLiteral("settings")) : QJsonValue();
-  co_return readObjects<BranchSettingsModel>(settings.toObject().value(QStringLiteral("settings")));
+  co_return json::readList<BranchSettingsModel>(settings.toObject().value(QStringLiteral("settings")),
+                                                QStringLiteral("settings.settings"));
 }
 
 QJsonObject BranchRepo::branchInput(const QString& name, qint64 branchTypeId, qint64 countryId, const QString& address,
@@ -167,10 +161,7 @@ QCoro::Task<CreateBranchResult> BranchRepo::createBranch(QString name, qint64 br
       {QStringLiteral("input"), branchInput(name, branchTypeId, countryId, address, phone, description, logo)}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kCreateBranchDocument, variables);
   const QJsonObject created = data ? data->value(QStringLiteral("createBranch")).toObject() : QJsonObject();
-  CreateBranchResult result;
-  result.id = json::optionalInt(created, QStringLiteral("id"));
-  result.message = json::optionalString(created, QStringLiteral("message"));
-  co_return result;
+  co_return json::readRecord<CreateBranchResult>("createBranch", created, kCreateBranchFields);
 }
 
 QCoro::Task<QJsonObject> BranchRepo::editBranch(qint64 id, QString name, qint64 branchTypeId, qint64 countryId,

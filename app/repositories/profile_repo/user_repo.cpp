@@ -1,16 +1,13 @@
 #include "repositories/profile_repo/user_repo.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
-#include "models/user_model/json_read.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 namespace velto {
-
-Q_DECLARE_LOGGING_CATEGORY(lcAuth)
 
 const QString UserRepo::kMeDocument = QStringLiteral(R"(query Me {
   me {

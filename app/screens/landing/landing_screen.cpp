@@ -3,6 +3,7 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -14,7 +15,6 @@
 #include "widgets/router/app_router.h"
 
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -22,8 +22,6 @@
 namespace velto {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLanding, "velto.landing")
 
 constexpr const char* kUrlLauncherChannel = "velto/url_launcher";
 constexpr const char* kLaunchMethod = "launch";

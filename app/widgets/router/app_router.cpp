@@ -3,6 +3,7 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/page_result.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
@@ -10,12 +11,9 @@
 #include "widgets/router/not_found_page.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcRouter, "velto.router")
 
 namespace velto {
 

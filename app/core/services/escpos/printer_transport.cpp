@@ -1,15 +1,13 @@
 #include "core/services/escpos/printer_transport.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QVariantMap>
 
 namespace velto {
-
-Q_LOGGING_CATEGORY(lcPrinter, "velto.printer")
 
 namespace {
 

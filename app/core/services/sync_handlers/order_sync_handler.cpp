@@ -1,16 +1,15 @@
 #include "core/services/sync_handlers/order_sync_handler.h"
 
 #include "core/database/app_database.h"
+#include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/uuid_util.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 #include <cmath>
 #include <stdexcept>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSync)
 
 namespace velto {
 
@@ -174,8 +173,8 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     const QJsonObject data = co_await std::move(call);
     const QJsonValue id = data.value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id"));
     QString idText;
-    if (id.isDouble()) {
-      idText = QString::number(static_cast<qint64>(id.toDouble()));
+    if (const std::optional<qint64> number = json::wholeNumber<qint64>(id)) {
+      idText = QString::number(*number);
     } else if (id.isString()) {
       idText = id.toString();
     }
