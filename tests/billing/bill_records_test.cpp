@@ -1,11 +1,11 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
 
+#include "core/json/json_fields.h"
 #include "core/utils/clock.h"
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
 #include "models/bill_model/checkout_models.h"
-#include "core/json/json_fields.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 

@@ -1,8 +1,8 @@
 #include "models/bill_model/checkout_models.h"
 
+#include "core/json/json_fields.h"
 #include "core/utils/clock.h"
 #include "models/bill_model/bill_dates.h"
-#include "core/json/json_fields.h"
 
 namespace velto {
 
@@ -113,7 +113,7 @@ QString billTransactionDate(const BillModel& bill) {
   if (!bill.invoiceDateAd.isEmpty()) {
     return bill.invoiceDateAd;
   }
-  return nepalIsoDateTime(Clock::current().now());
+  return localIsoDateTime(Clock::current().now());
 }
 
 std::optional<QString> joinTableNames(const QStringList& names) {
