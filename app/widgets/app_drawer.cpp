@@ -318,6 +318,7 @@ void AppDrawer::rebuild() {
     isMart = branchBloc.isMart();
   }
   const QString location = m_matchedLocation ? m_matchedLocation() : QString();
+  m_locationKnown = !location.isEmpty();
   const bool billing = AppConfig::enableBillingFeature();
 
   if (m_body) {
@@ -553,10 +554,11 @@ QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, ShellI
   column->addWidget(children);
 
   // The location decides only when the section first appears; afterwards only the user's toggles.
-  if (!m_sectionChoice.contains(title)) {
+  // (A drawer built before its page is in place has no location yet: nothing is decided then.)
+  if (!m_sectionChoice.contains(title) && m_locationKnown) {
     m_sectionChoice.insert(title, initiallyExpanded);
   }
-  const bool expanded = m_sectionChoice.value(title);
+  const bool expanded = m_sectionChoice.value(title, initiallyExpanded);
   children->setVisible(expanded);
   header->setTrailing(expanded ? DrawerTile::Trailing::Collapse : DrawerTile::Trailing::Expand);
   connect(header, &QAbstractButton::clicked, this, [this, title, header, children] {

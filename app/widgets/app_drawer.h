@@ -132,6 +132,7 @@ class AppDrawer : public QWidget {
   QPointer<QWidget> m_body;
   // Whether each section is open: from the location when it first appears, then the user's toggles.
   QHash<QString, bool> m_sectionChoice;
+  bool m_locationKnown = false;
   bool m_applyBillingPresent = false;  // the apply button was part of the last build
   bool m_rebuildQueued = false;
 };

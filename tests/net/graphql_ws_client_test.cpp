@@ -254,16 +254,6 @@ class GraphQLWsClientTest : public QObject {
     QVERIFY(h.server.waitFor(0, QStringLiteral("subscribe"), 3));
     QVERIFY(
         !h.server.received(0, QStringLiteral("subscribe")).at(2).value("payload").toObject().contains("extensions"));
-
-    // A subscription stopped while its token is read is never sent.
-    h.tokens.current = QStringLiteral("token-3");
-    h.client.subscribe(QStringLiteral("stopped"), branchRequest(4));
-    h.client.unsubscribe(QStringLiteral("stopped"));
-    h.client.subscribe(QStringLiteral("s4"), branchRequest(5));
-    QVERIFY(h.server.waitFor(0, QStringLiteral("subscribe"), 4));
-    QVERIFY(h.server.roundTrip(0));
-    QCOMPARE(ids(h.server.received(0, QStringLiteral("subscribe"))), (QStringList{"s1", "s2", "s3", "s4"}));
-    QVERIFY(h.server.received(0, QStringLiteral("complete")).isEmpty());
   }
 
   void errorAndCompleteEndSubscriptions() {

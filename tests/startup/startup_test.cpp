@@ -93,14 +93,14 @@ class OnlineWorld {
   }
   Providers& providers() { return mainApp->providers(); }
 
-  StorageFixture store;
+  test::StorageFixture store;
   std::unique_ptr<AppServices> services;
   QWidget host;
   std::unique_ptr<MainApp> mainApp;
 
  private:
   QTemporaryDir m_dir;
-  FakeChannel m_connectivity;
+  test::FakeChannel m_connectivity;
 };
 
 QStringList operations(test::BackendLauncher& backend) {
