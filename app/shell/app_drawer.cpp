@@ -224,13 +224,6 @@ ApplyBillingButton::ApplyBillingButton(AppContext& context, qint64 branchId, Bil
 
   if (m_watch) {
     connect(m_watch, &BillingProfileWatch::statusChanged, this, &ApplyBillingButton::refresh);
-    // Once per appearance, after the first frame.
-    QTimer::singleShot(0, this, [this] {
-      if (!m_fetched && m_watch && isVisibleTo(window())) {
-        m_fetched = true;
-        m_watch->fetchProfile(m_branchId);
-      }
-    });
   }
   refresh();
 }
@@ -298,6 +291,18 @@ void AppDrawer::scheduleRebuild() {
   });
 }
 
+void AppDrawer::scheduleBillingProfileFetch() {
+  // Once per appearance of the button, after its first frame, when it is still part of the drawer;
+  // rebuilds while it stays (navigation, branch states, another branch) do not fetch again.
+  QTimer::singleShot(0, this, [this] {
+    ApplyBillingButton* button = applyBillingButton();
+    if (!m_applyBillingPresent || !button || !m_context.providers.contains<BillingProfileWatch>()) {
+      return;
+    }
+    m_context.providers.read<BillingProfileWatch>().fetchProfile(button->branchId());
+  });
+}
+
 void AppDrawer::rebuild() {
   Providers& providers = m_context.providers;
   const bool isPosMode = providers.contains<PosModeService>() && providers.read<PosModeService>().isPosMode();
@@ -313,6 +318,7 @@ void AppDrawer::rebuild() {
     isMart = branchBloc.isMart();
   }
   const QString location = m_matchedLocation ? m_matchedLocation() : QString();
+  m_locationKnown = !location.isEmpty();
   const bool billing = AppConfig::enableBillingFeature();
 
   if (m_body) {
@@ -403,6 +409,12 @@ void AppDrawer::rebuild() {
     BillingProfileWatch* watch =
         providers.contains<BillingProfileWatch>() ? &providers.read<BillingProfileWatch>() : nullptr;
     entries->addWidget(new ApplyBillingButton(m_context, branch->id, watch, list));
+    if (!m_applyBillingPresent) {
+      m_applyBillingPresent = true;
+      scheduleBillingProfileFetch();
+    }
+  } else {
+    m_applyBillingPresent = false;
   }
   entries->addStretch(1);
   scroll->setWidget(list);
@@ -429,10 +441,12 @@ QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMod
 
   auto* first = new QHBoxLayout();
   first->setSpacing(10);
-  auto* logo = new NetworkAvatar(36, ShellIcon::Store, card);
-  logo->setObjectName(QStringLiteral("drawer_branch_logo"));
-  logo->setUrl(orEmpty(branch.logo));
-  first->addWidget(logo, 0, Qt::AlignTop);
+  if (!orEmpty(branch.logo).trimmed().isEmpty()) {
+    auto* logo = new NetworkAvatar(36, ShellIcon::Store, card);
+    logo->setObjectName(QStringLiteral("drawer_branch_logo"));
+    logo->setUrl(*branch.logo);
+    first->addWidget(logo, 0, Qt::AlignTop);
+  }
 
   auto* nameColumn = new QVBoxLayout();
   nameColumn->setSpacing(4);
@@ -539,6 +553,11 @@ QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, ShellI
   }
   column->addWidget(children);
 
+  // The location decides only when the section first appears; afterwards only the user's toggles.
+  // (A drawer built before its page is in place has no location yet: nothing is decided then.)
+  if (!m_sectionChoice.contains(title) && m_locationKnown) {
+    m_sectionChoice.insert(title, initiallyExpanded);
+  }
   const bool expanded = m_sectionChoice.value(title, initiallyExpanded);
   children->setVisible(expanded);
   header->setTrailing(expanded ? DrawerTile::Trailing::Collapse : DrawerTile::Trailing::Expand);

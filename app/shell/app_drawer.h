@@ -63,13 +63,14 @@ class ToggleSwitch : public QAbstractButton {
 
 // The "Apply for Velto Billing" button: shown while the branch's billing profile is unknown to be
 // there (initial state, also after a fetch that found none, or an error); hidden while loading and
-// once a profile is found. Fetches the profile once, after it first appears.
+// once a profile is found. The drawer fetches the profile once per appearance of the button.
 class ApplyBillingButton : public QWidget {
   Q_OBJECT
  public:
   ApplyBillingButton(AppContext& context, qint64 branchId, BillingProfileWatch* watch, QWidget* parent = nullptr);
 
   PrimaryButton* button() const { return m_button; }
+  qint64 branchId() const { return m_branchId; }
 
  private:
   void refresh();
@@ -78,7 +79,6 @@ class ApplyBillingButton : public QWidget {
   qint64 m_branchId;
   QPointer<BillingProfileWatch> m_watch;
   PrimaryButton* m_button = nullptr;
-  bool m_fetched = false;
 };
 
 // The navigation drawer: the product's name, the current branch's card, the destinations with the
@@ -118,6 +118,7 @@ class AppDrawer : public QWidget {
 
  private:
   void scheduleRebuild();
+  void scheduleBillingProfileFetch();
   QWidget* buildRestaurantCard(const BranchModel& branch, bool isPosMode);
   QWidget* buildBottomSelector(const std::optional<BranchModel>& branch);
   DrawerTile* buildDrawerItem(ShellIcon icon, bool selected, const QString& label, std::function<void()> onTap);
@@ -129,7 +130,10 @@ class AppDrawer : public QWidget {
   std::function<QString()> m_matchedLocation;
   QVBoxLayout* m_layout;
   QPointer<QWidget> m_body;
-  QHash<QString, bool> m_sectionChoice;  // sections the user opened or closed
+  // Whether each section is open: from the location when it first appears, then the user's toggles.
+  QHash<QString, bool> m_sectionChoice;
+  bool m_locationKnown = false;
+  bool m_applyBillingPresent = false;  // the apply button was part of the last build
   bool m_rebuildQueued = false;
 };
 

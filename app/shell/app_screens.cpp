@@ -4,6 +4,7 @@
 #include "screens/login/login_route.h"
 #include "screens/welcome/welcome_screen.h"
 #include "shell/responsive_layout.h"
+#include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
 
 #include <QPointer>
@@ -18,6 +19,11 @@ void registerShell(AppRouter& router) {
     // The shell page highlights where the shell was last navigated to; a full-window route with a
     // drawer of its own highlights its own path.
     const QString ownPath = content ? content->property(kRoutePathProperty).toString() : QString();
+    if (content && ownPath.isEmpty()) {
+      // The shell's own navigator: sheets opened from its screens cover the content beside the
+      // drawer, centred on it, not the whole window.
+      ResponsiveModalUtil::setNavigatorHost(content);
+    }
     std::function<QString()> matched = [guarded, ownPath] {
       if (!ownPath.isEmpty()) {
         return ownPath;

@@ -36,12 +36,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
         return std::make_unique<AuthBloc>(authRepo, notificationRepo, branchBloc, profileBloc, deviceRepo);
       },
       [](AuthBloc& bloc) { bloc.add(AppStarted{}); });
-  // The role follows the current branch through the root view's branch listener.
-  providers.add<RbacBloc>([](Providers& p) {
-    auto bloc = std::make_unique<RbacBloc>(p.read<MemberRepo>(), RbacService());
-    clearRbacOnSessionChange(*bloc, p.read<BranchBloc>(), p.read<AuthBloc>());
-    return bloc;
-  });
+  // The role follows the person signed in and the current branch through the root view's listeners.
+  providers.add<RbacBloc>([](Providers& p) { return std::make_unique<RbacBloc>(p.read<MemberRepo>(), RbacService()); });
   providers.add<SocketBloc>([](Providers& p) {
     return std::make_unique<SocketBloc>(
         &p.read<SocketService>(),

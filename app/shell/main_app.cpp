@@ -81,9 +81,22 @@ MainApp::~MainApp() {
 
 void MainApp::onAuthState() {
   const AuthState state = m_providers.read<AuthBloc>().state();
-  if (std::holds_alternative<AuthenticationAuthenticated>(state)) {
+  if (const auto* authenticated = std::get_if<AuthenticationAuthenticated>(&state)) {
     m_providers.read<SocketBloc>().add(SocketConnect{});
+    if (const std::optional<UserModel>& user = authenticated->authData.user) {
+      if (m_rolePerson && *m_rolePerson != user->id) {
+        // Another person signed in on this terminal: the previous person's rights go at once.
+        clearRole();
+      }
+      m_rolePerson = user->id;
+      const BranchState branchState = m_providers.read<BranchBloc>().state();
+      if (const auto* loaded = std::get_if<BranchLoaded>(&branchState); loaded && loaded->selectedBranch) {
+        requestRole(loaded->selectedBranch->id);
+      }
+    }
   } else if (std::holds_alternative<AuthenticationUnauthenticated>(state)) {
+    m_rolePerson.reset();
+    clearRole();
     m_providers.read<SocketBloc>().add(SocketDisconnect{});
     // The order, order-history, product, category, draft, product-setup and notification state
     // holders forget their last branch here once they are part of the application.
@@ -104,7 +117,7 @@ void MainApp::onPosSessionState() {
     }
     const BranchState branchState = m_providers.read<BranchBloc>().state();
     if (const auto* loaded = std::get_if<BranchLoaded>(&branchState); loaded && loaded->selectedBranch) {
-      m_providers.read<RbacBloc>().add(FetchRole{loaded->selectedBranch->id});
+      requestRole(loaded->selectedBranch->id);
     }
   } else if (std::holds_alternative<PosSessionNoSession>(state)) {
     detach(restoreOwnerSession(), QStringLiteral("MainApp.restoreOwnerSession"));
@@ -114,34 +127,66 @@ void MainApp::onPosSessionState() {
 QCoro::Task<> MainApp::restoreOwnerSession() {
   QPointer self(this);
   AuthRepo& authRepo = m_providers.read<AuthRepo>();
-  std::optional<UserModel> user;
+  std::optional<QString> token;
   try {
-    user = co_await authRepo.getMe();
+    token = co_await authRepo.getAccessToken();
   } catch (const std::exception& error) {
-    // The repository answers with none rather than failing; an unreadable cache counts as none.
-    qCWarning(lcMainApp) << "restoring the owner's session found no user:" << error.what();
+    qCWarning(lcMainApp) << "reading the stored session failed:" << error.what();
   }
   if (!self) {
     co_return;
   }
+  const bool hasSession = token && !token->isEmpty();
+  std::optional<UserModel> user;
+  if (hasSession) {
+    try {
+      user = co_await authRepo.getMe();
+    } catch (const std::exception& error) {
+      // The repository answers with none rather than failing; an unreadable cache counts as none.
+      qCWarning(lcMainApp) << "restoring the owner's session found no user:" << error.what();
+    }
+    if (!self) {
+      co_return;
+    }
+  }
   AuthBloc& auth = m_providers.read<AuthBloc>();
-  if (!user) {
-    auth.add(UserLoggedOut{});
-  } else {
+  if (user) {
     AuthModel authData;
     authData.accessToken = kAdminRestoredMarker;
     authData.user = *user;
     auth.add(UserLoggedIn{authData});
+  } else if (hasSession || std::holds_alternative<AuthenticationAuthenticated>(auth.state())) {
+    auth.add(UserLoggedOut{});
   }
+  // Otherwise no session is stored and nobody is signed in: there is nothing to ask the server and
+  // nothing to sign out; the start-up check reaches the signed-out state by itself.
   m_providers.read<PosModeService>().togglePosMode(false);
+}
+
+void MainApp::requestRole(qint64 branchId) {
+  if (m_roleBranchId == branchId) {
+    return;  // asked already; the state holder keeps it fresh
+  }
+  m_roleBranchId = branchId;
+  m_providers.read<RbacBloc>().add(FetchRole{branchId});
+}
+
+void MainApp::clearRole() {
+  m_roleBranchId.reset();
+  m_providers.read<RbacBloc>().add(ClearRole{});
 }
 
 void MainApp::onBranchState() {
   const BranchState state = m_providers.read<BranchBloc>().state();
-  RbacBloc& rbac = m_providers.read<RbacBloc>();
+  if (std::holds_alternative<BranchLoading>(state)) {
+    return;  // the list is on its way; what it selects decides
+  }
   const auto* loaded = std::get_if<BranchLoaded>(&state);
+  if (loaded && loaded->isRefreshing) {
+    return;  // the same selection while the list is fetched again
+  }
   if (!loaded || !loaded->selectedBranch) {
-    rbac.add(ClearRole{});
+    clearRole();
     return;
   }
   const qint64 branchId = loaded->selectedBranch->id;
@@ -151,7 +196,7 @@ void MainApp::onBranchState() {
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
   }
   m_lastBranchId = branchId;
-  rbac.add(FetchRole{branchId});
+  requestRole(branchId);
 }
 
 QCoro::Task<> MainApp::onSessionExpired() {

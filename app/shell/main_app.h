@@ -50,12 +50,18 @@ class MainApp : public QWidget {
   void onPosSessionState();
   void onBranchState();
   QCoro::Task<> restoreOwnerSession();
+  // The role of the current branch for the person signed in: asked once per person and branch
+  // (the state holder refreshes it by itself), cleared when nobody or another person is signed in.
+  void requestRole(qint64 branchId);
+  void clearRole();
 
   const InstanceProvider m_instanceProvider;
   Providers m_platform;   // what the platform offers (the messenger)
   Providers m_providers;  // the application's lists, inside the platform's
   QPointer<AppRouter> m_router;
   std::optional<qint64> m_lastBranchId;
+  std::optional<qint64> m_rolePerson;    // the signed-in user the role was last asked for
+  std::optional<qint64> m_roleBranchId;  // the branch whose role was asked since the last clear
 };
 
 }  // namespace velto

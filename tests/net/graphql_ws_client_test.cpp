@@ -227,7 +227,33 @@ class GraphQLWsClientTest : public QObject {
     h.tokens.current = QStringLiteral("token-3");
     h.clock.advance(5s);
     QVERIFY(h.server.waitFor(1, QStringLiteral("subscribe")));
-    QCOMPARE(h.tokens.reads, 2);
+    QCOMPARE(h.tokens.reads, 3);  // two connection attempts and the one subscription sent
+  }
+
+  // Every "subscribe" carries the token stored when it goes out: after a refresh on a live
+  // connection the next subscription sends the new token, while the connection stays as it is.
+  void subscriptionCarriesTheTokenStoredWhenSent() {
+    WsHarness h;
+    QVERIFY(h.subscribeAll({"s1"}));
+    QCOMPARE(h.firstPayload(0, QStringLiteral("subscribe")).value("extensions").toObject().value("authorization"),
+             QJsonValue(QStringLiteral("Bearer token-1")));
+
+    h.tokens.current = QStringLiteral("token-2");
+    h.client.subscribe(QStringLiteral("s2"), branchRequest(2));
+    QVERIFY(h.server.waitFor(0, QStringLiteral("subscribe"), 2));
+    const QJsonObject second = h.server.received(0, QStringLiteral("subscribe")).at(1);
+    QCOMPARE(second.value(QStringLiteral("id")).toString(), QStringLiteral("s2"));
+    QCOMPARE(second.value("payload").toObject().value("extensions").toObject().value("authorization"),
+             QJsonValue(QStringLiteral("Bearer token-2")));
+    QCOMPARE(h.server.connectionCount(), 1);
+    QCOMPARE(h.server.received(0, QStringLiteral("connection_init")).size(), 1);
+
+    // With no token stored any more the message goes without the extension.
+    h.tokens.current.reset();
+    h.client.subscribe(QStringLiteral("s3"), branchRequest(3));
+    QVERIFY(h.server.waitFor(0, QStringLiteral("subscribe"), 3));
+    QVERIFY(
+        !h.server.received(0, QStringLiteral("subscribe")).at(2).value("payload").toObject().contains("extensions"));
   }
 
   void errorAndCompleteEndSubscriptions() {

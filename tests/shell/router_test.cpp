@@ -344,6 +344,45 @@ class RouterTest : public QObject {
     QCOMPARE(router.location(), QStringLiteral("/orders"));
   }
 
+  // Each state a state holder emits is evaluated on its own, even when the next one follows within
+  // the same turn of the event loop.
+  void everyStateIsEvaluatedOnItsOwn() {
+    AuthDependencies deps;
+    TestAuthBloc auth(deps);
+    PosModeService posMode;
+    TestPosSessionBloc session;
+    QObject owner;
+    AppRouter& router = AppRouter::createRouter(auth, posMode, session, *m_providers, *m_host, &owner);
+    for (const char* path : {"/", "/login", "/orders", "/pos-staff-login", "/bill-history"}) {
+      router.setScreen(QString::fromLatin1(path), probe());
+    }
+    const UserModel staff{9, "Gita", "Shah", "gita@example.com", {}, {}};
+    auth.emit(AuthenticationAuthenticated{});
+    posMode.togglePosMode(true);
+    session.emit(PosSessionActive{staff});
+    settle();
+    router.go(QStringLiteral("/bill-history"));
+    QCOMPARE(router.location(), QStringLiteral("/bill-history"));
+
+    // The session ends and a staff member is active again: the first state alone sends the
+    // terminal to the staff log-in, where the second leaves it.
+    session.emit(PosSessionNoSession{});
+    session.emit(PosSessionActive{UserModel{10, "Hari", "Rai", "hari@example.com", {}, {}}});
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/pos-staff-login"));
+    QVERIFY(visibleProbe(router));
+
+    // Outside POS mode, signed out and in again at once: "/login", and from there "/orders".
+    posMode.togglePosMode(false);
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/orders"));
+    router.go(QStringLiteral("/bill-history"));
+    auth.emit(AuthenticationUnauthenticated{});
+    auth.emit(AuthenticationAuthenticated{});
+    settle();
+    QCOMPARE(router.location(), QStringLiteral("/orders"));
+  }
+
   // The exit guard is asked before its page leaves by go or pop (and may take its time), but not
   // when a page is pushed over it; a refusal keeps the page.
   void exitGuardDecidesWhetherThePageLeaves() {

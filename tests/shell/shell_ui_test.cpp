@@ -1,5 +1,6 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/services/remote_config_service.h"
 #include "core/services/storage_preferences.h"
 #include "core/themes/app_theme.h"
 #include "repositories/member_repo/member_repo.h"
@@ -15,6 +16,7 @@
 #include "support/picture.h"
 #include "support/test_registry.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/app_bottom_sheet.h"
 #include "widgets/fatal_error_view.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace velto;
@@ -204,6 +207,9 @@ class ShellUiTest : public QObject {
     QVERIFY(std::holds_alternative<PosSessionNoSession>(app->providers().read<PosSessionBloc>().state()));
     QVERIFY(!PosModeService::instance().isPosMode());
     QCOMPARE(app->router().location(), QStringLiteral("/"));
+    QApplication::processEvents();
+    // "Create Account" fills the width of the lower part, within its 24 px margins.
+    QCOMPARE(landing->createAccountButton()->width(), landing->width() - 48);
     savePicture(host, QStringLiteral("start_page.png"));
   }
 
@@ -246,6 +252,9 @@ class ShellUiTest : public QObject {
     QVERIFY(welcome);
     QVERIFY(!welcome->appBarActions()->bell());
     QVERIFY(welcome->setUpButton()->isInteractive());
+    QApplication::processEvents();
+    // "Set up your business" fills the width of the page's body, within its 32 px margins.
+    QCOMPARE(welcome->setUpButton()->width(), welcome->width() - 64);
     savePicture(scene.window, QStringLiteral("welcome_page.png"));
   }
 
@@ -281,6 +290,159 @@ class ShellUiTest : public QObject {
     if (!mart && !posMode) {
       savePicture(scene.window, QStringLiteral("shell_with_drawer.png"));
     }
+  }
+
+  // The apply-for-billing button fetches the profile once per appearance: navigation, branch states
+  // and another branch rebuild the drawer without fetching again. A section opens from the
+  // location it starts at and afterwards only by the user's hand.
+  void drawerFetchesOnceAndKeepsSections() {
+    RemoteConfigService config;
+    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "showApplyBilling": true})"));
+    RemoteConfigService::setInstance(&config);
+    struct Restore {
+      ~Restore() { RemoteConfigService::setInstance(nullptr); }
+    } restore;
+    ShellScene scene;
+    scene.branches.emit(loadedBranches(false));
+    scene.router->go(QStringLiteral("/reports"));
+    scene.window.show();
+    QApplication::processEvents();
+    AppDrawer* drawer = scene.drawer();
+    QVERIFY(drawer);
+    QCOMPARE(drawer->selectedLabel(), QStringLiteral("Reports"));
+    QVERIFY(drawer->isSectionExpanded(AppDrawer::kFinanceSection));
+    QVERIFY(!drawer->isSectionExpanded(AppDrawer::kManagementSection));
+    QVERIFY(waitUntil([&] { return !scene.billing.fetched.isEmpty(); }));
+    QCOMPARE(scene.billing.fetched, QList<qint64>{5});
+    QVERIFY(drawer->applyBillingButton() && drawer->applyBillingButton()->isVisible());
+
+    // Moving on keeps the section open and selects the new entry; nothing is fetched again.
+    scene.router->go(QStringLiteral("/orders"));
+    QApplication::processEvents();
+    QCOMPARE(drawer->selectedLabel(), QStringLiteral("Orders"));
+    QVERIFY(drawer->isSectionExpanded(AppDrawer::kFinanceSection));
+    BranchLoaded other = loadedBranches(false);
+    scene.branches.emit(other.copyWithRefreshing(true));
+    other.selectedBranch->id = 6;
+    other.branches = {*other.selectedBranch};
+    scene.branches.emit(other);
+    QTest::qWait(50);
+    QCOMPARE(scene.billing.fetched, QList<qint64>{5});
+    QVERIFY(drawer->applyBillingButton()->isVisible());
+    QCOMPARE(drawer->applyBillingButton()->branchId(), 6);
+
+    // The user closes the section; navigating into it does not open it again, and the user's
+    // opening of the other one stays.
+    drawer->tile(AppDrawer::kFinanceSection)->click();
+    drawer->tile(AppDrawer::kManagementSection)->click();
+    QVERIFY(!drawer->isSectionExpanded(AppDrawer::kFinanceSection));
+    scene.router->go(QStringLiteral("/finance"));
+    QApplication::processEvents();
+    QVERIFY(!drawer->isSectionExpanded(AppDrawer::kFinanceSection));
+    QVERIFY(drawer->isSectionExpanded(AppDrawer::kManagementSection));
+    scene.router->go(QStringLiteral("/members"));
+    QApplication::processEvents();
+    QCOMPARE(drawer->selectedLabel(), QStringLiteral("Members"));
+    savePicture(scene.window, QStringLiteral("drawer_sections_kept.png"));
+
+    // The button goes (POS mode) and comes back: a new appearance fetches once more.
+    scene.posMode.togglePosMode(true);
+    QApplication::processEvents();
+    QVERIFY(!drawer->applyBillingButton());
+    scene.posMode.togglePosMode(false);
+    QVERIFY(waitUntil([&] { return scene.billing.fetched.size() == 2; }));
+    QCOMPARE(scene.billing.fetched, (QList<qint64>{5, 6}));
+    QTest::qWait(50);
+    QCOMPARE(scene.billing.fetched.size(), 2);
+  }
+
+  // The branch card shows the logo circle only for a branch that has a logo.
+  void branchLogoOnlyWithALogo() {
+    ShellScene scene;
+    scene.branches.emit(loadedBranches(false));
+    scene.router->go(QStringLiteral("/orders"));
+    scene.window.show();
+    QApplication::processEvents();
+    AppDrawer* drawer = scene.drawer();
+    QVERIFY(drawer->branchCard());
+    QVERIFY(!drawer->branchCard()->findChild<QWidget*>(QStringLiteral("drawer_branch_logo")));
+    savePicture(scene.window, QStringLiteral("drawer_card_without_logo.png"));
+
+    BranchLoaded withLogo = loadedBranches(false);
+    withLogo.selectedBranch->logo = QStringLiteral("http://127.0.0.1:9/logo.png");
+    scene.branches.emit(withLogo);
+    QApplication::processEvents();
+    drawer->rebuild();
+    QVERIFY(drawer->branchCard()->findChild<QWidget*>(QStringLiteral("drawer_branch_logo")));
+  }
+
+  // A sheet opened from a screen of the shell covers the content beside the drawer, centred on it,
+  // and leaves the drawer uncovered.
+  void sheetOpensOverTheShellContent() {
+    ShellScene scene;
+    scene.branches.emit(loadedBranches(false));
+    scene.router->go(QStringLiteral("/orders"));
+    scene.window.show();
+    QApplication::processEvents();
+    QWidget* content = scene.router->shellNavigatorWidget();
+    QVERIFY(content);
+    auto* body = new QLabel(QStringLiteral("Choose the order type for the new order."));
+    body->setContentsMargins(20, 20, 20, 20);
+    QPointer<ModalSheet> sheet =
+        AppBottomSheet::open(body, content->findChild<AppBarActions*>(), QStringLiteral("New order"));
+    QVERIFY(sheet);
+    QApplication::processEvents();
+    QCOMPARE(sheet->parentWidget(), content);
+    const QRect covered(sheet->mapTo(&scene.window, QPoint(0, 0)), sheet->size());
+    const QRect contentArea(content->mapTo(&scene.window, QPoint(0, 0)), content->size());
+    QCOMPARE(covered, contentArea);
+    QVERIFY(covered.left() > scene.drawer()->width());
+    const QRect panel(sheet->panel()->mapTo(&scene.window, QPoint(0, 0)), sheet->panel()->size());
+    QVERIFY(qAbs(panel.center().x() - contentArea.center().x()) <= 1);
+    savePicture(scene.window, QStringLiteral("sheet_over_shell_content.png"));
+    sheet->pop();
+  }
+
+  // The not-found page's Home button keeps one colour after the user moved between two drawer
+  // entries (the keyboard focus may land on it when the drawer is rebuilt).
+  void notFoundHomeKeepsOneColour() {
+    ShellScene scene;
+    scene.branches.emit(loadedBranches(false));
+    scene.router->go(QStringLiteral("/reports"));
+    scene.window.show();
+    QApplication::processEvents();
+    const auto homeFill = [&scene] {
+      auto* home = scene.window.findChild<QPushButton*>(QStringLiteral("notFoundHome"));
+      QImage image = home->grab().toImage();
+      // Inside the button, away from its round ends and above the label.
+      return image.pixelColor(home->width() / 2, 3).name();
+    };
+    const auto homeLabelBackground = [&scene] {
+      auto* home = scene.window.findChild<QPushButton*>(QStringLiteral("notFoundHome"));
+      QImage image = home->grab().toImage();
+      // Just left of the label, on its line.
+      const int textLeft = (home->width() - home->fontMetrics().horizontalAdvance(home->text())) / 2;
+      return image.pixelColor(textLeft - 3, home->height() / 2).name();
+    };
+    const QString fill = homeFill();
+    QCOMPARE(homeLabelBackground(), fill);
+    scene.drawer()->tile(QStringLiteral("Finance"))->click();
+    QApplication::processEvents();
+    scene.drawer()->tile(QStringLiteral("Reports"))->click();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(scene.window.findChildren<QPushButton*>(QStringLiteral("notFoundHome")).size(), 1);
+    // The page that was left took the keyboard focus with it; it moves on to the new Home button
+    // as focus does when its widget goes away.
+    scene.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    auto* home = scene.window.findChild<QPushButton*>(QStringLiteral("notFoundHome"));
+    home->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QVERIFY(home->hasFocus());
+    QCOMPARE(homeFill(), fill);
+    QCOMPARE(homeLabelBackground(), fill);
+    savePicture(scene.window, QStringLiteral("not_found_after_drawer.png"));
   }
 
   // The bell counts up to 9 and shows "9+" beyond.

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace velto::test {
@@ -77,6 +78,9 @@ int runRegisteredTests(int argc, char** argv) {
 }  // namespace velto::test
 
 int main(int argc, char** argv) {
+  // Dates follow the machine's zone; every test runs in Kathmandu time so its results are fixed.
+  qputenv("TZ", "Asia/Kathmandu");
+  tzset();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }

@@ -7,13 +7,15 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <ctime>
+
 using namespace velto;
 using namespace std::chrono_literals;
 
 namespace {
 // A moment given as Kathmandu wall-clock time, as UTC for the clock.
 QDateTime kathmandu(int y, int m, int d, int hh = 12, int mm = 0, int ss = 0, int ms = 0) {
-  return QDateTime(QDate(y, m, d), QTime(hh, mm, ss, ms), TimeHelper::localZone()).toUTC();
+  return QDateTime(QDate(y, m, d), QTime(hh, mm, ss, ms), QTimeZone(QByteArrayLiteral("Asia/Kathmandu"))).toUTC();
 }
 }  // namespace
 
@@ -121,6 +123,18 @@ class HelpersTest : public QObject {
                                     << "2025-03-05";
     QTest::newRow("microseconds") << "2025-12-31T18:15:00.123456Z"
                                   << "2026-01-01";
+    QTest::newRow("basic date") << "20250305"
+                                << "2025-03-05";
+    QTest::newRow("hour only") << "2025-03-05T18"
+                               << "2025-03-05";
+    QTest::newRow("hour only, UTC, crosses midnight") << "2025-03-05T19Z"
+                                                      << "2025-03-06";
+    QTest::newRow("basic date and time") << "20250305T183000Z"
+                                         << "2025-03-06";
+    QTest::newRow("hours and minutes without colon") << "2025-03-05T1814Z"
+                                                     << "2025-03-05";
+    QTest::newRow("basic date, invalid month") << "20251305"
+                                               << "20251305";
     QTest::newRow("no date") << "yesterday"
                              << "yesterday";
     QTest::newRow("invalid day") << "2025-02-30"
@@ -132,6 +146,32 @@ class HelpersTest : public QObject {
     QFETCH(QString, input);
     QFETCH(QString, text);
     QCOMPARE(velto::formatDate(input), text);
+  }
+  // The machine's zone is followed, not a fixed one: the same instants read in New York.
+  void followsTheMachineZone() {
+    struct ZoneScope {
+      explicit ZoneScope(const char* zone) {
+        qputenv("TZ", zone);
+        tzset();
+      }
+      ~ZoneScope() {
+        qputenv("TZ", "Asia/Kathmandu");
+        tzset();
+      }
+    } zone("America/New_York");
+    QCOMPARE(TimeHelper::localZone().id(), QByteArray("America/New_York"));
+    // 03:00 UTC on 5 March is 22:00 on 4 March in New York (08:45 on 5 March in Kathmandu).
+    QCOMPARE(velto::formatDate(QStringLiteral("2025-03-05T03:00:00Z")), QStringLiteral("2025-03-04"));
+    // A local text stays on its own day.
+    QCOMPARE(velto::formatDate(QStringLiteral("2025-03-05T23:30:00")), QStringLiteral("2025-03-05"));
+    // 02:00 UTC on 16 July is still 15 July in New York: the old fiscal year.
+    test::FakeClock clock(QDateTime(QDate(2025, 7, 16), QTime(2, 0), QTimeZone::utc()));
+    test::FakeClock::Scope scope(clock);
+    QCOMPARE(TimeHelper::getCurrentNepaliFiscalYear(), QStringLiteral("2081-82"));
+    QCOMPARE(TimeHelper::localNow().date(), QDate(2025, 7, 15));
+    QCOMPARE(TimeHelper::localNow().time(), QTime(22, 0));
+    clock.setNow(QDateTime(QDate(2025, 7, 16), QTime(4, 0), QTimeZone::utc()));
+    QCOMPARE(TimeHelper::getCurrentNepaliFiscalYear(), QStringLiteral("2082-83"));
   }
   void formatDateMissing() { QCOMPARE(velto::formatDate(std::nullopt), QStringLiteral("N/A")); }
 

@@ -1,7 +1,5 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 
-#include "blocs/auth_bloc/auth_bloc.h"
-#include "blocs/branch_bloc/branch_bloc.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/error_handler.h"
 #include "repositories/member_repo/member_repo.h"
@@ -110,39 +108,6 @@ void RbacBloc::startPeriodicRefresh(qint64 branchId) {
   m_timer = Clock::current().createTimer();
   QObject::connect(m_timer.get(), &ClockTimer::timeout, this, [this, branchId] { add(FetchRole{branchId}); });
   m_timer->start(kRefreshInterval, false);
-}
-
-void clearRbacOnSessionChange(RbacBloc& rbac, BranchBloc& branches, AuthBloc& auth) {
-  QPointer<RbacBloc> target(&rbac);
-  QPointer<BranchBloc> branchSource(&branches);
-  QPointer<AuthBloc> authSource(&auth);
-  auto lastUser = std::make_shared<std::optional<qint64>>();
-  QObject::connect(&auth, &BlocBase::stateChanged, &rbac, [target, branchSource, authSource, lastUser] {
-    if (!target || !authSource) {
-      return;
-    }
-    const AuthState& state = authSource->state();
-    if (std::holds_alternative<AuthenticationUnauthenticated>(state)) {
-      lastUser->reset();
-      target->add(ClearRole{});
-      return;
-    }
-    const auto* authenticated = std::get_if<AuthenticationAuthenticated>(&state);
-    if (!authenticated || !authenticated->authData.user) {
-      return;
-    }
-    const qint64 userId = authenticated->authData.user->id;
-    if (lastUser->has_value() && **lastUser != userId) {
-      // Another person signed in on this terminal: the previous person's rights go at once.
-      target->add(ClearRole{});
-      if (branchSource) {
-        if (const std::optional<qint64> id = branchSource->selectedBranchId()) {
-          target->add(FetchRole{*id});
-        }
-      }
-    }
-    *lastUser = userId;
-  });
 }
 
 }  // namespace velto

@@ -13,8 +13,6 @@
 namespace velto {
 
 class MemberRepo;
-class BranchBloc;
-class AuthBloc;
 
 // The signed-in user's role and permissions in the current branch, refreshed every 60 s.
 //
@@ -49,9 +47,5 @@ class RbacBloc : public Bloc<RbacEvent, RbacState> {
   std::optional<qint64> m_successBranchId;
   quint64 m_generation = 0;
 };
-
-// Clears the role on a sign-out, and when another person signs in on this terminal (then the role of
-// the current branch is fetched again for them). The branch side is the root view's branch listener.
-void clearRbacOnSessionChange(RbacBloc& rbac, BranchBloc& branches, AuthBloc& auth);
 
 }  // namespace velto

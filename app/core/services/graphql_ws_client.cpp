@@ -64,7 +64,7 @@ void GraphQLWsClient::subscribe(const QString& id, GraphQLWsRequest request) {
     return;
   }
   auto& subscription = m_subscriptions[id];
-  subscription = Subscription{std::move(request), false};
+  subscription = Subscription{std::move(request), ++m_nextSerial, false};
   if (m_state == State::Idle) {
     open();
   } else if (m_state == State::Ready) {
@@ -138,7 +138,6 @@ QCoro::Task<> GraphQLWsClient::sendInit(QPointer<QWebSocket> socket, int attempt
     onLost(socket, failure.isEmpty() ? QStringLiteral("no access token stored") : failure);
     co_return;
   }
-  m_connectionToken = token;
   send({{QStringLiteral("type"), QStringLiteral("connection_init")},
         {QStringLiteral("payload"), QJsonObject{{kAuthorization, bearer(*token)}}}});
 }
@@ -213,18 +212,37 @@ void GraphQLWsClient::onKeepAliveTimer() {
   m_keepAliveTimer->start(kKeepAlive, true);
 }
 
-void GraphQLWsClient::sendSubscribe(const QString& id, Subscription& subscription) {
+void GraphQLWsClient::sendSubscribe(const QString& id, const Subscription& subscription) {
   if (m_state != State::Ready || !m_socket) {
     return;
   }
-  GraphQLWsRequest request = subscription.request;
-  if (m_connectionToken) {
-    request.headers.insert(kAuthorization, bearer(*m_connectionToken));
+  detach(subscribeWithToken(id, subscription.serial, m_socket), QStringLiteral("GraphQLWsClient.subscribe"));
+}
+
+QCoro::Task<> GraphQLWsClient::subscribeWithToken(QString id, quint64 serial, QPointer<QWebSocket> socket) {
+  QPointer<GraphQLWsClient> self(this);
+  std::optional<QString> token;
+  try {
+    // The token stored now: a refresh since the connection opened is carried by this message.
+    token = co_await m_tokenSource();
+  } catch (const std::exception& error) {
+    qCInfo(lcSocket) << "reading the access token for a subscription failed:" << error.what();
   }
+  if (!self || !socket || socket != self->m_socket || m_state != State::Ready) {
+    co_return;  // the connection went meanwhile; the next one sends the subscription again
+  }
+  const auto it = m_subscriptions.find(id);
+  if (it == m_subscriptions.end() || it->serial != serial || it->sent) {
+    co_return;  // stopped (or replaced) while the token was read
+  }
+  GraphQLWsRequest request = it->request;
+  if (token && !token->isEmpty()) {
+    request.headers.insert(kAuthorization, bearer(*token));
+  }
+  it->sent = true;
   send({{QStringLiteral("id"), id},
         {QStringLiteral("type"), QStringLiteral("subscribe")},
         {QStringLiteral("payload"), WsAuthSerializer::serializeRequest(request)}});
-  subscription.sent = true;
 }
 
 void GraphQLWsClient::send(const QJsonObject& message) {
@@ -247,7 +265,6 @@ void GraphQLWsClient::dropSocket(std::optional<int> closeCode) {
     m_reconnectTimer->stop();
   }
   m_awaitingPong = false;
-  m_connectionToken.reset();
   for (auto& subscription : m_subscriptions) {
     subscription.sent = false;
   }

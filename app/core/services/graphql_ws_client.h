@@ -45,9 +45,10 @@ class WsAuthSerializer {
 // A client of the graphql-transport-ws protocol on one websocket URL. The socket opens with the
 // first subscription and is then kept: every attempt sends "connection_init" with the token stored
 // at that moment, waits for "connection_ack", then (re)sends "subscribe" for every subscription still
-// held. A "ping" goes out 30 s after the acknowledgement and 30 s after every "pong"; a ping left
-// unanswered for 30 s counts as a lost connection. A lost connection is opened again 5 s later.
-// close() ends the client for good: the socket is closed and its subscriptions complete.
+// held. Each "subscribe" carries the token stored at the moment it is sent, so a subscription made
+// after a token refresh on a live connection sends the new token. A "ping" goes out 30 s after the acknowledgement and
+// 30 s after every "pong"; a ping left unanswered for 30 s counts as a lost connection. A lost connection is opened
+// again 5 s later. close() ends the client for good: the socket is closed and its subscriptions complete.
 class GraphQLWsClient : public QObject {
   Q_OBJECT
  public:
@@ -88,6 +89,7 @@ class GraphQLWsClient : public QObject {
  private:
   struct Subscription {
     GraphQLWsRequest request;
+    quint64 serial = 0;
     bool sent = false;
   };
 
@@ -97,7 +99,8 @@ class GraphQLWsClient : public QObject {
   void onMessage(QWebSocket* socket, const QString& text);
   void onLost(QWebSocket* socket, const QString& why, std::optional<int> closeCode = std::nullopt);
   void onKeepAliveTimer();
-  void sendSubscribe(const QString& id, Subscription& subscription);
+  void sendSubscribe(const QString& id, const Subscription& subscription);
+  QCoro::Task<> subscribeWithToken(QString id, quint64 serial, QPointer<QWebSocket> socket);
   void send(const QJsonObject& message);
   void setState(State state);
   // Forgets the current socket: closes it with `closeCode` (letting the closing handshake finish)
@@ -109,7 +112,7 @@ class GraphQLWsClient : public QObject {
   State m_state = State::Idle;
   QPointer<QWebSocket> m_socket;
   int m_attempts = 0;
-  std::optional<QString> m_connectionToken;
+  quint64 m_nextSerial = 0;
   QHash<QString, Subscription> m_subscriptions;
   std::unique_ptr<ClockTimer> m_keepAliveTimer;
   std::unique_ptr<ClockTimer> m_reconnectTimer;

@@ -195,7 +195,7 @@ QByteArray IrdBillPrinterService::buildInvoice(const BillPreviewViewModel& bill,
   generator.text(QStringLiteral("THANK YOU"), kCentreBold);
   generator.emptyLines(1);
   generator.text(QStringLiteral("Issued By: ") + bill.issuedBy, kCentre);
-  generator.text(QLocale::c().toString(toNepalTime(printedAt), QStringLiteral("yyyy-MM-dd hh:mm AP")), kCentre);
+  generator.text(QLocale::c().toString(toBillLocalTime(printedAt), QStringLiteral("yyyy-MM-dd hh:mm AP")), kCentre);
   generator.emptyLines(1);
   if (present(bill.qrPayload)) {
     generator.qrCode(*bill.qrPayload);

@@ -63,7 +63,7 @@ class AppTheme {
   static QFont bodyLarge() { return font(14); }
   static QFont bodyMedium() { return font(14); }
   static QFont bodySmall() { return font(12); }
-  static QFont labelLarge() { return font(14, QFont::Medium); }
+  static QFont labelLarge() { return font(14); }
   static QFont labelSmall() { return font(11, QFont::Medium); }
 
   // Registers the bundled fonts once; returns the families that were loaded.

@@ -8,10 +8,11 @@ namespace velto {
 
 QDateTime parseIsoDateTime(const QString& input) {
   const QString text = input.trimmed();
-  // yyyy-MM-dd, optionally followed by T or a space, a time with optional fraction of any length,
-  // and an optional "Z" or numeric offset (+hh, +hhmm, +hh:mm).
+  // A calendar date in extended (yyyy-MM-dd) or basic (yyyyMMdd) form, optionally followed by T or a
+  // space and a time of hours, optional minutes and seconds (colons optional) with a fraction of any
+  // length, and an optional "Z" or numeric offset (+hh, +hhmm, +hh:mm).
   static const QRegularExpression pattern(QStringLiteral(
-      R"(^([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+      R"(^([+-]?\d{4,6})-?(\d{2})-?(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
   const QRegularExpressionMatch match = pattern.match(text);
   if (!match.hasMatch()) {
     return {};
@@ -23,7 +24,7 @@ QDateTime parseIsoDateTime(const QString& input) {
   QTime time(0, 0);
   if (match.hasCaptured(4)) {
     const int hour = match.captured(4).toInt();
-    const int minute = match.captured(5).toInt();
+    const int minute = match.hasCaptured(5) ? match.captured(5).toInt() : 0;
     const int second = match.hasCaptured(6) ? match.captured(6).toInt() : 0;
     int millis = 0;
     if (match.hasCaptured(7)) {

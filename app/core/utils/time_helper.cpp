@@ -19,12 +19,13 @@ QString label(int startYear) { return QString::number(startYear) + QLatin1Char('
 }  // namespace
 
 QTimeZone TimeHelper::localZone() {
-  static const QTimeZone zone = [] {
-    QTimeZone kathmandu(QByteArrayLiteral("Asia/Kathmandu"));
-    // Without a zone database the fixed offset is exact: the zone has kept +05:45 since 1986.
-    return kathmandu.isValid() ? kathmandu : QTimeZone(5 * 3600 + 45 * 60);
-  }();
-  return zone;
+  // Read each time: the machine's zone (TZ, or the system setting) may change while running.
+  QTimeZone zone = QTimeZone::systemTimeZone();
+  if (zone.isValid()) {
+    return zone;
+  }
+  // A zone the database does not know: the offset the C library applies right now.
+  return QTimeZone(QDateTime::currentDateTime().offsetFromUtc());
 }
 
 QDateTime TimeHelper::localNow() { return Clock::current().now().toTimeZone(localZone()); }

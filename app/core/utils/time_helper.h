@@ -12,7 +12,7 @@ namespace velto {
 // Nepali fiscal-year labels and short duration texts.
 class TimeHelper {
  public:
-  // The zone of the terminal's local time (Asia/Kathmandu, UTC+05:45 all year).
+  // The machine's local time zone, read at each call.
   static QTimeZone localZone();
   // Clock::current().now() in the local zone.
   static QDateTime localNow();

@@ -113,7 +113,7 @@ QString billTransactionDate(const BillModel& bill) {
   if (!bill.invoiceDateAd.isEmpty()) {
     return bill.invoiceDateAd;
   }
-  return nepalIsoDateTime(Clock::current().now());
+  return localIsoDateTime(Clock::current().now());
 }
 
 std::optional<QString> joinTableNames(const QStringList& names) {

@@ -78,6 +78,7 @@ QCoro::Task<AuthModel> AuthRepo::login(QString email, QString password) {
 }
 
 QCoro::Task<std::optional<UserModel>> AuthRepo::getMe() {
+  QString failure;
   try {
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetMeDocument);
     const QJsonValue me = data ? data->value(QStringLiteral("me")) : QJsonValue();
@@ -89,12 +90,14 @@ QCoro::Task<std::optional<UserModel>> AuthRepo::getMe() {
     co_await m_storage.saveCachedUser(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
     co_return user;
   } catch (const std::exception& error) {
-    qCInfo(lcAuth) << "Fetching the current user failed; using the cached user:" << error.what();
+    failure = QString::fromUtf8(error.what());
   }
   const std::optional<QString> cached = co_await m_storage.getCachedUser();
   if (!cached) {
+    qCInfo(lcAuth) << "Fetching the current user failed and no user is cached:" << failure;
     co_return std::nullopt;
   }
+  qCInfo(lcAuth) << "Fetching the current user failed; using the cached user:" << failure;
   co_return UserModel::fromJson(json::parseObject(cached->toUtf8(), QStringLiteral("The cached user")));
 }
 

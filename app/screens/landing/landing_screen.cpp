@@ -115,11 +115,10 @@ QWidget* LandingScreen::buildStartPage() {
   PrimaryButton::Options options;
   options.icon = AppIcon::ArrowForward;
   options.backgroundColor = Brand::kColor;
-  options.width = 360;
   options.onPressed = [this] { m_context.router.push(QStringLiteral("/signup")); };
   m_createAccount = new PrimaryButton(kCreateAccount, options, lower);
   m_createAccount->setObjectName(QStringLiteral("landing_create_account"));
-  lowerColumn->addWidget(m_createAccount, 0, Qt::AlignHCenter);
+  lowerColumn->addWidget(m_createAccount);  // the full width of the lower part
 
   m_logIn = new QLabel(lower);
   m_logIn->setObjectName(QStringLiteral("landing_log_in"));

@@ -60,7 +60,6 @@ WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(par
 
   PrimaryButton::Options options;
   options.icon = AppIcon::ArrowForward;
-  options.width = 360;
   options.onPressed = [this] {
     // Loads the branch types and countries, then opens the branch-type sheet (not awaited).
     if (m_context.providers.contains<ShellFlows>()) {
@@ -70,7 +69,7 @@ WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_setUp = new PrimaryButton(kSetUp, options, body);
   m_setUp->setObjectName(QStringLiteral("welcome_set_up"));
   m_setUp->setFocusPolicy(Qt::TabFocus);
-  bodyColumn->addWidget(m_setUp, 0, Qt::AlignHCenter);
+  bodyColumn->addWidget(m_setUp);  // the full width of the body
   column->addWidget(body, 1);
 }
 

@@ -590,27 +590,24 @@ QStringList AppRouter::stackLocations() const {
 }
 
 void AppRouter::refresh() {
-  if (m_refreshQueued) {
+  if (m_busy) {
+    // A page is being built: evaluate once it is in place (each change keeps its own evaluation).
+    QMetaObject::invokeMethod(this, &AppRouter::evaluateRefresh, Qt::QueuedConnection);
     return;
   }
-  m_refreshQueued = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        m_refreshQueued = false;
-        evaluateRefresh();
-      },
-      Qt::QueuedConnection);
+  evaluateRefresh();
 }
 
 void AppRouter::evaluateRefresh() {
   if (m_root.empty()) {
     return;
   }
+  // Decided now, from the values the state holders have at this moment: a state that is replaced
+  // within the same turn of the event loop still has its say.
   const QString current = location();
   const RedirectOutcome outcome = resolveRedirects(current, m_redirect);
   if (outcome.chain.size() > 1) {
-    go(current);
+    go(outcome.error ? current : outcome.location);
   }
 }
 

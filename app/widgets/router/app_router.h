@@ -88,8 +88,8 @@ class AppRouter : public QObject {
   QStringList stackLocations() const;
 
  public Q_SLOTS:
-  // Evaluates the redirect again for the location shown (queued, so changes made while a page is
-  // being built are seen once it is in place).
+  // Evaluates the redirect again for the location shown, at once, so that every state change is
+  // evaluated on its own (queued only while a page is being built).
   void refresh();
 
  Q_SIGNALS:
@@ -130,7 +130,6 @@ class AppRouter : public QObject {
   ErrorViewBuilder m_errorViewBuilder;
   quint64 m_generation = 0;
   bool m_busy = false;
-  bool m_refreshQueued = false;
   QString m_lastLocation;
 };
 

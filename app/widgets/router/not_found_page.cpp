@@ -19,9 +19,13 @@ NotFoundPage::NotFoundPage(AppRouter& router, const QString& error, QWidget* par
                      "#notFoundAppBar { background: white; border: none; border-bottom: 1px solid #E7E0EC; }"
                      "#notFoundTitle { color: #1B1B1F; font-size: 22px; }"
                      "#notFoundMessage { color: #1B1B1F; font-size: 14px; }"
-                     "#notFoundHome { background: #6E56CF; color: white; border: none; border-radius: 20px;"
-                     " padding: 10px 24px; min-height: 20px; font-size: 14px; font-weight: 500; }"
-                     "#notFoundHome:hover { background: #5F48BD; }"));
+                     // The fill stays one colour whatever the focus: no focus box behind the label
+                     // (focus may arrive from a rebuilt drawer), a ring of the border instead.
+                     "#notFoundHome { background: #6E56CF; color: white; border: 2px solid #6E56CF;"
+                     " border-radius: 20px; padding: 8px 22px; min-height: 20px; font-size: 14px;"
+                     " font-weight: 500; outline: none; }"
+                     "#notFoundHome:hover { background: #5F48BD; border-color: #5F48BD; }"
+                     "#notFoundHome:focus { border-color: #1B1B1F; }"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

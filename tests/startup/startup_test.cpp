@@ -1,0 +1,204 @@
+// The whole application started against the stand-in backend: what a first start sends and logs,
+// and how often the role is asked for when a staff member's session is restored.
+#include "../core/core_fixtures.h"
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/services/pos_mode_service.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "screens/landing/landing_screen.h"
+#include "shell/main_app.h"
+#include "shell/main_helper.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/fake_channel.h"
+#include "support/fake_clock.h"
+#include "support/test_registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::waitUntil;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Velto@123");
+
+// Every message logged while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    s_current = this;
+    m_previous = qInstallMessageHandler(&LogCapture::handle);
+  }
+  ~LogCapture() {
+    qInstallMessageHandler(m_previous);
+    s_current = nullptr;
+  }
+  QStringList messages;
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (s_current) {
+      s_current->messages << QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") +
+                                 message;
+      if (s_current->m_previous) {
+        s_current->m_previous(type, context, message);
+      }
+    }
+  }
+  static inline LogCapture* s_current = nullptr;
+  QtMessageHandler m_previous = nullptr;
+};
+
+// Start-up over in-process plugins (secure storage in memory, connectivity reporting a network, the
+// database in a temporary folder) with every endpoint on the stand-in backend.
+class OnlineWorld {
+ public:
+  OnlineWorld() : m_connectivity(store.messenger(), QStringLiteral("velto/connectivity")) {
+    m_connectivity.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"wifi"}); });
+    m_connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    StorageService::setInstance(&store.storage());
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+    PosModeService::instance().setStaff(std::nullopt);
+  }
+  ~OnlineWorld() {
+    mainApp.reset();
+    services.reset();
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+    StorageService::setInstance(nullptr);
+  }
+
+  void start() {
+    MainHelperOptions options;
+    options.messenger = store.messenger();
+    options.initializeCloud = false;
+    options.databasePath = m_dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    services = await(mainHelper(options));
+  }
+  void showMainApp() {
+    host.resize(1280, 720);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mainApp.reset(new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists));
+    layout->addWidget(mainApp.get());
+    host.show();
+  }
+  Providers& providers() { return mainApp->providers(); }
+
+  test::StorageFixture store;
+  std::unique_ptr<AppServices> services;
+  QWidget host;
+  std::unique_ptr<MainApp> mainApp;
+
+ private:
+  QTemporaryDir m_dir;
+  test::FakeChannel m_connectivity;
+};
+
+QStringList operations(test::BackendLauncher& backend) {
+  QStringList names;
+  for (const QJsonValue& entry : backend.journal()) {
+    names << entry.toObject().value(QStringLiteral("operationName")).toString();
+  }
+  return names;
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<test::BackendLauncher> m_backend;
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QString why;
+    if (!test::BackendLauncher::available(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    m_backend = std::make_unique<test::BackendLauncher>();
+    QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
+    m_backend->applyToEnvironment();
+  }
+  void init() { m_backend->reset(); }
+  void cleanupTestCase() {
+    m_backend.reset();
+    test::BackendLauncher::clearEnvironment();
+  }
+
+  // A first start on a fresh home folder: no stored session, so nothing that needs one is sent
+  // (no "me" query, no log-out) and nothing is logged as failed; the start page shows.
+  void firstStartIsQuiet() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    m_backend->clearJournal();
+    LogCapture log;
+    OnlineWorld world;
+    world.start();
+    world.showMainApp();
+    auto* landing = world.mainApp->findChild<LandingScreen*>();
+    QVERIFY(landing);
+    clock.advance(AuthBloc::kStartupWait);
+    QVERIFY(waitUntil([&] { return landing->view() == LandingScreen::View::StartPage; }));
+    // Anything still under way (a fetch of the user, a sign-out) has had its time to go out.
+    for (int i = 0; i < 5; ++i) {
+      clock.advance(std::chrono::seconds(1));
+      QTest::qWait(20);
+    }
+    QVERIFY(std::holds_alternative<AuthenticationUnauthenticated>(world.providers().read<AuthBloc>().state()));
+    QVERIFY(std::holds_alternative<PosSessionNoSession>(world.providers().read<PosSessionBloc>().state()));
+    QCOMPARE(operations(*m_backend), QStringList());
+    for (const QString& message : log.messages) {
+      QVERIFY2(!message.contains(QStringLiteral("failed"), Qt::CaseInsensitive), qPrintable(message));
+    }
+  }
+
+  // A staff member's session restored at start in POS mode: the role of the branch is asked once,
+  // although the session, the sign-in and two branch loads all report the branch.
+  void staffSessionAsksForTheRoleOnce() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    OnlineWorld world;
+    world.start();
+    AuthRepo authRepo(world.services->instanceProvider().graphQLService, world.store.storage());
+    await(authRepo.login(QStringLiteral("staff@velto.test"), kPassword));
+    await(world.store.storage().setPosModeActive(true));
+    await(world.store.storage().savePosAdminEmail(QStringLiteral("owner@velto.test")));
+    m_backend->clearJournal();
+
+    world.showMainApp();
+    Providers& providers = world.providers();
+    QVERIFY(
+        waitUntil([&] { return std::holds_alternative<PosSessionActive>(providers.read<PosSessionBloc>().state()); }));
+    const auto settled = [&] {
+      const auto* branches = std::get_if<BranchLoaded>(&providers.read<BranchBloc>().state());
+      const auto* auth = std::get_if<AuthenticationAuthenticated>(&providers.read<AuthBloc>().state());
+      return branches && !branches->isRefreshing && branches->selectedBranch && auth &&
+             auth->authData.accessToken == std::optional<QString>(kPersistedSessionMarker) &&
+             std::holds_alternative<RbacSuccess>(providers.read<RbacBloc>().state());
+    };
+    for (int i = 0; i < 100 && !settled(); ++i) {
+      clock.advance(std::chrono::milliseconds(250));
+      QTest::qWait(10);
+    }
+    QVERIFY(settled());
+    QCOMPARE(std::get<RbacSuccess>(providers.read<RbacBloc>().state()).role, MemberRole::staff);
+    QCOMPARE(operations(*m_backend).count(QStringLiteral("MyPermissions")), 1);
+    // Branch loads that report the same branch again do not ask again.
+    QCOMPARE(operations(*m_backend).count(QStringLiteral("GetBranches")) >= 2, true);
+
+    // Signing out clears the role.
+    providers.read<AuthBloc>().add(UserLoggedOut{});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<RbacInitial>(providers.read<RbacBloc>().state()); }));
+  }
+};
+
+VELTO_TEST_CLASS(StartupTest);
+#include "startup_test.moc"
