@@ -229,9 +229,21 @@ void collectTabStops(QWidget* parent, QList<QWidget*>& stops) {
   }
 }
 
+a11y::EventListener& eventListener() {
+  static a11y::EventListener listener;
+  return listener;
+}
+
+void send(QAccessibleEvent* event) {
+  if (eventListener()) {
+    eventListener()(event);
+  }
+  QAccessible::updateAccessibility(event);
+}
+
 void sendStateChange(QWidget* widget, QAccessible::State changed) {
   QAccessibleStateChangeEvent event(widget, changed);
-  QAccessible::updateAccessibility(&event);
+  send(&event);
 }
 
 }  // namespace
@@ -245,9 +257,10 @@ void describe(QWidget* widget, QAccessible::Role role) {
   installFactory();
   const bool had = widget->property(kRoleProperty).isValid();
   widget->setProperty(kRoleProperty, static_cast<int>(role));
-  if (!had && QAccessible::isActive()) {
-    // An interface made before the widget was described (an event during construction) would
-    // stay cached: drop it so that the next look-up gets the kit's.
+  if (!had) {
+    // Qt makes and keeps an interface as soon as a widget sends its first accessibility event
+    // (setText, setAccessibleName in a constructor): drop one that is not the kit's, so that the
+    // next look-up gets it.
     QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
     if (existing && !dynamic_cast<KitAccessible*>(existing)) {
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
@@ -325,13 +338,19 @@ void setExpanded(QWidget* widget, bool expanded) {
 
 void nameChanged(QWidget* widget) {
   QAccessibleEvent event(widget, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&event);
+  send(&event);
 }
 
 void announce(QWidget* widget) {
   nameChanged(widget);
   QAccessibleEvent alert(widget, QAccessible::Alert);
-  QAccessible::updateAccessibility(&alert);
+  send(&alert);
+}
+
+EventListener setEventListener(EventListener listener) {
+  EventListener previous = std::move(eventListener());
+  eventListener() = std::move(listener);
+  return previous;
 }
 
 void orderTabsAsTree(QWidget* root) {

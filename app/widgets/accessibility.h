@@ -60,6 +60,12 @@ void announce(QWidget* widget);
 // Tells it the widget's name changed (a badge's count).
 void nameChanged(QWidget* widget);
 
+// Hears every event the kit sends, before Qt passes it on to the desktop's accessibility
+// interface (which takes events only while assistive technology runs). For tests and
+// diagnostics; gives back the listener it replaces.
+using EventListener = std::function<void(QAccessibleEvent* event)>;
+EventListener setEventListener(EventListener listener);
+
 // Puts the Tab order of everything under `root` into reading order (children in order, depth
 // first), whatever order the widgets were created or moved in. For views that build their
 // controls again (the drawer, a sheet's rows).

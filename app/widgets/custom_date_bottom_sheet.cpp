@@ -333,6 +333,7 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tiles and the days; the body follows
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   body->setAutoFillBackground(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/accessibility.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -52,10 +54,13 @@ struct AccessibleTree {
     }
   }
 
-  // Objects a user can act on: a control role, or keyboard focus.
+  // Objects a user can act on now: a control role, or keyboard focus; not disabled.
   QList<QAccessibleInterface*> interactive() const {
     QList<QAccessibleInterface*> result;
     for (QAccessibleInterface* node : nodes) {
+      if (node->state().disabled) {
+        continue;
+      }
       if (isControlRole(node->role()) || (node->state().focusable && node->role() != QAccessible::ScrollBar)) {
         result << node;
       }
@@ -183,7 +188,7 @@ inline void savePicture(QWidget& window, const QString& name) {
   QVERIFY(picture.save(QDir(a11yOutputDir()).filePath(name)));
 }
 
-// Collects the accessibility events sent while it lives.
+// Collects the accessibility events the kit sends while it lives.
 class AccessibilityEvents {
  public:
   struct Seen {
@@ -192,13 +197,14 @@ class AccessibilityEvents {
     QString name;
   };
   AccessibilityEvents() {
-    s_current = this;
-    m_previous = QAccessible::installUpdateHandler(&AccessibilityEvents::handle);
+    m_previous = a11y::setEventListener([this](QAccessibleEvent* event) {
+      QAccessibleInterface* node = event->accessibleInterface();
+      seen << Seen{event->type(), event->object(), node ? node->text(QAccessible::Name) : QString()};
+    });
   }
-  ~AccessibilityEvents() {
-    QAccessible::installUpdateHandler(m_previous);
-    s_current = nullptr;
-  }
+  ~AccessibilityEvents() { a11y::setEventListener(std::move(m_previous)); }
+  AccessibilityEvents(const AccessibilityEvents&) = delete;
+  AccessibilityEvents& operator=(const AccessibilityEvents&) = delete;
   QList<Seen> seen;
 
   bool has(QAccessible::Event type, QObject* object, const QString& name) const {
@@ -211,15 +217,7 @@ class AccessibilityEvents {
   }
 
  private:
-  static void handle(QAccessibleEvent* event) {
-    if (!s_current) {
-      return;
-    }
-    QAccessibleInterface* node = event->accessibleInterface();
-    s_current->seen << Seen{event->type(), event->object(), node ? node->text(QAccessible::Name) : QString()};
-  }
-  static inline AccessibilityEvents* s_current = nullptr;
-  QAccessible::UpdateHandler m_previous = nullptr;
+  a11y::EventListener m_previous;
 };
 
 }  // namespace velto::test

@@ -217,6 +217,8 @@ class AccessibilityTest : public QObject {
   void loginPage() {
     LoginPage page;
     activate(page.window);
+    // Arriving on the page, the keyboard is in the e-mail field.
+    QCOMPARE(QApplication::focusWidget(), page.screen->emailField());
     const QStringList expected{LoginScreen::kBack,
                                QStringLiteral("Email"),
                                QStringLiteral("Password"),
@@ -232,8 +234,9 @@ class AccessibilityTest : public QObject {
     QVERIFY(tree.find(QAccessible::Link, QStringLiteral("Sign up")));
     QVERIFY(tree.find(QAccessible::Link, QStringLiteral("Forgot password?")));
 
-    // Arriving on the page, the keyboard is in the e-mail field; a wrong entry is read with it.
-    QCOMPARE(QApplication::focusWidget(), page.screen->emailField());
+    // Enter goes from the e-mail to the password and submits there; the message is read with the
+    // field.
+    page.screen->emailField()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(page.screen->emailField(), Qt::Key_Return);  // to the password
     QCOMPARE(QApplication::focusWidget(), page.screen->passwordField());
     QTest::keyClick(page.screen->passwordField(), Qt::Key_Return);  // submits: both messages
