@@ -23,6 +23,7 @@
 #include "widgets/app_selection_sheet.h"
 #include "widgets/custom_date_bottom_sheet.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/custom_text_field.h"
 #include "widgets/main_app.h"
 #include "widgets/primary_button.h"
 #include "widgets/shell_sources.h"
@@ -244,6 +245,7 @@ class AccessibilityTest : public QObject {
 
     // Space on the back button and Enter on "Sign up" act.
     page.screen->backButton()->setFocus(Qt::TabFocusReason);
+    savePicture(page.window, QStringLiteral("login_page_back_focus.png"));
     QTest::keyClick(page.screen->backButton(), Qt::Key_Space);
     page.screen->signUpLink()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(page.screen->signUpLink(), Qt::Key_Enter, Qt::KeypadModifier);
@@ -444,6 +446,40 @@ class AccessibilityTest : public QObject {
     QCOMPARE(sheet->focusedMonth().date().month(), first.addMonths(1).month());
   }
 
+  // The kit's text fields are named by their visible label (the hint only without one), read
+  // their message with them, and the password eye says what it does.
+  void kitTextFields() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    CustomTextField::Options named;
+    named.label = QStringLiteral("Branch Name *");
+    named.hint = QStringLiteral("Enter the branch name");
+    named.validator = [](const QString& text) -> std::optional<QString> {
+      return text.isEmpty() ? std::optional<QString>(QStringLiteral("Branch name is required")) : std::nullopt;
+    };
+    auto* name = new CustomTextField(named, &window);
+    CustomTextField::Options secret;
+    secret.hint = QStringLiteral("Password");
+    secret.isPassword = true;
+    auto* password = new CustomTextField(secret, &window);
+    layout->addWidget(name);
+    layout->addWidget(password);
+    activate(window);
+    const AccessibleTree tree(&window);
+    const QStringList faults = accessibilityFaults(tree);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QCOMPARE(interactiveNames(tree),
+             (QStringList{QStringLiteral("Branch Name"), QStringLiteral("Password"), QStringLiteral("Show password")}));
+    QVERIFY(!name->validate());
+    QCOMPARE(QAccessible::queryAccessibleInterface(name->lineEdit())->text(QAccessible::Description),
+             QStringLiteral("Branch name is required"));
+    password->visibilityButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(password->visibilityButton(), Qt::Key_Return);
+    QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(QAccessible::queryAccessibleInterface(password->visibilityButton())->text(QAccessible::Name),
+             QStringLiteral("Hide password"));
+  }
+
   // The application's window is a frame named by its title.
   void mainWindowIsFrame() {
     runner::TopLevelWindow window;
@@ -493,6 +529,10 @@ class AccessibilityTest : public QObject {
                       std::chrono::seconds(20)));
     QVERIFY(waitUntil([&] { return started.app->router().location() != QStringLiteral("/login"); }));
     QCOMPARE(backend.journal(QStringLiteral("Login")).size(), 1);
+    // Still signed in once the work the sign-in started has settled.
+    QTest::qWait(500);
+    QVERIFY(std::holds_alternative<AuthenticationAuthenticated>(auth.state()));
+    QVERIFY(started.app->router().location() != QStringLiteral("/"));
     BackendLauncher::clearEnvironment();
   }
 };

@@ -27,9 +27,10 @@ constexpr int kMaxContentWidth = 450;
 
 QString fieldStyle() {
   return QStringLiteral(
-             "QLineEdit { border: %1px solid %2; border-radius: %3px; padding: 0 14px; background: white;"
+             "QLineEdit { border: %1px solid %2; border-radius: %3px; padding: 1px 14px; background: white;"
              " color: %4; font-size: 14px; min-height: 46px; }"
-             "QLineEdit:focus { border-color: %5; }"
+             // The keyboard's field shows a ring twice as thick (the padding keeps the text still).
+             "QLineEdit:focus { border: 2px solid %5; padding: 0 13px; }"
              "QLineEdit[invalid=\"true\"] { border-color: %6; }")
       .arg(AppTheme::inputBorderWidth)
       .arg(AppTheme::inputBorder.name(), QString::number(AppTheme::inputRadius), AppTheme::onSurface.name(),
