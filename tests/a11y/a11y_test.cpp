@@ -24,6 +24,7 @@
 #include "widgets/custom_date_bottom_sheet.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/icon_button.h"
 #include "widgets/main_app.h"
 #include "widgets/primary_button.h"
 #include "widgets/shell_sources.h"
