@@ -7,6 +7,7 @@
 #include "core/router/app_context.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/network_avatar.h"
@@ -14,6 +15,7 @@
 #include "widgets/router/app_router.h"
 #include "widgets/shell_sources.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,20 +60,33 @@ class ElidedLabel : public QLabel {
   QString m_full;
 };
 
-// A card or box that reacts to a click when it has a handler.
-class ClickableFrame : public QFrame {
+// A card or box that acts as one button when it has a handler (click, Enter or Space), and is a
+// plain group of what it shows when it has none.
+class ClickableFrame : public TapArea {
  public:
-  using QFrame::QFrame;
-  std::function<void()> onTap;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-      onTap();
-      return;
-    }
-    QFrame::mouseReleaseEvent(event);
+  explicit ClickableFrame(QWidget* parent) : TapArea(parent) {
+    setFocusRingRadius(12);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+      if (m_onTap) {
+        m_onTap();
+      }
+    });
+    setOnTap({});
   }
+  void setOnTap(std::function<void()> onTap) {
+    m_onTap = std::move(onTap);
+    const bool active = static_cast<bool>(m_onTap);
+    setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+    if (active) {
+      setCursor(Qt::PointingHandCursor);
+    } else {
+      unsetCursor();
+    }
+    a11y::describe(this, active ? QAccessible::PushButton : QAccessible::Grouping);
+  }
+
+ private:
+  std::function<void()> m_onTap;
 };
 
 QString orEmpty(const std::optional<QString>& text) { return text.value_or(QString()); }
@@ -83,10 +98,14 @@ QString orEmpty(const std::optional<QString>& text) { return text.value_or(QStri
 
 DrawerTile::DrawerTile(ShellIcon icon, QString text, bool selected, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_selected(selected) {
-  setText(std::move(text));
+  a11y::setLiteralText(this, text);
   setObjectName(QStringLiteral("drawer_item:") + this->text());
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches every entry; a click navigates without leaving a focus ring behind.
+  setFocusPolicy(Qt::TabFocus);
+  a11y::describe(this, QAccessible::ListItem);
+  a11y::setSelected(this, selected);
+  a11y::activateOnEnter(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kTileHeight);
 }
@@ -171,6 +190,9 @@ void DrawerTile::paintEvent(QPaintEvent*) {
     ShellIcons::paint(painter, ShellIcon::ChevronDown, chevron, AppTheme::mutedText);
     painter.restore();
   }
+  if (hasFocus()) {
+    a11y::paintFocusRing(painter, area, 10);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,8 +201,10 @@ void DrawerTile::paintEvent(QPaintEvent*) {
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setFixedSize(sizeHint());
+  a11y::describe(this, QAccessible::CheckBox);
+  a11y::activateOnEnter(this);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
@@ -195,6 +219,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(isChecked() ? Qt::white : QColor(0x79, 0x74, 0x7E));
   painter.drawEllipse(QPointF(cx, track.center().y()), knob / 2, knob / 2);
+  if (hasFocus()) {
+    a11y::paintFocusRing(painter, QRectF(rect()), height() / 2.0);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,6 +348,12 @@ void AppDrawer::rebuild() {
   m_locationKnown = !location.isEmpty();
   const bool billing = AppConfig::enableBillingFeature();
 
+  // A keyboard user keeps the focus on the same control across the rebuild (an entry just pressed
+  // with Enter, a section just opened).
+  QString focusedName;
+  if (QWidget* focused = QApplication::focusWidget(); focused && m_body && m_body->isAncestorOf(focused)) {
+    focusedName = focused->objectName();
+  }
   if (m_body) {
     m_body->hide();
     m_body->deleteLater();
@@ -352,10 +385,13 @@ void AppDrawer::rebuild() {
   // 3. The destinations.
   auto* scroll = new QScrollArea(body);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the entries; the list follows the focus
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list = new QWidget(scroll);
   list->setObjectName(QStringLiteral("drawer_destinations"));
+  list->setAccessibleName(QStringLiteral("Navigation"));
+  a11y::describe(list, QAccessible::List);
   list->setAutoFillBackground(true);
   list->setPalette(palette());
   auto* entries = new QVBoxLayout(list);
@@ -426,7 +462,13 @@ void AppDrawer::rebuild() {
     column->addWidget(buildBottomSelector(branch));
   }
   m_layout->addWidget(body);
+  a11y::orderTabsAsTree(body);  // the entries of a section were made before their header
   body->show();
+  if (!focusedName.isEmpty()) {
+    if (auto* again = body->findChild<QWidget*>(focusedName); again && again->isVisibleTo(body)) {
+      again->setFocus(Qt::TabFocusReason);
+    }
+  }
 }
 
 QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMode) {
@@ -492,9 +534,11 @@ QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMod
   descriptionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
   column->addWidget(descriptionLabel);
 
+  const QString typeText = typeName.isEmpty() ? QStringLiteral("Branch") : typeName;
+  card->setAccessibleName(name == typeText ? name : name + QStringLiteral(", ") + typeText);
+  card->setAccessibleDescription(description);
   if (!isPosMode) {
-    card->setCursor(Qt::PointingHandCursor);
-    card->onTap = [this, branch] { m_context.router.push(QStringLiteral("/branch-details"), branch); };
+    card->setOnTap([this, branch] { m_context.router.push(QStringLiteral("/branch-details"), branch); });
   }
   return card;
 }
@@ -502,7 +546,6 @@ QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMod
 QWidget* AppDrawer::buildBottomSelector(const std::optional<BranchModel>& branch) {
   auto* box = new ClickableFrame(this);
   box->setObjectName(QStringLiteral("drawer_branch_selector"));
-  box->setCursor(Qt::PointingHandCursor);
   box->setStyleSheet(QStringLiteral("#drawer_branch_selector { background: white; border: 1px solid %1; "
                                     "border-radius: 10px; }")
                          .arg(AppTheme::inputBorder.name()));
@@ -519,7 +562,9 @@ QWidget* AppDrawer::buildBottomSelector(const std::optional<BranchModel>& branch
   auto* arrow = new QLabel(box);
   arrow->setPixmap(ShellIcons::pixmap(ShellIcon::ChevronRight, 18, AppTheme::mutedText));
   row->addWidget(arrow);
-  box->onTap = [this] { m_context.router.push(QStringLiteral("/select-branch")); };
+  box->setAccessibleName(name);
+  box->setAccessibleDescription(QStringLiteral("Choose the branch to work in"));
+  box->setOnTap([this] { m_context.router.push(QStringLiteral("/select-branch")); });
   return box;
 }
 
@@ -540,6 +585,7 @@ QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, ShellI
   column->setSpacing(2);
   auto* header = new DrawerTile(icon, title, false, section);
   header->setBold(true);
+  a11y::describe(header, QAccessible::PushButton);
   column->addWidget(header);
   auto* children = new QWidget(section);
   children->setObjectName(QStringLiteral("drawer_section_entries:") + title);
@@ -561,11 +607,13 @@ QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, ShellI
   const bool expanded = m_sectionChoice.value(title, initiallyExpanded);
   children->setVisible(expanded);
   header->setTrailing(expanded ? DrawerTile::Trailing::Collapse : DrawerTile::Trailing::Expand);
+  a11y::setExpanded(header, expanded);
   connect(header, &QAbstractButton::clicked, this, [this, title, header, children] {
     const bool open = !children->isVisible();
     m_sectionChoice.insert(title, open);
     children->setVisible(open);
     header->setTrailing(open ? DrawerTile::Trailing::Collapse : DrawerTile::Trailing::Expand);
+    a11y::setExpanded(header, open);
   });
   return section;
 }
@@ -573,8 +621,13 @@ QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, ShellI
 QWidget* AppDrawer::buildPosModeSwitchTile() {
   auto* tile = new DrawerTile(ShellIcon::PosMode, QStringLiteral("POS Mode"), false, this);
   tile->setObjectName(QStringLiteral("PosModeSwitchTile"));
+  // The switch is the control (focus, name, checked state); the row around it only widens the
+  // area a click reaches.
+  tile->setFocusPolicy(Qt::NoFocus);
+  a11y::describe(tile, QAccessible::Grouping);
   auto* toggle = new ToggleSwitch();
   toggle->setObjectName(QStringLiteral("pos_mode_switch"));
+  toggle->setAccessibleName(QStringLiteral("POS Mode"));
   const bool isPosMode =
       m_context.providers.contains<PosModeService>() && m_context.providers.read<PosModeService>().isPosMode();
   toggle->setChecked(isPosMode);

@@ -3,6 +3,7 @@
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "core/utils/time_helper.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -28,9 +29,24 @@ AdDatePicker::AdDatePicker(TextEditingController* controller, QString labelText,
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kFieldHeight + 22);
+  // Tab reaches it; Enter or Space opens the calendar as a click does. Read as its label, with
+  // the date (or the error) as the description.
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(m_label);
+  a11y::describe(this, QAccessible::PushButton);
+  a11y::setActivation(this, [this] { detach(tapped(), "AdDatePicker"); });
+  refreshDescription();
   if (m_controller) {
-    connect(m_controller, &TextEditingController::textChanged, this, [this] { update(); });
+    connect(m_controller, &TextEditingController::textChanged, this, [this] {
+      refreshDescription();
+      update();
+    });
   }
+}
+
+void AdDatePicker::refreshDescription() {
+  const QString text = m_controller ? m_controller->text() : QString();
+  setAccessibleDescription(m_error ? *m_error : text);
 }
 
 std::optional<QString> AdDatePicker::validator(const QString& text) {
@@ -42,6 +58,7 @@ std::optional<QString> AdDatePicker::validator(const QString& text) {
 
 bool AdDatePicker::validate() {
   m_error = validator(m_controller ? m_controller->text() : QString());
+  refreshDescription();
   update();
   return !m_error.has_value();
 }
@@ -110,6 +127,9 @@ void AdDatePicker::paintEvent(QPaintEvent*) {
     painter.setFont(AppTheme::font(12));
     painter.setPen(AppTheme::error);
     painter.drawText(QRectF(14, kFieldHeight + 4, width() - 28, 16), Qt::AlignVCenter | Qt::AlignLeft, *m_error);
+  }
+  if (hasFocus()) {
+    a11y::paintFocusRing(painter, QRectF(0, 0, width(), kFieldHeight), AppTheme::inputRadius);
   }
 }
 

@@ -45,6 +45,7 @@ class AdDatePicker : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void refreshDescription();
   QCoro::Task<> tapped();
 
   QPointer<TextEditingController> m_controller;

@@ -1,5 +1,7 @@
 #include "widgets/app_badge.h"
 
+#include "widgets/accessibility.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,10 +13,15 @@ AppBadge::AppBadge(QString text, QWidget* parent) : AppBadge(std::move(text), Op
 AppBadge::AppBadge(QString text, Options options, QWidget* parent)
     : QWidget(parent), m_text(std::move(text)), m_options(std::move(options)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // What it paints is its name: a status, a type or a count.
+  setAccessibleName(m_text);
+  a11y::describe(this, QAccessible::StaticText);
 }
 
 void AppBadge::setText(const QString& text) {
   m_text = text;
+  setAccessibleName(m_text);
+  a11y::nameChanged(this);
   updateGeometry();
   update();
 }

@@ -5,6 +5,7 @@
 #include "core/router/app_context.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/network_avatar.h"
 #include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
@@ -18,17 +19,25 @@ namespace velto {
 
 namespace {
 
-// The avatar reacts to a click anywhere on it.
+// The avatar reacts to a click anywhere on it, and to Enter or Space once Tab has reached it.
 class AvatarButton : public QAbstractButton {
  public:
   explicit AvatarButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(AppBarActions::kProfileName);
+    a11y::describe(this, QAccessible::PushButton);
+    a11y::activateOnEnter(this);
   }
   QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(40, 40); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {}
+  void paintEvent(QPaintEvent*) override {
+    if (hasFocus()) {
+      QPainter painter(this);
+      a11y::paintFocusRing(painter, QRectF(rect()), std::min(width(), height()) / 2.0);
+    }
+  }
 };
 
 }  // namespace
@@ -36,8 +45,19 @@ class AvatarButton : public QAbstractButton {
 NotificationBell::NotificationBell(bool white, QWidget* parent) : QAbstractButton(parent), m_white(white) {
   setObjectName(QStringLiteral("notification_bell"));
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setFixedSize(sizeHint());
+  setAccessibleName(accessibleNameFor(0));
+  a11y::describe(this, QAccessible::PushButton);
+  a11y::activateOnEnter(this);
+}
+
+QString NotificationBell::accessibleNameFor(int count) {
+  // The painted badge stops at "9+"; the name tells the real count.
+  if (count <= 0) {
+    return kName;
+  }
+  return QStringLiteral("%1, %2 unread").arg(kName).arg(count);
 }
 
 QString NotificationBell::countText(int count) {
@@ -48,14 +68,19 @@ QString NotificationBell::countText(int count) {
 }
 
 void NotificationBell::setCount(int count) {
+  const bool changed = m_count != count;
   m_count = count;
+  setAccessibleName(accessibleNameFor(count));
+  if (changed) {
+    a11y::nameChanged(this);
+  }
   update();
 }
 
 void NotificationBell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (underMouse()) {
+  if (underMouse() || hasFocus()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_white ? QColor(255, 255, 255, 40) : AppTheme::lightGreyFill);
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
@@ -73,6 +98,9 @@ void NotificationBell::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(badge, 8, 8);
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, text);
+  }
+  if (hasFocus()) {
+    a11y::paintFocusRing(painter, QRectF(rect()), height() / 2.0, m_white ? QColor(Qt::white) : QColor());
   }
 }
 
@@ -100,7 +128,7 @@ AppBarActions::AppBarActions(AppContext& context, bool showNotification, bool wh
   auto* avatarButton = new AvatarButton(this);
   avatarButton->setObjectName(QStringLiteral("profile_avatar"));
   auto* avatarLayout = new QHBoxLayout(avatarButton);
-  avatarLayout->setContentsMargins(0, 0, 0, 0);
+  avatarLayout->setContentsMargins(3, 3, 3, 3);  // room for the focus ring around the picture
   m_avatar = new NetworkAvatar(32, ShellIcon::Person, avatarButton);
   m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
   avatarLayout->addWidget(m_avatar);
@@ -145,6 +173,9 @@ void AppBarActions::refreshProfile() {
 void AppBarActions::setOnline(bool online) {
   m_online = online;
   m_avatar->setStatusColor(online ? kOnline : kOffline);
+  if (QWidget* button = m_avatar->parentWidget()) {
+    button->setAccessibleDescription(online ? QStringLiteral("Online") : QStringLiteral("Offline"));
+  }
 }
 
 }  // namespace velto

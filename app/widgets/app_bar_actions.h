@@ -14,7 +14,10 @@ class NotificationCountWatch;
 class NotificationBell : public QAbstractButton {
   Q_OBJECT
  public:
+  static inline const QString kName = QStringLiteral("Notifications");
   NotificationBell(bool white, QWidget* parent = nullptr);
+  // What assistive technology reads: "Notifications", with the unread count when there is one.
+  static QString accessibleNameFor(int count);
   void setCount(int count);
   int count() const { return m_count; }
   // The text of the count shown, empty when none is shown.
@@ -36,6 +39,7 @@ class AppBarActions : public QWidget {
  public:
   static inline const QColor kOnline{0x2E, 0xB8, 0x5C};
   static inline const QColor kOffline{0xE5, 0x39, 0x35};
+  static inline const QString kProfileName = QStringLiteral("Profile");
 
   AppBarActions(AppContext& context, bool showNotification = true, bool whiteBell = false, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "widgets/app_selection_sheet.h"
 
 #include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/sheet_header.h"
@@ -25,13 +26,27 @@ constexpr int kCellHeight = 52;
 constexpr int kCellSpacing = 10;
 constexpr int kSidePadding = 20;
 
-// One entry: leading widget, label and a check box; a tap anywhere toggles it.
-class SelectionCell : public QWidget {
+constexpr char kEntryIndexProperty[] = "entryIndex";
+
+// One entry: leading widget, label and a check box; a tap anywhere, Enter or Space toggles it.
+// Read as one check box named by its label.
+class SelectionCell : public QAbstractButton {
  public:
   SelectionCell(const QString& label, QWidget* leading, bool selected, std::function<void()> onToggle, QWidget* parent)
-      : QWidget(parent), m_selected(selected), m_onToggle(std::move(onToggle)), m_fullLabel(label) {
+      : QAbstractButton(parent), m_selected(selected), m_onToggle(std::move(onToggle)), m_fullLabel(label) {
     setObjectName(QStringLiteral("selectionCell"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setCheckable(true);
+    setChecked(selected);
+    setAccessibleName(label);
+    a11y::describe(this, QAccessible::CheckBox);
+    a11y::activateOnEnter(this);
+    // Toggling rebuilds the grid and deletes this cell: run it after the event is done.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+      setChecked(m_selected);  // the cell shows the selection, which the rebuild brings
+      QMetaObject::invokeMethod(parentWidget(), m_onToggle, Qt::QueuedConnection);
+    });
     setFixedHeight(kCellHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
@@ -58,19 +73,12 @@ class SelectionCell : public QWidget {
   }
 
   QString label() const { return m_fullLabel; }
-  bool isChecked() const { return m_check->isChecked(); }
   QCheckBox* checkBox() const { return m_check; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     m_label->setText(m_label->fontMetrics().elidedText(m_fullLabel, Qt::ElideRight, std::max(0, m_label->width())));
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-      // Toggling rebuilds the grid and deletes this cell: run it after the event is done.
-      QMetaObject::invokeMethod(parentWidget(), m_onToggle, Qt::QueuedConnection);
-    }
   }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
@@ -84,6 +92,9 @@ class SelectionCell : public QWidget {
       painter.setBrush(underMouse() ? QColor(0xFA, 0xFA, 0xFB) : QColor(Qt::white));
     }
     painter.drawRoundedRect(area, 10, 10);
+    if (hasFocus()) {
+      a11y::paintFocusRing(painter, QRectF(rect()), 10);
+    }
   }
 
  private:
@@ -170,6 +181,7 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
   auto* scroll = new QScrollArea(m_body);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows; the grid follows the focus
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_grid = new QWidget(scroll);
   m_grid->setObjectName(QStringLiteral("entryGrid"));
@@ -217,6 +229,13 @@ QList<int> SelectionSheetView::filteredIndices() const {
 bool SelectionSheetView::showsNoResults() const { return m_body->currentIndex() == 0; }
 
 void SelectionSheetView::rebuild() {
+  // A cell toggled from the keyboard is built again: the focus goes to its successor.
+  int focusedEntry = -1;
+  for (QWidget* cell : m_cells) {
+    if (cell->hasFocus()) {
+      focusedEntry = cell->property(kEntryIndexProperty).toInt();
+    }
+  }
   for (QWidget* cell : m_cells) {
     m_gridLayout->removeWidget(cell);
     cell->hide();
@@ -228,8 +247,13 @@ void SelectionSheetView::rebuild() {
     const int index = indices.at(n);
     auto* cell = new SelectionCell(
         labelAt(index), leadingAt(index), isSelectedAt(index), [this, index] { toggleAt(index); }, m_grid);
+    cell->setProperty(kEntryIndexProperty, index);
     m_gridLayout->addWidget(cell, n / 2, n % 2);
     m_cells << cell;
+    if (index == focusedEntry) {
+      cell->show();
+      cell->setFocus(Qt::TabFocusReason);
+    }
   }
   m_gridLayout->setRowStretch(m_gridLayout->rowCount(), 0);
   for (int r = 0; r < m_gridLayout->rowCount(); ++r) {
@@ -237,6 +261,7 @@ void SelectionSheetView::rebuild() {
   }
   m_gridLayout->setRowStretch((static_cast<int>(indices.size()) + 1) / 2, 1);
   m_body->setCurrentIndex(indices.isEmpty() ? 0 : 1);
+  a11y::orderTabsAsTree(this);  // new rows go between the search and "Apply Filters"
   m_clearAll->setVisible(hasSelection());
   updateGeometry();
 }

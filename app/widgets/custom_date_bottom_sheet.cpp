@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "core/utils/time_helper.h"
+#include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/sheet_header.h"
@@ -9,6 +10,7 @@
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -56,12 +58,17 @@ class PresetTile : public QAbstractButton {
   PresetTile(AppIcon icon, QString name, QWidget* parent) : QAbstractButton(parent), m_icon(icon) {
     setText(std::move(name));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(48);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    a11y::describe(this, QAccessible::RadioButton);
+    a11y::setSelected(this, false);
+    a11y::activateOnEnter(this);
   }
   void setSelected(bool selected) {
     m_selected = selected;
+    a11y::setSelected(this, selected);
     update();
   }
   bool isSelected() const { return m_selected; }
@@ -88,6 +95,8 @@ class PresetTile : public QAbstractButton {
 };
 
 // The day grid: 7 columns, 42 cells; start and end as filled circles, a faint band between them.
+// From the keyboard the arrows move a ring over the days (across months), Enter or Space picks
+// the day under it; assistive technology reads that day as the grid's description.
 class CalendarGrid : public QWidget {
  public:
   CalendarGrid(CustomDateBottomSheet* sheet, QWidget* parent) : QWidget(parent), m_sheet(sheet) {
@@ -95,6 +104,17 @@ class CalendarGrid : public QWidget {
     setFixedHeight(6 * kCellHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Calendar"));
+    a11y::describe(this, QAccessible::Table);
+  }
+  // The day the keyboard is on: kept inside the month on show.
+  QDate keyboardDay() const {
+    const QDate month = m_sheet->focusedMonth().date();
+    if (m_day.isValid() && m_day.year() == month.year() && m_day.month() == month.month()) {
+      return m_day;
+    }
+    return QDate(month.year(), month.month(), 1);
   }
   QRectF cellRect(int index) const {
     const qreal w = width() / 7.0;
@@ -102,6 +122,44 @@ class CalendarGrid : public QWidget {
   }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QDate day = keyboardDay();
+    QDate next;
+    switch (event->key()) {
+      case Qt::Key_Left:
+        next = day.addDays(-1);
+        break;
+      case Qt::Key_Right:
+        next = day.addDays(1);
+        break;
+      case Qt::Key_Up:
+        next = day.addDays(-7);
+        break;
+      case Qt::Key_Down:
+        next = day.addDays(7);
+        break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space:
+        m_sheet->onDayTap(CustomDateBottomSheet::startOfDay(day));
+        update();
+        return;
+      default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QDate month = m_sheet->focusedMonth().date();
+    if (next < QDate(month.year(), month.month(), 1)) {
+      m_sheet->showPreviousMonth();
+    } else if (next > QDate(month.year(), month.month(), month.daysInMonth())) {
+      m_sheet->showNextMonth();
+    }
+    m_day = next;
+    setAccessibleDescription(QLocale(QLocale::English, QLocale::UnitedStates).toString(next, QLocale::LongFormat));
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    update();
+  }
   void mouseReleaseEvent(QMouseEvent* event) override {
     const QPointF pos = event->position();
     const int col = std::clamp(static_cast<int>(pos.x() / (width() / 7.0)), 0, 6);
@@ -150,11 +208,18 @@ class CalendarGrid : public QWidget {
       painter.setFont(AppTheme::font(14, isEnd ? QFont::Bold : QFont::Normal));
       painter.setPen(isEnd ? QColor(Qt::white) : AppTheme::onSurface);
       painter.drawText(cell, Qt::AlignCenter, QString::number(day.day()));
+      if (hasFocus() && day == keyboardDay()) {
+        a11y::paintFocusRing(
+            painter,
+            QRectF(cell.center().x() - circle / 2 - 3, cell.center().y() - circle / 2 - 3, circle + 6, circle + 6),
+            circle / 2 + 3);
+      }
     }
   }
 
  private:
   CustomDateBottomSheet* m_sheet;
+  QDate m_day;
 };
 
 }  // namespace
@@ -268,6 +333,7 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tiles and the days; the body follows
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   body->setAutoFillBackground(false);

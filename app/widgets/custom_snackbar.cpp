@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 
 #include <QEvent>
@@ -68,6 +69,8 @@ void CustomSnackbar::show(QWidget* context, const QString& message, SnackbarType
   bar->place();
   bar->QWidget::show();
   bar->raise();
+  // Read out at once: a screen-reader user hears the message without looking for it.
+  a11y::announce(bar);
 }
 
 CustomSnackbar::CustomSnackbar(QWidget* window, QString message, SnackbarType type)
@@ -75,6 +78,8 @@ CustomSnackbar::CustomSnackbar(QWidget* window, QString message, SnackbarType ty
   setObjectName(QStringLiteral("customSnackbar"));
   setFont(AppTheme::font(14, QFont::Medium));
   setAttribute(Qt::WA_TranslucentBackground);
+  setAccessibleName(m_message);
+  a11y::describe(this, QAccessible::AlertMessage);
   window->installEventFilter(this);
   connect(m_timer.get(), &ClockTimer::timeout, this, [this] {
     hide();

@@ -1,5 +1,7 @@
 #include "widgets/icon_button.h"
 
+#include "widgets/accessibility.h"
+
 #include <QPainter>
 
 namespace velto {
@@ -10,10 +12,49 @@ IconButton::IconButton(AppIcon icon, QColor color, int iconSize, QWidget* parent
   setFocusPolicy(Qt::TabFocus);
   setFixedSize(sizeHint());
   setAttribute(Qt::WA_Hover);
+  a11y::activateOnEnter(this);
+  applyDefaultName();
+}
+
+QString IconButton::defaultName(AppIcon icon) {
+  switch (icon) {
+    case AppIcon::Close:
+      return QStringLiteral("Close");
+    case AppIcon::Visibility:
+      return QStringLiteral("Show password");
+    case AppIcon::VisibilityOff:
+      return QStringLiteral("Hide password");
+    case AppIcon::ChevronLeft:
+      return QStringLiteral("Previous");
+    case AppIcon::ChevronRight:
+      return QStringLiteral("Next");
+    case AppIcon::Search:
+      return QStringLiteral("Search");
+    case AppIcon::Delete:
+      return QStringLiteral("Delete");
+    case AppIcon::Calendar:
+    case AppIcon::CalendarMonth:
+    case AppIcon::DateRange:
+      return QStringLiteral("Pick a date");
+    case AppIcon::Today:
+      return QStringLiteral("Today");
+    default:
+      break;
+  }
+  return {};
+}
+
+void IconButton::applyDefaultName() {
+  // A name the caller gave stays; the icon's own name follows the icon.
+  if (accessibleName().isEmpty() || accessibleName() == m_defaultName) {
+    m_defaultName = defaultName(m_icon);
+    setAccessibleName(m_defaultName);
+  }
 }
 
 void IconButton::setAppIcon(AppIcon icon) {
   m_icon = icon;
+  applyDefaultName();
   update();
 }
 
@@ -28,6 +69,9 @@ void IconButton::paintEvent(QPaintEvent*) {
   const qreal offset = (width() - m_iconSize) / 2.0;
   AppIcons::paint(painter, m_icon, QRectF(offset, offset, m_iconSize, m_iconSize),
                   isEnabled() ? m_color : QColor(0xBDBDBD));
+  if (hasFocus()) {
+    a11y::paintFocusRing(painter, QRectF(rect()), width() / 2.0);
+  }
 }
 
 }  // namespace velto

@@ -13,6 +13,8 @@ class IconButton : public QAbstractButton {
   IconButton(AppIcon icon, QColor color, int iconSize = 20, QWidget* parent = nullptr);
 
   AppIcon appIcon() const { return m_icon; }
+  // The accessible name an icon gives when the caller names none ("Close", "Show password").
+  static QString defaultName(AppIcon icon);
   void setAppIcon(AppIcon icon);
   QSize sizeHint() const override { return {m_iconSize + 16, m_iconSize + 16}; }
 
@@ -23,6 +25,9 @@ class IconButton : public QAbstractButton {
   AppIcon m_icon;
   QColor m_color;
   int m_iconSize;
+  QString m_defaultName;
+
+  void applyDefaultName();
 };
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #include "widgets/primary_button.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 
 #include <QMouseEvent>
@@ -22,6 +23,7 @@ PrimaryButton::PrimaryButton(QString label, Options options, QWidget* parent)
   setCursor(Qt::PointingHandCursor);
   setFont(AppTheme::font(15, QFont::Bold));
   setFocusPolicy(Qt::StrongFocus);
+  a11y::activateOnEnter(this);
   if (m_options.width) {
     setFixedWidth(*m_options.width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

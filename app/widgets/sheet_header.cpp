@@ -1,6 +1,7 @@
 #include "widgets/sheet_header.h"
 
 #include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -34,11 +35,15 @@ class DragHandle : public QWidget {
 QPushButton* sheetTextButton(const QString& text, const QColor& color, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::TabFocus);
   button->setFont(AppTheme::font(14, QFont::DemiBold));
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                       " padding: 6px 10px; border-radius: 8px; }"
-                                       "QPushButton:hover { background: %2; }")
-                            .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb)));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                     " padding: 6px 10px; border-radius: 8px; }"
+                     "QPushButton:hover { background: %2; }"
+                     "QPushButton:focus { border: 2px solid %3; padding: 4px 8px; }")
+          .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb), a11y::focusRingColor().name()));
+  a11y::activateOnEnter(button);
   return button;
 }
 

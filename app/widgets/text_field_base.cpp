@@ -5,6 +5,8 @@
 #include <QDoubleValidator>
 #include <QEvent>
 #include <QHBoxLayout>
+#include "widgets/accessibility.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -112,6 +114,12 @@ TextFieldBase::TextFieldBase(const Setup& setup, QWidget* parent)
   palette.setColor(QPalette::PlaceholderText, setup.hintColor);
   editor->setPalette(palette);
   editor->installEventFilter(this);
+  // The visible label names the editor; without one the hint does.
+  if (m_label) {
+    a11y::labelField(m_label, editor);
+  } else if (!setup.hint.isEmpty()) {
+    editor->setAccessibleName(setup.hint);
+  }
   row->addWidget(editor, 1);
   if (setup.isPassword) {
     // Open eye while the text is hidden, crossed-out eye while it is shown.
@@ -158,6 +166,10 @@ void TextFieldBase::showError(std::optional<QString> error) {
   m_shownError = std::move(error);
   m_frame->setError(m_shownError.has_value());
   m_message->setText(m_shownError ? *m_shownError : m_helper);
+  // The error (or helper text) under the box is read with the field.
+  if (QWidget* editor = m_line ? static_cast<QWidget*>(m_line) : m_multi) {
+    editor->setAccessibleDescription(m_message->text());
+  }
   AppTheme::setTextColor(m_message, m_shownError ? AppTheme::error : AppTheme::mutedText);
   m_message->setVisible(!m_message->text().isEmpty());
   if (!m_helper.isEmpty() && !m_shownError) {

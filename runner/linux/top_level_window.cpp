@@ -1,5 +1,7 @@
 #include "top_level_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -52,6 +54,14 @@ class TopLevelWindow::NativeWindow : public QWidget {
   TopLevelWindow* m_owner;
 };
 
+// The application's window is read as a frame named by its title, as desktop windows are.
+QAccessibleInterface* TopLevelWindow::accessibleWindow(const QString&, QObject* object) {
+  if (auto* window = dynamic_cast<NativeWindow*>(object)) {
+    return new QAccessibleWidget(window, QAccessible::Window);
+  }
+  return nullptr;
+}
+
 TopLevelWindow::TopLevelWindow() { ++g_liveWindowCount; }
 
 TopLevelWindow::~TopLevelWindow() {
@@ -63,6 +73,8 @@ int TopLevelWindow::liveWindowCount() { return g_liveWindowCount; }
 
 bool TopLevelWindow::openWindow(const QString& title, QPoint origin, QSize size) {
   destroyNativeWindow();
+  static const bool accessibleWindows = (QAccessible::installFactory(accessibleWindow), true);
+  Q_UNUSED(accessibleWindows);
   auto* window = new NativeWindow(this);
   window->setWindowTitle(title);
   // Qt places and sizes top-level windows in logical pixels and applies the monitor's scale

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+class QAccessibleInterface;
+
 namespace velto::runner {
 
 // The runner's top-level window on Qt: the same life as the Windows one. It opens hidden at a
@@ -39,6 +41,7 @@ class TopLevelWindow {
 
  private:
   class NativeWindow;
+  static QAccessibleInterface* accessibleWindow(const QString& className, QObject* object);
   void onNativeDestroyed();
 
   bool m_quitOnDestroy = false;

@@ -10,10 +10,12 @@
 #include "engine/messenger.h"
 #include "screens/splash/brand.h"
 #include "screens/splash/splash_screen.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -120,26 +122,35 @@ QWidget* LandingScreen::buildStartPage() {
   m_createAccount->setObjectName(QStringLiteral("landing_create_account"));
   lowerColumn->addWidget(m_createAccount);  // the full width of the lower part
 
-  m_logIn = new QLabel(lower);
+  // "Already have an account? Log in": the sentence, then the link (Tab, Enter or Space).
+  auto* logInRow = new QHBoxLayout();
+  logInRow->setSpacing(0);
+  auto* haveAccount = new QLabel(kHaveAccount, lower);
+  haveAccount->setObjectName(QStringLiteral("landing_have_account"));
+  haveAccount->setFont(AppTheme::font(14));
+  haveAccount->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
+  logInRow->addStretch(1);
+  logInRow->addWidget(haveAccount);
+  LinkButton::Style logInStyle;
+  logInStyle.color = Brand::kColor;
+  logInStyle.pixelSize = 14;
+  m_logIn = new LinkButton(kLogIn, logInStyle, lower);
   m_logIn->setObjectName(QStringLiteral("landing_log_in"));
-  m_logIn->setFont(AppTheme::font(14));
-  m_logIn->setTextFormat(Qt::RichText);
-  m_logIn->setText(QStringLiteral("<span style='color:%1'>%2</span><a href='login' style='color:%3; "
-                                  "text-decoration:none; font-weight:bold'>%4</a>")
-                       .arg(AppTheme::onSurface.name(), kHaveAccount.toHtmlEscaped(), Brand::kColor.name(), kLogIn));
-  m_logIn->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  connect(m_logIn, &QLabel::linkActivated, this, [this] { m_context.router.push(QStringLiteral("/login")); });
-  lowerColumn->addWidget(m_logIn, 0, Qt::AlignHCenter);
+  m_logIn->setAccessibleDescription(kHaveAccount.trimmed());
+  connect(m_logIn, &QAbstractButton::clicked, this, [this] { m_context.router.push(QStringLiteral("/login")); });
+  logInRow->addWidget(m_logIn);
+  logInRow->addStretch(1);
+  lowerColumn->addLayout(logInRow);
   lowerColumn->addStretch(1);
 
-  m_privacy = new QLabel(lower);
+  LinkButton::Style privacyStyle;
+  privacyStyle.color = AppTheme::mutedText;
+  privacyStyle.pixelSize = 12;
+  privacyStyle.bold = false;
+  privacyStyle.underline = true;
+  m_privacy = new LinkButton(kPrivacyPolicy, privacyStyle, lower);
   m_privacy->setObjectName(QStringLiteral("landing_privacy_policy"));
-  m_privacy->setFont(AppTheme::font(12));
-  m_privacy->setTextFormat(Qt::RichText);
-  m_privacy->setText(QStringLiteral("<a href='privacy' style='color:%1; text-decoration:underline'>%2</a>")
-                         .arg(AppTheme::mutedText.name(), kPrivacyPolicy));
-  m_privacy->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  connect(m_privacy, &QLabel::linkActivated, this, &LandingScreen::openPrivacyPolicy);
+  connect(m_privacy, &QAbstractButton::clicked, this, &LandingScreen::openPrivacyPolicy);
   lowerColumn->addWidget(m_privacy, 0, Qt::AlignHCenter);
   column->addWidget(lower, 3);
   return page;

@@ -11,6 +11,7 @@ namespace velto {
 struct AppContext;
 class AuthBloc;
 class PosSessionBloc;
+class LinkButton;
 class PrimaryButton;
 class SplashScreen;
 
@@ -30,8 +31,8 @@ class LandingScreen : public QWidget {
 
   View view() const { return m_view; }
   PrimaryButton* createAccountButton() const { return m_createAccount; }
-  QLabel* logInLink() const { return m_logIn; }
-  QLabel* privacyLink() const { return m_privacy; }
+  LinkButton* logInLink() const { return m_logIn; }
+  LinkButton* privacyLink() const { return m_privacy; }
 
  private:
   void refresh();
@@ -46,8 +47,8 @@ class LandingScreen : public QWidget {
   QWidget* m_spinner = nullptr;
   QWidget* m_startPage = nullptr;
   PrimaryButton* m_createAccount = nullptr;
-  QLabel* m_logIn = nullptr;
-  QLabel* m_privacy = nullptr;
+  LinkButton* m_logIn = nullptr;
+  LinkButton* m_privacy = nullptr;
   View m_view = View::Splash;
 };
 

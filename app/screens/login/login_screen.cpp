@@ -3,9 +3,11 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/login_bloc/login_bloc.h"
 #include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +27,10 @@ constexpr int kMaxContentWidth = 450;
 
 QString fieldStyle() {
   return QStringLiteral(
-             "QLineEdit { border: %1px solid %2; border-radius: %3px; padding: 0 14px; background: white;"
+             "QLineEdit { border: %1px solid %2; border-radius: %3px; padding: 1px 14px; background: white;"
              " color: %4; font-size: 14px; min-height: 46px; }"
-             "QLineEdit:focus { border-color: %5; }"
+             // The keyboard's field shows a ring twice as thick (the padding keeps the text still).
+             "QLineEdit:focus { border: 2px solid %5; padding: 0 13px; }"
              "QLineEdit[invalid=\"true\"] { border-color: %6; }")
       .arg(AppTheme::inputBorderWidth)
       .arg(AppTheme::inputBorder.name(), QString::number(AppTheme::inputRadius), AppTheme::onSurface.name(),
@@ -51,21 +54,23 @@ QLabel* errorLabel(QWidget* parent) {
 
 void showFieldError(QLineEdit* field, QLabel* label, const QString& message) {
   label->setText(message);
+  field->setAccessibleDescription(message.isEmpty() ? QStringLiteral("required") : message);
   label->setVisible(!message.isEmpty());
   field->setProperty("invalid", !message.isEmpty());
   field->style()->unpolish(field);
   field->style()->polish(field);
 }
 
-QPushButton* linkButton(const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setFlat(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
-                                       " font-weight: 600; padding: 4px 0; }"
-                                       "QPushButton:hover { text-decoration: underline; }")
-                            .arg(AppTheme::primary.name()));
-  return button;
+LinkButton* linkButton(const QString& text, QWidget* parent) {
+  LinkButton::Style style;
+  style.color = AppTheme::primary;
+  style.pixelSize = 14;
+  return new LinkButton(text, style, parent);
+}
+
+// The ring that shows which of the page's small tool buttons has the keyboard focus.
+QString toolFocusStyle() {
+  return QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(a11y::focusRingColor().name());
 }
 }  // namespace
 
@@ -96,7 +101,12 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   m_back->setFixedSize(40, 40);
   m_back->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; border: none; border-radius: 20px; }"
                                        "QToolButton:hover { background: %1; }")
-                            .arg(AppTheme::lightGreyFill.name()));
+                            .arg(AppTheme::lightGreyFill.name()) +
+                        toolFocusStyle());
+  m_back->setAccessibleName(kBack);
+  m_back->setToolTip(kBack);
+  m_back->setFocusPolicy(Qt::TabFocus);
+  a11y::activateOnEnter(m_back);
   connect(m_back, &QToolButton::clicked, this, [this] {
     if (m_navigation.pop) {
       m_navigation.pop();
@@ -109,6 +119,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields; the page follows the focus
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   outer->addWidget(scroll, 1);
 
@@ -143,13 +154,15 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   form->addWidget(subheading);
   form->addSpacing(32);
 
-  form->addWidget(fieldLabel(QStringLiteral("Email *"), content));
+  QLabel* emailLabel = fieldLabel(QStringLiteral("Email *"), content);
+  form->addWidget(emailLabel);
   form->addSpacing(8);
   m_email = new QLineEdit(content);
   m_email->setObjectName(QStringLiteral("loginEmail"));
   m_email->setPlaceholderText(QStringLiteral("Enter your email"));
   m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   m_email->setStyleSheet(fieldStyle());
+  a11y::labelField(emailLabel, m_email);
   form->addWidget(m_email);
   form->addSpacing(4);
   m_emailError = errorLabel(content);
@@ -157,20 +170,26 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   form->addWidget(m_emailError);
   form->addSpacing(16);
 
-  form->addWidget(fieldLabel(QStringLiteral("Password *"), content));
+  QLabel* passwordLabel = fieldLabel(QStringLiteral("Password *"), content);
+  form->addWidget(passwordLabel);
   form->addSpacing(8);
   m_password = new QLineEdit(content);
   m_password->setObjectName(QStringLiteral("loginPassword"));
   m_password->setPlaceholderText(QStringLiteral("Enter your password"));
   m_password->setEchoMode(QLineEdit::Password);
   m_password->setStyleSheet(fieldStyle());
+  a11y::labelField(passwordLabel, m_password);
   m_passwordToggle = new QToolButton(m_password);
   m_passwordToggle->setObjectName(QStringLiteral("loginPasswordToggle"));
   m_passwordToggle->setCursor(Qt::PointingHandCursor);
   m_passwordToggle->setText(QStringLiteral("Show"));
   m_passwordToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-size: 12px;"
-                                                 " font-weight: 600; background: transparent; }")
-                                      .arg(AppTheme::mutedText.name()));
+                                                 " font-weight: 600; background: transparent; border-radius: 6px; }")
+                                      .arg(AppTheme::mutedText.name()) +
+                                  toolFocusStyle());
+  m_passwordToggle->setFocusPolicy(Qt::TabFocus);
+  m_passwordToggle->setAccessibleName(kShowPassword);
+  a11y::activateOnEnter(m_passwordToggle);
   m_passwordToggle->setFixedSize(48, 32);
   m_password->setTextMargins(0, 0, 52, 0);
   auto* toggleRow = new QHBoxLayout(m_password);
@@ -181,6 +200,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
     const bool hidden = m_password->echoMode() == QLineEdit::Password;
     m_password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
     m_passwordToggle->setText(hidden ? QStringLiteral("Hide") : QStringLiteral("Show"));
+    m_passwordToggle->setAccessibleName(hidden ? kHidePassword : kShowPassword);
   });
   form->addWidget(m_password);
   form->addSpacing(4);
@@ -193,7 +213,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   forgotRow->addStretch();
   m_forgotButton = linkButton(QStringLiteral("Forgot password?"), content);
   m_forgotButton->setObjectName(QStringLiteral("loginForgot"));
-  connect(m_forgotButton, &QPushButton::clicked, this, [this] {
+  connect(m_forgotButton, &QAbstractButton::clicked, this, [this] {
     if (m_navigation.push) {
       m_navigation.push(QStringLiteral("/reset-password"));
     }
@@ -217,7 +237,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   signupRow->addWidget(signupText);
   m_signupButton = linkButton(QStringLiteral("Sign up"), content);
   m_signupButton->setObjectName(QStringLiteral("loginSignup"));
-  connect(m_signupButton, &QPushButton::clicked, this, [this] {
+  connect(m_signupButton, &QAbstractButton::clicked, this, [this] {
     if (m_navigation.go) {
       m_navigation.go(QStringLiteral("/signup"));
     }
@@ -290,6 +310,10 @@ void LoginScreen::onLoginState() {
 void LoginScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   m_back->setVisible(m_navigation.canPop && m_navigation.canPop());
+  // Arriving here, the keyboard starts in the first field (unless it is already on the page).
+  if (QWidget* focused = QApplication::focusWidget(); !focused || !isAncestorOf(focused)) {
+    m_email->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace velto

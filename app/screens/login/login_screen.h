@@ -9,7 +9,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QAbstractButton;
 class QToolButton;
 
 namespace velto {
@@ -36,6 +36,9 @@ class LoginScreen : public QWidget {
   static inline const QString kEmailInvalid = QStringLiteral("Please enter a valid email");
   static inline const QString kPasswordRequired = QStringLiteral("Password is required");
   static inline const QString kPasswordTooShort = QStringLiteral("Password must be at least 6 characters");
+  static inline const QString kBack = QStringLiteral("Back");
+  static inline const QString kShowPassword = QStringLiteral("Show password");
+  static inline const QString kHidePassword = QStringLiteral("Hide password");
 
   LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation navigation, QWidget* snackbarHost,
               QWidget* parent = nullptr);
@@ -51,6 +54,9 @@ class LoginScreen : public QWidget {
   PrimaryButton* loginButton() const { return m_primary; }
   QLabel* emailError() const { return m_emailError; }
   QLabel* passwordError() const { return m_passwordError; }
+  QToolButton* backButton() const { return m_back; }
+  QAbstractButton* signUpLink() const { return m_signupButton; }
+  QAbstractButton* forgotPasswordLink() const { return m_forgotButton; }
 
   // What pressing "Log in" does.
   void submit();
@@ -74,8 +80,8 @@ class LoginScreen : public QWidget {
   QLabel* m_emailError = nullptr;
   QLabel* m_passwordError = nullptr;
   PrimaryButton* m_primary = nullptr;
-  QPushButton* m_forgotButton = nullptr;
-  QPushButton* m_signupButton = nullptr;
+  QAbstractButton* m_forgotButton = nullptr;
+  QAbstractButton* m_signupButton = nullptr;
 };
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 #include "screens/splash/brand.h"
 
 #include "velto_build_config.h"
+#include "widgets/accessibility.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -23,6 +24,7 @@ BrandImage::BrandImage(const QString& resource, QSize size, QWidget* parent) : Q
   m_renderer = new QSvgRenderer(resource, this);
   setMinimumSize(size);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  a11y::describe(this, QAccessible::Graphic);
 }
 
 BrandImage::~BrandImage() = default;

@@ -15,11 +15,15 @@ struct Brand {
   static inline const QString kMakerLogo = QStringLiteral(":/assets/icons/palvenor_logo.svg");
   static inline const QString kTagline = QStringLiteral("Get started. It's free!");
   static inline const QString kMakerLine = QStringLiteral("A product of Palvenor");
+  // What the two images are read as.
+  static inline const QString kName = QStringLiteral("Velto");
+  static inline const QString kMakerName = QStringLiteral("Palvenor");
   // The product's public web site (a build setting) and its privacy-policy page.
   static QString privacyPolicyUrl();
 };
 
-// A vector image drawn at a fixed size, centred in its area, keeping its proportions.
+// A vector image drawn at a fixed size, centred in its area, keeping its proportions. Read as a
+// graphic named by its accessible name.
 class BrandImage : public QWidget {
   Q_OBJECT
  public:

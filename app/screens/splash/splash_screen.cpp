@@ -38,6 +38,7 @@ QWidget* buildBrandHeader(bool taglineVisible, QLabel** tagline, QWidget* parent
   column->addStretch(1);
   auto* logo = new BrandImage(Brand::kLogo, QSize(240, 200), header);
   logo->setObjectName(QStringLiteral("brand_logo"));
+  logo->setAccessibleName(Brand::kName);
   column->addWidget(logo, 0, Qt::AlignHCenter);
   QLabel* line = whiteLabel(Brand::kTagline, AppTheme::font(18, QFont::Medium), header);
   line->setObjectName(QStringLiteral("brand_tagline"));
@@ -69,6 +70,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
   lowerColumn->addStretch(1);
   auto* maker = new BrandImage(Brand::kMakerLogo, QSize(40, 40), lower);
   maker->setObjectName(QStringLiteral("maker_logo"));
+  maker->setAccessibleName(Brand::kMakerName);
   lowerColumn->addWidget(maker, 0, Qt::AlignHCenter);
   QLabel* line = whiteLabel(Brand::kMakerLine, AppTheme::font(13), lower);
   line->setObjectName(QStringLiteral("maker_line"));

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPainter;
+class QWidget;
+
+namespace velto {
+
+// Keyboard and assistive-technology access for the kit. Every interactive widget takes focus in
+// tab order, shows it, acts on Enter/Space and tells the desktop's accessibility interface its
+// name, role and state. Standard Qt controls do most of this themselves; the helpers here cover
+// the kit's custom-painted widgets:
+//
+//   a11y::describe(widget, QAccessible::Link);   // the kit's interface with this role
+//   a11y::activateOnEnter(button);                // Enter/Return click it (Space already does)
+//   a11y::labelField(label, lineEdit);             // the visible label names the field
+//   a11y::setExpanded(header, true);              // expandable, expanded/collapsed
+//   a11y::setSelected(tile, true);                // the current entry of a list
+//   a11y::announce(snackbar);                     // alert: read the name out now
+//   a11y::paintFocusRing(painter, rect, radius);  // the kit's one focus ring
+namespace a11y {
+
+// Gives `widget` the kit's accessible interface with `role`. Its name is the widget's
+// accessibleName, else (buttons) the button's text as drawn: "&" is read as "&", never as a
+// mnemonic marker. Buttons get "press" (and "toggle" when checkable) actions and their checked
+// state; setSelected/setExpanded add those states. QAccessible::NoRole leaves actions out (a
+// row that only decorates the control inside it).
+void describe(QWidget* widget, QAccessible::Role role);
+
+// Enter and Return click the button, as Space does.
+void activateOnEnter(QAbstractButton* button);
+
+// For a custom-painted control that is no button (a date field): Enter, Return and Space run
+// `action`, and the kit's interface offers it as "press". Use with describe().
+void setActivation(QWidget* widget, std::function<void()> action);
+
+// Sets the button's text without a mnemonic: "&" stays a literal "&" and no Alt shortcut is taken.
+void setLiteralText(QAbstractButton* button, const QString& text);
+
+// `label` names `field` (its buddy); a trailing required marker (" *") is read as "required".
+void labelField(QLabel* label, QWidget* field);
+QString nameFromLabel(const QString& visibleLabel);
+
+// States the kit's interface reports (and announces when they change).
+void setSelected(QWidget* widget, bool selected);
+void setExpanded(QWidget* widget, bool expanded);
+bool isSelected(const QWidget* widget);
+
+// Tells assistive technology that the widget's name changed and that it is an alert to be read
+// out now (the snackbar).
+void announce(QWidget* widget);
+// Tells it the widget's name changed (a badge's count).
+void nameChanged(QWidget* widget);
+
+// Hears every event the kit sends, before Qt passes it on to the desktop's accessibility
+// interface (which takes events only while assistive technology runs). For tests and
+// diagnostics; gives back the listener it replaces.
+using EventListener = std::function<void(QAccessibleEvent* event)>;
+EventListener setEventListener(EventListener listener);
+
+// Puts the Tab order of everything under `root` into reading order (children in order, depth
+// first), whatever order the widgets were created or moved in. For views that build their
+// controls again (the drawer, a sheet's rows).
+void orderTabsAsTree(QWidget* root);
+
+// The kit's keyboard focus ring: a 2-pixel rounded outline inside `rect`.
+void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color = QColor());
+QColor focusRingColor();
+
+}  // namespace a11y
+
+// A focusable text link: a button that looks like a link ("Log in", "Sign up", "Privacy policy").
+// Tab reaches it, the focus ring shows, Enter or Space follows it, and it reads as a link.
+class LinkButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  struct Style {
+    QColor color;
+    int pixelSize = 14;
+    bool bold = true;
+    bool underline = false;  // always; otherwise only under the mouse
+  };
+  LinkButton(const QString& text, Style style, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Style m_style;
+};
+
+// A card or row that acts as one button (the branch card, the branch selector, a selection cell):
+// it draws the style-sheet background of its object name like a frame would, its child widgets
+// stay where a layout puts them, and it takes focus and acts like any button.
+class TapArea : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit TapArea(QWidget* parent = nullptr);
+  void setFocusRingRadius(qreal radius) { m_ringRadius = radius; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  // Draws the background; the focus ring follows.
+  virtual void paintBackground(QPainter& painter);
+
+ private:
+  qreal m_ringRadius = 10;
+};
+
+}  // namespace velto
