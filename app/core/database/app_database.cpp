@@ -1,6 +1,7 @@
 #include "core/database/app_database.h"
 
 #include "core/database/schema.h"
+#include "core/database/table_spec.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -90,6 +91,13 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
 struct AppDatabase::Worker : QObject {
   QString path;
   std::unique_ptr<SQLite::Database> database;
+  // The connection's prepared statements; released before the connection closes.
+  std::unique_ptr<db::StatementCache> statements;
+
+  void close() {
+    statements.reset();
+    database.reset();
+  }
   std::exception_ptr stickyError;  // a failed schema step or an unknown folder: every statement fails
 
   std::exception_ptr ensureOpen() {
@@ -113,6 +121,7 @@ struct AppDatabase::Worker : QObject {
     opened.reset();
     try {
       database = db::openDatabase(path);
+      statements = std::make_unique<db::StatementCache>(*database);
     } catch (...) {
       qCWarning(lcDatabase) << "opening the local store failed; every statement of this run fails";
       stickyError = std::current_exception();
@@ -141,7 +150,7 @@ AppDatabase::AppDatabase(QString path) : m_path(path.isEmpty() ? defaultPath() :
 
 AppDatabase::~AppDatabase() {
   QMetaObject::invokeMethod(
-      m_worker, [worker = m_worker] { worker->database.reset(); }, Qt::BlockingQueuedConnection);
+      m_worker, [worker = m_worker] { worker->close(); }, Qt::BlockingQueuedConnection);
   m_thread->quit();
   m_thread->wait();
   delete m_worker;
@@ -153,6 +162,7 @@ void AppDatabase::post(std::function<void(SQLite::Database*, std::exception_ptr)
       m_worker,
       [worker = m_worker, job = std::move(job)] {
         const std::exception_ptr error = worker->ensureOpen();
+        db::ScopedStatementCache statements(worker->statements.get());
         job(worker->database.get(), error);
       },
       Qt::QueuedConnection);

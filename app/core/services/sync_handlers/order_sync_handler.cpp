@@ -1,6 +1,7 @@
 #include "core/services/sync_handlers/order_sync_handler.h"
 
 #include "core/database/app_database.h"
+#include "core/utils/money.h"
 #include "core/utils/uuid_util.h"
 
 #include <QJsonArray>
@@ -82,7 +83,8 @@ QJsonObject OrderSyncHandler::createInput(const OrderCache& order, const std::ve
                     {"orderTypeId", order.orderTypeId},
                     {"customerName", order.customerName},
                     {"status", order.status},
-                    {"totalPrice", static_cast<qint64>(std::trunc(order.totalPrice))},
+                    // The total keeps its paisa: the sum of the lines as stored, in rupees.
+                    {"totalPrice", money::roundToCents(order.totalPrice)},
                     {"uuid", uuid},
                     {"items", lines}};
   if (order.phoneNumber && !order.phoneNumber->isEmpty()) {
@@ -158,7 +160,9 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
   }
   const QJsonObject input =
       isUpdate ? updateInput(rows->order, rows->items) : createInput(rows->order, rows->items, uuid);
-  qCDebug(lcSync).noquote() << "[ PAYLOAD ]:" << QJsonDocument(input).toJson(QJsonDocument::Compact);
+  // Ids and counts only: the payload carries the customer's name, phone and address.
+  qCDebug(lcSync) << "replaying" << item.action << "of local order" << localId << "with" << rows->items.size()
+                  << "lines";
 
   const qint64 serverId = serverOrderId(rows->order);
   if (!isCreate && serverId <= 0) {

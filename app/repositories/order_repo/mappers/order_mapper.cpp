@@ -96,7 +96,7 @@ QDateTime OrderMapper::parseDateTimeUtc(const QString& text) {
   if (!parsed.isValid()) {
     return now;
   }
-  return QDateTime(parsed.date(), parsed.time(), QTimeZone::UTC);
+  return QDateTime(parsed.date(), parsed.time(), Qt::UTC);
 }
 
 std::optional<OrderMapper::Duration> OrderMapper::computeRemainingTime(const QDateTime& createdAt,
