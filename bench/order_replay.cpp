@@ -31,9 +31,9 @@ using namespace velto;
 namespace {
 
 db::Companion benchOrder(int n) {
-  db::Companion order = OrdersCompanion::insert(1, 1, QStringLiteral("Customer %1").arg(n), QStringLiteral("confirmed"),
-                                                241.0, 2, QStringLiteral("Branch Store"),
-                                                QDateTime::currentDateTimeUtc(), 1);
+  db::Companion order =
+      OrdersCompanion::insert(1, 1, QStringLiteral("Customer %1").arg(n), QStringLiteral("confirmed"), 241.0, 2,
+                              QStringLiteral("Branch Store"), QDateTime::currentDateTimeUtc(), 1);
   order.set(QStringLiteral("payment_status"), QStringLiteral("pending")).set(QStringLiteral("is_synced"), qint64(0));
   return order;
 }
@@ -63,8 +63,8 @@ QCoro::Task<> runBench(int operations) {
 
   // Warm-up: one round trip so that both runs start on an open connection.
   {
-    QCoro::Task<QJsonObject> warm = client.mutate(OrderSyncHandler::createOrderDocument,
-                                                  QJsonObject{{"input", createInput(0, UuidUtil::generateV7())}}, false);
+    QCoro::Task<QJsonObject> warm = client.mutate(
+        OrderSyncHandler::createOrderDocument, QJsonObject{{"input", createInput(0, UuidUtil::generateV7())}}, false);
     co_await std::move(warm);
   }
 
@@ -103,8 +103,8 @@ QCoro::Task<> runBench(int operations) {
                       {"status", "in_progress"},
                       {"tableIds", QJsonArray()},
                       {"items", QJsonArray{QJsonObject{{"productVariantPriceId", 100}, {"quantity", 2}}}}};
-    QCoro::Task<QJsonObject> edit = client.mutate(OrderSyncHandler::editOrderDocument,
-                                                  QJsonObject{{"editOrderId", id}, {"input", input}}, false);
+    QCoro::Task<QJsonObject> edit =
+        client.mutate(OrderSyncHandler::editOrderDocument, QJsonObject{{"editOrderId", id}, {"input", input}}, false);
     co_await std::move(edit);
   }
   const double plain = timer.nsecsElapsed() / 1e9;

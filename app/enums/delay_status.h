@@ -7,7 +7,7 @@ namespace velto {
 // How close an order is to its promised time. Computed, never stored or sent.
 enum class DelayStatus { none, nearDelay, delayed };
 
-inline QString toString(DelayStatus status) {
+inline QString enumText(DelayStatus status) {
   switch (status) {
     case DelayStatus::none:
       return QStringLiteral("DelayStatus.none");

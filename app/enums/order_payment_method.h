@@ -22,7 +22,7 @@ struct OrderPaymentMethodTraits {
 using OrderPaymentMethodCodec = EnumCodec<OrderPaymentMethod, OrderPaymentMethodTraits>;
 
 inline QString wireValue(OrderPaymentMethod value) { return OrderPaymentMethodCodec::wireValue(value); }
-inline QString toString(OrderPaymentMethod value) { return OrderPaymentMethodCodec::text(value); }
+inline QString enumText(OrderPaymentMethod value) { return OrderPaymentMethodCodec::text(value); }
 
 }  // namespace velto
 

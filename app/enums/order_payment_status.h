@@ -22,7 +22,7 @@ struct OrderPaymentStatusTraits {
 using OrderPaymentStatusCodec = EnumCodec<OrderPaymentStatus, OrderPaymentStatusTraits>;
 
 inline QString wireValue(OrderPaymentStatus value) { return OrderPaymentStatusCodec::wireValue(value); }
-inline QString toString(OrderPaymentStatus value) { return OrderPaymentStatusCodec::text(value); }
+inline QString enumText(OrderPaymentStatus value) { return OrderPaymentStatusCodec::text(value); }
 
 }  // namespace velto
 

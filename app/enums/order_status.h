@@ -29,7 +29,7 @@ inline QString apiValue(OrderStatus status) { return OrderStatusCodec::wireValue
 // Strict: exactly one of the six wire values, else EnumValueError.
 inline OrderStatus orderStatusFromWire(const QString& wire) { return OrderStatusCodec::parse(wire); }
 // "OrderStatus.paymentPending".
-inline QString toString(OrderStatus status) { return OrderStatusCodec::text(status); }
+inline QString enumText(OrderStatus status) { return OrderStatusCodec::text(status); }
 // The label the order screens show ("Pending Payment").
 QString orderStatusLabel(OrderStatus status);
 

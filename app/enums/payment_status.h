@@ -24,7 +24,7 @@ struct PaymentStatusTraits {
 using PaymentStatusCodec = EnumCodec<PaymentStatus, PaymentStatusTraits>;
 
 inline QString wireValue(PaymentStatus value) { return PaymentStatusCodec::wireValue(value); }
-inline QString toString(PaymentStatus value) { return PaymentStatusCodec::text(value); }
+inline QString enumText(PaymentStatus value) { return PaymentStatusCodec::text(value); }
 
 }  // namespace velto
 

@@ -68,17 +68,16 @@ bool OrderStack::start(QString* why) {
        {"records", QJsonArray{QJsonObject{{"id", 10}, {"productId", 1}, {"name", "Chicken"}}}}},
       {{"collection", "variantPricings"},
        {"records",
-        QJsonArray{QJsonObject{{"id", 100}, {"variantId", 10}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}},
-                   QJsonObject{{"id", 101}, {"variantId", 10}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
-                   QJsonObject{
-                       {"id", 102}, {"variantId", 10}, {"name", "Plate"}, {"price", 55.25}, {"currency", "NPR"}}}}},
+        QJsonArray{
+            QJsonObject{{"id", 100}, {"variantId", 10}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}},
+            QJsonObject{{"id", 101}, {"variantId", 10}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
+            QJsonObject{{"id", 102}, {"variantId", 10}, {"name", "Plate"}, {"price", 55.25}, {"currency", "NPR"}}}}},
       {{"collection", "properties"},
        {"records", QJsonArray{QJsonObject{{"id", 5}, {"name", "T5"}, {"capacity", 4}, {"branchId", 1}}}}},
   };
   for (const QJsonObject& entry : catalogue) {
-    const QJsonObject answer =
-        backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
-                        QJsonObject{{"records", entry["records"]}});
+    const QJsonObject answer = backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
+                                               QJsonObject{{"records", entry["records"]}});
     if (answer.contains(QStringLiteral("error"))) {
       *why = answer["error"].toString();
       return false;
@@ -160,7 +159,8 @@ QList<QPair<qint64, qint64>> OrderStack::serverLines(qint64 id) {
 
 QString OrderStack::serverPaymentStatus(qint64 id) {
   const QJsonObject answer = backend.graphql(
-      QStringLiteral("query GetOrderById($getOrderByIdId: Int!) { getOrderById(id: $getOrderByIdId) { paymentStatus } }"),
+      QStringLiteral(
+          "query GetOrderById($getOrderByIdId: Int!) { getOrderById(id: $getOrderByIdId) { paymentStatus } }"),
       QJsonObject{{"getOrderByIdId", id}}, token);
   return answer["data"]["getOrderById"]["paymentStatus"].toString();
 }

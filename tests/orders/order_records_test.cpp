@@ -86,11 +86,19 @@ class OrderRecordsTest : public QObject {
     if (path.startsWith(QStringLiteral("items/0/"))) {
       QJsonArray items = json["items"].toArray();
       QJsonObject first = items.first().toObject();
-      value.isUndefined() ? first.remove(path.mid(8)) : first.insert(path.mid(8), value);
+      if (value.isUndefined()) {
+        first.remove(path.mid(8));
+      } else {
+        first.insert(path.mid(8), value);
+      }
       items[0] = first;
       json.insert(QStringLiteral("items"), items);
     } else {
-      value.isUndefined() ? json.remove(path) : json.insert(path, value);
+      if (value.isUndefined()) {
+        json.remove(path);
+      } else {
+        json.insert(path, value);
+      }
     }
     try {
       OrderModel::fromJson(json);
@@ -137,7 +145,8 @@ class OrderRecordsTest : public QObject {
     label.insert(QStringLiteral("method"), QStringLiteral("Online Transfer"));
     QVERIFY_THROWS_EXCEPTION(EnumValueError, OrderPaymentRecordModel::fromJson(label));
 
-    QJsonObject response{{"orderId", 2}, {"paymentStatus", "partially_paid"}, {"totalPaid", 10}, {"remainingBalance", 5}};
+    QJsonObject response{
+        {"orderId", 2}, {"paymentStatus", "partially_paid"}, {"totalPaid", 10}, {"remainingBalance", 5}};
     const PaymentOperationResponseModel read = PaymentOperationResponseModel::fromJson(response);
     QCOMPARE(read.paymentStatus, PaymentStatus::partiallyPaid);
     QVERIFY(read.payments.isEmpty());

@@ -1,7 +1,7 @@
 #include "core/database/tables/orders.h"
 #include "core/database/tables/sync_queue.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
 #include "order_fixture.h"
+#include "repositories/order_repo/mappers/order_mapper.h"
 #include "support/await.h"
 #include "support/test_registry.h"
 
@@ -178,7 +178,7 @@ class OrderRepoTest : public QObject {
     QCOMPARE(localOrder, -1);  // local row 1
     stack.connectivity->online = true;
     const qint64 serverOrder = await(repo.createOrder(createInput(QStringLiteral("a-server")))).toLongLong();
-    QCOMPARE(serverOrder, 1);  // server id 1 = the other order's local row id
+    QCOMPARE(serverOrder, 1);                                           // server id 1 = the other order's local row id
     const QList<OrderModel> listed = await(repo.getOrdersByBranch(1));  // merges order 1 into row 2
     QCOMPARE(listed.size(), 2);
 
@@ -189,7 +189,9 @@ class OrderRepoTest : public QObject {
     QVERIFY(cached && cached->fromLocalStore);
     QCOMPARE(cached->customerName.value_or(QString()), QStringLiteral("Sita"));
     QCOMPARE(await(repo.getOrderPayments(localOrder)).size(), 0);
-    QCOMPARE(failureOf([&] { await(repo.addPayment(localOrder, {{"amount", 5}, {"method", "cash"}})); }),
+    QCOMPARE(failureOf([&] {
+               await(repo.addPayment(localOrder, {{"amount", 5}, {"method", "cash"}}));
+             }),
              OrderRepo::kNotSyncedYet);
 
     OrderUpdate editServer;
@@ -268,7 +270,9 @@ class OrderRepoTest : public QObject {
       QCOMPARE(failureOf([&] { await(repo.createOrder(createInput(QStringLiteral("x")))); }),
                OrderRepo::kOfflineCreation);
     }
-    QCOMPARE(failureOf([&] { await(repo.addPayment(3, {{"amount", 5}, {"method", "cash"}})); }),
+    QCOMPARE(failureOf([&] {
+               await(repo.addPayment(3, {{"amount", 5}, {"method", "cash"}}));
+             }),
              QStringLiteral("No internet connection. Cannot add payment offline."));
     QCOMPARE(queueRows(*stack.database).size(), size_t(0));
     if (!offlineCreation) {

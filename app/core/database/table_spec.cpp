@@ -279,6 +279,15 @@ StatementCache* statementCacheFor(SQLite::Database& db) {
   return t_statementCache && &t_statementCache->database() == &db ? t_statementCache : nullptr;
 }
 
+RelaxedSync::RelaxedSync(SQLite::Database& db) : m_db(db) { execCached(m_db, "PRAGMA synchronous = NORMAL"); }
+RelaxedSync::~RelaxedSync() {
+  try {
+    execCached(m_db, "PRAGMA synchronous = FULL");
+  } catch (...) {
+    // The connection is closing or broken; the next open sets FULL again.
+  }
+}
+
 void execCached(SQLite::Database& db, const std::string& sql) {
   if (StatementCache* cache = statementCacheFor(db)) {
     SQLite::Statement& statement = cache->get(sql);

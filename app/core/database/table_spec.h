@@ -129,6 +129,20 @@ class ScopedStatementCache {
   StatementCache* m_previous;
 };
 
+// While it lives, commits on `db` are not synced to disk (PRAGMA synchronous = NORMAL). In WAL mode
+// they stay atomic and in order, and the next synced commit makes them durable with it; a power cut
+// may lose the latest of them. Only for bookkeeping that is safe to do again after such a loss.
+class RelaxedSync {
+ public:
+  explicit RelaxedSync(SQLite::Database& db);
+  ~RelaxedSync();
+  RelaxedSync(const RelaxedSync&) = delete;
+  RelaxedSync& operator=(const RelaxedSync&) = delete;
+
+ private:
+  SQLite::Database& m_db;
+};
+
 // The current thread's cache when it belongs to `db`, else nullptr.
 StatementCache* statementCacheFor(SQLite::Database& db);
 // Runs one statement without results, through the cache when there is one.

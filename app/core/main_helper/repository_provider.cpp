@@ -34,8 +34,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<MemberRepo>([&graphql](Providers&) { return std::make_unique<MemberRepo>(graphql); });
   providers.add<BillingDeviceRepo>(
       [&graphql, &storage](Providers&) { return std::make_unique<BillingDeviceRepo>(graphql, storage); });
-  providers.add<OrderRepo>([&graphql, &storage, &database = record.database,
-                            &connectivity = record.connectivityService, &sync = record.syncService](Providers&) {
+  providers.add<OrderRepo>([&graphql, &storage, &database = record.database, &connectivity = record.connectivityService,
+                            &sync = record.syncService](Providers&) {
     return std::make_unique<OrderRepo>(graphql, database, storage, connectivity, sync);
   });
   providers.addValue<SocketService>(record.socketService);

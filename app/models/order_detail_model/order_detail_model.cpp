@@ -26,18 +26,17 @@ const auto kVariantFields =
     std::make_tuple(required("id", &OrderedVariantDetailModel::id), required("name", &OrderedVariantDetailModel::name),
                     required("orderedItems", &OrderedVariantDetailModel::orderedItems));
 
-const auto kProductFields = std::make_tuple(
-    required("id", &OrderedProductDetailModel::id), required("name", &OrderedProductDetailModel::name),
-    optional("description", &OrderedProductDetailModel::description),
-    required("orderedVariants", &OrderedProductDetailModel::orderedVariants),
-    optional("departmentType", &OrderedProductDetailModel::departmentType));
+const auto kProductFields =
+    std::make_tuple(required("id", &OrderedProductDetailModel::id), required("name", &OrderedProductDetailModel::name),
+                    optional("description", &OrderedProductDetailModel::description),
+                    required("orderedVariants", &OrderedProductDetailModel::orderedVariants),
+                    optional("departmentType", &OrderedProductDetailModel::departmentType));
 
 const auto kBookedFields =
     std::make_tuple(required("id", &BookedPropertyDetailModel::id), required("name", &BookedPropertyDetailModel::name),
                     optional("capacity", &BookedPropertyDetailModel::capacity));
 
-const auto kBookingFields =
-    std::make_tuple(optional("bookedProperties", &BookingDetailsDetailModel::bookedProperties));
+const auto kBookingFields = std::make_tuple(optional("bookedProperties", &BookingDetailsDetailModel::bookedProperties));
 
 const auto kDetailFields = std::make_tuple(
     required("id", &OrderDetailModel::id), required("uuid", &OrderDetailModel::uuid),
@@ -48,16 +47,15 @@ const auto kDetailFields = std::make_tuple(
     optional("description", &OrderDetailModel::description), optional("duration", &OrderDetailModel::duration),
     optional("paymentStatus", &OrderDetailModel::paymentStatus),
     optional("settlementNote", &OrderDetailModel::settlementNote), optional("remarks", &OrderDetailModel::remarks),
-    optional("discount", &OrderDetailModel::discount),
-    required("orderedProducts", &OrderDetailModel::orderedProducts), required("status", &OrderDetailModel::status),
-    optional("bookingDetails", &OrderDetailModel::bookingDetails), required("totalPrice", &OrderDetailModel::totalPrice),
-    required("orderType", &OrderDetailModel::orderType));
+    optional("discount", &OrderDetailModel::discount), required("orderedProducts", &OrderDetailModel::orderedProducts),
+    required("status", &OrderDetailModel::status), optional("bookingDetails", &OrderDetailModel::bookingDetails),
+    required("totalPrice", &OrderDetailModel::totalPrice), required("orderType", &OrderDetailModel::orderType));
 }  // namespace
 
-#define VELTO_RECORD(Type, fields)                                                                           \
-  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); }      \
-  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                             \
-  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                         \
+#define VELTO_RECORD(Type, fields)                                                                     \
+  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); } \
+  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                        \
+  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
   size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
 
 VELTO_RECORD(DepartmentTypeModel, kDepartmentFields)

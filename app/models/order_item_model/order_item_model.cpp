@@ -7,10 +7,10 @@ namespace velto {
 namespace {
 using json::required;
 
-const auto kFields = std::make_tuple(required("id", &OrderItemModel::id), required("productId", &OrderItemModel::productId),
-                                     required("name", &OrderItemModel::name), required("variant", &OrderItemModel::variant),
-                                     required("price", &OrderItemModel::price),
-                                     required("quantity", &OrderItemModel::quantity));
+const auto kFields =
+    std::make_tuple(required("id", &OrderItemModel::id), required("productId", &OrderItemModel::productId),
+                    required("name", &OrderItemModel::name), required("variant", &OrderItemModel::variant),
+                    required("price", &OrderItemModel::price), required("quantity", &OrderItemModel::quantity));
 }  // namespace
 
 OrderItemModel OrderItemModel::fromJson(const QJsonObject& json) {
@@ -18,9 +18,7 @@ OrderItemModel OrderItemModel::fromJson(const QJsonObject& json) {
 }
 QJsonObject OrderItemModel::toJson() const { return json::writeRecord(*this, kFields); }
 QString OrderItemModel::toString() const { return json::recordText("OrderItemModel", *this, kFields); }
-size_t qHash(const OrderItemModel& value, size_t seed) {
-  return json::hashOf("OrderItemModel", value.toJson(), seed);
-}
+size_t qHash(const OrderItemModel& value, size_t seed) { return json::hashOf("OrderItemModel", value.toJson(), seed); }
 
 std::optional<qint64> OrderItemModel::serverItemId() const {
   const qsizetype underscore = id.indexOf(QLatin1Char('_'));

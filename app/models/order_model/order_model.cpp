@@ -19,10 +19,10 @@ const auto kVariantFields =
 const auto kProductFields = std::make_tuple(optional("pricing", &OrderProductDetails::pricing),
                                             optional("variant", &OrderProductDetails::variant));
 
-const auto kItemFields = std::make_tuple(
-    required("id", &OrderExtendedItem::id), required("quantity", &OrderExtendedItem::quantity),
-    required("productVariantPriceId", &OrderExtendedItem::productVariantPriceId),
-    optional("productDetails", &OrderExtendedItem::productDetails));
+const auto kItemFields =
+    std::make_tuple(required("id", &OrderExtendedItem::id), required("quantity", &OrderExtendedItem::quantity),
+                    required("productVariantPriceId", &OrderExtendedItem::productVariantPriceId),
+                    optional("productDetails", &OrderExtendedItem::productDetails));
 
 const auto kBookedFields =
     std::make_tuple(required("id", &OrderBookedProperty::id), required("name", &OrderBookedProperty::name));
@@ -43,10 +43,10 @@ const auto kOrderFields = std::make_tuple(
     optional("bookingDetails", &OrderModel::bookingDetails), optional("items", &OrderModel::items));
 }  // namespace
 
-#define VELTO_RECORD(Type, fields)                                                                           \
-  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); }      \
-  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                             \
-  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                         \
+#define VELTO_RECORD(Type, fields)                                                                     \
+  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); } \
+  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                        \
+  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
   size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
 
 VELTO_RECORD(OrderPricingDetails, kPricingFields)

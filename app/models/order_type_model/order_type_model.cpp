@@ -8,10 +8,10 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kFields =
-    std::make_tuple(required("id", &OrderTypeModel::id), required("name", &OrderTypeModel::name),
-                    optional("branchTypeId", &OrderTypeModel::branchTypeId),
-                    optional("createdAt", &OrderTypeModel::createdAt), optional("updatedAt", &OrderTypeModel::updatedAt));
+const auto kFields = std::make_tuple(required("id", &OrderTypeModel::id), required("name", &OrderTypeModel::name),
+                                     optional("branchTypeId", &OrderTypeModel::branchTypeId),
+                                     optional("createdAt", &OrderTypeModel::createdAt),
+                                     optional("updatedAt", &OrderTypeModel::updatedAt));
 }  // namespace
 
 OrderTypeModel OrderTypeModel::fromJson(const QJsonObject& json) {
@@ -19,8 +19,6 @@ OrderTypeModel OrderTypeModel::fromJson(const QJsonObject& json) {
 }
 QJsonObject OrderTypeModel::toJson() const { return json::writeRecord(*this, kFields); }
 QString OrderTypeModel::toString() const { return json::recordText("OrderTypeModel", *this, kFields); }
-size_t qHash(const OrderTypeModel& value, size_t seed) {
-  return json::hashOf("OrderTypeModel", value.toJson(), seed);
-}
+size_t qHash(const OrderTypeModel& value, size_t seed) { return json::hashOf("OrderTypeModel", value.toJson(), seed); }
 
 }  // namespace velto

@@ -318,11 +318,10 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
     const double totalPrice = total.isDouble() ? total.toDouble() : 0;
     const QString remaining = jsonText(element.value(QStringLiteral("remaningTime")), QString());
     const QString paymentStatus = jsonText(element.value(QStringLiteral("paymentStatus")), QStringLiteral("pending"));
-    const std::optional<QDateTime> created =
-        parseIsoDateTime(element.value(QStringLiteral("createdAt")).toString());
+    const std::optional<QDateTime> created = parseIsoDateTime(element.value(QStringLiteral("createdAt")).toString());
     const QString updatedAt = jsonText(element.value(QStringLiteral("updatedAt")), QString());
-    const QString storeName = jsonText(
-        element.value(QStringLiteral("branch")).toObject().value(QStringLiteral("name")), QStringLiteral("Store"));
+    const QString storeName = jsonText(element.value(QStringLiteral("branch")).toObject().value(QStringLiteral("name")),
+                                       QStringLiteral("Store"));
     const QJsonValue items = element.value(QStringLiteral("items"));
     const bool hasLines = items.isArray() && !items.toArray().isEmpty();
 
@@ -384,8 +383,9 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
 
 QList<OrderModel> readToday(SQLite::Database& db, qint64 branchId, const QDateTime& from, const QDateTime& to) {
   std::vector<OrderCache> rows =
-      ordersWhere(db, "branch_id = ? AND is_deleted = 0 AND created_at >= ? AND created_at <= ? "
-                      "ORDER BY created_at DESC, id DESC",
+      ordersWhere(db,
+                  "branch_id = ? AND is_deleted = 0 AND created_at >= ? AND created_at <= ? "
+                  "ORDER BY created_at DESC, id DESC",
                   {db::SqlValue(branchId), db::SqlValue(static_cast<qint64>(from.toSecsSinceEpoch())),
                    db::SqlValue(static_cast<qint64>(to.toSecsSinceEpoch()))});
 
@@ -448,9 +448,9 @@ QList<OrderModel> readToday(SQLite::Database& db, qint64 branchId, const QDateTi
       item.quantity = line.quantity;
       item.productVariantPriceId = line.productVariantPriceId;
       OrderProductDetails details;
-      details.pricing = OrderPricingDetails{line.productVariantPriceId,
-                                            OrderMapper::extractPricingName(line.variantName), QStringLiteral("NPR"),
-                                            line.unitPrice.value_or(0), 0};
+      details.pricing =
+          OrderPricingDetails{line.productVariantPriceId, OrderMapper::extractPricingName(line.variantName),
+                              QStringLiteral("NPR"), line.unitPrice.value_or(0), 0};
       details.variant = OrderVariantDetails{0, OrderMapper::extractVariantName(line.variantName)};
       item.productDetails = details;
       linesByOrder[line.localOrderId].append(item);
@@ -476,9 +476,9 @@ QList<OrderModel> readToday(SQLite::Database& db, qint64 branchId, const QDateTi
     order.orderTypeId = row.orderTypeId;
     order.remaningTime = row.remainingTimeRaw;
     order.paymentStatus = row.paymentStatus;
-    order.orderType = OrderTypeModel{row.orderTypeId,
-                                     typeNames.value(row.orderTypeId, OrderMapper::fallbackOrderTypeName(row.orderTypeId)),
-                                     std::nullopt, std::nullopt, std::nullopt};
+    order.orderType = OrderTypeModel{
+        row.orderTypeId, typeNames.value(row.orderTypeId, OrderMapper::fallbackOrderTypeName(row.orderTypeId)),
+        std::nullopt, std::nullopt, std::nullopt};
     const QList<qint64> ids = OrderMapper::parseCsvIds(row.tableIds);
     if (!ids.isEmpty()) {
       QList<OrderBookedProperty> booked;
@@ -503,8 +503,8 @@ std::optional<OrderDetailModel> detailFromCache(SQLite::Database& db, qint64 rec
   }
   const OrderCache& row = *found;
   const std::vector<OrderItemCache> lines = order_tables::itemsOf(db, row.id);
-  const QString typeName = orderTypeNames(db, {row.orderTypeId})
-                               .value(row.orderTypeId, OrderMapper::fallbackOrderTypeName(row.orderTypeId));
+  const QString typeName =
+      orderTypeNames(db, {row.orderTypeId}).value(row.orderTypeId, OrderMapper::fallbackOrderTypeName(row.orderTypeId));
   const QList<qint64> tableIds = OrderMapper::parseCsvIds(row.tableIds);
   QSet<qint64> idSet(tableIds.cbegin(), tableIds.cend());
   const QHash<qint64, Table> knownTables = tables(db, idSet);
@@ -590,10 +590,9 @@ void replaceLinesFromDetail(SQLite::Database& db, const OrderDetailModel& detail
 }
 
 qint64 insertOfflineOrder(SQLite::Database& db, const OfflineOrder& order) {
-  db::Companion row =
-      OrdersCompanion::insert(order.branchId, order.orderTypeId, order.customerName, QStringLiteral("confirmed"),
-                              order.totalPrice, order.itemCount, QStringLiteral("Branch Store"), order.createdAt,
-                              order.userId);
+  db::Companion row = OrdersCompanion::insert(order.branchId, order.orderTypeId, order.customerName,
+                                              QStringLiteral("confirmed"), order.totalPrice, order.itemCount,
+                                              QStringLiteral("Branch Store"), order.createdAt, order.userId);
   row.set(QStringLiteral("description"), order.description)
       .set(QStringLiteral("duration"), order.duration)
       .set(QStringLiteral("address"), order.address)

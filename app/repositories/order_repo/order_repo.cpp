@@ -34,24 +34,25 @@ namespace {
 
 // The fields of today's list and of the live branch updates (the strict order reading needs all of
 // them); the history leaves out integrationKeyId and the branch.
-#define VELTO_ORDER_FIELDS_HEAD                                                                               \
+#define VELTO_ORDER_FIELDS_HEAD                                                                                \
   "    id\n    uuid\n    trackId\n    description\n    address\n    phoneNumber\n    status\n    totalPrice\n" \
-  "    duration\n    isArchived\n    customerName\n    bookingId\n    completedAt\n    createdAt\n"             \
+  "    duration\n    isArchived\n    customerName\n    bookingId\n    completedAt\n    createdAt\n"            \
   "    updatedAt\n    branchId\n    orderTypeId\n"
-#define VELTO_ORDER_FIELDS_TAIL                                                                               \
-  "    orderType {\n      id\n      name\n    }\n"                                                            \
-  "    bookingDetails {\n      bookedProperties {\n        id\n        name\n      }\n    }\n"                \
-  "    items {\n      id\n      quantity\n      productVariantPriceId\n      productDetails {\n"              \
-  "        pricing {\n          name\n          currency\n          price\n          id\n"                   \
-  "          variantId\n        }\n        variant {\n          id\n          name\n        }\n      }\n"    \
+#define VELTO_ORDER_FIELDS_TAIL                                                                           \
+  "    orderType {\n      id\n      name\n    }\n"                                                        \
+  "    bookingDetails {\n      bookedProperties {\n        id\n        name\n      }\n    }\n"            \
+  "    items {\n      id\n      quantity\n      productVariantPriceId\n      productDetails {\n"          \
+  "        pricing {\n          name\n          currency\n          price\n          id\n"                \
+  "          variantId\n        }\n        variant {\n          id\n          name\n        }\n      }\n" \
   "    }\n"
 
-#define VELTO_PAYMENT_FIELDS                                                                                \
+#define VELTO_PAYMENT_FIELDS                                                                                 \
   "id\n orderId\n amount\n method\n sourceProvider\n transactionId\n status\n dueDate\n note\n createdAt\n " \
   "updatedAt\n createdBy\n refundedAmount\n refundedAt\n refundReason\n"
 
-#define VELTO_PAYMENT_ANSWER                                                                           \
-  "payment {\n " VELTO_PAYMENT_FIELDS " }\n orderId\n paymentStatus\n totalPaid\n remainingBalance\n " \
+#define VELTO_PAYMENT_ANSWER                                       \
+  "payment {\n " VELTO_PAYMENT_FIELDS                              \
+  " }\n orderId\n paymentStatus\n totalPaid\n remainingBalance\n " \
   "payments {\n " VELTO_PAYMENT_FIELDS " }\n"
 
 class ConnectivityServiceProbe : public OrderConnectivity {
@@ -222,8 +223,7 @@ void BranchOrderStream::onResult(const QJsonObject& result) {
   if (errors.isArray() && !errors.toArray().isEmpty()) {
     return;
   }
-  const QJsonValue update =
-      result.value(QStringLiteral("data")).toObject().value(QStringLiteral("BranchUpdate"));
+  const QJsonValue update = result.value(QStringLiteral("data")).toObject().value(QStringLiteral("BranchUpdate"));
   if (!update.isObject()) {
     return;
   }
@@ -478,8 +478,8 @@ QCoro::Task<std::optional<OrderDetailModel>> OrderRepo::getOrderById(qint64 orde
   }
   OrderDetailModel detail = OrderDetailModel::fromJson(found.toObject());
   if (offlineCreation()) {
-    QCoro::Task<> refresh = m_database.transaction(
-        [detail](SQLite::Database& db) { order_cache::replaceLinesFromDetail(db, detail); });
+    QCoro::Task<> refresh =
+        m_database.transaction([detail](SQLite::Database& db) { order_cache::replaceLinesFromDetail(db, detail); });
     co_await std::move(refresh);
   }
   co_return detail;
@@ -538,14 +538,13 @@ QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
   }
   const QList<std::pair<qint64, qint64>> items = createItems(input);
 
-  QCoro::Task<std::vector<order_cache::LineValues>> price =
-      m_database.run([items](SQLite::Database& db) {
-        std::vector<order_cache::LineValues> lines;
-        for (const auto& [pricingId, quantity] : items) {
-          lines.push_back(order_cache::lineFromCatalogue(db, pricingId, quantity));
-        }
-        return lines;
-      });
+  QCoro::Task<std::vector<order_cache::LineValues>> price = m_database.run([items](SQLite::Database& db) {
+    std::vector<order_cache::LineValues> lines;
+    for (const auto& [pricingId, quantity] : items) {
+      lines.push_back(order_cache::lineFromCatalogue(db, pricingId, quantity));
+    }
+    return lines;
+  });
   const std::vector<order_cache::LineValues> lines = co_await std::move(price);
   if (!self) {
     gone();
@@ -580,8 +579,8 @@ QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
     order.createdAt = Clock::current().now().toLocalTime();
     order.lines = lines;
     order.creationKey = creationKey;
-    QCoro::Task<qint64> store = m_database.transaction(
-        [order](SQLite::Database& db) { return order_cache::insertOfflineOrder(db, order); });
+    QCoro::Task<qint64> store =
+        m_database.transaction([order](SQLite::Database& db) { return order_cache::insertOfflineOrder(db, order); });
     const qint64 localId = co_await std::move(store);
     if (!self) {
       gone();
@@ -923,8 +922,8 @@ QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId) {
   const QJsonValue message =
       data ? data->value(QStringLiteral("deleteItem")).toObject().value(QStringLiteral("message")) : QJsonValue();
   if (offlineCreation()) {
-    QCoro::Task<> remove = m_database.transaction(
-        [itemId](SQLite::Database& db) { order_cache::deleteLinesWithServerId(db, itemId); });
+    QCoro::Task<> remove =
+        m_database.transaction([itemId](SQLite::Database& db) { order_cache::deleteLinesWithServerId(db, itemId); });
     co_await std::move(remove);
   }
   co_return message.isString() ? std::optional<QString>(message.toString()) : std::nullopt;
@@ -993,10 +992,9 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::addPayment(qint64 orderId,
   QJsonObject variables;
   variables.insert(QStringLiteral("orderId"), orderId);
   variables.insert(QStringLiteral("input"), withPaisa(input, kAmountTooSmall));
-  QCoro::Task<PaymentOperationResponseModel> change =
-      paymentChange(kAddPaymentDocument, variables, QStringLiteral("addPayment"),
-                    QStringLiteral("No internet connection. Cannot add payment offline."),
-                    QStringLiteral("Failed to add payment"));
+  QCoro::Task<PaymentOperationResponseModel> change = paymentChange(
+      kAddPaymentDocument, variables, QStringLiteral("addPayment"),
+      QStringLiteral("No internet connection. Cannot add payment offline."), QStringLiteral("Failed to add payment"));
   PaymentOperationResponseModel response = co_await std::move(change);
   qCInfo(lcOrders) << "payment" << (response.payment ? response.payment->id : 0) << "added to order" << orderId;
   co_return response;

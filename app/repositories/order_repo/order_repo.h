@@ -131,7 +131,8 @@ class OrderRepo : public QObject {
   static const QString kSalesOverviewDocument;
   static const QString kOrdersOverviewDocument;
 
-  static inline const QString kOfflineDisabled = QStringLiteral("Offline mode is disabled, and backend is unreachable.");
+  static inline const QString kOfflineDisabled =
+      QStringLiteral("Offline mode is disabled, and backend is unreachable.");
   static inline const QString kNoUserId = QStringLiteral("No user id");
   static inline const QString kOfflineCreation =
       QStringLiteral("No internet connection. Offline creation is disabled.");

@@ -184,8 +184,11 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     if (idText.isEmpty()) {
       throw std::runtime_error("Create order sync did not return a server id");
     }
-    QCoro::Task<> record =
-        m_db->run([localId, idText](SQLite::Database& db) { order_tables::markCreated(db, localId, idText); });
+    // Safe to lose in a power cut: the creation is then sent again under the same key.
+    QCoro::Task<> record = m_db->run([localId, idText](SQLite::Database& db) {
+      db::RelaxedSync relaxed(db);
+      order_tables::markCreated(db, localId, idText);
+    });
     co_await std::move(record);
   } else if (isUpdate) {
     QJsonObject variables;
@@ -193,7 +196,10 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     variables.insert(QStringLiteral("input"), input);
     QCoro::Task<QJsonObject> call = m_client->mutate(editOrderDocument, variables, false);
     co_await std::move(call);
-    QCoro::Task<> record = m_db->run([localId](SQLite::Database& db) { order_tables::markSynced(db, localId); });
+    QCoro::Task<> record = m_db->run([localId](SQLite::Database& db) {
+      db::RelaxedSync relaxed(db);
+      order_tables::markSynced(db, localId);
+    });
     co_await std::move(record);
   } else if (item.action == QLatin1String("DELETE")) {
     QJsonObject variables;

@@ -108,8 +108,8 @@ std::optional<OrderMapper::Duration> OrderMapper::computeRemainingTime(const QDa
   if (!length) {
     return std::nullopt;
   }
-  const qint64 dueMs = createdAt.toUTC().toMSecsSinceEpoch() +
-                       std::chrono::duration_cast<std::chrono::milliseconds>(*length).count();
+  const qint64 dueMs =
+      createdAt.toUTC().toMSecsSinceEpoch() + std::chrono::duration_cast<std::chrono::milliseconds>(*length).count();
   const qint64 nowMs = Clock::current().nowMs();
   return std::chrono::duration_cast<Duration>(std::chrono::milliseconds(dueMs - nowMs));
 }

@@ -31,7 +31,8 @@ class OrderMapper {
   // An instant in UTC; a text without a zone is a UTC wall-clock time; empty or unreadable text is now.
   static QDateTime parseDateTimeUtc(const QString& text);
   // (created + duration "h:m:s") - now; none when the duration is absent or not three parts.
-  static std::optional<Duration> computeRemainingTime(const QDateTime& createdAt, const std::optional<QString>& duration);
+  static std::optional<Duration> computeRemainingTime(const QDateTime& createdAt,
+                                                      const std::optional<QString>& duration);
   // The server's "h:m:s" with an optional leading "-"; none when absent, empty or not three parts.
   static std::optional<Duration> parseRemainingTimeRaw(const std::optional<QString>& remaining);
   static DelayStatus computeDelayStatus(const std::optional<Duration>& remaining);
