@@ -1,14 +1,21 @@
 #include "core/database/tables/orders.h"
 #include "core/database/tables/sync_queue.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/socket_service.h"
 #include "order_fixture.h"
 #include "repositories/order_repo/mappers/order_mapper.h"
 #include "support/await.h"
+#include "support/fake_channel.h"
 #include "support/test_registry.h"
 
 #include <SQLiteCpp/Database.h>
 
 #include <qcoro/qcorofuture.h>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace velto;
 using velto::test::await;
@@ -50,6 +57,8 @@ QList<OrderItemModel> editableLines(OrderRepo& repo, qint64 id) {
 
 QCoro::Task<> replayPass(SyncService* sync) { co_await sync->processQueue(); }
 void replay(SyncService& sync) { await(replayPass(&sync)); }
+
+QCoro::Task<std::optional<QString>> tokenOf(QString token) { co_return std::optional<QString>(token); }
 
 std::vector<SyncQueueItem> queueRows(AppDatabase& db) {
   return await(db.run([](SQLite::Database& c) { return sync_queue_table::allRows(c); }));
@@ -322,6 +331,73 @@ class OrderRepoTest : public QObject {
     listed = await(repo.getOrdersByBranch(1));
     QCOMPARE(listed.first().status, OrderStatus::inProgress);
     QCOMPARE(listed.first().totalPrice, 199.99);
+  }
+
+  // Every order change of the branch arrives as a whole order record, read with the strict reading.
+  void branchUpdatesCarryWholeOrders() {
+    test::OrderStack stack;
+    QString why;
+    if (!stack.start(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    FakeChannel connectivityChannel(&stack.messenger, QString::fromLatin1(ConnectivityService::kChannel));
+    connectivityChannel.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
+    connectivityChannel.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    ConnectivityService connectivity(&stack.messenger, QUrl(stack.backend.mainUrl()));
+    QVERIFY(await(connectivity.checkNow()));
+    const QString token = stack.token;
+    SocketService socket(
+        &connectivity, [token] { return tokenOf(token); }, QUrl(stack.backend.wsUrl()));
+    await(socket.init());
+
+    stack.connectivity->online = false;
+    std::unique_ptr<BranchOrderStream> offline = stack.repo->branchUpdates(1, socket);
+    QSignalSpy offlineEnded(offline.get(), &BranchOrderStream::finished);
+    QVERIFY(offlineEnded.wait(2000));
+    QCOMPARE(socket.activeSubscriptionCount(), 0);
+    stack.connectivity->online = true;
+
+    std::unique_ptr<BranchOrderStream> stream = stack.repo->branchUpdates(1, socket);
+    QList<OrderModel> received;
+    QStringList errors;
+    connect(stream.get(), &BranchOrderStream::order, this, [&](const OrderModel& order) { received << order; });
+    connect(stream.get(), &BranchOrderStream::error, this, [&](const QString& error) { errors << error; });
+    // The subscription reaches the server after the socket's acknowledgement.
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QJsonObject probe{{"id", 0},
+                                  {"uuid", "probe"},
+                                  {"status", "pending"},
+                                  {"totalPrice", 0},
+                                  {"createdAt", "2026-01-01T00:00:00.000Z"},
+                                  {"branchId", 1},
+                                  {"orderTypeId", 1}};
+          return stack.backend
+                     .control("POST", QStringLiteral("/push"),
+                              QJsonObject{{"field", "BranchUpdate"}, {"branchId", 1}, {"payload", probe}})
+                     .value(QStringLiteral("delivered"))
+                     .toInt() > 0;
+        },
+        std::chrono::seconds(10)));
+
+    const qint64 id = await(stack.repo->createOrder(createInput(QStringLiteral("live-1")))).toLongLong();
+    OrderUpdate edit;
+    edit.status = OrderStatus::inProgress;
+    await(stack.repo->updateOrder(id, edit));
+    QVERIFY(test::waitUntil([&] {
+      return std::count_if(received.cbegin(), received.cend(), [id](const OrderModel& o) { return o.id == id; }) >= 2;
+    }));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QList<OrderModel> mine;
+    std::copy_if(received.cbegin(), received.cend(), std::back_inserter(mine),
+                 [id](const OrderModel& o) { return o.id == id; });
+    QCOMPARE(mine.at(0).status, OrderStatus::confirmed);
+    QCOMPARE(mine.at(1).status, OrderStatus::inProgress);
+    QCOMPARE(mine.at(1).uuid, QStringLiteral("live-1"));
+    QCOMPARE(mine.at(1).items->size(), 2);
+    QCOMPARE(mine.at(1).items->first().productVariantPriceId, qint64(100));
+    stream->cancel();
+    socket.dispose();
   }
 };
 
