@@ -340,7 +340,7 @@ class OrderRepoTest : public QObject {
     if (!stack.start(&why)) {
       QSKIP(qPrintable(why));
     }
-    FakeChannel connectivityChannel(&stack.messenger, QString::fromLatin1(ConnectivityService::kChannel));
+    test::FakeChannel connectivityChannel(&stack.messenger, QString::fromLatin1(ConnectivityService::kChannel));
     connectivityChannel.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
     connectivityChannel.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
     ConnectivityService connectivity(&stack.messenger, QUrl(stack.backend.mainUrl()));
