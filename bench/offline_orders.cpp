@@ -124,6 +124,7 @@ QCoro::Task<> runBench(int count, QString keepFolder) {
   std::printf("store path:   %.3f s  %.0f orders/s\n", store, count / store);
   std::printf("plain SQLite: %.3f s  %.0f orders/s\n", plain, count / plain);
   std::printf("store / plain: %.2f\n", (count / store) / (count / plain));
+  std::printf("store time / plain time: %.2f\n", store / plain);
   QCoreApplication::quit();
 }
 

@@ -12,6 +12,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
+#include "repositories/order_repo/order_repo.h"
 #include "repositories/profile_repo/user_repo.h"
 
 namespace velto {
@@ -33,6 +34,10 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<MemberRepo>([&graphql](Providers&) { return std::make_unique<MemberRepo>(graphql); });
   providers.add<BillingDeviceRepo>(
       [&graphql, &storage](Providers&) { return std::make_unique<BillingDeviceRepo>(graphql, storage); });
+  providers.add<OrderRepo>([&graphql, &storage, &database = record.database, &connectivity = record.connectivityService,
+                            &sync = record.syncService](Providers&) {
+    return std::make_unique<OrderRepo>(graphql, database, storage, connectivity, sync);
+  });
   providers.addValue<SocketService>(record.socketService);
   providers.addValue<ConnectivityService>(record.connectivityService);
   providers.addValue<StorageService>(storage);

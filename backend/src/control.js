@@ -162,13 +162,27 @@ export function createControlHandler(app) {
   };
 }
 
-// GET /records/<collection>, GET or PATCH /records/<collection>/<id>: raw access
-// to the state, for set-ups that no operation reaches (a device's status, say).
+// GET or POST /records/<collection>, GET or PATCH /records/<collection>/<id>: raw
+// access to the state, for set-ups that no operation reaches (a device's status, a
+// priced catalogue for orders, say). POST inserts one record (or {records: [...]})
+// and answers with what was stored.
 async function records(app, req, name, id) {
   if (!app.store.collections.has(name)) throw new HttpError(404, `no collection ${name}`);
   const col = app.store.collection(name);
   const strip = ({ passwordHash, secretHash, refreshHash, ...rest }) => rest;
   if (id === undefined) {
+    if (req.method === 'POST') {
+      const body = await jsonBody(req);
+      const rows = Array.isArray(body.records) ? body.records : [body];
+      if (rows.some((r) => typeof r !== 'object' || r === null || Object.keys(r).some((k) => /hash$/i.test(k)))) {
+        throw new HttpError(400, 'records must be objects without secret digests');
+      }
+      try {
+        return { records: rows.map((r) => strip(col.insert(r))) };
+      } catch (err) {
+        throw new HttpError(400, err.message);
+      }
+    }
     if (req.method !== 'GET') throw new HttpError(405, 'method not allowed');
     return { records: col.all().map(strip) };
   }

@@ -8,6 +8,9 @@ import { startServer, GET_ME } from './helpers.js';
 
 const DEVICE_FIELDS = 'id deviceId deviceName deviceType devicePrefix branchId isOfflineBillingEnabled status lastSyncAt lastSerialSynced createdAt';
 
+const ORDER_PAYMENT_FIELDS = 'id orderId amount method sourceProvider transactionId status dueDate note createdAt updatedAt createdBy refundedAmount refundedAt refundReason';
+const ORDER_PAYMENT_ANSWER = `payment { ${ORDER_PAYMENT_FIELDS} } orderId paymentStatus totalPaid remainingBalance payments { ${ORDER_PAYMENT_FIELDS} }`;
+
 const MAIN_DOCUMENTS = {
   GetMe: GET_ME,
   Logout: 'mutation Logout($fcmToken: String) { logout(fcmToken: $fcmToken) { message id } }',
@@ -39,7 +42,24 @@ const MAIN_DOCUMENTS = {
   UserUpdate:
     'subscription UserUpdate { UserUpdate { notification { alert branchId createdAt id message notificationCategory notificationSentType notificationStatus notificationType referenceId title updatedAt userId } } }',
   OnBranchUpdate:
-    'subscription OnBranchUpdate($branchId: Int!) { BranchUpdate(branchId: $branchId) { id customerName status trackId orderType { name id } bookingDetails { bookedProperties { id name } } items { id quantity } integrationKeyId createdAt remaningTime totalPrice paymentStatus } }',
+    'subscription OnBranchUpdate($branchId: Int!) { BranchUpdate(branchId: $branchId) { id uuid trackId description address phoneNumber status totalPrice duration isArchived customerName bookingId completedAt createdAt updatedAt branchId orderTypeId integrationKeyId remaningTime paymentStatus orderType { id name } bookingDetails { bookedProperties { id name } } items { id quantity productVariantPriceId productDetails { pricing { name currency price id variantId } variant { id name } } } } }',
+  GetOrdersByBranch:
+    'query GetOrdersByBranch($branchId: Int!, $input: GetOrdersInput!) { getOrdersByBranch(branchId: $branchId, input: $input) { id uuid trackId description address phoneNumber status totalPrice duration isArchived customerName bookingId completedAt createdAt updatedAt branchId orderTypeId integrationKeyId remaningTime paymentStatus orderType { id name } branch { name } bookingDetails { bookedProperties { id name } } items { id quantity productVariantPriceId productDetails { pricing { name currency price id variantId } variant { id name } } } } }',
+  GetOrderById:
+    'query GetOrderById($getOrderByIdId: Int!) { getOrderById(id: $getOrderByIdId) { id uuid bookingId branchId createdAt orderTypeId customerName address phoneNumber trackId description duration paymentStatus settlementNote remarks discount orderedProducts { id name description orderedVariants { id name orderedItems { id quantity productVariantPriceId orderedProductPricing { id name price currency } } } departmentType { branchTypeId id name shortName updatedAt } } status bookingDetails { bookedProperties { capacity id name } } totalPrice orderType { id name } } }',
+  InternalCreateOrder: 'mutation InternalCreateOrder($input: InternalCreateOrderInput!) { internalCreateOrder(input: $input) { id uuid } }',
+  EditOrder: 'mutation EditOrder($editOrderId: Int!, $input: UpdateOrderInput!) { editOrder(id: $editOrderId, input: $input) { message id } }',
+  CreateItem: 'mutation CreateItem($input: CreateItemInput!) { createItem(input: $input) { id message } }',
+  DeleteItem: 'mutation DeleteItem($deleteItemId: Int!) { deleteItem(id: $deleteItemId) { message id trackId } }',
+  CancelOrder: 'mutation CancelOrder($id: Int!, $remarks: String) { cancelOrder(id: $id, remarks: $remarks) { id message remarks trackId } }',
+  GetOrderPayments: `query GetOrderPayments($orderId: Int!) { getOrderPayments(orderId: $orderId) { ${ORDER_PAYMENT_FIELDS} } }`,
+  AddPayment: `mutation AddPayment($orderId: Int!, $input: AddPaymentInput!) { addPayment(orderId: $orderId, input: $input) { ${ORDER_PAYMENT_ANSWER} } }`,
+  DeletePayment: `mutation DeletePayment($deletePaymentId: Int!) { deletePayment(id: $deletePaymentId) { ${ORDER_PAYMENT_ANSWER} } }`,
+  RefundPayment: `mutation RefundPayment($id: Int!, $input: RefundPaymentInput!) { refundPayment(id: $id, input: $input) { ${ORDER_PAYMENT_ANSWER} } }`,
+  GetSalesOverview:
+    'query GetSalesOverview($branchId: Int!, $input: ReportInput!) { getSalesOverview(branchId: $branchId, input: $input) { date totalRevenue salesByType { orderTypeId orderTypeName revenue orderCount } } }',
+  GetOrdersOverview:
+    'query GetOrdersOverview($input: ReportInput!, $branchId: Int!) { getOrdersOverview(input: $input, branchId: $branchId) { date totalOrders avgDuration deliveryCount dineInCount statusBreakdown { count status } } }',
 };
 
 const BILLING_DOCUMENTS = {

@@ -85,7 +85,7 @@ class SyncQueueTest : public QObject {
                                  {"orderTypeId", 2},
                                  {"customerName", "Customer"},
                                  {"status", "confirmed"},
-                                 {"totalPrice", 149},
+                                 {"totalPrice", 149.99},
                                  {"uuid", "u-1"},
                                  {"items", QJsonArray{QJsonObject{{"productVariantPriceId", 11}, {"quantity", 2}}}}}));
     order.phoneNumber = QStringLiteral(" 98 ");

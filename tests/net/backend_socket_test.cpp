@@ -116,16 +116,20 @@ class BackendSocketTest : public QObject {
     QCOMPARE(notification["userId"].toInt(), 1);
 
     const QJsonObject order{{"id", 41},
+                            {"uuid", "0190a1b2-0000-7000-8000-000000000041"},
                             {"status", "pending"},
                             {"totalPrice", 450.5},
-                            {"remaningTime", 12},
+                            {"createdAt", "2026-01-01T10:00:00.000Z"},
+                            {"branchId", 1},
+                            {"orderTypeId", 1},
+                            {"remaningTime", "0:12:00"},
                             {"orderType", QJsonObject{{"id", 1}, {"name", "Dine In"}}}};
     QVERIFY(pushUntilDelivered(backend, QJsonObject{{"field", "BranchUpdate"}, {"branchId", 1}, {"payload", order}}) >=
             1);
     QVERIFY(waitUntil([&] { return !branchEvents.results.isEmpty(); }));
     const QJsonObject update = std::as_const(branchEvents.results).last()["data"]["BranchUpdate"].toObject();
     QCOMPARE(update["id"].toInt(), 41);
-    QCOMPARE(update["remaningTime"].toInt(), 12);
+    QCOMPARE(update["remaningTime"].toString(), QStringLiteral("0:12:00"));
     QCOMPARE(update["orderType"].toObject()["name"].toString(), QStringLiteral("Dine In"));
 
     // The server goes away and comes back on the same ports: the client connects again 5 s after

@@ -3,6 +3,7 @@
 #include "core/utils/private_file.h"
 
 #include "core/database/schema.h"
+#include "core/database/table_spec.h"
 #include "core/logging/log_categories.h"
 
 #include <QDir>
@@ -93,6 +94,13 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
 struct AppDatabase::Worker : QObject {
   QString path;
   std::unique_ptr<SQLite::Database> database;
+  // The connection's prepared statements; released before the connection closes.
+  std::unique_ptr<db::StatementCache> statements;
+
+  void close() {
+    statements.reset();
+    database.reset();
+  }
   std::exception_ptr stickyError;  // a failed schema step or an unknown folder: every statement fails
 
   std::exception_ptr ensureOpen() {
@@ -117,6 +125,7 @@ struct AppDatabase::Worker : QObject {
     opened.reset();
     try {
       database = db::openDatabase(path);
+      statements = std::make_unique<db::StatementCache>(*database);
     } catch (...) {
       qCWarning(lcDatabase) << "opening the local store failed; every statement of this run fails";
       stickyError = std::current_exception();
@@ -145,7 +154,7 @@ AppDatabase::AppDatabase(QString path) : m_path(path.isEmpty() ? defaultPath() :
 
 AppDatabase::~AppDatabase() {
   QMetaObject::invokeMethod(
-      m_worker, [worker = m_worker] { worker->database.reset(); }, Qt::BlockingQueuedConnection);
+      m_worker, [worker = m_worker] { worker->close(); }, Qt::BlockingQueuedConnection);
   m_thread->quit();
   m_thread->wait();
   delete m_worker;
@@ -157,6 +166,7 @@ void AppDatabase::post(std::function<void(SQLite::Database*, std::exception_ptr)
       m_worker,
       [worker = m_worker, job = std::move(job)] {
         const std::exception_ptr error = worker->ensureOpen();
+        db::ScopedStatementCache statements(worker->statements.get());
         job(worker->database.get(), error);
       },
       Qt::QueuedConnection);

@@ -210,7 +210,10 @@ qint64 Companion::insert(SQLite::Database& db, InsertMode mode) const {
   sql += names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                          : QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                                marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-  SQLite::Statement statement(db, sql.toStdString());
+  const std::string text = sql.toStdString();
+  std::optional<SQLite::Statement> own;
+  StatementCache* cache = statementCacheFor(db);
+  SQLite::Statement& statement = cache ? cache->get(text) : own.emplace(db, text);
   int index = 1;
   for (const auto& value : m_values) {
     if (value) {
@@ -218,7 +221,9 @@ qint64 Companion::insert(SQLite::Database& db, InsertMode mode) const {
     }
   }
   statement.exec();
-  return db.getLastInsertRowid();
+  const qint64 id = db.getLastInsertRowid();
+  statement.reset();
+  return id;
 }
 
 int Companion::update(SQLite::Database& db, const QString& whereSql, const std::vector<SqlValue>& whereValues) const {
@@ -245,6 +250,52 @@ int Companion::update(SQLite::Database& db, const QString& whereSql, const std::
     bindValue(statement, index++, value);
   }
   return statement.exec();
+}
+
+namespace {
+thread_local StatementCache* t_statementCache = nullptr;
+}  // namespace
+
+StatementCache::StatementCache(SQLite::Database& db) : m_db(&db) {}
+StatementCache::~StatementCache() = default;
+
+SQLite::Statement& StatementCache::get(const std::string& sql) {
+  auto it = m_statements.find(sql);
+  if (it == m_statements.end()) {
+    it = m_statements.emplace(sql, std::make_unique<SQLite::Statement>(*m_db, sql)).first;
+  } else {
+    it->second->reset();
+    it->second->clearBindings();
+  }
+  return *it->second;
+}
+
+ScopedStatementCache::ScopedStatementCache(StatementCache* cache) : m_previous(t_statementCache) {
+  t_statementCache = cache;
+}
+ScopedStatementCache::~ScopedStatementCache() { t_statementCache = m_previous; }
+
+StatementCache* statementCacheFor(SQLite::Database& db) {
+  return t_statementCache && &t_statementCache->database() == &db ? t_statementCache : nullptr;
+}
+
+RelaxedSync::RelaxedSync(SQLite::Database& db) : m_db(db) { execCached(m_db, "PRAGMA synchronous = NORMAL"); }
+RelaxedSync::~RelaxedSync() {
+  try {
+    execCached(m_db, "PRAGMA synchronous = FULL");
+  } catch (...) {
+    // The connection is closing or broken; the next open sets FULL again.
+  }
+}
+
+void execCached(SQLite::Database& db, const std::string& sql) {
+  if (StatementCache* cache = statementCacheFor(db)) {
+    SQLite::Statement& statement = cache->get(sql);
+    statement.exec();
+    statement.reset();
+  } else {
+    db.exec(sql);
+  }
 }
 
 }  // namespace velto::db

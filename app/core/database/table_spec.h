@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -94,5 +97,55 @@ class Companion {
 };
 
 QString quoted(const QString& identifier);
+
+// Prepared statements kept for the life of one connection, keyed by their SQL text. The store's
+// worker installs its connection's cache while it runs work on it; elsewhere nothing is cached and
+// statements are prepared per use.
+class StatementCache {
+ public:
+  explicit StatementCache(SQLite::Database& db);
+  ~StatementCache();
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+
+  SQLite::Database& database() const { return *m_db; }
+  // The statement for `sql`, prepared on first use; reset with its bindings cleared.
+  SQLite::Statement& get(const std::string& sql);
+
+ private:
+  SQLite::Database* m_db;
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+};
+
+// Makes `cache` the current thread's cache until destroyed (nullptr: none).
+class ScopedStatementCache {
+ public:
+  explicit ScopedStatementCache(StatementCache* cache);
+  ~ScopedStatementCache();
+  ScopedStatementCache(const ScopedStatementCache&) = delete;
+  ScopedStatementCache& operator=(const ScopedStatementCache&) = delete;
+
+ private:
+  StatementCache* m_previous;
+};
+
+// While it lives, commits on `db` are not synced to disk (PRAGMA synchronous = NORMAL). In WAL mode
+// they stay atomic and in order, and the next synced commit makes them durable with it; a power cut
+// may lose the latest of them. Only for bookkeeping that is safe to do again after such a loss.
+class RelaxedSync {
+ public:
+  explicit RelaxedSync(SQLite::Database& db);
+  ~RelaxedSync();
+  RelaxedSync(const RelaxedSync&) = delete;
+  RelaxedSync& operator=(const RelaxedSync&) = delete;
+
+ private:
+  SQLite::Database& m_db;
+};
+
+// The current thread's cache when it belongs to `db`, else nullptr.
+StatementCache* statementCacheFor(SQLite::Database& db);
+// Runs one statement without results, through the cache when there is one.
+void execCached(SQLite::Database& db, const std::string& sql);
 
 }  // namespace velto::db

@@ -80,14 +80,22 @@ class SocketService : public QObject {
       "    }\n"
       "  }\n"
       "}");
+  // The selection of today's order list: every field the strict order reading requires (uuid,
+  // branchId, orderTypeId, each line's productVariantPriceId) is asked for, so each update can be
+  // read as a whole order.
   static inline const QString kBranchUpdateDocument = QStringLiteral(
       "subscription OnBranchUpdate($branchId: Int!) {\n"
       "  BranchUpdate(branchId: $branchId) {\n"
-      "    id\n    customerName\n    status\n    trackId\n"
-      "    orderType {\n      name\n      id\n    }\n"
+      "    id\n    uuid\n    trackId\n    description\n    address\n    phoneNumber\n    status\n"
+      "    totalPrice\n    duration\n    isArchived\n    customerName\n    bookingId\n    completedAt\n"
+      "    createdAt\n    updatedAt\n    branchId\n    orderTypeId\n    integrationKeyId\n    remaningTime\n"
+      "    paymentStatus\n"
+      "    orderType {\n      id\n      name\n    }\n"
       "    bookingDetails {\n      bookedProperties {\n        id\n        name\n      }\n    }\n"
-      "    items {\n      id\n      quantity\n    }\n"
-      "    integrationKeyId\n    createdAt\n    remaningTime\n    totalPrice\n    paymentStatus\n"
+      "    items {\n      id\n      quantity\n      productVariantPriceId\n      productDetails {\n"
+      "        pricing {\n          name\n          currency\n          price\n          id\n"
+      "          variantId\n        }\n        variant {\n          id\n          name\n        }\n      }\n"
+      "    }\n"
       "  }\n"
       "}");
 

@@ -28,7 +28,10 @@ void reportFailedRow(const SyncQueueItem& row) {
 // One row's work: mark it in progress, hand it to its handler, delete it. Failures leave the task.
 QCoro::Task<> runRow(AppDatabase* db, OrderSyncHandler* handler, SyncQueueItem row) {
   const qint64 rowId = row.id;
+  // The row's own bookkeeping is safe to lose in a power cut (the row is then sent again under the
+  // same key), so it is not synced to disk on its own.
   QCoro::Task<> mark = db->run([rowId](SQLite::Database& connection) {
+    db::RelaxedSync relaxed(connection);
     sync_queue_table::setStatus(connection, rowId, SyncQueueItem::inProgress);
   });
   co_await std::move(mark);
@@ -36,8 +39,10 @@ QCoro::Task<> runRow(AppDatabase* db, OrderSyncHandler* handler, SyncQueueItem r
     QCoro::Task<> send = handler->handleOrderSync(std::move(row));
     co_await std::move(send);
   }
-  QCoro::Task<> remove =
-      db->run([rowId](SQLite::Database& connection) { sync_queue_table::deleteRow(connection, rowId); });
+  QCoro::Task<> remove = db->run([rowId](SQLite::Database& connection) {
+    db::RelaxedSync relaxed(connection);
+    sync_queue_table::deleteRow(connection, rowId);
+  });
   co_await std::move(remove);
 }
 
@@ -85,8 +90,27 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
 
   QCoro::Task<std::vector<SyncQueueItem>> read =
       db->run([](SQLite::Database& connection) { return sync_queue_table::pendingRows(connection); });
-  const std::vector<SyncQueueItem> rows = co_await std::move(read);
+  std::vector<SyncQueueItem> rows = co_await std::move(read);
   OrderSyncHandler handler(db, client, std::move(uuid));
+
+  // Every queued creation gets its key before anything is sent, all in one synced commit: each
+  // attempt of a creation, in this pass or after a crash, is sent under the same key.
+  std::vector<std::pair<qint64, QString>> keys;
+  for (SyncQueueItem& row : rows) {
+    if (row.entityType == QLatin1String("ORDER") && row.action == QLatin1String("CREATE") &&
+        row.serverId.value_or(QString()).isEmpty()) {
+      row.serverId = handler.newCreationKey();
+      keys.emplace_back(row.id, *row.serverId);
+    }
+  }
+  if (!keys.empty()) {
+    QCoro::Task<> keep = db->transaction([keys](SQLite::Database& connection) {
+      for (const auto& [rowId, key] : keys) {
+        sync_queue_table::setServerId(connection, rowId, key);
+      }
+    });
+    co_await std::move(keep);
+  }
   QSet<QString> failedKeys;
 
   for (const SyncQueueItem& row : rows) {

@@ -228,18 +228,23 @@ std::vector<OrderItemCache> itemsOf(SQLite::Database& db, qint64 localOrderId) {
   return items;
 }
 
-qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines) {
+qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines,
+                          const QString& creationKey) {
   // A savepoint makes the three writes one unit also when the caller runs them outside a
   // transaction; inside one it nests.
-  db.exec("SAVEPOINT offline_order");
+  db::execCached(db, "SAVEPOINT offline_order");
   try {
     const qint64 localId = order.insert(db);
     for (db::Companion& line : lines) {
       line.set(QStringLiteral("local_order_id"), localId);
       line.insert(db);
     }
-    SyncQueueCompanion::insert(QStringLiteral("ORDER"), localId, QStringLiteral("CREATE")).insert(db);
-    db.exec("RELEASE offline_order");
+    db::Companion queued = SyncQueueCompanion::insert(QStringLiteral("ORDER"), localId, QStringLiteral("CREATE"));
+    if (!creationKey.isEmpty()) {
+      queued.set(QStringLiteral("server_id"), creationKey);
+    }
+    queued.insert(db);
+    db::execCached(db, "RELEASE offline_order");
     return localId;
   } catch (...) {
     db.exec("ROLLBACK TO offline_order");

@@ -91,8 +91,11 @@ std::vector<OrderItemCache> itemsOf(SQLite::Database& db, qint64 localOrderId);
 
 // Writes an order taken offline: the order row, its lines (each attached to the new row) and one
 // "ORDER"/"CREATE" queue row, all or nothing (a savepoint, nested in the caller's transaction when
-// there is one). Returns the new local order id.
-qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines);
+// there is one). A non-empty `creationKey` is kept in the queue row as the uuid every attempt of the
+// creation is sent with. Returns the new local order id. On the store's thread the statements are
+// prepared once and reused.
+qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines,
+                          const QString& creationKey = {});
 
 // After a successful creation on the server: sets "server_id" and "is_synced" only.
 void markCreated(SQLite::Database& db, qint64 localId, const QString& serverId);

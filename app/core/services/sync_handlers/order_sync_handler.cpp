@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/money.h"
 #include "core/utils/uuid_util.h"
 
 #include <QJsonArray>
@@ -81,7 +82,8 @@ QJsonObject OrderSyncHandler::createInput(const OrderCache& order, const std::ve
                     {"orderTypeId", order.orderTypeId},
                     {"customerName", order.customerName},
                     {"status", order.status},
-                    {"totalPrice", static_cast<qint64>(std::trunc(order.totalPrice))},
+                    // The total keeps its paisa: the sum of the lines as stored, in rupees.
+                    {"totalPrice", money::roundToCents(order.totalPrice)},
                     {"uuid", uuid},
                     {"items", lines}};
   if (order.phoneNumber && !order.phoneNumber->isEmpty()) {
@@ -157,9 +159,9 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
   }
   const QJsonObject input =
       isUpdate ? updateInput(rows->order, rows->items) : createInput(rows->order, rows->items, uuid);
-  // The payload carries the customer's name, phone and address: only ids and counts are logged.
-  qCDebug(lcSync).noquote() << "order replay:" << item.action << "local order" << localId << "with"
-                            << rows->items.size() << "items";
+  // Ids and counts only: the payload carries the customer's name, phone and address.
+  qCDebug(lcSync) << "replaying" << item.action << "of local order" << localId << "with" << rows->items.size()
+                  << "lines";
 
   const qint64 serverId = serverOrderId(rows->order);
   if (!isCreate && serverId <= 0) {
@@ -181,8 +183,11 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     if (idText.isEmpty()) {
       throw std::runtime_error("Create order sync did not return a server id");
     }
-    QCoro::Task<> record =
-        m_db->run([localId, idText](SQLite::Database& db) { order_tables::markCreated(db, localId, idText); });
+    // Safe to lose in a power cut: the creation is then sent again under the same key.
+    QCoro::Task<> record = m_db->run([localId, idText](SQLite::Database& db) {
+      db::RelaxedSync relaxed(db);
+      order_tables::markCreated(db, localId, idText);
+    });
     co_await std::move(record);
   } else if (isUpdate) {
     QJsonObject variables;
@@ -190,7 +195,10 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     variables.insert(QStringLiteral("input"), input);
     QCoro::Task<QJsonObject> call = m_client->mutate(editOrderDocument, variables, false);
     co_await std::move(call);
-    QCoro::Task<> record = m_db->run([localId](SQLite::Database& db) { order_tables::markSynced(db, localId); });
+    QCoro::Task<> record = m_db->run([localId](SQLite::Database& db) {
+      db::RelaxedSync relaxed(db);
+      order_tables::markSynced(db, localId);
+    });
     co_await std::move(record);
   } else if (item.action == QLatin1String("DELETE")) {
     QJsonObject variables;

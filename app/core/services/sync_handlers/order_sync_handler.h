@@ -27,6 +27,9 @@ class OrderSyncHandler {
   // `uuid` makes the idempotency key of a creation; by default UuidUtil::generateV7.
   OrderSyncHandler(AppDatabase* db, SyncGraphQLClient* client, UuidGenerator uuid = {});
 
+  // A fresh idempotency key for a queued creation.
+  QString newCreationKey() const { return m_uuid(); }
+
   // Completes when the row's work is done (the caller may delete the row); throws otherwise.
   QCoro::Task<> handleOrderSync(SyncQueueItem item);
 

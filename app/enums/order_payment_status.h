@@ -1,0 +1,32 @@
+#pragma once
+
+#include "enums/enum_codec.h"
+
+#include <QString>
+
+#include <array>
+
+namespace velto {
+
+// The state of one payment.
+enum class OrderPaymentStatus { pending, completed, failed };
+
+struct OrderPaymentStatusTraits {
+  static constexpr const char* enumName = "OrderPaymentStatus";
+  static constexpr std::array<EnumEntry<OrderPaymentStatus>, 3> entries{{
+      {OrderPaymentStatus::pending, "pending", "pending"},
+      {OrderPaymentStatus::completed, "completed", "completed"},
+      {OrderPaymentStatus::failed, "failed", "failed"},
+  }};
+};
+using OrderPaymentStatusCodec = EnumCodec<OrderPaymentStatus, OrderPaymentStatusTraits>;
+
+inline QString wireValue(OrderPaymentStatus value) { return OrderPaymentStatusCodec::wireValue(value); }
+inline QString enumText(OrderPaymentStatus value) { return OrderPaymentStatusCodec::text(value); }
+
+}  // namespace velto
+
+namespace velto::json {
+template <>
+struct Codec<OrderPaymentStatus> : OrderPaymentStatusCodec {};
+}  // namespace velto::json

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "enums/enum_codec.h"
+
+#include <QString>
+
+#include <array>
+
+namespace velto {
+
+// The payment state of a whole order.
+enum class PaymentStatus { paid, unpaid, partiallyPaid, refunded, partiallyRefunded };
+
+struct PaymentStatusTraits {
+  static constexpr const char* enumName = "PaymentStatus";
+  static constexpr std::array<EnumEntry<PaymentStatus>, 5> entries{{
+      {PaymentStatus::paid, "paid", "paid"},
+      {PaymentStatus::unpaid, "unpaid", "unpaid"},
+      {PaymentStatus::partiallyPaid, "partially_paid", "partiallyPaid"},
+      {PaymentStatus::refunded, "refunded", "refunded"},
+      {PaymentStatus::partiallyRefunded, "partially_refunded", "partiallyRefunded"},
+  }};
+};
+using PaymentStatusCodec = EnumCodec<PaymentStatus, PaymentStatusTraits>;
+
+inline QString wireValue(PaymentStatus value) { return PaymentStatusCodec::wireValue(value); }
+inline QString enumText(PaymentStatus value) { return PaymentStatusCodec::text(value); }
+
+}  // namespace velto
+
+namespace velto::json {
+template <>
+struct Codec<PaymentStatus> : PaymentStatusCodec {};
+}  // namespace velto::json

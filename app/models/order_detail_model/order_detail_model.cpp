@@ -1,0 +1,86 @@
+#include "models/order_detail_model/order_detail_model.h"
+
+#include "core/json/json_fields.h"
+#include "models/order_model/date_time_field.h"
+
+namespace velto {
+
+namespace {
+using json::optional;
+using json::required;
+
+const auto kDepartmentFields = std::make_tuple(
+    required("id", &DepartmentTypeModel::id), required("name", &DepartmentTypeModel::name),
+    required("shortName", &DepartmentTypeModel::shortName), required("updatedAt", &DepartmentTypeModel::updatedAt));
+
+const auto kPricingFields = std::make_tuple(
+    required("id", &OrderedProductPricingModel::id), required("name", &OrderedProductPricingModel::name),
+    required("price", &OrderedProductPricingModel::price), required("currency", &OrderedProductPricingModel::currency));
+
+const auto kItemFields = std::make_tuple(
+    required("id", &OrderedItemDetailModel::id), required("quantity", &OrderedItemDetailModel::quantity),
+    required("productVariantPriceId", &OrderedItemDetailModel::productVariantPriceId),
+    required("orderedProductPricing", &OrderedItemDetailModel::orderedProductPricing));
+
+const auto kVariantFields =
+    std::make_tuple(required("id", &OrderedVariantDetailModel::id), required("name", &OrderedVariantDetailModel::name),
+                    required("orderedItems", &OrderedVariantDetailModel::orderedItems));
+
+const auto kProductFields =
+    std::make_tuple(required("id", &OrderedProductDetailModel::id), required("name", &OrderedProductDetailModel::name),
+                    optional("description", &OrderedProductDetailModel::description),
+                    required("orderedVariants", &OrderedProductDetailModel::orderedVariants),
+                    optional("departmentType", &OrderedProductDetailModel::departmentType));
+
+const auto kBookedFields =
+    std::make_tuple(required("id", &BookedPropertyDetailModel::id), required("name", &BookedPropertyDetailModel::name),
+                    optional("capacity", &BookedPropertyDetailModel::capacity));
+
+const auto kBookingFields = std::make_tuple(optional("bookedProperties", &BookingDetailsDetailModel::bookedProperties));
+
+const auto kDetailFields = std::make_tuple(
+    required("id", &OrderDetailModel::id), required("uuid", &OrderDetailModel::uuid),
+    optional("bookingId", &OrderDetailModel::bookingId), required("branchId", &OrderDetailModel::branchId),
+    required("createdAt", &OrderDetailModel::createdAt), required("orderTypeId", &OrderDetailModel::orderTypeId),
+    optional("customerName", &OrderDetailModel::customerName), optional("address", &OrderDetailModel::address),
+    optional("phoneNumber", &OrderDetailModel::phoneNumber), optional("trackId", &OrderDetailModel::trackId),
+    optional("description", &OrderDetailModel::description), optional("duration", &OrderDetailModel::duration),
+    optional("paymentStatus", &OrderDetailModel::paymentStatus),
+    optional("settlementNote", &OrderDetailModel::settlementNote), optional("remarks", &OrderDetailModel::remarks),
+    optional("discount", &OrderDetailModel::discount), required("orderedProducts", &OrderDetailModel::orderedProducts),
+    required("status", &OrderDetailModel::status), optional("bookingDetails", &OrderDetailModel::bookingDetails),
+    required("totalPrice", &OrderDetailModel::totalPrice), required("orderType", &OrderDetailModel::orderType));
+}  // namespace
+
+#define VELTO_RECORD(Type, fields)                                                                     \
+  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); } \
+  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                        \
+  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
+  size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
+
+VELTO_RECORD(DepartmentTypeModel, kDepartmentFields)
+VELTO_RECORD(OrderedProductPricingModel, kPricingFields)
+VELTO_RECORD(OrderedItemDetailModel, kItemFields)
+VELTO_RECORD(OrderedVariantDetailModel, kVariantFields)
+VELTO_RECORD(OrderedProductDetailModel, kProductFields)
+VELTO_RECORD(BookedPropertyDetailModel, kBookedFields)
+VELTO_RECORD(BookingDetailsDetailModel, kBookingFields)
+
+#undef VELTO_RECORD
+
+OrderDetailModel OrderDetailModel::fromJson(const QJsonObject& json) {
+  return json::readRecord<OrderDetailModel>("OrderDetailModel", json, kDetailFields);
+}
+QJsonObject OrderDetailModel::toJson() const { return json::writeRecord(*this, kDetailFields); }
+QString OrderDetailModel::toString() const {
+  QString text = json::recordText("OrderDetailModel", *this, kDetailFields);
+  if (fromLocalStore) {
+    text.insert(text.size() - 1, QStringLiteral(", fromLocalStore: true"));
+  }
+  return text;
+}
+size_t qHash(const OrderDetailModel& value, size_t seed) {
+  return qHashMulti(json::hashOf("OrderDetailModel", value.toJson(), seed), value.fromLocalStore);
+}
+
+}  // namespace velto

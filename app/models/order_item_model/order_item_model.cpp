@@ -1,0 +1,41 @@
+#include "models/order_item_model/order_item_model.h"
+
+#include "core/json/json_fields.h"
+
+namespace velto {
+
+namespace {
+using json::required;
+
+const auto kFields =
+    std::make_tuple(required("id", &OrderItemModel::id), required("productId", &OrderItemModel::productId),
+                    required("name", &OrderItemModel::name), required("variant", &OrderItemModel::variant),
+                    required("price", &OrderItemModel::price), required("quantity", &OrderItemModel::quantity));
+}  // namespace
+
+OrderItemModel OrderItemModel::fromJson(const QJsonObject& json) {
+  return json::readRecord<OrderItemModel>("OrderItemModel", json, kFields);
+}
+QJsonObject OrderItemModel::toJson() const { return json::writeRecord(*this, kFields); }
+QString OrderItemModel::toString() const { return json::recordText("OrderItemModel", *this, kFields); }
+size_t qHash(const OrderItemModel& value, size_t seed) { return json::hashOf("OrderItemModel", value.toJson(), seed); }
+
+std::optional<qint64> OrderItemModel::serverItemId() const {
+  const qsizetype underscore = id.indexOf(QLatin1Char('_'));
+  if (underscore < 0) {
+    return std::nullopt;
+  }
+  bool ok = false;
+  const qint64 value = id.left(underscore).trimmed().toLongLong(&ok);
+  return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+qint64 OrderItemModel::pricingId() const {
+  const qsizetype underscore = id.lastIndexOf(QLatin1Char('_'));
+  const QString part = underscore < 0 ? id : id.mid(underscore + 1);
+  bool ok = false;
+  const qint64 value = part.trimmed().toLongLong(&ok);
+  return ok ? value : 0;
+}
+
+}  // namespace velto

@@ -1,0 +1,62 @@
+#include "models/order_model/order_model.h"
+
+#include "core/json/json_fields.h"
+
+namespace velto {
+
+namespace {
+using json::optional;
+using json::required;
+
+const auto kPricingFields = std::make_tuple(
+    required("id", &OrderPricingDetails::id), optional("name", &OrderPricingDetails::name),
+    required("currency", &OrderPricingDetails::currency), required("price", &OrderPricingDetails::price),
+    required("variantId", &OrderPricingDetails::variantId));
+
+const auto kVariantFields =
+    std::make_tuple(required("id", &OrderVariantDetails::id), optional("name", &OrderVariantDetails::name));
+
+const auto kProductFields = std::make_tuple(optional("pricing", &OrderProductDetails::pricing),
+                                            optional("variant", &OrderProductDetails::variant));
+
+const auto kItemFields =
+    std::make_tuple(required("id", &OrderExtendedItem::id), required("quantity", &OrderExtendedItem::quantity),
+                    required("productVariantPriceId", &OrderExtendedItem::productVariantPriceId),
+                    optional("productDetails", &OrderExtendedItem::productDetails));
+
+const auto kBookedFields =
+    std::make_tuple(required("id", &OrderBookedProperty::id), required("name", &OrderBookedProperty::name));
+
+const auto kBookingFields = std::make_tuple(optional("bookedProperties", &OrderBookingDetails::bookedProperties));
+
+const auto kOrderFields = std::make_tuple(
+    required("id", &OrderModel::id), required("uuid", &OrderModel::uuid), optional("trackId", &OrderModel::trackId),
+    optional("description", &OrderModel::description), optional("address", &OrderModel::address),
+    optional("phoneNumber", &OrderModel::phoneNumber), required("status", &OrderModel::status),
+    required("totalPrice", &OrderModel::totalPrice), optional("duration", &OrderModel::duration),
+    optional("isArchived", &OrderModel::isArchived), optional("customerName", &OrderModel::customerName),
+    optional("bookingId", &OrderModel::bookingId), optional("completedAt", &OrderModel::completedAt),
+    required("createdAt", &OrderModel::createdAt), optional("updatedAt", &OrderModel::updatedAt),
+    required("branchId", &OrderModel::branchId), required("orderTypeId", &OrderModel::orderTypeId),
+    optional("remaningTime", &OrderModel::remaningTime), optional("paymentStatus", &OrderModel::paymentStatus),
+    optional("discount", &OrderModel::discount), optional("orderType", &OrderModel::orderType),
+    optional("bookingDetails", &OrderModel::bookingDetails), optional("items", &OrderModel::items));
+}  // namespace
+
+#define VELTO_RECORD(Type, fields)                                                                     \
+  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); } \
+  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                        \
+  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
+  size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
+
+VELTO_RECORD(OrderPricingDetails, kPricingFields)
+VELTO_RECORD(OrderVariantDetails, kVariantFields)
+VELTO_RECORD(OrderProductDetails, kProductFields)
+VELTO_RECORD(OrderExtendedItem, kItemFields)
+VELTO_RECORD(OrderBookedProperty, kBookedFields)
+VELTO_RECORD(OrderBookingDetails, kBookingFields)
+VELTO_RECORD(OrderModel, kOrderFields)
+
+#undef VELTO_RECORD
+
+}  // namespace velto

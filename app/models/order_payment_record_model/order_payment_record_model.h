@@ -1,0 +1,41 @@
+#pragma once
+
+#include "enums/order_payment_method.h"
+#include "enums/order_payment_status.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace velto {
+
+// A payment as the server stores it. Amounts are whole rupees (a JSON real is truncated).
+struct OrderPaymentRecordModel {
+  qint64 id = 0;
+  qint64 orderId = 0;
+  qint64 amount = 0;
+  OrderPaymentMethod method = OrderPaymentMethod::cash;
+  std::optional<QString> sourceProvider;
+  std::optional<QString> transactionId;
+  OrderPaymentStatus status = OrderPaymentStatus::pending;
+  std::optional<QDateTime> dueDate;
+  std::optional<QString> note;
+  QDateTime createdAt;
+  QDateTime updatedAt;
+  std::optional<qint64> createdBy;
+  qint64 refundedAmount = 0;  // 0 when absent or null
+  std::optional<QDateTime> refundedAt;
+  std::optional<QString> refundReason;
+
+  bool operator==(const OrderPaymentRecordModel&) const = default;
+  static OrderPaymentRecordModel fromJson(const QJsonObject& json);
+  QJsonObject toJson() const;
+  QString toString() const;
+};
+
+size_t qHash(const OrderPaymentRecordModel& value, size_t seed = 0);
+
+}  // namespace velto

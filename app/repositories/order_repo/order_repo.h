@@ -1,0 +1,171 @@
+#pragma once
+
+#include "models/order_detail_model/order_detail_model.h"
+#include "models/order_item_model/order_item_model.h"
+#include "models/order_model/order_model.h"
+#include "models/order_overview_model/order_overview_model.h"
+#include "models/order_payment_record_model/order_payment_record_model.h"
+#include "models/payment_operation_response_model/payment_operation_response_model.h"
+
+#include <qcoro/qcorotask.h>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+class AppDatabase;
+class ConnectivityService;
+class GraphQLService;
+class SocketService;
+class SocketSubscription;
+class StorageService;
+class SyncService;
+
+// What the order repository needs of the connectivity service: a probe and the last published
+// state. ConnectivityService serves it through OrderRepo's main constructor.
+class OrderConnectivity {
+ public:
+  virtual ~OrderConnectivity() = default;
+  virtual QCoro::Task<bool> checkNow() = 0;
+  virtual bool isOnline() const = 0;
+};
+
+// The live order changes of one branch. Emits one `order` per readable update, `error` for an
+// update that cannot be read as an order (the stream goes on), and `finished` once when the
+// subscription ends (at once when there is none).
+class BranchOrderStream : public QObject {
+  Q_OBJECT
+ public:
+  explicit BranchOrderStream(std::unique_ptr<SocketSubscription> subscription, QObject* parent = nullptr);
+  ~BranchOrderStream() override;
+  // Ends the subscription; nothing more is emitted.
+  void cancel();
+  bool isActive() const;
+
+ Q_SIGNALS:
+  void order(const velto::OrderModel& order);
+  void error(const QString& message);
+  void finished();
+
+ private:
+  void onResult(const QJsonObject& result);
+  std::unique_ptr<SocketSubscription> m_subscription;
+};
+
+// The order edit's named values; `status` is always sent.
+struct OrderUpdate {
+  std::optional<QString> customerName;
+  std::optional<QString> description;
+  std::optional<QString> address;
+  std::optional<QString> phoneNumber;
+  OrderStatus status = OrderStatus::pending;
+  std::optional<QList<qint64>> tableIds;
+  std::optional<QList<OrderItemModel>> items;
+  std::optional<QString> settlementNote;
+  std::optional<qint64> discount;
+};
+
+// Every read and write of orders, order lines and payments. With the remote flag
+// `enableOfflineOrderCreation` on, today's orders are read back from the local store after the
+// server's list has been merged into it, and every write keeps the store up to date; with
+// `enableOfflineSync` on as well, writes made without a connection are stored and queued for the
+// sync service to replay.
+//
+// Order ids: the server's id, or minus the local row id for an order that exists only in the local
+// store. Such an id is never sent to the server.
+class OrderRepo : public QObject {
+  Q_OBJECT
+ public:
+  OrderRepo(GraphQLService& graphql, AppDatabase& database, StorageService& storage, ConnectivityService& connectivity,
+            SyncService& sync, QObject* parent = nullptr);
+  OrderRepo(GraphQLService& graphql, AppDatabase& database, StorageService& storage,
+            std::unique_ptr<OrderConnectivity> connectivity, SyncService& sync, QObject* parent = nullptr);
+  ~OrderRepo() override;
+
+  // The remote flags, read at every use (AppConfig unless set).
+  void setFlags(std::function<bool()> offlineOrderCreation, std::function<bool()> offlineSync);
+
+  // ---- reads
+  QCoro::Task<QList<OrderModel>> getOrdersByBranch(qint64 branchId);
+  QCoro::Task<QList<OrderModel>> getOrderHistory(qint64 branchId, QString fromDate, QString toDate);
+  QCoro::Task<std::optional<OrderDetailModel>> getOrderById(qint64 orderId);
+  QCoro::Task<std::optional<OrderDetailModel>> getCachedOrderById(qint64 orderId);
+  // The caller owns the stream; it is empty (finished at once) unless the last known state is online.
+  std::unique_ptr<BranchOrderStream> branchUpdates(qint64 branchId, SocketService& socket);
+
+  // ---- writes
+  // The input map of the add-order screen. "uuid" (text), when given, is the creation's key: the
+  // same key creates the same order however often it is sent.
+  QCoro::Task<QString> createOrder(QVariantMap input);
+  QCoro::Task<QString> updateOrder(qint64 orderId, OrderUpdate update);
+  QCoro::Task<QString> cancelOrder(qint64 orderId, std::optional<QString> remarks);
+  QCoro::Task<std::optional<QString>> deleteItem(qint64 itemId);
+
+  // ---- payments and overviews (online only)
+  QCoro::Task<QList<OrderPaymentRecordModel>> getOrderPayments(qint64 orderId);
+  QCoro::Task<PaymentOperationResponseModel> addPayment(qint64 orderId, QVariantMap input);
+  QCoro::Task<PaymentOperationResponseModel> deletePayment(qint64 paymentId);
+  QCoro::Task<PaymentOperationResponseModel> refundPayment(qint64 paymentId, QVariantMap input);
+  QCoro::Task<std::optional<SalesOverviewModel>> getSalesOverview(qint64 branchId);
+  QCoro::Task<std::optional<OrderOverviewModel>> getOrderOverview(qint64 branchId);
+
+  static const QString kTodayOrdersDocument;
+  static const QString kHistoryOrdersDocument;
+  static const QString kOrderByIdDocument;
+  static const QString kCreateItemDocument;
+  static const QString kDeleteItemDocument;
+  static const QString kCancelOrderDocument;
+  static const QString kOrderPaymentsDocument;
+  static const QString kAddPaymentDocument;
+  static const QString kDeletePaymentDocument;
+  static const QString kRefundPaymentDocument;
+  static const QString kSalesOverviewDocument;
+  static const QString kOrdersOverviewDocument;
+
+  static inline const QString kOfflineDisabled =
+      QStringLiteral("Offline mode is disabled, and backend is unreachable.");
+  static inline const QString kNoUserId = QStringLiteral("No user id");
+  static inline const QString kOfflineCreation =
+      QStringLiteral("No internet connection. Offline creation is disabled.");
+  static inline const QString kOfflineUpdate = QStringLiteral("No internet connection. Offline update is disabled.");
+  static inline const QString kOfflineCancel = QStringLiteral("No internet connection. Offline cancel is disabled.");
+  static inline const QString kCreateFailed = QStringLiteral("Failed to create order on server");
+  static inline const QString kNotOnServer = QStringLiteral("Order not found on server");
+  static inline const QString kNotSyncedYet =
+      QStringLiteral("This order has not reached the server yet. Try again once it is synced.");
+  static inline const QString kAmountTooSmall = QStringLiteral("The amount must be at least Rs. 0.01.");
+
+ private:
+  struct LineChange;
+  bool offlineCreation() const;
+  bool offlineSync() const;
+  QCoro::Task<bool> probe();
+  QCoro::Task<bool> knownOnline();
+  QCoro::Task<qint64> userId();
+  QCoro::Task<std::optional<QJsonObject>> query(QString document, QJsonObject variables);
+  QCoro::Task<std::optional<QJsonObject>> mutate(QString document, QJsonObject variables);
+  QCoro::Task<QJsonArray> applyLineChanges(qint64 serverId, QList<LineChange> current, QList<OrderItemModel> lines);
+  QCoro::Task<> editOnServer(qint64 serverId, QJsonObject input, std::optional<QList<OrderItemModel>> lines);
+  QCoro::Task<> runQueueIfOnline();
+  QCoro::Task<PaymentOperationResponseModel> paymentChange(QString document, QJsonObject variables, QString field,
+                                                           QString offlineSentence, QString failureSentence);
+
+  QPointer<GraphQLService> m_graphql;
+  AppDatabase& m_database;
+  StorageService& m_storage;
+  std::unique_ptr<OrderConnectivity> m_connectivity;
+  QPointer<SyncService> m_sync;
+  std::function<bool()> m_offlineCreation;
+  std::function<bool()> m_offlineSync;
+};
+
+}  // namespace velto

@@ -1,0 +1,133 @@
+// Replays queued order operations to the stand-in backend on loopback and, in the same run, sends
+// the same mutations as plain sequential POSTs through the same client, then prints both times and
+// their ratio. The queue holds N/2 offline orders ("CREATE") followed by an "UPDATE" of each.
+// Usage: bench_order_replay [operations]   (default 500)
+#include "core/database/app_database.h"
+#include "core/database/tables/orders.h"
+#include "core/database/tables/sync_queue.h"
+#include "core/services/sync_handlers/order_sync_handler.h"
+#include "core/services/sync_queue_processor.h"
+#include "core/utils/detach.h"
+#include "core/utils/uuid_util.h"
+
+#ifdef VELTO_BENCH_HAS_TEST_SUPPORT
+#include "db/loopback_backend.h"
+#include "support/await.h"
+#endif
+
+#include <SQLiteCpp/Database.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace velto;
+
+#ifdef VELTO_BENCH_HAS_TEST_SUPPORT
+namespace {
+
+db::Companion benchOrder(int n) {
+  db::Companion order =
+      OrdersCompanion::insert(1, 1, QStringLiteral("Customer %1").arg(n), QStringLiteral("confirmed"), 241.0, 2,
+                              QStringLiteral("Branch Store"), QDateTime::currentDateTimeUtc(), 1);
+  order.set(QStringLiteral("payment_status"), QStringLiteral("pending")).set(QStringLiteral("is_synced"), qint64(0));
+  return order;
+}
+
+std::vector<db::Companion> benchLines() {
+  std::vector<db::Companion> lines;
+  lines.push_back(OrderItemsCompanion::insert(0, 100, 2).set(QStringLiteral("unit_price"), 120.5));
+  return lines;
+}
+
+QJsonObject createInput(int n, const QString& uuid) {
+  return QJsonObject{{"branchId", 1},
+                     {"orderTypeId", 1},
+                     {"customerName", QStringLiteral("Customer %1").arg(n)},
+                     {"status", "confirmed"},
+                     {"totalPrice", 241.0},
+                     {"uuid", uuid},
+                     {"items", QJsonArray{QJsonObject{{"productVariantPriceId", 100}, {"quantity", 2}}}}};
+}
+
+QCoro::Task<> runBench(int operations) {
+  test::StandInBackend backend(QStringLiteral(VELTO_SOURCE_DIR));
+  QCoro::Task<QString> login = backend.login();
+  const QString token = co_await std::move(login);
+  test::LoopbackGraphQLClient client(backend.mainUrl(), token);
+  const int orders = operations / 2;
+
+  // Warm-up: one round trip so that both runs start on an open connection.
+  {
+    QCoro::Task<QJsonObject> warm = client.mutate(
+        OrderSyncHandler::createOrderDocument, QJsonObject{{"input", createInput(0, UuidUtil::generateV7())}}, false);
+    co_await std::move(warm);
+  }
+
+  // Queued: N/2 offline orders, then an update of each (status "in_progress").
+  QTemporaryDir folder;
+  AppDatabase db(folder.filePath(QStringLiteral("replay.sqlite")));
+  QCoro::Task<> fill = db.transaction([orders](SQLite::Database& c) {
+    std::vector<qint64> ids;
+    for (int n = 0; n < orders; ++n) {
+      ids.push_back(order_tables::insertOfflineOrder(c, benchOrder(n), benchLines()));
+    }
+    for (qint64 id : ids) {
+      c.exec("UPDATE orders SET status = 'in_progress' WHERE id = " + std::to_string(id));
+      SyncQueueCompanion::insert(QStringLiteral("ORDER"), id, QStringLiteral("UPDATE")).insert(c);
+    }
+  });
+  co_await std::move(fill);
+
+  QElapsedTimer timer;
+  timer.start();
+  QCoro::Task<SyncPassResult> pass = SyncQueueProcessor::processSyncQueue(&db, &client);
+  const SyncPassResult result = co_await std::move(pass);
+  const double replay = timer.nsecsElapsed() / 1e9;
+
+  // Plain: the same mutations, one after the other, nothing stored.
+  timer.restart();
+  std::vector<qint64> serverIds;
+  for (int n = 0; n < orders; ++n) {
+    QCoro::Task<QJsonObject> create = client.mutate(
+        OrderSyncHandler::createOrderDocument, QJsonObject{{"input", createInput(n, UuidUtil::generateV7())}}, false);
+    const QJsonObject data = co_await std::move(create);
+    serverIds.push_back(data["internalCreateOrder"]["id"].toInteger());
+  }
+  for (qint64 id : serverIds) {
+    QJsonObject input{{"customerName", "Customer"},
+                      {"status", "in_progress"},
+                      {"tableIds", QJsonArray()},
+                      {"items", QJsonArray{QJsonObject{{"productVariantPriceId", 100}, {"quantity", 2}}}}};
+    QCoro::Task<QJsonObject> edit =
+        client.mutate(OrderSyncHandler::editOrderDocument, QJsonObject{{"editOrderId", id}, {"input", input}}, false);
+    co_await std::move(edit);
+  }
+  const double plain = timer.nsecsElapsed() / 1e9;
+
+  std::printf("operations: %d (%d creates, %d updates), stand-in on loopback, store WAL + synchronous=FULL\n",
+              orders * 2, orders, orders);
+  std::printf("queue replay: %.3f s  (%d sent, %d failed)\n", replay, result.sent, result.failedAttempts);
+  std::printf("plain POSTs:  %.3f s\n", plain);
+  std::printf("replay / plain: %.2f\n", replay / plain);
+  QCoreApplication::quit();
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+#ifdef VELTO_BENCH_HAS_TEST_SUPPORT
+  const int operations = argc > 1 ? std::atoi(argv[1]) : 500;
+  QTimer::singleShot(0, [operations] { detach(runBench(operations), QStringLiteral("bench")); });
+  return app.exec();
+#else
+  std::fprintf(stderr, "built without the test helpers (configure with the tests enabled)\n");
+  return 1;
+#endif
+}

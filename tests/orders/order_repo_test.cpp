@@ -1,0 +1,406 @@
+#include "core/database/tables/orders.h"
+#include "core/database/tables/sync_queue.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/socket_service.h"
+#include "order_fixture.h"
+#include "repositories/order_repo/mappers/order_mapper.h"
+#include "support/await.h"
+#include "support/fake_channel.h"
+#include "support/test_registry.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <qcoro/qcorofuture.h>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+#include <iterator>
+
+using namespace velto;
+using velto::test::await;
+
+namespace {
+
+QVariantMap line(qint64 pricing, qint64 quantity) {
+  return QVariantMap{{"productVariantPriceId", pricing}, {"quantity", quantity}};
+}
+
+QVariantMap createInput(const QString& uuid) {
+  return QVariantMap{{"branchId", 1},
+                     {"orderTypeId", 1},
+                     {"customerName", "Sita"},
+                     {"phoneNumber", "9800000000"},
+                     {"tableIds", QVariantList{5}},
+                     {"uuid", uuid},
+                     {"items", QVariantList{line(100, 1), line(101, 1)}}};
+}
+
+QString failureOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::exception& failure) {
+    return QString::fromUtf8(failure.what());
+  }
+  return QStringLiteral("<no failure>");
+}
+
+OrderItemModel itemLine(const QString& id, qint64 quantity, double price) {
+  return OrderItemModel{id, 1, QStringLiteral("Momo"), QStringLiteral("Chicken - Full"), price, quantity};
+}
+
+// The server's lines of an order as editable lines ("<item>_<pricing>").
+QList<OrderItemModel> editableLines(OrderRepo& repo, qint64 id) {
+  const std::optional<OrderDetailModel> detail = await(repo.getOrderById(id));
+  return detail ? OrderMapper::mapToOrderItemModelsFromDetail(*detail) : QList<OrderItemModel>();
+}
+
+QCoro::Task<> replayPass(SyncService* sync) { co_await sync->processQueue(); }
+void replay(SyncService& sync) { await(replayPass(&sync)); }
+
+QCoro::Task<std::optional<QString>> tokenOf(QString token) { co_return std::optional<QString>(token); }
+
+std::vector<SyncQueueItem> queueRows(AppDatabase& db) {
+  return await(db.run([](SQLite::Database& c) { return sync_queue_table::allRows(c); }));
+}
+
+}  // namespace
+
+// The order repository against the stand-in over real HTTP.
+class OrderRepoTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void init() { qputenv("TZ", "Asia/Kathmandu"); }
+
+  // One order through its life, created online or offline, with the server's order and payment
+  // state checked after every step.
+  void lifecycle_data() {
+    QTest::addColumn<bool>("createOffline");
+    QTest::newRow("created online") << false;
+    QTest::newRow("created offline, replayed") << true;
+  }
+  void lifecycle() {
+    QFETCH(bool, createOffline);
+    test::OrderStack stack;
+    QString why;
+    if (!stack.start(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    OrderRepo& repo = *stack.repo;
+
+    // Create: lines of 120.50 and 79.49 keep their paisa (199.99, not 199).
+    qint64 id = 0;
+    if (createOffline) {
+      stack.connectivity->online = false;
+      const QString local = await(repo.createOrder(createInput(QStringLiteral("life-off"))));
+      QVERIFY2(local.toLongLong() < 0, qPrintable(local));  // a local order's record id
+      QCOMPARE(queueRows(*stack.database).size(), size_t(1));
+      QCOMPARE(queueRows(*stack.database).front().serverId.value_or(QString()), QStringLiteral("life-off"));
+      const QList<OrderModel> offline = await(repo.getOrdersByBranch(1));
+      QCOMPARE(offline.size(), 1);
+      QCOMPARE(offline.first().id, local.toLongLong());
+      QCOMPARE(offline.first().totalPrice, 199.99);
+      QVERIFY(offline.first().bookingDetails.has_value());
+      QCOMPARE(offline.first().bookingDetails->bookedProperties->first().name, QStringLiteral("T5"));
+      QCOMPARE(stack.serverOrders().size(), 0);
+      stack.connectivity->online = true;
+      replay(*stack.sync);
+      QCOMPARE(stack.serverOrders().size(), 1);
+      const QList<OrderModel> listed = await(repo.getOrdersByBranch(1));
+      QCOMPARE(listed.size(), 1);
+      id = listed.first().id;
+      QVERIFY(id > 0);
+    } else {
+      id = await(repo.createOrder(createInput(QStringLiteral("life-on")))).toLongLong();
+    }
+    QJsonObject server = stack.serverOrder(id);
+    QCOMPARE(server["status"].toString(), QStringLiteral("confirmed"));
+    QCOMPARE(server["totalPrice"].toDouble(), 199.99);
+    QCOMPARE(server["uuid"].toString(), createOffline ? QStringLiteral("life-off") : QStringLiteral("life-on"));
+    QCOMPARE(stack.serverPaymentStatus(id), QStringLiteral("unpaid"));
+
+    // Edit fields and status.
+    OrderUpdate edit;
+    edit.customerName = QStringLiteral("Ram");
+    edit.status = OrderStatus::inProgress;
+    QCOMPARE(await(repo.updateOrder(id, edit)), QStringLiteral("Order updated successfully"));
+    server = stack.serverOrder(id);
+    QCOMPARE(server["status"].toString(), QStringLiteral("in_progress"));
+    QCOMPARE(server["customerName"].toString(), QStringLiteral("Ram"));
+
+    // Lines: drop the Half, raise the Full to 2, add a Plate.
+    QList<OrderItemModel> lines = editableLines(repo, id);
+    QCOMPARE(lines.size(), 2);
+    QList<OrderItemModel> wanted{lines.at(0), itemLine(QStringLiteral("102"), 1, 55.25)};
+    wanted[0].quantity = 2;
+    OrderUpdate lineEdit;
+    lineEdit.status = OrderStatus::inProgress;
+    lineEdit.items = wanted;
+    await(repo.updateOrder(id, lineEdit));
+    QCOMPARE(stack.serverLines(id), (QList<QPair<qint64, qint64>>{{100, 2}, {102, 1}}));
+    QCOMPARE(stack.serverOrder(id)["totalPrice"].toDouble(), 296.25);
+
+    // Payments: part, rest, refund, delete.
+    const QString tooSmall = failureOf([&] { await(repo.addPayment(id, {{"amount", 0.004}, {"method", "cash"}})); });
+    QCOMPARE(tooSmall, OrderRepo::kAmountTooSmall);
+    PaymentOperationResponseModel paid =
+        await(repo.addPayment(id, {{"amount", 100.25}, {"method", "cash"}, {"status", "completed"}}));
+    QCOMPARE(paid.paymentStatus, PaymentStatus::partiallyPaid);
+    QCOMPARE(stack.serverPaymentStatus(id), QStringLiteral("partially_paid"));
+    const qint64 firstPayment = paid.payment->id;
+    paid = await(repo.addPayment(id, {{"amount", 196.0}, {"method", "card"}, {"status", "completed"}}));
+    QCOMPARE(paid.paymentStatus, PaymentStatus::paid);
+    QCOMPARE(paid.remainingBalance, qint64(0));
+    QCOMPARE(stack.serverPaymentStatus(id), QStringLiteral("paid"));
+    const PaymentOperationResponseModel refunded =
+        await(repo.refundPayment(paid.payment->id, {{"amount", 50.5}, {"reason", "cold"}}));
+    QCOMPARE(refunded.paymentStatus, PaymentStatus::partiallyRefunded);
+    QCOMPARE(refunded.payment->refundedAmount, qint64(50));
+    QCOMPARE(stack.serverPaymentStatus(id), QStringLiteral("partially_refunded"));
+    const PaymentOperationResponseModel removed = await(repo.deletePayment(firstPayment));
+    QCOMPARE(removed.payments.size(), 1);
+    QCOMPARE(await(repo.getOrderPayments(id)).size(), 1);
+    QCOMPARE(stack.serverPaymentStatus(id), QStringLiteral("partially_refunded"));
+
+    // Cancel with a reason.
+    await(repo.cancelOrder(id, QStringLiteral("customer left")));
+    server = stack.serverOrder(id);
+    QCOMPARE(server["status"].toString(), QStringLiteral("cancelled"));
+    QCOMPARE(server["remarks"].toString(), QStringLiteral("customer left"));
+    QCOMPARE(stack.serverOrders().size(), 1);
+  }
+
+  // A cached order whose local row id equals another order's server id: each edit and cancellation
+  // reaches exactly its own order, and the local id is never sent.
+  void localIdNeverNamesAnotherOrder() {
+    test::OrderStack stack;
+    QString why;
+    if (!stack.start(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    OrderRepo& repo = *stack.repo;
+    stack.queueRuns = false;  // the offline order waits in the queue
+
+    stack.connectivity->online = false;
+    const qint64 localOrder = await(repo.createOrder(createInput(QStringLiteral("c-local")))).toLongLong();
+    QCOMPARE(localOrder, -1);  // local row 1
+    stack.connectivity->online = true;
+    const qint64 serverOrder = await(repo.createOrder(createInput(QStringLiteral("a-server")))).toLongLong();
+    QCOMPARE(serverOrder, 1);                                           // server id 1 = the other order's local row id
+    const QList<OrderModel> listed = await(repo.getOrdersByBranch(1));  // merges order 1 into row 2
+    QCOMPARE(listed.size(), 2);
+
+    const int readsBefore = stack.journalCount(QStringLiteral("GetOrderById"));
+    QVERIFY(!await(repo.getOrderById(localOrder)).has_value());
+    QCOMPARE(stack.journalCount(QStringLiteral("GetOrderById")), readsBefore);
+    const std::optional<OrderDetailModel> cached = await(repo.getCachedOrderById(localOrder));
+    QVERIFY(cached && cached->fromLocalStore);
+    QCOMPARE(cached->customerName.value_or(QString()), QStringLiteral("Sita"));
+    QCOMPARE(await(repo.getOrderPayments(localOrder)).size(), 0);
+    QCOMPARE(failureOf([&] {
+               await(repo.addPayment(localOrder, {{"amount", 5}, {"method", "cash"}}));
+             }),
+             OrderRepo::kNotSyncedYet);
+
+    OrderUpdate editServer;
+    editServer.customerName = QStringLiteral("A edited");
+    editServer.status = OrderStatus::inProgress;
+    await(repo.updateOrder(serverOrder, editServer));
+    OrderUpdate editLocal;
+    editLocal.customerName = QStringLiteral("C edited");
+    editLocal.status = OrderStatus::confirmed;
+    const int editsBefore = stack.journalCount(QStringLiteral("EditOrder"));
+    await(repo.updateOrder(localOrder, editLocal));
+    QCOMPARE(stack.journalCount(QStringLiteral("EditOrder")), editsBefore);  // nothing sent for it
+    QCOMPARE(stack.serverOrder(1)["customerName"].toString(), QStringLiteral("A edited"));
+    QCOMPARE(stack.serverOrders().size(), 1);
+
+    // The queued creation carries the local edit; the cancellation names the right order.
+    stack.queueRuns = true;
+    replay(*stack.sync);
+    QCOMPARE(stack.serverOrders().size(), 2);
+    QCOMPARE(stack.serverOrder(2)["customerName"].toString(), QStringLiteral("C edited"));
+    await(repo.cancelOrder(localOrder, QStringLiteral("by local id")));  // the same row, now synced
+    QCOMPARE(stack.serverOrder(2)["status"].toString(), QStringLiteral("cancelled"));
+    QCOMPARE(stack.serverOrder(1)["status"].toString(), QStringLiteral("in_progress"));
+    await(repo.cancelOrder(serverOrder, QString()));
+    QCOMPARE(stack.serverOrder(1)["status"].toString(), QStringLiteral("cancelled"));
+    QCOMPARE(stack.serverOrder(2)["remarks"].toString(), QStringLiteral("by local id"));
+  }
+
+  // A creation committed by the server whose answer is lost, sent again with the same key, is one
+  // order.
+  void droppedCreationReplyRetried() {
+    test::OrderStack stack;
+    QString why;
+    if (!stack.start(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    // The network layer resends a POST once when the connection closes before an answer, so the
+    // fault drops two answers.
+    stack.backend.addFault(
+        QJsonObject{{"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}, {"failNext", 2}});
+    const QVariantMap input = createInput(QStringLiteral("cart-confirmation-1"));
+    const QString failure = failureOf([&] { await(stack.repo->createOrder(input)); });
+    QVERIFY2(failure != QLatin1String("<no failure>"), qPrintable(failure));
+    QCOMPARE(stack.serverOrders().size(), 1);
+    const QString id = await(stack.repo->createOrder(input));
+    QCOMPARE(stack.serverOrders().size(), 1);
+    QCOMPARE(id.toLongLong(), stack.serverOrders().first()["id"].toInteger());
+  }
+
+  void offlineSwitches_data() {
+    QTest::addColumn<bool>("offlineCreation");
+    QTest::addColumn<bool>("offlineSync");
+    QTest::newRow("both off") << false << false;
+    QTest::newRow("sync off") << true << false;
+    QTest::newRow("creation off") << false << true;
+    QTest::newRow("both on, unknown order") << true << true;
+  }
+  // Offline, every write that cannot be kept fails with its sentence and stores nothing.
+  void offlineSwitches() {
+    QFETCH(bool, offlineCreation);
+    QFETCH(bool, offlineSync);
+    test::OrderStack stack;
+    QString why;
+    if (!stack.start(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    stack.offlineCreation = offlineCreation;
+    stack.offlineSync = offlineSync;
+    stack.connectivity->online = false;
+    OrderRepo& repo = *stack.repo;
+    OrderUpdate edit;
+    edit.status = OrderStatus::confirmed;
+    QCOMPARE(failureOf([&] { await(repo.updateOrder(999, edit)); }), OrderRepo::kOfflineUpdate);
+    QCOMPARE(failureOf([&] { await(repo.cancelOrder(999, QString())); }), OrderRepo::kOfflineCancel);
+    if (!(offlineCreation && offlineSync)) {
+      QCOMPARE(failureOf([&] { await(repo.createOrder(createInput(QStringLiteral("x")))); }),
+               OrderRepo::kOfflineCreation);
+    }
+    QCOMPARE(failureOf([&] {
+               await(repo.addPayment(3, {{"amount", 5}, {"method", "cash"}}));
+             }),
+             QStringLiteral("No internet connection. Cannot add payment offline."));
+    QCOMPARE(queueRows(*stack.database).size(), size_t(0));
+    if (!offlineCreation) {
+      QCOMPARE(failureOf([&] { await(repo.getOrdersByBranch(1)); }), OrderRepo::kOfflineDisabled);
+    }
+  }
+
+  // The cache: read back by branch and day whoever signed in, unsynced rows survive merges, and a
+  // failed first read is asked once more.
+  void cacheMergeAndReadBack() {
+    test::OrderStack stack;
+    QString why;
+    if (!stack.start(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    OrderRepo& repo = *stack.repo;
+    const qint64 id = await(repo.createOrder(createInput(QStringLiteral("m-1")))).toLongLong();
+    QCOMPARE(await(repo.getOrdersByBranch(1)).size(), 1);
+
+    // Another staff member signs in on this terminal: the branch's orders still show, offline too.
+    await(stack.storage->saveUserId(77));
+    stack.connectivity->online = false;
+    QList<OrderModel> listed = await(repo.getOrdersByBranch(1));
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().id, id);
+    QCOMPARE(listed.first().items->size(), 2);
+
+    // An offline edit marks the row unsynced and queues an update; the next merge keeps it.
+    OrderUpdate edit;
+    edit.customerName = QStringLiteral("Offline name");
+    edit.status = OrderStatus::inProgress;
+    stack.queueRuns = false;
+    await(repo.updateOrder(id, edit));
+    QCOMPARE(queueRows(*stack.database).size(), size_t(1));
+    stack.connectivity->online = true;
+    stack.backend.addFault(QJsonObject{{"operation", "GetOrdersByBranch"}, {"kind", "graphqlError"}});
+    listed = await(repo.getOrdersByBranch(1));  // first attempt fails, the second merges
+    QCOMPARE(stack.journalCount(QStringLiteral("GetOrdersByBranch")), 3);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().customerName.value_or(QString()), QStringLiteral("Offline name"));
+    QCOMPARE(listed.first().status, OrderStatus::inProgress);
+
+    // Once replayed, the server has the edit and the row follows the server again.
+    stack.queueRuns = true;
+    replay(*stack.sync);
+    QCOMPARE(stack.serverOrder(id)["customerName"].toString(), QStringLiteral("Offline name"));
+    listed = await(repo.getOrdersByBranch(1));
+    QCOMPARE(listed.first().status, OrderStatus::inProgress);
+    QCOMPARE(listed.first().totalPrice, 199.99);
+  }
+
+  // Every order change of the branch arrives as a whole order record, read with the strict reading.
+  void branchUpdatesCarryWholeOrders() {
+    test::OrderStack stack;
+    QString why;
+    if (!stack.start(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    test::FakeChannel connectivityChannel(&stack.messenger, QString::fromLatin1(ConnectivityService::kChannel));
+    connectivityChannel.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
+    connectivityChannel.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    ConnectivityService connectivity(&stack.messenger, QUrl(stack.backend.mainUrl()));
+    QVERIFY(await(connectivity.checkNow()));
+    const QString token = stack.token;
+    SocketService socket(
+        &connectivity, [token] { return tokenOf(token); }, QUrl(stack.backend.wsUrl()));
+    await(socket.init());
+
+    stack.connectivity->online = false;
+    std::unique_ptr<BranchOrderStream> offline = stack.repo->branchUpdates(1, socket);
+    QSignalSpy offlineEnded(offline.get(), &BranchOrderStream::finished);
+    QVERIFY(offlineEnded.wait(2000));
+    QCOMPARE(socket.activeSubscriptionCount(), 0);
+    stack.connectivity->online = true;
+
+    std::unique_ptr<BranchOrderStream> stream = stack.repo->branchUpdates(1, socket);
+    QList<OrderModel> received;
+    QStringList errors;
+    connect(stream.get(), &BranchOrderStream::order, this, [&](const OrderModel& order) { received << order; });
+    connect(stream.get(), &BranchOrderStream::error, this, [&](const QString& error) { errors << error; });
+    // The subscription reaches the server after the socket's acknowledgement.
+    QVERIFY(test::waitUntil(
+        [&] {
+          const QJsonObject probe{{"id", 0},
+                                  {"uuid", "probe"},
+                                  {"status", "pending"},
+                                  {"totalPrice", 0},
+                                  {"createdAt", "2026-01-01T00:00:00.000Z"},
+                                  {"branchId", 1},
+                                  {"orderTypeId", 1}};
+          return stack.backend
+                     .control("POST", QStringLiteral("/push"),
+                              QJsonObject{{"field", "BranchUpdate"}, {"branchId", 1}, {"payload", probe}})
+                     .value(QStringLiteral("delivered"))
+                     .toInt() > 0;
+        },
+        std::chrono::seconds(10)));
+
+    const qint64 id = await(stack.repo->createOrder(createInput(QStringLiteral("live-1")))).toLongLong();
+    OrderUpdate edit;
+    edit.status = OrderStatus::inProgress;
+    await(stack.repo->updateOrder(id, edit));
+    QVERIFY(test::waitUntil([&] {
+      return std::count_if(received.cbegin(), received.cend(), [id](const OrderModel& o) { return o.id == id; }) >= 2;
+    }));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QList<OrderModel> mine;
+    std::copy_if(received.cbegin(), received.cend(), std::back_inserter(mine),
+                 [id](const OrderModel& o) { return o.id == id; });
+    QCOMPARE(mine.at(0).status, OrderStatus::confirmed);
+    QCOMPARE(mine.at(1).status, OrderStatus::inProgress);
+    QCOMPARE(mine.at(1).uuid, QStringLiteral("live-1"));
+    QCOMPARE(mine.at(1).items->size(), 2);
+    QCOMPARE(mine.at(1).items->first().productVariantPriceId, qint64(100));
+    stream->cancel();
+    socket.dispose();
+  }
+};
+
+VELTO_TEST_CLASS(OrderRepoTest);
+
+#include "order_repo_test.moc"
