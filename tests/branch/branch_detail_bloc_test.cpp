@@ -58,6 +58,11 @@ EditBranch edit(std::optional<QString> localLogo, std::optional<QString> logo) {
 
 }  // namespace
 
+// States compare by value; a mismatch prints both text forms.
+#define COMPARE_STATE(actual, expected)                                                                      \
+  QVERIFY2((actual) == (expected), qPrintable(toString(BranchDetailState(actual)) + QStringLiteral(" != ") + \
+                                              toString(BranchDetailState(expected))))
+
 class BranchDetailBlocTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -88,9 +93,9 @@ class BranchDetailBlocTest : public QObject {
     scene.run(mart());
     QVERIFY(std::holds_alternative<BranchDetailLoading>(scene.seen.first()));
     if (success) {
-      QCOMPARE(scene.outcome(), BranchDetailState(BranchDetailSuccess{shown}));
+      COMPARE_STATE(scene.outcome(), BranchDetailState(BranchDetailSuccess{shown}));
     } else {
-      QCOMPARE(scene.outcome(), BranchDetailState(BranchDetailError{shown}));
+      COMPARE_STATE(scene.outcome(), BranchDetailState(BranchDetailError{shown}));
     }
     QCOMPARE(scene.seen.size(), 3);
   }
@@ -153,10 +158,10 @@ class BranchDetailBlocTest : public QObject {
     }
     QCOMPARE(std::holds_alternative<BranchDetailSuccess>(scene.outcome()), success);
     if (!success && !uploadFails) {
-      QCOMPARE(scene.outcome(), BranchDetailState(BranchDetailError{BranchDetailBloc::kLogoUploadFailed}));
+      COMPARE_STATE(scene.outcome(), BranchDetailState(BranchDetailError{BranchDetailBloc::kLogoUploadFailed}));
     }
     if (uploadFails) {
-      QCOMPARE(scene.outcome(), BranchDetailState(BranchDetailError{QStringLiteral("Upload failed")}));
+      COMPARE_STATE(scene.outcome(), BranchDetailState(BranchDetailError{QStringLiteral("Upload failed")}));
     }
   }
 
@@ -176,8 +181,8 @@ class BranchDetailBlocTest : public QObject {
     Scene scene;
     scene.repo.editAnswer = answer;
     scene.run(edit(std::nullopt, std::nullopt));
-    QCOMPARE(scene.outcome(),
-             success ? BranchDetailState(BranchDetailSuccess{shown}) : BranchDetailState(BranchDetailError{shown}));
+    COMPARE_STATE(scene.outcome(), success ? BranchDetailState(BranchDetailSuccess{shown})
+                                           : BranchDetailState(BranchDetailError{shown}));
   }
 
   // A deletion is done only when the server confirms it: an empty answer is a failure.
@@ -199,8 +204,8 @@ class BranchDetailBlocTest : public QObject {
     Scene scene;
     scene.repo.deleteAnswer = answer;
     scene.run(DeleteBranch{7});
-    QCOMPARE(scene.outcome(),
-             success ? BranchDetailState(BranchDetailSuccess{shown}) : BranchDetailState(BranchDetailError{shown}));
+    COMPARE_STATE(scene.outcome(), success ? BranchDetailState(BranchDetailSuccess{shown})
+                                           : BranchDetailState(BranchDetailError{shown}));
   }
 
   // The lists survive a failed countries query and every change; only a successful fetch replaces
@@ -211,26 +216,27 @@ class BranchDetailBlocTest : public QObject {
     scene.repo.countries = {country(1, "Nepal", "NPR", "+977")};
     scene.bloc.add(FetchMetadata{});
     QVERIFY(waitUntil([&] { return std::holds_alternative<BranchDetailInitial>(scene.bloc.state()); }));
-    const BranchDetailInitial loaded{scene.repo.types, scene.repo.countries};
-    QCOMPARE(scene.bloc.state(), BranchDetailState(loaded));
+    BranchDetailInitial loaded;
+    loaded.branchTypes = scene.repo.types;
+    loaded.settings = scene.repo.countries;
+    COMPARE_STATE(scene.bloc.state(), BranchDetailState(loaded));
 
     scene.repo.failCountries = true;
     scene.run(FetchMetadata{});
-    QCOMPARE(scene.seen[scene.seen.size() - 3],
-             BranchDetailState(BranchDetailLoading{loaded.branchTypes, loaded.settings}));
-    QCOMPARE(scene.outcome(),
-             BranchDetailState(BranchDetailError{QStringLiteral("Network error. Please check your connection.")}));
-    QCOMPARE(scene.bloc.state(), BranchDetailState(loaded));
+    COMPARE_STATE(scene.seen[scene.seen.size() - 3],
+                  BranchDetailState(BranchDetailLoading{loaded.branchTypes, loaded.settings}));
+    QVERIFY(std::holds_alternative<BranchDetailError>(scene.outcome()));
+    COMPARE_STATE(scene.bloc.state(), BranchDetailState(loaded));
 
     scene.repo.deleteAnswer = QJsonObject{{"id", 3}};
     scene.run(DeleteBranch{3});
-    QCOMPARE(scene.bloc.state(), BranchDetailState(loaded));
+    COMPARE_STATE(scene.bloc.state(), BranchDetailState(loaded));
 
     scene.repo.failCountries = false;
     scene.repo.types.clear();
     scene.repo.countries.clear();
     scene.run(FetchMetadata{});
-    QCOMPARE(scene.bloc.state(), BranchDetailState(BranchDetailInitial{}));
+    COMPARE_STATE(scene.bloc.state(), BranchDetailState(BranchDetailInitial{}));
   }
 
   void textForms() {

@@ -31,39 +31,39 @@ class FakeBranchRepo : public BranchRepo {
 
   QCoro::Task<QList<BranchTypeModel>> getBranchTypes() override {
     calls << QStringLiteral("types");
-    co_return types;
+    co_return QList<BranchTypeModel>(types);  // a copy: the answer stays for the next call
   }
   QCoro::Task<QList<BranchSettingsModel>> getSettings() override {
     calls << QStringLiteral("settings");
     if (failCountries) {
       throw std::runtime_error("Network error. Please check your connection.");
     }
-    co_return countries;
+    co_return QList<BranchSettingsModel>(countries);
   }
   QCoro::Task<CreateBranchResult> createBranch(QString, qint64, qint64 countryId, QString, QString, QString,
                                                std::optional<QString> logo) override {
     calls << QStringLiteral("create");
     sentLogo = logo;
     sentCountry = countryId;
-    co_return createAnswer;
+    co_return CreateBranchResult(createAnswer);
   }
   QCoro::Task<QJsonObject> editBranch(qint64, QString, qint64, qint64 countryId, QString, QString, QString,
                                       std::optional<QString> logo) override {
     calls << QStringLiteral("edit");
     sentLogo = logo;
     sentCountry = countryId;
-    co_return editAnswer;
+    co_return QJsonObject(editAnswer);
   }
   QCoro::Task<QJsonObject> deleteBranch(qint64) override {
     calls << QStringLiteral("delete");
-    co_return deleteAnswer;
+    co_return QJsonObject(deleteAnswer);
   }
   QCoro::Task<std::optional<QString>> uploadFile(QString) override {
     calls << QStringLiteral("upload");
     if (failUpload) {
       throw std::runtime_error("Upload failed");
     }
-    co_return uploadAnswer;
+    co_return std::optional<QString>(uploadAnswer);
   }
 };
 

@@ -140,6 +140,12 @@ void pressEnter(QWidget* widget) {
   QTest::keyClick(widget, Qt::Key_Return);
 }
 
+// The kit's buttons act on Space, as every push button does.
+void pressSpace(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Space);
+}
+
 void type(BranchCreationScreen* form, const QString& control, const QString& text) {
   QLineEdit* edit = form->field(control)->lineEdit();
   edit->setFocus(Qt::TabFocusReason);
@@ -221,8 +227,9 @@ class BranchFlowTest : public QObject {
     QCOMPARE(form->localLogoPath(), std::optional<QString>(world.logoPath));
     QVERIFY(savePicture(*world.host, QStringLiteral("form_create.png")));
 
-    pressEnter(form->submitButton());
-    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/select-branch")); }));
+    pressSpace(form->submitButton());
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/select-branch")); }),
+             qPrintable(world.app->router().location() + QStringLiteral(" ") + world.snackbar()));
     QCOMPARE(world.snackbar(), QStringLiteral("Branch created successfully"));
     const std::optional<BranchModel> created = byName(world.serverBranches(), QStringLiteral("Lakeside Mart"));
     QVERIFY(created);
@@ -275,7 +282,7 @@ class BranchFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return form->logoPicker()->hasImage(); }));  // the logo from the server
     type(form, QStringLiteral("name"), QStringLiteral("Lakeside Mart II"));
     QVERIFY(savePicture(*world.host, QStringLiteral("form_edit.png")));
-    pressEnter(form->submitButton());
+    pressSpace(form->submitButton());
     // The form and the details page below it both close.
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")) && !world.shown<BranchDetailsScreen>(); }));
     QCOMPARE(world.snackbar(), QStringLiteral("Branch updated successfully"));
@@ -313,7 +320,7 @@ class BranchFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return (menu = world.shown<BranchMenuPopup>()) != nullptr; }));
     pressEnter(menu->entries()[1]);
     QVERIFY(waitUntil([&] { return (confirm = world.shown<AppConfirmDialog>()) != nullptr; }));
-    pressEnter(confirm->confirmButton());
+    pressSpace(confirm->confirmButton());
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/select-branch")); }, std::chrono::seconds(15)));
     QVERIFY(waitUntil([&] {
       selection = world.shown<BranchSelectionScreen>();

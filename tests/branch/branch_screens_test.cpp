@@ -7,6 +7,7 @@
 #include "core/main_helper/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/app_router.h"
+#include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
 #include "repositories/member_repo/member_repo.h"
 #include "screens/branch/branch_creation_screen.h"
@@ -16,11 +17,13 @@
 #include "support/await.h"
 #include "support/test_registry.h"
 #include "widgets/permission_dialog.h"
+#include "widgets/primary_button.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace velto;
@@ -34,7 +37,17 @@ class TestBranchBloc : public BranchBloc {
   using BranchBloc::emit;
 };
 
+// The API host as the connectivity probe sees it: a loopback listener.
+struct ReachableHost {
+  QTcpServer server;
+  ReachableHost() { server.listen(QHostAddress::LocalHost); }
+  QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())); }
+};
+
 struct Scene : RepoBase {
+  ReachableHost api;
+  FakeChannel network{store.messenger(), QStringLiteral("velto/connectivity")};
+  std::unique_ptr<ConnectivityService> connectivity;
   FakeBranchRepo repo{graphql, store.storage()};
   TestBranchBloc branches{repo};
   BranchDetailBloc detail{repo};
@@ -51,6 +64,11 @@ struct Scene : RepoBase {
     providers.addValue<BranchBloc>(branches);
     providers.addValue<BranchDetailBloc>(detail);
     providers.addValue<RbacBloc>(rbac);
+    network.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
+    network.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    connectivity = std::make_unique<ConnectivityService>(store.messenger(), api.url());
+    providers.addValue<ConnectivityService>(*connectivity);
+    waitUntil([&] { return connectivity->isOnline(); });  // its first check ends before the scene can
     window.resize(1280, 720);
     router = std::make_unique<AppRouter>(providers, window);
     context = std::make_unique<AppContext>(AppContext{providers, *router, window});
@@ -192,6 +210,8 @@ class BranchScreensTest : public QObject {
     second.phone = QStringLiteral("9800000001");
     auto* screen = scene.place(std::make_unique<BranchSelectionScreen>(*scene.context));
     QCOMPARE(screen->view(), BranchSelectionScreen::View::Spinner);
+    // The page asked for the list when it opened; no server answers here.
+    QVERIFY(waitUntil([&] { return std::holds_alternative<BranchError>(scene.branches.state()); }));
     scene.branches.emit(BranchLoaded{{first, second}, second, {}, {}, false});
     QCOMPARE(screen->view(), BranchSelectionScreen::View::List);
     const QList<CardButton*> cards = screen->cards();

@@ -31,8 +31,8 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace velto {
 
@@ -49,22 +49,6 @@ QNetworkAccessManager& logoClient() {
   static auto* client = new QNetworkAccessManager();
   return *client;
 }
-
-// "at most 10 characters can be typed": typing beyond ten is refused, while a longer stored
-// number is still shown whole (and can be shortened).
-class PhoneLengthValidator : public QValidator {
- public:
-  PhoneLengthValidator(QLineEdit* edit) : QValidator(edit), m_edit(edit) {}
-  State validate(QString& input, int&) const override {
-    if (input.size() > kPhoneMaxLength && input.size() > m_edit->text().size()) {
-      return Invalid;
-    }
-    return Acceptable;
-  }
-
- private:
-  QLineEdit* m_edit;
-};
 
 ValidationMessages messages(std::initializer_list<std::pair<QString, QString>> entries) {
   ValidationMessages result;
@@ -242,10 +226,18 @@ PhoneInputField::PhoneInputField(Options options, QWidget* prefix, QWidget* pare
     : ReactiveInputField(options, phoneSetup(options, prefix), parent),
       m_prefix(prefix),
       m_code(prefix->findChild<QLabel*>(QStringLiteral("phone_prefix_code"))) {
-  if (lineEdit()) {
-    lineEdit()->setValidator(new PhoneLengthValidator(lineEdit()));
-    lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  QLineEdit* edit = lineEdit();
+  if (!edit) {
+    return;
   }
+  edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  // At most ten characters can be typed, while a longer stored number is still shown whole and can
+  // be shortened: the limit is the longer of ten and the text as it stands, so it never grows.
+  const auto limit = [edit](const QString& text) {
+    edit->setMaxLength(std::max(kPhoneMaxLength, static_cast<int>(text.size())));
+  };
+  limit(edit->text());
+  connect(edit, &QLineEdit::textChanged, this, limit);
 }
 
 void PhoneInputField::setPrefix(const std::optional<QString>& callingCode) {
