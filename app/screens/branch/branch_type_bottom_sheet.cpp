@@ -15,13 +15,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velto {
 
 BranchTypeBottomSheet::BranchTypeBottomSheet(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("BranchTypeBottomSheet"));
   setAccessibleName(kTitle);
-  paintSheetPanel(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 24);
   column->setSpacing(8);
@@ -50,6 +51,14 @@ BranchTypeBottomSheet::BranchTypeBottomSheet(AppContext& context, QWidget* paren
   }
   rebuild();
 }
+
+QSize BranchTypeBottomSheet::sizeHint() const {
+  // At least half the window high; the panel does not scroll.
+  const int content = layout() ? layout()->sizeHint().height() : 0;
+  return {560, std::max(minimumHeight(), content)};
+}
+
+void BranchTypeBottomSheet::paintEvent(QPaintEvent*) { paintSheetPanel(this); }
 
 QString BranchTypeBottomSheet::subtitleOf(const BranchTypeModel& type) {
   if (type.shortDescription) {

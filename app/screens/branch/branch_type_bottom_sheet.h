@@ -31,6 +31,11 @@ class BranchTypeBottomSheet : public QWidget {
   QList<CardButton*> tiles() const { return m_tiles; }
   bool showsSpinner() const { return m_spinner; }
   QString emptyText() const;
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return false; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void rebuild();

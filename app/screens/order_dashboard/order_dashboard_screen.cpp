@@ -61,6 +61,10 @@ void OrderDashboardScreen::follow() {
     m_branch->clear();
     return;
   }
+  // A list being refreshed (after a branch was created or deleted) is judged once it is back.
+  if (loaded->isRefreshing) {
+    return;
+  }
   if (loaded->branches.isEmpty()) {
     m_left = true;
     m_context.router.go(QStringLiteral("/welcome"));
