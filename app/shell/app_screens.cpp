@@ -1,7 +1,11 @@
 #include "shell/app_screens.h"
 
+#include "screens/branch/branch_creation_screen.h"
+#include "screens/branch/branch_details_screen.h"
+#include "screens/branch/branch_selection_screen.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
+#include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/welcome/welcome_screen.h"
 #include "shell/responsive_layout.h"
 #include "widgets/responsive_modal_util.h"
@@ -41,12 +45,34 @@ void registerEntranceScreens(AppRouter& router) {
                    [](AppContext& context, const RouteState&) { return std::make_unique<WelcomeScreen>(context); });
 }
 
+void registerBranchScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/select-branch"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<BranchSelectionScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/create-branch"), [](AppContext& context, const RouteState& state) {
+    std::optional<BranchTypeModel> type;
+    std::optional<BranchModel> branch;
+    if (const std::optional<ArgumentMap> map = state.optionalArgument<ArgumentMap>()) {
+      type = optionalEntry<BranchTypeModel>(*map, QStringLiteral("selectedType"));
+      branch = optionalEntry<BranchModel>(*map, QStringLiteral("branch"));
+    }
+    return std::make_unique<BranchCreationScreen>(context, type, branch);
+  });
+  router.setScreen(QStringLiteral("/branch-details"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<BranchDetailsScreen>(context, state.argument<BranchModel>());
+  });
+  router.setScreen(QStringLiteral("/orders"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<OrderDashboardScreen>(context);
+  });
+}
+
 }  // namespace
 
 void registerAppScreens(AppRouter& router) {
   registerShell(router);
   registerEntranceScreens(router);
   registerLoginRoute(router);
+  registerBranchScreens(router);
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
@@ -25,6 +26,8 @@ namespace velto {
 // the application yet join it in their places as they arrive.
 void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<BranchBloc>([](Providers& p) { return std::make_unique<BranchBloc>(p.read<BranchRepo>()); });
+  providers.add<BranchDetailBloc>(
+      [](Providers& p) { return std::make_unique<BranchDetailBloc>(p.read<BranchRepo>()); });
   providers.add<ProfileBloc>([](Providers& p) { return std::make_unique<ProfileBloc>(p.read<UserRepo>()); });
   providers.add<AuthBloc>(
       [](Providers& p) {

@@ -16,6 +16,7 @@ const QString BranchRepo::kGetBranchesDocument = QStringLiteral(R"(query GetBran
     name
     userId
     branchTypeId
+    countryId
     address
     description
     phone

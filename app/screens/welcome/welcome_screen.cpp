@@ -3,9 +3,9 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
+#include "screens/branch/branch_type_bottom_sheet.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/primary_button.h"
-#include "widgets/shell_sources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,9 +62,7 @@ WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(par
   options.icon = AppIcon::ArrowForward;
   options.onPressed = [this] {
     // Loads the branch types and countries, then opens the branch-type sheet (not awaited).
-    if (m_context.providers.contains<ShellFlows>()) {
-      m_context.providers.read<ShellFlows>().startBranchCreation(m_context, this);
-    }
+    showBranchTypeBottomSheet(m_context, this);
   };
   m_setUp = new PrimaryButton(kSetUp, options, body);
   m_setUp->setObjectName(QStringLiteral("welcome_set_up"));

@@ -1,0 +1,258 @@
+#include "blocs/branch_detail_bloc/branch_detail_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/branch_repo/branch_repo.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace velto {
+
+Q_DECLARE_LOGGING_CATEGORY(lcBranch)
+
+namespace {
+
+QString optionalText(const std::optional<QString>& value) {
+  return value ? QStringLiteral("\"%1\"").arg(*value) : QStringLiteral("null");
+}
+
+// The lists the form keeps while the work runs: those of an initial or loading state.
+struct HeldLists {
+  QList<BranchTypeModel> types;
+  QList<BranchSettingsModel> countries;
+};
+
+HeldLists heldLists(const BranchDetailState& state) { return {heldBranchTypes(state), heldCountries(state)}; }
+
+// A creation or an edit counts as done when the answer names the branch, or, without an id,
+// when its message says so.
+bool answeredSuccess(const std::optional<qint64>& id, const std::optional<QString>& message) {
+  return id.has_value() || (message && message->toLower().contains(QLatin1String("success")));
+}
+
+std::optional<QString> textOf(const QJsonObject& answer, const QString& key) {
+  const QJsonValue value = answer.value(key);
+  return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+std::optional<qint64> idOf(const QJsonObject& answer) {
+  const QJsonValue value = answer.value(QStringLiteral("id"));
+  return value.isDouble() ? std::optional<qint64>(static_cast<qint64>(value.toDouble())) : std::nullopt;
+}
+
+// Raised when a picked logo was uploaded but the server gave no address for it.
+class LogoUploadError : public std::runtime_error {
+ public:
+  LogoUploadError() : std::runtime_error("the logo upload answered no address") {}
+};
+
+}  // namespace
+
+QString toString(const BranchDetailEvent& event) {
+  return std::visit(
+      [](const auto& e) -> QString {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, FetchMetadata>) {
+          return QStringLiteral("BranchDetailEvent.fetchMetadata()");
+        } else if constexpr (std::is_same_v<E, DeleteBranch>) {
+          return QStringLiteral("BranchDetailEvent.deleteBranch(id: %1)").arg(e.id);
+        } else {
+          // Names, addresses and phones are the business's data: ids and flags only.
+          QString text = std::is_same_v<E, CreateBranch> ? QStringLiteral("BranchDetailEvent.createBranch(")
+                                                         : QStringLiteral("BranchDetailEvent.editBranch(");
+          if constexpr (std::is_same_v<E, EditBranch>) {
+            text += QStringLiteral("id: %1, ").arg(e.id);
+          }
+          return text +
+                 QStringLiteral("branchTypeId: %1, countryId: %2, logo: %3, localLogoPath: %4)")
+                     .arg(e.branchTypeId)
+                     .arg(e.countryId)
+                     .arg(optionalText(e.logo), e.localLogoPath ? QStringLiteral("set") : QStringLiteral("null"));
+        }
+      },
+      event);
+}
+
+QList<BranchTypeModel> heldBranchTypes(const BranchDetailState& state) {
+  if (const auto* initial = std::get_if<BranchDetailInitial>(&state)) {
+    return initial->branchTypes;
+  }
+  if (const auto* loading = std::get_if<BranchDetailLoading>(&state)) {
+    return loading->branchTypes;
+  }
+  return {};
+}
+
+QList<BranchSettingsModel> heldCountries(const BranchDetailState& state) {
+  if (const auto* initial = std::get_if<BranchDetailInitial>(&state)) {
+    return initial->settings;
+  }
+  if (const auto* loading = std::get_if<BranchDetailLoading>(&state)) {
+    return loading->settings;
+  }
+  return {};
+}
+
+QString toString(const BranchDetailState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, BranchDetailInitial>) {
+          return QStringLiteral("BranchDetailState.initial(branchTypes: %1, settings: %2)")
+              .arg(s.branchTypes.size())
+              .arg(s.settings.size());
+        } else if constexpr (std::is_same_v<S, BranchDetailLoading>) {
+          return QStringLiteral("BranchDetailState.loading(branchTypes: %1, settings: %2)")
+              .arg(s.branchTypes.size())
+              .arg(s.settings.size());
+        } else if constexpr (std::is_same_v<S, BranchDetailSuccess>) {
+          return QStringLiteral("BranchDetailState.success(message: %1)").arg(s.message);
+        } else {
+          return QStringLiteral("BranchDetailState.error(error: %1)").arg(s.error);
+        }
+      },
+      state);
+}
+
+BranchDetailBloc::BranchDetailBloc(BranchRepo& repo, QObject* parent)
+    : Bloc(BranchDetailInitial{}, parent), m_repo(repo) {
+  on<FetchMetadata>(&BranchDetailBloc::onFetchMetadata);
+  on<CreateBranch>(&BranchDetailBloc::onCreateBranch);
+  on<EditBranch>(&BranchDetailBloc::onEditBranch);
+  on<DeleteBranch>(&BranchDetailBloc::onDeleteBranch);
+}
+
+QCoro::Task<> BranchDetailBloc::onFetchMetadata(FetchMetadata) {
+  QPointer self(this);
+  const HeldLists held = heldLists(state());
+  emit(BranchDetailLoading{held.types, held.countries});
+  try {
+    const QList<BranchTypeModel> types = co_await m_repo.getBranchTypes();
+    if (!self) {
+      co_return;
+    }
+    const QList<BranchSettingsModel> countries = co_await m_repo.getSettings();
+    if (!self) {
+      co_return;
+    }
+    emit(BranchDetailInitial{types, countries});
+    co_return;
+  } catch (...) {
+    if (!self) {
+      co_return;
+    }
+    emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
+  }
+  emit(BranchDetailInitial{held.types, held.countries});
+}
+
+QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) {
+  QPointer self(this);
+  const HeldLists held = heldLists(state());
+  emit(BranchDetailLoading{held.types, held.countries});
+  try {
+    std::optional<QString> logo = event.logo;
+    if (event.localLogoPath) {
+      logo = co_await m_repo.uploadFile(*event.localLogoPath);
+      if (!self) {
+        co_return;
+      }
+      if (!logo) {
+        throw LogoUploadError();
+      }
+    }
+    const CreateBranchResult answer = co_await m_repo.createBranch(event.name, event.branchTypeId, event.countryId,
+                                                                   event.address, event.phone, event.description, logo);
+    if (!self) {
+      co_return;
+    }
+    if (answeredSuccess(answer.id, answer.message)) {
+      emit(BranchDetailSuccess{answer.message.value_or(kCreated)});
+    } else {
+      emit(BranchDetailError{answer.message.value_or(kCreateFailed)});
+    }
+  } catch (const LogoUploadError&) {
+    if (!self) {
+      co_return;
+    }
+    qCWarning(lcBranch) << "The logo upload of a new branch answered no address";
+    emit(BranchDetailError{kLogoUploadFailed});
+  } catch (...) {
+    if (!self) {
+      co_return;
+    }
+    emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
+  }
+  emit(BranchDetailInitial{held.types, held.countries});
+}
+
+QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
+  QPointer self(this);
+  const HeldLists held = heldLists(state());
+  emit(BranchDetailLoading{held.types, held.countries});
+  try {
+    std::optional<QString> logo = event.logo;
+    if (event.localLogoPath) {
+      logo = co_await m_repo.uploadFile(*event.localLogoPath);
+      if (!self) {
+        co_return;
+      }
+      if (!logo) {
+        throw LogoUploadError();
+      }
+    }
+    const QJsonObject answer = co_await m_repo.editBranch(event.id, event.name, event.branchTypeId, event.countryId,
+                                                          event.address, event.phone, event.description, logo);
+    if (!self) {
+      co_return;
+    }
+    const std::optional<QString> message = textOf(answer, QStringLiteral("message"));
+    if (answeredSuccess(idOf(answer), message)) {
+      emit(BranchDetailSuccess{message.value_or(kUpdated)});
+    } else {
+      emit(BranchDetailError{message.value_or(kUpdateFailed)});
+    }
+  } catch (const LogoUploadError&) {
+    if (!self) {
+      co_return;
+    }
+    qCWarning(lcBranch) << "The logo upload of branch" << event.id << "answered no address";
+    emit(BranchDetailError{kLogoUploadFailed});
+  } catch (...) {
+    if (!self) {
+      co_return;
+    }
+    emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
+  }
+  emit(BranchDetailInitial{held.types, held.countries});
+}
+
+QCoro::Task<> BranchDetailBloc::onDeleteBranch(DeleteBranch event) {
+  QPointer self(this);
+  const HeldLists held = heldLists(state());
+  emit(BranchDetailLoading{held.types, held.countries});
+  try {
+    const QJsonObject answer = co_await m_repo.deleteBranch(event.id);
+    if (!self) {
+      co_return;
+    }
+    // An answer that confirms nothing (no id, no message) does not show that the branch is gone.
+    const std::optional<QString> message = textOf(answer, QStringLiteral("message"));
+    if (answer.isEmpty() || (!idOf(answer) && !message)) {
+      qCWarning(lcBranch) << "The deletion of branch" << event.id << "was answered without a confirmation";
+      emit(BranchDetailError{kDeleteFailed});
+    } else {
+      emit(BranchDetailSuccess{message.value_or(kDeleted)});
+    }
+  } catch (...) {
+    if (!self) {
+      co_return;
+    }
+    emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
+  }
+  emit(BranchDetailInitial{held.types, held.countries});
+}
+
+}  // namespace velto

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace velto {
+
+// Load the branch types and the countries the branch form offers.
+struct FetchMetadata {
+  bool operator==(const FetchMetadata&) const = default;
+};
+
+// The fields of a new branch. `logo` is the address of a logo already on the server;
+// `localLogoPath` a picked image file that is uploaded first and then used instead.
+struct CreateBranch {
+  QString name;
+  qint64 branchTypeId = 0;
+  qint64 countryId = 0;
+  QString address;
+  QString phone;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  std::optional<QString> logo;
+  std::optional<QString> localLogoPath;
+  QString description;
+  bool operator==(const CreateBranch&) const = default;
+};
+
+// The same fields for the branch with `id`.
+struct EditBranch {
+  qint64 id = 0;
+  QString name;
+  qint64 branchTypeId = 0;
+  qint64 countryId = 0;
+  QString address;
+  QString phone;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  std::optional<QString> logo;
+  std::optional<QString> localLogoPath;
+  QString description;
+  bool operator==(const EditBranch&) const = default;
+};
+
+struct DeleteBranch {
+  qint64 id = 0;
+  bool operator==(const DeleteBranch&) const = default;
+};
+
+using BranchDetailEvent = std::variant<FetchMetadata, CreateBranch, EditBranch, DeleteBranch>;
+
+// Diagnostics text such as "BranchDetailEvent.fetchMetadata()".
+QString toString(const BranchDetailEvent& event);
+
+}  // namespace velto

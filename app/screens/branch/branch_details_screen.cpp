@@ -1,0 +1,409 @@
+#include "screens/branch/branch_details_screen.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/branch_detail_bloc/branch_detail_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/main_helper/providers.h"
+#include "core/router/app_context.h"
+#include "core/router/app_router.h"
+#include "core/services/connectivity_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/connectivity_guard.h"
+#include "core/utils/detach.h"
+#include "widgets/app_badge.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/network_avatar.h"
+#include "widgets/permission_dialog.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+const QColor kBlue{0x19, 0x76, 0xD2};
+const QColor kRed{0xD3, 0x2F, 0x2F};
+const QColor kGreen{0x2E, 0x7D, 0x32};
+
+// Whether the action may go ahead; offline, the guard's message is shown over the window.
+QCoro::Task<bool> online(ConnectivityService* connectivity, QPointer<QObject> screen, QPointer<QWidget> host) {
+  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
+    if (host) {
+      CustomSnackbar::show(host, message, SnackbarType::error);
+    }
+  };
+  co_return co_await ConnectivityGuard::check(connectivity, screen, showError);
+}
+
+ConnectivityService* connectivityOf(AppContext& context) {
+  return context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// BranchMenuPopup
+
+BranchMenuPopup::BranchMenuPopup(QWidget* parent) : QWidget(parent, Qt::Popup) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAccessibleName(QStringLiteral("Branch actions"));
+  m_column = new QVBoxLayout(this);
+  m_column->setContentsMargins(8, 8, 8, 8);
+  m_column->setSpacing(2);
+}
+
+FlatIconButton* BranchMenuPopup::addEntry(const QString& value, BranchIcon icon, const QString& text,
+                                          const QColor& color) {
+  auto* entry = new FlatIconButton(icon, text, color, this);
+  entry->setObjectName(QStringLiteral("menu:") + value);
+  entry->setMinimumWidth(200);
+  connect(entry, &QAbstractButton::clicked, this, [this, value] {
+    close();
+    Q_EMIT chosen(value);
+  });
+  m_column->addWidget(entry);
+  m_entries << entry;
+  return entry;
+}
+
+void BranchMenuPopup::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+    focusNextPrevChild(event->key() == Qt::Key_Down);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void BranchMenuPopup::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::inputBorder, 1));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+// ---------------------------------------------------------------------------------------------
+// BranchDetailsScreen
+
+BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch, QWidget* parent)
+    : QWidget(parent), m_context(context), m_routeBranch(std::move(branch)) {
+  setObjectName(QStringLiteral("BranchDetailsScreen"));
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* appBar = new QWidget(this);
+  appBar->setFixedHeight(64);
+  auto* barRow = new QHBoxLayout(appBar);
+  barRow->setContentsMargins(12, 8, 16, 8);
+  auto* back = new FlatIconButton(BranchIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
+  back->setObjectName(QStringLiteral("branch_details_back"));
+  back->setAccessibleName(QStringLiteral("Back"));
+  connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
+  barRow->addWidget(back);
+  barRow->addStretch(1);
+  m_menuButton = new FlatIconButton(BranchIcon::More, QString(), AppTheme::onSurface, appBar);
+  m_menuButton->setObjectName(QStringLiteral("branch_details_menu"));
+  m_menuButton->setAccessibleName(QStringLiteral("More actions"));
+  connect(m_menuButton, &QAbstractButton::clicked, this, [this] { openMenu(); });
+  barRow->addWidget(m_menuButton);
+  column->addWidget(appBar);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* page = new QWidget();
+  page->setAutoFillBackground(true);
+  page->setPalette(white);
+  m_bodyHost = new QVBoxLayout(page);
+  m_bodyHost->setContentsMargins(32, 8, 32, 32);
+  scroll->setWidget(page);
+  column->addWidget(scroll, 1);
+
+  if (m_context.providers.contains<BranchBloc>()) {
+    m_branches = &m_context.providers.read<BranchBloc>();
+    connect(m_branches, &BlocBase::stateChanged, this, &BranchDetailsScreen::rebuild);
+  }
+  if (m_context.providers.contains<RbacBloc>()) {
+    m_rbac = &m_context.providers.read<RbacBloc>();
+  }
+  if (m_context.providers.contains<BranchDetailBloc>()) {
+    m_detail = &m_context.providers.read<BranchDetailBloc>();
+    connect(m_detail, &BlocBase::stateChanged, this, &BranchDetailsScreen::onDetailState);
+    m_detail->add(FetchMetadata{});
+  }
+  rebuild();
+}
+
+BranchModel BranchDetailsScreen::shownBranch() const {
+  if (m_branches) {
+    if (const auto* loaded = std::get_if<BranchLoaded>(&m_branches->state())) {
+      for (const BranchModel& branch : loaded->branches) {
+        if (branch.id == m_routeBranch.id) {
+          return branch;
+        }
+      }
+    }
+  }
+  return m_routeBranch;
+}
+
+bool BranchDetailsScreen::canManage() const {
+  return m_rbac && hasPermission(m_rbac->state(), AppPermission::manageOrderTypes);
+}
+
+QString BranchDetailsScreen::typeName() const {
+  const BranchModel branch = shownBranch();
+  if (m_detail && branch.branchTypeId) {
+    for (const BranchTypeModel& type : heldBranchTypes(m_detail->state())) {
+      if (type.id == *branch.branchTypeId) {
+        return type.name.value_or(QStringLiteral("Branch"));
+      }
+    }
+  }
+  return QStringLiteral("Branch");
+}
+
+QString BranchDetailsScreen::formatCoordinate(double value) {
+  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+  if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+    text += QStringLiteral(".0");
+  }
+  return text;
+}
+
+QWidget* BranchDetailsScreen::sectionHeading(const QString& text) {
+  auto* label = branch_ui::text(text, 16, QFont::Bold, AppTheme::onSurface, nullptr);
+  label->setContentsMargins(0, 12, 0, 0);
+  return label;
+}
+
+QWidget* BranchDetailsScreen::infoCard(const QString& caption, const QString& value, BranchIcon icon,
+                                       const QColor& tint) {
+  auto* card = new QFrame();
+  card->setObjectName(QStringLiteral("info_card"));
+  card->setStyleSheet(QStringLiteral("QFrame#info_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                          .arg(AppTheme::withOpacity(tint, 0.05).name(QColor::HexArgb),
+                               AppTheme::withOpacity(tint, 0.2).name(QColor::HexArgb)));
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(16, 12, 16, 12);
+  row->setSpacing(14);
+  auto* iconBox = new QLabel(card);
+  iconBox->setFixedSize(40, 40);
+  iconBox->setAlignment(Qt::AlignCenter);
+  iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; border: none;")
+                             .arg(AppTheme::withOpacity(tint, 0.12).name(QColor::HexArgb)));
+  iconBox->setPixmap(branch_ui::iconPixmap(icon, 20, tint));
+  row->addWidget(iconBox);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(2);
+  auto* captionLabel = branch_ui::text(caption, 12, QFont::Normal, AppTheme::mutedText, card);
+  captionLabel->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+  texts->addWidget(captionLabel);
+  auto* valueLabel = branch_ui::text(value, 15, QFont::Bold, AppTheme::onSurface, card);
+  valueLabel->setObjectName(QStringLiteral("info_value"));
+  valueLabel->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+  valueLabel->setWordWrap(true);
+  valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  valueLabel->setFocusPolicy(Qt::TabFocus);
+  valueLabel->setAccessibleName(caption);
+  valueLabel->setAccessibleDescription(value);
+  texts->addWidget(valueLabel);
+  row->addLayout(texts, 1);
+  card->setAccessibleName(caption);
+  return card;
+}
+
+void BranchDetailsScreen::rebuild() {
+  const BranchModel branch = shownBranch();
+  if (m_body) {
+    m_body->hide();
+    m_body->deleteLater();
+  }
+  m_body = new QWidget();
+  auto* column = new QVBoxLayout(m_body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  auto* header = new QHBoxLayout();
+  header->setSpacing(16);
+  auto* ring = new QFrame(m_body);
+  ring->setObjectName(QStringLiteral("branch_logo_ring"));
+  ring->setFixedSize(62, 62);
+  ring->setStyleSheet(
+      QStringLiteral("QFrame#branch_logo_ring { border: 1px solid %1; border-radius: 31px; background: %2; }")
+          .arg(AppTheme::inputBorder.name(), AppTheme::lightGreyFill.name()));
+  auto* ringLayout = new QVBoxLayout(ring);
+  ringLayout->setContentsMargins(3, 3, 3, 3);
+  auto* logo = new NetworkAvatar(56, ShellIcon::Store, ring);
+  logo->setObjectName(QStringLiteral("branch_details_logo"));
+  logo->setAccessibleName(QStringLiteral("Branch logo"));
+  if (branch.logo && !branch.logo->isEmpty()) {
+    logo->setUrl(*branch.logo);
+  }
+  ringLayout->addWidget(logo);
+  header->addWidget(ring, 0, Qt::AlignTop);
+  auto* names = new QVBoxLayout();
+  names->setSpacing(4);
+  auto* name = branch_ui::text(branch.name.value_or(QStringLiteral("Unknown Branch")), 24, QFont::Bold,
+                               AppTheme::onSurface, m_body);
+  name->setObjectName(QStringLiteral("branch_details_name"));
+  name->setWordWrap(true);
+  names->addWidget(name);
+  auto* idRow = new QHBoxLayout();
+  idRow->setSpacing(10);
+  auto* idLabel =
+      branch_ui::text(QStringLiteral("Branch ID: %1").arg(branch.id), 13, QFont::Normal, AppTheme::mutedText, m_body);
+  idLabel->setObjectName(QStringLiteral("branch_details_id"));
+  idRow->addWidget(idLabel);
+  AppBadge::Options badgeOptions;
+  badgeOptions.upperCase = true;
+  badgeOptions.fontSize = 9;
+  badgeOptions.shadow = false;
+  badgeOptions.backgroundColor = AppTheme::withOpacity(AppTheme::primary, 0.12);
+  badgeOptions.textColor = AppTheme::primary;
+  m_badge = new AppBadge(typeName(), badgeOptions, m_body);
+  m_badge->setObjectName(QStringLiteral("branch_details_type"));
+  idRow->addWidget(m_badge);
+  idRow->addStretch(1);
+  names->addLayout(idRow);
+  header->addLayout(names, 1);
+  column->addLayout(header);
+
+  if (branch.description && !branch.description->isEmpty()) {
+    column->addWidget(sectionHeading(QStringLiteral("Description")));
+    auto* description = branch_ui::text(*branch.description, 14, QFont::Normal, QColor(0x42, 0x42, 0x42), m_body);
+    description->setObjectName(QStringLiteral("branch_details_description"));
+    description->setWordWrap(true);
+    column->addWidget(description);
+  }
+
+  column->addWidget(sectionHeading(QStringLiteral("Contact Information")));
+  auto* contact = new QHBoxLayout();
+  contact->setSpacing(16);
+  contact->addWidget(
+      infoCard(QStringLiteral("Phone number"), branch.phone.value_or(QStringLiteral("N/A")), BranchIcon::Phone, kBlue),
+      1);
+  contact->addWidget(
+      infoCard(QStringLiteral("Address"), branch.address.value_or(QStringLiteral("N/A")), BranchIcon::Location, kRed),
+      1);
+  column->addLayout(contact);
+
+  if (branch.latitude && branch.longitude) {
+    column->addWidget(sectionHeading(QStringLiteral("Location")));
+    auto* coordinates =
+        infoCard(QStringLiteral("Coordinates"),
+                 formatCoordinate(*branch.latitude) + QStringLiteral(", ") + formatCoordinate(*branch.longitude),
+                 BranchIcon::Pin, kGreen);
+    coordinates->setObjectName(QStringLiteral("branch_details_location"));
+    column->addWidget(coordinates);
+  }
+  column->addStretch(1);
+  m_bodyHost->addWidget(m_body);
+}
+
+void BranchDetailsScreen::refreshBadge() {
+  if (m_badge) {
+    m_badge->setText(typeName());
+  }
+}
+
+BranchMenuPopup* BranchDetailsScreen::openMenu() {
+  auto* popup = new BranchMenuPopup(this);
+  popup->addEntry(QStringLiteral("edit"), BranchIcon::Edit, kEdit, AppTheme::onSurface);
+  popup->addEntry(QStringLiteral("delete"), BranchIcon::Delete, kDelete, kRed);
+  connect(popup, &BranchMenuPopup::chosen, this, [this](const QString& value) {
+    if (value == QLatin1String("edit")) {
+      detach(editBranch(), QStringLiteral("branch.edit"));
+    } else {
+      detach(deleteBranch(), QStringLiteral("branch.delete"));
+    }
+  });
+  popup->adjustSize();
+  const QPoint corner = m_menuButton->mapToGlobal(QPoint(m_menuButton->width(), m_menuButton->height()));
+  popup->move(corner.x() - popup->width(), corner.y() + 4);
+  popup->show();
+  popup->entries().first()->setFocus(Qt::PopupFocusReason);
+  return popup;
+}
+
+QCoro::Task<> BranchDetailsScreen::editBranch() {
+  QPointer self(this);
+  if (!canManage()) {
+    PermissionDialog::show(this);
+    co_return;
+  }
+  const bool isOnline = co_await online(connectivityOf(m_context), QPointer<QObject>(this), &m_context.snackbarHost);
+  if (!self || !isOnline || !ConnectivityGuard::isShown(this)) {
+    co_return;
+  }
+  m_context.router.push(QStringLiteral("/create-branch"), ArgumentMap{{QStringLiteral("branch"), shownBranch()}});
+}
+
+QCoro::Task<> BranchDetailsScreen::deleteBranch() {
+  QPointer self(this);
+  if (!canManage()) {
+    PermissionDialog::show(this);
+    co_return;
+  }
+  const BranchModel branch = shownBranch();
+  AppConfirmDialog::Options options;
+  options.icon = AppIcon::Delete;
+  options.title = kDelete;
+  options.message =
+      QStringLiteral("Are you sure you want to delete ") + branch.name.value_or(QString()) + QStringLiteral("?");
+  options.cancelText = QStringLiteral("Cancel");
+  options.confirmText = QStringLiteral("Delete");
+  options.confirmColor = kRed;
+  const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
+  if (!self || confirmed != true || !ConnectivityGuard::isShown(this)) {
+    co_return;
+  }
+  const bool isOnline = co_await online(connectivityOf(m_context), QPointer<QObject>(this), &m_context.snackbarHost);
+  if (!self || !isOnline || !ConnectivityGuard::isShown(this) || !m_detail) {
+    co_return;
+  }
+  m_detail->add(DeleteBranch{branch.id});
+}
+
+void BranchDetailsScreen::onDetailState() {
+  if (!m_detail) {
+    return;
+  }
+  const BranchDetailState state = m_detail->state();
+  if (const auto* success = std::get_if<BranchDetailSuccess>(&state)) {
+    branch_ui::showSnackbar(m_context, success->message, true);
+    if (m_branches) {
+      m_branches->add(FetchBranches{});
+    }
+    // A page above this one (the edit form) closes itself on the same success first; this page
+    // leaves once it is on top again.
+    QTimer::singleShot(0, this, [this] { m_context.router.pop(); });
+    return;
+  }
+  if (const auto* error = std::get_if<BranchDetailError>(&state)) {
+    branch_ui::showSnackbar(m_context, error->error, false);
+    return;
+  }
+  refreshBadge();
+}
+
+}  // namespace velto

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "models/branch_model/branch_model.h"
+#include "screens/branch/branch_widgets.h"
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class AppBadge;
+class BranchBloc;
+class BranchDetailBloc;
+class FlatIconButton;
+class RbacBloc;
+
+// The small menu of the details page: one button per entry, in a popup that closes on Escape, on
+// a click outside or once an entry is chosen.
+class BranchMenuPopup : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BranchMenuPopup(QWidget* parent);
+  FlatIconButton* addEntry(const QString& value, BranchIcon icon, const QString& text, const QColor& color);
+  QList<FlatIconButton*> entries() const { return m_entries; }
+
+ Q_SIGNALS:
+  void chosen(const QString& value);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QVBoxLayout* m_column;
+  QList<FlatIconButton*> m_entries;
+};
+
+// "/branch-details": one branch read-only (logo, name, id, type, description, contact and
+// location), with a menu to edit or delete it under the branch-administration permission.
+class BranchDetailsScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kEdit = QStringLiteral("Edit Branch");
+  static inline const QString kDelete = QStringLiteral("Delete Branch");
+
+  BranchDetailsScreen(AppContext& context, BranchModel branch, QWidget* parent = nullptr);
+
+  // The branch shown: the fresh copy from the branch list, else the one the page was opened with.
+  BranchModel shownBranch() const;
+  FlatIconButton* menuButton() const { return m_menuButton; }
+  BranchMenuPopup* openMenu();
+  bool canManage() const;
+  QString typeName() const;
+  // The coordinates as shown: each number in its shortest form, a whole number with one zero.
+  static QString formatCoordinate(double value);
+
+  QCoro::Task<> editBranch();
+  QCoro::Task<> deleteBranch();
+
+ private:
+  void rebuild();
+  void refreshBadge();
+  void onDetailState();
+  QWidget* infoCard(const QString& caption, const QString& value, BranchIcon icon, const QColor& tint);
+  QWidget* sectionHeading(const QString& text);
+
+  AppContext& m_context;
+  BranchModel m_routeBranch;
+  QPointer<BranchBloc> m_branches;
+  QPointer<BranchDetailBloc> m_detail;
+  QPointer<RbacBloc> m_rbac;
+  FlatIconButton* m_menuButton;
+  QWidget* m_body = nullptr;
+  QVBoxLayout* m_bodyHost;
+  AppBadge* m_badge = nullptr;
+};
+
+}  // namespace velto

@@ -1,0 +1,270 @@
+#include "screens/branch/branch_selection_screen.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "core/main_helper/providers.h"
+#include "core/router/app_context.h"
+#include "core/router/app_router.h"
+#include "core/themes/app_theme.h"
+#include "screens/branch/branch_type_bottom_sheet.h"
+#include "screens/branch/branch_widgets.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/primary_button.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+const QColor kActiveGreen{0x2E, 0x7D, 0x32};
+
+void paintWhite(QWidget* widget) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  widget->setPalette(palette);
+}
+
+// The pill that marks the current branch.
+QLabel* activeBadge(QWidget* parent) {
+  auto* badge = new QLabel(BranchSelectionScreen::kActive, parent);
+  badge->setObjectName(QStringLiteral("branch_active_badge"));
+  badge->setFont(AppTheme::font(12, QFont::Bold));
+  badge->setStyleSheet(QStringLiteral("QLabel#branch_active_badge { color: %1; border: 1px solid %1; "
+                                      "border-radius: 11px; padding: 2px 10px; background: %2; }")
+                           .arg(kActiveGreen.name(), AppTheme::withOpacity(kActiveGreen, 0.08).name(QColor::HexArgb)));
+  return badge;
+}
+
+// The small square with the switch mark on the other branches.
+QLabel* switchMark(QWidget* parent) {
+  auto* box = new QLabel(parent);
+  box->setObjectName(QStringLiteral("branch_switch_mark"));
+  box->setFixedSize(32, 32);
+  box->setAlignment(Qt::AlignCenter);
+  box->setStyleSheet(QStringLiteral("QLabel#branch_switch_mark { background: %1; border-radius: 8px; }")
+                         .arg(AppTheme::primary.name()));
+  box->setPixmap(branch_ui::iconPixmap(BranchIcon::Sync, 18, Qt::white));
+  return box;
+}
+
+}  // namespace
+
+BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("BranchSelectionScreen"));
+  paintWhite(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* appBar = new QWidget(this);
+  appBar->setObjectName(QStringLiteral("select_branch_app_bar"));
+  appBar->setFixedHeight(64);
+  auto* barRow = new QHBoxLayout(appBar);
+  barRow->setContentsMargins(24, 8, 16, 8);
+  auto* title = branch_ui::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
+  title->setAccessibleName(kTitle);
+  barRow->addWidget(title, 1);
+  m_newBranch = new FlatIconButton(BranchIcon::Add, kNewBranch, AppTheme::primary, appBar);
+  m_newBranch->setObjectName(QStringLiteral("select_branch_new"));
+  connect(m_newBranch, &QAbstractButton::clicked, this, [this] { showBranchTypeBottomSheet(m_context, this); });
+  barRow->addWidget(m_newBranch);
+  column->addWidget(appBar);
+  auto* divider = new QFrame(this);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  column->addWidget(divider);
+
+  m_scroll = new QScrollArea(this);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFocusPolicy(Qt::NoFocus);
+  paintWhite(m_scroll->viewport());
+  column->addWidget(m_scroll, 1);
+
+  if (m_context.providers.contains<BranchBloc>()) {
+    m_branches = &m_context.providers.read<BranchBloc>();
+    connect(m_branches, &BlocBase::stateChanged, this, &BranchSelectionScreen::rebuild);
+    connect(m_branches, &BlocBase::stateChanged, this, &BranchSelectionScreen::followSelection);
+    m_branches->add(FetchBranches{});
+  }
+  rebuild();
+}
+
+void BranchSelectionScreen::rebuild() {
+  // Keyboard focus stays on the same place of the list across rebuilds.
+  const bool hadFocus = m_body && m_body->isAncestorOf(QApplication::focusWidget());
+  int focusIndex = -1;
+  for (int i = 0; i < m_cards.size(); ++i) {
+    if (m_cards[i]->hasFocus()) {
+      focusIndex = i;
+    }
+  }
+  m_cards.clear();
+  m_create = nullptr;
+  m_errorText.clear();
+  auto* body = new QWidget();
+  paintWhite(body);
+  auto* column = new QVBoxLayout(body);
+  const BranchState state = m_branches ? m_branches->state() : BranchState{};
+
+  if (const auto* error = std::get_if<BranchError>(&state)) {
+    m_view = View::Error;
+    m_errorText = error->error;
+    column->addStretch(1);
+    auto* icon = new QLabel(body);
+    icon->setPixmap(AppIcons::pixmap(AppIcon::Error, 48, AppTheme::error));
+    column->addWidget(icon, 0, Qt::AlignCenter);
+    auto* text = branch_ui::text(error->error, 15, QFont::Normal, AppTheme::mutedText, body);
+    text->setObjectName(QStringLiteral("select_branch_error"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text, 0, Qt::AlignCenter);
+    column->addStretch(1);
+  } else if (const auto* loaded = std::get_if<BranchLoaded>(&state)) {
+    if (loaded->branches.isEmpty()) {
+      m_view = View::Empty;
+      column->addStretch(1);
+      column->addWidget(branch_ui::iconLabel(BranchIcon::Store, 64, AppTheme::hintText, body), 0, Qt::AlignCenter);
+      column->addSpacing(8);
+      auto* heading = branch_ui::text(kNoBranches, 20, QFont::Bold, AppTheme::onSurface, body);
+      heading->setAlignment(Qt::AlignCenter);
+      column->addWidget(heading, 0, Qt::AlignCenter);
+      auto* text = branch_ui::text(kNoBranchesText, 14, QFont::Normal, AppTheme::mutedText, body);
+      text->setAlignment(Qt::AlignCenter);
+      column->addWidget(text, 0, Qt::AlignCenter);
+      column->addSpacing(16);
+      PrimaryButton::Options options;
+      options.width = 280;
+      options.onPressed = [this] { showBranchTypeBottomSheet(m_context, this); };
+      m_create = new PrimaryButton(kCreateBranch, options, body);
+      m_create->setObjectName(QStringLiteral("select_branch_create"));
+      m_create->setAccessibleName(kCreateBranch);
+      column->addWidget(m_create, 0, Qt::AlignCenter);
+      column->addStretch(2);
+    } else {
+      m_view = View::List;
+      column->setContentsMargins(24, 20, 24, 20);
+      column->setSpacing(12);
+      const std::optional<qint64> currentId =
+          loaded->selectedBranch ? std::optional<qint64>(loaded->selectedBranch->id) : std::nullopt;
+      for (const BranchModel& branch : loaded->branches) {
+        column->addWidget(buildCard(branch, currentId && *currentId == branch.id));
+      }
+      column->addStretch(1);
+    }
+  } else {
+    m_view = View::Spinner;
+    column->addStretch(1);
+    column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, body), 0, Qt::AlignCenter);
+    column->addStretch(1);
+  }
+
+  if (m_body) {
+    m_body->hide();
+    m_body->deleteLater();
+  }
+  m_scroll->takeWidget();
+  m_body = body;
+  m_scroll->setWidget(body);
+  if (hadFocus && !m_cards.isEmpty()) {
+    m_cards.value(std::max(0, focusIndex), m_cards.first())->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+QWidget* BranchSelectionScreen::buildCard(const BranchModel& branch, bool current) {
+  auto* card = new CardButton();
+  card->setObjectName(QStringLiteral("branch_card"));
+  card->setCheckable(false);
+  if (current) {
+    card->setBorderColor(AppTheme::withOpacity(kActiveGreen, 0.6));
+  }
+  const QString name = branch.name.value_or(QStringLiteral("Branch"));
+  const QString address = branch.address && !branch.address->isEmpty() ? *branch.address : kNoAddress;
+  card->setAccessibleName(name);
+  QString description = address;
+  if (branch.phone && !branch.phone->isEmpty()) {
+    description += QStringLiteral(", ") + *branch.phone;
+  }
+  if (current) {
+    description += QStringLiteral(", ") + kActive;
+  }
+  card->setAccessibleDescription(description);
+
+  auto* storeBox = new QLabel(card);
+  storeBox->setFixedSize(44, 44);
+  storeBox->setAlignment(Qt::AlignCenter);
+  storeBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                              .arg(AppTheme::withOpacity(AppTheme::primary, 0.1).name(QColor::HexArgb)));
+  storeBox->setPixmap(branch_ui::iconPixmap(BranchIcon::Store, 24, AppTheme::primary));
+  card->row()->addWidget(storeBox, 0, Qt::AlignTop);
+
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(4);
+  auto* nameLabel = branch_ui::text(name, 16, QFont::Bold, AppTheme::onSurface, card);
+  nameLabel->setObjectName(QStringLiteral("branch_card_name"));
+  nameLabel->setMinimumWidth(1);
+  texts->addWidget(nameLabel);
+  auto* addressRow = new QHBoxLayout();
+  addressRow->setSpacing(6);
+  addressRow->addWidget(branch_ui::iconLabel(BranchIcon::Location, 14, AppTheme::mutedText, card));
+  auto* addressLabel = branch_ui::text(address, 13, QFont::Normal, AppTheme::mutedText, card);
+  addressLabel->setObjectName(QStringLiteral("branch_card_address"));
+  addressLabel->setMinimumWidth(1);
+  addressRow->addWidget(addressLabel, 1);
+  texts->addLayout(addressRow);
+  if (branch.phone && !branch.phone->isEmpty()) {
+    auto* phoneRow = new QHBoxLayout();
+    phoneRow->setSpacing(6);
+    phoneRow->addWidget(branch_ui::iconLabel(BranchIcon::Phone, 14, AppTheme::mutedText, card));
+    auto* phoneLabel = branch_ui::text(*branch.phone, 13, QFont::Normal, AppTheme::mutedText, card);
+    phoneLabel->setObjectName(QStringLiteral("branch_card_phone"));
+    phoneRow->addWidget(phoneLabel, 1);
+    texts->addLayout(phoneRow);
+  }
+  card->row()->addLayout(texts, 1);
+  card->row()->addWidget(current ? static_cast<QWidget*>(activeBadge(card)) : switchMark(card), 0, Qt::AlignVCenter);
+
+  const qint64 id = branch.id;
+  connect(card, &QAbstractButton::clicked, this, [this, id] { select(id); });
+  m_cards << card;
+  return card;
+}
+
+void BranchSelectionScreen::select(qint64 branchId) {
+  if (!m_branches) {
+    return;
+  }
+  // The branch that is already current produces no new state: open the dashboard at once.
+  if (m_branches->selectedBranchId() == branchId) {
+    m_context.router.go(QStringLiteral("/orders"));
+    return;
+  }
+  m_pendingSelection = branchId;
+  m_branches->add(SelectBranch{branchId});
+}
+
+void BranchSelectionScreen::followSelection() {
+  if (!m_pendingSelection || !m_branches) {
+    return;
+  }
+  const auto* loaded = std::get_if<BranchLoaded>(&m_branches->state());
+  if (!loaded || !loaded->selectedBranch || loaded->selectedBranch->id != *m_pendingSelection) {
+    return;
+  }
+  m_pendingSelection.reset();
+  if (isVisible()) {
+    m_context.router.go(QStringLiteral("/orders"));
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/branch_model/branch_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class BranchBloc;
+class CardButton;
+class FlatIconButton;
+class PrimaryButton;
+
+// "/select-branch": the signed-in user's branches; a tap makes one the current branch of the
+// whole application and opens the order dashboard. "New Branch" (and the button of the empty list)
+// opens the branch-type sheet that starts the creation of a branch.
+class BranchSelectionScreen : public QWidget {
+  Q_OBJECT
+ public:
+  enum class View { Spinner, Error, Empty, List };
+  static inline const QString kTitle = QStringLiteral("Select Branch");
+  static inline const QString kNewBranch = QStringLiteral("New Branch");
+  static inline const QString kNoBranches = QStringLiteral("No Branches Found");
+  static inline const QString kNoBranchesText =
+      QStringLiteral("You haven't created any branches yet.\nStart by adding your first one.");
+  static inline const QString kCreateBranch = QStringLiteral("Create Branch");
+  static inline const QString kActive = QStringLiteral("Active");
+  static inline const QString kNoAddress = QStringLiteral("No address provided");
+
+  explicit BranchSelectionScreen(AppContext& context, QWidget* parent = nullptr);
+
+  View view() const { return m_view; }
+  FlatIconButton* newBranchButton() const { return m_newBranch; }
+  PrimaryButton* createButton() const { return m_create; }
+  // One card per branch, in the list's order.
+  QList<CardButton*> cards() const { return m_cards; }
+  QString errorText() const { return m_errorText; }
+
+ private:
+  void rebuild();
+  QWidget* buildCard(const BranchModel& branch, bool current);
+  void select(qint64 branchId);
+  void followSelection();
+
+  AppContext& m_context;
+  QPointer<BranchBloc> m_branches;
+  FlatIconButton* m_newBranch;
+  QScrollArea* m_scroll;
+  QWidget* m_body = nullptr;
+  PrimaryButton* m_create = nullptr;
+  QList<CardButton*> m_cards;
+  QString m_errorText;
+  View m_view = View::Spinner;
+  std::optional<qint64> m_pendingSelection;
+};
+
+}  // namespace velto

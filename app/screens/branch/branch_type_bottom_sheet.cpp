@@ -1,0 +1,152 @@
+#include "screens/branch/branch_type_bottom_sheet.h"
+
+#include "blocs/branch_detail_bloc/branch_detail_bloc.h"
+#include "core/main_helper/providers.h"
+#include "core/router/app_context.h"
+#include "core/router/app_router.h"
+#include "core/themes/app_theme.h"
+#include "screens/branch/branch_widgets.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/icon_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velto {
+
+BranchTypeBottomSheet::BranchTypeBottomSheet(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("BranchTypeBottomSheet"));
+  setAccessibleName(kTitle);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 24);
+  column->setSpacing(8);
+
+  auto* header = new QHBoxLayout();
+  header->addWidget(branch_ui::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, this), 1);
+  IconButton* close = sheetCloseButton(this);
+  close->setAccessibleName(QStringLiteral("Close"));
+  close->setFocusPolicy(Qt::StrongFocus);
+  header->addWidget(close);
+  column->addLayout(header);
+
+  auto* prompt = branch_ui::text(kPrompt, 14, QFont::Normal, AppTheme::mutedText, this);
+  prompt->setWordWrap(true);
+  column->addWidget(prompt);
+  column->addSpacing(8);
+
+  m_list = new QVBoxLayout();
+  m_list->setSpacing(10);
+  column->addLayout(m_list);
+  column->addStretch(1);
+
+  if (m_context.providers.contains<BranchDetailBloc>()) {
+    m_bloc = &m_context.providers.read<BranchDetailBloc>();
+    connect(m_bloc, &BlocBase::stateChanged, this, &BranchTypeBottomSheet::rebuild);
+  }
+  rebuild();
+}
+
+QSize BranchTypeBottomSheet::sizeHint() const {
+  // At least half the window high; the panel does not scroll.
+  const int content = layout() ? layout()->sizeHint().height() : 0;
+  return {560, std::max(minimumHeight(), content)};
+}
+
+void BranchTypeBottomSheet::paintEvent(QPaintEvent*) { paintSheetPanel(this); }
+
+QString BranchTypeBottomSheet::subtitleOf(const BranchTypeModel& type) {
+  if (type.shortDescription) {
+    return *type.shortDescription;
+  }
+  if (type.description) {
+    return *type.description;
+  }
+  return QStringLiteral("Create a new ") + type.name.value_or(QStringLiteral("branch")).toLower() +
+         QStringLiteral(" branch");
+}
+
+QString BranchTypeBottomSheet::emptyText() const {
+  const auto* label = m_content ? m_content->findChild<QLabel*>(QStringLiteral("branch_types_empty")) : nullptr;
+  return label ? label->text() : QString();
+}
+
+void BranchTypeBottomSheet::rebuild() {
+  if (m_content) {
+    m_content->hide();
+    m_content->deleteLater();
+  }
+  m_tiles.clear();
+  m_spinner = false;
+  m_content = new QWidget(this);
+  auto* column = new QVBoxLayout(m_content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  const BranchDetailState state = m_bloc ? m_bloc->state() : BranchDetailState{};
+  const QList<BranchTypeModel> types = heldBranchTypes(state);
+  if (std::holds_alternative<BranchDetailLoading>(state) && types.isEmpty()) {
+    m_spinner = true;
+    column->addWidget(new AppLoadingIndicator(AppTheme::primary, 28, 3, m_content), 0, Qt::AlignCenter);
+  } else if (types.isEmpty()) {
+    auto* empty = branch_ui::text(kNoTypes, 14, QFont::Normal, AppTheme::mutedText, m_content);
+    empty->setObjectName(QStringLiteral("branch_types_empty"));
+    column->addWidget(empty, 0, Qt::AlignCenter);
+  } else {
+    for (const BranchTypeModel& type : types) {
+      auto* tile = new CardButton(m_content);
+      tile->setObjectName(QStringLiteral("branch_type_tile"));
+      const QString name = type.name.value_or(QStringLiteral("Branch"));
+      const QString subtitle = subtitleOf(type);
+      tile->setAccessibleName(name);
+      tile->setAccessibleDescription(subtitle);
+      tile->row()->addWidget(branch_ui::iconLabel(BranchIcon::Store, 26, AppTheme::primary, tile));
+      auto* texts = new QVBoxLayout();
+      texts->setSpacing(2);
+      texts->addWidget(branch_ui::text(name, 15, QFont::Bold, AppTheme::onSurface, tile));
+      auto* sub = branch_ui::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, tile);
+      sub->setWordWrap(true);
+      texts->addWidget(sub);
+      tile->row()->addLayout(texts, 1);
+      auto* chevron = new QLabel(tile);
+      chevron->setText(QStringLiteral("\u203A"));
+      chevron->setFont(AppTheme::font(22));
+      AppTheme::setTextColor(chevron, AppTheme::mutedText);
+      tile->row()->addWidget(chevron);
+      connect(tile, &QAbstractButton::clicked, this, [this, type] { choose(type); });
+      column->addWidget(tile);
+      m_tiles << tile;
+    }
+  }
+  m_list->addWidget(m_content);
+  if (ModalSheet* sheet = ModalSheet::of(this)) {
+    sheet->relayout();
+  }
+}
+
+void BranchTypeBottomSheet::choose(const BranchTypeModel& type) {
+  AppContext& context = m_context;
+  // Closed first, so that going back from the creation page lands where the sheet was opened.
+  if (ModalSheet* sheet = ModalSheet::of(this)) {
+    sheet->pop();
+  }
+  context.router.push(QStringLiteral("/create-branch"), ArgumentMap{{QStringLiteral("selectedType"), type}});
+}
+
+void showBranchTypeBottomSheet(AppContext& context, QWidget* from) {
+  if (context.providers.contains<BranchDetailBloc>()) {
+    context.providers.read<BranchDetailBloc>().add(FetchMetadata{});
+  }
+  QWidget* host = ResponsiveModalUtil::navigatorFor(from);
+  auto* sheet = new BranchTypeBottomSheet(context);
+  sheet->setMinimumHeight((host ? host->window()->height() : 720) / 2);
+  ResponsiveModalUtil::Options options;
+  options.backgroundColor = Qt::transparent;
+  ResponsiveModalUtil::open(from, sheet, options);
+}
+
+}  // namespace velto

@@ -1,0 +1,340 @@
+// The branch pages in the running application against the stand-in: a mart is created with a
+// logo, chosen, renamed and deleted, each step driven through the pages as a user would.
+#include "../core/core_fixtures.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/branch_detail_bloc/branch_detail_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/main_helper/main_helper.h"
+#include "core/network/graphql_service.h"
+#include "core/services/pos_mode_service.h"
+#include "core/themes/app_theme.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/branch_repo/branch_repo.h"
+#include "screens/branch/branch_creation_screen.h"
+#include "screens/branch/branch_details_screen.h"
+#include "screens/branch/branch_selection_screen.h"
+#include "screens/branch/branch_type_bottom_sheet.h"
+#include "screens/branch/branch_widgets.h"
+#include "screens/order_dashboard/order_dashboard_screen.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/fake_channel.h"
+#include "support/test_registry.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/app_drawer.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/main_app.h"
+#include "widgets/primary_button.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+QString outputDir() {
+  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
+  if (root.isEmpty()) {
+    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
+  }
+  QDir dir(root);
+  dir.mkpath(QStringLiteral("branch"));
+  return dir.filePath(QStringLiteral("branch"));
+}
+
+bool savePicture(QWidget& widget, const QString& name) {
+  QApplication::processEvents();
+  QTest::qWait(350);  // the logo's fade and the sheets' layout settle
+  return widget.grab().save(QDir(outputDir()).filePath(name));
+}
+
+// The whole application over in-process plugins, signed in as the demo owner on the stand-in.
+class World {
+ public:
+  World()
+      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
+        files(store.messenger(), QStringLiteral("velto/file_selector")) {
+    connectivity.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
+    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    // The logo the user picks: a small picture in a temporary folder.
+    logoPath = dir.filePath(QStringLiteral("lakeside-logo.png"));
+    QImage logo(96, 96, QImage::Format_ARGB32);
+    logo.fill(QColor(0x0B, 0x8F, 0x6A));
+    QPainter painter(&logo);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRect(24, 24, 48, 48));
+    painter.end();
+    logo.save(logoPath);
+    files.on(QStringLiteral("openFile"), [this](const QVariant&) { return QVariant(logoPath); });
+    StorageService::setInstance(&store.storage());
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+  }
+  ~World() {
+    delete host;
+    services.reset();
+    PosModeService::instance().setFlagWriter({});
+    StorageService::setInstance(nullptr);
+  }
+
+  bool start() {
+    MainHelperOptions options;
+    options.messenger = store.messenger();
+    options.initializeCloud = false;
+    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    services = await(mainHelper(options));
+    // Signed in before the start, so the start restores the session.
+    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
+    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+    host = new QWidget();
+    host->resize(1280, 720);
+    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(app);
+    host->show();
+    return true;
+  }
+
+  template <typename T>
+  T* shown() const {
+    for (T* widget : host->findChildren<T*>()) {
+      if (widget->isVisible()) {
+        return widget;
+      }
+    }
+    return nullptr;
+  }
+  bool at(const QString& location) const { return app->router().location() == location; }
+  BranchBloc& branches() const { return app->providers().read<BranchBloc>(); }
+  QList<BranchModel> serverBranches() const {
+    BranchRepo repo(services->instanceProvider().graphQLService, store.storage());
+    return await(repo.getBranches());
+  }
+  QString snackbar() const {
+    CustomSnackbar* bar = CustomSnackbar::current(host);
+    return bar ? bar->message() : QString();
+  }
+
+  mutable StorageFixture store;
+  FakeChannel connectivity;
+  FakeChannel files;
+  QTemporaryDir dir;
+  QString logoPath;
+  std::unique_ptr<AppServices> services;
+  QWidget* host = nullptr;
+  MainApp* app = nullptr;
+};
+
+void pressEnter(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Return);
+}
+
+// The kit's buttons act on Space, as every push button does.
+void pressSpace(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Space);
+}
+
+void type(BranchCreationScreen* form, const QString& control, const QString& text) {
+  QLineEdit* edit = form->field(control)->lineEdit();
+  edit->setFocus(Qt::TabFocusReason);
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+std::optional<BranchModel> byName(const QList<BranchModel>& list, const QString& name) {
+  for (const BranchModel& branch : list) {
+    if (branch.name == name) {
+      return branch;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+class BranchFlowTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+  void cleanup() { BackendLauncher::clearEnvironment(); }
+
+  void createSelectRenameDelete() {
+    if (!BackendLauncher::nodeAvailable()) {
+      QSKIP("node is not installed");
+    }
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+
+    // Two branches and none chosen yet: the dashboard leads to the selection page.
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/select-branch")); }, std::chrono::seconds(15)));
+    BranchSelectionScreen* selection = nullptr;
+    QVERIFY(waitUntil([&] {
+      selection = world.shown<BranchSelectionScreen>();
+      return selection && selection->view() == BranchSelectionScreen::View::List;
+    }));
+    QCOMPARE(selection->cards().size(), 2);
+    QVERIFY(savePicture(*world.host, QStringLiteral("selection_screen.png")));
+
+    // "New Branch" from the keyboard opens the type sheet; Enter on the Mart tile opens the form.
+    pressEnter(selection->newBranchButton());
+    BranchTypeBottomSheet* sheet = nullptr;
+    QVERIFY(waitUntil([&] {
+      sheet = world.shown<BranchTypeBottomSheet>();
+      return sheet && sheet->tiles().size() == 2;
+    }));
+    QCOMPARE(sheet->tiles()[1]->accessibleName(), QStringLiteral("Mart"));
+    QVERIFY(savePicture(*world.host, QStringLiteral("type_sheet.png")));
+    pressEnter(sheet->tiles()[1]);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/create-branch")); }));
+    BranchCreationScreen* form = nullptr;
+    QVERIFY(waitUntil([&] { return (form = world.shown<BranchCreationScreen>()) != nullptr; }));
+    QVERIFY(!world.shown<BranchTypeBottomSheet>());
+    QCOMPARE(form->title(), BranchCreationScreen::kCreateTitle);
+    QCOMPARE(form->badgeText(), QStringLiteral("MART"));
+    QCOMPARE(form->currencyText(), BranchCreationScreen::kNoCountry);
+    QVERIFY(waitUntil([&] { return form->countryField()->comboBox()->count() == 2; }));
+
+    type(form, QStringLiteral("name"), QStringLiteral("Lakeside Mart"));
+    // The country from the keyboard: the drop-down takes the arrow keys.
+    QComboBox* countries = form->countryField()->comboBox();
+    countries->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(countries, Qt::Key_Down);
+    QTest::keyClick(countries, Qt::Key_Down);
+    QCOMPARE(countries->currentText(), QStringLiteral("India"));
+    QCOMPARE(form->currencyText(), QStringLiteral("INR"));
+    QCOMPARE(form->phoneField()->prefix(), std::optional<QString>(QStringLiteral("+91")));
+    type(form, QStringLiteral("address"), QStringLiteral("Lakeside, Pokhara"));
+    type(form, QStringLiteral("phone"), QStringLiteral("980000000123"));
+    QCOMPARE(form->phoneField()->text(), QStringLiteral("9800000001"));  // at most ten can be typed
+    pressEnter(form->logoPicker());
+    QVERIFY(waitUntil([&] { return form->logoPicker()->hasImage(); }));
+    QCOMPARE(form->localLogoPath(), std::optional<QString>(world.logoPath));
+    QVERIFY(savePicture(*world.host, QStringLiteral("form_create.png")));
+
+    pressSpace(form->submitButton());
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/select-branch")); }),
+             qPrintable(world.app->router().location() + QStringLiteral(" ") + world.snackbar()));
+    QCOMPARE(world.snackbar(), QStringLiteral("Branch created successfully"));
+    const std::optional<BranchModel> created = byName(world.serverBranches(), QStringLiteral("Lakeside Mart"));
+    QVERIFY(created);
+    QCOMPARE(created->countryId, std::optional<qint64>(2));
+    QCOMPARE(created->branchTypeId, std::optional<qint64>(2));
+    QCOMPARE(created->phone, std::optional<QString>(QStringLiteral("9800000001")));
+    QVERIFY(created->logo && created->logo->contains(QStringLiteral("/files/")));
+    QCOMPARE(backend.journal(QStringLiteral("UploadFile")).size(), 1);
+
+    // The new mart is listed; choosing it opens the dashboard with it as the current branch.
+    QVERIFY(waitUntil([&] {
+      selection = world.shown<BranchSelectionScreen>();
+      return selection && selection->cards().size() == 3;
+    }));
+    pressEnter(selection->cards()[2]);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }));
+    QCOMPARE(world.branches().selectedBranchId(), std::optional<qint64>(created->id));
+    QVERIFY(world.branches().isMart());
+
+    // The drawer's card of the current branch opens its details (once the role allows editing).
+    auto openDetails = [&]() -> BranchDetailsScreen* {
+      AppDrawer* drawer = nullptr;
+      if (!waitUntil([&] { return (drawer = world.shown<AppDrawer>()) && drawer->branchCard(); })) {
+        return nullptr;
+      }
+      QTest::mouseClick(drawer->branchCard(), Qt::LeftButton);
+      BranchDetailsScreen* details = nullptr;
+      waitUntil([&] { return (details = world.shown<BranchDetailsScreen>()) && details->canManage(); });
+      return details;
+    };
+    BranchDetailsScreen* details = openDetails();
+    QVERIFY(details);
+    QCOMPARE(details->shownBranch().id, created->id);
+    QVERIFY(waitUntil([&] { return details->typeName() == QStringLiteral("Mart"); }));
+    QVERIFY(savePicture(*world.host, QStringLiteral("details_screen.png")));
+
+    // Edit from the menu: the form starts from the branch's own country, prefix and currency.
+    pressEnter(details->menuButton());
+    BranchMenuPopup* menu = nullptr;
+    QVERIFY(waitUntil([&] { return (menu = world.shown<BranchMenuPopup>()) != nullptr; }));
+    QCOMPARE(menu->entries().size(), 2);
+    pressEnter(menu->entries()[0]);
+    QVERIFY(waitUntil([&] { return (form = world.shown<BranchCreationScreen>()) != nullptr; }));
+    QVERIFY(form->isEditMode());
+    QCOMPARE(form->title(), BranchCreationScreen::kEditTitle);
+    QCOMPARE(form->form()->control(QStringLiteral("countryId"))->value(), QStringLiteral("2"));
+    QVERIFY(waitUntil([&] { return form->currencyText() == QStringLiteral("INR"); }));
+    QCOMPARE(form->countryField()->comboBox()->currentText(), QStringLiteral("India"));
+    QCOMPARE(form->phoneField()->prefix(), std::optional<QString>(QStringLiteral("+91")));
+    QVERIFY(waitUntil([&] { return form->logoPicker()->hasImage(); }));  // the logo from the server
+    type(form, QStringLiteral("name"), QStringLiteral("Lakeside Mart II"));
+    QVERIFY(savePicture(*world.host, QStringLiteral("form_edit.png")));
+    pressSpace(form->submitButton());
+    // The form and the details page below it both close.
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")) && !world.shown<BranchDetailsScreen>(); }));
+    QCOMPARE(world.snackbar(), QStringLiteral("Branch updated successfully"));
+    const std::optional<BranchModel> renamed = byName(world.serverBranches(), QStringLiteral("Lakeside Mart II"));
+    QVERIFY(renamed);
+    QCOMPARE(renamed->id, created->id);
+    QCOMPARE(renamed->countryId, created->countryId);
+    QCOMPARE(renamed->phone, created->phone);
+    QCOMPARE(renamed->logo, created->logo);
+    QCOMPARE(backend.journal(QStringLiteral("UploadFile")).size(), 1);  // nothing picked: no new upload
+    // The prefix and currency the stand-in gives for the kept country are those of the creation.
+    BranchRepo repo(world.services->instanceProvider().graphQLService, world.store.storage());
+    const QList<BranchSettingsModel> settings = await(repo.getSettings());
+    const auto india = std::find_if(settings.begin(), settings.end(), [&](const auto& c) { return c.id == 2; });
+    QVERIFY(india != settings.end());
+    QCOMPARE(india->currencies.first().isoCode, std::optional<QString>(QStringLiteral("INR")));
+    QCOMPARE(india->countryCallingCodes.first().callingCode, std::optional<QString>(QStringLiteral("+91")));
+
+    // Delete: a cancelled confirmation sends nothing; a confirmed one removes the branch and,
+    // with no current branch left, the dashboard leads back to the selection page.
+    details = openDetails();
+    QVERIFY(details);
+    QCOMPARE(details->shownBranch().name, std::optional<QString>(QStringLiteral("Lakeside Mart II")));
+    pressEnter(details->menuButton());
+    QVERIFY(waitUntil([&] { return (menu = world.shown<BranchMenuPopup>()) != nullptr; }));
+    pressEnter(menu->entries()[1]);
+    AppConfirmDialog* confirm = nullptr;
+    QVERIFY(waitUntil([&] { return (confirm = world.shown<AppConfirmDialog>()) != nullptr; }));
+    QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !world.shown<AppConfirmDialog>(); }));
+    QTest::qWait(50);
+    QCOMPARE(backend.journal(QStringLiteral("DeleteBranch")).size(), 0);
+
+    pressEnter(details->menuButton());
+    QVERIFY(waitUntil([&] { return (menu = world.shown<BranchMenuPopup>()) != nullptr; }));
+    pressEnter(menu->entries()[1]);
+    QVERIFY(waitUntil([&] { return (confirm = world.shown<AppConfirmDialog>()) != nullptr; }));
+    pressSpace(confirm->confirmButton());
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/select-branch")); }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil([&] {
+      selection = world.shown<BranchSelectionScreen>();
+      return selection && selection->view() == BranchSelectionScreen::View::List;
+    }));
+    QStringList names;
+    for (CardButton* card : selection->cards()) {
+      names << card->accessibleName();
+    }
+    QCOMPARE(names, (QStringList{"Velto Restaurant", "Velto Mart"}));
+    QVERIFY(!byName(world.serverBranches(), QStringLiteral("Lakeside Mart II")));
+    QCOMPARE(backend.journal(QStringLiteral("DeleteBranch")).size(), 1);
+  }
+};
+
+VELTO_TEST_CLASS(BranchFlowTest);
+#include "branch_flow_test.moc"

@@ -1,0 +1,293 @@
+// The branch pages over hand-set state holders: the form's country rules, the selection list's
+// texts and the details page's sections and refusals.
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/branch_detail_bloc/branch_detail_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "branch_fakes.h"
+#include "core/main_helper/providers.h"
+#include "core/router/app_context.h"
+#include "core/router/app_router.h"
+#include "core/services/connectivity_service.h"
+#include "core/themes/app_theme.h"
+#include "repositories/member_repo/member_repo.h"
+#include "screens/branch/branch_creation_screen.h"
+#include "screens/branch/branch_details_screen.h"
+#include "screens/branch/branch_selection_screen.h"
+#include "screens/branch/branch_type_bottom_sheet.h"
+#include "support/await.h"
+#include "support/test_registry.h"
+#include "widgets/permission_dialog.h"
+#include "widgets/primary_button.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+class TestBranchBloc : public BranchBloc {
+ public:
+  using BranchBloc::BranchBloc;
+  using BranchBloc::emit;
+};
+
+// The API host as the connectivity probe sees it: a loopback listener.
+struct ReachableHost {
+  QTcpServer server;
+  ReachableHost() { server.listen(QHostAddress::LocalHost); }
+  QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())); }
+};
+
+struct Scene : RepoBase {
+  ReachableHost api;
+  FakeChannel network{store.messenger(), QStringLiteral("velto/connectivity")};
+  std::unique_ptr<ConnectivityService> connectivity;
+  FakeBranchRepo repo{graphql, store.storage()};
+  TestBranchBloc branches{repo};
+  BranchDetailBloc detail{repo};
+  MemberRepo memberRepo{graphql};
+  RbacBloc rbac{memberRepo, RbacService()};
+  Providers providers;
+  QWidget window;
+  std::unique_ptr<AppRouter> router;
+  std::unique_ptr<AppContext> context;
+
+  Scene() {
+    repo.types = {branchType(1, "Restaurant", "RESTAURANT"), branchType(2, "Mart", "MART")};
+    repo.countries = {country(1, "Nepal", "NPR", "+977"), country(2, "India", "INR", "+91")};
+    providers.addValue<BranchBloc>(branches);
+    providers.addValue<BranchDetailBloc>(detail);
+    providers.addValue<RbacBloc>(rbac);
+    network.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
+    network.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    connectivity = std::make_unique<ConnectivityService>(store.messenger(), api.url());
+    providers.addValue<ConnectivityService>(*connectivity);
+    waitUntil([&] { return connectivity->isOnline(); });  // its first check ends before the scene can
+    window.resize(1280, 720);
+    router = std::make_unique<AppRouter>(providers, window);
+    context = std::make_unique<AppContext>(AppContext{providers, *router, window});
+    window.show();
+  }
+  ~Scene() {
+    waitUntil([&] { return std::holds_alternative<BranchDetailInitial>(detail.state()); });
+  }
+
+  template <typename T>
+  T* place(std::unique_ptr<T> screen) {
+    screen->setParent(&window);
+    screen->setGeometry(window.rect());
+    screen->show();
+    return screen.release();
+  }
+  BranchCreationScreen* form(std::optional<BranchTypeModel> type, std::optional<BranchModel> branch) {
+    auto* screen = place(std::make_unique<BranchCreationScreen>(*context, type, branch));
+    waitUntil([&] { return screen->countryField()->comboBox()->count() == repo.countries.size(); });
+    return screen;
+  }
+};
+
+BranchModel storedBranch() {
+  BranchModel branch;
+  branch.id = 7;
+  branch.name = QStringLiteral("Lakeside Mart");
+  branch.branchTypeId = 2;
+  branch.countryId = 2;
+  branch.address = QStringLiteral("Not provided");
+  branch.phone = QStringLiteral("98000000012");
+  branch.description = QStringLiteral("No description provided");
+  return branch;
+}
+
+void choose(BranchCreationScreen* form, const QString& countryName) {
+  QComboBox* combo = form->countryField()->comboBox();
+  const int index = combo->findText(countryName);
+  combo->setCurrentIndex(index);
+  Q_EMIT combo->activated(index);
+}
+
+}  // namespace
+
+class BranchScreensTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
+  // Creating: each choice of country clears the phone and shows that country's prefix and currency.
+  void createClearsPhoneOnCountry() {
+    Scene scene;
+    BranchCreationScreen* form = scene.form(branchType(1, "Restaurant", "RESTAURANT"), std::nullopt);
+    QCOMPARE(form->badgeText(), QStringLiteral("RESTAURANT"));
+    QCOMPARE(form->submitButton()->text(), BranchCreationScreen::kCreateButton);
+    QCOMPARE(form->currencyText(), BranchCreationScreen::kNoCountry);
+    QVERIFY(!form->phoneField()->prefix());
+    form->form()->control("phone")->setValue("9800000001");
+    choose(form, "Nepal");
+    QCOMPARE(form->form()->control("phone")->value(), QString());
+    QCOMPARE(form->currencyText(), QStringLiteral("NPR"));
+    QCOMPARE(form->phoneField()->prefix(), std::optional<QString>("+977"));
+    form->form()->control("phone")->setValue("9800000001");
+    choose(form, "India");
+    QCOMPARE(form->form()->control("phone")->value(), QString());
+    QCOMPARE(form->phoneField()->prefix(), std::optional<QString>("+91"));
+  }
+
+  // Editing starts from the branch's own values; the placeholders of the server read as empty;
+  // a stored phone longer than ten is shown whole and refused; the phone is kept on a change of
+  // country while it is still the stored one.
+  void editStartsFromTheBranch() {
+    Scene scene;
+    BranchCreationScreen* form = scene.form(std::nullopt, storedBranch());
+    QCOMPARE(form->title(), BranchCreationScreen::kEditTitle);
+    QCOMPARE(form->submitButton()->text(), BranchCreationScreen::kUpdateButton);
+    QCOMPARE(form->countryField()->comboBox()->currentText(), QStringLiteral("India"));
+    QCOMPARE(form->currencyText(), QStringLiteral("INR"));
+    QVERIFY(waitUntil([&] { return form->badgeText() == QStringLiteral("MART"); }));
+    QCOMPARE(form->field("address")->text(), QString());
+    QCOMPARE(form->field("description")->text(), QString());
+    QCOMPARE(form->phoneField()->text(), QStringLiteral("98000000012"));
+
+    await(form->submit());
+    QVERIFY(!scene.repo.calls.contains("edit"));
+    QCOMPARE(form->field("address")->shownError(), std::optional<QString>("Address is required"));
+    QCOMPARE(form->phoneField()->shownError(), std::optional<QString>("Phone number cannot exceed 10 digits"));
+    QVERIFY(!form->field("description")->shownError());
+
+    choose(form, "Nepal");
+    QCOMPARE(form->phoneField()->text(), QStringLiteral("98000000012"));  // still the stored phone
+    form->form()->control("phone")->setValue("9811111111");
+    choose(form, "India");  // back to the stored country: kept
+    QCOMPARE(form->phoneField()->text(), QStringLiteral("9811111111"));
+    choose(form, "Nepal");
+    QCOMPARE(form->phoneField()->text(), QString());
+  }
+
+  // A branch without a country does not get one by guess: the user must choose.
+  void editWithoutCountryAsksForOne() {
+    Scene scene;
+    BranchModel branch = storedBranch();
+    branch.countryId.reset();
+    branch.address = QStringLiteral("Lakeside, Pokhara");
+    branch.phone = QStringLiteral("9800000001");
+    BranchCreationScreen* form = scene.form(std::nullopt, branch);
+    QCOMPARE(form->form()->control("countryId")->value(), QString());
+    QCOMPARE(form->countryField()->comboBox()->currentIndex(), -1);
+    QCOMPARE(form->currencyText(), BranchCreationScreen::kNoCountry);
+    await(form->submit());
+    QVERIFY(!scene.repo.calls.contains("edit"));
+    QCOMPARE(form->countryField()->shownError(), std::optional<QString>("Required"));
+    choose(form, "Nepal");
+    scene.repo.editAnswer = QJsonObject{{"id", 7}};
+    await(form->submit());
+    QVERIFY(waitUntil([&] { return scene.repo.calls.contains("edit"); }));
+    QCOMPARE(scene.repo.sentCountry, 1);
+  }
+
+  // Without the countries the country-derived parts stay blank even with a country set.
+  void noCountriesLoaded() {
+    Scene scene;
+    scene.repo.countries.clear();
+    BranchCreationScreen* form = scene.form(std::nullopt, storedBranch());
+    QVERIFY(waitUntil([&] { return std::holds_alternative<BranchDetailInitial>(scene.detail.state()); }));
+    QCOMPARE(form->currencyText(), BranchCreationScreen::kNoCountry);
+    QVERIFY(!form->phoneField()->prefix());
+  }
+
+  // The selection list: the current branch marked "Active", the fallbacks for missing texts.
+  void selectionCards() {
+    Scene scene;
+    BranchModel first;
+    first.id = 1;
+    first.address = QString();
+    first.phone = QString();
+    BranchModel second = storedBranch();
+    second.address = QStringLiteral("Lakeside, Pokhara");
+    second.phone = QStringLiteral("9800000001");
+    auto* screen = scene.place(std::make_unique<BranchSelectionScreen>(*scene.context));
+    QCOMPARE(screen->view(), BranchSelectionScreen::View::Spinner);
+    // The page asked for the list when it opened; no server answers here.
+    QVERIFY(waitUntil([&] { return std::holds_alternative<BranchError>(scene.branches.state()); }));
+    scene.branches.emit(BranchLoaded{{first, second}, second, {}, {}, false});
+    QCOMPARE(screen->view(), BranchSelectionScreen::View::List);
+    const QList<CardButton*> cards = screen->cards();
+    QCOMPARE(cards.size(), 2);
+    QCOMPARE(cards[0]->accessibleName(), QStringLiteral("Branch"));
+    QCOMPARE(cards[0]->findChild<QLabel*>("branch_card_address")->text(), BranchSelectionScreen::kNoAddress);
+    QVERIFY(!cards[0]->findChild<QLabel*>("branch_card_phone"));
+    QVERIFY(!cards[0]->findChild<QLabel*>("branch_active_badge"));
+    QVERIFY(cards[0]->findChild<QLabel*>("branch_switch_mark"));
+    QVERIFY(cards[1]->findChild<QLabel*>("branch_active_badge"));
+    QCOMPARE(cards[1]->findChild<QLabel*>("branch_card_phone")->text(), QStringLiteral("9800000001"));
+
+    scene.branches.emit(BranchError{QStringLiteral("Failed to fetch branches")});
+    QCOMPARE(screen->view(), BranchSelectionScreen::View::Error);
+    QCOMPARE(screen->errorText(), QStringLiteral("Failed to fetch branches"));
+    scene.branches.emit(BranchLoaded{});
+    QCOMPARE(screen->view(), BranchSelectionScreen::View::Empty);
+    QVERIFY(screen->createButton()->isInteractive());
+    scene.repo.calls.clear();
+    screen->createButton()->click();
+    QVERIFY(waitUntil(
+        [&] { return QApplication::activeModalWidget() || scene.window.findChild<BranchTypeBottomSheet*>(); }));
+    QVERIFY(scene.repo.calls.contains("types"));  // the sheet asked for the types first
+  }
+
+  void typeSubtitles_data() {
+    QTest::addColumn<QVariant>("shortDescription");
+    QTest::addColumn<QVariant>("description");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short") << QVariant("Cafes") << QVariant("Long") << "Cafes";
+    QTest::newRow("long") << QVariant() << QVariant("Long") << "Long";
+    QTest::newRow("neither") << QVariant() << QVariant() << "Create a new restaurant branch";
+  }
+  void typeSubtitles() {
+    QFETCH(QVariant, shortDescription);
+    QFETCH(QVariant, description);
+    QFETCH(QString, shown);
+    BranchTypeModel type = branchType(1, "Restaurant", "RESTAURANT");
+    if (shortDescription.isValid()) {
+      type.shortDescription = shortDescription.toString();
+    }
+    if (description.isValid()) {
+      type.description = description.toString();
+    }
+    QCOMPARE(BranchTypeBottomSheet::subtitleOf(type), shown);
+  }
+
+  // Without the permission (also while it loads) both menu entries open the refusal and nothing
+  // else; sections appear only with their data.
+  void detailsRefusesWithoutPermission() {
+    Scene scene;
+    BranchModel branch = storedBranch();
+    branch.description = QString();
+    branch.latitude = 27.0;
+    auto* screen = scene.place(std::make_unique<BranchDetailsScreen>(*scene.context, branch));
+    QVERIFY(!screen->findChild<QWidget*>("branch_details_description"));
+    QVERIFY(!screen->findChild<QWidget*>("branch_details_location"));
+    QVERIFY(!screen->canManage());
+    await(screen->deleteBranch());
+    QVERIFY(scene.window.findChild<PermissionDialog*>());
+    QVERIFY(!scene.repo.calls.contains("delete"));
+  }
+
+  void coordinates_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << 27.0 << "27.0";
+    QTest::newRow("fraction") << 85.3123 << "85.3123";
+    QTest::newRow("negative") << -0.5 << "-0.5";
+  }
+  void coordinates() {
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QCOMPARE(BranchDetailsScreen::formatCoordinate(value), shown);
+  }
+};
+
+VELTO_TEST_CLASS(BranchScreensTest);
+#include "branch_screens_test.moc"
