@@ -51,8 +51,9 @@ struct CategoryModel {
   std::optional<QList<ProductModel>> products;
   std::optional<CategoryImageModel> image;
   std::optional<Indirect<CategoryModel>> parent;
-  std::optional<QList<CategoryModel>> children;
-  std::optional<QList<CategoryModel>> breadcrumb;
+  // Held behind Indirect: a list of the record itself inside the record.
+  std::optional<Indirect<QList<CategoryModel>>> children;
+  std::optional<Indirect<QList<CategoryModel>>> breadcrumb;
 
   bool operator==(const CategoryModel&) const = default;
   static CategoryModel fromJson(const QJsonObject& json);
