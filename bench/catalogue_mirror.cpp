@@ -73,8 +73,8 @@ QList<ProductModel> catalogue(int count) {
     }
     product.variants = variants;
     // Pictures point at a closed loopback port: their downloads fail at once and change nothing.
-    product.images = QList<ProductImageModel>{
-        ProductImageModel{i, QStringLiteral("http://127.0.0.1:9/images/%1.png").arg(i), true}};
+    product.images =
+        QList<ProductImageModel>{ProductImageModel{i, QStringLiteral("http://127.0.0.1:9/images/%1.png").arg(i), true}};
     products.append(product);
   }
   return products;
@@ -87,14 +87,15 @@ void plainInsert(const QString& path, const QList<ProductModel>& products, qint6
                             "INSERT INTO products (id, base_product_id, branch_id, name, description, product_type_id, "
                             "category_id, department_type_id, is_draft, created_at, updated_at, user_id) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  SQLite::Statement variant(*db,
-                            "INSERT INTO product_variants (id, product_id, base_variant_id, name, product_diet_type_id, "
-                            "version, user_id) VALUES (?, ?, ?, ?, ?, ?, ?)");
+  SQLite::Statement variant(
+      *db,
+      "INSERT INTO product_variants (id, product_id, base_variant_id, name, product_diet_type_id, "
+      "version, user_id) VALUES (?, ?, ?, ?, ?, ?, ?)");
   SQLite::Statement pricing(*db,
                             "INSERT INTO variant_pricings (id, variant_id, name, currency, price, base_pricing_id, "
                             "version, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  SQLite::Statement image(*db,
-                          "INSERT INTO product_images (id, product_id, image_url, is_primary, user_id) VALUES (?, ?, ?, ?, ?)");
+  SQLite::Statement image(
+      *db, "INSERT INTO product_images (id, product_id, image_url, is_primary, user_id) VALUES (?, ?, ?, ?, ?)");
   for (const ProductModel& p : products) {
     product.reset();
     product.bind(1, static_cast<int64_t>(p.id));
@@ -164,7 +165,8 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   engine::Messenger messenger;
   test::FakeChannel connectivityChannel(&messenger, QString::fromLatin1(ConnectivityService::kChannel));
-  connectivityChannel.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{QStringLiteral("none")}); });
+  connectivityChannel.on(QStringLiteral("check"),
+                         [](const QVariant&) { return QVariant(QStringList{QStringLiteral("none")}); });
   connectivityChannel.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
   StorageService storage(&messenger, folder.filePath(QStringLiteral("preferences.ini")));
   test::await(storage.saveUserId(1));
@@ -184,7 +186,8 @@ int main(int argc, char** argv) {
   test::await(repo.syncProducts(1, products), std::chrono::minutes(10));
   const double refreshMs = timer.nsecsElapsed() / 1e6;
   if (sync.state(ProductRepo::productsKey(1)) != SyncState::completed) {
-    std::fprintf(stderr, "refresh failed: %s\n", qPrintable(sync.lastError(ProductRepo::productsKey(1)).value_or(QString())));
+    std::fprintf(stderr, "refresh failed: %s\n",
+                 qPrintable(sync.lastError(ProductRepo::productsKey(1)).value_or(QString())));
     return 1;
   }
   // The same list again: nothing changed, nothing is written.

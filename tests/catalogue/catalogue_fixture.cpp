@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace velto::test {
@@ -65,7 +66,15 @@ void CatalogueTerminal::signIn(const QString& email) {
 }
 
 qint64 CatalogueTerminal::totalChanges() {
-  return await(database->run([](SQLite::Database& db) -> qint64 { return db.execAndGet("SELECT total_changes()").getInt64(); }));
+  return await(
+      database->run([](SQLite::Database& db) -> qint64 { return db.execAndGet("SELECT total_changes()").getInt64(); }));
+}
+
+void CatalogueTerminal::flush() {
+  for (int i = 0; i < 3; ++i) {
+    await(database->run([](SQLite::Database&) {}));
+    QCoreApplication::processEvents();
+  }
 }
 
 bool CatalogueTerminal::settle(const QString& key) {

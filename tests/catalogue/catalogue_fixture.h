@@ -35,6 +35,9 @@ class CatalogueTerminal {
   CatalogueServices services() { return {*graphql, *database, *sync, *storage, *connectivity}; }
   // Rows changed by statements of the store's connection so far.
   qint64 totalChanges();
+  // Lets the store's queued work and the continuations behind it finish (the replacing refreshes
+  // the reads started), so nothing resumes into a repository a test has already dropped.
+  void flush();
   // Waits until the mirror key is no longer syncing.
   bool settle(const QString& key);
 

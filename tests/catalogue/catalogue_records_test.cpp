@@ -41,12 +41,13 @@ class CatalogueRecordsTest : public QObject {
     QTest::newRow("name a number") << QByteArray(R"({"id": 1, "name": 5})") << false;
     QTest::newRow("variant without name") << QByteArray(R"({"id": 1, "variants": [{"id": 2}]})") << false;
     QTest::newRow("variant name null") << QByteArray(R"({"id": 1, "variants": [{"id": 2, "name": null}]})") << false;
-    QTest::newRow("pricing price text") << QByteArray(R"({"id": 1, "variants": [{"id": 2, "name": "S", "pricings": [{"id": 3, "price": "9"}]}]})")
-                                        << false;
+    QTest::newRow("pricing price text")
+        << QByteArray(R"({"id": 1, "variants": [{"id": 2, "name": "S", "pricings": [{"id": 3, "price": "9"}]}]})")
+        << false;
     QTest::newRow("image element not an object") << QByteArray(R"({"id": 1, "images": [3]})") << false;
     QTest::newRow("nested category without id") << QByteArray(R"({"id": 1, "category": {"name": "Tea"}})") << false;
-    QTest::newRow("department without short name") << QByteArray(R"({"id": 1, "departmentType": {"id": 3, "name": "Bar"}})")
-                                                   << false;
+    QTest::newRow("department without short name")
+        << QByteArray(R"({"id": 1, "departmentType": {"id": 3, "name": "Bar"}})") << false;
     QTest::newRow("full") << QByteArray(R"({"id": 1, "category": {"id": 4, "products": [{"id": 9}]},
         "departmentType": {"id": 3, "name": "Bar", "shortName": "BR"},
         "variants": [{"id": 2, "name": "S", "pricings": [{"id": 3, "price": 120}]}], "images": [{"id": 8}]})")
@@ -62,8 +63,8 @@ class CatalogueRecordsTest : public QObject {
     const ProductModel seven = ProductModel::fromJson(parse(R"({"id": 5.9})"));
     QCOMPARE(seven.id, 5);
     QVERIFY(!seven.name && !seven.variants && !seven.category);
-    const ProductModel priced = ProductModel::fromJson(
-        parse(R"({"id": 1, "variants": [{"id": 2, "name": "S", "pricings": [{"id": 3, "price": 120}, {"id": 4, "price": null}]}]})"));
+    const ProductModel priced = ProductModel::fromJson(parse(
+        R"({"id": 1, "variants": [{"id": 2, "name": "S", "pricings": [{"id": 3, "price": 120}, {"id": 4, "price": null}]}]})"));
     QCOMPARE(priced.variants->first().pricings->at(0).price, std::optional<double>(120.0));
     QVERIFY(!priced.variants->first().pricings->at(1).price);
     // Absent and empty lists differ; order of variants matters; equal records hash alike.
@@ -72,8 +73,10 @@ class CatalogueRecordsTest : public QObject {
     QVERIFY(!absent.variants);
     QVERIFY(empty.variants && empty.variants->isEmpty());
     QVERIFY(absent != empty);
-    const ProductModel ab = ProductModel::fromJson(parse(R"({"id": 1, "variants": [{"id": 1, "name": "A"}, {"id": 2, "name": "B"}]})"));
-    const ProductModel ba = ProductModel::fromJson(parse(R"({"id": 1, "variants": [{"id": 2, "name": "B"}, {"id": 1, "name": "A"}]})"));
+    const ProductModel ab =
+        ProductModel::fromJson(parse(R"({"id": 1, "variants": [{"id": 1, "name": "A"}, {"id": 2, "name": "B"}]})"));
+    const ProductModel ba =
+        ProductModel::fromJson(parse(R"({"id": 1, "variants": [{"id": 2, "name": "B"}, {"id": 1, "name": "A"}]})"));
     QVERIFY(ab != ba);
     QCOMPARE(qHash(ab), qHash(ProductModel::fromJson(ab.toJson())));
     QCOMPARE(ProductModel::fromJson(ab.toJson()), ab);
@@ -97,11 +100,14 @@ class CatalogueRecordsTest : public QObject {
         parse(R"({"id": 3, "parent": {"id": 2, "parent": {"id": 1}}, "children": [{"id": 4}, {"id": 5}]})"));
     QCOMPARE(nested.parent.value()->parent.value()->id, 1);
     QCOMPARE(CategoryModel::fromJson(nested.toJson()), nested);
-    QVERIFY(nested != CategoryModel::fromJson(parse(R"({"id": 3, "parent": {"id": 2, "parent": {"id": 1}}, "children": [{"id": 5}, {"id": 4}]})")));
+    QVERIFY(nested !=
+            CategoryModel::fromJson(
+                parse(R"({"id": 3, "parent": {"id": 2, "parent": {"id": 1}}, "children": [{"id": 5}, {"id": 4}]})")));
 
     QVERIFY(fails<PropertyModel>(R"({"id": 1, "name": null, "branchPropertyTypeId": 1, "capacity": 2})"));
     QVERIFY(fails<PropertyModel>(R"({"id": 1, "name": "T1", "branchPropertyTypeId": 1, "capacity": "2"})"));
-    const PropertyModel table = PropertyModel::fromJson(parse(R"({"id": 1, "name": "T1", "branchPropertyTypeId": 1, "capacity": 4})"));
+    const PropertyModel table =
+        PropertyModel::fromJson(parse(R"({"id": 1, "name": "T1", "branchPropertyTypeId": 1, "capacity": 4})"));
     QCOMPARE(PropertyModel::fromJson(table.toJson()), table);
     QVERIFY(fails<OrderTypeModel>(R"({"id": 1})"));
     QVERIFY(fails<CollectionModel>(R"({"id": 1})"));
@@ -110,8 +116,8 @@ class CatalogueRecordsTest : public QObject {
 
   void categoryTrailStopsAtACycle() {
     QList<CategoryModel> all;
-    for (const char* text : {R"({"id": 1, "parentId": 3})", R"({"id": 2, "parentId": 1})", R"({"id": 3, "parentId": 2})",
-                             R"({"id": 4})", R"({"id": 5, "parentId": 4})"}) {
+    for (const char* text : {R"({"id": 1, "parentId": 3})", R"({"id": 2, "parentId": 1})",
+                             R"({"id": 3, "parentId": 2})", R"({"id": 4})", R"({"id": 5, "parentId": 4})"}) {
       all.append(CategoryModel::fromJson(parse(text)));
     }
     const QList<CategoryModel> cycle = categoryTrail(all, 2);
@@ -126,14 +132,22 @@ class CatalogueRecordsTest : public QObject {
   void iconNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("glyph");
-    QTest::newRow("kebab") << "ice-cream-bowl" << "iceCreamBowl";
-    QTest::newRow("words") << "Ice Cream Bowl" << "iceCreamBowl";
-    QTest::newRow("snake upper") << "ICE_CREAM_BOWL" << "iceCreamBowl";
-    QTest::newRow("pascal") << "CupSoda" << "cupSoda";
-    QTest::newRow("upper, second look-up") << "COFFEE" << "coffee";
-    QTest::newRow("trailing hyphen") << "coffee-" << "coffee";
-    QTest::newRow("unknown") << "box" << "default";
-    QTest::newRow("empty") << "" << "default";
+    QTest::newRow("kebab") << "ice-cream-bowl"
+                           << "iceCreamBowl";
+    QTest::newRow("words") << "Ice Cream Bowl"
+                           << "iceCreamBowl";
+    QTest::newRow("snake upper") << "ICE_CREAM_BOWL"
+                                 << "iceCreamBowl";
+    QTest::newRow("pascal") << "CupSoda"
+                            << "cupSoda";
+    QTest::newRow("upper, second look-up") << "COFFEE"
+                                           << "coffee";
+    QTest::newRow("trailing hyphen") << "coffee-"
+                                     << "coffee";
+    QTest::newRow("unknown") << "box"
+                             << "default";
+    QTest::newRow("empty") << ""
+                           << "default";
   }
   void iconNames() {
     QFETCH(QString, name);

@@ -26,7 +26,9 @@ using test::waitUntil;
 
 namespace {
 
-QString price(const std::optional<double>& value) { return value ? QString::number(*value, 'f', 2) : QStringLiteral("-"); }
+QString price(const std::optional<double>& value) {
+  return value ? QString::number(*value, 'f', 2) : QStringLiteral("-");
+}
 
 // What a product list says about products, variants, price lines and pictures, whatever order the
 // server or the store gave them in.
@@ -122,16 +124,15 @@ class CatalogueRepoTest : public QObject {
     const QList<OrderTypeModel> onlineOrderTypes = await(products.getPublicOrderTypes(1));
     QCOMPARE(onlineDepartments.size(), 3);
     QCOMPARE(onlineOrderTypes.size(), 3);
-    for (const QString& key : {CategoryRepo::categoriesKey(1), PropertyRepo::propertiesKey(1),
-                               CollectionRepo::collectionsKey(1)}) {
+    for (const QString& key :
+         {CategoryRepo::categoriesKey(1), PropertyRepo::propertiesKey(1), CollectionRepo::collectionsKey(1)}) {
       QVERIFY(terminal().settle(key));
     }
     // The type tables are replaced behind the reads; wait until the last of them holds its rows.
-    QVERIFY(waitUntil([&] {
-      return await(terminal().database->run([](SQLite::Database& db) {
-               return db.execAndGet("SELECT count(*) FROM order_types").getInt();
-             })) == 3;
-    }));
+    terminal().flush();
+    QCOMPARE(await(terminal().database->run(
+                 [](SQLite::Database& db) { return db.execAndGet("SELECT count(*) FROM order_types").getInt(); })),
+             3);
 
     terminal().setNetwork(false);
     m_backend.clearJournal();
@@ -171,6 +172,7 @@ class CatalogueRepoTest : public QObject {
     m_backend.stop();
     QCOMPARE(describe(await(products.searchProducts(1))), describe(online));
     QCOMPARE(await(tables.fetchTables(1)).size(), 12);
+    terminal().flush();
   }
 
   // A refresh of unchanged data writes nothing; a changed updatedAt rewrites that product alone.
@@ -183,10 +185,10 @@ class CatalogueRepoTest : public QObject {
     QVERIFY(terminal().settle(ProductRepo::productsKey(1)));
     QCOMPARE(terminal().totalChanges() - before, 0);
 
-    const QJsonObject patched = m_backend.control(
-        "PATCH", QStringLiteral("/records/products/5"),
-        QJsonObject{{QStringLiteral("name"), QStringLiteral("Mushroom Momo Special")},
-                    {QStringLiteral("updatedAt"), QStringLiteral("2026-03-01T10:00:00.000Z")}});
+    const QJsonObject patched =
+        m_backend.control("PATCH", QStringLiteral("/records/products/5"),
+                          QJsonObject{{QStringLiteral("name"), QStringLiteral("Mushroom Momo Special")},
+                                      {QStringLiteral("updatedAt"), QStringLiteral("2026-03-01T10:00:00.000Z")}});
     QVERIFY2(!patched.contains(QStringLiteral("error")), qPrintable(QJsonDocument(patched).toJson()));
     // Another product's name changes without its updatedAt: the mirror keeps the old text.
     m_backend.control("PATCH", QStringLiteral("/records/products/6"),
@@ -216,6 +218,7 @@ class CatalogueRepoTest : public QObject {
     QCOMPARE(names.value(5), QStringLiteral("Mushroom Momo Special"));
     QCOMPARE(names.value(6), QStringLiteral("Dal Bhat Set"));
     Q_UNUSED(first);
+    terminal().flush();
   }
 
   // The mirror keeps paisa, the category of the nested object, and the columns the store declares.
@@ -229,13 +232,15 @@ class CatalogueRepoTest : public QObject {
                                "v.product_id = p.id JOIN variant_pricings vp ON vp.variant_id = v.id WHERE p.name = "
                                "'Chicken Momo' AND v.name = 'Steamed' AND vp.name = 'Takeaway'");
       select.executeStep();
-      return std::make_tuple(select.getColumn(0).getInt64(), select.getColumn(1).getInt64(), select.getColumn(2).getDouble());
+      return std::make_tuple(select.getColumn(0).getInt64(), select.getColumn(1).getInt64(),
+                             select.getColumn(2).getDouble());
     }));
     QCOMPARE(std::get<0>(row), 1);
     QCOMPARE(std::get<1>(row), 1);
     QCOMPARE(std::get<2>(row), 200.5);
     // Pictures are pre-cached as they are written.
     QVERIFY(waitUntil([&] { return terminal().images->objectCount() >= 40; }, std::chrono::seconds(20)));
+    terminal().flush();
   }
 
   // A product removed on the server leaves the mirror with its variants, price lines and picture.
@@ -264,9 +269,11 @@ class CatalogueRepoTest : public QObject {
     terminal().storage->preferences().remove(StorageService::kUserId);
     QCOMPARE(await(products.searchProducts(1)).size(), 40);
     QVERIFY(terminal().settle(ProductRepo::productsKey(1)));
-    QCOMPARE(terminal().sync->lastError(ProductRepo::productsKey(1)), std::optional<QString>(QStringLiteral("No user id")));
+    QCOMPARE(terminal().sync->lastError(ProductRepo::productsKey(1)),
+             std::optional<QString>(QStringLiteral("No user id")));
     terminal().setNetwork(false);
     QVERIFY(await(products.searchProducts(1)).isEmpty());
+    terminal().flush();
   }
 
   // Draft writes: a second copy recovers the existing draft's id, the update drops the editor's
@@ -281,19 +288,24 @@ class CatalogueRepoTest : public QObject {
         {QStringLiteral("name"), QStringLiteral("Chicken Momo")},
         {QStringLiteral("isFinalizing"), false},
         {QStringLiteral("variants"),
-         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Steamed")},
-                                {QStringLiteral("pricings"),
-                                 QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Dine in")},
-                                                        {QStringLiteral("currency"), QStringLiteral("NPR")},
-                                                        {QStringLiteral("price"), 185.75}}}}}}}};
+         QJsonArray{QJsonObject{
+             {QStringLiteral("name"), QStringLiteral("Steamed")},
+             {QStringLiteral("pricings"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Dine in")},
+                                                                 {QStringLiteral("currency"), QStringLiteral("NPR")},
+                                                                 {QStringLiteral("price"), 185.756}}}}}}}};
     QCOMPARE(await(products.updateProductDraft(draft, input)), draft);
     const QJsonArray sent = m_backend.journal(QStringLiteral("UpdateProductDraft"));
     QCOMPARE(sent.size(), 1);
     const QJsonObject variables = sent.first().toObject().value(QStringLiteral("variables")).toObject();
-    QVERIFY(!variables.value(QStringLiteral("input")).toObject().contains(QStringLiteral("isFinalizing")));
+    const QJsonObject sentInput = variables.value(QStringLiteral("input")).toObject();
+    QVERIFY(!sentInput.contains(QStringLiteral("isFinalizing")));
+    // The price goes with its paisa, rounded to two decimals.
+    QCOMPARE(sentInput.value(QStringLiteral("variants"))[0][QStringLiteral("pricings")][0][QStringLiteral("price")]
+                 .toDouble(),
+             185.76);
     QCOMPARE(await(products.completeProductDraft(draft, 1, QJsonObject())), 1);
     const ProductModel live = await(products.getProductById(1));
-    QCOMPARE(live.variants->first().pricings->first().price, std::optional<double>(185.75));
+    QCOMPARE(live.variants->first().pricings->first().price, std::optional<double>(185.76));
     // A product the server does not have, with a branch: the drafts are asked; without: not found.
     const qint64 fresh = await(products.createProductDraft(1, 1));
     QCOMPARE(await(products.getProductById(fresh, 1)).id, fresh);
@@ -326,10 +338,12 @@ class CatalogueRepoTest : public QObject {
     QCOMPARE(loaded.productTypes.size(), 3);
     QCOMPARE(loaded.orderTypes.size(), 3);
     QCOMPARE(loaded.categories.size(), 8);
-    QCOMPARE(maybeWhen<int>(
-                 setup.state(), [](const auto&, const auto&, const auto& orderTypes, const auto&, bool) { return int(orderTypes.size()); },
-                 [] { return -1; }),
-             3);
+    QCOMPARE(
+        maybeWhen<int>(
+            setup.state(),
+            [](const auto&, const auto&, const auto& orderTypes, const auto&, bool) { return int(orderTypes.size()); },
+            [] { return -1; }),
+        3);
 
     CategoryBloc categoryBloc(categories);
     categoryBloc.add(FetchCategories{1});
@@ -350,9 +364,11 @@ class CatalogueRepoTest : public QObject {
       return s && !s->isRefreshing && s->properties.size() == 13;
     }));
     // Wait for the refreshes these loads started before the repositories go.
-    for (const QString& key : {ProductRepo::productsKey(1), CategoryRepo::categoriesKey(1), PropertyRepo::propertiesKey(1)}) {
+    for (const QString& key :
+         {ProductRepo::productsKey(1), CategoryRepo::categoriesKey(1), PropertyRepo::propertiesKey(1)}) {
       QVERIFY(terminal().settle(key));
     }
+    terminal().flush();
   }
 };
 

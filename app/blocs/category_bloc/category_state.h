@@ -32,4 +32,16 @@ struct CategoryError {
 
 using CategoryState = std::variant<CategoryInitial, CategoryLoading, CategoryLoaded, CategorySuccess, CategoryError>;
 
+// `success(message)` for CategorySuccess, `error(message)` for CategoryError, `orElse()` otherwise.
+template <typename R, typename OnSuccess, typename OnError, typename OrElse>
+R maybeWhen(const CategoryState& state, OnSuccess success, OnError error, OrElse orElse) {
+  if (const auto* s = std::get_if<CategorySuccess>(&state)) {
+    return success(s->message);
+  }
+  if (const auto* e = std::get_if<CategoryError>(&state)) {
+    return error(e->message);
+  }
+  return orElse();
+}
+
 }  // namespace velto

@@ -34,6 +34,21 @@ struct CategoryImageError {
 using CategoryImageState =
     std::variant<CategoryImageInitial, CategoryImageLoading, CategoryImageSuccess, CategoryImageError>;
 
+// `loading()`, `success(images)`, `error(text)` for their states, `orElse()` otherwise.
+template <typename R, typename OnLoading, typename OnSuccess, typename OnError, typename OrElse>
+R maybeWhen(const CategoryImageState& state, OnLoading loading, OnSuccess success, OnError error, OrElse orElse) {
+  if (std::holds_alternative<CategoryImageLoading>(state)) {
+    return loading();
+  }
+  if (const auto* s = std::get_if<CategoryImageSuccess>(&state)) {
+    return success(s->images);
+  }
+  if (const auto* e = std::get_if<CategoryImageError>(&state)) {
+    return error(e->error);
+  }
+  return orElse();
+}
+
 // The server's category picture gallery.
 class CategoryImageBloc : public Bloc<CategoryImageEvent, CategoryImageState> {
   Q_OBJECT

@@ -7,7 +7,8 @@
 
 namespace velto {
 
-CollectionBloc::CollectionBloc(CollectionRepo& repo, QObject* parent) : Bloc(CollectionInitial{}, parent), m_repo(repo) {
+CollectionBloc::CollectionBloc(CollectionRepo& repo, QObject* parent)
+    : Bloc(CollectionInitial{}, parent), m_repo(repo) {
   on<FetchCollections>(&CollectionBloc::onFetch);
   on<CreateCollection>(&CollectionBloc::onCreate);
   on<UpdateCollection>(&CollectionBloc::onUpdate);

@@ -41,9 +41,9 @@ struct DeleteSuccess {
 };
 }  // namespace collection_detail
 
-using CollectionDetailState = std::variant<collection_detail::Initial, collection_detail::Loading,
-                                           collection_detail::Loaded, collection_detail::Error,
-                                           collection_detail::DeleteSuccess>;
+using CollectionDetailState =
+    std::variant<collection_detail::Initial, collection_detail::Loading, collection_detail::Loaded,
+                 collection_detail::Error, collection_detail::DeleteSuccess>;
 
 // One collection with its products, and its deletion.
 class CollectionDetailBloc : public Bloc<CollectionDetailEvent, CollectionDetailState> {

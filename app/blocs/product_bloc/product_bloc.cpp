@@ -18,7 +18,9 @@ QString toString(const ProductEvent& event) {
       [](const auto& e) -> QString {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, FetchProducts>) {
-          return QStringLiteral("ProductEvent.fetchProducts(branchId: %1, query: %2)").arg(e.branchId).arg(text(e.query));
+          return QStringLiteral("ProductEvent.fetchProducts(branchId: %1, query: %2)")
+              .arg(e.branchId)
+              .arg(text(e.query));
         } else if constexpr (std::is_same_v<E, DeleteProduct>) {
           return QStringLiteral("ProductEvent.deleteProduct(productId: %1)").arg(e.productId);
         } else if constexpr (std::is_same_v<E, DeleteVariant>) {

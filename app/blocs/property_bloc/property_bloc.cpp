@@ -98,8 +98,9 @@ QCoro::Task<> PropertyBloc::write(Write kind, QJsonObject input, qint64 id, QStr
     co_return;
   }
   if (failure) {
-    const QString& fallback =
-        kind == Write::Create ? kCreateFailed : kind == Write::Update ? kUpdateFailed : kDeleteFailed;
+    const QString& fallback = kind == Write::Create   ? kCreateFailed
+                              : kind == Write::Update ? kUpdateFailed
+                                                      : kDeleteFailed;
     emit(PropertyError{ErrorHandler::formatError(failure, fallback)});
     if (wasLoaded) {
       emit(PropertyLoaded{m_keptTables, m_keptTypes, false});

@@ -75,7 +75,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CategoryImageBloc>(
       [](Providers& p) { return std::make_unique<CategoryImageBloc>(p.read<CategoryRepo>()); });
   providers.add<IconBloc>([](Providers& p) { return std::make_unique<IconBloc>(p.read<CategoryRepo>()); });
-  providers.add<CollectionBloc>([](Providers& p) { return std::make_unique<CollectionBloc>(p.read<CollectionRepo>()); });
+  providers.add<CollectionBloc>(
+      [](Providers& p) { return std::make_unique<CollectionBloc>(p.read<CollectionRepo>()); });
   providers.add<CollectionDetailBloc>(
       [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
   providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });

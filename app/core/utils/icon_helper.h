@@ -11,7 +11,7 @@ namespace velto {
 struct IconGlyph {
   QString fontFamily;
   char32_t codePoint = 0;
-  QString name;  // the table name ("iceCreamBowl"), "default" for the fallback glyph
+  QString name;           // the table name ("iceCreamBowl"), "default" for the fallback glyph
   bool mirrored = false;  // glyphs are never mirrored in right-to-left text
 
   bool operator==(const IconGlyph&) const = default;

@@ -13,9 +13,9 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kIconFields = std::make_tuple(required("id", &CategoryIconModel::id),
-                                         optional("name", &CategoryIconModel::name),
-                                         optional("category", &CategoryIconModel::category));
+const auto kIconFields =
+    std::make_tuple(required("id", &CategoryIconModel::id), optional("name", &CategoryIconModel::name),
+                    optional("category", &CategoryIconModel::category));
 const auto kImageFields =
     std::make_tuple(required("id", &CategoryImageModel::id), optional("imageUrl", &CategoryImageModel::imageUrl));
 

@@ -34,7 +34,11 @@ CollectionModel CollectionModel::fromJson(const QJsonObject& json) {
 QJsonObject CollectionModel::toJson() const { return json::writeRecord(*this, kFields); }
 QString CollectionModel::toString() const { return json::recordText("CollectionModel", *this, kFields); }
 
-size_t qHash(const CollectionImage& value, size_t seed) { return json::hashOf("CollectionImage", value.toJson(), seed); }
-size_t qHash(const CollectionModel& value, size_t seed) { return json::hashOf("CollectionModel", value.toJson(), seed); }
+size_t qHash(const CollectionImage& value, size_t seed) {
+  return json::hashOf("CollectionImage", value.toJson(), seed);
+}
+size_t qHash(const CollectionModel& value, size_t seed) {
+  return json::hashOf("CollectionModel", value.toJson(), seed);
+}
 
 }  // namespace velto

@@ -6,9 +6,9 @@ namespace velto {
 
 namespace {
 using json::required;
-const auto kFields = std::make_tuple(required("id", &DepartmentTypeModel::id),
-                                     required("name", &DepartmentTypeModel::name),
-                                     required("shortName", &DepartmentTypeModel::shortName));
+const auto kFields =
+    std::make_tuple(required("id", &DepartmentTypeModel::id), required("name", &DepartmentTypeModel::name),
+                    required("shortName", &DepartmentTypeModel::shortName));
 }  // namespace
 
 DepartmentTypeModel DepartmentTypeModel::fromJson(const QJsonObject& json) {

@@ -7,9 +7,9 @@ namespace velto {
 namespace {
 using json::optional;
 using json::required;
-const auto kFields = std::make_tuple(required("id", &DietTypeModel::id), optional("name", &DietTypeModel::name),
-                                     optional("createdAt", &DietTypeModel::createdAt),
-                                     optional("updatedAt", &DietTypeModel::updatedAt));
+const auto kFields =
+    std::make_tuple(required("id", &DietTypeModel::id), optional("name", &DietTypeModel::name),
+                    optional("createdAt", &DietTypeModel::createdAt), optional("updatedAt", &DietTypeModel::updatedAt));
 }  // namespace
 
 DietTypeModel DietTypeModel::fromJson(const QJsonObject& json) {

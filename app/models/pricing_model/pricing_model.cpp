@@ -8,11 +8,11 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kFields = std::make_tuple(
-    required("id", &PricingModel::id), optional("name", &PricingModel::name),
-    optional("currency", &PricingModel::currency), optional("price", &PricingModel::price),
-    optional("basePricingId", &PricingModel::basePricingId), optional("variantId", &PricingModel::variantId),
-    optional("version", &PricingModel::version));
+const auto kFields =
+    std::make_tuple(required("id", &PricingModel::id), optional("name", &PricingModel::name),
+                    optional("currency", &PricingModel::currency), optional("price", &PricingModel::price),
+                    optional("basePricingId", &PricingModel::basePricingId),
+                    optional("variantId", &PricingModel::variantId), optional("version", &PricingModel::version));
 }  // namespace
 
 PricingModel PricingModel::fromJson(const QJsonObject& json) {

@@ -7,11 +7,11 @@ namespace velto {
 namespace {
 using json::optional;
 using json::required;
-const auto kFields = std::make_tuple(
-    required("id", &PropertyModel::id), required("name", &PropertyModel::name),
-    required("branchPropertyTypeId", &PropertyModel::branchPropertyTypeId),
-    required("capacity", &PropertyModel::capacity), optional("createdAt", &PropertyModel::createdAt),
-    optional("updatedAt", &PropertyModel::updatedAt), optional("status", &PropertyModel::status));
+const auto kFields =
+    std::make_tuple(required("id", &PropertyModel::id), required("name", &PropertyModel::name),
+                    required("branchPropertyTypeId", &PropertyModel::branchPropertyTypeId),
+                    required("capacity", &PropertyModel::capacity), optional("createdAt", &PropertyModel::createdAt),
+                    optional("updatedAt", &PropertyModel::updatedAt), optional("status", &PropertyModel::status));
 }  // namespace
 
 PropertyModel PropertyModel::fromJson(const QJsonObject& json) {

@@ -6,7 +6,8 @@ namespace velto {
 
 namespace {
 using json::required;
-const auto kFields = std::make_tuple(required("id", &PropertyTypeModel::id), required("name", &PropertyTypeModel::name));
+const auto kFields =
+    std::make_tuple(required("id", &PropertyTypeModel::id), required("name", &PropertyTypeModel::name));
 }  // namespace
 
 PropertyTypeModel PropertyTypeModel::fromJson(const QJsonObject& json) {

@@ -75,8 +75,8 @@ class CatalogueCache {
   // The cached read: online, the server's list (with `onList(list)` starting the refresh, not
   // awaited); otherwise readCached(reader).
   template <typename T, typename OnList, typename Reader>
-  QCoro::Task<QList<T>> cachedRead(QString document, QJsonObject variables, QString root, OnList onList,
-                                   Reader reader, Scope scope = std::nullopt);
+  QCoro::Task<QList<T>> cachedRead(QString document, QJsonObject variables, QString root, OnList onList, Reader reader,
+                                   Scope scope = std::nullopt);
 
   // The mirror refresh under `key`: skipped while the key is syncing; "No user id" without a user;
   // otherwise `writer(database, userId)` in one transaction, which answers the pictures it wrote,

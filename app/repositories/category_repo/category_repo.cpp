@@ -66,20 +66,29 @@ using db::nullableInt;
 using db::nullableText;
 using db::SqlValue;
 
-const QStringList kCategoryColumns{
-    QStringLiteral("id"),         QStringLiteral("name"),         QStringLiteral("description"),
-    QStringLiteral("branch_id"),  QStringLiteral("parent_id"),    QStringLiteral("level"),
-    QStringLiteral("display_order"), QStringLiteral("slug"),      QStringLiteral("created_at"),
-    QStringLiteral("updated_at"), QStringLiteral("icon_id"),      QStringLiteral("icon_name"),
-    QStringLiteral("icon_category"), QStringLiteral("image_id"),  QStringLiteral("image_url"),
-    QStringLiteral("user_id")};
+const QStringList kCategoryColumns{QStringLiteral("id"),
+                                   QStringLiteral("name"),
+                                   QStringLiteral("description"),
+                                   QStringLiteral("branch_id"),
+                                   QStringLiteral("parent_id"),
+                                   QStringLiteral("level"),
+                                   QStringLiteral("display_order"),
+                                   QStringLiteral("slug"),
+                                   QStringLiteral("created_at"),
+                                   QStringLiteral("updated_at"),
+                                   QStringLiteral("icon_id"),
+                                   QStringLiteral("icon_name"),
+                                   QStringLiteral("icon_category"),
+                                   QStringLiteral("image_id"),
+                                   QStringLiteral("image_url"),
+                                   QStringLiteral("user_id")};
 
 }  // namespace
 
 QCoro::Task<QList<CategoryModel>> CategoryRepo::searchCategories(qint64 branchId, bool includeAll) {
-  const QJsonObject variables{
-      {QStringLiteral("branchId"), branchId},
-      {QStringLiteral("input"), QJsonObject{{QStringLiteral("perPage"), kPerPage}, {QStringLiteral("includeAll"), includeAll}}}};
+  const QJsonObject variables{{QStringLiteral("branchId"), branchId},
+                              {QStringLiteral("input"), QJsonObject{{QStringLiteral("perPage"), kPerPage},
+                                                                    {QStringLiteral("includeAll"), includeAll}}}};
   co_return co_await cachedRead<CategoryModel>(
       kSearchCategoriesDocument, variables, QStringLiteral("searchCategories"),
       [this, branchId](const QList<CategoryModel>& categories) {
@@ -88,7 +97,9 @@ QCoro::Task<QList<CategoryModel>> CategoryRepo::searchCategories(qint64 branchId
       [branchId](SQLite::Database& db, qint64 user) {
         QList<CategoryModel> categories;
         for (const CategoryCache& row : db::selectRows<CategoryCache>(
-                 db, QStringLiteral("SELECT * FROM categories WHERE user_id = ? AND branch_id = ? ORDER BY created_at DESC"),
+                 db,
+                 QStringLiteral(
+                     "SELECT * FROM categories WHERE user_id = ? AND branch_id = ? ORDER BY created_at DESC"),
                  {user, branchId})) {
           categories.append(row.toDomain());
         }
@@ -98,7 +109,7 @@ QCoro::Task<QList<CategoryModel>> CategoryRepo::searchCategories(qint64 branchId
 
 QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel> categories) {
   co_await refreshMirror(categoriesKey(branchId), [branchId, categories = std::move(categories)](SQLite::Database& db,
-                                                                                                  qint64 user) {
+                                                                                                 qint64 user) {
     QSet<qint64> listed;
     for (const CategoryModel& category : categories) {
       listed.insert(category.id);
@@ -170,8 +181,7 @@ QCoro::Task<bool> CategoryRepo::addCategory(QJsonObject input) {
 }
 
 QCoro::Task<bool> CategoryRepo::updateCategory(qint64 id, QJsonObject input) {
-  const QJsonObject variables{{QStringLiteral("updateCategoryId"), id},
-                                                                 {QStringLiteral("updateCategoryInput"), input}};
+  const QJsonObject variables{{QStringLiteral("updateCategoryId"), id}, {QStringLiteral("updateCategoryInput"), input}};
   co_await graphql().mutate(kUpdateCategoryDocument, variables);
   co_return true;
 }
@@ -193,9 +203,7 @@ QCoro::Task<QList<CategoryIconModel>> CategoryRepo::getIcons() {
 
 QCoro::Task<QList<CategoryImageModel>> CategoryRepo::searchCategoryImages() {
   const QJsonObject variables{{QStringLiteral("input"), QJsonObject{{QStringLiteral("perPage"), kPerPage}}}};
-  const std::optional<QJsonObject> data = co_await graphql().query(
-      kSearchCategoryImagesDocument,
-      variables);
+  const std::optional<QJsonObject> data = co_await graphql().query(kSearchCategoryImagesDocument, variables);
   const QJsonValue page = data ? data->value(QStringLiteral("searchCategoryImages")) : QJsonValue();
   if (!page.isObject()) {
     if (page.isUndefined() || page.isNull()) {

@@ -60,12 +60,20 @@ using db::nullableInt;
 using db::nullableText;
 using db::SqlValue;
 
-const QStringList kCollectionColumns{
-    QStringLiteral("id"),         QStringLiteral("name"),          QStringLiteral("description"),
-    QStringLiteral("is_active"),  QStringLiteral("branch_id"),     QStringLiteral("created_by"),
-    QStringLiteral("is_archived"), QStringLiteral("created_at"),   QStringLiteral("updated_at"),
-    QStringLiteral("product_count"), QStringLiteral("image_id"),   QStringLiteral("image_url"),
-    QStringLiteral("image_is_thumbnail"), QStringLiteral("user_id")};
+const QStringList kCollectionColumns{QStringLiteral("id"),
+                                     QStringLiteral("name"),
+                                     QStringLiteral("description"),
+                                     QStringLiteral("is_active"),
+                                     QStringLiteral("branch_id"),
+                                     QStringLiteral("created_by"),
+                                     QStringLiteral("is_archived"),
+                                     QStringLiteral("created_at"),
+                                     QStringLiteral("updated_at"),
+                                     QStringLiteral("product_count"),
+                                     QStringLiteral("image_id"),
+                                     QStringLiteral("image_url"),
+                                     QStringLiteral("image_is_thumbnail"),
+                                     QStringLiteral("user_id")};
 
 SqlValue nullableBool(const std::optional<bool>& value) {
   return value ? SqlValue(static_cast<qint64>(*value ? 1 : 0)) : SqlValue();
@@ -98,9 +106,10 @@ QCoro::Task<QList<CollectionModel>> CollectionRepo::searchCollections(qint64 bra
       },
       [branchId, filtered, pattern](SQLite::Database& db, qint64 user) {
         SQLite::Statement select(
-            db, filtered ? "SELECT * FROM collections WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
-                           "ORDER BY created_at DESC"
-                         : "SELECT * FROM collections WHERE user_id = ? AND branch_id = ? ORDER BY created_at DESC");
+            db, filtered
+                    ? "SELECT * FROM collections WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
+                      "ORDER BY created_at DESC"
+                    : "SELECT * FROM collections WHERE user_id = ? AND branch_id = ? ORDER BY created_at DESC");
         select.bind(1, static_cast<int64_t>(user));
         select.bind(2, static_cast<int64_t>(branchId));
         if (filtered) {

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QSet>
 
 namespace velto {
@@ -162,18 +163,17 @@ mutation DeleteImage($id: Int!) {
 namespace {
 
 const QStringList kProductColumns{
-    QStringLiteral("id"),         QStringLiteral("base_product_id"),    QStringLiteral("branch_id"),
-    QStringLiteral("name"),       QStringLiteral("description"),        QStringLiteral("product_type_id"),
+    QStringLiteral("id"),          QStringLiteral("base_product_id"),    QStringLiteral("branch_id"),
+    QStringLiteral("name"),        QStringLiteral("description"),        QStringLiteral("product_type_id"),
     QStringLiteral("category_id"), QStringLiteral("department_type_id"), QStringLiteral("is_draft"),
-    QStringLiteral("created_at"), QStringLiteral("updated_at"),         QStringLiteral("user_id")};
-const QStringList kVariantColumns{QStringLiteral("id"),      QStringLiteral("product_id"),
-                                  QStringLiteral("base_variant_id"), QStringLiteral("name"),
-                                  QStringLiteral("product_diet_type_id"), QStringLiteral("version"),
-                                  QStringLiteral("user_id")};
-const QStringList kPricingColumns{QStringLiteral("id"),       QStringLiteral("variant_id"),
-                                  QStringLiteral("name"),     QStringLiteral("currency"),
-                                  QStringLiteral("price"),    QStringLiteral("base_pricing_id"),
-                                  QStringLiteral("version"),  QStringLiteral("user_id")};
+    QStringLiteral("created_at"),  QStringLiteral("updated_at"),         QStringLiteral("user_id")};
+const QStringList kVariantColumns{
+    QStringLiteral("id"),     QStringLiteral("product_id"),           QStringLiteral("base_variant_id"),
+    QStringLiteral("name"),   QStringLiteral("product_diet_type_id"), QStringLiteral("version"),
+    QStringLiteral("user_id")};
+const QStringList kPricingColumns{
+    QStringLiteral("id"),    QStringLiteral("variant_id"),      QStringLiteral("name"),    QStringLiteral("currency"),
+    QStringLiteral("price"), QStringLiteral("base_pricing_id"), QStringLiteral("version"), QStringLiteral("user_id")};
 const QStringList kImageColumns{QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("image_url"),
                                 QStringLiteral("is_primary"), QStringLiteral("user_id")};
 
@@ -220,7 +220,8 @@ QList<ProductModel> readProductRows(SQLite::Database& db, qint64 user, qint64 br
   values.append(extra);
   const QList<ProductCache> rows = db::selectRows<ProductCache>(
       db,
-      QStringLiteral("SELECT * FROM products WHERE user_id = ? AND branch_id = ?%1 ORDER BY created_at DESC").arg(where),
+      QStringLiteral("SELECT * FROM products WHERE user_id = ? AND branch_id = ?%1 ORDER BY created_at DESC")
+          .arg(where),
       values);
   QList<ProductModel> products;
   products.reserve(rows.size());
@@ -231,7 +232,8 @@ QList<ProductModel> readProductRows(SQLite::Database& db, qint64 user, qint64 br
     }
     QList<VariantModel> variants;
     for (const ProductVariantCache& variant : db::selectRows<ProductVariantCache>(
-             db, QStringLiteral("SELECT * FROM product_variants WHERE user_id = ? AND product_id = ?"), {user, row.id})) {
+             db, QStringLiteral("SELECT * FROM product_variants WHERE user_id = ? AND product_id = ?"),
+             {user, row.id})) {
       QList<PricingModel> pricings;
       for (const VariantPricingCache& pricing : db::selectRows<VariantPricingCache>(
                db, QStringLiteral("SELECT * FROM variant_pricings WHERE user_id = ? AND variant_id = ?"),
@@ -248,6 +250,33 @@ QList<ProductModel> readProductRows(SQLite::Database& db, qint64 user, qint64 br
     products.append(row.toDomain(std::move(images), std::move(variants)));
   }
   return products;
+}
+
+// Price lines go to the server with their paisa: rounded to two decimals, never truncated.
+QJsonObject withRoundedPrices(QJsonObject input) {
+  const QJsonValue variants = input.value(QStringLiteral("variants"));
+  if (!variants.isArray()) {
+    return input;
+  }
+  QJsonArray rounded;
+  for (const QJsonValue& entry : variants.toArray()) {
+    QJsonObject variant = entry.toObject();
+    if (variant.value(QStringLiteral("pricings")).isArray()) {
+      QJsonArray pricings;
+      for (const QJsonValue& line : variant.value(QStringLiteral("pricings")).toArray()) {
+        QJsonObject pricing = line.toObject();
+        if (pricing.value(QStringLiteral("price")).isDouble()) {
+          pricing.insert(QStringLiteral("price"),
+                         money::roundToCents(pricing.value(QStringLiteral("price")).toDouble()));
+        }
+        pricings.append(pricing);
+      }
+      variant.insert(QStringLiteral("pricings"), pricings);
+    }
+    rounded.append(entry.isObject() ? QJsonValue(variant) : entry);
+  }
+  input.insert(QStringLiteral("variants"), rounded);
+  return input;
 }
 
 QString scopeOf(std::optional<qint64> id) { return id ? QString::number(*id) : QStringLiteral("none"); }
@@ -278,9 +307,10 @@ QCoro::Task<QList<ProductModel>> ProductRepo::searchProducts(qint64 branchId, st
         }
         // The name filter binds the query as text; the ids bind as integers.
         QList<ProductModel> all;
-        SQLite::Statement ids(db,
-                              "SELECT id FROM products WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
-                              "ORDER BY created_at DESC");
+        SQLite::Statement ids(
+            db,
+            "SELECT id FROM products WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
+            "ORDER BY created_at DESC");
         ids.bind(1, static_cast<int64_t>(user));
         ids.bind(2, static_cast<int64_t>(branchId));
         ids.bind(3, pattern.toStdString());
@@ -302,8 +332,7 @@ QCoro::Task<QList<ProductModel>> ProductRepo::searchProductDrafts(qint64 branchI
   }
   const QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input}};
   co_return co_await cachedRead<ProductModel>(
-      kSearchProductDraftsDocument, variables, QStringLiteral("searchProductDrafts"),
-      [](const QList<ProductModel>&) {},
+      kSearchProductDraftsDocument, variables, QStringLiteral("searchProductDrafts"), [](const QList<ProductModel>&) {},
       [branchId, productId](SQLite::Database& db, qint64 user) {
         return productId ? readProductRows(db, user, branchId, QStringLiteral(" AND is_draft = 1 AND id = ?"),
                                            {*productId}, false)
@@ -343,8 +372,8 @@ QCoro::Task<QList<ProductTypeModel>> ProductRepo::searchProductTypes(qint64 bran
       },
       [](SQLite::Database& db, qint64 user) {
         QList<ProductTypeModel> types;
-        for (const ProductTypeCache& row :
-             db::selectRows<ProductTypeCache>(db, QStringLiteral("SELECT * FROM product_types WHERE user_id = ?"), {user})) {
+        for (const ProductTypeCache& row : db::selectRows<ProductTypeCache>(
+                 db, QStringLiteral("SELECT * FROM product_types WHERE user_id = ?"), {user})) {
           types.append(row.toDomain());
         }
         return types;
@@ -355,8 +384,7 @@ QCoro::Task<QList<ProductTypeModel>> ProductRepo::searchProductTypes(qint64 bran
 QCoro::Task<QList<DepartmentTypeModel>> ProductRepo::getDepartmentTypesByBranch(qint64 branchId) {
   const QJsonObject variables{{QStringLiteral("branchId"), branchId}};
   co_return co_await cachedRead<DepartmentTypeModel>(
-      kDepartmentTypesDocument, variables,
-      QStringLiteral("getDepartmentTypesByBranch"),
+      kDepartmentTypesDocument, variables, QStringLiteral("getDepartmentTypesByBranch"),
       [this, branchId](const QList<DepartmentTypeModel>& types) {
         detach(syncDepartmentTypes(branchId, types), QStringLiteral("department type mirror"));
       },
@@ -382,8 +410,7 @@ QCoro::Task<std::optional<QList<OrderTypeModel>>> ProductRepo::fetchOrderTypes(s
   // A first type named "default" stands for one full order type, fetched by its id.
   try {
     const QJsonObject variables{{QStringLiteral("id"), list->first().id}};
-    const std::optional<QJsonObject> data = co_await graphql().query(
-        kOrderTypeByIdDocument, variables);
+    const std::optional<QJsonObject> data = co_await graphql().query(kOrderTypeByIdDocument, variables);
     if (data && data->value(QStringLiteral("getOrderTypeById")).isObject()) {
       co_return QList<OrderTypeModel>{
           OrderTypeModel::fromJson(data->value(QStringLiteral("getOrderTypeById")).toObject())};
@@ -503,9 +530,9 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
             removePricings.exec();
           }
           for (const PricingModel& pricing : *variant.pricings) {
-            bindAll(insertPricing, {pricing.id, variant.id, nullableText(pricing.name), nullableText(pricing.currency),
-                                    price(pricing.price), nullableInt(pricing.basePricingId),
-                                    nullableInt(pricing.version), user});
+            bindAll(insertPricing,
+                    {pricing.id, variant.id, nullableText(pricing.name), nullableText(pricing.currency),
+                     price(pricing.price), nullableInt(pricing.basePricingId), nullableInt(pricing.version), user});
             insertPricing.exec();
           }
         }
@@ -516,22 +543,22 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
 }
 
 QCoro::Task<> ProductRepo::syncProductTypes(qint64 branchId, QList<ProductTypeModel> types) {
-  co_await replaceForUser(QStringLiteral("product_types"), QString::number(branchId),
-                          [types = std::move(types)](SQLite::Database& db, qint64 user) {
-                            SQLite::Statement insert(
-                                db, db::replaceStatement(QStringLiteral("product_types"),
-                                                         {QStringLiteral("id"), QStringLiteral("name"),
-                                                          QStringLiteral("branch_type_id"), QStringLiteral("style_id"),
-                                                          QStringLiteral("class_name"), QStringLiteral("created_at"),
-                                                          QStringLiteral("updated_at"), QStringLiteral("user_id")})
-                                        .toStdString());
-                            for (const ProductTypeModel& type : types) {
-                              bindAll(insert, {type.id, nullableText(type.name), nullableInt(type.branchTypeId),
-                                               nullableInt(type.styleId), nullableText(type.className),
-                                               nullableText(type.createdAt), nullableText(type.updatedAt), user});
-                              insert.exec();
-                            }
-                          });
+  co_await replaceForUser(
+      QStringLiteral("product_types"), QString::number(branchId),
+      [types = std::move(types)](SQLite::Database& db, qint64 user) {
+        SQLite::Statement insert(db, db::replaceStatement(QStringLiteral("product_types"),
+                                                          {QStringLiteral("id"), QStringLiteral("name"),
+                                                           QStringLiteral("branch_type_id"), QStringLiteral("style_id"),
+                                                           QStringLiteral("class_name"), QStringLiteral("created_at"),
+                                                           QStringLiteral("updated_at"), QStringLiteral("user_id")})
+                                         .toStdString());
+        for (const ProductTypeModel& type : types) {
+          bindAll(insert,
+                  {type.id, nullableText(type.name), nullableInt(type.branchTypeId), nullableInt(type.styleId),
+                   nullableText(type.className), nullableText(type.createdAt), nullableText(type.updatedAt), user});
+          insert.exec();
+        }
+      });
 }
 
 QCoro::Task<> ProductRepo::syncDepartmentTypes(qint64 branchId, QList<DepartmentTypeModel> types) {
@@ -573,10 +600,7 @@ QCoro::Task<qint64> ProductRepo::mutateForId(QString document, QJsonObject varia
 
 QCoro::Task<qint64> ProductRepo::createProductDraft(qint64 branchId, qint64 productTypeId) {
   const QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("productTypeId"), productTypeId}};
-  co_return co_await mutateForId(
-      kCreateProductDraftDocument,
-      variables,
-      QStringLiteral("createProductDraft"), 0);
+  co_return co_await mutateForId(kCreateProductDraftDocument, variables, QStringLiteral("createProductDraft"), 0);
 }
 
 std::optional<qint64> ProductRepo::existingDraftId(const QString& message) {
@@ -588,8 +612,8 @@ std::optional<qint64> ProductRepo::existingDraftId(const QString& message) {
     return std::nullopt;
   }
   QString digits;
-  for (qsizetype i = at + 3; i < message.size() && message.at(i) >= QLatin1Char('0') && message.at(i) <= QLatin1Char('9');
-       ++i) {
+  for (qsizetype i = at + 3;
+       i < message.size() && message.at(i) >= QLatin1Char('0') && message.at(i) <= QLatin1Char('9'); ++i) {
     digits.append(message.at(i));
   }
   bool ok = false;
@@ -602,8 +626,8 @@ QCoro::Task<qint64> ProductRepo::createProductNewDraft(qint64 productId) {
   QString message;
   try {
     const QJsonObject variables{{QStringLiteral("productId"), productId}};
-    co_return co_await mutateForId(kCreateProductNewDraftDocument, variables,
-                                   QStringLiteral("createProductNewDraft"), 0);
+    co_return co_await mutateForId(kCreateProductNewDraftDocument, variables, QStringLiteral("createProductNewDraft"),
+                                   0);
   } catch (const std::exception& error) {
     failure = std::current_exception();
     message = QString::fromUtf8(error.what());
@@ -618,23 +642,20 @@ QCoro::Task<qint64> ProductRepo::createProductNewDraft(qint64 productId) {
 QCoro::Task<qint64> ProductRepo::updateProductDraft(qint64 draftId, QJsonObject input) {
   // "isFinalizing" is the editor's control key, not a field of the server's draft input.
   input.remove(QStringLiteral("isFinalizing"));
+  input = withRoundedPrices(std::move(input));
   const QJsonObject variables{{QStringLiteral("updateProductDraftId"), draftId}, {QStringLiteral("input"), input}};
-  co_return co_await mutateForId(
-      kUpdateProductDraftDocument,
-      variables,
-      QStringLiteral("updateProductDraft"), draftId);
+  co_return co_await mutateForId(kUpdateProductDraftDocument, variables, QStringLiteral("updateProductDraft"), draftId);
 }
 
 QCoro::Task<qint64> ProductRepo::completeProductDraft(qint64 draftId, std::optional<qint64> departmentTypeId,
                                                       QJsonObject input) {
+  input = withRoundedPrices(std::move(input));
   const QJsonObject variables{{QStringLiteral("completeProductDraftId"), draftId},
-                  {QStringLiteral("departmentTypeId"),
-                   departmentTypeId ? QJsonValue(*departmentTypeId) : QJsonValue(QJsonValue::Null)},
-                  {QStringLiteral("input"), input}};
-  co_return co_await mutateForId(
-      kCompleteProductDraftDocument,
-      variables,
-      QStringLiteral("completeProductDraft"), draftId);
+                              {QStringLiteral("departmentTypeId"),
+                               departmentTypeId ? QJsonValue(*departmentTypeId) : QJsonValue(QJsonValue::Null)},
+                              {QStringLiteral("input"), input}};
+  co_return co_await mutateForId(kCompleteProductDraftDocument, variables, QStringLiteral("completeProductDraft"),
+                                 draftId);
 }
 
 QCoro::Task<bool> ProductRepo::deleteProduct(qint64 productId) {

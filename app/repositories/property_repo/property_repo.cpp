@@ -43,18 +43,17 @@ mutation DeleteProperty($id: Int!) {
 
 namespace {
 const QString kTable = QStringLiteral("properties");
-const QStringList kPropertyColumns{QStringLiteral("id"),         QStringLiteral("name"),
-                                   QStringLiteral("branch_property_type_id"), QStringLiteral("capacity"),
-                                   QStringLiteral("created_at"), QStringLiteral("updated_at"),
-                                   QStringLiteral("status"),     QStringLiteral("user_id")};
+const QStringList kPropertyColumns{
+    QStringLiteral("id"),       QStringLiteral("name"),       QStringLiteral("branch_property_type_id"),
+    QStringLiteral("capacity"), QStringLiteral("created_at"), QStringLiteral("updated_at"),
+    QStringLiteral("status"),   QStringLiteral("user_id")};
 }  // namespace
 
 QCoro::Task<QList<PropertyModel>> PropertyRepo::fetchTables(qint64 branchId) {
-  const QJsonObject variables{
-      {QStringLiteral("branchId"), branchId},
-      {QStringLiteral("filter"), QJsonObject{{QStringLiteral("page"), 1},
-                                             {QStringLiteral("perPage"), kPerPage},
-                                             {QStringLiteral("query"), QString()}}}};
+  const QJsonObject variables{{QStringLiteral("branchId"), branchId},
+                              {QStringLiteral("filter"), QJsonObject{{QStringLiteral("page"), 1},
+                                                                     {QStringLiteral("perPage"), kPerPage},
+                                                                     {QStringLiteral("query"), QString()}}}};
   co_return co_await cachedRead<PropertyModel>(
       kGetTablesDocument, variables, QStringLiteral("properties"),
       [this, branchId](const QList<PropertyModel>& tables) {
@@ -142,9 +141,8 @@ QCoro::Task<bool> PropertyRepo::createProperty(QJsonObject input) {
 }
 
 QCoro::Task<bool> PropertyRepo::updateProperty(qint64 id, QString name, qint64 capacity) {
-  const QJsonObject variables{{QStringLiteral("id"), id},
-                                                                 {QStringLiteral("name"), name},
-                                                                 {QStringLiteral("capacity"), capacity}};
+  const QJsonObject variables{
+      {QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("capacity"), capacity}};
   co_await graphql().mutate(kUpdatePropertyDocument, variables);
   co_return true;
 }

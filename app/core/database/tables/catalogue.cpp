@@ -38,18 +38,11 @@ QString needText(SQLite::Statement& row, const char* column) {
 }  // namespace
 
 ProductCache ProductCache::read(SQLite::Statement& row) {
-  return ProductCache{needInt(row, "id"),
-                      optInt(row, "base_product_id"),
-                      optInt(row, "branch_id"),
-                      optText(row, "name"),
-                      optText(row, "description"),
-                      optInt(row, "product_type_id"),
-                      optInt(row, "category_id"),
-                      optInt(row, "department_type_id"),
-                      optBool(row, "is_draft").value_or(false),
-                      optText(row, "created_at"),
-                      optText(row, "updated_at"),
-                      needInt(row, "user_id")};
+  return ProductCache{
+      needInt(row, "id"),         optInt(row, "base_product_id"),    optInt(row, "branch_id"),
+      optText(row, "name"),       optText(row, "description"),       optInt(row, "product_type_id"),
+      optInt(row, "category_id"), optInt(row, "department_type_id"), optBool(row, "is_draft").value_or(false),
+      optText(row, "created_at"), optText(row, "updated_at"),        needInt(row, "user_id")};
 }
 
 ProductModel ProductCache::toDomain(std::optional<QList<ProductImageModel>> images,
@@ -72,9 +65,10 @@ ProductModel ProductCache::toDomain(std::optional<QList<ProductImageModel>> imag
 }
 
 ProductVariantCache ProductVariantCache::read(SQLite::Statement& row) {
-  return ProductVariantCache{needInt(row, "id"),          optInt(row, "product_id"),           optInt(row, "base_variant_id"),
-                             needText(row, "name"),       optInt(row, "product_diet_type_id"), optInt(row, "version"),
-                             needInt(row, "user_id")};
+  return ProductVariantCache{
+      needInt(row, "id"),     optInt(row, "product_id"),           optInt(row, "base_variant_id"),
+      needText(row, "name"),  optInt(row, "product_diet_type_id"), optInt(row, "version"),
+      needInt(row, "user_id")};
 }
 
 VariantModel ProductVariantCache::toDomain(QList<PricingModel> pricings) const {
@@ -82,9 +76,9 @@ VariantModel ProductVariantCache::toDomain(QList<PricingModel> pricings) const {
 }
 
 VariantPricingCache VariantPricingCache::read(SQLite::Statement& row) {
-  return VariantPricingCache{needInt(row, "id"),     optInt(row, "variant_id"),      optText(row, "name"),
-                             optText(row, "currency"), optReal(row, "price"),        optInt(row, "base_pricing_id"),
-                             optInt(row, "version"), needInt(row, "user_id")};
+  return VariantPricingCache{needInt(row, "id"),       optInt(row, "variant_id"), optText(row, "name"),
+                             optText(row, "currency"), optReal(row, "price"),     optInt(row, "base_pricing_id"),
+                             optInt(row, "version"),   needInt(row, "user_id")};
 }
 
 PricingModel VariantPricingCache::toDomain() const {
@@ -119,14 +113,26 @@ OrderTypeCache OrderTypeCache::read(SQLite::Statement& row) {
   return OrderTypeCache{needInt(row, "id"), needText(row, "name"), optText(row, "updated_at"), needInt(row, "user_id")};
 }
 
-OrderTypeModel OrderTypeCache::toDomain() const { return OrderTypeModel{id, name, std::nullopt, std::nullopt, updatedAt}; }
+OrderTypeModel OrderTypeCache::toDomain() const {
+  return OrderTypeModel{id, name, std::nullopt, std::nullopt, updatedAt};
+}
 
 CategoryCache CategoryCache::read(SQLite::Statement& row) {
-  return CategoryCache{needInt(row, "id"),          optText(row, "name"),          optText(row, "description"),
-                       optInt(row, "branch_id"),    optInt(row, "parent_id"),      optInt(row, "level"),
-                       optInt(row, "display_order"), optText(row, "slug"),         optText(row, "created_at"),
-                       optText(row, "updated_at"),  optInt(row, "icon_id"),        optText(row, "icon_name"),
-                       optText(row, "icon_category"), optInt(row, "image_id"),     optText(row, "image_url"),
+  return CategoryCache{needInt(row, "id"),
+                       optText(row, "name"),
+                       optText(row, "description"),
+                       optInt(row, "branch_id"),
+                       optInt(row, "parent_id"),
+                       optInt(row, "level"),
+                       optInt(row, "display_order"),
+                       optText(row, "slug"),
+                       optText(row, "created_at"),
+                       optText(row, "updated_at"),
+                       optInt(row, "icon_id"),
+                       optText(row, "icon_name"),
+                       optText(row, "icon_category"),
+                       optInt(row, "image_id"),
+                       optText(row, "image_url"),
                        needInt(row, "user_id")};
 }
 
@@ -152,11 +158,20 @@ CategoryModel CategoryCache::toDomain() const {
 }
 
 CollectionCache CollectionCache::read(SQLite::Statement& row) {
-  return CollectionCache{needInt(row, "id"),           needText(row, "name"),        optText(row, "description"),
-                         optBool(row, "is_active"),    optInt(row, "branch_id"),     optInt(row, "created_by"),
-                         optBool(row, "is_archived"),  optText(row, "created_at"),   optText(row, "updated_at"),
-                         optInt(row, "product_count"), optInt(row, "image_id"),      optText(row, "image_url"),
-                         optBool(row, "image_is_thumbnail"), needInt(row, "user_id")};
+  return CollectionCache{needInt(row, "id"),
+                         needText(row, "name"),
+                         optText(row, "description"),
+                         optBool(row, "is_active"),
+                         optInt(row, "branch_id"),
+                         optInt(row, "created_by"),
+                         optBool(row, "is_archived"),
+                         optText(row, "created_at"),
+                         optText(row, "updated_at"),
+                         optInt(row, "product_count"),
+                         optInt(row, "image_id"),
+                         optText(row, "image_url"),
+                         optBool(row, "image_is_thumbnail"),
+                         needInt(row, "user_id")};
 }
 
 CollectionModel CollectionCache::toDomain() const {
@@ -182,9 +197,9 @@ CollectionModel CollectionCache::toDomain() const {
 }
 
 PropertyCache PropertyCache::read(SQLite::Statement& row) {
-  return PropertyCache{needInt(row, "id"),         needText(row, "name"),      needInt(row, "branch_property_type_id"),
-                       needInt(row, "capacity"),   optText(row, "created_at"), optText(row, "updated_at"),
-                       optText(row, "status"),     needInt(row, "user_id")};
+  return PropertyCache{needInt(row, "id"),       needText(row, "name"),      needInt(row, "branch_property_type_id"),
+                       needInt(row, "capacity"), optText(row, "created_at"), optText(row, "updated_at"),
+                       optText(row, "status"),   needInt(row, "user_id")};
 }
 
 PropertyModel PropertyCache::toDomain() const {
