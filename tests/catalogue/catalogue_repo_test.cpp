@@ -198,13 +198,13 @@ class CatalogueRepoTest : public QObject {
     QVERIFY(terminal().settle(ProductRepo::productsKey(1)));
     const auto changed = std::find_if(second.cbegin(), second.cend(), [](const auto& p) { return p.id == 5; });
     QVERIFY(changed != second.cend());
-    // One products row, its picture (delete + insert), its variants (delete + insert) and the
-    // inserts of its price lines; the cascades of the deletes are not counted.
+    // One products row, its picture (delete + insert), its variants (delete + insert) and its price
+    // lines (removed with their variants by the cascade, which total_changes() counts, and inserted).
     qint64 pricings = 0;
     for (const VariantModel& variant : *changed->variants) {
       pricings += variant.pricings->size();
     }
-    const qint64 expected = 1 + 2 * changed->images->size() + 2 * changed->variants->size() + pricings;
+    const qint64 expected = 1 + 2 * changed->images->size() + 2 * changed->variants->size() + 2 * pricings;
     QCOMPARE(terminal().totalChanges() - beforeChange, expected);
 
     const auto names = await(terminal().database->run([](SQLite::Database& db) {
@@ -310,6 +310,17 @@ class CatalogueRepoTest : public QObject {
     const qint64 fresh = await(products.createProductDraft(1, 1));
     QCOMPARE(await(products.getProductById(fresh, 1)).id, fresh);
     QVERIFY_THROWS_EXCEPTION(AppException, await(products.getProductById(fresh)));
+  }
+
+  // A first order type named "default" stands for that one type, read in full by its id.
+  void defaultOrderTypeStandsForOne() {
+    ProductRepo products(terminal().services());
+    const QList<OrderTypeModel> mart = await(products.getPublicOrderTypes(2));
+    QCOMPARE(mart.size(), 1);
+    QCOMPARE(mart.first().name, QStringLiteral("Default"));
+    QVERIFY(mart.first().createdAt);
+    QCOMPARE(await(products.getPublicOrderTypes(std::nullopt)).size(), 5);
+    terminal().flush();
   }
 
   // The list holders over the real repositories: loading, the list, and a refresh that keeps it.

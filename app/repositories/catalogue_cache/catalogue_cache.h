@@ -129,8 +129,8 @@ QCoro::Task<QList<T>> CatalogueCache::readCached(Reader reader, Scope scope) {
     co_return QList<T>();
   }
   const qint64 user = *userId;
-  co_return co_await database().run(
-      [reader = std::move(reader), user](SQLite::Database& db) -> QList<T> { return reader(db, user); });
+  auto work = [reader = std::move(reader), user](SQLite::Database& db) -> QList<T> { return reader(db, user); };
+  co_return co_await database().run(std::move(work));
 }
 
 template <typename T, typename OnList, typename Reader>
@@ -161,8 +161,10 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
       co_return;
     }
     const qint64 user = *userId;
-    written = co_await database().transaction(
-        [writer = std::move(writer), user](SQLite::Database& db) -> QList<ImageRefresh> { return writer(db, user); });
+    auto work = [writer = std::move(writer), user](SQLite::Database& db) -> QList<ImageRefresh> {
+      return writer(db, user);
+    };
+    written = co_await database().transaction(std::move(work));
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   } catch (...) {
@@ -183,12 +185,13 @@ QCoro::Task<> CatalogueCache::replaceForUser(QString table, QString scope, Write
     co_return;
   }
   const qint64 user = *userId;
-  co_await database().transaction([writer = std::move(writer), user, table](SQLite::Database& db) {
+  auto work = [writer = std::move(writer), user, table](SQLite::Database& db) {
     SQLite::Statement clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE \"user_id\" = ?").arg(table).toStdString());
     clear.bind(1, static_cast<int64_t>(user));
     clear.exec();
     writer(db, user);
-  });
+  };
+  co_await database().transaction(std::move(work));
   rememberScope(table, user, scope);
 }
 

@@ -89,27 +89,25 @@ QCoro::Task<QList<CategoryModel>> CategoryRepo::searchCategories(qint64 branchId
   const QJsonObject variables{{QStringLiteral("branchId"), branchId},
                               {QStringLiteral("input"), QJsonObject{{QStringLiteral("perPage"), kPerPage},
                                                                     {QStringLiteral("includeAll"), includeAll}}}};
-  co_return co_await cachedRead<CategoryModel>(
-      kSearchCategoriesDocument, variables, QStringLiteral("searchCategories"),
-      [this, branchId](const QList<CategoryModel>& categories) {
-        detach(syncCategories(branchId, categories), QStringLiteral("category mirror"));
-      },
-      [branchId](SQLite::Database& db, qint64 user) {
-        QList<CategoryModel> categories;
-        for (const CategoryCache& row : db::selectRows<CategoryCache>(
-                 db,
-                 QStringLiteral(
-                     "SELECT * FROM categories WHERE user_id = ? AND branch_id = ? ORDER BY created_at DESC"),
-                 {user, branchId})) {
-          categories.append(row.toDomain());
-        }
-        return categories;
-      });
+  auto refresh = [this, branchId](const QList<CategoryModel>& categories) {
+    detach(syncCategories(branchId, categories), QStringLiteral("category mirror"));
+  };
+  auto readRows = [branchId](SQLite::Database& db, qint64 user) {
+    QList<CategoryModel> categories;
+    for (const CategoryCache& row : db::selectRows<CategoryCache>(
+             db,
+             QStringLiteral("SELECT * FROM categories WHERE user_id = ? AND branch_id = ? ORDER BY created_at DESC"),
+             {user, branchId})) {
+      categories.append(row.toDomain());
+    }
+    return categories;
+  };
+  co_return co_await cachedRead<CategoryModel>(kSearchCategoriesDocument, variables, QStringLiteral("searchCategories"),
+                                               std::move(refresh), std::move(readRows));
 }
 
 QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel> categories) {
-  co_await refreshMirror(categoriesKey(branchId), [branchId, categories = std::move(categories)](SQLite::Database& db,
-                                                                                                 qint64 user) {
+  auto writeRows = [branchId, categories = std::move(categories)](SQLite::Database& db, qint64 user) {
     QSet<qint64> listed;
     for (const CategoryModel& category : categories) {
       listed.insert(category.id);
@@ -171,7 +169,8 @@ QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel>
       }
     }
     return images;
-  });
+  };
+  co_await refreshMirror(categoriesKey(branchId), std::move(writeRows));
 }
 
 QCoro::Task<bool> CategoryRepo::addCategory(QJsonObject input) {

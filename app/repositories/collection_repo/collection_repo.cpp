@@ -97,35 +97,34 @@ QCoro::Task<QList<CollectionModel>> CollectionRepo::searchCollections(qint64 bra
   }
   const QString pattern = filtered ? *query : QString();
   const QJsonObject variables{{QStringLiteral("input"), input}};
-  co_return co_await cachedRead<CollectionModel>(
-      kSearchCollectionsDocument, variables, QStringLiteral("searchCollections"),
-      [this, branchId, filtered](const QList<CollectionModel>& collections) {
-        if (!filtered) {
-          detach(syncCollections(branchId, collections), QStringLiteral("collection mirror"));
-        }
-      },
-      [branchId, filtered, pattern](SQLite::Database& db, qint64 user) {
-        SQLite::Statement select(
-            db, filtered
-                    ? "SELECT * FROM collections WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
-                      "ORDER BY created_at DESC"
-                    : "SELECT * FROM collections WHERE user_id = ? AND branch_id = ? ORDER BY created_at DESC");
-        select.bind(1, static_cast<int64_t>(user));
-        select.bind(2, static_cast<int64_t>(branchId));
-        if (filtered) {
-          select.bind(3, pattern.toStdString());
-        }
-        QList<CollectionModel> collections;
-        while (select.executeStep()) {
-          collections.append(CollectionCache::read(select).toDomain());
-        }
-        return collections;
-      });
+  auto refresh = [this, branchId, filtered](const QList<CollectionModel>& collections) {
+    if (!filtered) {
+      detach(syncCollections(branchId, collections), QStringLiteral("collection mirror"));
+    }
+  };
+  auto readRows = [branchId, filtered, pattern](SQLite::Database& db, qint64 user) {
+    SQLite::Statement select(
+        db, filtered ? "SELECT * FROM collections WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
+                       "ORDER BY created_at DESC"
+                     : "SELECT * FROM collections WHERE user_id = ? AND branch_id = ? ORDER BY created_at DESC");
+    select.bind(1, static_cast<int64_t>(user));
+    select.bind(2, static_cast<int64_t>(branchId));
+    if (filtered) {
+      select.bind(3, pattern.toStdString());
+    }
+    QList<CollectionModel> collections;
+    while (select.executeStep()) {
+      collections.append(CollectionCache::read(select).toDomain());
+    }
+    return collections;
+  };
+  co_return co_await cachedRead<CollectionModel>(kSearchCollectionsDocument, variables,
+                                                 QStringLiteral("searchCollections"), std::move(refresh),
+                                                 std::move(readRows));
 }
 
 QCoro::Task<> CollectionRepo::syncCollections(qint64 branchId, QList<CollectionModel> collections) {
-  co_await refreshMirror(collectionsKey(branchId), [branchId, collections = std::move(collections)](
-                                                       SQLite::Database& db, qint64 user) {
+  auto writeRows = [branchId, collections = std::move(collections)](SQLite::Database& db, qint64 user) {
     QSet<qint64> listed;
     for (const CollectionModel& collection : collections) {
       listed.insert(collection.id);
@@ -178,7 +177,8 @@ QCoro::Task<> CollectionRepo::syncCollections(qint64 branchId, QList<CollectionM
       }
     }
     return images;
-  });
+  };
+  co_await refreshMirror(collectionsKey(branchId), std::move(writeRows));
 }
 
 QCoro::Task<CollectionModel> CollectionRepo::getCollectionById(qint64 collectionId) {

@@ -294,35 +294,34 @@ QCoro::Task<QList<ProductModel>> ProductRepo::searchProducts(qint64 branchId, st
   const QJsonObject variables{{QStringLiteral("searchProductsBranchId"), branchId},
                               {QStringLiteral("searchProductsInput"), input}};
   const QString pattern = filtered ? *query : QString();
-  co_return co_await cachedRead<ProductModel>(
-      kSearchProductsDocument, variables, QStringLiteral("searchProducts"),
-      [this, branchId, filtered](const QList<ProductModel>& products) {
-        if (!filtered) {
-          detach(syncProducts(branchId, products), QStringLiteral("product mirror"));
-        }
-      },
-      [branchId, filtered, pattern](SQLite::Database& db, qint64 user) {
-        if (!filtered) {
-          return readProductRows(db, user, branchId, QString(), {}, true);
-        }
-        // The name filter binds the query as text; the ids bind as integers.
-        QList<ProductModel> all;
-        SQLite::Statement ids(
-            db,
-            "SELECT id FROM products WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
-            "ORDER BY created_at DESC");
-        ids.bind(1, static_cast<int64_t>(user));
-        ids.bind(2, static_cast<int64_t>(branchId));
-        ids.bind(3, pattern.toStdString());
-        QList<qint64> matches;
-        while (ids.executeStep()) {
-          matches.append(ids.getColumn(0).getInt64());
-        }
-        for (qint64 id : matches) {
-          all.append(readProductRows(db, user, branchId, QStringLiteral(" AND id = ?"), {id}, true));
-        }
-        return all;
-      });
+  auto refresh = [this, branchId, filtered](const QList<ProductModel>& products) {
+    if (!filtered) {
+      detach(syncProducts(branchId, products), QStringLiteral("product mirror"));
+    }
+  };
+  auto readRows = [branchId, filtered, pattern](SQLite::Database& db, qint64 user) {
+    if (!filtered) {
+      return readProductRows(db, user, branchId, QString(), {}, true);
+    }
+    // The name filter binds the query as text; the ids bind as integers.
+    QList<ProductModel> all;
+    SQLite::Statement ids(db,
+                          "SELECT id FROM products WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
+                          "ORDER BY created_at DESC");
+    ids.bind(1, static_cast<int64_t>(user));
+    ids.bind(2, static_cast<int64_t>(branchId));
+    ids.bind(3, pattern.toStdString());
+    QList<qint64> matches;
+    while (ids.executeStep()) {
+      matches.append(ids.getColumn(0).getInt64());
+    }
+    for (qint64 id : matches) {
+      all.append(readProductRows(db, user, branchId, QStringLiteral(" AND id = ?"), {id}, true));
+    }
+    return all;
+  };
+  co_return co_await cachedRead<ProductModel>(kSearchProductsDocument, variables, QStringLiteral("searchProducts"),
+                                              std::move(refresh), std::move(readRows));
 }
 
 QCoro::Task<QList<ProductModel>> ProductRepo::searchProductDrafts(qint64 branchId, std::optional<qint64> productId) {
@@ -331,13 +330,15 @@ QCoro::Task<QList<ProductModel>> ProductRepo::searchProductDrafts(qint64 branchI
     input.insert(QStringLiteral("productId"), *productId);
   }
   const QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input}};
-  co_return co_await cachedRead<ProductModel>(
-      kSearchProductDraftsDocument, variables, QStringLiteral("searchProductDrafts"), [](const QList<ProductModel>&) {},
-      [branchId, productId](SQLite::Database& db, qint64 user) {
-        return productId ? readProductRows(db, user, branchId, QStringLiteral(" AND is_draft = 1 AND id = ?"),
-                                           {*productId}, false)
-                         : readProductRows(db, user, branchId, QStringLiteral(" AND is_draft = 1"), {}, false);
-      });
+  auto refresh = [](const QList<ProductModel>&) {};
+  auto readRows = [branchId, productId](SQLite::Database& db, qint64 user) {
+    return productId ? readProductRows(db, user, branchId, QStringLiteral(" AND is_draft = 1 AND id = ?"), {*productId},
+                                       false)
+                     : readProductRows(db, user, branchId, QStringLiteral(" AND is_draft = 1"), {}, false);
+  };
+  co_return co_await cachedRead<ProductModel>(kSearchProductDraftsDocument, variables,
+                                              QStringLiteral("searchProductDrafts"), std::move(refresh),
+                                              std::move(readRows));
 }
 
 QCoro::Task<ProductModel> ProductRepo::getProductById(qint64 productId, std::optional<qint64> branchId) {
@@ -365,38 +366,38 @@ QCoro::Task<ProductModel> ProductRepo::getProductById(qint64 productId, std::opt
 
 QCoro::Task<QList<ProductTypeModel>> ProductRepo::searchProductTypes(qint64 branchId) {
   const QJsonObject variables{{QStringLiteral("input"), QJsonObject{{QStringLiteral("branchId"), branchId}}}};
+  auto refresh = [this, branchId](const QList<ProductTypeModel>& types) {
+    detach(syncProductTypes(branchId, types), QStringLiteral("product type mirror"));
+  };
+  auto readRows = [](SQLite::Database& db, qint64 user) {
+    QList<ProductTypeModel> types;
+    for (const ProductTypeCache& row : db::selectRows<ProductTypeCache>(
+             db, QStringLiteral("SELECT * FROM product_types WHERE user_id = ?"), {user})) {
+      types.append(row.toDomain());
+    }
+    return types;
+  };
   co_return co_await cachedRead<ProductTypeModel>(
-      kSearchProductTypesDocument, variables, QStringLiteral("searchProductTypes"),
-      [this, branchId](const QList<ProductTypeModel>& types) {
-        detach(syncProductTypes(branchId, types), QStringLiteral("product type mirror"));
-      },
-      [](SQLite::Database& db, qint64 user) {
-        QList<ProductTypeModel> types;
-        for (const ProductTypeCache& row : db::selectRows<ProductTypeCache>(
-                 db, QStringLiteral("SELECT * FROM product_types WHERE user_id = ?"), {user})) {
-          types.append(row.toDomain());
-        }
-        return types;
-      },
-      Scope(qMakePair(QStringLiteral("product_types"), QString::number(branchId))));
+      kSearchProductTypesDocument, variables, QStringLiteral("searchProductTypes"), std::move(refresh),
+      std::move(readRows), Scope(qMakePair(QStringLiteral("product_types"), QString::number(branchId))));
 }
 
 QCoro::Task<QList<DepartmentTypeModel>> ProductRepo::getDepartmentTypesByBranch(qint64 branchId) {
   const QJsonObject variables{{QStringLiteral("branchId"), branchId}};
+  auto refresh = [this, branchId](const QList<DepartmentTypeModel>& types) {
+    detach(syncDepartmentTypes(branchId, types), QStringLiteral("department type mirror"));
+  };
+  auto readRows = [](SQLite::Database& db, qint64 user) {
+    QList<DepartmentTypeModel> types;
+    for (const DepartmentTypeCache& row : db::selectRows<DepartmentTypeCache>(
+             db, QStringLiteral("SELECT * FROM department_types WHERE user_id = ?"), {user})) {
+      types.append(row.toDomain());
+    }
+    return types;
+  };
   co_return co_await cachedRead<DepartmentTypeModel>(
-      kDepartmentTypesDocument, variables, QStringLiteral("getDepartmentTypesByBranch"),
-      [this, branchId](const QList<DepartmentTypeModel>& types) {
-        detach(syncDepartmentTypes(branchId, types), QStringLiteral("department type mirror"));
-      },
-      [](SQLite::Database& db, qint64 user) {
-        QList<DepartmentTypeModel> types;
-        for (const DepartmentTypeCache& row : db::selectRows<DepartmentTypeCache>(
-                 db, QStringLiteral("SELECT * FROM department_types WHERE user_id = ?"), {user})) {
-          types.append(row.toDomain());
-        }
-        return types;
-      },
-      Scope(qMakePair(QStringLiteral("department_types"), QString::number(branchId))));
+      kDepartmentTypesDocument, variables, QStringLiteral("getDepartmentTypesByBranch"), std::move(refresh),
+      std::move(readRows), Scope(qMakePair(QStringLiteral("department_types"), QString::number(branchId))));
 }
 
 QCoro::Task<std::optional<QList<OrderTypeModel>>> ProductRepo::fetchOrderTypes(std::optional<qint64> branchTypeId) {
@@ -423,7 +424,7 @@ QCoro::Task<std::optional<QList<OrderTypeModel>>> ProductRepo::fetchOrderTypes(s
 
 QCoro::Task<QList<OrderTypeModel>> ProductRepo::getPublicOrderTypes(std::optional<qint64> branchTypeId) {
   const Scope scope = qMakePair(QStringLiteral("order_types"), scopeOf(branchTypeId));
-  const auto reader = [](SQLite::Database& db, qint64 user) {
+  auto reader = [](SQLite::Database& db, qint64 user) {
     QList<OrderTypeModel> types;
     for (const OrderTypeCache& row :
          db::selectRows<OrderTypeCache>(db, QStringLiteral("SELECT * FROM order_types WHERE user_id = ?"), {user})) {
@@ -438,14 +439,13 @@ QCoro::Task<QList<OrderTypeModel>> ProductRepo::getPublicOrderTypes(std::optiona
       co_return std::move(*list);
     }
   }
-  co_return co_await readCached<OrderTypeModel>(reader, scope);
+  co_return co_await readCached<OrderTypeModel>(std::move(reader), scope);
 }
 
 // ---- mirror refreshes -----------------------------------------------------------------------------
 
 QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> products) {
-  co_await refreshMirror(productsKey(branchId), [branchId, products = std::move(products)](SQLite::Database& db,
-                                                                                           qint64 user) {
+  auto writeRows = [branchId, products = std::move(products)](SQLite::Database& db, qint64 user) {
     QSet<qint64> listed;
     for (const ProductModel& product : products) {
       listed.insert(product.id);
@@ -539,56 +539,53 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
       }
     }
     return images;
-  });
+  };
+  co_await refreshMirror(productsKey(branchId), std::move(writeRows));
 }
 
 QCoro::Task<> ProductRepo::syncProductTypes(qint64 branchId, QList<ProductTypeModel> types) {
-  co_await replaceForUser(
-      QStringLiteral("product_types"), QString::number(branchId),
-      [types = std::move(types)](SQLite::Database& db, qint64 user) {
-        SQLite::Statement insert(db, db::replaceStatement(QStringLiteral("product_types"),
-                                                          {QStringLiteral("id"), QStringLiteral("name"),
-                                                           QStringLiteral("branch_type_id"), QStringLiteral("style_id"),
-                                                           QStringLiteral("class_name"), QStringLiteral("created_at"),
-                                                           QStringLiteral("updated_at"), QStringLiteral("user_id")})
-                                         .toStdString());
-        for (const ProductTypeModel& type : types) {
-          bindAll(insert,
-                  {type.id, nullableText(type.name), nullableInt(type.branchTypeId), nullableInt(type.styleId),
-                   nullableText(type.className), nullableText(type.createdAt), nullableText(type.updatedAt), user});
-          insert.exec();
-        }
-      });
+  auto writeRows = [types = std::move(types)](SQLite::Database& db, qint64 user) {
+    SQLite::Statement insert(db, db::replaceStatement(QStringLiteral("product_types"),
+                                                      {QStringLiteral("id"), QStringLiteral("name"),
+                                                       QStringLiteral("branch_type_id"), QStringLiteral("style_id"),
+                                                       QStringLiteral("class_name"), QStringLiteral("created_at"),
+                                                       QStringLiteral("updated_at"), QStringLiteral("user_id")})
+                                     .toStdString());
+    for (const ProductTypeModel& type : types) {
+      bindAll(insert, {type.id, nullableText(type.name), nullableInt(type.branchTypeId), nullableInt(type.styleId),
+                       nullableText(type.className), nullableText(type.createdAt), nullableText(type.updatedAt), user});
+      insert.exec();
+    }
+  };
+  co_await replaceForUser(QStringLiteral("product_types"), QString::number(branchId), std::move(writeRows));
 }
 
 QCoro::Task<> ProductRepo::syncDepartmentTypes(qint64 branchId, QList<DepartmentTypeModel> types) {
-  co_await replaceForUser(QStringLiteral("department_types"), QString::number(branchId),
-                          [types = std::move(types)](SQLite::Database& db, qint64 user) {
-                            SQLite::Statement insert(
-                                db, db::replaceStatement(QStringLiteral("department_types"),
-                                                         {QStringLiteral("id"), QStringLiteral("name"),
-                                                          QStringLiteral("short_name"), QStringLiteral("user_id")})
-                                        .toStdString());
-                            for (const DepartmentTypeModel& type : types) {
-                              bindAll(insert, {type.id, type.name, type.shortName, user});
-                              insert.exec();
-                            }
-                          });
+  auto writeRows = [types = std::move(types)](SQLite::Database& db, qint64 user) {
+    SQLite::Statement insert(db, db::replaceStatement(QStringLiteral("department_types"),
+                                                      {QStringLiteral("id"), QStringLiteral("name"),
+                                                       QStringLiteral("short_name"), QStringLiteral("user_id")})
+                                     .toStdString());
+    for (const DepartmentTypeModel& type : types) {
+      bindAll(insert, {type.id, type.name, type.shortName, user});
+      insert.exec();
+    }
+  };
+  co_await replaceForUser(QStringLiteral("department_types"), QString::number(branchId), std::move(writeRows));
 }
 
 QCoro::Task<> ProductRepo::syncOrderTypes(std::optional<qint64> branchTypeId, QList<OrderTypeModel> types) {
-  co_await replaceForUser(QStringLiteral("order_types"), scopeOf(branchTypeId),
-                          [types = std::move(types)](SQLite::Database& db, qint64 user) {
-                            SQLite::Statement insert(
-                                db, db::replaceStatement(QStringLiteral("order_types"),
-                                                         {QStringLiteral("id"), QStringLiteral("name"),
-                                                          QStringLiteral("updated_at"), QStringLiteral("user_id")})
-                                        .toStdString());
-                            for (const OrderTypeModel& type : types) {
-                              bindAll(insert, {type.id, type.name, nullableText(type.updatedAt), user});
-                              insert.exec();
-                            }
-                          });
+  auto writeRows = [types = std::move(types)](SQLite::Database& db, qint64 user) {
+    SQLite::Statement insert(db, db::replaceStatement(QStringLiteral("order_types"),
+                                                      {QStringLiteral("id"), QStringLiteral("name"),
+                                                       QStringLiteral("updated_at"), QStringLiteral("user_id")})
+                                     .toStdString());
+    for (const OrderTypeModel& type : types) {
+      bindAll(insert, {type.id, type.name, nullableText(type.updatedAt), user});
+      insert.exec();
+    }
+  };
+  co_await replaceForUser(QStringLiteral("order_types"), scopeOf(branchTypeId), std::move(writeRows));
 }
 
 // ---- writes ---------------------------------------------------------------------------------------

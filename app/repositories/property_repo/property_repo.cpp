@@ -54,25 +54,25 @@ QCoro::Task<QList<PropertyModel>> PropertyRepo::fetchTables(qint64 branchId) {
                               {QStringLiteral("filter"), QJsonObject{{QStringLiteral("page"), 1},
                                                                      {QStringLiteral("perPage"), kPerPage},
                                                                      {QStringLiteral("query"), QString()}}}};
-  co_return co_await cachedRead<PropertyModel>(
-      kGetTablesDocument, variables, QStringLiteral("properties"),
-      [this, branchId](const QList<PropertyModel>& tables) {
-        detach(syncTables(branchId, tables), QStringLiteral("table mirror"));
-      },
-      [](SQLite::Database& db, qint64 user) {
-        QList<PropertyModel> tables;
-        for (const PropertyCache& row : db::selectRows<PropertyCache>(
-                 db, QStringLiteral("SELECT * FROM properties WHERE user_id = ? ORDER BY created_at DESC"), {user})) {
-          tables.append(row.toDomain());
-        }
-        return tables;
-      },
-      Scope(qMakePair(kTable, QString::number(branchId))));
+  auto refresh = [this, branchId](const QList<PropertyModel>& tables) {
+    detach(syncTables(branchId, tables), QStringLiteral("table mirror"));
+  };
+  auto readRows = [](SQLite::Database& db, qint64 user) {
+    QList<PropertyModel> tables;
+    for (const PropertyCache& row : db::selectRows<PropertyCache>(
+             db, QStringLiteral("SELECT * FROM properties WHERE user_id = ? ORDER BY created_at DESC"), {user})) {
+      tables.append(row.toDomain());
+    }
+    return tables;
+  };
+  co_return co_await cachedRead<PropertyModel>(kGetTablesDocument, variables, QStringLiteral("properties"),
+                                               std::move(refresh), std::move(readRows),
+                                               Scope(qMakePair(kTable, QString::number(branchId))));
 }
 
 QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tables) {
   const QString key = propertiesKey(branchId);
-  co_await refreshMirror(key, [tables = std::move(tables)](SQLite::Database& db, qint64 user) {
+  auto writeRows = [tables = std::move(tables)](SQLite::Database& db, qint64 user) {
     QSet<qint64> listed;
     for (const PropertyModel& table : tables) {
       listed.insert(table.id);
@@ -116,7 +116,8 @@ QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tab
       upsert.exec();
     }
     return QList<ImageRefresh>();
-  });
+  };
+  co_await refreshMirror(key, std::move(writeRows));
   // The table now holds this branch's tables only (the refresh removed every other branch's).
   if (sync().state(key) == SyncState::completed) {
     if (const std::optional<qint64> user = co_await storage().getUserId()) {
