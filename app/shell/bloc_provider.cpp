@@ -3,8 +3,15 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
+#include "blocs/category_bloc/category_bloc.h"
+#include "blocs/category_image_bloc/category_image_bloc.h"
+#include "blocs/collection_bloc/collection_bloc.h"
+#include "blocs/collection_detail_bloc/collection_detail_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
+#include "blocs/property_bloc/property_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "core/network/graphql_service.h"
@@ -15,9 +22,13 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
+#include "repositories/category_repo/category_repo.h"
+#include "repositories/collection_repo/collection_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
+#include "repositories/product_repo/product_repo.h"
 #include "repositories/profile_repo/user_repo.h"
+#include "repositories/property_repo/property_repo.h"
 
 namespace velto {
 
@@ -54,6 +65,20 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
         return std::make_unique<PosSessionBloc>(authRepo, graphql, posMode, storage);
       },
       [](PosSessionBloc& bloc) { bloc.add(CheckSession{}); });
+  // The catalogue's state holders (MainApp makes the product, setup and category holders forget
+  // their last branch on sign-out).
+  providers.add<ProductBloc>([](Providers& p) { return std::make_unique<ProductBloc>(p.read<ProductRepo>()); });
+  providers.add<ProductSetupBloc>(
+      [](Providers& p) { return std::make_unique<ProductSetupBloc>(p.read<CategoryRepo>(), p.read<ProductRepo>()); });
+  providers.add<CategoryBloc>([](Providers& p) { return std::make_unique<CategoryBloc>(p.read<CategoryRepo>()); });
+  providers.add<CategoryImageBloc>(
+      [](Providers& p) { return std::make_unique<CategoryImageBloc>(p.read<CategoryRepo>()); });
+  providers.add<IconBloc>([](Providers& p) { return std::make_unique<IconBloc>(p.read<CategoryRepo>()); });
+  providers.add<CollectionBloc>(
+      [](Providers& p) { return std::make_unique<CollectionBloc>(p.read<CollectionRepo>()); });
+  providers.add<CollectionDetailBloc>(
+      [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
+  providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });
 }
 
 }  // namespace velto

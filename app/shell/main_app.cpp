@@ -2,7 +2,10 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/category_bloc/category_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "core/logging/log_categories.h"
@@ -98,8 +101,12 @@ void MainApp::onAuthState() {
     m_rolePerson.reset();
     clearRole();
     m_providers.read<SocketBloc>().add(SocketDisconnect{});
-    // The order, order-history, product, category, draft, product-setup and notification state
-    // holders forget their last branch here once they are part of the application.
+    // The catalogue holders forget their last branch, so the next sign-in loads afresh. The order,
+    // order-history, draft and notification state holders join them once they are part of the
+    // application.
+    m_providers.read<ProductBloc>().clearLastBranchId();
+    m_providers.read<ProductSetupBloc>().clearLastBranchId();
+    m_providers.read<CategoryBloc>().clearLastBranchId();
   }
 }
 

@@ -10,10 +10,14 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
+#include "repositories/category_repo/category_repo.h"
+#include "repositories/collection_repo/collection_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
 #include "repositories/order_repo/order_repo.h"
+#include "repositories/product_repo/product_repo.h"
 #include "repositories/profile_repo/user_repo.h"
+#include "repositories/property_repo/property_repo.h"
 
 namespace velto {
 
@@ -44,6 +48,13 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.addValue<SyncService>(record.syncService);
   providers.addValue<AppDatabase>(record.database);
   providers.addValue<PosModeService>(record.posModeService);
+
+  // The catalogue: products, categories, collections and dining tables, each mirrored into the store.
+  const CatalogueServices catalogue{graphql, record.database, record.syncService, storage, record.connectivityService};
+  providers.add<ProductRepo>([catalogue](Providers&) { return std::make_unique<ProductRepo>(catalogue); });
+  providers.add<CategoryRepo>([catalogue](Providers&) { return std::make_unique<CategoryRepo>(catalogue); });
+  providers.add<CollectionRepo>([catalogue](Providers&) { return std::make_unique<CollectionRepo>(catalogue); });
+  providers.add<PropertyRepo>([catalogue](Providers&) { return std::make_unique<PropertyRepo>(catalogue); });
 }
 
 }  // namespace velto

@@ -3,6 +3,7 @@ import { readBody, send } from './http/util.js';
 import { UNAUTHORIZED_FORMS } from './faults.js';
 import { completeNotification } from './resolvers/main/notification.js';
 import { normalizeEmail } from './resolvers/main/auth.js';
+import { fillBranch } from './resolvers/main/product.js';
 
 const SETTINGS = {
   accessTokenTtlSeconds: 'number',
@@ -58,6 +59,18 @@ export function createControlHandler(app) {
     'DELETE /journal': () => {
       app.journal.clear();
       return { ok: true };
+    },
+
+    // Fills a branch with generated products (3 variants × 2 price lines and a picture each).
+    'POST /catalogue/fill': async (req) => {
+      const body = await jsonBody(req);
+      const count = Number(body.count);
+      if (!Number.isInteger(count) || count < 1 || count > 100000) throw new HttpError(400, 'count must be an integer from 1 to 100000');
+      try {
+        return fillBranch(app.store, { branchId: Number(body.branchId), count, variants: body.variants ?? 3, pricings: body.pricings ?? 2 });
+      } catch (err) {
+        throw new HttpError(404, err.message);
+      }
     },
 
     'GET /faults': () => ({ faults: app.faults.list() }),

@@ -4,9 +4,8 @@
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "branch_fakes.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
 #include "repositories/member_repo/member_repo.h"
@@ -18,6 +17,7 @@
 #include "support/test_registry.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,16 +1,15 @@
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 
+#include "core/logging/log_categories.h"
+
 #include "core/utils/error_handler.h"
 #include "repositories/branch_repo/branch_repo.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <stdexcept>
 
 namespace velto {
-
-Q_DECLARE_LOGGING_CATEGORY(lcBranch)
 
 namespace {
 

@@ -1,19 +1,21 @@
 #include "screens/branch/branch_creation_screen.h"
 
+#include "core/logging/log_categories.h"
+
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
+#include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
-#include "core/utils/connectivity_guard.h"
 #include "core/utils/detach.h"
 #include "engine/messenger.h"
 #include "screens/branch/branch_widgets.h"
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
 #include "widgets/text_field_base.h"
 
 #include <QAbstractItemView>
@@ -23,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -35,8 +36,6 @@
 #include <algorithm>
 
 namespace velto {
-
-Q_DECLARE_LOGGING_CATEGORY(lcBranch)
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
+#include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
-#include "core/utils/connectivity_guard.h"
 #include "core/utils/detach.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/network_avatar.h"
 #include "widgets/permission_dialog.h"
+#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

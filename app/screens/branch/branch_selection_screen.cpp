@@ -1,15 +1,15 @@
 #include "screens/branch/branch_selection_screen.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
 #include "core/themes/app_theme.h"
 #include "screens/branch/branch_type_bottom_sheet.h"
 #include "screens/branch/branch_widgets.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QFrame>

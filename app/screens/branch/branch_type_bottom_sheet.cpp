@@ -1,14 +1,14 @@
 #include "screens/branch/branch_type_bottom_sheet.h"
 
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
 #include "core/themes/app_theme.h"
 #include "screens/branch/branch_widgets.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
 #include "widgets/sheet_header.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "screens/order_dashboard/order_dashboard_screen.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
-#include "core/main_helper/providers.h"
+#include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/router/app_router.h"
 #include "core/themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/category_model/category_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+struct CategoryInitial {
+  bool operator==(const CategoryInitial&) const = default;
+};
+struct CategoryLoading {
+  bool operator==(const CategoryLoading&) const = default;
+};
+struct CategoryLoaded {
+  QList<CategoryModel> categories;     // the list to show
+  QList<CategoryModel> allCategories;  // the whole list of the branch
+  bool isRefreshing = false;
+  bool operator==(const CategoryLoaded&) const = default;
+};
+struct CategorySuccess {
+  QString message;
+  bool operator==(const CategorySuccess&) const = default;
+};
+struct CategoryError {
+  QString message;
+  bool operator==(const CategoryError&) const = default;
+};
+
+using CategoryState = std::variant<CategoryInitial, CategoryLoading, CategoryLoaded, CategorySuccess, CategoryError>;
+
+// `success(message)` for CategorySuccess, `error(message)` for CategoryError, `orElse()` otherwise.
+template <typename R, typename OnSuccess, typename OnError, typename OrElse>
+R maybeWhen(const CategoryState& state, OnSuccess success, OnError error, OrElse orElse) {
+  if (const auto* s = std::get_if<CategorySuccess>(&state)) {
+    return success(s->message);
+  }
+  if (const auto* e = std::get_if<CategoryError>(&state)) {
+    return error(e->message);
+  }
+  return orElse();
+}
+
+}  // namespace velto

@@ -1,0 +1,59 @@
+#include "blocs/category_image_bloc/category_image_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/category_repo/category_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+CategoryImageBloc::CategoryImageBloc(CategoryRepo& repo, QObject* parent)
+    : Bloc(CategoryImageInitial{}, parent), m_repo(repo) {
+  on<FetchImages>(&CategoryImageBloc::onFetch);
+}
+
+QCoro::Task<> CategoryImageBloc::onFetch(FetchImages) {
+  QPointer self(this);
+  emit(CategoryImageLoading{});
+  std::exception_ptr failure;
+  QList<CategoryImageModel> images;
+  try {
+    images = co_await m_repo.searchCategoryImages();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    emit(CategoryImageError{ErrorHandler::formatError(failure, kFetchFailed)});
+  } else {
+    emit(CategoryImageSuccess{std::move(images)});
+  }
+}
+
+IconBloc::IconBloc(CategoryRepo& repo, QObject* parent) : Bloc(IconInitial{}, parent), m_repo(repo) {
+  on<FetchIcons>(&IconBloc::onFetch);
+}
+
+QCoro::Task<> IconBloc::onFetch(FetchIcons) {
+  QPointer self(this);
+  emit(IconLoading{});
+  std::exception_ptr failure;
+  QList<CategoryIconModel> icons;
+  try {
+    icons = co_await m_repo.getIcons();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    emit(IconError{ErrorHandler::formatError(failure, kFetchFailed)});
+  } else {
+    emit(IconLoaded{std::move(icons)});
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/bloc/bloc.h"
+#include "models/category_model/category_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+class CategoryRepo;
+
+struct FetchImages {
+  bool operator==(const FetchImages&) const = default;
+};
+using CategoryImageEvent = std::variant<FetchImages>;
+
+struct CategoryImageInitial {
+  bool operator==(const CategoryImageInitial&) const = default;
+};
+struct CategoryImageLoading {
+  bool operator==(const CategoryImageLoading&) const = default;
+};
+struct CategoryImageSuccess {
+  QList<CategoryImageModel> images;
+  bool operator==(const CategoryImageSuccess&) const = default;
+};
+struct CategoryImageError {
+  QString error;
+  bool operator==(const CategoryImageError&) const = default;
+};
+using CategoryImageState =
+    std::variant<CategoryImageInitial, CategoryImageLoading, CategoryImageSuccess, CategoryImageError>;
+
+// `loading()`, `success(images)`, `error(text)` for their states, `orElse()` otherwise.
+template <typename R, typename OnLoading, typename OnSuccess, typename OnError, typename OrElse>
+R maybeWhen(const CategoryImageState& state, OnLoading loading, OnSuccess success, OnError error, OrElse orElse) {
+  if (std::holds_alternative<CategoryImageLoading>(state)) {
+    return loading();
+  }
+  if (const auto* s = std::get_if<CategoryImageSuccess>(&state)) {
+    return success(s->images);
+  }
+  if (const auto* e = std::get_if<CategoryImageError>(&state)) {
+    return error(e->error);
+  }
+  return orElse();
+}
+
+// The server's category picture gallery.
+class CategoryImageBloc : public Bloc<CategoryImageEvent, CategoryImageState> {
+  Q_OBJECT
+ public:
+  static inline const QString kFetchFailed =
+      QStringLiteral("We had trouble processing the category image. Please try again.");
+  explicit CategoryImageBloc(CategoryRepo& repo, QObject* parent = nullptr);
+
+ private:
+  QCoro::Task<> onFetch(FetchImages event);
+  CategoryRepo& m_repo;
+};
+
+struct FetchIcons {
+  bool operator==(const FetchIcons&) const = default;
+};
+using IconEvent = std::variant<FetchIcons>;
+
+struct IconInitial {
+  bool operator==(const IconInitial&) const = default;
+};
+struct IconLoading {
+  bool operator==(const IconLoading&) const = default;
+};
+struct IconLoaded {
+  QList<CategoryIconModel> icons;
+  bool operator==(const IconLoaded&) const = default;
+};
+struct IconError {
+  QString message;
+  bool operator==(const IconError&) const = default;
+};
+using IconState = std::variant<IconInitial, IconLoading, IconLoaded, IconError>;
+
+// The server's icon list for categories.
+class IconBloc : public Bloc<IconEvent, IconState> {
+  Q_OBJECT
+ public:
+  static inline const QString kFetchFailed = QStringLiteral("Failed to fetch icons");
+  explicit IconBloc(CategoryRepo& repo, QObject* parent = nullptr);
+
+ private:
+  QCoro::Task<> onFetch(FetchIcons event);
+  CategoryRepo& m_repo;
+};
+
+}  // namespace velto

@@ -1,0 +1,57 @@
+#include "blocs/collection_detail_bloc/collection_detail_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/collection_repo/collection_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+CollectionDetailBloc::CollectionDetailBloc(CollectionRepo& repo, QObject* parent)
+    : Bloc(collection_detail::Initial{}, parent), m_repo(repo) {
+  on<FetchCollectionDetail>(&CollectionDetailBloc::onFetch);
+  on<DeleteCollection>(&CollectionDetailBloc::onDelete);
+}
+
+QCoro::Task<> CollectionDetailBloc::onFetch(FetchCollectionDetail event) {
+  QPointer self(this);
+  if (!std::holds_alternative<collection_detail::Loaded>(state())) {
+    emit(collection_detail::Loading{});
+  }
+  std::exception_ptr failure;
+  std::optional<CollectionModel> collection;
+  try {
+    collection = co_await m_repo.getCollectionById(event.collectionId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    emit(collection_detail::Error{ErrorHandler::formatError(failure, kFetchFailed)});
+  } else {
+    emit(collection_detail::Loaded{std::move(*collection)});
+  }
+}
+
+QCoro::Task<> CollectionDetailBloc::onDelete(DeleteCollection event) {
+  QPointer self(this);
+  emit(collection_detail::Loading{});
+  std::exception_ptr failure;
+  try {
+    co_await m_repo.deleteCollection(event.collectionId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    emit(collection_detail::Error{ErrorHandler::formatError(failure, kDeleteFailed)});
+  } else {
+    emit(collection_detail::DeleteSuccess{});
+  }
+}
+
+}  // namespace velto

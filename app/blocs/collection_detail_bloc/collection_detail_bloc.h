@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/bloc/bloc.h"
+#include "models/collection_model/collection_model.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+class CollectionRepo;
+
+struct FetchCollectionDetail {
+  qint64 collectionId = 0;
+  bool operator==(const FetchCollectionDetail&) const = default;
+};
+struct DeleteCollection {
+  qint64 collectionId = 0;
+  bool operator==(const DeleteCollection&) const = default;
+};
+using CollectionDetailEvent = std::variant<FetchCollectionDetail, DeleteCollection>;
+
+namespace collection_detail {
+struct Initial {
+  bool operator==(const Initial&) const = default;
+};
+struct Loading {
+  bool operator==(const Loading&) const = default;
+};
+struct Loaded {
+  CollectionModel collection;
+  bool operator==(const Loaded&) const = default;
+};
+struct Error {
+  QString message;
+  bool operator==(const Error&) const = default;
+};
+struct DeleteSuccess {
+  bool operator==(const DeleteSuccess&) const = default;
+};
+}  // namespace collection_detail
+
+using CollectionDetailState =
+    std::variant<collection_detail::Initial, collection_detail::Loading, collection_detail::Loaded,
+                 collection_detail::Error, collection_detail::DeleteSuccess>;
+
+// One collection with its products, and its deletion.
+class CollectionDetailBloc : public Bloc<CollectionDetailEvent, CollectionDetailState> {
+  Q_OBJECT
+ public:
+  static inline const QString kFetchFailed = QStringLiteral("Failed to fetch collection details");
+  static inline const QString kDeleteFailed = QStringLiteral("Failed to delete collection");
+
+  explicit CollectionDetailBloc(CollectionRepo& repo, QObject* parent = nullptr);
+
+ private:
+  QCoro::Task<> onFetch(FetchCollectionDetail event);
+  QCoro::Task<> onDelete(DeleteCollection event);
+
+  CollectionRepo& m_repo;
+};
+
+}  // namespace velto

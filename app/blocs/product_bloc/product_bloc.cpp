@@ -1,0 +1,165 @@
+#include "blocs/product_bloc/product_bloc.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/error_handler.h"
+#include "repositories/product_repo/product_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+namespace {
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString text(const std::optional<QString>& value) { return value ? *value : QStringLiteral("null"); }
+}  // namespace
+
+QString toString(const ProductEvent& event) {
+  return std::visit(
+      [](const auto& e) -> QString {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, FetchProducts>) {
+          return QStringLiteral("ProductEvent.fetchProducts(branchId: %1, query: %2)")
+              .arg(e.branchId)
+              .arg(text(e.query));
+        } else if constexpr (std::is_same_v<E, DeleteProduct>) {
+          return QStringLiteral("ProductEvent.deleteProduct(productId: %1)").arg(e.productId);
+        } else if constexpr (std::is_same_v<E, DeleteVariant>) {
+          return QStringLiteral("ProductEvent.deleteVariant(variantId: %1)").arg(e.variantId);
+        } else {
+          return QStringLiteral("ProductEvent.deletePricing(pricingId: %1)").arg(e.pricingId);
+        }
+      },
+      event);
+}
+
+QString toString(const ProductState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, ProductInitial>) {
+          return QStringLiteral("ProductState.initial()");
+        } else if constexpr (std::is_same_v<S, ProductLoading>) {
+          return QStringLiteral("ProductState.loading()");
+        } else if constexpr (std::is_same_v<S, ProductLoaded>) {
+          return QStringLiteral("ProductState.loaded(products: [%1 products], isRefreshing: %2, query: %3)")
+              .arg(s.products.size())
+              .arg(flag(s.isRefreshing), text(s.query));
+        } else if constexpr (std::is_same_v<S, ProductSuccess>) {
+          return QStringLiteral("ProductState.success(message: %1)").arg(s.message);
+        } else {
+          return QStringLiteral("ProductState.failure(message: %1)").arg(s.message);
+        }
+      },
+      state);
+}
+
+ProductBloc::ProductBloc(ProductRepo& repo, QObject* parent) : Bloc(ProductInitial{}, parent), m_repo(repo) {
+  on<FetchProducts>(&ProductBloc::onFetch);
+  on<DeleteProduct>(&ProductBloc::onDeleteProduct);
+  on<DeleteVariant>(&ProductBloc::onDeleteVariant);
+  on<DeletePricing>(&ProductBloc::onDeletePricing);
+}
+
+QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
+  QPointer self(this);
+  const ProductState start = state();
+  const auto* held = std::get_if<ProductLoaded>(&start);
+  if (held && m_lastBranchId == event.branchId) {
+    emit(ProductLoaded{held->products, true, held->query});
+  } else {
+    emit(ProductLoading{});
+    co_await Clock::current().sleep(std::chrono::milliseconds(300));
+    if (!self) {
+      co_return;
+    }
+  }
+  m_lastBranchId = event.branchId;
+  std::exception_ptr failure;
+  QList<ProductModel> products;
+  try {
+    products = co_await m_repo.searchProducts(event.branchId, event.query);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (!failure) {
+    emit(ProductLoaded{std::move(products), false, event.query});
+    co_return;
+  }
+  emit(ProductFailure{ErrorHandler::formatError(failure, kFetchFailed)});
+  if (held) {
+    emit(ProductLoaded{held->products, false, held->query});
+  }
+}
+
+QCoro::Task<> ProductBloc::onDeleteProduct(DeleteProduct event) {
+  QPointer self(this);
+  const ProductState start = state();
+  const auto* held = std::get_if<ProductLoaded>(&start);
+  if (held) {
+    emit(ProductLoaded{held->products, true, held->query});
+  } else {
+    emit(ProductLoading{});
+  }
+  std::exception_ptr failure;
+  try {
+    co_await m_repo.deleteProduct(event.productId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    emit(ProductFailure{ErrorHandler::formatError(failure, kDeleteProductFailed)});
+    if (held) {
+      emit(ProductLoaded{held->products, false, held->query});
+    }
+    co_return;
+  }
+  emit(ProductSuccess{kProductDeleted});
+  if (held) {
+    QList<ProductModel> remaining;
+    for (const ProductModel& product : held->products) {
+      if (product.id != event.productId) {
+        remaining.append(product);
+      }
+    }
+    emit(ProductLoaded{std::move(remaining), false, held->query});
+  }
+}
+
+QCoro::Task<> ProductBloc::onDeleteVariant(DeleteVariant event) { co_await deletePart(true, event.variantId); }
+
+QCoro::Task<> ProductBloc::onDeletePricing(DeletePricing event) { co_await deletePart(false, event.pricingId); }
+
+QCoro::Task<> ProductBloc::deletePart(bool variant, qint64 id) {
+  QPointer self(this);
+  const ProductState start = state();
+  const auto* held = std::get_if<ProductLoaded>(&start);
+  std::exception_ptr failure;
+  try {
+    if (variant) {
+      co_await m_repo.deleteVariant(id);
+    } else {
+      co_await m_repo.deletePricing(id);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    emit(ProductFailure{ErrorHandler::formatError(failure, variant ? kDeleteVariantFailed : kDeletePricingFailed)});
+  } else {
+    emit(ProductSuccess{variant ? kVariantDeleted : kPricingDeleted});
+  }
+  if (held) {
+    emit(ProductLoaded{held->products, false, held->query});
+  }
+}
+
+}  // namespace velto

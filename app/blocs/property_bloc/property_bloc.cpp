@@ -1,0 +1,119 @@
+#include "blocs/property_bloc/property_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/property_repo/property_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+PropertyBloc::PropertyBloc(PropertyRepo& repo, QObject* parent) : Bloc(PropertyInitial{}, parent), m_repo(repo) {
+  on<FetchProperties>(&PropertyBloc::onFetch);
+  on<FetchPropertyTypes>(&PropertyBloc::onFetchTypes);
+  on<CreateProperty>(&PropertyBloc::onCreate);
+  on<UpdateProperty>(&PropertyBloc::onUpdate);
+  on<DeleteProperty>(&PropertyBloc::onDelete);
+}
+
+QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
+  QPointer self(this);
+  m_lastBranchId = event.branchId;
+  const bool wasLoaded = std::holds_alternative<PropertyLoaded>(state());
+  if (const auto* held = std::get_if<PropertyLoaded>(&state())) {
+    emit(PropertyLoaded{held->properties, held->propertyTypes, true});
+  } else {
+    emit(PropertyLoading{});
+  }
+  std::exception_ptr failure;
+  QList<PropertyModel> tables;
+  try {
+    tables = co_await m_repo.fetchTables(event.branchId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (!failure) {
+    m_keptTables = tables;
+    emit(PropertyLoaded{std::move(tables), m_keptTypes, false});
+    co_return;
+  }
+  emit(PropertyError{ErrorHandler::formatError(failure)});
+  if (wasLoaded) {
+    emit(PropertyLoaded{m_keptTables, m_keptTypes, false});
+  }
+}
+
+QCoro::Task<> PropertyBloc::onFetchTypes(FetchPropertyTypes) {
+  QPointer self(this);
+  QList<PropertyTypeModel> types;
+  try {
+    types = co_await m_repo.fetchPropertyTypes();
+  } catch (...) {
+    co_return;  // the kinds stay as they were; nothing is shown
+  }
+  if (!self) {
+    co_return;
+  }
+  m_keptTypes = types;
+  if (const auto* held = std::get_if<PropertyLoaded>(&state())) {
+    emit(PropertyLoaded{held->properties, m_keptTypes, held->isRefreshing});
+  } else if (std::holds_alternative<PropertyInitial>(state()) || std::holds_alternative<PropertyError>(state())) {
+    emit(PropertyLoaded{m_keptTables, m_keptTypes, false});
+  }
+}
+
+QCoro::Task<> PropertyBloc::onCreate(CreateProperty event) {
+  co_await write(Write::Create, std::move(event.input), 0, QString(), 0);
+}
+QCoro::Task<> PropertyBloc::onUpdate(UpdateProperty event) {
+  co_await write(Write::Update, QJsonObject(), event.id, std::move(event.name), event.capacity);
+}
+QCoro::Task<> PropertyBloc::onDelete(DeleteProperty event) {
+  co_await write(Write::Delete, QJsonObject(), event.id, QString(), 0);
+}
+
+QCoro::Task<> PropertyBloc::write(Write kind, QJsonObject input, qint64 id, QString name, qint64 capacity) {
+  QPointer self(this);
+  const bool wasLoaded = std::holds_alternative<PropertyLoaded>(state());
+  emit(PropertyLoading{});
+  std::exception_ptr failure;
+  try {
+    switch (kind) {
+      case Write::Create:
+        co_await m_repo.createProperty(input);
+        break;
+      case Write::Update:
+        co_await m_repo.updateProperty(id, name, capacity);
+        break;
+      case Write::Delete:
+        co_await m_repo.deleteProperty(id);
+        break;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    const QString& fallback = kind == Write::Create   ? kCreateFailed
+                              : kind == Write::Update ? kUpdateFailed
+                                                      : kDeleteFailed;
+    emit(PropertyError{ErrorHandler::formatError(failure, fallback)});
+    if (wasLoaded) {
+      emit(PropertyLoaded{m_keptTables, m_keptTypes, false});
+    }
+    co_return;
+  }
+  emit(PropertySuccess{kind == Write::Create ? kCreated : kind == Write::Update ? kUpdated : kDeleted});
+  if (wasLoaded) {
+    emit(PropertyLoaded{m_keptTables, m_keptTypes, false});
+  }
+  if (m_lastBranchId) {
+    add(FetchProperties{*m_lastBranchId});
+  }
+}
+
+}  // namespace velto

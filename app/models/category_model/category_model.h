@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/category_model/indirect.h"
+#include "models/product_model/product_model.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace velto {
+
+// An icon the server offers for categories; `name` is looked up by IconHelper.
+struct CategoryIconModel {
+  qint64 id = 0;
+  std::optional<QString> name;
+  std::optional<QString> category;
+
+  bool operator==(const CategoryIconModel&) const = default;
+  static CategoryIconModel fromJson(const QJsonObject& json);
+  QJsonObject toJson() const;
+  QString toString() const;
+};
+
+// A picture of the server's category gallery.
+struct CategoryImageModel {
+  qint64 id = 0;
+  std::optional<QString> imageUrl;
+
+  bool operator==(const CategoryImageModel&) const = default;
+  static CategoryImageModel fromJson(const QJsonObject& json);
+  QJsonObject toJson() const;
+  QString toString() const;
+};
+
+// One node of a branch's category tree. `branchId` absent: a category of no single branch.
+struct CategoryModel {
+  qint64 id = 0;
+  std::optional<QString> name;
+  std::optional<QString> description;
+  std::optional<qint64> branchId;
+  std::optional<qint64> parentId;
+  std::optional<qint64> level;
+  std::optional<qint64> displayOrder;
+  std::optional<QString> slug;
+  std::optional<QString> createdAt;
+  std::optional<QString> updatedAt;
+  std::optional<CategoryIconModel> icon;
+  std::optional<QList<ProductModel>> products;
+  std::optional<CategoryImageModel> image;
+  std::optional<Indirect<CategoryModel>> parent;
+  // Held behind Indirect: a list of the record itself inside the record.
+  std::optional<Indirect<QList<CategoryModel>>> children;
+  std::optional<Indirect<QList<CategoryModel>>> breadcrumb;
+
+  bool operator==(const CategoryModel&) const = default;
+  static CategoryModel fromJson(const QJsonObject& json);
+  QJsonObject toJson() const;
+  QString toString() const;
+};
+
+size_t qHash(const CategoryIconModel& value, size_t seed = 0);
+size_t qHash(const CategoryImageModel& value, size_t seed = 0);
+size_t qHash(const CategoryModel& value, size_t seed = 0);
+
+// The trail from the root down to `categoryId` through `parentId` links among `all` (root first).
+// Stops at a missing parent, and at an id met before, so a cycle in the server's data ends the walk.
+QList<CategoryModel> categoryTrail(const QList<CategoryModel>& all, qint64 categoryId);
+
+}  // namespace velto

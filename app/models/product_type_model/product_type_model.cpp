@@ -1,0 +1,26 @@
+#include "models/product_type_model/product_type_model.h"
+
+#include "core/json/json_fields.h"
+
+namespace velto {
+
+namespace {
+using json::optional;
+using json::required;
+const auto kFields = std::make_tuple(
+    required("id", &ProductTypeModel::id), optional("name", &ProductTypeModel::name),
+    optional("branchTypeId", &ProductTypeModel::branchTypeId), optional("styleId", &ProductTypeModel::styleId),
+    optional("className", &ProductTypeModel::className), optional("createdAt", &ProductTypeModel::createdAt),
+    optional("updatedAt", &ProductTypeModel::updatedAt), optional("dietTypes", &ProductTypeModel::dietTypes));
+}  // namespace
+
+ProductTypeModel ProductTypeModel::fromJson(const QJsonObject& json) {
+  return json::readRecord<ProductTypeModel>("ProductTypeModel", json, kFields);
+}
+QJsonObject ProductTypeModel::toJson() const { return json::writeRecord(*this, kFields); }
+QString ProductTypeModel::toString() const { return json::recordText("ProductTypeModel", *this, kFields); }
+size_t qHash(const ProductTypeModel& value, size_t seed) {
+  return json::hashOf("ProductTypeModel", value.toJson(), seed);
+}
+
+}  // namespace velto

@@ -1,0 +1,22 @@
+#include "models/property_type_model/property_type_model.h"
+
+#include "core/json/json_fields.h"
+
+namespace velto {
+
+namespace {
+using json::required;
+const auto kFields =
+    std::make_tuple(required("id", &PropertyTypeModel::id), required("name", &PropertyTypeModel::name));
+}  // namespace
+
+PropertyTypeModel PropertyTypeModel::fromJson(const QJsonObject& json) {
+  return json::readRecord<PropertyTypeModel>("PropertyTypeModel", json, kFields);
+}
+QJsonObject PropertyTypeModel::toJson() const { return json::writeRecord(*this, kFields); }
+QString PropertyTypeModel::toString() const { return json::recordText("PropertyTypeModel", *this, kFields); }
+size_t qHash(const PropertyTypeModel& value, size_t seed) {
+  return json::hashOf("PropertyTypeModel", value.toJson(), seed);
+}
+
+}  // namespace velto

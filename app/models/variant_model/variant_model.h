@@ -1,0 +1,32 @@
+#pragma once
+
+#include "models/pricing_model/pricing_model.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velto {
+
+// One variant of a product (a size, a flavour). `id` 0: a variant not saved yet.
+struct VariantModel {
+  qint64 id = 0;
+  std::optional<qint64> baseVariantId;
+  QString name;
+  std::optional<qint64> productDietTypeId;
+  std::optional<qint64> productId;
+  std::optional<QList<PricingModel>> pricings;
+  std::optional<qint64> version;
+
+  bool operator==(const VariantModel&) const = default;
+  // A missing or null name fails, as does any price line that fails.
+  static VariantModel fromJson(const QJsonObject& json);
+  QJsonObject toJson() const;
+  QString toString() const;
+};
+
+size_t qHash(const VariantModel& value, size_t seed = 0);
+
+}  // namespace velto

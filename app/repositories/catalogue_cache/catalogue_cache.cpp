@@ -1,0 +1,33 @@
+#include "repositories/catalogue_cache/catalogue_cache.h"
+
+#include "core/services/storage_preferences.h"
+
+namespace velto {
+
+QString CatalogueCache::scopeKey(const QString& table, qint64 userId) {
+  return QStringLiteral("catalogueScope_%1_%2").arg(table).arg(userId);
+}
+
+QCoro::Task<bool> CatalogueCache::isOnline() {
+  try {
+    co_return co_await m_services.connectivity.checkNow();
+  } catch (...) {
+    co_return false;
+  }
+}
+
+bool CatalogueCache::holdsScope(const QString& table, qint64 userId, const QString& scope) const {
+  return storage().preferences().getString(scopeKey(table, userId)) == scope;
+}
+
+void CatalogueCache::rememberScope(const QString& table, qint64 userId, const QString& scope) {
+  storage().preferences().setString(scopeKey(table, userId), scope);
+}
+
+void CatalogueCache::preCache(const QList<ImageRefresh>& images) {
+  for (const ImageRefresh& image : images) {
+    detach(sync().preCacheImage(image.first, image.second), QStringLiteral("catalogue image pre-caching"));
+  }
+}
+
+}  // namespace velto

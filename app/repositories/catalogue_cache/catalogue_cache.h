@@ -1,0 +1,198 @@
+#pragma once
+
+// What the four catalogue repositories share: the cached read (online → the server's list, with the
+// mirror refreshed behind it; offline, on any failure or without a list → the signed-in user's
+// mirrored rows), the keyed mirror refresh with its sync states, and the wholesale replacement of
+// the small type tables.
+
+#include "core/database/app_database.h"
+#include "core/json/json_fields.h"
+#include "core/network/graphql_service.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/storage_service.h"
+#include "core/services/sync_service.h"
+#include "core/utils/detach.h"
+
+#include <qcoro/qcorotask.h>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace velto {
+
+struct CatalogueServices {
+  GraphQLService& graphql;
+  AppDatabase& database;
+  SyncService& sync;
+  StorageService& storage;
+  ConnectivityService& connectivity;
+};
+
+// A picture the mirror just wrote: its address and the one the row held before (if any).
+using ImageRefresh = QPair<QString, std::optional<QString>>;
+
+class CatalogueCache {
+ public:
+  static inline const QString kNoUserId = QStringLiteral("No user id");
+  // Page size of every list query; no further page is asked for.
+  static constexpr int kPerPage = 1000;
+
+  explicit CatalogueCache(CatalogueServices services) : m_services(services) {}
+  virtual ~CatalogueCache() = default;
+
+  GraphQLService& graphql() const { return m_services.graphql; }
+  AppDatabase& database() const { return m_services.database; }
+  SyncService& sync() const { return m_services.sync; }
+  StorageService& storage() const { return m_services.storage; }
+
+  // The preference that remembers, per user, which scope (branch or branch type) a table without a
+  // branch column was last filled for.
+  static QString scopeKey(const QString& table, qint64 userId);
+
+ protected:
+  // Whether the terminal is online; a failing check counts as offline.
+  QCoro::Task<bool> isOnline();
+
+  // The list under `root` of the reply, each element read with T::fromJson; none when the reply has
+  // no data or no list there, or on any failure of the request or of reading the reply.
+  template <typename T>
+  QCoro::Task<std::optional<QList<T>>> fetchList(QString document, QJsonObject variables, QString root);
+
+  // A table without a branch column and the scope (branch or branch type) a read asks for.
+  using Scope = std::optional<QPair<QString, QString>>;
+
+  // The signed-in user's mirrored rows: `reader(database, userId)` on the store's thread. Empty
+  // without a signed-in user, and when `scope` names a table last filled for another scope. A
+  // failure of the store reaches the caller.
+  template <typename T, typename Reader>
+  QCoro::Task<QList<T>> readCached(Reader reader, Scope scope = std::nullopt);
+
+  // The cached read: online, the server's list (with `onList(list)` starting the refresh, not
+  // awaited); otherwise readCached(reader).
+  template <typename T, typename OnList, typename Reader>
+  QCoro::Task<QList<T>> cachedRead(QString document, QJsonObject variables, QString root, OnList onList, Reader reader,
+                                   Scope scope = std::nullopt);
+
+  // The mirror refresh under `key`: skipped while the key is syncing; "No user id" without a user;
+  // otherwise `writer(database, userId)` in one transaction, which answers the pictures it wrote,
+  // then pre-caches them. The key ends completed or failed with the failure's text.
+  template <typename Writer>
+  QCoro::Task<> refreshMirror(QString key, Writer writer);
+
+  // Replaces the user's rows of a table without a branch column in one transaction
+  // (`writer(database, userId)`), and remembers `scope` as what the table now holds. Nothing without a
+  // user. A failure reaches the caller (the detached task reports it).
+  template <typename Writer>
+  QCoro::Task<> replaceForUser(QString table, QString scope, Writer writer);
+
+  // Whether the user's rows of `table` were last filled for `scope`.
+  bool holdsScope(const QString& table, qint64 userId, const QString& scope) const;
+  void rememberScope(const QString& table, qint64 userId, const QString& scope);
+
+  void preCache(const QList<ImageRefresh>& images);
+
+ private:
+  CatalogueServices m_services;
+};
+
+template <typename T>
+QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchList(QString document, QJsonObject variables, QString root) {
+  std::optional<QJsonObject> data;
+  try {
+    data = co_await graphql().query(std::move(document), std::move(variables));
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  if (!data) {
+    co_return std::nullopt;
+  }
+  const QJsonValue value = data->value(root);
+  if (!value.isArray()) {
+    co_return std::nullopt;
+  }
+  try {
+    co_return json::Codec<QList<T>>::read(value, root);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+template <typename T, typename Reader>
+QCoro::Task<QList<T>> CatalogueCache::readCached(Reader reader, Scope scope) {
+  const std::optional<qint64> userId = co_await storage().getUserId();
+  if (!userId || (scope && !holdsScope(scope->first, *userId, scope->second))) {
+    co_return QList<T>();
+  }
+  const qint64 user = *userId;
+  auto work = [reader = std::move(reader), user](SQLite::Database& db) -> QList<T> { return reader(db, user); };
+  co_return co_await database().run(std::move(work));
+}
+
+template <typename T, typename OnList, typename Reader>
+QCoro::Task<QList<T>> CatalogueCache::cachedRead(QString document, QJsonObject variables, QString root, OnList onList,
+                                                 Reader reader, Scope scope) {
+  if (co_await isOnline()) {
+    std::optional<QList<T>> list = co_await fetchList<T>(std::move(document), std::move(variables), std::move(root));
+    if (list) {
+      onList(*list);
+      co_return std::move(*list);
+    }
+  }
+  co_return co_await readCached<T>(std::move(reader), std::move(scope));
+}
+
+template <typename Writer>
+QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
+  if (sync().isSyncing(key)) {
+    co_return;
+  }
+  sync().startSync(key);
+  QString failure;
+  std::optional<QList<ImageRefresh>> written;
+  try {
+    const std::optional<qint64> userId = co_await storage().getUserId();
+    if (!userId) {
+      sync().failSync(key, kNoUserId);
+      co_return;
+    }
+    const qint64 user = *userId;
+    auto work = [writer = std::move(writer), user](SQLite::Database& db) -> QList<ImageRefresh> {
+      return writer(db, user);
+    };
+    written = co_await database().transaction(std::move(work));
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  } catch (...) {
+    failure = QStringLiteral("Unknown error");
+  }
+  if (!written) {
+    sync().failSync(key, failure);
+    co_return;
+  }
+  sync().completeSync(key);
+  preCache(*written);
+}
+
+template <typename Writer>
+QCoro::Task<> CatalogueCache::replaceForUser(QString table, QString scope, Writer writer) {
+  const std::optional<qint64> userId = co_await storage().getUserId();
+  if (!userId) {
+    co_return;
+  }
+  const qint64 user = *userId;
+  auto work = [writer = std::move(writer), user, table](SQLite::Database& db) {
+    SQLite::Statement clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE \"user_id\" = ?").arg(table).toStdString());
+    clear.bind(1, static_cast<int64_t>(user));
+    clear.exec();
+    writer(db, user);
+  };
+  co_await database().transaction(std::move(work));
+  rememberScope(table, user, scope);
+}
+
+}  // namespace velto

@@ -1,0 +1,157 @@
+#include "repositories/property_repo/property_repo.h"
+
+#include "core/database/table_spec.h"
+#include "core/database/tables/catalogue.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace velto {
+
+const QString PropertyRepo::kGetTablesDocument = QStringLiteral(R"(
+query GetTables($branchId: Int!, $filter: PropertyFilterInput) {
+  properties(branchId: $branchId, filter: $filter) {
+    id
+    name
+    branchPropertyTypeId
+    capacity
+    createdAt
+    updatedAt
+    status
+  }
+})");
+
+const QString PropertyRepo::kPropertyTypesDocument = QStringLiteral(R"(
+query PropertyTypes($filter: PropertyTypeFilterInput) {
+  propertyTypes(filter: $filter) { id name }
+})");
+
+const QString PropertyRepo::kCreatePropertyDocument = QStringLiteral(R"(
+mutation CreateProperty($input: CreatePropertyInput!) {
+  createProperty(input: $input) { message id }
+})");
+
+const QString PropertyRepo::kUpdatePropertyDocument = QStringLiteral(R"(
+mutation UpdateProperty($id: Int!, $name: String!, $capacity: Int!) {
+  updateProperty(id: $id, input: { name: $name, capacity: $capacity }) { message id }
+})");
+
+const QString PropertyRepo::kDeletePropertyDocument = QStringLiteral(R"(
+mutation DeleteProperty($id: Int!) {
+  deleteProperty(id: $id) { message id }
+})");
+
+namespace {
+const QString kTable = QStringLiteral("properties");
+const QStringList kPropertyColumns{
+    QStringLiteral("id"),       QStringLiteral("name"),       QStringLiteral("branch_property_type_id"),
+    QStringLiteral("capacity"), QStringLiteral("created_at"), QStringLiteral("updated_at"),
+    QStringLiteral("status"),   QStringLiteral("user_id")};
+}  // namespace
+
+QCoro::Task<QList<PropertyModel>> PropertyRepo::fetchTables(qint64 branchId) {
+  const QJsonObject variables{{QStringLiteral("branchId"), branchId},
+                              {QStringLiteral("filter"), QJsonObject{{QStringLiteral("page"), 1},
+                                                                     {QStringLiteral("perPage"), kPerPage},
+                                                                     {QStringLiteral("query"), QString()}}}};
+  auto refresh = [this, branchId](const QList<PropertyModel>& tables) {
+    detach(syncTables(branchId, tables), QStringLiteral("table mirror"));
+  };
+  auto readRows = [](SQLite::Database& db, qint64 user) {
+    QList<PropertyModel> tables;
+    for (const PropertyCache& row : db::selectRows<PropertyCache>(
+             db, QStringLiteral("SELECT * FROM properties WHERE user_id = ? ORDER BY created_at DESC"), {user})) {
+      tables.append(row.toDomain());
+    }
+    return tables;
+  };
+  co_return co_await cachedRead<PropertyModel>(kGetTablesDocument, variables, QStringLiteral("properties"),
+                                               std::move(refresh), std::move(readRows),
+                                               Scope(qMakePair(kTable, QString::number(branchId))));
+}
+
+QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tables) {
+  const QString key = propertiesKey(branchId);
+  auto writeRows = [tables = std::move(tables)](SQLite::Database& db, qint64 user) {
+    QSet<qint64> listed;
+    for (const PropertyModel& table : tables) {
+      listed.insert(table.id);
+    }
+    QHash<qint64, std::optional<QString>> cached;
+    for (const PropertyCache& row :
+         db::selectRows<PropertyCache>(db, QStringLiteral("SELECT * FROM properties WHERE user_id = ?"), {user})) {
+      if (!cached.contains(row.id)) {
+        cached.insert(row.id, row.updatedAt);
+      }
+    }
+    SQLite::Statement remove(db, "DELETE FROM properties WHERE id = ? AND user_id = ?");
+    for (auto it = cached.cbegin(); it != cached.cend(); ++it) {
+      if (!listed.contains(it.key())) {
+        remove.reset();
+        remove.bind(1, static_cast<int64_t>(it.key()));
+        remove.bind(2, static_cast<int64_t>(user));
+        remove.exec();
+      }
+    }
+    SQLite::Statement upsert(db, db::upsertStatement(kTable, kPropertyColumns).toStdString());
+    for (const PropertyModel& table : tables) {
+      const auto row = cached.constFind(table.id);
+      const bool exists = row != cached.cend();
+      if (!SyncService::shouldUpdate(table.updatedAt, exists ? row.value() : std::nullopt, exists)) {
+        continue;
+      }
+      const std::vector<db::SqlValue> values{table.id,
+                                             table.name,
+                                             table.branchPropertyTypeId,
+                                             table.capacity,
+                                             db::nullableText(table.createdAt),
+                                             db::nullableText(table.updatedAt),
+                                             db::nullableText(table.status),
+                                             user};
+      upsert.reset();
+      upsert.clearBindings();
+      for (size_t i = 0; i < values.size(); ++i) {
+        db::bindValue(upsert, static_cast<int>(i + 1), values[i]);
+      }
+      upsert.exec();
+    }
+    return QList<ImageRefresh>();
+  };
+  co_await refreshMirror(key, std::move(writeRows));
+  // The table now holds this branch's tables only (the refresh removed every other branch's).
+  if (sync().state(key) == SyncState::completed) {
+    if (const std::optional<qint64> user = co_await storage().getUserId()) {
+      rememberScope(kTable, *user, QString::number(branchId));
+    }
+  }
+}
+
+QCoro::Task<QList<PropertyTypeModel>> PropertyRepo::fetchPropertyTypes() {
+  const std::optional<QJsonObject> data = co_await graphql().query(kPropertyTypesDocument, QJsonObject());
+  const QJsonValue list = data ? data->value(QStringLiteral("propertyTypes")) : QJsonValue();
+  if (list.isUndefined() || list.isNull()) {
+    co_return QList<PropertyTypeModel>();
+  }
+  co_return json::Codec<QList<PropertyTypeModel>>::read(list, QStringLiteral("propertyTypes"));
+}
+
+QCoro::Task<bool> PropertyRepo::createProperty(QJsonObject input) {
+  const QJsonObject variables{{QStringLiteral("input"), input}};
+  co_await graphql().mutate(kCreatePropertyDocument, variables);
+  co_return true;
+}
+
+QCoro::Task<bool> PropertyRepo::updateProperty(qint64 id, QString name, qint64 capacity) {
+  const QJsonObject variables{
+      {QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("capacity"), capacity}};
+  co_await graphql().mutate(kUpdatePropertyDocument, variables);
+  co_return true;
+}
+
+QCoro::Task<bool> PropertyRepo::deleteProperty(qint64 id) {
+  const QJsonObject variables{{QStringLiteral("id"), id}};
+  co_await graphql().mutate(kDeletePropertyDocument, variables);
+  co_return true;
+}
+
+}  // namespace velto

@@ -1,0 +1,84 @@
+#include "catalogue_fixture.h"
+
+#include "core/network/app_config.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "support/await.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace velto::test {
+
+CatalogueTerminal::CatalogueTerminal()
+    : secureChannel(&messenger, SecureStore::kChannel),
+      connectivityChannel(&messenger, QString::fromLatin1(ConnectivityService::kChannel)) {
+  secureChannel.on(QStringLiteral("write"), [this](const QVariant& arguments) {
+    const QVariantMap map = arguments.toMap();
+    secure.insert(map.value(QStringLiteral("key")).toString(), map.value(QStringLiteral("value")).toString());
+    return QVariant();
+  });
+  secureChannel.on(QStringLiteral("read"), [this](const QVariant& arguments) {
+    const QString key = arguments.toMap().value(QStringLiteral("key")).toString();
+    return secure.contains(key) ? QVariant(secure.value(key)) : QVariant();
+  });
+  secureChannel.on(QStringLiteral("readAll"), [this](const QVariant&) {
+    QVariantMap all;
+    for (auto it = secure.cbegin(); it != secure.cend(); ++it) {
+      all.insert(it.key(), it.value());
+    }
+    return QVariant(all);
+  });
+  secureChannel.on(QStringLiteral("delete"), [this](const QVariant& arguments) {
+    secure.remove(arguments.toMap().value(QStringLiteral("key")).toString());
+    return QVariant();
+  });
+  connectivityChannel.on(QStringLiteral("check"), [this](const QVariant&) { return QVariant(m_kinds); });
+  connectivityChannel.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+  storage = std::make_unique<StorageService>(&messenger, directory.filePath(QStringLiteral("preferences.ini")));
+  graphql = std::make_unique<GraphQLService>(*storage);
+  database = std::make_unique<AppDatabase>(directory.filePath(QStringLiteral("velto_pos.sqlite")));
+  images = std::make_unique<PosCacheManager>(directory.filePath(QStringLiteral("images")));
+  sync = std::make_unique<SyncService>();
+  sync->initialize(database.get(), nullptr, nullptr);
+  sync->setImageCache(images.get());
+  connectivity = std::make_unique<ConnectivityService>(&messenger, QUrl(AppConfig::baseUrl()));
+}
+
+CatalogueTerminal::~CatalogueTerminal() {
+  // Let pictures that are still downloading finish before their cache goes.
+  waitUntil([this] { return images->activeDownloads() == 0; }, std::chrono::seconds(5));
+  connectivity.reset();
+  sync.reset();
+  images.reset();
+  database.reset();
+  graphql.reset();
+  storage.reset();
+}
+
+void CatalogueTerminal::signIn(const QString& email) {
+  AuthRepo auth(*graphql, *storage);
+  const AuthModel signedIn = await(auth.login(email, QStringLiteral("Velto@123")));
+  if (!await(storage->getUserId())) {
+    await(storage->saveUserId(signedIn.userId.value_or(0)));
+  }
+}
+
+qint64 CatalogueTerminal::totalChanges() {
+  return await(
+      database->run([](SQLite::Database& db) -> qint64 { return db.execAndGet("SELECT total_changes()").getInt64(); }));
+}
+
+void CatalogueTerminal::flush() {
+  for (int i = 0; i < 3; ++i) {
+    await(database->run([](SQLite::Database&) {}));
+    QCoreApplication::processEvents();
+  }
+}
+
+bool CatalogueTerminal::settle(const QString& key) {
+  return waitUntil([this, key] { return !sync->isSyncing(key); });
+}
+
+}  // namespace velto::test
