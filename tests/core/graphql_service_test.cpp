@@ -320,8 +320,10 @@ class GraphQLServiceTest : public QObject {
     for (int i = 0; i < 50; ++i) {
       outcomes.push_back(run(&service, kGetMe));
     }
-    QVERIFY(waitUntil(
-        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; }); }));
+    // Fifty requests, a refresh and fifty resends under sanitizers on a loaded machine.
+    QVERIFY(
+        waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; }); },
+                  std::chrono::seconds(60)));
     for (const auto& outcome : outcomes) {
       QCOMPARE(outcome->error, QString());
       QCOMPARE(outcome->data->value(QStringLiteral("me")).toObject().value(QStringLiteral("id")).toInt(), 1);
@@ -355,8 +357,10 @@ class GraphQLServiceTest : public QObject {
     for (int i = 0; i < 50; ++i) {
       outcomes.push_back(run(&service, kGetMe));
     }
-    QVERIFY(waitUntil(
-        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; }); }));
+    // Fifty requests, a refresh and fifty resends under sanitizers on a loaded machine.
+    QVERIFY(
+        waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->done; }); },
+                  std::chrono::seconds(60)));
     for (const auto& outcome : outcomes) {
       QCOMPARE(outcome->error, GraphQLService::kSessionExpiredMessage);
     }
