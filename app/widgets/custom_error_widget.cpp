@@ -26,7 +26,7 @@ CustomErrorWidget::CustomErrorWidget(ErrorDetails details, QWidget* parent)
     : QWidget(parent), m_details(std::move(details)) {
   setObjectName(QStringLiteral("CustomErrorWidget"));
   qCDebug(lcErrors).noquote() << QStringLiteral("CustomErrorWidget caught an error: ") +
-                            TelemetryService::redactSecrets(m_details.exceptionText);
+                                     TelemetryService::redactSecrets(m_details.exceptionText);
   if (!m_details.stackTrace.isEmpty()) {
     qCDebug(lcErrors).noquote() << m_details.stackTrace;
   }
