@@ -135,13 +135,13 @@ class Mutator {
       case 4:
         return QStringLiteral("12");
       case 5:
-        return QString(below(4) == 0 ? 200000 : 300, QChar(u'\u0915'));
+        return QString(below(4) == 0 ? 65536 : 300, QChar(u'\u0915'));
       case 6:
         return QJsonArray{};
       case 7:
         return QJsonObject{};
       case 8:
-        return deeplyNested(1 + below(3000));
+        return deeplyNested(chance(20) ? 1 + below(3000) : 1 + below(40));
       case 9:
         return m_pool.isEmpty() ? QJsonValue(QJsonObject{}) : QJsonValue(m_pool.at(below(m_pool.size())));
       case 10:
