@@ -9,9 +9,10 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kDepartmentFields = std::make_tuple(
-    required("id", &DepartmentTypeModel::id), required("name", &DepartmentTypeModel::name),
-    required("shortName", &DepartmentTypeModel::shortName), required("updatedAt", &DepartmentTypeModel::updatedAt));
+const auto kDepartmentFields =
+    std::make_tuple(required("id", &OrderDepartmentTypeModel::id), required("name", &OrderDepartmentTypeModel::name),
+                    required("shortName", &OrderDepartmentTypeModel::shortName),
+                    required("updatedAt", &OrderDepartmentTypeModel::updatedAt));
 
 const auto kPricingFields = std::make_tuple(
     required("id", &OrderedProductPricingModel::id), required("name", &OrderedProductPricingModel::name),
@@ -58,7 +59,7 @@ const auto kDetailFields = std::make_tuple(
   QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
   size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
 
-VELTO_RECORD(DepartmentTypeModel, kDepartmentFields)
+VELTO_RECORD(OrderDepartmentTypeModel, kDepartmentFields)
 VELTO_RECORD(OrderedProductPricingModel, kPricingFields)
 VELTO_RECORD(OrderedItemDetailModel, kItemFields)
 VELTO_RECORD(OrderedVariantDetailModel, kVariantFields)

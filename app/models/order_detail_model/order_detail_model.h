@@ -13,15 +13,16 @@
 
 namespace velto {
 
-// A department type as the single-order query carries it (distinct from the catalogue's record).
-struct DepartmentTypeModel {
+// A department type as the single-order query carries it (with its update time; the catalogue has
+// its own DepartmentTypeModel).
+struct OrderDepartmentTypeModel {
   qint64 id = 0;
   QString name;
   QString shortName;
   QDateTime updatedAt;
 
-  bool operator==(const DepartmentTypeModel&) const = default;
-  static DepartmentTypeModel fromJson(const QJsonObject& json);
+  bool operator==(const OrderDepartmentTypeModel&) const = default;
+  static OrderDepartmentTypeModel fromJson(const QJsonObject& json);
   QJsonObject toJson() const;
   QString toString() const;
 };
@@ -67,7 +68,7 @@ struct OrderedProductDetailModel {
   QString name;
   std::optional<QString> description;
   QList<OrderedVariantDetailModel> orderedVariants;
-  std::optional<DepartmentTypeModel> departmentType;
+  std::optional<OrderDepartmentTypeModel> departmentType;
 
   bool operator==(const OrderedProductDetailModel&) const = default;
   static OrderedProductDetailModel fromJson(const QJsonObject& json);
@@ -130,7 +131,7 @@ struct OrderDetailModel {
   QString toString() const;
 };
 
-size_t qHash(const DepartmentTypeModel& value, size_t seed = 0);
+size_t qHash(const OrderDepartmentTypeModel& value, size_t seed = 0);
 size_t qHash(const OrderedProductPricingModel& value, size_t seed = 0);
 size_t qHash(const OrderedItemDetailModel& value, size_t seed = 0);
 size_t qHash(const OrderedVariantDetailModel& value, size_t seed = 0);
