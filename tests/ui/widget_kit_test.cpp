@@ -1,3 +1,5 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
+
 #include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
