@@ -31,18 +31,15 @@ std::string placeholders(qsizetype count) {
   return marks.join(QLatin1Char(',')).toStdString();
 }
 
-std::optional<QString> textColumn(SQLite::Statement& s, int index) {
-  SQLite::Column column = s.getColumn(index);
-  return column.isNull() ? std::nullopt : std::optional<QString>(QString::fromStdString(column.getString()));
-}
-
 QString jsonText(const QJsonValue& value, const QString& fallback) {
   if (value.isString()) {
     return value.toString();
   }
   if (value.isDouble()) {
     const double number = value.toDouble();
-    return number == std::trunc(number) ? QString::number(static_cast<qint64>(number)) : QString::number(number);
+    // Whole numbers inside the 64-bit range print without a fraction; anything else as a double.
+    const bool whole = number == std::trunc(number) && std::abs(number) < 9.0e18;
+    return whole ? QString::number(static_cast<qint64>(number)) : QString::number(number);
   }
   if (value.isBool()) {
     return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
