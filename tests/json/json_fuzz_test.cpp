@@ -111,7 +111,6 @@ const Reader kReaders[] = {
     VELTO_JSON_READER(OrderModel),
     VELTO_JSON_READER(OrderOverviewModel),
     VELTO_JSON_READER(SalesOverviewModel),
-    VELTO_JSON_READER(OrderPaymentModel),
     VELTO_JSON_READER(OrderPaymentRecordModel),
     VELTO_JSON_READER(OrderTypeModel),
     VELTO_JSON_READER(PaymentOperationResponseModel),

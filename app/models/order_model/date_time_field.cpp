@@ -5,7 +5,7 @@
 
 namespace velto {
 
-std::optional<QDateTime> parseIsoDateTime(const QString& text) {
+std::optional<QDateTime> parseOrderDateTime(const QString& text) {
   QString normalized = text.trimmed();
   if (normalized.isEmpty()) {
     return std::nullopt;

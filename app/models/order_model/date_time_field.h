@@ -15,7 +15,7 @@
 namespace velto {
 
 // The standard parse; none when the text is not a date-time.
-std::optional<QDateTime> parseIsoDateTime(const QString& text);
+std::optional<QDateTime> parseOrderDateTime(const QString& text);
 // ISO-8601 with milliseconds; "Z" for UTC values, the offset for others, none for local times.
 QString isoDateTimeText(const QDateTime& value);
 
@@ -28,7 +28,7 @@ struct Codec<QDateTime> {
     if (!value.isString()) {
       wrongKind(at, "a date-time string", value);
     }
-    std::optional<QDateTime> parsed = parseIsoDateTime(value.toString());
+    std::optional<QDateTime> parsed = parseOrderDateTime(value.toString());
     if (!parsed) {
       throw JsonTypeError(QStringLiteral("type error at %1: \"%2\" is not a date-time").arg(at, value.toString()));
     }

@@ -315,7 +315,7 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
     const double totalPrice = total.isDouble() ? total.toDouble() : 0;
     const QString remaining = jsonText(element.value(QStringLiteral("remaningTime")), QString());
     const QString paymentStatus = jsonText(element.value(QStringLiteral("paymentStatus")), QStringLiteral("pending"));
-    const std::optional<QDateTime> created = parseIsoDateTime(element.value(QStringLiteral("createdAt")).toString());
+    const std::optional<QDateTime> created = parseOrderDateTime(element.value(QStringLiteral("createdAt")).toString());
     const QString updatedAt = jsonText(element.value(QStringLiteral("updatedAt")), QString());
     const QString storeName = jsonText(element.value(QStringLiteral("branch")).toObject().value(QStringLiteral("name")),
                                        QStringLiteral("Store"));
