@@ -60,7 +60,9 @@ class CatalogueRecordsTest : public QObject {
   }
 
   void productValues() {
-    const ProductModel seven = ProductModel::fromJson(parse(R"({"id": 5.9})"));
+    // Ids are whole numbers: a fraction is refused, not cut.
+    QVERIFY(fails<ProductModel>(R"({"id": 5.9})"));
+    const ProductModel seven = ProductModel::fromJson(parse(R"({"id": 5})"));
     QCOMPARE(seven.id, 5);
     QVERIFY(!seven.name && !seven.variants && !seven.category);
     const ProductModel priced = ProductModel::fromJson(parse(
@@ -89,7 +91,8 @@ class CatalogueRecordsTest : public QObject {
   }
 
   void categoryAndOtherRecords() {
-    const CategoryModel category = CategoryModel::fromJson(parse(R"({"id": 7.9, "name": "Tea"})"));
+    QVERIFY(fails<CategoryModel>(R"({"id": 7.9, "name": "Tea"})"));
+    const CategoryModel category = CategoryModel::fromJson(parse(R"({"id": 7, "name": "Tea"})"));
     QCOMPARE(category.id, 7);
     const QJsonObject written = category.toJson();
     QCOMPARE(written.keys().size(), 16);

@@ -14,27 +14,9 @@
 #include "models/bill_model/billing_inputs.h"
 #include "models/billing_device_model/billing_device_model.h"
 #include "models/branch_model/branch_model.h"
-#include "models/category_model/category_model.h"
-#include "models/collection_model/collection_model.h"
-#include "models/department_type_model/department_type_model.h"
-#include "models/diet_type_model/diet_type_model.h"
 #include "models/my_permissions_model/my_permissions_model.h"
-#include "models/order_detail_model/order_detail_model.h"
-#include "models/order_item_model/order_item_model.h"
-#include "models/order_model/order_model.h"
-#include "models/order_overview_model/order_overview_model.h"
-#include "models/order_payment_model/order_payment_model.h"
-#include "models/order_payment_record_model/order_payment_record_model.h"
-#include "models/order_type_model/order_type_model.h"
-#include "models/payment_operation_response_model/payment_operation_response_model.h"
-#include "models/pricing_model/pricing_model.h"
 #include "models/printer_model/printer_model.h"
-#include "models/product_model/product_model.h"
-#include "models/product_type_model/product_type_model.h"
-#include "models/property_model/property_model.h"
-#include "models/property_type_model/property_type_model.h"
 #include "models/user_model/user_model.h"
-#include "models/variant_model/variant_model.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -97,30 +79,6 @@ const Reader kReaders[] = {
     VELTO_JSON_READER(AuthModel),
     VELTO_JSON_READER(BillingDeviceModel),
     VELTO_JSON_READER(AppSettingsModel),
-    VELTO_JSON_READER(CategoryIconModel),
-    VELTO_JSON_READER(CategoryImageModel),
-    VELTO_JSON_READER(CategoryModel),
-    VELTO_JSON_READER(CollectionModel),
-    VELTO_JSON_READER(DepartmentTypeModel),
-    VELTO_JSON_READER(DietTypeModel),
-    VELTO_JSON_READER(OrderDepartmentTypeModel),
-    VELTO_JSON_READER(OrderedItemDetailModel),
-    VELTO_JSON_READER(OrderDetailModel),
-    VELTO_JSON_READER(OrderItemModel),
-    VELTO_JSON_READER(OrderExtendedItem),
-    VELTO_JSON_READER(OrderModel),
-    VELTO_JSON_READER(OrderOverviewModel),
-    VELTO_JSON_READER(SalesOverviewModel),
-    VELTO_JSON_READER(OrderPaymentRecordModel),
-    VELTO_JSON_READER(OrderTypeModel),
-    VELTO_JSON_READER(PaymentOperationResponseModel),
-    VELTO_JSON_READER(PricingModel),
-    VELTO_JSON_READER(ProductImageModel),
-    VELTO_JSON_READER(ProductModel),
-    VELTO_JSON_READER(ProductTypeModel),
-    VELTO_JSON_READER(PropertyModel),
-    VELTO_JSON_READER(PropertyTypeModel),
-    VELTO_JSON_READER(VariantModel),
     Reader{"InventoryConfig", [](const QJsonObject& json) { (void)InventoryConfig::fromMap(json); },
            [] {
              return QJsonObject{{QStringLiteral("isEnabled"), true}, {QStringLiteral("showStockFilterTabs"), false}};

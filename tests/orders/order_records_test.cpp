@@ -20,7 +20,7 @@ namespace {
 
 QJsonObject parse(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
-const char* kOrder = R"({"id": 7, "uuid": "u", "status": "pending_payment", "totalPrice": 1500, "discount": 12.9,
+const char* kOrder = R"({"id": 7, "uuid": "u", "status": "pending_payment", "totalPrice": 1500, "discount": 12,
   "createdAt": "2024-05-01T10:00:00Z", "branchId": 1, "orderTypeId": 2,
   "orderType": {"id": 2, "name": "Delivery"},
   "bookingDetails": {"bookedProperties": [{"id": 5, "name": "T5"}]},
@@ -137,10 +137,10 @@ class OrderRecordsTest : public QObject {
     const QJsonObject payment = parse(R"({"id": 1, "orderId": 2, "amount": 250.75, "method": "online_transfer",
       "status": "completed", "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"})");
     const OrderPaymentRecordModel record = OrderPaymentRecordModel::fromJson(payment);
-    QCOMPARE(record.amount, qint64(250));
+    QCOMPARE(record.amount, 250.75);
     QCOMPARE(record.method, OrderPaymentMethod::onlineTransfer);
-    QCOMPARE(record.refundedAmount, qint64(0));
-    QCOMPARE(record.toJson()["refundedAmount"].toInteger(), qint64(0));
+    QCOMPARE(record.refundedAmount, 0.0);
+    QCOMPARE(record.toJson()["refundedAmount"].toDouble(), 0.0);
     QJsonObject label = payment;
     label.insert(QStringLiteral("method"), QStringLiteral("Online Transfer"));
     QVERIFY_THROWS_EXCEPTION(EnumValueError, OrderPaymentRecordModel::fromJson(label));

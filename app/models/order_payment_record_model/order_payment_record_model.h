@@ -16,7 +16,7 @@ namespace velto {
 struct OrderPaymentRecordModel {
   qint64 id = 0;
   qint64 orderId = 0;
-  qint64 amount = 0;
+  double amount = 0;  // rupees with paisa
   OrderPaymentMethod method = OrderPaymentMethod::cash;
   std::optional<QString> sourceProvider;
   std::optional<QString> transactionId;
@@ -26,7 +26,7 @@ struct OrderPaymentRecordModel {
   QDateTime createdAt;
   QDateTime updatedAt;
   std::optional<qint64> createdBy;
-  qint64 refundedAmount = 0;  // 0 when absent or null
+  double refundedAmount = 0;  // rupees with paisa; 0 when absent or null
   std::optional<QDateTime> refundedAt;
   std::optional<QString> refundReason;
 

@@ -26,7 +26,7 @@ export const collections = [
 export const STATUSES = ['cancelled', 'pending', 'pending_payment', 'confirmed', 'in_progress', 'completed'];
 const METHODS = ['cash', 'card', 'online_transfer'];
 const PAYMENT_STATUSES = ['pending', 'completed', 'failed'];
-const FALLBACK_TYPE_NAMES = { 1: 'Dine in', 2: 'Delivery', 3: 'Pickup' };
+const FALLBACK_TYPE_NAMES = { 1: 'Dine In', 2: 'Takeaway', 3: 'Delivery' };
 
 const iso = (date = new Date()) => new Date(date).toISOString();
 const money = (value) => Math.round(Number(value ?? 0) * 100) / 100;
