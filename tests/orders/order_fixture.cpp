@@ -63,17 +63,15 @@ bool OrderStack::start(QString* why) {
   }
   backend.applyToEnvironment();
   const QJsonObject catalogue[] = {
-      {{"collection", "products"}, {"records", QJsonArray{QJsonObject{{"id", 1}, {"name", "Momo"}}}}},
+      {{"collection", "products"}, {"records", QJsonArray{QJsonObject{{"id", 9001}, {"name", "Momo"}}}}},
       {{"collection", "productVariants"},
-       {"records", QJsonArray{QJsonObject{{"id", 10}, {"productId", 1}, {"name", "Chicken"}}}}},
+       {"records", QJsonArray{QJsonObject{{"id", 10}, {"productId", 9001}, {"name", "Chicken"}}}}},
       {{"collection", "variantPricings"},
        {"records",
         QJsonArray{
             QJsonObject{{"id", 100}, {"variantId", 10}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}},
             QJsonObject{{"id", 101}, {"variantId", 10}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
             QJsonObject{{"id", 102}, {"variantId", 10}, {"name", "Plate"}, {"price", 55.25}, {"currency", "NPR"}}}}},
-      {{"collection", "properties"},
-       {"records", QJsonArray{QJsonObject{{"id", 5}, {"name", "T5"}, {"capacity", 4}, {"branchId", 1}}}}},
   };
   for (const QJsonObject& entry : catalogue) {
     const QJsonObject answer = backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),

@@ -84,8 +84,9 @@ class OrderRepoTest : public QObject {
     QFETCH(bool, createOffline);
     test::OrderStack stack;
     QString why;
+    VELTO_REQUIRE_BACKEND();
     if (!stack.start(&why)) {
-      QSKIP(qPrintable(why));
+      QFAIL(qPrintable(why));
     }
     OrderRepo& repo = *stack.repo;
 
@@ -176,8 +177,9 @@ class OrderRepoTest : public QObject {
   void localIdNeverNamesAnotherOrder() {
     test::OrderStack stack;
     QString why;
+    VELTO_REQUIRE_BACKEND();
     if (!stack.start(&why)) {
-      QSKIP(qPrintable(why));
+      QFAIL(qPrintable(why));
     }
     OrderRepo& repo = *stack.repo;
     stack.queueRuns = false;  // the offline order waits in the queue
@@ -234,8 +236,9 @@ class OrderRepoTest : public QObject {
   void droppedCreationReplyRetried() {
     test::OrderStack stack;
     QString why;
+    VELTO_REQUIRE_BACKEND();
     if (!stack.start(&why)) {
-      QSKIP(qPrintable(why));
+      QFAIL(qPrintable(why));
     }
     // The network layer resends a POST once when the connection closes before an answer, so the
     // fault drops two answers.
@@ -264,8 +267,9 @@ class OrderRepoTest : public QObject {
     QFETCH(bool, offlineSync);
     test::OrderStack stack;
     QString why;
+    VELTO_REQUIRE_BACKEND();
     if (!stack.start(&why)) {
-      QSKIP(qPrintable(why));
+      QFAIL(qPrintable(why));
     }
     stack.offlineCreation = offlineCreation;
     stack.offlineSync = offlineSync;
@@ -294,8 +298,9 @@ class OrderRepoTest : public QObject {
   void cacheMergeAndReadBack() {
     test::OrderStack stack;
     QString why;
+    VELTO_REQUIRE_BACKEND();
     if (!stack.start(&why)) {
-      QSKIP(qPrintable(why));
+      QFAIL(qPrintable(why));
     }
     OrderRepo& repo = *stack.repo;
     const qint64 id = await(repo.createOrder(createInput(QStringLiteral("m-1")))).toLongLong();
@@ -337,8 +342,9 @@ class OrderRepoTest : public QObject {
   void branchUpdatesCarryWholeOrders() {
     test::OrderStack stack;
     QString why;
+    VELTO_REQUIRE_BACKEND();
     if (!stack.start(&why)) {
-      QSKIP(qPrintable(why));
+      QFAIL(qPrintable(why));
     }
     test::FakeChannel connectivityChannel(&stack.messenger, QString::fromLatin1(ConnectivityService::kChannel));
     connectivityChannel.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });

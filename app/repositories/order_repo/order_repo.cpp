@@ -1022,24 +1022,34 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::refundPayment(qint64 payme
   co_return response;
 }
 
+QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayOverview(QString document, QString field, qint64 branchId) {
+  QCoro::Task<bool> check = knownOnline();
+  if (!co_await std::move(check)) {
+    co_return std::nullopt;
+  }
+  const QString today = localDateText();
+  QJsonObject input{{QStringLiteral("fromDate"), today},
+                    {QStringLiteral("toDate"), today},
+                    {QStringLiteral("groupBy"), QStringLiteral("today")}};
+  QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input}};
+  QCoro::Task<std::optional<QJsonObject>> request = query(std::move(document), variables);
+  const std::optional<QJsonObject> data = co_await std::move(request);
+  const QJsonArray list = data ? data->value(field).toArray() : QJsonArray();
+  if (list.isEmpty()) {
+    co_return std::nullopt;
+  }
+  co_return list.first().toObject();
+}
+
 QCoro::Task<std::optional<SalesOverviewModel>> OrderRepo::getSalesOverview(qint64 branchId) {
   try {
-    QCoro::Task<bool> check = knownOnline();
-    if (!co_await std::move(check)) {
+    QCoro::Task<std::optional<QJsonObject>> row =
+        todayOverview(kSalesOverviewDocument, QStringLiteral("getSalesOverview"), branchId);
+    const std::optional<QJsonObject> json = co_await std::move(row);
+    if (!json) {
       co_return std::nullopt;
     }
-    const QString today = localDateText();
-    QJsonObject input{{QStringLiteral("fromDate"), today},
-                      {QStringLiteral("toDate"), today},
-                      {QStringLiteral("groupBy"), QStringLiteral("today")}};
-    QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input}};
-    QCoro::Task<std::optional<QJsonObject>> request = query(kSalesOverviewDocument, variables);
-    const std::optional<QJsonObject> data = co_await std::move(request);
-    const QJsonArray list = data ? data->value(QStringLiteral("getSalesOverview")).toArray() : QJsonArray();
-    if (list.isEmpty()) {
-      co_return std::nullopt;
-    }
-    co_return SalesOverviewModel::fromJson(list.first().toObject());
+    co_return SalesOverviewModel::fromJson(*json);
   } catch (...) {
     co_return std::nullopt;
   }
@@ -1047,22 +1057,13 @@ QCoro::Task<std::optional<SalesOverviewModel>> OrderRepo::getSalesOverview(qint6
 
 QCoro::Task<std::optional<OrderOverviewModel>> OrderRepo::getOrderOverview(qint64 branchId) {
   try {
-    QCoro::Task<bool> check = knownOnline();
-    if (!co_await std::move(check)) {
+    QCoro::Task<std::optional<QJsonObject>> row =
+        todayOverview(kOrdersOverviewDocument, QStringLiteral("getOrdersOverview"), branchId);
+    const std::optional<QJsonObject> json = co_await std::move(row);
+    if (!json) {
       co_return std::nullopt;
     }
-    const QString today = localDateText();
-    QJsonObject input{{QStringLiteral("fromDate"), today},
-                      {QStringLiteral("toDate"), today},
-                      {QStringLiteral("groupBy"), QStringLiteral("today")}};
-    QJsonObject variables{{QStringLiteral("input"), input}, {QStringLiteral("branchId"), branchId}};
-    QCoro::Task<std::optional<QJsonObject>> request = query(kOrdersOverviewDocument, variables);
-    const std::optional<QJsonObject> data = co_await std::move(request);
-    const QJsonArray list = data ? data->value(QStringLiteral("getOrdersOverview")).toArray() : QJsonArray();
-    if (list.isEmpty()) {
-      co_return std::nullopt;
-    }
-    co_return OrderOverviewModel::fromJson(list.first().toObject());
+    co_return OrderOverviewModel::fromJson(*json);
   } catch (...) {
     co_return std::nullopt;
   }

@@ -152,6 +152,9 @@ class OrderRepo : public QObject {
   QCoro::Task<bool> knownOnline();
   QCoro::Task<qint64> userId();
   QCoro::Task<std::optional<QJsonObject>> query(QString document, QJsonObject variables);
+  // Today's first row of an overview query (`field` names the list in the answer); none when offline,
+  // empty or failed.
+  QCoro::Task<std::optional<QJsonObject>> todayOverview(QString document, QString field, qint64 branchId);
   QCoro::Task<std::optional<QJsonObject>> mutate(QString document, QJsonObject variables);
   QCoro::Task<QJsonArray> applyLineChanges(qint64 serverId, QList<LineChange> current, QList<OrderItemModel> lines);
   QCoro::Task<> editOnServer(qint64 serverId, QJsonObject input, std::optional<QList<OrderItemModel>> lines);
