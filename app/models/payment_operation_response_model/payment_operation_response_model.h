@@ -17,8 +17,9 @@ struct PaymentOperationResponseModel {
   std::optional<OrderPaymentRecordModel> payment;
   qint64 orderId = 0;
   PaymentStatus paymentStatus = PaymentStatus::unpaid;
-  qint64 totalPaid = 0;
-  qint64 remainingBalance = 0;
+  // Rupees with their paisa: payments may be fractional, so their sums are too.
+  double totalPaid = 0;
+  double remainingBalance = 0;
   QList<OrderPaymentRecordModel> payments;  // empty when absent or null
 
   bool operator==(const PaymentOperationResponseModel&) const = default;
