@@ -1,3 +1,8 @@
+#include "blocs/category_bloc/category_bloc.h"
+#include "blocs/collection_bloc/collection_bloc.h"
+#include "blocs/collection_detail_bloc/collection_detail_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "blocs/property_bloc/property_bloc.h"
 #include "core/utils/icon_helper.h"
 #include "models/category_model/category_model.h"
 #include "models/collection_model/collection_model.h"
@@ -130,6 +135,36 @@ class CatalogueRecordsTest : public QObject {
     QCOMPARE(plain.size(), 2);
     QCOMPARE(plain.first().id, 4);
     QVERIFY(categoryTrail(all, 99).isEmpty());
+  }
+
+  // The text forms the logs print: family, variant, then every field by name, absent ones as null.
+  void blocTextForms_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("setup fetch") << toString(ProductSetupEvent{FetchSetupData{4, std::nullopt}})
+                                 << "ProductSetupEvent.fetchSetupData(branchId: 4, branchTypeId: null)";
+    QTest::newRow("setup loading") << toString(ProductSetupState{ProductSetupLoading{}})
+                                   << "ProductSetupState.loading()";
+    QTest::newRow("category fetch") << toString(CategoryEvent{FetchCategories{7}})
+                                    << "CategoryEvent.fetchCategories(branchId: 7)";
+    QTest::newRow("category update") << toString(CategoryEvent{UpdateCategory{3, QJsonObject{{"name", "Tea"}}}})
+                                     << R"(CategoryEvent.updateCategory(id: 3, input: {"name":"Tea"}))";
+    QTest::newRow("collection update")
+        << toString(CollectionEvent{UpdateCollection{9, 1, "Lunch", std::nullopt, true, std::nullopt, {4, 5}}})
+        << "CollectionEvent.updateCollection(collectionId: 9, branchId: 1, name: Lunch, description: null, "
+           "isActive: true, imagePath: null, productIds: [4, 5])";
+    QTest::newRow("collection detail deleted") << toString(CollectionDetailState{collection_detail::DeleteSuccess{}})
+                                               << "CollectionDetailState.deleteSuccess()";
+    QTest::newRow("tables loaded empty")
+        << toString(PropertyState{PropertyLoaded{{}, {}, true}})
+        << "PropertyState.loaded(properties: [], propertyTypes: [], isRefreshing: true)";
+    QTest::newRow("table error") << toString(PropertyState{PropertyError{"Failed to delete property"}})
+                                 << "PropertyState.error(message: Failed to delete property)";
+  }
+  void blocTextForms() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
   }
 
   void iconNames_data() {

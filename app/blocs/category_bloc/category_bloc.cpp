@@ -1,5 +1,7 @@
 #include "blocs/category_bloc/category_bloc.h"
 
+#include "core/bloc/bloc_text.h"
+
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
 #include "repositories/category_repo/category_repo.h"
@@ -7,6 +9,46 @@
 #include <QPointer>
 
 namespace velto {
+
+QString toString(const CategoryEvent& event) {
+  return std::visit(Overloaded{
+                        [](const FetchCategories& e) {
+                          return textForm("CategoryEvent.fetchCategories", {{"branchId", e.branchId}});
+                        },
+                        [](const SearchCategories& e) {
+                          return textForm("CategoryEvent.searchCategories", {{"query", e.query}});
+                        },
+                        [](const AddCategory& e) {
+                          return textForm("CategoryEvent.addCategory", {{"input", e.input}});
+                        },
+                        [](const UpdateCategory& e) {
+                          return textForm("CategoryEvent.updateCategory", {{"id", e.id}, {"input", e.input}});
+                        },
+                        [](const DeleteCategory& e) {
+                          return textForm("CategoryEvent.deleteCategory", {{"id", e.id}});
+                        },
+                    },
+                    event);
+}
+
+QString toString(const CategoryState& state) {
+  return std::visit(Overloaded{
+                        [](const CategoryInitial&) { return textForm("CategoryState.initial"); },
+                        [](const CategoryLoading&) { return textForm("CategoryState.loading"); },
+                        [](const CategoryLoaded& s) {
+                          return textForm("CategoryState.loaded", {{"categories", s.categories},
+                                                                   {"allCategories", s.allCategories},
+                                                                   {"isRefreshing", s.isRefreshing}});
+                        },
+                        [](const CategorySuccess& s) {
+                          return textForm("CategoryState.success", {{"message", s.message}});
+                        },
+                        [](const CategoryError& s) {
+                          return textForm("CategoryState.error", {{"message", s.message}});
+                        },
+                    },
+                    state);
+}
 
 CategoryBloc::CategoryBloc(CategoryRepo& repo, QObject* parent) : Bloc(CategoryInitial{}, parent), m_repo(repo) {
   on<FetchCategories>(&CategoryBloc::onFetch);

@@ -32,5 +32,6 @@ struct DeleteCategory {
 };
 
 using CategoryEvent = std::variant<FetchCategories, SearchCategories, AddCategory, UpdateCategory, DeleteCategory>;
+QString toString(const CategoryEvent& event);
 
 }  // namespace velto

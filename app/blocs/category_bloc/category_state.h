@@ -31,6 +31,7 @@ struct CategoryError {
 };
 
 using CategoryState = std::variant<CategoryInitial, CategoryLoading, CategoryLoaded, CategorySuccess, CategoryError>;
+QString toString(const CategoryState& state);
 
 // `success(message)` for CategorySuccess, `error(message)` for CategoryError, `orElse()` otherwise.
 template <typename R, typename OnSuccess, typename OnError, typename OrElse>

@@ -33,6 +33,8 @@ struct CategoryImageError {
 };
 using CategoryImageState =
     std::variant<CategoryImageInitial, CategoryImageLoading, CategoryImageSuccess, CategoryImageError>;
+QString toString(const CategoryImageEvent& event);
+QString toString(const CategoryImageState& state);
 
 // `loading()`, `success(images)`, `error(text)` for their states, `orElse()` otherwise.
 template <typename R, typename OnLoading, typename OnSuccess, typename OnError, typename OrElse>
@@ -82,6 +84,8 @@ struct IconError {
   bool operator==(const IconError&) const = default;
 };
 using IconState = std::variant<IconInitial, IconLoading, IconLoaded, IconError>;
+QString toString(const IconEvent& event);
+QString toString(const IconState& state);
 
 // The server's icon list for categories.
 class IconBloc : public Bloc<IconEvent, IconState> {

@@ -1,11 +1,57 @@
 #include "blocs/collection_bloc/collection_bloc.h"
 
+#include "core/bloc/bloc_text.h"
+
 #include "core/utils/error_handler.h"
 #include "repositories/collection_repo/collection_repo.h"
 
 #include <QPointer>
 
 namespace velto {
+
+QString toString(const CollectionEvent& event) {
+  return std::visit(
+      Overloaded{
+          [](const FetchCollections& e) {
+            return textForm("CollectionEvent.fetchCollections", {{"branchId", e.branchId}, {"query", e.query}});
+          },
+          [](const CreateCollection& e) {
+            return textForm("CollectionEvent.createCollection", {{"branchId", e.branchId},
+                                                                 {"name", e.name},
+                                                                 {"description", e.description},
+                                                                 {"imagePath", e.imagePath},
+                                                                 {"productIds", e.productIds}});
+          },
+          [](const UpdateCollection& e) {
+            return textForm("CollectionEvent.updateCollection", {{"collectionId", e.collectionId},
+                                                                 {"branchId", e.branchId},
+                                                                 {"name", e.name},
+                                                                 {"description", e.description},
+                                                                 {"isActive", e.isActive},
+                                                                 {"imagePath", e.imagePath},
+                                                                 {"productIds", e.productIds}});
+          },
+      },
+      event);
+}
+
+QString toString(const CollectionState& state) {
+  return std::visit(Overloaded{
+                        [](const CollectionInitial&) { return textForm("CollectionState.initial"); },
+                        [](const CollectionLoading&) { return textForm("CollectionState.loading"); },
+                        [](const CollectionLoaded& s) {
+                          return textForm("CollectionState.loaded",
+                                          {{"collections", s.collections}, {"isRefreshing", s.isRefreshing}});
+                        },
+                        [](const CollectionSuccess& s) {
+                          return textForm("CollectionState.success", {{"message", s.message}});
+                        },
+                        [](const CollectionError& s) {
+                          return textForm("CollectionState.error", {{"message", s.message}});
+                        },
+                    },
+                    state);
+}
 
 CollectionBloc::CollectionBloc(CollectionRepo& repo, QObject* parent)
     : Bloc(CollectionInitial{}, parent), m_repo(repo) {

@@ -59,6 +59,8 @@ struct CollectionError {
 };
 using CollectionState =
     std::variant<CollectionInitial, CollectionLoading, CollectionLoaded, CollectionSuccess, CollectionError>;
+QString toString(const CollectionEvent& event);
+QString toString(const CollectionState& state);
 
 // A branch's collections, and their creation and change.
 class CollectionBloc : public Bloc<CollectionEvent, CollectionState> {

@@ -1,11 +1,42 @@
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
 
+#include "core/bloc/bloc_text.h"
+
 #include "core/utils/error_handler.h"
 #include "repositories/collection_repo/collection_repo.h"
 
 #include <QPointer>
 
 namespace velto {
+
+QString toString(const CollectionDetailEvent& event) {
+  return std::visit(
+      Overloaded{
+          [](const FetchCollectionDetail& e) {
+            return textForm("CollectionDetailEvent.fetchCollectionDetail", {{"collectionId", e.collectionId}});
+          },
+          [](const DeleteCollection& e) {
+            return textForm("CollectionDetailEvent.deleteCollection", {{"collectionId", e.collectionId}});
+          },
+      },
+      event);
+}
+
+QString toString(const CollectionDetailState& state) {
+  return std::visit(
+      Overloaded{
+          [](const collection_detail::Initial&) { return textForm("CollectionDetailState.initial"); },
+          [](const collection_detail::Loading&) { return textForm("CollectionDetailState.loading"); },
+          [](const collection_detail::Loaded& s) {
+            return textForm("CollectionDetailState.loaded", {{"collection", s.collection}});
+          },
+          [](const collection_detail::Error& s) {
+            return textForm("CollectionDetailState.error", {{"message", s.message}});
+          },
+          [](const collection_detail::DeleteSuccess&) { return textForm("CollectionDetailState.deleteSuccess"); },
+      },
+      state);
+}
 
 CollectionDetailBloc::CollectionDetailBloc(CollectionRepo& repo, QObject* parent)
     : Bloc(collection_detail::Initial{}, parent), m_repo(repo) {

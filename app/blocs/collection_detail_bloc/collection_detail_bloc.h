@@ -44,6 +44,8 @@ struct DeleteSuccess {
 using CollectionDetailState =
     std::variant<collection_detail::Initial, collection_detail::Loading, collection_detail::Loaded,
                  collection_detail::Error, collection_detail::DeleteSuccess>;
+QString toString(const CollectionDetailEvent& event);
+QString toString(const CollectionDetailState& state);
 
 // One collection with its products, and its deletion.
 class CollectionDetailBloc : public Bloc<CollectionDetailEvent, CollectionDetailState> {

@@ -1,5 +1,7 @@
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 
+#include "core/bloc/bloc_text.h"
+
 #include "core/utils/error_handler.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/product_repo/product_repo.h"
@@ -7,6 +9,29 @@
 #include <QPointer>
 
 namespace velto {
+
+QString toString(const ProductSetupEvent& event) {
+  const auto& e = std::get<FetchSetupData>(event);
+  return textForm("ProductSetupEvent.fetchSetupData", {{"branchId", e.branchId}, {"branchTypeId", e.branchTypeId}});
+}
+
+QString toString(const ProductSetupState& state) {
+  return std::visit(Overloaded{
+                        [](const ProductSetupInitial&) { return textForm("ProductSetupState.initial"); },
+                        [](const ProductSetupLoading&) { return textForm("ProductSetupState.loading"); },
+                        [](const ProductSetupLoaded& s) {
+                          return textForm("ProductSetupState.loaded", {{"departmentTypes", s.departmentTypes},
+                                                                       {"productTypes", s.productTypes},
+                                                                       {"orderTypes", s.orderTypes},
+                                                                       {"categories", s.categories},
+                                                                       {"isRefreshing", s.isRefreshing}});
+                        },
+                        [](const ProductSetupError& s) {
+                          return textForm("ProductSetupState.error", {{"message", s.message}});
+                        },
+                    },
+                    state);
+}
 
 ProductSetupBloc::ProductSetupBloc(CategoryRepo& categories, ProductRepo& products, QObject* parent)
     : Bloc(ProductSetupInitial{}, parent), m_categories(categories), m_products(products) {

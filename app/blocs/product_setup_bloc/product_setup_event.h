@@ -15,5 +15,6 @@ struct FetchSetupData {
 };
 
 using ProductSetupEvent = std::variant<FetchSetupData>;
+QString toString(const ProductSetupEvent& event);
 
 }  // namespace velto

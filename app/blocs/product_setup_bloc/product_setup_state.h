@@ -32,6 +32,7 @@ struct ProductSetupError {
 };
 
 using ProductSetupState = std::variant<ProductSetupInitial, ProductSetupLoading, ProductSetupLoaded, ProductSetupError>;
+QString toString(const ProductSetupState& state);
 
 // `loaded` for ProductSetupLoaded (its five fields in order), `orElse` for every other state.
 template <typename R, typename Loaded, typename OrElse>

@@ -1,11 +1,52 @@
 #include "blocs/property_bloc/property_bloc.h"
 
+#include "core/bloc/bloc_text.h"
+
 #include "core/utils/error_handler.h"
 #include "repositories/property_repo/property_repo.h"
 
 #include <QPointer>
 
 namespace velto {
+
+QString toString(const PropertyEvent& event) {
+  return std::visit(
+      Overloaded{
+          [](const FetchProperties& e) {
+            return textForm("PropertyEvent.fetchProperties", {{"branchId", e.branchId}});
+          },
+          [](const FetchPropertyTypes&) { return textForm("PropertyEvent.fetchPropertyTypes"); },
+          [](const CreateProperty& e) {
+            return textForm("PropertyEvent.createProperty", {{"input", e.input}});
+          },
+          [](const UpdateProperty& e) {
+            return textForm("PropertyEvent.updateProperty", {{"id", e.id}, {"name", e.name}, {"capacity", e.capacity}});
+          },
+          [](const DeleteProperty& e) {
+            return textForm("PropertyEvent.deleteProperty", {{"id", e.id}});
+          },
+      },
+      event);
+}
+
+QString toString(const PropertyState& state) {
+  return std::visit(Overloaded{
+                        [](const PropertyInitial&) { return textForm("PropertyState.initial"); },
+                        [](const PropertyLoading&) { return textForm("PropertyState.loading"); },
+                        [](const PropertyLoaded& s) {
+                          return textForm("PropertyState.loaded", {{"properties", s.properties},
+                                                                   {"propertyTypes", s.propertyTypes},
+                                                                   {"isRefreshing", s.isRefreshing}});
+                        },
+                        [](const PropertySuccess& s) {
+                          return textForm("PropertyState.success", {{"message", s.message}});
+                        },
+                        [](const PropertyError& s) {
+                          return textForm("PropertyState.error", {{"message", s.message}});
+                        },
+                    },
+                    state);
+}
 
 PropertyBloc::PropertyBloc(PropertyRepo& repo, QObject* parent) : Bloc(PropertyInitial{}, parent), m_repo(repo) {
   on<FetchProperties>(&PropertyBloc::onFetch);

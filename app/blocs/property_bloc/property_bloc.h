@@ -59,6 +59,8 @@ struct PropertyError {
   bool operator==(const PropertyError&) const = default;
 };
 using PropertyState = std::variant<PropertyInitial, PropertyLoading, PropertyLoaded, PropertySuccess, PropertyError>;
+QString toString(const PropertyEvent& event);
+QString toString(const PropertyState& state);
 
 // `success(message)` for PropertySuccess, `error(message)` for PropertyError, `orElse()` otherwise.
 template <typename R, typename OnSuccess, typename OnError, typename OrElse>
