@@ -84,7 +84,6 @@ endfunction()
 # one translation unit: file-local names (anonymous namespaces, static functions, macros) must not
 # clash with those of a neighbour (the README says how). A source that cannot be made to fit is
 # marked with the source property SKIP_UNITY_BUILD_INCLUSION and compiled on its own.
-option(VELTO_UNITY_BUILD "Compile each target's sources in batches per folder (unity build)" OFF)
 set(VELTO_UNITY_BATCH_SIZE 8 CACHE STRING "Most .cpp files in one unity batch")
 
 function(velto_unity_batches target)
