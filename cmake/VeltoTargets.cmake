@@ -124,6 +124,13 @@ function(velto_unity_batches target)
     endforeach()
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Inside a batch every source is an included file, and g++ then reports a type of an anonymous
+    # namespace (or a lambda) held by a coroutine frame as if a header defined it. Only the batches
+    # drop the warning; the per-file build keeps it.
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD_CODE_BEFORE_INCLUDE "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"")
+  endif()
 endfunction()
 
 # Applies velto_unity_batches to every compiled target of the project (run once, at the end of the
