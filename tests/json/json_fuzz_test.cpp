@@ -58,12 +58,17 @@ enum class Refusal {
   JsonOrEnum,  // also EnumValueError: the record (or one inside it) has an enumeration field
 };
 
+QJsonObject parseSample(const char* text);
+
 struct Reader {
   const char* name;
   Refusal refusal;
   void (*read)(const QJsonObject&);       // throws what `refusal` allows or returns
-  QJsonObject (*sample)();                // a valid JSON form of the record
+  QJsonObject (*defaultSample)();         // a valid JSON form of the record, unless sampleText is set
   void (*roundTrip)(const QJsonObject&);  // reads, writes and reads again; null where there is no writer
+  const char* sampleText = nullptr;       // a valid JSON form of the record as text
+
+  QJsonObject sample() const { return sampleText ? parseSample(sampleText) : defaultSample(); }
 };
 
 template <typename T>
@@ -94,13 +99,13 @@ QJsonObject parseSample(const char* text) {
 
 // A record whose default value is a valid sample.
 #define VELTO_JSON_READER(T) \
-  Reader { #T, Refusal::Json, &readRecord < T>, &sampleOf < T>, &roundTripOf < T> }
+  Reader { #T, Refusal::Json, &readRecord < T>, &sampleOf < T>, &roundTripOf < T>, nullptr }
 // A record with its sample as JSON text: the default value of these is not readable (required dates
 // and nested records), and a full sample reaches the nested readers.
-#define VELTO_JSON_READER_FROM(T, refusal, text)                                       \
-  Reader {                                                                             \
-#T, refusal, &readRecord < T>, [] { return parseSample(text); }, &roundTripOf < T> \
-  }
+template <typename T>
+Reader readerFrom(const char* name, Refusal refusal, const char* sample) {
+  return Reader{name, refusal, &readRecord<T>, nullptr, &roundTripOf<T>, sample};
+}
 
 // Every record reader, one line each. A new record adds its line here.
 const Reader kReaders[] = {
@@ -123,53 +128,60 @@ const Reader kReaders[] = {
     VELTO_JSON_READER(BillingDeviceModel),
     VELTO_JSON_READER(AppSettingsModel),
     // The catalogue.
-    VELTO_JSON_READER_FROM(CategoryIconModel, Refusal::Json, R"({"id": 3, "name": "coffee", "category": "drinks"})"),
-    VELTO_JSON_READER_FROM(CategoryImageModel, Refusal::Json, R"({"id": 4, "imageUrl": "http://127.0.0.1/c.png"})"),
-    VELTO_JSON_READER_FROM(CategoryModel, Refusal::Json, R"({"id": 1, "name": "Drinks", "description": "Cold",
+    readerFrom<CategoryIconModel>("CategoryIconModel", Refusal::Json,
+                                  R"({"id": 3, "name": "coffee", "category": "drinks"})"),
+    readerFrom<CategoryImageModel>("CategoryImageModel", Refusal::Json,
+                                   R"({"id": 4, "imageUrl": "http://127.0.0.1/c.png"})"),
+    readerFrom<CategoryModel>("CategoryModel", Refusal::Json, R"({"id": 1, "name": "Drinks", "description": "Cold",
       "branchId": 1, "parentId": 9, "level": 1, "displayOrder": 2, "slug": "drinks",
       "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-02T10:00:00Z",
       "icon": {"id": 3, "name": "coffee"}, "image": {"id": 4, "imageUrl": "http://127.0.0.1/c.png"},
       "products": [{"id": 7, "name": "Tea"}], "parent": {"id": 9, "name": "Menu"},
       "children": [{"id": 2, "name": "Juice", "parentId": 1}], "breadcrumb": [{"id": 9, "name": "Menu"}]})"),
-    VELTO_JSON_READER_FROM(CollectionImage, Refusal::Json, R"({"id": 2, "collectionId": 1, "imageUrl": "u",
+    readerFrom<CollectionImage>("CollectionImage", Refusal::Json, R"({"id": 2, "collectionId": 1, "imageUrl": "u",
       "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z", "isThumbnail": true})"),
-    VELTO_JSON_READER_FROM(CollectionModel, Refusal::Json, R"({"id": 1, "name": "Breakfast", "description": "d",
+    readerFrom<CollectionModel>("CollectionModel", Refusal::Json, R"({"id": 1, "name": "Breakfast", "description": "d",
       "isActive": true, "branchId": 1, "createdBy": 4, "isArchived": false, "productCount": 1,
       "image": {"id": 2, "imageUrl": "u", "isThumbnail": true}, "products": [{"id": 7, "name": "Tea"}]})"),
-    VELTO_JSON_READER_FROM(ProductImageModel, Refusal::Json, R"({"id": 5, "imageUrl": "u", "isPrimary": true})"),
-    VELTO_JSON_READER_FROM(ProductModel, Refusal::Json, R"({"id": 7, "baseProductId": 70, "branchId": 1,
+    readerFrom<ProductImageModel>("ProductImageModel", Refusal::Json,
+                                  R"({"id": 5, "imageUrl": "u", "isPrimary": true})"),
+    readerFrom<ProductModel>("ProductModel", Refusal::Json, R"({"id": 7, "baseProductId": 70, "branchId": 1,
       "name": "Tea", "description": "Milk tea", "productTypeId": 2, "categoryId": 1, "departmentTypeId": 3,
       "category": {"id": 1, "name": "Drinks"}, "departmentType": {"id": 3, "name": "Bar", "shortName": "B"},
       "variants": [{"id": 10, "name": "Large", "productId": 7, "version": 2,
                     "pricings": [{"id": 100, "name": "Full", "currency": "NPR", "price": 120.5, "variantId": 10}]}],
       "isDraft": false, "images": [{"id": 5, "imageUrl": "u", "isPrimary": true}],
       "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"})"),
-    VELTO_JSON_READER_FROM(VariantModel, Refusal::Json, R"({"id": 10, "baseVariantId": 11, "name": "Large",
+    readerFrom<VariantModel>("VariantModel", Refusal::Json, R"({"id": 10, "baseVariantId": 11, "name": "Large",
       "productDietTypeId": 2, "productId": 7, "version": 1, "pricings": [{"id": 100, "price": 79.49}]})"),
-    VELTO_JSON_READER_FROM(PricingModel, Refusal::Json, R"({"id": 100, "name": "Half", "currency": "NPR",
+    readerFrom<PricingModel>("PricingModel", Refusal::Json, R"({"id": 100, "name": "Half", "currency": "NPR",
       "price": 79.49, "basePricingId": 101, "variantId": 10, "version": 3})"),
-    VELTO_JSON_READER_FROM(PropertyModel, Refusal::Json, R"({"id": 5, "name": "T5", "branchPropertyTypeId": 1,
+    readerFrom<PropertyModel>("PropertyModel", Refusal::Json, R"({"id": 5, "name": "T5", "branchPropertyTypeId": 1,
       "capacity": 4, "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z", "status": "free"})"),
-    VELTO_JSON_READER_FROM(PropertyTypeModel, Refusal::Json, R"({"id": 1, "name": "Table"})"),
-    VELTO_JSON_READER_FROM(ProductTypeModel, Refusal::Json, R"({"id": 2, "name": "Food", "branchTypeId": 1,
+    readerFrom<PropertyTypeModel>("PropertyTypeModel", Refusal::Json, R"({"id": 1, "name": "Table"})"),
+    readerFrom<ProductTypeModel>("ProductTypeModel", Refusal::Json, R"({"id": 2, "name": "Food", "branchTypeId": 1,
       "styleId": 1, "className": "food", "dietTypes": [{"id": 1, "name": "Veg"}]})"),
-    VELTO_JSON_READER_FROM(DepartmentTypeModel, Refusal::Json, R"({"id": 3, "name": "Bar", "shortName": "B"})"),
-    VELTO_JSON_READER_FROM(DietTypeModel, Refusal::Json, R"({"id": 1, "name": "Veg",
+    readerFrom<DepartmentTypeModel>("DepartmentTypeModel", Refusal::Json,
+                                    R"({"id": 3, "name": "Bar", "shortName": "B"})"),
+    readerFrom<DietTypeModel>("DietTypeModel", Refusal::Json, R"({"id": 1, "name": "Veg",
       "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"})"),
     // Orders.
-    VELTO_JSON_READER_FROM(OrderTypeModel, Refusal::Json, R"({"id": 2, "name": "Delivery", "branchTypeId": 1})"),
-    VELTO_JSON_READER_FROM(OrderItemModel, Refusal::Json, R"({"id": "7_42", "productId": 1, "name": "Momo",
+    readerFrom<OrderTypeModel>("OrderTypeModel", Refusal::Json, R"({"id": 2, "name": "Delivery", "branchTypeId": 1})"),
+    readerFrom<OrderItemModel>("OrderItemModel", Refusal::Json, R"({"id": "7_42", "productId": 1, "name": "Momo",
       "variant": "Chicken", "price": 120.5, "quantity": 2})"),
-    VELTO_JSON_READER_FROM(OrderPricingDetails, Refusal::Json, R"({"id": 100, "name": "Full", "currency": "NPR",
+    readerFrom<OrderPricingDetails>("OrderPricingDetails", Refusal::Json,
+                                    R"({"id": 100, "name": "Full", "currency": "NPR",
       "price": 120.5, "variantId": 10})"),
-    VELTO_JSON_READER_FROM(OrderVariantDetails, Refusal::Json, R"({"id": 10, "name": "Chicken"})"),
-    VELTO_JSON_READER_FROM(OrderProductDetails, Refusal::Json, R"({"pricing": {"id": 100, "name": "Full",
+    readerFrom<OrderVariantDetails>("OrderVariantDetails", Refusal::Json, R"({"id": 10, "name": "Chicken"})"),
+    readerFrom<OrderProductDetails>("OrderProductDetails", Refusal::Json, R"({"pricing": {"id": 100, "name": "Full",
       "currency": "NPR", "price": 120.5, "variantId": 10}, "variant": {"id": 10, "name": "Chicken"}})"),
-    VELTO_JSON_READER_FROM(OrderExtendedItem, Refusal::Json, R"({"id": 3, "quantity": 2, "productVariantPriceId": 100,
+    readerFrom<OrderExtendedItem>("OrderExtendedItem", Refusal::Json,
+                                  R"({"id": 3, "quantity": 2, "productVariantPriceId": 100,
       "productDetails": {"variant": {"id": 10, "name": "Chicken"}}})"),
-    VELTO_JSON_READER_FROM(OrderBookedProperty, Refusal::Json, R"({"id": 5, "name": "T5"})"),
-    VELTO_JSON_READER_FROM(OrderBookingDetails, Refusal::Json, R"({"bookedProperties": [{"id": 5, "name": "T5"}]})"),
-    VELTO_JSON_READER_FROM(OrderModel, Refusal::JsonOrEnum, R"({"id": 7, "uuid": "u", "trackId": "A-7",
+    readerFrom<OrderBookedProperty>("OrderBookedProperty", Refusal::Json, R"({"id": 5, "name": "T5"})"),
+    readerFrom<OrderBookingDetails>("OrderBookingDetails", Refusal::Json,
+                                    R"({"bookedProperties": [{"id": 5, "name": "T5"}]})"),
+    readerFrom<OrderModel>("OrderModel", Refusal::JsonOrEnum, R"({"id": 7, "uuid": "u", "trackId": "A-7",
       "description": "d", "address": "a", "phoneNumber": "p", "status": "pending_payment", "totalPrice": 1500,
       "duration": 12, "isArchived": false, "customerName": "c", "bookingId": 3,
       "completedAt": "2024-05-01T11:00:00Z", "createdAt": "2024-05-01T10:00:00Z",
@@ -179,22 +191,26 @@ const Reader kReaders[] = {
       "items": [{"id": 3, "quantity": 2, "productVariantPriceId": 100,
                  "productDetails": {"pricing": {"id": 100, "name": "Full", "currency": "NPR", "price": 120.5,
                                                 "variantId": 10}, "variant": {"id": 10, "name": "Chicken"}}}]})"),
-    VELTO_JSON_READER_FROM(OrderDepartmentTypeModel, Refusal::Json, R"({"id": 3, "name": "Bar", "shortName": "B",
+    readerFrom<OrderDepartmentTypeModel>("OrderDepartmentTypeModel", Refusal::Json,
+                                         R"({"id": 3, "name": "Bar", "shortName": "B",
       "updatedAt": "2024-05-01T10:00:00Z"})"),
-    VELTO_JSON_READER_FROM(OrderedProductPricingModel, Refusal::Json, R"({"id": 5, "name": "Full", "price": 120.5,
+    readerFrom<OrderedProductPricingModel>("OrderedProductPricingModel", Refusal::Json,
+                                           R"({"id": 5, "name": "Full", "price": 120.5,
       "currency": "NPR"})"),
-    VELTO_JSON_READER_FROM(OrderedItemDetailModel, Refusal::Json, R"({"id": 11, "quantity": 1,
+    readerFrom<OrderedItemDetailModel>("OrderedItemDetailModel", Refusal::Json, R"({"id": 11, "quantity": 1,
       "productVariantPriceId": 5, "orderedProductPricing": {"id": 5, "name": "Full", "price": 120.5, "currency": "NPR"}})"),
-    VELTO_JSON_READER_FROM(OrderedVariantDetailModel, Refusal::Json, R"({"id": 10, "name": "Chicken",
+    readerFrom<OrderedVariantDetailModel>("OrderedVariantDetailModel", Refusal::Json, R"({"id": 10, "name": "Chicken",
       "orderedItems": [{"id": 11, "quantity": 1, "productVariantPriceId": 5,
                         "orderedProductPricing": {"id": 5, "name": "Full", "price": 120.5, "currency": "NPR"}}]})"),
-    VELTO_JSON_READER_FROM(OrderedProductDetailModel, Refusal::Json, R"({"id": 1, "name": "Momo", "description": "d",
+    readerFrom<OrderedProductDetailModel>("OrderedProductDetailModel", Refusal::Json,
+                                          R"({"id": 1, "name": "Momo", "description": "d",
       "orderedVariants": [{"id": 10, "name": "Chicken", "orderedItems": []}],
       "departmentType": {"id": 3, "name": "Kitchen", "shortName": "K", "updatedAt": "2024-05-01T10:00:00Z"}})"),
-    VELTO_JSON_READER_FROM(BookedPropertyDetailModel, Refusal::Json, R"({"id": 5, "name": "T5", "capacity": 4})"),
-    VELTO_JSON_READER_FROM(BookingDetailsDetailModel, Refusal::Json,
-                           R"({"bookedProperties": [{"id": 5, "name": "T5", "capacity": 4}]})"),
-    VELTO_JSON_READER_FROM(OrderDetailModel, Refusal::JsonOrEnum, R"({"id": 9, "uuid": "d", "bookingId": 3,
+    readerFrom<BookedPropertyDetailModel>("BookedPropertyDetailModel", Refusal::Json,
+                                          R"({"id": 5, "name": "T5", "capacity": 4})"),
+    readerFrom<BookingDetailsDetailModel>("BookingDetailsDetailModel", Refusal::Json,
+                                          R"({"bookedProperties": [{"id": 5, "name": "T5", "capacity": 4}]})"),
+    readerFrom<OrderDetailModel>("OrderDetailModel", Refusal::JsonOrEnum, R"({"id": 9, "uuid": "d", "bookingId": 3,
       "branchId": 1, "createdAt": "2024-05-01T10:00:00+05:45", "orderTypeId": 1, "customerName": "c",
       "address": "a", "phoneNumber": "p", "trackId": "A-9", "description": "d", "duration": 4,
       "paymentStatus": "paid", "settlementNote": "n", "remarks": "r", "discount": 2, "status": "confirmed",
@@ -203,20 +219,21 @@ const Reader kReaders[] = {
       "orderedProducts": [{"id": 1, "name": "Momo", "orderedVariants": [{"id": 10, "name": "Chicken",
         "orderedItems": [{"id": 11, "quantity": 1, "productVariantPriceId": 5,
                           "orderedProductPricing": {"id": 5, "name": "Full", "price": 120.5, "currency": "NPR"}}]}]}]})"),
-    VELTO_JSON_READER_FROM(StatusBreakdown, Refusal::JsonOrEnum, R"({"count": 2, "status": "confirmed"})"),
-    VELTO_JSON_READER_FROM(OrderOverviewModel, Refusal::JsonOrEnum, R"({"totalOrders": 2, "date": "2025-03-04",
+    readerFrom<StatusBreakdown>("StatusBreakdown", Refusal::JsonOrEnum, R"({"count": 2, "status": "confirmed"})"),
+    readerFrom<OrderOverviewModel>("OrderOverviewModel", Refusal::JsonOrEnum,
+                                   R"({"totalOrders": 2, "date": "2025-03-04",
       "avgDuration": 12.5, "deliveryCount": 1, "dineInCount": 1,
       "statusBreakdown": [{"count": 1, "status": "pending"}, {"count": 1, "status": "cancelled"}]})"),
-    VELTO_JSON_READER_FROM(SalesByTypeModel, Refusal::Json, R"({"orderTypeId": 1, "orderTypeName": "Dine in",
+    readerFrom<SalesByTypeModel>("SalesByTypeModel", Refusal::Json, R"({"orderTypeId": 1, "orderTypeName": "Dine in",
       "revenue": 300.5, "orderCount": 2})"),
-    VELTO_JSON_READER_FROM(SalesOverviewModel, Refusal::Json, R"({"totalRevenue": 300.5, "date": "2025-03-04",
+    readerFrom<SalesOverviewModel>("SalesOverviewModel", Refusal::Json, R"({"totalRevenue": 300.5, "date": "2025-03-04",
       "salesByType": [{"orderTypeId": 1, "orderTypeName": "Dine in", "revenue": 300.5, "orderCount": 2}]})"),
-    VELTO_JSON_READER_FROM(OrderPaymentRecordModel, Refusal::JsonOrEnum, R"({"id": 1, "orderId": 2,
+    readerFrom<OrderPaymentRecordModel>("OrderPaymentRecordModel", Refusal::JsonOrEnum, R"({"id": 1, "orderId": 2,
       "amount": 250.75, "method": "online_transfer", "sourceProvider": "bank", "transactionId": "t",
       "status": "completed", "dueDate": "2024-05-03T10:00:00Z", "note": "n", "createdAt": "2024-05-01T10:00:00Z",
       "updatedAt": "2024-05-01T10:00:00Z", "createdBy": 4, "refundedAmount": 10.5,
       "refundedAt": "2024-05-02T10:00:00Z", "refundReason": "r"})"),
-    VELTO_JSON_READER_FROM(PaymentOperationResponseModel, Refusal::JsonOrEnum, R"({"orderId": 2,
+    readerFrom<PaymentOperationResponseModel>("PaymentOperationResponseModel", Refusal::JsonOrEnum, R"({"orderId": 2,
       "paymentStatus": "partially_paid", "totalPaid": 250.75, "remainingBalance": 49.25,
       "payment": {"id": 1, "orderId": 2, "amount": 250.75, "method": "cash", "status": "completed",
                   "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"},
@@ -226,11 +243,10 @@ const Reader kReaders[] = {
            [] {
              return QJsonObject{{QStringLiteral("isEnabled"), true}, {QStringLiteral("showStockFilterTabs"), false}};
            },
-           nullptr},
+           nullptr, nullptr},
 };
 
 #undef VELTO_JSON_READER
-#undef VELTO_JSON_READER_FROM
 
 class Mutator {
  public:
