@@ -1,5 +1,5 @@
-# Shared target settings: the Qt sets every layer links, the precompiled headers and the check that
-# every source file is listed.
+# Shared target settings: the Qt sets every layer links, the precompiled headers, the unity batches
+# and the check that every source file is listed.
 
 add_library(velto_qt_core INTERFACE)
 target_link_libraries(velto_qt_core INTERFACE Qt6::Core Qt6::Network Qt6::WebSockets
@@ -74,4 +74,83 @@ function(velto_check_sources_listed)
     message(FATAL_ERROR "These sources are in no source list (add each to the list of its folder's "
       "CMakeLists.txt: app/CMakeLists.txt, tests/CMakeLists.txt, bench/CMakeLists.txt):\n  ${text}")
   endif()
+endfunction()
+
+# Unity builds (VELTO_UNITY_BUILD, on in scripts/test and so in CI): every target compiles its .cpp
+# files in batches, one translation unit each, which parses each header and instantiates each
+# template once per batch instead of once per file. The batches follow the folders (one per folder
+# of app/, tests/ and so on; core/ and screens/ one per subfolder), VELTO_UNITY_BATCH_SIZE files at
+# most, so a file added to one folder reshuffles no other folder's batches. Code in one batch shares
+# one translation unit: file-local names (anonymous namespaces, static functions, macros) must not
+# clash with those of a neighbour (the README says how). A source that cannot be made to fit is
+# marked with the source property SKIP_UNITY_BUILD_INCLUSION and compiled on its own.
+set(VELTO_UNITY_BATCH_SIZE 8 CACHE STRING "Most .cpp files in one unity batch")
+
+function(velto_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(keys)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(generated ${source} TARGET_DIRECTORY ${target} GENERATED)
+    if(generated)
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE absolute)
+    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE relative)
+    string(REPLACE "/" ";" parts "${relative}")
+    list(LENGTH parts depth)
+    list(GET parts 0 key)
+    if(depth GREATER 2 AND key MATCHES "^(core|screens)$")
+      list(GET parts 1 second)
+      string(APPEND key "_${second}")
+    elseif(depth EQUAL 1)
+      set(key top)
+    endif()
+    string(MAKE_C_IDENTIFIER "${key}" key)
+    list(APPEND keys ${key})
+    list(APPEND files_${key} ${source})
+  endforeach()
+  list(REMOVE_DUPLICATES keys)
+  foreach(key IN LISTS keys)
+    list(SORT files_${key})
+    set(index 0)
+    foreach(source IN LISTS files_${key})
+      math(EXPR batch "${index} / ${VELTO_UNITY_BATCH_SIZE}")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${key}_${batch})
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Inside a batch every source is an included file, and g++ then reports a type of an anonymous
+    # namespace (or a lambda) held by a coroutine frame as if a header defined it. Only the batches
+    # drop the warning; the per-file build keeps it.
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD_CODE_BEFORE_INCLUDE "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"")
+  endif()
+endfunction()
+
+# Applies velto_unity_batches to every compiled target of the project (run once, at the end of the
+# top-level CMakeLists.txt, so targets added later by any folder are covered without a line of
+# their own).
+function(velto_unity_all)
+  if(NOT VELTO_UNITY_BUILD)
+    return()
+  endif()
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        velto_unity_batches(${target})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

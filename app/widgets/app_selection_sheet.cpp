@@ -22,7 +22,7 @@ namespace velto {
 
 namespace {
 
-constexpr int kCellHeight = 52;
+constexpr int kOptionCellHeight = 52;
 constexpr int kCellSpacing = 10;
 constexpr int kSidePadding = 20;
 
@@ -47,7 +47,7 @@ class SelectionCell : public QAbstractButton {
       setChecked(m_selected);  // the cell shows the selection, which the rebuild brings
       QMetaObject::invokeMethod(parentWidget(), m_onToggle, Qt::QueuedConnection);
     });
-    setFixedHeight(kCellHeight);
+    setFixedHeight(kOptionCellHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
@@ -280,7 +280,7 @@ void SelectionSheetView::applyTapped() {
 
 QSize SelectionSheetView::sizeHint() const {
   const int rows = std::max(1, static_cast<int>((filteredIndices().size() + 1) / 2));
-  const int grid = std::max(160, rows * kCellHeight + (rows - 1) * kCellSpacing);
+  const int grid = std::max(160, rows * kOptionCellHeight + (rows - 1) * kCellSpacing);
   const int chrome = 10 + 4 + 12 + 44 + 12 + (m_search ? 44 + 14 : 0) + 16 + AppTheme::buttonHeight + 20;
   return {600, std::min(chrome + grid, maximumHeight())};
 }

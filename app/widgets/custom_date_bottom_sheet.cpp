@@ -23,7 +23,7 @@ namespace velto {
 
 namespace {
 
-constexpr int kCellHeight = 42;
+constexpr int kDayCellHeight = 42;
 
 const QLocale& english() {
   static const QLocale locale(QLocale::English, QLocale::UnitedStates);
@@ -101,7 +101,7 @@ class CalendarGrid : public QWidget {
  public:
   CalendarGrid(CustomDateBottomSheet* sheet, QWidget* parent) : QWidget(parent), m_sheet(sheet) {
     setObjectName(QStringLiteral("calendarGrid"));
-    setFixedHeight(6 * kCellHeight);
+    setFixedHeight(6 * kDayCellHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -118,7 +118,7 @@ class CalendarGrid : public QWidget {
   }
   QRectF cellRect(int index) const {
     const qreal w = width() / 7.0;
-    return {(index % 7) * w, static_cast<qreal>((index / 7) * kCellHeight), w, static_cast<qreal>(kCellHeight)};
+    return {(index % 7) * w, static_cast<qreal>((index / 7) * kDayCellHeight), w, static_cast<qreal>(kDayCellHeight)};
   }
 
  protected:
@@ -163,7 +163,7 @@ class CalendarGrid : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override {
     const QPointF pos = event->position();
     const int col = std::clamp(static_cast<int>(pos.x() / (width() / 7.0)), 0, 6);
-    const int row = std::clamp(static_cast<int>(pos.y() / kCellHeight), 0, 5);
+    const int row = std::clamp(static_cast<int>(pos.y() / kDayCellHeight), 0, 5);
     const auto cells = CustomDateBottomSheet::monthCells(m_sheet->focusedMonth().date());
     if (const auto& day = cells.at(row * 7 + col)) {
       m_sheet->onDayTap(CustomDateBottomSheet::startOfDay(*day));

@@ -12,12 +12,12 @@ using namespace velto::test;
 
 namespace {
 
-struct Scene : RepoBase {
+struct DetailScene : RepoBase {
   FakeBranchRepo repo{graphql, store.storage()};
   BranchDetailBloc bloc{repo};
   QList<BranchDetailState> seen;
 
-  Scene() {
+  DetailScene() {
     QObject::connect(&bloc, &BlocBase::stateChanged, &bloc, [this] { seen << bloc.state(); });
   }
   // Adds the event and waits until the holder is at rest again.
@@ -83,7 +83,7 @@ class BranchDetailBlocTest : public QObject {
     QFETCH(QVariant, message);
     QFETCH(bool, success);
     QFETCH(QString, shown);
-    Scene scene;
+    DetailScene scene;
     if (id.isValid()) {
       scene.repo.createAnswer.id = id.toLongLong();
     }
@@ -134,7 +134,7 @@ class BranchDetailBlocTest : public QObject {
     QFETCH(QStringList, calls);
     QFETCH(QVariant, sentLogo);
     QFETCH(bool, success);
-    Scene scene;
+    DetailScene scene;
     scene.repo.createAnswer.id = 7;
     scene.repo.editAnswer = QJsonObject{{"id", 7}, {"message", "Branch updated successfully"}};
     if (uploaded.isValid()) {
@@ -178,7 +178,7 @@ class BranchDetailBlocTest : public QObject {
     QFETCH(QJsonObject, answer);
     QFETCH(bool, success);
     QFETCH(QString, shown);
-    Scene scene;
+    DetailScene scene;
     scene.repo.editAnswer = answer;
     scene.run(edit(std::nullopt, std::nullopt));
     COMPARE_STATE(scene.outcome(), success ? BranchDetailState(BranchDetailSuccess{shown})
@@ -201,7 +201,7 @@ class BranchDetailBlocTest : public QObject {
     QFETCH(QJsonObject, answer);
     QFETCH(bool, success);
     QFETCH(QString, shown);
-    Scene scene;
+    DetailScene scene;
     scene.repo.deleteAnswer = answer;
     scene.run(DeleteBranch{7});
     COMPARE_STATE(scene.outcome(), success ? BranchDetailState(BranchDetailSuccess{shown})
@@ -211,7 +211,7 @@ class BranchDetailBlocTest : public QObject {
   // The lists survive a failed countries query and every change; only a successful fetch replaces
   // them, also with empty lists.
   void listsKept() {
-    Scene scene;
+    DetailScene scene;
     scene.repo.types = {branchType(1, "Restaurant", "RESTAURANT"), branchType(2, "Mart", "MART")};
     scene.repo.countries = {country(1, "Nepal", "NPR", "+977")};
     scene.bloc.add(FetchMetadata{});

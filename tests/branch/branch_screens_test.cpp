@@ -44,7 +44,7 @@ struct ReachableHost {
   QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())); }
 };
 
-struct Scene : RepoBase {
+struct ScreenScene : RepoBase {
   ReachableHost api;
   FakeChannel network{store.messenger(), QStringLiteral("velto/connectivity")};
   std::unique_ptr<ConnectivityService> connectivity;
@@ -58,7 +58,7 @@ struct Scene : RepoBase {
   std::unique_ptr<AppRouter> router;
   std::unique_ptr<AppContext> context;
 
-  Scene() {
+  ScreenScene() {
     repo.types = {branchType(1, "Restaurant", "RESTAURANT"), branchType(2, "Mart", "MART")};
     repo.countries = {country(1, "Nepal", "NPR", "+977"), country(2, "India", "INR", "+91")};
     providers.addValue<BranchBloc>(branches);
@@ -74,7 +74,7 @@ struct Scene : RepoBase {
     context = std::make_unique<AppContext>(AppContext{providers, *router, window});
     window.show();
   }
-  ~Scene() {
+  ~ScreenScene() {
     waitUntil([&] { return std::holds_alternative<BranchDetailInitial>(detail.state()); });
   }
 
@@ -120,7 +120,7 @@ class BranchScreensTest : public QObject {
 
   // Creating: each choice of country clears the phone and shows that country's prefix and currency.
   void createClearsPhoneOnCountry() {
-    Scene scene;
+    ScreenScene scene;
     BranchCreationScreen* form = scene.form(branchType(1, "Restaurant", "RESTAURANT"), std::nullopt);
     QCOMPARE(form->badgeText(), QStringLiteral("RESTAURANT"));
     QCOMPARE(form->submitButton()->text(), BranchCreationScreen::kCreateButton);
@@ -141,7 +141,7 @@ class BranchScreensTest : public QObject {
   // a stored phone longer than ten is shown whole and refused; the phone is kept on a change of
   // country while it is still the stored one.
   void editStartsFromTheBranch() {
-    Scene scene;
+    ScreenScene scene;
     BranchCreationScreen* form = scene.form(std::nullopt, storedBranch());
     QCOMPARE(form->title(), BranchCreationScreen::kEditTitle);
     QCOMPARE(form->submitButton()->text(), BranchCreationScreen::kUpdateButton);
@@ -169,7 +169,7 @@ class BranchScreensTest : public QObject {
 
   // A branch without a country does not get one by guess: the user must choose.
   void editWithoutCountryAsksForOne() {
-    Scene scene;
+    ScreenScene scene;
     BranchModel branch = storedBranch();
     branch.countryId.reset();
     branch.address = QStringLiteral("Lakeside, Pokhara");
@@ -190,7 +190,7 @@ class BranchScreensTest : public QObject {
 
   // Without the countries the country-derived parts stay blank even with a country set.
   void noCountriesLoaded() {
-    Scene scene;
+    ScreenScene scene;
     scene.repo.countries.clear();
     BranchCreationScreen* form = scene.form(std::nullopt, storedBranch());
     QVERIFY(waitUntil([&] { return std::holds_alternative<BranchDetailInitial>(scene.detail.state()); }));
@@ -200,7 +200,7 @@ class BranchScreensTest : public QObject {
 
   // The selection list: the current branch marked "Active", the fallbacks for missing texts.
   void selectionCards() {
-    Scene scene;
+    ScreenScene scene;
     BranchModel first;
     first.id = 1;
     first.address = QString();
@@ -262,7 +262,7 @@ class BranchScreensTest : public QObject {
   // Without the permission (also while it loads) both menu entries open the refusal and nothing
   // else; sections appear only with their data.
   void detailsRefusesWithoutPermission() {
-    Scene scene;
+    ScreenScene scene;
     BranchModel branch = storedBranch();
     branch.description = QString();
     branch.latitude = 27.0;

@@ -32,6 +32,9 @@ QString buildDir() { return qEnvironmentVariable("VELTO_BUILD_DIR"); }
 class EngineTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // The application's start-up, begun by a test that loads it, ends once its engine is gone.
+  void cleanup() { test::drainEventLoop(); }
+
   void channelAnswersAndErrors() {
     engine::Messenger messenger;
     messenger.setMethodCallHandler(QStringLiteral("test/echo"), &echo);

@@ -1,22 +1,42 @@
 // Seeded mutation fuzzing of every record reader. Each reader gets JSON built from a valid sample of
 // its own record and then damaged: out-of-range and fractional numbers, wrong kinds, nulls, missing
 // and unknown keys, deep nesting, long strings, and broken JSON text. A reader must return a record
-// or throw json::JsonTypeError; anything else (another exception, a crash, a sanitizer report) fails.
+// or throw json::JsonTypeError; a record with an enumeration field may also refuse a text that is none
+// of its wire values with EnumValueError (enums/enum_codec.h). Anything else (another exception, a
+// crash, a sanitizer report) fails.
 //
 // VELTO_FUZZ_SECONDS bounds the run (default 12 s for all readers together) and VELTO_FUZZ_SEED
 // picks the seed (default fixed, so a run can be repeated).
 
 #include "core/json/json_fields.h"
 #include "core/services/remote_config_settings.h"
+#include "enums/enum_codec.h"
 #include "models/auth_model/auth_model.h"
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
 #include "models/billing_device_model/billing_device_model.h"
 #include "models/branch_model/branch_model.h"
+#include "models/category_model/category_model.h"
+#include "models/collection_model/collection_model.h"
+#include "models/department_type_model/department_type_model.h"
+#include "models/diet_type_model/diet_type_model.h"
 #include "models/my_permissions_model/my_permissions_model.h"
+#include "models/order_detail_model/order_detail_model.h"
+#include "models/order_item_model/order_item_model.h"
+#include "models/order_model/order_model.h"
+#include "models/order_overview_model/order_overview_model.h"
+#include "models/order_payment_record_model/order_payment_record_model.h"
+#include "models/order_type_model/order_type_model.h"
+#include "models/payment_operation_response_model/payment_operation_response_model.h"
+#include "models/pricing_model/pricing_model.h"
 #include "models/printer_model/printer_model.h"
+#include "models/product_model/product_model.h"
+#include "models/product_type_model/product_type_model.h"
+#include "models/property_model/property_model.h"
+#include "models/property_type_model/property_type_model.h"
 #include "models/user_model/user_model.h"
+#include "models/variant_model/variant_model.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -32,11 +52,23 @@ using namespace velto;
 
 namespace {
 
+// What a reader may refuse input with.
+enum class Refusal {
+  Json,        // json::JsonTypeError only
+  JsonOrEnum,  // also EnumValueError: the record (or one inside it) has an enumeration field
+};
+
+QJsonObject parseSample(const char* text);
+
 struct Reader {
   const char* name;
-  void (*read)(const QJsonObject&);       // throws json::JsonTypeError or returns
-  QJsonObject (*sample)();                // a valid JSON form of the record
+  Refusal refusal;
+  void (*read)(const QJsonObject&);       // throws what `refusal` allows or returns
+  QJsonObject (*defaultSample)();         // a valid JSON form of the record, unless sampleText is set
   void (*roundTrip)(const QJsonObject&);  // reads, writes and reads again; null where there is no writer
+  const char* sampleText = nullptr;       // a valid JSON form of the record as text
+
+  QJsonObject sample() const { return sampleText ? parseSample(sampleText) : defaultSample(); }
 };
 
 template <typename T>
@@ -56,8 +88,24 @@ void roundTripOf(const QJsonObject& json) {
   (void)T::fromJson(first.toJson());
 }
 
+QJsonObject parseSample(const char* text) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
+  if (!document.isObject()) {
+    qFatal("a fuzz sample is not a JSON object: %s", qPrintable(error.errorString()));
+  }
+  return document.object();
+}
+
+// A record whose default value is a valid sample.
 #define VELTO_JSON_READER(T) \
-  Reader { #T, &readRecord < T>, &sampleOf < T>, &roundTripOf < T> }
+  Reader { #T, Refusal::Json, &readRecord < T>, &sampleOf < T>, &roundTripOf < T>, nullptr }
+// A record with its sample as JSON text: the default value of these is not readable (required dates
+// and nested records), and a full sample reaches the nested readers.
+template <typename T>
+Reader readerFrom(const char* name, Refusal refusal, const char* sample) {
+  return Reader{name, refusal, &readRecord<T>, nullptr, &roundTripOf<T>, sample};
+}
 
 // Every record reader, one line each. A new record adds its line here.
 const Reader kReaders[] = {
@@ -79,11 +127,123 @@ const Reader kReaders[] = {
     VELTO_JSON_READER(AuthModel),
     VELTO_JSON_READER(BillingDeviceModel),
     VELTO_JSON_READER(AppSettingsModel),
-    Reader{"InventoryConfig", [](const QJsonObject& json) { (void)InventoryConfig::fromMap(json); },
+    // The catalogue.
+    readerFrom<CategoryIconModel>("CategoryIconModel", Refusal::Json,
+                                  R"({"id": 3, "name": "coffee", "category": "drinks"})"),
+    readerFrom<CategoryImageModel>("CategoryImageModel", Refusal::Json,
+                                   R"({"id": 4, "imageUrl": "http://127.0.0.1/c.png"})"),
+    readerFrom<CategoryModel>("CategoryModel", Refusal::Json, R"({"id": 1, "name": "Drinks", "description": "Cold",
+      "branchId": 1, "parentId": 9, "level": 1, "displayOrder": 2, "slug": "drinks",
+      "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-02T10:00:00Z",
+      "icon": {"id": 3, "name": "coffee"}, "image": {"id": 4, "imageUrl": "http://127.0.0.1/c.png"},
+      "products": [{"id": 7, "name": "Tea"}], "parent": {"id": 9, "name": "Menu"},
+      "children": [{"id": 2, "name": "Juice", "parentId": 1}], "breadcrumb": [{"id": 9, "name": "Menu"}]})"),
+    readerFrom<CollectionImage>("CollectionImage", Refusal::Json, R"({"id": 2, "collectionId": 1, "imageUrl": "u",
+      "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z", "isThumbnail": true})"),
+    readerFrom<CollectionModel>("CollectionModel", Refusal::Json, R"({"id": 1, "name": "Breakfast", "description": "d",
+      "isActive": true, "branchId": 1, "createdBy": 4, "isArchived": false, "productCount": 1,
+      "image": {"id": 2, "imageUrl": "u", "isThumbnail": true}, "products": [{"id": 7, "name": "Tea"}]})"),
+    readerFrom<ProductImageModel>("ProductImageModel", Refusal::Json,
+                                  R"({"id": 5, "imageUrl": "u", "isPrimary": true})"),
+    readerFrom<ProductModel>("ProductModel", Refusal::Json, R"({"id": 7, "baseProductId": 70, "branchId": 1,
+      "name": "Tea", "description": "Milk tea", "productTypeId": 2, "categoryId": 1, "departmentTypeId": 3,
+      "category": {"id": 1, "name": "Drinks"}, "departmentType": {"id": 3, "name": "Bar", "shortName": "B"},
+      "variants": [{"id": 10, "name": "Large", "productId": 7, "version": 2,
+                    "pricings": [{"id": 100, "name": "Full", "currency": "NPR", "price": 120.5, "variantId": 10}]}],
+      "isDraft": false, "images": [{"id": 5, "imageUrl": "u", "isPrimary": true}],
+      "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"})"),
+    readerFrom<VariantModel>("VariantModel", Refusal::Json, R"({"id": 10, "baseVariantId": 11, "name": "Large",
+      "productDietTypeId": 2, "productId": 7, "version": 1, "pricings": [{"id": 100, "price": 79.49}]})"),
+    readerFrom<PricingModel>("PricingModel", Refusal::Json, R"({"id": 100, "name": "Half", "currency": "NPR",
+      "price": 79.49, "basePricingId": 101, "variantId": 10, "version": 3})"),
+    readerFrom<PropertyModel>("PropertyModel", Refusal::Json, R"({"id": 5, "name": "T5", "branchPropertyTypeId": 1,
+      "capacity": 4, "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z", "status": "free"})"),
+    readerFrom<PropertyTypeModel>("PropertyTypeModel", Refusal::Json, R"({"id": 1, "name": "Table"})"),
+    readerFrom<ProductTypeModel>("ProductTypeModel", Refusal::Json, R"({"id": 2, "name": "Food", "branchTypeId": 1,
+      "styleId": 1, "className": "food", "dietTypes": [{"id": 1, "name": "Veg"}]})"),
+    readerFrom<DepartmentTypeModel>("DepartmentTypeModel", Refusal::Json,
+                                    R"({"id": 3, "name": "Bar", "shortName": "B"})"),
+    readerFrom<DietTypeModel>("DietTypeModel", Refusal::Json, R"({"id": 1, "name": "Veg",
+      "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"})"),
+    // Orders.
+    readerFrom<OrderTypeModel>("OrderTypeModel", Refusal::Json, R"({"id": 2, "name": "Delivery", "branchTypeId": 1})"),
+    readerFrom<OrderItemModel>("OrderItemModel", Refusal::Json, R"({"id": "7_42", "productId": 1, "name": "Momo",
+      "variant": "Chicken", "price": 120.5, "quantity": 2})"),
+    readerFrom<OrderPricingDetails>("OrderPricingDetails", Refusal::Json,
+                                    R"({"id": 100, "name": "Full", "currency": "NPR",
+      "price": 120.5, "variantId": 10})"),
+    readerFrom<OrderVariantDetails>("OrderVariantDetails", Refusal::Json, R"({"id": 10, "name": "Chicken"})"),
+    readerFrom<OrderProductDetails>("OrderProductDetails", Refusal::Json, R"({"pricing": {"id": 100, "name": "Full",
+      "currency": "NPR", "price": 120.5, "variantId": 10}, "variant": {"id": 10, "name": "Chicken"}})"),
+    readerFrom<OrderExtendedItem>("OrderExtendedItem", Refusal::Json,
+                                  R"({"id": 3, "quantity": 2, "productVariantPriceId": 100,
+      "productDetails": {"variant": {"id": 10, "name": "Chicken"}}})"),
+    readerFrom<OrderBookedProperty>("OrderBookedProperty", Refusal::Json, R"({"id": 5, "name": "T5"})"),
+    readerFrom<OrderBookingDetails>("OrderBookingDetails", Refusal::Json,
+                                    R"({"bookedProperties": [{"id": 5, "name": "T5"}]})"),
+    readerFrom<OrderModel>("OrderModel", Refusal::JsonOrEnum, R"({"id": 7, "uuid": "u", "trackId": "A-7",
+      "description": "d", "address": "a", "phoneNumber": "p", "status": "pending_payment", "totalPrice": 1500,
+      "duration": "12", "isArchived": false, "customerName": "c", "bookingId": 3,
+      "completedAt": "2024-05-01T11:00:00Z", "createdAt": "2024-05-01T10:00:00Z",
+      "updatedAt": "2024-05-01 10:30:00", "branchId": 1, "orderTypeId": 2, "remaningTime": "5",
+      "paymentStatus": "unpaid", "discount": 12, "orderType": {"id": 2, "name": "Delivery"},
+      "bookingDetails": {"bookedProperties": [{"id": 5, "name": "T5"}]},
+      "items": [{"id": 3, "quantity": 2, "productVariantPriceId": 100,
+                 "productDetails": {"pricing": {"id": 100, "name": "Full", "currency": "NPR", "price": 120.5,
+                                                "variantId": 10}, "variant": {"id": 10, "name": "Chicken"}}}]})"),
+    readerFrom<OrderDepartmentTypeModel>("OrderDepartmentTypeModel", Refusal::Json,
+                                         R"({"id": 3, "name": "Bar", "shortName": "B",
+      "updatedAt": "2024-05-01T10:00:00Z"})"),
+    readerFrom<OrderedProductPricingModel>("OrderedProductPricingModel", Refusal::Json,
+                                           R"({"id": 5, "name": "Full", "price": 120.5,
+      "currency": "NPR"})"),
+    readerFrom<OrderedItemDetailModel>("OrderedItemDetailModel", Refusal::Json, R"({"id": 11, "quantity": 1,
+      "productVariantPriceId": 5, "orderedProductPricing": {"id": 5, "name": "Full", "price": 120.5, "currency": "NPR"}})"),
+    readerFrom<OrderedVariantDetailModel>("OrderedVariantDetailModel", Refusal::Json, R"({"id": 10, "name": "Chicken",
+      "orderedItems": [{"id": 11, "quantity": 1, "productVariantPriceId": 5,
+                        "orderedProductPricing": {"id": 5, "name": "Full", "price": 120.5, "currency": "NPR"}}]})"),
+    readerFrom<OrderedProductDetailModel>("OrderedProductDetailModel", Refusal::Json,
+                                          R"({"id": 1, "name": "Momo", "description": "d",
+      "orderedVariants": [{"id": 10, "name": "Chicken", "orderedItems": []}],
+      "departmentType": {"id": 3, "name": "Kitchen", "shortName": "K", "updatedAt": "2024-05-01T10:00:00Z"}})"),
+    readerFrom<BookedPropertyDetailModel>("BookedPropertyDetailModel", Refusal::Json,
+                                          R"({"id": 5, "name": "T5", "capacity": 4})"),
+    readerFrom<BookingDetailsDetailModel>("BookingDetailsDetailModel", Refusal::Json,
+                                          R"({"bookedProperties": [{"id": 5, "name": "T5", "capacity": 4}]})"),
+    readerFrom<OrderDetailModel>("OrderDetailModel", Refusal::JsonOrEnum, R"({"id": 9, "uuid": "d", "bookingId": 3,
+      "branchId": 1, "createdAt": "2024-05-01T10:00:00+05:45", "orderTypeId": 1, "customerName": "c",
+      "address": "a", "phoneNumber": "p", "trackId": "A-9", "description": "d", "duration": "4",
+      "paymentStatus": "paid", "settlementNote": "n", "remarks": "r", "discount": 2, "status": "confirmed",
+      "totalPrice": 300.5, "orderType": {"id": 1, "name": "Dine in"},
+      "bookingDetails": {"bookedProperties": [{"id": 5, "name": "T5", "capacity": 4}]},
+      "orderedProducts": [{"id": 1, "name": "Momo", "orderedVariants": [{"id": 10, "name": "Chicken",
+        "orderedItems": [{"id": 11, "quantity": 1, "productVariantPriceId": 5,
+                          "orderedProductPricing": {"id": 5, "name": "Full", "price": 120.5, "currency": "NPR"}}]}]}]})"),
+    readerFrom<StatusBreakdown>("StatusBreakdown", Refusal::JsonOrEnum, R"({"count": 2, "status": "confirmed"})"),
+    readerFrom<OrderOverviewModel>("OrderOverviewModel", Refusal::JsonOrEnum,
+                                   R"({"totalOrders": 2, "date": "2025-03-04",
+      "avgDuration": 12.5, "deliveryCount": 1, "dineInCount": 1,
+      "statusBreakdown": [{"count": 1, "status": "pending"}, {"count": 1, "status": "cancelled"}]})"),
+    readerFrom<SalesByTypeModel>("SalesByTypeModel", Refusal::Json, R"({"orderTypeId": 1, "orderTypeName": "Dine in",
+      "revenue": 300.5, "orderCount": 2})"),
+    readerFrom<SalesOverviewModel>("SalesOverviewModel", Refusal::Json, R"({"totalRevenue": 300.5, "date": "2025-03-04",
+      "salesByType": [{"orderTypeId": 1, "orderTypeName": "Dine in", "revenue": 300.5, "orderCount": 2}]})"),
+    readerFrom<OrderPaymentRecordModel>("OrderPaymentRecordModel", Refusal::JsonOrEnum, R"({"id": 1, "orderId": 2,
+      "amount": 250.75, "method": "online_transfer", "sourceProvider": "bank", "transactionId": "t",
+      "status": "completed", "dueDate": "2024-05-03T10:00:00Z", "note": "n", "createdAt": "2024-05-01T10:00:00Z",
+      "updatedAt": "2024-05-01T10:00:00Z", "createdBy": 4, "refundedAmount": 10.5,
+      "refundedAt": "2024-05-02T10:00:00Z", "refundReason": "r"})"),
+    readerFrom<PaymentOperationResponseModel>("PaymentOperationResponseModel", Refusal::JsonOrEnum, R"({"orderId": 2,
+      "paymentStatus": "partially_paid", "totalPaid": 250, "remainingBalance": 50,
+      "payment": {"id": 1, "orderId": 2, "amount": 250.75, "method": "cash", "status": "completed",
+                  "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"},
+      "payments": [{"id": 1, "orderId": 2, "amount": 250.75, "method": "card", "status": "pending",
+                    "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"}]})"),
+    Reader{"InventoryConfig", Refusal::Json, [](const QJsonObject& json) { (void)InventoryConfig::fromMap(json); },
            [] {
              return QJsonObject{{QStringLiteral("isEnabled"), true}, {QStringLiteral("showStockFilterTabs"), false}};
            },
-           nullptr},
+           nullptr, nullptr},
 };
 
 #undef VELTO_JSON_READER
@@ -237,6 +397,12 @@ bool readsOrRefuses(const Reader& reader, const QJsonObject& json, QString* fail
     return true;
   } catch (const json::JsonTypeError&) {
     return true;
+  } catch (const EnumValueError& error) {
+    if (reader.refusal == Refusal::JsonOrEnum) {
+      return true;
+    }
+    *failure =
+        QStringLiteral("%1 threw EnumValueError %2").arg(QLatin1String(reader.name), QString::fromUtf8(error.what()));
   } catch (const std::exception& error) {
     *failure = QStringLiteral("%1 threw %2").arg(QLatin1String(reader.name), QString::fromUtf8(error.what()));
   } catch (...) {

@@ -16,15 +16,11 @@ using velto::test::await;
 using velto::test::BackendLauncher;
 using velto::test::ConnectivityFixture;
 using velto::test::FakeClock;
+using velto::test::readToken;
 using velto::test::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-QCoro::Task<std::optional<QString>> readToken(std::optional<QString>* token) {
-  // A copy: QCoro moves what co_return names, which would empty the stored token.
-  co_return std::optional<QString>(*token);
-}
 
 // Collects what one subscription delivers.
 struct Received {

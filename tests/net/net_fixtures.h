@@ -13,6 +13,12 @@
 
 namespace velto::test {
 
+// A token source for the socket service that hands out what `token` holds when asked.
+inline QCoro::Task<std::optional<QString>> readToken(std::optional<QString>* token) {
+  // A copy: QCoro moves what co_return names, which would empty the stored token.
+  co_return std::optional<QString>(*token);
+}
+
 // A loopback TCP listener standing for the API host; counts the connections it gets.
 class ApiHost {
  public:

@@ -16,14 +16,10 @@ using velto::test::ApiHost;
 using velto::test::ConnectivityFixture;
 using velto::test::FakeClock;
 using velto::test::FakeWsServer;
+using velto::test::readToken;
 using velto::test::waitUntil;
 
 namespace {
-
-QCoro::Task<std::optional<QString>> readToken(std::optional<QString>* token) {
-  // A copy: QCoro moves what co_return names, which would empty the stored token.
-  co_return std::optional<QString>(*token);
-}
 
 struct BlocRig {
   FakeClock clock;

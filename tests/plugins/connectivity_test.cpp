@@ -12,7 +12,7 @@ namespace {
 using Flags = QNetworkInterface::InterfaceFlags;
 const Flags kUp = Flags(QNetworkInterface::IsUp) | QNetworkInterface::IsRunning;
 
-std::unique_ptr<test::PluginHost> makeHost() {
+std::unique_ptr<test::PluginHost> makeConnectivityHost() {
   return std::make_unique<test::PluginHost>(Plugin::kRegistrationName, &ConnectivityPluginRegisterWithRegistrar,
                                             QString::fromLatin1(Plugin::kChannel));
 }
@@ -78,7 +78,7 @@ class ConnectivityTest : public QObject {
 
   // The platform's answer is a non-empty list of known kinds, with "none" only alone.
   void checkOnThisMachine() {
-    auto host = makeHost();
+    auto host = makeConnectivityHost();
     const QStringList kinds = host->call(QStringLiteral("check")).toStringList();
     QVERIFY(!kinds.isEmpty());
     const QStringList known{"ethernet", "wifi", "mobile", "bluetooth", "vpn", "other", "none"};
@@ -89,7 +89,7 @@ class ConnectivityTest : public QObject {
   }
 
   void waitForChange() {
-    auto host = makeHost();
+    auto host = makeConnectivityHost();
     QStringList platform{QStringLiteral("wifi")};
     Plugin* plugin = host->plugin<Plugin>();
     plugin->setKindsSource([&platform] { return platform; });
@@ -115,7 +115,7 @@ class ConnectivityTest : public QObject {
   }
 
   void cancelEndsTheWait() {
-    auto host = makeHost();
+    auto host = makeConnectivityHost();
     host->plugin<Plugin>()->setKindsSource([] { return QStringList{QStringLiteral("ethernet")}; });
     auto call = test::startCall(host->channel(), QStringLiteral("waitForChange"), QVariantMap{});
     QTest::qWait(20);
@@ -127,7 +127,7 @@ class ConnectivityTest : public QObject {
 
   // While listening, each change is sent to the application's events channel; after cancel none.
   void listenSendsChanges() {
-    auto host = makeHost();
+    auto host = makeConnectivityHost();
     test::FakeChannel events(host->messenger(), QString::fromLatin1(Plugin::kEventsChannel));
     events.on(QStringLiteral("changed"), [](const QVariant&) { return QVariant(); });
     QStringList platform{QStringLiteral("ethernet")};

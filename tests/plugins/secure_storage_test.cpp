@@ -13,7 +13,7 @@ namespace {
 const char* kChildVariable = "VELTO_TEST_NO_KEYCHAIN_CHILD";
 const QString kSecret = QStringLiteral("s3cret-refresh-token-value");
 
-std::unique_ptr<test::PluginHost> makeHost() {
+std::unique_ptr<test::PluginHost> makeSecureStorageHost() {
   return std::make_unique<test::PluginHost>(plugins::SecureStoragePlugin::kRegistrationName,
                                             &SecureStoragePluginRegisterWithRegistrar,
                                             QString::fromLatin1(plugins::SecureStoragePlugin::kChannel));
@@ -41,14 +41,14 @@ class SecureStorageTest : public QObject {
     }
     m_haveStore = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
     if (m_haveStore) {
-      auto host = makeHost();
+      auto host = makeSecureStorageHost();
       host->call(QStringLiteral("deleteAll"));
     }
   }
 
   void writeReadDelete() {
     SKIP_WITHOUT_STORE();
-    auto host = makeHost();
+    auto host = makeSecureStorageHost();
     QVERIFY(host->call(QStringLiteral("read"), key(QStringLiteral("accessToken"))).isNull());
     QCOMPARE(host->call(QStringLiteral("containsKey"), key(QStringLiteral("accessToken"))).toBool(), false);
 
@@ -80,13 +80,13 @@ class SecureStorageTest : public QObject {
   void readAllAndDeleteAll() {
     SKIP_WITHOUT_STORE();
     {
-      auto host = makeHost();
+      auto host = makeSecureStorageHost();
       host->call(QStringLiteral("write"), entry(QStringLiteral("billingDevice_7"), QStringLiteral("{\"id\":7}")));
       host->call(QStringLiteral("write"), entry(QStringLiteral("billingDevice_9"), QStringLiteral("{\"id\":9}")));
       host->call(QStringLiteral("write"), entry(QStringLiteral("refreshToken"), kSecret));
       host->call(QStringLiteral("delete"), key(QStringLiteral("billingDevice_9")));
     }
-    auto restarted = makeHost();
+    auto restarted = makeSecureStorageHost();
     const QVariantMap all = restarted->call(QStringLiteral("readAll")).toMap();
     QCOMPARE(all, (QVariantMap{{QStringLiteral("billingDevice_7"), QStringLiteral("{\"id\":7}")},
                                {QStringLiteral("refreshToken"), kSecret}}));
@@ -94,14 +94,14 @@ class SecureStorageTest : public QObject {
     restarted->call(QStringLiteral("deleteAll"));
     QVERIFY(restarted->call(QStringLiteral("readAll")).toMap().isEmpty());
     QVERIFY(restarted->call(QStringLiteral("read"), key(QStringLiteral("refreshToken"))).isNull());
-    auto third = makeHost();
+    auto third = makeSecureStorageHost();
     QVERIFY(third->call(QStringLiteral("readAll")).toMap().isEmpty());
   }
 
   // Writes started together all reach the index (operations do not interleave).
   void concurrentWrites() {
     SKIP_WITHOUT_STORE();
-    auto host = makeHost();
+    auto host = makeSecureStorageHost();
     std::vector<QCoro::Task<QVariant>> calls;
     for (int i = 0; i < 6; ++i) {
       calls.push_back(
@@ -110,13 +110,13 @@ class SecureStorageTest : public QObject {
     for (auto& call : calls) {
       test::await(std::move(call));
     }
-    auto restarted = makeHost();
+    auto restarted = makeSecureStorageHost();
     QCOMPARE(restarted->call(QStringLiteral("readAll")).toMap().size(), 6);
     restarted->call(QStringLiteral("deleteAll"));
   }
 
   void refusedArguments() {
-    auto host = makeHost();
+    auto host = makeSecureStorageHost();
     VELTO_EXPECT_ERROR(
         host->error(QStringLiteral("write"),
                     entry(QString::fromLatin1(plugins::SecureStoragePlugin::kIndexKey), QStringLiteral("[]"))),
@@ -174,7 +174,7 @@ class SecureStorageWithoutStoreChild : public QObject {
     if (!qEnvironmentVariableIsSet(kChildVariable)) {
       QSKIP("runs as the child of SecureStorageTest::noCredentialStore");
     }
-    auto host = makeHost();
+    auto host = makeSecureStorageHost();
     const QStringList storeErrors{QStringLiteral("no-keychain"), QStringLiteral("keychain-error"),
                                   QStringLiteral("access-denied")};
     const std::optional<engine::ChannelError> write =

@@ -39,6 +39,9 @@ class RecordingRegistry : public engine::PluginRegistry {
 class RunnerTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // The application's start-up, begun by a test that opens its window, ends once its engine is gone.
+  void cleanup() { test::drainEventLoop(); }
+
   void scalesWindowByDpi_data() {
     QTest::addColumn<unsigned>("dpi");
     QTest::addColumn<WindowRect>("expected");

@@ -1,5 +1,6 @@
 #include "support/await.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace velto::test {
@@ -11,6 +12,11 @@ void waitForCompletion(const bool& done, std::chrono::milliseconds limit) {
   }
 }
 }  // namespace detail
+
+void drainEventLoop(std::chrono::milliseconds time) {
+  QTest::qWait(static_cast<int>(time.count()));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds limit) {
   return QTest::qWaitFor(predicate, static_cast<int>(limit.count()));

@@ -80,4 +80,9 @@ std::shared_ptr<detail::Completion<T>> start(QCoro::Task<T> task) {
 // Processes events until `predicate` holds or `limit` passes; returns whether it held.
 bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// Runs the event loop for `time` and delivers deferred deletions, so that work a test leaves waiting
+// for a later turn (a coroutine suspended on a zero timer or on a refused loopback connection after
+// its engine went away) runs to its end instead of staying suspended, and leaked, when the run exits.
+void drainEventLoop(std::chrono::milliseconds time = std::chrono::milliseconds(100));
+
 }  // namespace velto::test

@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 
 #include "core/utils/detach.h"
+#include "support/await.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,6 +69,10 @@ int runRegisteredTests(int argc, char** argv) {
     std::unique_ptr<QObject> object = entry.factory();
     failures += QTest::qExec(object.get(), static_cast<int>(args.size()), args.data());
   }
+  // Work that the last tests left waiting for a later turn of the event loop (a state holder's
+  // request behind its short delay, a start-up whose engine went away) runs to its end here, so its
+  // coroutine frames are freed before the leak check at exit instead of staying suspended.
+  drainEventLoop(std::chrono::milliseconds(500));
   if (g_unhandledEvents > 0) {
     qCritical("%d event(s) reached a state holder without a handler", g_unhandledEvents);
     return 1;

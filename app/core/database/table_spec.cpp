@@ -12,6 +12,9 @@ namespace velto::db {
 SqlValue nullableText(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue(); }
 SqlValue nullableInt(const std::optional<qint64>& value) { return value ? SqlValue(*value) : SqlValue(); }
 SqlValue nullableReal(const std::optional<double>& value) { return value ? SqlValue(*value) : SqlValue(); }
+SqlValue nullableBool(const std::optional<bool>& value) {
+  return value ? SqlValue(static_cast<qint64>(*value ? 1 : 0)) : SqlValue();
+}
 
 void bindValue(SQLite::Statement& statement, int index, const SqlValue& value) {
   if (const auto* integer = std::get_if<qint64>(&value)) {

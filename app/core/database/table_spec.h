@@ -25,6 +25,7 @@ inline bool isNull(const SqlValue& value) { return std::holds_alternative<std::m
 SqlValue nullableText(const std::optional<QString>& text);
 SqlValue nullableInt(const std::optional<qint64>& value);
 SqlValue nullableReal(const std::optional<double>& value);
+SqlValue nullableBool(const std::optional<bool>& value);  // 1 or 0
 
 // Binds `value` to the 1-based parameter `index`.
 void bindValue(SQLite::Statement& statement, int index, const SqlValue& value);

@@ -9,20 +9,20 @@
 namespace velto {
 
 namespace {
-RemoteConfigService* g_override = nullptr;
+RemoteConfigService* g_remoteConfigOverride = nullptr;
 }
 
 RemoteConfigService::RemoteConfigService(engine::Messenger* messenger) : m_messenger(messenger) {}
 
 RemoteConfigService& RemoteConfigService::instance() {
-  if (g_override) {
-    return *g_override;
+  if (g_remoteConfigOverride) {
+    return *g_remoteConfigOverride;
   }
   static RemoteConfigService service;
   return service;
 }
 
-void RemoteConfigService::setInstance(RemoteConfigService* service) { g_override = service; }
+void RemoteConfigService::setInstance(RemoteConfigService* service) { g_remoteConfigOverride = service; }
 
 namespace {
 // Arguments are built outside the coroutines (GCC 12 refuses QStringLiteral inside a braced list in a

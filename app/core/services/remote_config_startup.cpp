@@ -15,7 +15,7 @@ QVariantMap initializeAppArguments(const CloudOptions& options) {
   return {{QStringLiteral("options"), options.toVariantMap()}};
 }
 
-engine::ChannelError noMessenger() {
+engine::ChannelError noStartupMessenger() {
   return engine::ChannelError(QStringLiteral("channel-error"), QStringLiteral("no messenger"));
 }
 
@@ -26,7 +26,7 @@ void logCloudSkipped() {
 
 QCoro::Task<> initializeCloudApp(engine::Messenger* messenger, CloudOptions options) {
   if (!messenger) {
-    throw noMessenger();
+    throw noStartupMessenger();
   }
   engine::MethodChannel channel(messenger, kCloudCoreChannel);
   QCoro::Task<QVariant> call = channel.invoke(kInitializeApp, initializeAppArguments(options));

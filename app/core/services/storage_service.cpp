@@ -7,7 +7,7 @@
 namespace velto {
 
 namespace {
-StorageService* g_override = nullptr;
+StorageService* g_storageOverride = nullptr;
 QPointer<engine::Messenger> g_messenger;
 QString g_preferencesPath;
 
@@ -84,8 +84,8 @@ StorageService::StorageService(engine::Messenger* messenger, const QString& pref
     : m_secure(messenger), m_preferences(std::make_unique<PreferencesFile>(preferencesPath)) {}
 
 StorageService& StorageService::instance() {
-  if (g_override) {
-    return *g_override;
+  if (g_storageOverride) {
+    return *g_storageOverride;
   }
   static StorageService service(g_messenger, g_preferencesPath);
   return service;
@@ -96,7 +96,7 @@ void StorageService::configure(engine::Messenger* messenger, const QString& pref
   g_preferencesPath = preferencesPath;
 }
 
-void StorageService::setInstance(StorageService* service) { g_override = service; }
+void StorageService::setInstance(StorageService* service) { g_storageOverride = service; }
 
 QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
   const std::weak_ptr<const bool> alive = m_alive;

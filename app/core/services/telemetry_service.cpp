@@ -25,7 +25,7 @@
 namespace velto {
 
 namespace {
-TelemetryService* g_override = nullptr;
+TelemetryService* g_telemetryOverride = nullptr;
 
 void setString(otlp::KeyValue* kv, const QString& key, const QString& value) {
   kv->set_key(key.toStdString());
@@ -75,14 +75,14 @@ TelemetryService::TelemetryService(QObject* parent) : QObject(parent) {}
 TelemetryService::~TelemetryService() = default;
 
 TelemetryService& TelemetryService::instance() {
-  if (g_override) {
-    return *g_override;
+  if (g_telemetryOverride) {
+    return *g_telemetryOverride;
   }
   static TelemetryService* service = new TelemetryService();  // lives until the process ends
   return *service;
 }
 
-void TelemetryService::setInstance(TelemetryService* service) { g_override = service; }
+void TelemetryService::setInstance(TelemetryService* service) { g_telemetryOverride = service; }
 
 void TelemetryService::initialize() {
   initialize(Options{QUrl(AppConfig::telemetryUrl()), DeploymentSettings::current().telemetryIngestionKey});

@@ -10,7 +10,7 @@ using json::optional;
 
 using A = AuthModel;
 // Every field may be missing or null.
-const auto kFields =
+const auto kAuthFields =
     std::make_tuple(optional("accessToken", &A::accessToken), optional("refreshToken", &A::refreshToken),
                     optional("expiresIn", &A::expiresIn), optional("tokenType", &A::tokenType),
                     optional("user", &A::user), optional("id", &A::id), optional("userId", &A::userId),
@@ -19,10 +19,10 @@ const auto kFields =
 }  // namespace
 
 AuthModel AuthModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<AuthModel>("AuthModel", json, kFields);
+  return json::readRecord<AuthModel>("AuthModel", json, kAuthFields);
 }
 
-QJsonObject AuthModel::toJson() const { return json::writeRecord(*this, kFields); }
+QJsonObject AuthModel::toJson() const { return json::writeRecord(*this, kAuthFields); }
 
 AuthModel AuthModel::copyWithUser(std::optional<UserModel> newUser) const {
   AuthModel copy = *this;

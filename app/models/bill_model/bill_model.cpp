@@ -13,7 +13,7 @@ using json::required;
 const auto kQrFields =
     std::make_tuple(required("offlineText", &BillQrModel::offlineText), optional("verifyUrl", &BillQrModel::verifyUrl));
 
-const auto kLineFields = std::make_tuple(
+const auto kBillLineFields = std::make_tuple(
     required("id", &BillLineModel::id), required("billId", &BillLineModel::billId),
     required("productName", &BillLineModel::productName), optional("variantName", &BillLineModel::variantName),
     optional("hsCode", &BillLineModel::hsCode), required("quantity", &BillLineModel::quantity),
@@ -57,10 +57,10 @@ QJsonObject BillQrModel::toJson() const { return json::writeRecord(*this, kQrFie
 QString BillQrModel::toString() const { return json::recordText("BillQrModel", *this, kQrFields); }
 
 BillLineModel BillLineModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BillLineModel>("BillLineModel", json, kLineFields);
+  return json::readRecord<BillLineModel>("BillLineModel", json, kBillLineFields);
 }
-QJsonObject BillLineModel::toJson() const { return json::writeRecord(*this, kLineFields); }
-QString BillLineModel::toString() const { return json::recordText("BillLineModel", *this, kLineFields); }
+QJsonObject BillLineModel::toJson() const { return json::writeRecord(*this, kBillLineFields); }
+QString BillLineModel::toString() const { return json::recordText("BillLineModel", *this, kBillLineFields); }
 
 BillModel BillModel::fromJson(const QJsonObject& json) {
   return json::readRecord<BillModel>("BillModel", json, kBillFields);

@@ -8,29 +8,30 @@ namespace {
 
 using json::optional;
 using json::required;
-using M = BillSummaryModel;
 
-const auto kFields = std::make_tuple(
-    required("id", &M::id), required("orderId", &M::orderId), optional("orderUuid", &M::orderUuid),
-    required("branchId", &M::branchId), required("billType", &M::billType), required("category", &M::category),
-    required("subtotal", &M::subtotal), required("discountAmount", &M::discountAmount),
-    required("taxableAmount", &M::taxableAmount), required("vatRate", &M::vatRate),
-    required("vatAmount", &M::vatAmount), required("grandTotal", &M::grandTotal),
-    required("vatRebateAmount", &M::vatRebateAmount), required("status", &M::status),
-    required("fiscalYear", &M::fiscalYear), required("invoiceDateBs", &M::invoiceDateBs),
-    required("invoiceDateAd", &M::invoiceDateAd), optional("customerName", &M::customerName),
-    optional("customerPan", &M::customerPan), required("isCreditNote", &M::isCreditNote),
-    required("wasOffline", &M::wasOffline), optional("syncStatus", &M::syncStatus), optional("deviceId", &M::deviceId),
-    required("invoiceFormat", &M::invoiceFormat), optional("createdBy", &M::createdBy),
-    required("createdAt", &M::createdAt), required("updatedAt", &M::updatedAt));
+const auto kBillSummaryFields = std::make_tuple(
+    required("id", &BillSummaryModel::id), required("orderId", &BillSummaryModel::orderId),
+    optional("orderUuid", &BillSummaryModel::orderUuid), required("branchId", &BillSummaryModel::branchId),
+    required("billType", &BillSummaryModel::billType), required("category", &BillSummaryModel::category),
+    required("subtotal", &BillSummaryModel::subtotal), required("discountAmount", &BillSummaryModel::discountAmount),
+    required("taxableAmount", &BillSummaryModel::taxableAmount), required("vatRate", &BillSummaryModel::vatRate),
+    required("vatAmount", &BillSummaryModel::vatAmount), required("grandTotal", &BillSummaryModel::grandTotal),
+    required("vatRebateAmount", &BillSummaryModel::vatRebateAmount), required("status", &BillSummaryModel::status),
+    required("fiscalYear", &BillSummaryModel::fiscalYear), required("invoiceDateBs", &BillSummaryModel::invoiceDateBs),
+    required("invoiceDateAd", &BillSummaryModel::invoiceDateAd),
+    optional("customerName", &BillSummaryModel::customerName), optional("customerPan", &BillSummaryModel::customerPan),
+    required("isCreditNote", &BillSummaryModel::isCreditNote), required("wasOffline", &BillSummaryModel::wasOffline),
+    optional("syncStatus", &BillSummaryModel::syncStatus), optional("deviceId", &BillSummaryModel::deviceId),
+    required("invoiceFormat", &BillSummaryModel::invoiceFormat), optional("createdBy", &BillSummaryModel::createdBy),
+    required("createdAt", &BillSummaryModel::createdAt), required("updatedAt", &BillSummaryModel::updatedAt));
 
 }  // namespace
 
 BillSummaryModel BillSummaryModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BillSummaryModel>("BillSummaryModel", json, kFields);
+  return json::readRecord<BillSummaryModel>("BillSummaryModel", json, kBillSummaryFields);
 }
-QJsonObject BillSummaryModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString BillSummaryModel::toString() const { return json::recordText("BillSummaryModel", *this, kFields); }
+QJsonObject BillSummaryModel::toJson() const { return json::writeRecord(*this, kBillSummaryFields); }
+QString BillSummaryModel::toString() const { return json::recordText("BillSummaryModel", *this, kBillSummaryFields); }
 
 size_t qHash(const BillSummaryModel& value, size_t seed) {
   return json::hashOf("BillSummaryModel", value.toJson(), seed);

@@ -18,11 +18,12 @@ const auto kFilterFields = std::make_tuple(
     optional("page", &GetBillsInput::page), optional("perPage", &GetBillsInput::perPage),
     optional("adjustmentType", &GetBillsInput::adjustmentType));
 
-using L = CreateBillLineInput;
-const auto kLineFields = std::make_tuple(
-    optional("hsCode", &L::hsCode), required("description", &L::description), optional("variantName", &L::variantName),
-    required("quantity", &L::quantity), optional("unitPrice", &L::unitPrice),
-    optional("finalConsumerUnitPrice", &L::finalConsumerUnitPrice), optional("lineTotal", &L::lineTotal));
+const auto kLineInputFields = std::make_tuple(
+    optional("hsCode", &CreateBillLineInput::hsCode), required("description", &CreateBillLineInput::description),
+    optional("variantName", &CreateBillLineInput::variantName), required("quantity", &CreateBillLineInput::quantity),
+    optional("unitPrice", &CreateBillLineInput::unitPrice),
+    optional("finalConsumerUnitPrice", &CreateBillLineInput::finalConsumerUnitPrice),
+    optional("lineTotal", &CreateBillLineInput::lineTotal));
 
 using I = CreateBillInput;
 const auto kInputFields = std::make_tuple(
@@ -52,10 +53,12 @@ QJsonObject GetBillsInput::toJson() const { return json::writeRecord(*this, kFil
 QString GetBillsInput::toString() const { return json::recordText("GetBillsInput", *this, kFilterFields); }
 
 CreateBillLineInput CreateBillLineInput::fromJson(const QJsonObject& json) {
-  return json::readRecord<CreateBillLineInput>("CreateBillLineInput", json, kLineFields);
+  return json::readRecord<CreateBillLineInput>("CreateBillLineInput", json, kLineInputFields);
 }
-QJsonObject CreateBillLineInput::toJson() const { return json::writeRecord(*this, kLineFields); }
-QString CreateBillLineInput::toString() const { return json::recordText("CreateBillLineInput", *this, kLineFields); }
+QJsonObject CreateBillLineInput::toJson() const { return json::writeRecord(*this, kLineInputFields); }
+QString CreateBillLineInput::toString() const {
+  return json::recordText("CreateBillLineInput", *this, kLineInputFields);
+}
 
 CreateBillInput CreateBillInput::fromJson(const QJsonObject& json) {
   return json::readRecord<CreateBillInput>("CreateBillInput", json, kInputFields);

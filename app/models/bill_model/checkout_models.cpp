@@ -28,30 +28,32 @@ namespace {
 using json::optional;
 using json::required;
 
-using D = CheckoutDiscountViewModel;
-const auto kDiscountFields =
-    std::make_tuple(required("amount", &D::amount), required("percentage", &D::percentage),
-                    required("isPercentage", &D::isPercentage), optional("reason", &D::reason));
+const auto kDiscountFields = std::make_tuple(required("amount", &CheckoutDiscountViewModel::amount),
+                                             required("percentage", &CheckoutDiscountViewModel::percentage),
+                                             required("isPercentage", &CheckoutDiscountViewModel::isPercentage),
+                                             optional("reason", &CheckoutDiscountViewModel::reason));
 
 using P = CheckoutPaymentViewModel;
 const auto kPaymentFields = std::make_tuple(required("method", &P::method), required("isDigital", &P::isDigital),
                                             required("vatRefundAmount", &P::vatRefundAmount));
 
-using B = CheckoutBuyerInfoViewModel;
-const auto kBuyerFields = std::make_tuple(optional("name", &B::name), optional("phone", &B::phone),
-                                          optional("address", &B::address), optional("pan", &B::pan));
+const auto kBuyerFields = std::make_tuple(
+    optional("name", &CheckoutBuyerInfoViewModel::name), optional("phone", &CheckoutBuyerInfoViewModel::phone),
+    optional("address", &CheckoutBuyerInfoViewModel::address), optional("pan", &CheckoutBuyerInfoViewModel::pan));
 
-using S = BillSummaryViewModel;
-const auto kSummaryFields =
-    std::make_tuple(required("subtotal", &S::subtotal), required("discountAmount", &S::discountAmount),
-                    required("discountType", &S::discountType), required("taxableAmount", &S::taxableAmount),
-                    required("taxRate", &S::taxRate), required("taxAmount", &S::taxAmount),
-                    required("totalAmountPayable", &S::totalAmountPayable));
+const auto kSummaryFields = std::make_tuple(required("subtotal", &BillSummaryViewModel::subtotal),
+                                            required("discountAmount", &BillSummaryViewModel::discountAmount),
+                                            required("discountType", &BillSummaryViewModel::discountType),
+                                            required("taxableAmount", &BillSummaryViewModel::taxableAmount),
+                                            required("taxRate", &BillSummaryViewModel::taxRate),
+                                            required("taxAmount", &BillSummaryViewModel::taxAmount),
+                                            required("totalAmountPayable", &BillSummaryViewModel::totalAmountPayable));
 
-using L = BillLinePreviewViewModel;
-const auto kLineFields = std::make_tuple(required("itemName", &L::itemName), optional("variantName", &L::variantName),
-                                         required("quantity", &L::quantity), required("unitRate", &L::unitRate),
-                                         required("lineAmount", &L::lineAmount));
+const auto kLinePreviewFields = std::make_tuple(required("itemName", &BillLinePreviewViewModel::itemName),
+                                                optional("variantName", &BillLinePreviewViewModel::variantName),
+                                                required("quantity", &BillLinePreviewViewModel::quantity),
+                                                required("unitRate", &BillLinePreviewViewModel::unitRate),
+                                                required("lineAmount", &BillLinePreviewViewModel::lineAmount));
 
 using V = BillPreviewViewModel;
 const auto kPreviewFields = std::make_tuple(
@@ -191,9 +193,9 @@ QJsonObject BillSummaryViewModel::toJson() const { return json::writeRecord(*thi
 QString BillSummaryViewModel::toString() const {
   return json::recordText("BillSummaryViewModel", *this, kSummaryFields);
 }
-QJsonObject BillLinePreviewViewModel::toJson() const { return json::writeRecord(*this, kLineFields); }
+QJsonObject BillLinePreviewViewModel::toJson() const { return json::writeRecord(*this, kLinePreviewFields); }
 QString BillLinePreviewViewModel::toString() const {
-  return json::recordText("BillLinePreviewViewModel", *this, kLineFields);
+  return json::recordText("BillLinePreviewViewModel", *this, kLinePreviewFields);
 }
 QJsonObject BillPreviewViewModel::toJson() const { return json::writeRecord(*this, kPreviewFields); }
 QString BillPreviewViewModel::toString() const {

@@ -9,27 +9,28 @@ namespace {
 using json::optional;
 using json::required;
 
-using D = BillingDeviceModel;
-const auto kFields =
-    std::make_tuple(required("id", &D::id), required("deviceId", &D::deviceId), required("deviceName", &D::deviceName),
-                    required("deviceType", &D::deviceType), required("devicePrefix", &D::devicePrefix),
-                    required("branchId", &D::branchId),
-                    required("isOfflineBillingEnabled", &D::isOfflineBillingEnabled), required("status", &D::status),
-                    optional("lastSyncAt", &D::lastSyncAt), required("lastSerialSynced", &D::lastSerialSynced),
-                    required("createdAt", &D::createdAt), optional("secret", &D::secret));
+const auto kBillingDeviceFields = std::make_tuple(
+    required("id", &BillingDeviceModel::id), required("deviceId", &BillingDeviceModel::deviceId),
+    required("deviceName", &BillingDeviceModel::deviceName), required("deviceType", &BillingDeviceModel::deviceType),
+    required("devicePrefix", &BillingDeviceModel::devicePrefix), required("branchId", &BillingDeviceModel::branchId),
+    required("isOfflineBillingEnabled", &BillingDeviceModel::isOfflineBillingEnabled),
+    required("status", &BillingDeviceModel::status), optional("lastSyncAt", &BillingDeviceModel::lastSyncAt),
+    required("lastSerialSynced", &BillingDeviceModel::lastSerialSynced),
+    required("createdAt", &BillingDeviceModel::createdAt), optional("secret", &BillingDeviceModel::secret));
 
 // The diagnostics text: never the secret.
-const auto kTextFields =
-    std::make_tuple(required("id", &D::id), required("deviceId", &D::deviceId), required("deviceName", &D::deviceName),
-                    required("branchId", &D::branchId), required("status", &D::status));
+const auto kTextFields = std::make_tuple(
+    required("id", &BillingDeviceModel::id), required("deviceId", &BillingDeviceModel::deviceId),
+    required("deviceName", &BillingDeviceModel::deviceName), required("branchId", &BillingDeviceModel::branchId),
+    required("status", &BillingDeviceModel::status));
 
 }  // namespace
 
 BillingDeviceModel BillingDeviceModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BillingDeviceModel>("BillingDeviceModel", json, kFields);
+  return json::readRecord<BillingDeviceModel>("BillingDeviceModel", json, kBillingDeviceFields);
 }
 
-QJsonObject BillingDeviceModel::toJson() const { return json::writeRecord(*this, kFields); }
+QJsonObject BillingDeviceModel::toJson() const { return json::writeRecord(*this, kBillingDeviceFields); }
 
 BillingDeviceModel BillingDeviceModel::copyWithSecret(std::optional<QString> newSecret) const {
   BillingDeviceModel copy = *this;

@@ -10,16 +10,16 @@ using json::defaulted;
 using json::optional;
 using json::required;
 
-using B = BranchModel;
 // All thirteen keys, absent values written as null.
 const auto kBranchFields = std::make_tuple(
-    required("id", &B::id), optional("name", &B::name), optional("userId", &B::userId),
-    optional("branchTypeId", &B::branchTypeId), optional("countryId", &B::countryId), optional("address", &B::address),
-    optional("description", &B::description), optional("phone", &B::phone), optional("latitude", &B::latitude),
-    optional("longitude", &B::longitude), optional("logo", &B::logo), optional("createdAt", &B::createdAt),
-    optional("updatedAt", &B::updatedAt));
-const auto kBranchTextFields =
-    std::make_tuple(required("id", &B::id), optional("name", &B::name), optional("branchTypeId", &B::branchTypeId));
+    required("id", &BranchModel::id), optional("name", &BranchModel::name), optional("userId", &BranchModel::userId),
+    optional("branchTypeId", &BranchModel::branchTypeId), optional("countryId", &BranchModel::countryId),
+    optional("address", &BranchModel::address), optional("description", &BranchModel::description),
+    optional("phone", &BranchModel::phone), optional("latitude", &BranchModel::latitude),
+    optional("longitude", &BranchModel::longitude), optional("logo", &BranchModel::logo),
+    optional("createdAt", &BranchModel::createdAt), optional("updatedAt", &BranchModel::updatedAt));
+const auto kBranchTextFields = std::make_tuple(required("id", &BranchModel::id), optional("name", &BranchModel::name),
+                                               optional("branchTypeId", &BranchModel::branchTypeId));
 
 using T = BranchTypeModel;
 const auto kTypeFields =
@@ -34,11 +34,11 @@ const auto kCurrencyFields = std::make_tuple(required("id", &C::id), optional("n
 using K = CountryCodeModel;
 const auto kCountryCodeFields = std::make_tuple(required("id", &K::id), optional("callingCode", &K::callingCode));
 
-using S = BranchSettingsModel;
 // Lists left out or null read as empty.
-const auto kSettingsFields =
-    std::make_tuple(required("id", &S::id), optional("name", &S::name), optional("isoCode", &S::isoCode),
-                    defaulted("currencies", &S::currencies), defaulted("countryCallingCodes", &S::countryCallingCodes));
+const auto kSettingsFields = std::make_tuple(
+    required("id", &BranchSettingsModel::id), optional("name", &BranchSettingsModel::name),
+    optional("isoCode", &BranchSettingsModel::isoCode), defaulted("currencies", &BranchSettingsModel::currencies),
+    defaulted("countryCallingCodes", &BranchSettingsModel::countryCallingCodes));
 
 }  // namespace
 

@@ -16,10 +16,10 @@ using json::required;
 const auto kIconFields =
     std::make_tuple(required("id", &CategoryIconModel::id), optional("name", &CategoryIconModel::name),
                     optional("category", &CategoryIconModel::category));
-const auto kImageFields =
+const auto kCategoryImageFields =
     std::make_tuple(required("id", &CategoryImageModel::id), optional("imageUrl", &CategoryImageModel::imageUrl));
 
-const auto kFields = std::make_tuple(
+const auto kCategoryFields = std::make_tuple(
     required("id", &CategoryModel::id), optional("name", &CategoryModel::name),
     optional("description", &CategoryModel::description), optional("branchId", &CategoryModel::branchId),
     optional("parentId", &CategoryModel::parentId), optional("level", &CategoryModel::level),
@@ -37,16 +37,18 @@ QJsonObject CategoryIconModel::toJson() const { return json::writeRecord(*this, 
 QString CategoryIconModel::toString() const { return json::recordText("CategoryIconModel", *this, kIconFields); }
 
 CategoryImageModel CategoryImageModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CategoryImageModel>("CategoryImageModel", json, kImageFields);
+  return json::readRecord<CategoryImageModel>("CategoryImageModel", json, kCategoryImageFields);
 }
-QJsonObject CategoryImageModel::toJson() const { return json::writeRecord(*this, kImageFields); }
-QString CategoryImageModel::toString() const { return json::recordText("CategoryImageModel", *this, kImageFields); }
+QJsonObject CategoryImageModel::toJson() const { return json::writeRecord(*this, kCategoryImageFields); }
+QString CategoryImageModel::toString() const {
+  return json::recordText("CategoryImageModel", *this, kCategoryImageFields);
+}
 
 CategoryModel CategoryModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CategoryModel>("CategoryModel", json, kFields);
+  return json::readRecord<CategoryModel>("CategoryModel", json, kCategoryFields);
 }
-QJsonObject CategoryModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString CategoryModel::toString() const { return json::recordText("CategoryModel", *this, kFields); }
+QJsonObject CategoryModel::toJson() const { return json::writeRecord(*this, kCategoryFields); }
+QString CategoryModel::toString() const { return json::recordText("CategoryModel", *this, kCategoryFields); }
 
 size_t qHash(const CategoryIconModel& value, size_t seed) {
   return json::hashOf("CategoryIconModel", value.toJson(), seed);

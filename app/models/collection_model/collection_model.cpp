@@ -8,12 +8,12 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kImageFields = std::make_tuple(
+const auto kCollectionImageFields = std::make_tuple(
     optional("id", &CollectionImage::id), optional("collectionId", &CollectionImage::collectionId),
     optional("imageUrl", &CollectionImage::imageUrl), optional("createdAt", &CollectionImage::createdAt),
     optional("updatedAt", &CollectionImage::updatedAt), optional("isThumbnail", &CollectionImage::isThumbnail));
 
-const auto kFields = std::make_tuple(
+const auto kCollectionFields = std::make_tuple(
     required("id", &CollectionModel::id), required("name", &CollectionModel::name),
     optional("description", &CollectionModel::description), optional("isActive", &CollectionModel::isActive),
     optional("branchId", &CollectionModel::branchId), optional("createdBy", &CollectionModel::createdBy),
@@ -23,16 +23,16 @@ const auto kFields = std::make_tuple(
 }  // namespace
 
 CollectionImage CollectionImage::fromJson(const QJsonObject& json) {
-  return json::readRecord<CollectionImage>("CollectionImage", json, kImageFields);
+  return json::readRecord<CollectionImage>("CollectionImage", json, kCollectionImageFields);
 }
-QJsonObject CollectionImage::toJson() const { return json::writeRecord(*this, kImageFields); }
-QString CollectionImage::toString() const { return json::recordText("CollectionImage", *this, kImageFields); }
+QJsonObject CollectionImage::toJson() const { return json::writeRecord(*this, kCollectionImageFields); }
+QString CollectionImage::toString() const { return json::recordText("CollectionImage", *this, kCollectionImageFields); }
 
 CollectionModel CollectionModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CollectionModel>("CollectionModel", json, kFields);
+  return json::readRecord<CollectionModel>("CollectionModel", json, kCollectionFields);
 }
-QJsonObject CollectionModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString CollectionModel::toString() const { return json::recordText("CollectionModel", *this, kFields); }
+QJsonObject CollectionModel::toJson() const { return json::writeRecord(*this, kCollectionFields); }
+QString CollectionModel::toString() const { return json::recordText("CollectionModel", *this, kCollectionFields); }
 
 size_t qHash(const CollectionImage& value, size_t seed) {
   return json::hashOf("CollectionImage", value.toJson(), seed);

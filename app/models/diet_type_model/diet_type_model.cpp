@@ -7,16 +7,16 @@ namespace velto {
 namespace {
 using json::optional;
 using json::required;
-const auto kFields =
+const auto kDietTypeFields =
     std::make_tuple(required("id", &DietTypeModel::id), optional("name", &DietTypeModel::name),
                     optional("createdAt", &DietTypeModel::createdAt), optional("updatedAt", &DietTypeModel::updatedAt));
 }  // namespace
 
 DietTypeModel DietTypeModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<DietTypeModel>("DietTypeModel", json, kFields);
+  return json::readRecord<DietTypeModel>("DietTypeModel", json, kDietTypeFields);
 }
-QJsonObject DietTypeModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString DietTypeModel::toString() const { return json::recordText("DietTypeModel", *this, kFields); }
+QJsonObject DietTypeModel::toJson() const { return json::writeRecord(*this, kDietTypeFields); }
+QString DietTypeModel::toString() const { return json::recordText("DietTypeModel", *this, kDietTypeFields); }
 size_t qHash(const DietTypeModel& value, size_t seed) { return json::hashOf("DietTypeModel", value.toJson(), seed); }
 
 }  // namespace velto

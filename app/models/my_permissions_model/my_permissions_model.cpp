@@ -10,18 +10,18 @@ using json::defaulted;
 using json::optional;
 using json::required;
 
-using M = MyPermissionsModel;
 // A list left out or null reads as empty; every element must be text.
-const auto kFields =
-    std::make_tuple(defaulted("permissions", &M::permissions), defaulted("billingPermissions", &M::billingPermissions),
-                    required("role", &M::role), optional("platformMessage", &M::platformMessage));
+const auto kMyPermissionsFields = std::make_tuple(
+    defaulted("permissions", &MyPermissionsModel::permissions),
+    defaulted("billingPermissions", &MyPermissionsModel::billingPermissions),
+    required("role", &MyPermissionsModel::role), optional("platformMessage", &MyPermissionsModel::platformMessage));
 
 }  // namespace
 
 MyPermissionsModel MyPermissionsModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<MyPermissionsModel>("MyPermissionsModel", json, kFields);
+  return json::readRecord<MyPermissionsModel>("MyPermissionsModel", json, kMyPermissionsFields);
 }
 
-QJsonObject MyPermissionsModel::toJson() const { return json::writeRecord(*this, kFields); }
+QJsonObject MyPermissionsModel::toJson() const { return json::writeRecord(*this, kMyPermissionsFields); }
 
 }  // namespace velto

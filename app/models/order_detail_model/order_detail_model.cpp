@@ -14,30 +14,31 @@ const auto kDepartmentFields =
                     required("shortName", &OrderDepartmentTypeModel::shortName),
                     required("updatedAt", &OrderDepartmentTypeModel::updatedAt));
 
-const auto kPricingFields = std::make_tuple(
+const auto kOrderedPricingFields = std::make_tuple(
     required("id", &OrderedProductPricingModel::id), required("name", &OrderedProductPricingModel::name),
     required("price", &OrderedProductPricingModel::price), required("currency", &OrderedProductPricingModel::currency));
 
-const auto kItemFields = std::make_tuple(
+const auto kOrderedItemFields = std::make_tuple(
     required("id", &OrderedItemDetailModel::id), required("quantity", &OrderedItemDetailModel::quantity),
     required("productVariantPriceId", &OrderedItemDetailModel::productVariantPriceId),
     required("orderedProductPricing", &OrderedItemDetailModel::orderedProductPricing));
 
-const auto kVariantFields =
+const auto kOrderedVariantFields =
     std::make_tuple(required("id", &OrderedVariantDetailModel::id), required("name", &OrderedVariantDetailModel::name),
                     required("orderedItems", &OrderedVariantDetailModel::orderedItems));
 
-const auto kProductFields =
+const auto kOrderedProductFields =
     std::make_tuple(required("id", &OrderedProductDetailModel::id), required("name", &OrderedProductDetailModel::name),
                     optional("description", &OrderedProductDetailModel::description),
                     required("orderedVariants", &OrderedProductDetailModel::orderedVariants),
                     optional("departmentType", &OrderedProductDetailModel::departmentType));
 
-const auto kBookedFields =
+const auto kOrderedBookedFields =
     std::make_tuple(required("id", &BookedPropertyDetailModel::id), required("name", &BookedPropertyDetailModel::name),
                     optional("capacity", &BookedPropertyDetailModel::capacity));
 
-const auto kBookingFields = std::make_tuple(optional("bookedProperties", &BookingDetailsDetailModel::bookedProperties));
+const auto kOrderedBookingFields =
+    std::make_tuple(optional("bookedProperties", &BookingDetailsDetailModel::bookedProperties));
 
 const auto kDetailFields = std::make_tuple(
     required("id", &OrderDetailModel::id), required("uuid", &OrderDetailModel::uuid),
@@ -60,12 +61,12 @@ const auto kDetailFields = std::make_tuple(
   size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
 
 VELTO_RECORD(OrderDepartmentTypeModel, kDepartmentFields)
-VELTO_RECORD(OrderedProductPricingModel, kPricingFields)
-VELTO_RECORD(OrderedItemDetailModel, kItemFields)
-VELTO_RECORD(OrderedVariantDetailModel, kVariantFields)
-VELTO_RECORD(OrderedProductDetailModel, kProductFields)
-VELTO_RECORD(BookedPropertyDetailModel, kBookedFields)
-VELTO_RECORD(BookingDetailsDetailModel, kBookingFields)
+VELTO_RECORD(OrderedProductPricingModel, kOrderedPricingFields)
+VELTO_RECORD(OrderedItemDetailModel, kOrderedItemFields)
+VELTO_RECORD(OrderedVariantDetailModel, kOrderedVariantFields)
+VELTO_RECORD(OrderedProductDetailModel, kOrderedProductFields)
+VELTO_RECORD(BookedPropertyDetailModel, kOrderedBookedFields)
+VELTO_RECORD(BookingDetailsDetailModel, kOrderedBookingFields)
 
 #undef VELTO_RECORD
 

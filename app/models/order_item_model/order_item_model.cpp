@@ -7,17 +7,17 @@ namespace velto {
 namespace {
 using json::required;
 
-const auto kFields =
+const auto kOrderItemFields =
     std::make_tuple(required("id", &OrderItemModel::id), required("productId", &OrderItemModel::productId),
                     required("name", &OrderItemModel::name), required("variant", &OrderItemModel::variant),
                     required("price", &OrderItemModel::price), required("quantity", &OrderItemModel::quantity));
 }  // namespace
 
 OrderItemModel OrderItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<OrderItemModel>("OrderItemModel", json, kFields);
+  return json::readRecord<OrderItemModel>("OrderItemModel", json, kOrderItemFields);
 }
-QJsonObject OrderItemModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString OrderItemModel::toString() const { return json::recordText("OrderItemModel", *this, kFields); }
+QJsonObject OrderItemModel::toJson() const { return json::writeRecord(*this, kOrderItemFields); }
+QString OrderItemModel::toString() const { return json::recordText("OrderItemModel", *this, kOrderItemFields); }
 size_t qHash(const OrderItemModel& value, size_t seed) { return json::hashOf("OrderItemModel", value.toJson(), seed); }
 
 std::optional<qint64> OrderItemModel::serverItemId() const {

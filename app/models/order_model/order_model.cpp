@@ -8,26 +8,26 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kPricingFields = std::make_tuple(
+const auto kOrderPricingFields = std::make_tuple(
     required("id", &OrderPricingDetails::id), optional("name", &OrderPricingDetails::name),
     required("currency", &OrderPricingDetails::currency), required("price", &OrderPricingDetails::price),
     required("variantId", &OrderPricingDetails::variantId));
 
-const auto kVariantFields =
+const auto kOrderVariantFields =
     std::make_tuple(required("id", &OrderVariantDetails::id), optional("name", &OrderVariantDetails::name));
 
-const auto kProductFields = std::make_tuple(optional("pricing", &OrderProductDetails::pricing),
-                                            optional("variant", &OrderProductDetails::variant));
+const auto kOrderProductFields = std::make_tuple(optional("pricing", &OrderProductDetails::pricing),
+                                                 optional("variant", &OrderProductDetails::variant));
 
-const auto kItemFields =
+const auto kExtendedItemFields =
     std::make_tuple(required("id", &OrderExtendedItem::id), required("quantity", &OrderExtendedItem::quantity),
                     required("productVariantPriceId", &OrderExtendedItem::productVariantPriceId),
                     optional("productDetails", &OrderExtendedItem::productDetails));
 
-const auto kBookedFields =
+const auto kOrderBookedFields =
     std::make_tuple(required("id", &OrderBookedProperty::id), required("name", &OrderBookedProperty::name));
 
-const auto kBookingFields = std::make_tuple(optional("bookedProperties", &OrderBookingDetails::bookedProperties));
+const auto kOrderBookingFields = std::make_tuple(optional("bookedProperties", &OrderBookingDetails::bookedProperties));
 
 const auto kOrderFields = std::make_tuple(
     required("id", &OrderModel::id), required("uuid", &OrderModel::uuid), optional("trackId", &OrderModel::trackId),
@@ -49,12 +49,12 @@ const auto kOrderFields = std::make_tuple(
   QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
   size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
 
-VELTO_RECORD(OrderPricingDetails, kPricingFields)
-VELTO_RECORD(OrderVariantDetails, kVariantFields)
-VELTO_RECORD(OrderProductDetails, kProductFields)
-VELTO_RECORD(OrderExtendedItem, kItemFields)
-VELTO_RECORD(OrderBookedProperty, kBookedFields)
-VELTO_RECORD(OrderBookingDetails, kBookingFields)
+VELTO_RECORD(OrderPricingDetails, kOrderPricingFields)
+VELTO_RECORD(OrderVariantDetails, kOrderVariantFields)
+VELTO_RECORD(OrderProductDetails, kOrderProductFields)
+VELTO_RECORD(OrderExtendedItem, kExtendedItemFields)
+VELTO_RECORD(OrderBookedProperty, kOrderBookedFields)
+VELTO_RECORD(OrderBookingDetails, kOrderBookingFields)
 VELTO_RECORD(OrderModel, kOrderFields)
 
 #undef VELTO_RECORD

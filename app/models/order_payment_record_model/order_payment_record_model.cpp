@@ -9,23 +9,27 @@ namespace {
 using json::defaulted;
 using json::optional;
 using json::required;
-using R = OrderPaymentRecordModel;
 
-const auto kFields = std::make_tuple(
-    required("id", &R::id), required("orderId", &R::orderId), required("amount", &R::amount),
-    required("method", &R::method), optional("sourceProvider", &R::sourceProvider),
-    optional("transactionId", &R::transactionId), required("status", &R::status), optional("dueDate", &R::dueDate),
-    optional("note", &R::note), required("createdAt", &R::createdAt), required("updatedAt", &R::updatedAt),
-    optional("createdBy", &R::createdBy), defaulted("refundedAmount", &R::refundedAmount),
-    optional("refundedAt", &R::refundedAt), optional("refundReason", &R::refundReason));
+const auto kOrderPaymentRecordFields = std::make_tuple(
+    required("id", &OrderPaymentRecordModel::id), required("orderId", &OrderPaymentRecordModel::orderId),
+    required("amount", &OrderPaymentRecordModel::amount), required("method", &OrderPaymentRecordModel::method),
+    optional("sourceProvider", &OrderPaymentRecordModel::sourceProvider),
+    optional("transactionId", &OrderPaymentRecordModel::transactionId),
+    required("status", &OrderPaymentRecordModel::status), optional("dueDate", &OrderPaymentRecordModel::dueDate),
+    optional("note", &OrderPaymentRecordModel::note), required("createdAt", &OrderPaymentRecordModel::createdAt),
+    required("updatedAt", &OrderPaymentRecordModel::updatedAt),
+    optional("createdBy", &OrderPaymentRecordModel::createdBy),
+    defaulted("refundedAmount", &OrderPaymentRecordModel::refundedAmount),
+    optional("refundedAt", &OrderPaymentRecordModel::refundedAt),
+    optional("refundReason", &OrderPaymentRecordModel::refundReason));
 }  // namespace
 
 OrderPaymentRecordModel OrderPaymentRecordModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<OrderPaymentRecordModel>("OrderPaymentRecordModel", json, kFields);
+  return json::readRecord<OrderPaymentRecordModel>("OrderPaymentRecordModel", json, kOrderPaymentRecordFields);
 }
-QJsonObject OrderPaymentRecordModel::toJson() const { return json::writeRecord(*this, kFields); }
+QJsonObject OrderPaymentRecordModel::toJson() const { return json::writeRecord(*this, kOrderPaymentRecordFields); }
 QString OrderPaymentRecordModel::toString() const {
-  return json::recordText("OrderPaymentRecordModel", *this, kFields);
+  return json::recordText("OrderPaymentRecordModel", *this, kOrderPaymentRecordFields);
 }
 size_t qHash(const OrderPaymentRecordModel& value, size_t seed) {
   return json::hashOf("OrderPaymentRecordModel", value.toJson(), seed);

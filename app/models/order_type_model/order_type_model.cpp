@@ -8,17 +8,17 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kFields = std::make_tuple(required("id", &OrderTypeModel::id), required("name", &OrderTypeModel::name),
-                                     optional("branchTypeId", &OrderTypeModel::branchTypeId),
-                                     optional("createdAt", &OrderTypeModel::createdAt),
-                                     optional("updatedAt", &OrderTypeModel::updatedAt));
+const auto kOrderTypeFields = std::make_tuple(
+    required("id", &OrderTypeModel::id), required("name", &OrderTypeModel::name),
+    optional("branchTypeId", &OrderTypeModel::branchTypeId), optional("createdAt", &OrderTypeModel::createdAt),
+    optional("updatedAt", &OrderTypeModel::updatedAt));
 }  // namespace
 
 OrderTypeModel OrderTypeModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<OrderTypeModel>("OrderTypeModel", json, kFields);
+  return json::readRecord<OrderTypeModel>("OrderTypeModel", json, kOrderTypeFields);
 }
-QJsonObject OrderTypeModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString OrderTypeModel::toString() const { return json::recordText("OrderTypeModel", *this, kFields); }
+QJsonObject OrderTypeModel::toJson() const { return json::writeRecord(*this, kOrderTypeFields); }
+QString OrderTypeModel::toString() const { return json::recordText("OrderTypeModel", *this, kOrderTypeFields); }
 size_t qHash(const OrderTypeModel& value, size_t seed) { return json::hashOf("OrderTypeModel", value.toJson(), seed); }
 
 }  // namespace velto

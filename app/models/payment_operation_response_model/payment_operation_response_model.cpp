@@ -8,20 +8,25 @@ namespace {
 using json::defaulted;
 using json::optional;
 using json::required;
-using R = PaymentOperationResponseModel;
 
-const auto kFields =
-    std::make_tuple(optional("payment", &R::payment), required("orderId", &R::orderId),
-                    required("paymentStatus", &R::paymentStatus), required("totalPaid", &R::totalPaid),
-                    required("remainingBalance", &R::remainingBalance), defaulted("payments", &R::payments));
+const auto kPaymentOperationResponseFields =
+    std::make_tuple(optional("payment", &PaymentOperationResponseModel::payment),
+                    required("orderId", &PaymentOperationResponseModel::orderId),
+                    required("paymentStatus", &PaymentOperationResponseModel::paymentStatus),
+                    required("totalPaid", &PaymentOperationResponseModel::totalPaid),
+                    required("remainingBalance", &PaymentOperationResponseModel::remainingBalance),
+                    defaulted("payments", &PaymentOperationResponseModel::payments));
 }  // namespace
 
 PaymentOperationResponseModel PaymentOperationResponseModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<PaymentOperationResponseModel>("PaymentOperationResponseModel", json, kFields);
+  return json::readRecord<PaymentOperationResponseModel>("PaymentOperationResponseModel", json,
+                                                         kPaymentOperationResponseFields);
 }
-QJsonObject PaymentOperationResponseModel::toJson() const { return json::writeRecord(*this, kFields); }
+QJsonObject PaymentOperationResponseModel::toJson() const {
+  return json::writeRecord(*this, kPaymentOperationResponseFields);
+}
 QString PaymentOperationResponseModel::toString() const {
-  return json::recordText("PaymentOperationResponseModel", *this, kFields);
+  return json::recordText("PaymentOperationResponseModel", *this, kPaymentOperationResponseFields);
 }
 size_t qHash(const PaymentOperationResponseModel& value, size_t seed) {
   return json::hashOf("PaymentOperationResponseModel", value.toJson(), seed);

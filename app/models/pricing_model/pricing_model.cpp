@@ -8,7 +8,7 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kFields =
+const auto kPricingFields =
     std::make_tuple(required("id", &PricingModel::id), optional("name", &PricingModel::name),
                     optional("currency", &PricingModel::currency), optional("price", &PricingModel::price),
                     optional("basePricingId", &PricingModel::basePricingId),
@@ -16,10 +16,10 @@ const auto kFields =
 }  // namespace
 
 PricingModel PricingModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<PricingModel>("PricingModel", json, kFields);
+  return json::readRecord<PricingModel>("PricingModel", json, kPricingFields);
 }
-QJsonObject PricingModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString PricingModel::toString() const { return json::recordText("PricingModel", *this, kFields); }
+QJsonObject PricingModel::toJson() const { return json::writeRecord(*this, kPricingFields); }
+QString PricingModel::toString() const { return json::recordText("PricingModel", *this, kPricingFields); }
 size_t qHash(const PricingModel& value, size_t seed) { return json::hashOf("PricingModel", value.toJson(), seed); }
 
 }  // namespace velto

@@ -27,7 +27,7 @@ using json::defaulted;
 using json::optional;
 using json::required;
 
-const auto kFields = std::make_tuple(
+const auto kPrinterFields = std::make_tuple(
     required("name", &PrinterModel::name), required("address", &PrinterModel::address),
     required("connectionType", &PrinterModel::connectionType), optional("vendorId", &PrinterModel::vendorId),
     optional("productId", &PrinterModel::productId), defaulted("isConnected", &PrinterModel::isConnected));
@@ -60,10 +60,10 @@ PrinterModel PrinterModel::copyWith(std::optional<QString> newName, std::optiona
 }
 
 PrinterModel PrinterModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<PrinterModel>("PrinterModel", json, kFields);
+  return json::readRecord<PrinterModel>("PrinterModel", json, kPrinterFields);
 }
-QJsonObject PrinterModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString PrinterModel::toString() const { return json::recordText("PrinterModel", *this, kFields); }
+QJsonObject PrinterModel::toJson() const { return json::writeRecord(*this, kPrinterFields); }
+QString PrinterModel::toString() const { return json::recordText("PrinterModel", *this, kPrinterFields); }
 
 size_t qHash(const PrinterModel& value, size_t seed) { return json::hashOf("PrinterModel", value.toJson(), seed); }
 

@@ -9,11 +9,11 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kImageFields =
+const auto kProductImageFields =
     std::make_tuple(required("id", &ProductImageModel::id), optional("imageUrl", &ProductImageModel::imageUrl),
                     optional("isPrimary", &ProductImageModel::isPrimary));
 
-const auto kFields = std::make_tuple(
+const auto kProductFields = std::make_tuple(
     required("id", &ProductModel::id), optional("baseProductId", &ProductModel::baseProductId),
     optional("branchId", &ProductModel::branchId), optional("name", &ProductModel::name),
     optional("description", &ProductModel::description), optional("productTypeId", &ProductModel::productTypeId),
@@ -25,16 +25,18 @@ const auto kFields = std::make_tuple(
 }  // namespace
 
 ProductImageModel ProductImageModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<ProductImageModel>("ProductImageModel", json, kImageFields);
+  return json::readRecord<ProductImageModel>("ProductImageModel", json, kProductImageFields);
 }
-QJsonObject ProductImageModel::toJson() const { return json::writeRecord(*this, kImageFields); }
-QString ProductImageModel::toString() const { return json::recordText("ProductImageModel", *this, kImageFields); }
+QJsonObject ProductImageModel::toJson() const { return json::writeRecord(*this, kProductImageFields); }
+QString ProductImageModel::toString() const {
+  return json::recordText("ProductImageModel", *this, kProductImageFields);
+}
 
 ProductModel ProductModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<ProductModel>("ProductModel", json, kFields);
+  return json::readRecord<ProductModel>("ProductModel", json, kProductFields);
 }
-QJsonObject ProductModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString ProductModel::toString() const { return json::recordText("ProductModel", *this, kFields); }
+QJsonObject ProductModel::toJson() const { return json::writeRecord(*this, kProductFields); }
+QString ProductModel::toString() const { return json::recordText("ProductModel", *this, kProductFields); }
 
 std::optional<qint64> ProductModel::effectiveCategoryId() const {
   if (categoryId) {

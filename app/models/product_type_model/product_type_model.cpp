@@ -7,7 +7,7 @@ namespace velto {
 namespace {
 using json::optional;
 using json::required;
-const auto kFields = std::make_tuple(
+const auto kProductTypeFields = std::make_tuple(
     required("id", &ProductTypeModel::id), optional("name", &ProductTypeModel::name),
     optional("branchTypeId", &ProductTypeModel::branchTypeId), optional("styleId", &ProductTypeModel::styleId),
     optional("className", &ProductTypeModel::className), optional("createdAt", &ProductTypeModel::createdAt),
@@ -15,10 +15,10 @@ const auto kFields = std::make_tuple(
 }  // namespace
 
 ProductTypeModel ProductTypeModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<ProductTypeModel>("ProductTypeModel", json, kFields);
+  return json::readRecord<ProductTypeModel>("ProductTypeModel", json, kProductTypeFields);
 }
-QJsonObject ProductTypeModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString ProductTypeModel::toString() const { return json::recordText("ProductTypeModel", *this, kFields); }
+QJsonObject ProductTypeModel::toJson() const { return json::writeRecord(*this, kProductTypeFields); }
+QString ProductTypeModel::toString() const { return json::recordText("ProductTypeModel", *this, kProductTypeFields); }
 size_t qHash(const ProductTypeModel& value, size_t seed) {
   return json::hashOf("ProductTypeModel", value.toJson(), seed);
 }

@@ -9,7 +9,7 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kFields =
+const auto kUserFields =
     std::make_tuple(required("id", &UserModel::id), required("firstName", &UserModel::firstName),
                     required("lastName", &UserModel::lastName), required("email", &UserModel::email),
                     optional("phoneNumber", &UserModel::phoneNumber), optional("imageUrl", &UserModel::imageUrl));
@@ -17,9 +17,9 @@ const auto kFields =
 }  // namespace
 
 UserModel UserModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<UserModel>("UserModel", json, kFields);
+  return json::readRecord<UserModel>("UserModel", json, kUserFields);
 }
-QJsonObject UserModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString UserModel::toString() const { return json::recordText("UserModel", *this, kFields); }
+QJsonObject UserModel::toJson() const { return json::writeRecord(*this, kUserFields); }
+QString UserModel::toString() const { return json::recordText("UserModel", *this, kUserFields); }
 
 }  // namespace velto

@@ -8,7 +8,7 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kFields = std::make_tuple(
+const auto kVariantFields = std::make_tuple(
     required("id", &VariantModel::id), optional("baseVariantId", &VariantModel::baseVariantId),
     required("name", &VariantModel::name), optional("productDietTypeId", &VariantModel::productDietTypeId),
     optional("productId", &VariantModel::productId), optional("pricings", &VariantModel::pricings),
@@ -16,10 +16,10 @@ const auto kFields = std::make_tuple(
 }  // namespace
 
 VariantModel VariantModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<VariantModel>("VariantModel", json, kFields);
+  return json::readRecord<VariantModel>("VariantModel", json, kVariantFields);
 }
-QJsonObject VariantModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString VariantModel::toString() const { return json::recordText("VariantModel", *this, kFields); }
+QJsonObject VariantModel::toJson() const { return json::writeRecord(*this, kVariantFields); }
+QString VariantModel::toString() const { return json::recordText("VariantModel", *this, kVariantFields); }
 size_t qHash(const VariantModel& value, size_t seed) { return json::hashOf("VariantModel", value.toJson(), seed); }
 
 }  // namespace velto

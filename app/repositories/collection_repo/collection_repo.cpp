@@ -75,10 +75,6 @@ const QStringList kCollectionColumns{QStringLiteral("id"),
                                      QStringLiteral("image_is_thumbnail"),
                                      QStringLiteral("user_id")};
 
-SqlValue nullableBool(const std::optional<bool>& value) {
-  return value ? SqlValue(static_cast<qint64>(*value ? 1 : 0)) : SqlValue();
-}
-
 QJsonArray idsOf(const QList<qint64>& ids) {
   QJsonArray array;
   for (qint64 id : ids) {

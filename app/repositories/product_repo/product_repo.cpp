@@ -182,9 +182,6 @@ using db::nullableInt;
 using db::nullableText;
 using db::SqlValue;
 
-SqlValue nullableBool(const std::optional<bool>& value) {
-  return value ? SqlValue(static_cast<qint64>(*value ? 1 : 0)) : SqlValue();
-}
 // Prices keep their paisa: rounded to two decimals, never truncated.
 SqlValue price(const std::optional<double>& value) {
   return value ? SqlValue(money::roundToCents(*value)) : SqlValue();

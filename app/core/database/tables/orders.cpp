@@ -39,9 +39,9 @@ std::optional<double> optionalReal(SQLite::Statement& s, const char* name) {
   return column.isNull() ? std::nullopt : std::optional<double>(column.getDouble());
 }
 
-QJsonValue json(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-QJsonValue json(const std::optional<qint64>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-QJsonValue json(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue jsonOrNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue jsonOrNull(const std::optional<qint64>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue jsonOrNull(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 
 QString text(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
 QString text(const std::optional<qint64>& v) { return v ? QString::number(*v) : QStringLiteral("null"); }
@@ -56,23 +56,23 @@ QString form(const char* name, const QStringList& fields) {
 
 QJsonObject OrderCache::toJson() const {
   return QJsonObject{{"id", id},
-                     {"serverId", json(serverId)},
+                     {"serverId", jsonOrNull(serverId)},
                      {"branchId", branchId},
                      {"orderTypeId", orderTypeId},
                      {"customerName", customerName},
-                     {"description", json(description)},
-                     {"duration", json(duration)},
-                     {"address", json(address)},
-                     {"phoneNumber", json(phoneNumber)},
-                     {"tableIds", json(tableIds)},
+                     {"description", jsonOrNull(description)},
+                     {"duration", jsonOrNull(duration)},
+                     {"address", jsonOrNull(address)},
+                     {"phoneNumber", jsonOrNull(phoneNumber)},
+                     {"tableIds", jsonOrNull(tableIds)},
                      {"status", status},
-                     {"paymentStatus", json(paymentStatus)},
+                     {"paymentStatus", jsonOrNull(paymentStatus)},
                      {"totalPrice", totalPrice},
                      {"itemCount", itemCount},
                      {"storeName", storeName},
-                     {"remainingTimeRaw", json(remainingTimeRaw)},
+                     {"remainingTimeRaw", jsonOrNull(remainingTimeRaw)},
                      {"createdAt", createdAt.toMSecsSinceEpoch()},
-                     {"updatedAt", json(updatedAt)},
+                     {"updatedAt", jsonOrNull(updatedAt)},
                      {"userId", userId},
                      {"isSynced", isSynced},
                      {"isDeleted", isDeleted}};
@@ -131,12 +131,12 @@ OrderCache OrderCache::read(SQLite::Statement& s) {
 QJsonObject OrderItemCache::toJson() const {
   return QJsonObject{{"id", id},
                      {"localOrderId", localOrderId},
-                     {"serverId", json(serverId)},
+                     {"serverId", jsonOrNull(serverId)},
                      {"productVariantPriceId", productVariantPriceId},
                      {"quantity", quantity},
-                     {"productName", json(productName)},
-                     {"variantName", json(variantName)},
-                     {"unitPrice", json(unitPrice)}};
+                     {"productName", jsonOrNull(productName)},
+                     {"variantName", jsonOrNull(variantName)},
+                     {"unitPrice", jsonOrNull(unitPrice)}};
 }
 
 QString OrderItemCache::toString() const {

@@ -12,7 +12,7 @@
 namespace velto {
 
 namespace {
-std::optional<QString> optionalText(SQLite::Statement& s, const char* name) {
+std::optional<QString> optionalQueueText(SQLite::Statement& s, const char* name) {
   SQLite::Column column = s.getColumn(name);
   return column.isNull() ? std::nullopt : std::optional<QString>(QString::fromStdString(column.getString()));
 }
@@ -62,11 +62,11 @@ SyncQueueItem SyncQueueItem::read(SQLite::Statement& s) {
   row.id = required(s, "id").getInt64();
   row.entityType = QString::fromStdString(required(s, "entity_type").getString());
   row.localEntityId = required(s, "local_entity_id").getInt64();
-  row.serverId = optionalText(s, "server_id");
+  row.serverId = optionalQueueText(s, "server_id");
   row.action = QString::fromStdString(required(s, "action").getString());
   row.retryCount = required(s, "retry_count").getInt64();
   row.status = QString::fromStdString(required(s, "status").getString());
-  row.lastError = optionalText(s, "last_error");
+  row.lastError = optionalQueueText(s, "last_error");
   row.createdAt = QDateTime::fromSecsSinceEpoch(required(s, "created_at").getInt64());
   return row;
 }
