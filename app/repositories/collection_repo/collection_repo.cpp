@@ -56,6 +56,7 @@ mutation DeleteCollection($deleteCollectionId: Int!) {
 namespace {
 
 using db::bindValue;
+using db::nullableBool;
 using db::nullableInt;
 using db::nullableText;
 using db::SqlValue;

@@ -178,6 +178,7 @@ const QStringList kImageColumns{QStringLiteral("id"), QStringLiteral("product_id
                                 QStringLiteral("is_primary"), QStringLiteral("user_id")};
 
 using db::bindValue;
+using db::nullableBool;
 using db::nullableInt;
 using db::nullableText;
 using db::SqlValue;
