@@ -4,10 +4,12 @@
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
+#include "core/services/printer_storage_service.h"
 #include "core/services/socket_service.h"
 #include "core/services/storage_service.h"
 #include "core/services/sync_service.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "repositories/bill_print_repo/bill_print_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
@@ -55,6 +57,11 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CategoryRepo>([catalogue](Providers&) { return std::make_unique<CategoryRepo>(catalogue); });
   providers.add<CollectionRepo>([catalogue](Providers&) { return std::make_unique<CollectionRepo>(catalogue); });
   providers.add<PropertyRepo>([catalogue](Providers&) { return std::make_unique<PropertyRepo>(catalogue); });
+
+  // Printing: the terminal's saved printers and the recording of bill prints.
+  providers.add<PrinterStorageService>(
+      [&storage](Providers&) { return std::make_unique<PrinterStorageService>(storage); });
+  providers.add<BillPrintRepo>([&graphql](Providers&) { return std::make_unique<BillPrintRepo>(graphql); });
 }
 
 }  // namespace velto
