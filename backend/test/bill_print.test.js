@@ -7,7 +7,7 @@ const RECORD = `mutation RecordBillPrint($billId: Int!) { recordBillPrint(billId
 const REPRINT = `mutation ReprintBill($billId: Int!) { reprintBill(billId: $billId) { ${FIELDS} } }`;
 
 const BILL = {
-  invoiceNumber: 'VR-2082-83-0007', branchId: 1, billType: 'vat', category: 'abbreviated', subtotal: 500, taxableAmount: 442.48,
+  invoiceNumber: 'VR-2082-83-0007', orderId: 7001, branchId: 1, billType: 'vat', category: 'abbreviated', subtotal: 500, taxableAmount: 442.48,
   vatRate: 13, vatAmount: 57.52, grandTotal: 500, fiscalYear: '2082/83', invoiceDateBs: '2082-08-28', invoiceDateAd: '2026-12-14',
   sellerPan: '609876543', sellerName: 'Velto Restaurant Pvt. Ltd.', sellerAddress: 'Thamel, Kathmandu',
   lines: [{ productName: 'Momo', variantName: 'Steam', quantity: 2, unitPrice: 250, lineTotal: 500 }],

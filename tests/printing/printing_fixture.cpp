@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -139,7 +140,11 @@ PrintingContext PrintingFixture::printing() {
 }
 
 QJsonObject PrintingFixture::placeBill(const QJsonObject& fields) {
-  return backend.control("POST", QStringLiteral("/bills"), fields).value(QStringLiteral("bill")).toObject();
+  const QJsonObject answer = backend.control("POST", QStringLiteral("/bills"), fields);
+  if (!answer.value(QStringLiteral("bill")).isObject()) {
+    qWarning().noquote() << "placing a bill failed:" << QJsonDocument(answer).toJson(QJsonDocument::Compact);
+  }
+  return answer.value(QStringLiteral("bill")).toObject();
 }
 
 int PrintingFixture::sentFor(const QString& operation, qint64 billId) {

@@ -3,6 +3,7 @@
 #include "core/services/order_slip_printer_service.h"
 #include "core/services/printer_discovery.h"
 #include "core/utils/error_handler.h"
+#include "core/utils/number_to_words.h"
 #include "escpos_reader.h"
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/checkout_models.h"
@@ -124,6 +125,7 @@ QStringList expectedInvoice(const BillPreviewViewModel& bill, const QString& hea
 QJsonObject billFields(const QString& invoiceNumber, const QString& billType, const QString& category) {
   return QJsonObject{
       {"invoiceNumber", invoiceNumber},
+      {"orderId", 7001},
       {"branchId", 1},
       {"billType", billType},
       {"category", category},
@@ -339,7 +341,8 @@ class PrintingTest : public QObject {
     const BillModel stored = BillModel::fromJson(f.placeBill(fields));
     FakePrinter printer;
     auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), printer.printer());
-    printOnce(*screen);
+    screen->printButton()->click();  // laid out at once: the failure comes before any request
+    QVERIFY(QTest::qWaitFor([&] { return !screen->isPrinting(); }, 5000));
     QTest::qWait(100);
     QCOMPARE(f.sentFor("RecordBillPrint", stored.id), 0);
     QCOMPARE(printer.connections, 0);
@@ -355,12 +358,14 @@ class PrintingTest : public QObject {
   void stalledPrinterTimesOut() {
     QJsonObject fields = billFields(QStringLiteral("VR-STALLED"), "vat", "abbreviated");
     QJsonArray lines;
-    for (int i = 0; i < 400; ++i) {
-      lines.append(QJsonObject{{"productName", QStringLiteral("Chicken Choila with Beaten Rice and Achar %1").arg(i)},
+    // Long item texts continue over many printed rows: far more bytes than the sockets buffer.
+    const QString longName = QString(400, QLatin1Char('x'));
+    for (int i = 0; i < 100; ++i) {
+      lines.append(QJsonObject{{"productName", QStringLiteral("%1 %2").arg(i).arg(longName)},
                                {"variantName", "Full Plate"},
                                {"quantity", 1},
-                               {"unitPrice", 1.4},
-                               {"lineTotal", 1.4}});
+                               {"unitPrice", 5.6},
+                               {"lineTotal", 5.6}});
     }
     fields.insert("lines", lines);
     const BillModel stored = BillModel::fromJson(f.placeBill(fields));
@@ -384,7 +389,10 @@ class PrintingTest : public QObject {
     deps.choosePrinter = choose(working.printer());
     auto again = std::make_unique<CustomerBillPreviewScreen>(f.context(), screen->currentBill(), false, std::move(deps),
                                                              f.window.get());
-    printOnce(*again);
+    again->printButton()->click();
+    const bool finished = QTest::qWaitFor([&] { return !again->isPrinting(); }, 15000);
+    QVERIFY2(finished, qPrintable(snackbarText(f.window.get()) + QStringLiteral(" / reprints sent: ") +
+                                  QString::number(f.sentFor("ReprintBill", stored.id))));
     QVERIFY(working.waitForClosed(1));
     QCOMPARE(f.sentFor("ReprintBill", stored.id), 1);
     QVERIFY(EscPosReader::read(working.jobs.at(0)).contains(QStringLiteral("CB COPY OF ORIGINAL (1)")));

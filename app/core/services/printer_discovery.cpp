@@ -81,17 +81,22 @@ QCoro::Task<QList<PrinterModel>> PrinterDiscovery::installedPrinters(engine::Mes
     const bool known = std::any_of(printers.cbegin(), printers.cend(),
                                    [&name](const PrinterModel& printer) { return printer.name == name; });
     if (!known) {
-      printers.append(PrinterModel{
-          .name = name, .address = PrinterModel::kWindowsPrinterAddress, .connectionType = PrinterConnectionType::usb});
+      PrinterModel printer;
+      printer.name = name;
+      printer.address = PrinterModel::kWindowsPrinterAddress;
+      printer.connectionType = PrinterConnectionType::usb;
+      printers.append(printer);
     }
   }
   co_return printers;
 }
 
 PrinterModel PrinterDiscovery::networkPrinter(const QString& address) {
-  return PrinterModel{.name = QStringLiteral("Network Printer (") + address + QLatin1Char(')'),
-                      .address = address,
-                      .connectionType = PrinterConnectionType::network};
+  PrinterModel printer;
+  printer.name = QStringLiteral("Network Printer (") + address + QLatin1Char(')');
+  printer.address = address;
+  printer.connectionType = PrinterConnectionType::network;
+  return printer;
 }
 
 }  // namespace velto

@@ -162,7 +162,7 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
     showViewOrderDetails = optionalEntry<bool>(map, QStringLiteral("showViewOrderDetails")).value_or(false);
   }
   Providers& providers = context.providers;
-  Dependencies deps{.recorder = &providers.read<BillPrintRepo>(), .printing = PrintingContext::from(context)};
+  Dependencies deps{&providers.read<BillPrintRepo>(), PrintingContext::from(context), false, {}, {}, {}};
   if (providers.contains<PosSessionBloc>()) {
     deps.printAllowed = std::holds_alternative<PosSessionActive>(providers.read<PosSessionBloc>().state());
   }

@@ -41,7 +41,7 @@ export const resolvers = {
 };
 
 const BILL_DEFAULTS = {
-  orderId: null, orderUuid: null, discountAmount: 0, vatRebateAmount: 0, customerName: null, customerPan: null,
+  orderUuid: null, discountAmount: 0, vatRebateAmount: 0, customerName: null, customerPan: null,
   customerPhone: null, customerAddress: null, paymentMethod: null, isDigitalPayment: false, transactionDateAd: null,
   sellerPhone: null, sellerFax: null, sellerEmail: null, sellerWebsite: null, status: 'issued', cancellationReason: null,
   reprintCount: 0, isOriginalPrinted: false, serialInFy: null, issuedByName: null, qrImageBase64: null,
@@ -49,7 +49,7 @@ const BILL_DEFAULTS = {
   cbmsErrorMessage: null, createdBy: null, qrPayload: null, lines: [],
 };
 
-const REQUIRED = ['invoiceNumber', 'branchId', 'billType', 'category', 'subtotal', 'taxableAmount', 'vatRate', 'vatAmount',
+const REQUIRED = ['invoiceNumber', 'orderId', 'branchId', 'billType', 'category', 'subtotal', 'taxableAmount', 'vatRate', 'vatAmount',
   'grandTotal', 'fiscalYear', 'invoiceDateBs', 'invoiceDateAd', 'sellerPan', 'sellerName', 'sellerAddress'];
 
 // A bill placed by a test: the given fields over the defaults; its lines get ids.
