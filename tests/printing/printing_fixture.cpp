@@ -1,3 +1,5 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
+
 #include "printing_fixture.h"
 
 #include "core/services/escpos/printer_transport.h"

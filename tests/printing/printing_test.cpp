@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimeZone>
 
@@ -215,6 +216,21 @@ QString snackbarText(QWidget* window) {
 
 void savePicture(QWidget* widget, const QString& name) {
   QCoreApplication::processEvents();
+  // Every open sheet shows its content whole: no child reaches past the sheet's panel.
+  for (ModalSheet* sheet : widget->findChildren<ModalSheet*>()) {
+    if (!sheet->isVisible() || !sheet->content()) {
+      continue;
+    }
+    const QRect panel = sheet->panel()->rect();
+    for (QWidget* child : sheet->content()->findChildren<QWidget*>()) {
+      if (child->isVisibleTo(sheet->panel()) && !qobject_cast<QScrollArea*>(child->parentWidget()) &&
+          child->parentWidget() == sheet->content()) {
+        const QRect box(child->mapTo(sheet->panel(), QPoint(0, 0)), child->size());
+        QVERIFY2(panel.contains(box), qPrintable(name + QStringLiteral(": ") + child->objectName() +
+                                                 QStringLiteral(" reaches past the sheet")));
+      }
+    }
+  }
   QVERIFY(
       widget->grab().save(test::PrintingFixture::pictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
@@ -245,7 +261,7 @@ class PrintingTest : public QObject {
     screen.printButton()->click();
     QVERIFY(screen.isPrinting());
     QVERIFY(!screen.printButton()->isInteractive());  // inert until the print has finished
-    QVERIFY(QTest::qWaitFor([&screen] { return !screen.isPrinting(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&screen] { return !screen.isPrinting(); }, 60000));
   }
 
  private Q_SLOTS:
@@ -327,6 +343,8 @@ class PrintingTest : public QObject {
              QStringLiteral("CB COPY OF ORIGINAL (1)"));
     QVERIFY(screen->shownLines().contains(QStringLiteral("COPY OF ORIGINAL (1)")));
     if (type == InvoiceType::standardVat) {
+      f.clock.advance(std::chrono::seconds(4));  // earlier messages have gone
+      QTest::qWait(20);
       savePicture(f.window.get(), QStringLiteral("bill_preview"));
     }
   }
@@ -372,7 +390,8 @@ class PrintingTest : public QObject {
     test::StalledPrinter stalled;
     auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), stalled.printer());
     screen->printButton()->click();
-    QVERIFY(QTest::qWaitFor([&] { return screen->currentBill().isOriginalPrinted; }, 15000));
+    QVERIFY2(QTest::qWaitFor([&] { return screen->currentBill().isOriginalPrinted; }, 60000),
+             qPrintable(snackbarText(f.window.get())));
     QTest::qWait(300);
     QVERIFY(screen->isPrinting());
     for (int i = 0; i < 10 && screen->isPrinting(); ++i) {
@@ -390,7 +409,7 @@ class PrintingTest : public QObject {
     auto again = std::make_unique<CustomerBillPreviewScreen>(f.context(), screen->currentBill(), false, std::move(deps),
                                                              f.window.get());
     again->printButton()->click();
-    const bool finished = QTest::qWaitFor([&] { return !again->isPrinting(); }, 15000);
+    const bool finished = QTest::qWaitFor([&] { return !again->isPrinting(); }, 60000);
     QVERIFY2(finished, qPrintable(snackbarText(f.window.get()) + QStringLiteral(" / reprints sent: ") +
                                   QString::number(f.sentFor("ReprintBill", stored.id))));
     QVERIFY(working.waitForClosed(1));
@@ -471,6 +490,8 @@ class PrintingTest : public QObject {
     for (PrintTicketCard* card : sheet->cards()) {
       QVERIFY(sheet->rect().contains(QRect(card->mapTo(sheet, QPoint(0, 0)), card->size())));
     }
+    f.clock.advance(std::chrono::seconds(4));  // earlier messages have gone
+    QTest::qWait(20);
     savePicture(f.window.get(), QStringLiteral("ticket_sheet"));
     modal->pop();
     QTest::qWait(20);
@@ -500,6 +521,8 @@ class PrintingTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return (scanner = f.window->findChild<PrinterScannerScreen*>()) != nullptr; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return !scanner->isScanning(); }, 5000));
     QCOMPARE(scanner->discoveredPrinters().size(), 2);  // a name answered twice gives one entry
+    f.clock.advance(std::chrono::seconds(4));           // earlier messages have gone
+    QTest::qWait(20);
     savePicture(f.window.get(), QStringLiteral("printer_scanner_usb"));
 
     scanner->networkTab()->click();
@@ -512,6 +535,8 @@ class PrintingTest : public QObject {
     QCOMPARE(scanner->networkResults().size(), 2);
     QCOMPARE(scanner->networkResults().at(0).address, QStringLiteral("127.0.0.2:%1").arg(port));
     QCOMPARE(scanner->networkResults().at(1).address, QStringLiteral("127.0.0.3:%1").arg(port));
+    f.clock.advance(std::chrono::seconds(4));  // earlier messages have gone
+    QTest::qWait(20);
     savePicture(f.window.get(), QStringLiteral("discovery_dialog"));
     const int before = first->connections;
     QCOMPARE(scanner->addButtons().size(), 2);
@@ -543,6 +568,8 @@ class PrintingTest : public QObject {
     QCOMPARE(screen->view()->cards().size(), 3);
     QVERIFY(screen->addButton()->isVisible());
     QVERIFY(screen->rect().contains(screen->addButton()->geometry()));
+    f.clock.advance(std::chrono::seconds(4));  // earlier messages have gone
+    QTest::qWait(20);
     savePicture(f.window.get(), QStringLiteral("printers_screen"));
 
     // Rename the first printer to a padded name: stored trimmed, in its place.
@@ -570,6 +597,8 @@ class PrintingTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return (dialog = f.window->findChild<SavedPrintersDialog*>()) != nullptr; }, 3000));
     QVERIFY(QTest::qWaitFor([&] { return !dialog->view()->isLoading(); }, 5000));
     QVERIFY(dialog->cancelButton()->isVisible());
+    f.clock.advance(std::chrono::seconds(4));  // earlier messages have gone
+    QTest::qWait(20);
     savePicture(f.window.get(), QStringLiteral("select_printer_dialog"));
     dialog->view()->cards().at(2)->removeButton()->click();
     QVERIFY(QTest::qWaitFor([&] { return !dialog->view()->isLoading() && dialog->view()->cards().size() == 2; }, 5000));

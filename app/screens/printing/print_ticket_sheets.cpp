@@ -165,6 +165,7 @@ PrintTicketSelectionSheet::PrintTicketSelectionSheet(const OrderDetailModel& ord
     : QWidget(parent) {
   setObjectName(QStringLiteral("PrintTicketSelectionSheet"));
   setMinimumWidth(480);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 12, 20, 20);
   column->setSpacing(10);
@@ -240,7 +241,6 @@ QCoro::Task<> PrintTicketSelectionSheet::show(QWidget* context, AppContext& app,
 
   ModalSheet::Options options;
   options.maxWidth = 600;
-  options.backgroundColor = Qt::transparent;
   options.shape = ModalShape::rounded(16);
   auto* sheetContent = new PrintTicketSelectionSheet(order, departments, bill.has_value() && posMode);
   QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(context, sheetContent, options);
@@ -287,6 +287,7 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
     : QWidget(parent), m_document(std::move(document)), m_printing(std::move(printing)), m_snackbarHost(snackbarHost) {
   setObjectName(QStringLiteral("PrintPreviewSheet"));
   setMinimumWidth(520);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 12, 20, 16);
   column->setSpacing(10);

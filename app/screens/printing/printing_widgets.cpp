@@ -114,14 +114,30 @@ QWidget* pageTitleBar(const QString& title, QPushButton** back, QWidget* parent)
   return bar;
 }
 
+namespace {
+
+// Holds a page: asks for all the room there is, so the sheet fills the navigator.
+class PageHolder : public QWidget {
+ public:
+  explicit PageHolder(QWidget* content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  QSize sizeHint() const override { return {100000, 100000}; }
+  bool hasHeightForWidth() const override { return false; }
+};
+
+}  // namespace
+
 ModalSheet* openPage(QWidget* context, QWidget* content) {
   ModalSheet::Options options;
   options.maxWidth = 100000;
   options.maxHeight = 100000;
   options.shape = ModalShape::rounded(12);
   options.barrierDismissible = false;
-  content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  return ResponsiveModalUtil::open(context, content, options);
+  return ResponsiveModalUtil::open(context, new PageHolder(content), options);
 }
 
 }  // namespace printing

@@ -270,6 +270,7 @@ QCoro::Task<> PrintersScreen::openAsPage(QWidget* context, PrintingContext print
 SavedPrintersDialog::SavedPrintersDialog(PrintingContext printing, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SavedPrintersDialog"));
   setMinimumWidth(460);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 14, 16, 14);
   column->setSpacing(10);
