@@ -438,6 +438,11 @@ void AppDrawer::rebuild() {
     entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, selectsBranchSettings(location),
                                        QStringLiteral("Branch Settings"), go(QStringLiteral("/branch-settings"))));
   }
+  if (AppConfig::enablePrinting()) {
+    // Reachable in POS mode too: printers are set up on the terminal itself.
+    entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, location == QLatin1String("/printers"),
+                                       QStringLiteral("Manage Printers"), go(QStringLiteral("/printers"))));
+  }
   if (!isPosMode && billing) {
     entries->addWidget(buildPosModeSwitchTile());
   }

@@ -6,6 +6,8 @@
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
+#include "screens/printing/customer_bill_preview_screen.h"
+#include "screens/printing/saved_printers.h"
 #include "screens/welcome/welcome_screen.h"
 #include "shell/responsive_layout.h"
 #include "widgets/responsive_modal_util.h"
@@ -66,6 +68,15 @@ void registerBranchScreens(AppRouter& router) {
   });
 }
 
+// The bill preview and the saved printers.
+void registerPrintingScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/customer-bill-preview"), [](AppContext& context, const RouteState& state) {
+    return CustomerBillPreviewScreen::create(context, state);
+  });
+  router.setScreen(QStringLiteral("/printers"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<PrintersScreen>(context); });
+}
+
 }  // namespace
 
 void registerAppScreens(AppRouter& router) {
@@ -73,6 +84,7 @@ void registerAppScreens(AppRouter& router) {
   registerEntranceScreens(router);
   registerLoginRoute(router);
   registerBranchScreens(router);
+  registerPrintingScreens(router);
 }
 
 }  // namespace velto

@@ -4,10 +4,12 @@
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
+#include "core/services/printer_storage_service.h"
 #include "core/services/socket_service.h"
 #include "core/services/storage_service.h"
 #include "core/services/sync_service.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "repositories/bill_print_repo/bill_print_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/cart_repo/cart_repo.h"
@@ -59,6 +61,10 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
 
   // The cart store: one instance for the whole process, over the process-wide storage.
   providers.add<CartRepository>([&storage](Providers&) { return std::make_unique<CartRepository>(storage); });
+  // Printing: the terminal's saved printers and the recording of bill prints.
+  providers.add<PrinterStorageService>(
+      [&storage](Providers&) { return std::make_unique<PrinterStorageService>(storage); });
+  providers.add<BillPrintRepo>([&graphql](Providers&) { return std::make_unique<BillPrintRepo>(graphql); });
 }
 
 }  // namespace velto

@@ -4,6 +4,7 @@ import { UNAUTHORIZED_FORMS } from './faults.js';
 import { completeNotification } from './resolvers/main/notification.js';
 import { normalizeEmail } from './resolvers/main/auth.js';
 import { fillBranch } from './resolvers/main/product.js';
+import { insertBill } from './resolvers/billing/bill_print.js';
 
 const SETTINGS = {
   accessTokenTtlSeconds: 'number',
@@ -70,6 +71,16 @@ export function createControlHandler(app) {
         return fillBranch(app.store, { branchId: Number(body.branchId), count, variants: body.variants ?? 3, pricings: body.pricings ?? 2 });
       } catch (err) {
         throw new HttpError(404, err.message);
+      }
+    },
+
+    // Places one bill (the fields of the billing endpoint's Bill) for print-recording tests.
+    'POST /bills': async (req) => {
+      const body = await jsonBody(req);
+      try {
+        return { bill: insertBill(app.store, body) };
+      } catch (err) {
+        throw new HttpError(400, err.message);
       }
     },
 

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cmath>
 #include <numeric>
 
@@ -195,6 +197,12 @@ void Generator::emptyLines(int count) {
   for (int i = 0; i < count; ++i) {
     m_bytes.append(kLf);
   }
+}
+
+void Generator::feed(int lines) {
+  m_bytes.append('\x1b');
+  m_bytes.append('d');
+  m_bytes.append(static_cast<char>(std::clamp(lines, 0, 255)));
 }
 
 void Generator::qrCode(const QString& data, int moduleSize) {

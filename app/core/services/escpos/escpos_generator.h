@@ -76,6 +76,8 @@ class Generator {
   // A line of "-" across the paper, normal left style.
   void hr();
   void emptyLines(int count);
+  // Print and feed `lines` lines (ESC d n), 0 to 255.
+  void feed(int lines);
   // A QR code printed by the printer's own commands, centred; module size in dots, level L.
   void qrCode(const QString& data, int moduleSize = 6);
   // Five line feeds and a full cut.

@@ -104,6 +104,10 @@ QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArr
     throw PrinterError(reason);
   }
 
+  // A bounded send buffer: a printer that stops taking bytes is then noticed by the write time-out
+  // instead of the system quietly absorbing megabytes on its behalf.
+  socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
+
   // Write everything. Each bit of progress restarts the write time-out, so only a printer that
   // stops taking bytes fails, not a slow one.
   gate.reset();

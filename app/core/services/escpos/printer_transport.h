@@ -43,6 +43,8 @@ class PrinterTransport {
   // How long a write may make no progress before the print fails: a printer that stops taking
   // bytes (cover open, paper jam) must not hang the print.
   static constexpr std::chrono::milliseconds kWriteTimeout{30000};
+  // The socket's send buffer: ample for a receipt printer's pace.
+  static constexpr int kSendBufferBytes = 16 * 1024;
 
   static inline const QString kRawPrinterChannel = QStringLiteral("velto/raw_printer");
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/bill_model/checkout_models.h"
+#include "models/printer_model/printer_model.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+// The starting state, and the state after every outcome.
+struct BillPreviewInitial {
+  bool operator==(const BillPreviewInitial&) const = default;
+};
+
+// The invoice is being laid out and the print recorded on the server.
+struct BillPreviewLoading {
+  bool operator==(const BillPreviewLoading&) const = default;
+};
+
+// The server counted the print: `updatedBill` carries its copy count, QR data and CBMS state.
+struct BillPreviewSuccess {
+  BillPreviewViewModel updatedBill;
+  PrinterModel printer;
+  bool operator==(const BillPreviewSuccess&) const = default;
+};
+
+struct BillPreviewError {
+  QString error;
+  bool operator==(const BillPreviewError&) const = default;
+};
+
+using BillPreviewState = std::variant<BillPreviewInitial, BillPreviewLoading, BillPreviewSuccess, BillPreviewError>;
+
+}  // namespace velto

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "models/bill_model/checkout_models.h"
+#include "models/branch_model/branch_model.h"
+#include "screens/printing/printing_widgets.h"
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+struct RouteState;
+class AppRouter;
+class BillPreviewBloc;
+class BillPrintRecorder;
+class PrimaryButton;
+
+// "Customer Bill Preview": the bill as the customer receives it and, while a staff member's POS
+// session is active, "Print Bill": the printer is chosen, the print recorded on the server (the
+// original once, then counted copies) and the invoice printed with the server's answer.
+class CustomerBillPreviewScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Customer Bill Preview");
+  static inline const QString kPrinted = QStringLiteral("Bill printed successfully");
+
+  struct Dependencies {
+    BillPrintRecorder* recorder = nullptr;
+    PrintingContext printing;
+    bool printAllowed = false;  // a POS session with a signed-in staff member is active
+    // Opens the order's details (none: no way to the order).
+    std::function<void(qint64 orderId, const BillPreviewViewModel& bill)> openOrderDetails;
+    // Leaves the screen.
+    std::function<void()> close;
+    // Chooses the printer of a print (the printer choice dialog when not set).
+    std::function<QCoro::Task<std::optional<PrinterModel>>(QWidget* context)> choosePrinter;
+  };
+
+  CustomerBillPreviewScreen(AppContext& context, BillPreviewViewModel bill, bool showViewOrderDetails,
+                            Dependencies dependencies, QWidget* parent = nullptr);
+  ~CustomerBillPreviewScreen() override;
+
+  // The route "/customer-bill-preview": a BillPreviewViewModel, or a map with "bill" and
+  // "showViewOrderDetails".
+  static std::unique_ptr<QWidget> create(AppContext& context, const RouteState& state);
+  // Opens the preview of a bill on top of the current page.
+  static void open(AppRouter& router, const BillPreviewViewModel& bill);
+
+  const BillPreviewViewModel& currentBill() const { return m_currentBill; }
+  PrimaryButton* printButton() const { return m_print; }
+  QPushButton* viewOrderButton() const { return m_viewOrder; }
+  bool isPrinting() const { return m_printing; }
+  QWidget* receipt() const { return m_receipt; }
+  // The lines of the on-screen bill, top to bottom (for the accessibility tree and tests).
+  QStringList shownLines() const;
+
+  QCoro::Task<> handlePrint();
+
+ private:
+  void rebuild();
+  void onBlocState();
+  QCoro::Task<> printUpdated(BillPreviewViewModel bill, PrinterModel printer);
+  void setPrinting(bool printing);
+  QCoro::Task<> loadBranch();
+
+  AppContext& m_context;
+  Dependencies m_deps;
+  BillPreviewViewModel m_currentBill;
+  bool m_showViewOrderDetails;
+  std::optional<BranchModel> m_branch;
+  BillPreviewBloc* m_bloc;
+  bool m_printing = false;
+  QWidget* m_receipt;
+  QVBoxLayout* m_receiptLayout;
+  PrimaryButton* m_print = nullptr;
+  QPushButton* m_viewOrder = nullptr;
+};
+
+}  // namespace velto

@@ -1,0 +1,490 @@
+#include "screens/printing/printer_scanner_screen.h"
+
+#include "core/logging/log_categories.h"
+#include "core/services/escpos/printer_transport.h"
+#include "core/services/printer_discovery.h"
+#include "core/services/printer_storage_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+QLabel* centredLabel(const QString& text, QWidget* parent, bool bold = false) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  if (bold) {
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    label->setFont(font);
+  } else {
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  }
+  return label;
+}
+
+QLineEdit* field(const QString& name, const QString& hint, const QString& pattern, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setPlaceholderText(hint);
+  edit->setAccessibleName(name);
+  edit->setMinimumHeight(38);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+  edit->setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; background: white; }"
+                     "QLineEdit:focus { border: 2px solid %2; }")
+          .arg(AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  return edit;
+}
+
+// A labelled field: the label above, its buddy the field.
+QWidget* labelled(const QString& text, QLineEdit* edit, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  auto* label = new QLabel(text, box);
+  label->setBuddy(edit);
+  column->addWidget(label);
+  edit->setParent(box);
+  column->addWidget(edit);
+  return box;
+}
+
+QFrame* card(QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QStringLiteral("scanner_card"));
+  frame->setStyleSheet(
+      QStringLiteral("QFrame#scanner_card { background: white; border: 1px solid %1; border-radius: 12px; }")
+          .arg(AppTheme::divider.name()));
+  return frame;
+}
+
+void styleTab(QPushButton* tab, bool open) {
+  tab->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent; border-radius: 10px;"
+                     " padding: 10px; font-weight: 600; }"
+                     "QPushButton:focus { border: 2px solid %3; }")
+          .arg(open ? AppTheme::primary.name() : AppTheme::lightGreyFill.name(),
+               open ? QStringLiteral("white") : AppTheme::mutedText.name(),
+               open ? AppTheme::onSurface.name() : AppTheme::primary.name()));
+  a11y::setSelected(tab, open);
+}
+
+}  // namespace
+
+PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* parent)
+    : QWidget(parent),
+      m_printing(std::move(printing)),
+      m_testTimeout(PrinterDiscovery::kTestTimeout),
+      m_probeTimeout(PrinterDiscovery::kProbeTimeout) {
+  setObjectName(QStringLiteral("PrinterScannerScreen"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 12);
+  column->setSpacing(12);
+
+  QPushButton* back = nullptr;
+  QWidget* bar = printing::pageTitleBar(kTitle, &back, this);
+  m_refresh = printing::textButton(QStringLiteral("\u21bb Refresh"), AppTheme::primary, bar);
+  m_refresh->setAccessibleName(QStringLiteral("Refresh"));
+  m_refresh->setToolTip(QStringLiteral("Refresh"));
+  static_cast<QHBoxLayout*>(bar->layout())->addWidget(m_refresh);
+  column->addWidget(bar);
+  connect(back, &QPushButton::clicked, this, [this] {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop();
+    }
+  });
+  connect(m_refresh, &QPushButton::clicked, this, [this] {
+    if (!m_isScanning) {
+      detach(startScan(), QStringLiteral("printer scan"));
+    }
+  });
+  m_pulse = new QVariantAnimation(this);
+  m_pulse->setStartValue(0.6);
+  m_pulse->setEndValue(1.0);
+  m_pulse->setDuration(1200);
+  m_pulse->setEasingCurve(QEasingCurve::InOutQuad);
+  connect(m_pulse, &QVariantAnimation::finished, this, [this] {
+    m_pulse->setDirection(m_pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
+                                                                              : QAbstractAnimation::Forward);
+    m_pulse->start();
+  });
+
+  auto* tabs = new QHBoxLayout;
+  tabs->setContentsMargins(16, 0, 16, 0);
+  tabs->setSpacing(8);
+  m_usbTab = new QPushButton(QStringLiteral("USB"), this);
+  m_networkTab = new QPushButton(QStringLiteral("Network"), this);
+  for (QPushButton* tab : {m_usbTab, m_networkTab}) {
+    tab->setCursor(Qt::PointingHandCursor);
+    tab->setFocusPolicy(Qt::StrongFocus);
+    a11y::describe(tab, QAccessible::PageTab);
+    a11y::activateOnEnter(tab);
+    tabs->addWidget(tab, 1);
+  }
+  connect(m_usbTab, &QPushButton::clicked, this, [this] { selectType(PrinterConnectionType::usb); });
+  connect(m_networkTab, &QPushButton::clicked, this, [this] { selectType(PrinterConnectionType::network); });
+  column->addLayout(tabs);
+
+  m_pages = new QStackedWidget(this);
+  column->addWidget(m_pages, 1);
+
+  // USB tab.
+  m_usbStates = new QStackedWidget(m_pages);
+  m_scanningState = new QWidget(m_usbStates);
+  {
+    auto* layout = new QVBoxLayout(m_scanningState);
+    layout->addStretch(1);
+    auto* radar = printing::iconTile(QStringLiteral("((\u25cf))"), AppTheme::primary, 96, m_scanningState);
+    auto* effect = new QGraphicsOpacityEffect(radar);
+    radar->setGraphicsEffect(effect);
+    connect(m_pulse, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
+    layout->addWidget(radar, 0, Qt::AlignCenter);
+    layout->addWidget(centredLabel(QStringLiteral("Scanning for printers..."), m_scanningState, true));
+    layout->addWidget(centredLabel(QStringLiteral("Searching for Windows printers..."), m_scanningState));
+    layout->addStretch(1);
+  }
+  m_emptyState = new QWidget(m_usbStates);
+  {
+    auto* layout = new QVBoxLayout(m_emptyState);
+    layout->addStretch(1);
+    layout->addWidget(printing::iconTile(QStringLiteral("USB\u0338"), AppTheme::mutedText, 72, m_emptyState), 0,
+                      Qt::AlignCenter);
+    layout->addWidget(centredLabel(QStringLiteral("No Windows printers found"), m_emptyState, true));
+    layout->addWidget(centredLabel(QStringLiteral("Add a printer in Windows settings\nand try again."), m_emptyState));
+    auto* again = printing::textButton(QStringLiteral("\u21bb Scan Again"), AppTheme::primary, m_emptyState, true);
+    again->setAccessibleName(QStringLiteral("Scan Again"));
+    connect(again, &QPushButton::clicked, this, [this] { detach(startScan(), QStringLiteral("printer scan")); });
+    layout->addWidget(again, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+  }
+  auto* usbScroll = new QScrollArea(m_usbStates);
+  usbScroll->setWidgetResizable(true);
+  usbScroll->setFrameShape(QFrame::NoFrame);
+  m_usbList = new QWidget(usbScroll);
+  m_usbListLayout = new QVBoxLayout(m_usbList);
+  m_usbListLayout->setContentsMargins(16, 4, 16, 4);
+  usbScroll->setWidget(m_usbList);
+  m_usbStates->addWidget(m_scanningState);
+  m_usbStates->addWidget(m_emptyState);
+  m_usbStates->addWidget(usbScroll);
+  m_pages->addWidget(m_usbStates);
+  m_pages->addWidget(buildNetworkTab());
+
+  m_pulse->start();
+  refresh();
+  detach(startScan(), QStringLiteral("printer scan"));
+}
+
+QWidget* PrinterScannerScreen::buildNetworkTab() {
+  auto* scroll = new QScrollArea(m_pages);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget(scroll);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 4, 16, 4);
+  column->setSpacing(12);
+
+  // Manual connection.
+  QFrame* manual = card(page);
+  auto* manualColumn = new QVBoxLayout(manual);
+  manualColumn->setContentsMargins(16, 14, 16, 14);
+  manualColumn->setSpacing(10);
+  auto* manualTitle = new QLabel(QStringLiteral("Manual IP Connection"), manual);
+  QFont font = manualTitle->font();
+  font.setBold(true);
+  manualTitle->setFont(font);
+  manualColumn->addWidget(manualTitle);
+  auto* fields = new QHBoxLayout;
+  m_ip = field(QStringLiteral("IP Address"), QStringLiteral("192.168.1.100"), QStringLiteral("[0-9.]*"), manual);
+  m_port = field(QStringLiteral("Port"), QStringLiteral("9100"), QStringLiteral("[0-9]*"), manual);
+  m_port->setText(QStringLiteral("9100"));
+  fields->addWidget(labelled(QStringLiteral("IP Address"), m_ip, manual), 3);
+  fields->addWidget(labelled(QStringLiteral("Port"), m_port, manual), 1);
+  manualColumn->addLayout(fields);
+  m_connect = new PrimaryButton(QStringLiteral("Connect"), manual);
+  m_connect->setOnPressed([this] { detach(connectToIp(), QStringLiteral("connect printer")); });
+  manualColumn->addWidget(m_connect);
+  column->addWidget(manual);
+
+  // Search of an address range.
+  QFrame* search = card(page);
+  auto* searchColumn = new QVBoxLayout(search);
+  searchColumn->setContentsMargins(16, 14, 16, 14);
+  searchColumn->setSpacing(10);
+  auto* searchTitle = new QLabel(QStringLiteral("Find Network Printers"), search);
+  searchTitle->setFont(font);
+  searchColumn->addWidget(searchTitle);
+  auto* hint =
+      new QLabel(QStringLiteral("Searches only the addresses from the first to the last (at most 256)."), search);
+  hint->setWordWrap(true);
+  hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  searchColumn->addWidget(hint);
+  auto* rangeFields = new QHBoxLayout;
+  m_first = field(QStringLiteral("First Address"), QStringLiteral("192.168.1.1"), QStringLiteral("[0-9.]*"), search);
+  m_last = field(QStringLiteral("Last Address"), QStringLiteral("192.168.1.254"), QStringLiteral("[0-9.]*"), search);
+  m_rangePort = field(QStringLiteral("Search Port"), QStringLiteral("9100"), QStringLiteral("[0-9]*"), search);
+  m_rangePort->setText(QStringLiteral("9100"));
+  rangeFields->addWidget(labelled(QStringLiteral("First Address"), m_first, search), 3);
+  rangeFields->addWidget(labelled(QStringLiteral("Last Address"), m_last, search), 3);
+  rangeFields->addWidget(labelled(QStringLiteral("Port"), m_rangePort, search), 2);
+  searchColumn->addLayout(rangeFields);
+  m_search = new PrimaryButton(QStringLiteral("Search"), search);
+  m_search->setOnPressed([this] { detach(searchNetwork(), QStringLiteral("search printers")); });
+  searchColumn->addWidget(m_search);
+  m_networkList = new QWidget(search);
+  m_networkListLayout = new QVBoxLayout(m_networkList);
+  m_networkListLayout->setContentsMargins(0, 0, 0, 0);
+  searchColumn->addWidget(m_networkList);
+  column->addWidget(search);
+  column->addStretch(1);
+  scroll->setWidget(page);
+  return scroll;
+}
+
+QCoro::Task<std::optional<PrinterModel>> PrinterScannerScreen::open(QWidget* context, PrintingContext printing) {
+  auto* screen = new PrinterScannerScreen(std::move(printing));
+  QPointer<ModalSheet> sheet = printing::openPage(context, screen);
+  co_return co_await ResponsiveModalUtil::awaitResult<PrinterModel>(sheet);
+}
+
+QList<QPushButton*> PrinterScannerScreen::addButtons() const {
+  QWidget* list = m_selectedType == PrinterConnectionType::usb ? m_usbList : m_networkList;
+  QList<QPushButton*> buttons;
+  for (QPushButton* button : list->findChildren<QPushButton*>()) {
+    if (button->objectName() == QLatin1String("add_printer")) {
+      buttons.append(button);
+    }
+  }
+  return buttons;
+}
+
+void PrinterScannerScreen::selectType(PrinterConnectionType type) {
+  if (type == m_selectedType) {
+    return;
+  }
+  m_selectedType = type;
+  refresh();
+  detach(startScan(), QStringLiteral("printer scan"));
+}
+
+void PrinterScannerScreen::fillList(QVBoxLayout* layout, const QList<PrinterModel>& printers) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  QWidget* parent = layout->parentWidget();
+  for (const PrinterModel& printer : printers) {
+    auto* row = new QFrame(parent);
+    row->setObjectName(QStringLiteral("discovered_printer"));
+    row->setStyleSheet(
+        QStringLiteral("QFrame#discovered_printer { background: white; border: 1px solid %1; border-radius: 10px; }")
+            .arg(AppTheme::divider.name()));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 8, 12, 8);
+    const bool usb = printer.connectionType == PrinterConnectionType::usb;
+    line->addWidget(printing::iconTile(usb ? QStringLiteral("USB") : QStringLiteral("LAN"),
+                                       usb ? printing::kUsbColour : printing::kNetworkColour, 40, row));
+    auto* texts = new QVBoxLayout;
+    auto* name = new QLabel(printer.name, row);
+    QFont font = name->font();
+    font.setBold(true);
+    name->setFont(font);
+    texts->addWidget(name);
+    if (!printer.address.isEmpty()) {
+      auto* address = new QLabel(printer.address, row);
+      address->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(AppTheme::mutedText.name()));
+      texts->addWidget(address);
+    }
+    line->addLayout(texts, 1);
+    const bool connecting = m_connecting && m_connecting->name == printer.name;
+    if (connecting) {
+      line->addWidget(new AppLoadingIndicator(AppTheme::primary, 20, 2, row));
+    } else {
+      auto* add = printing::textButton(QStringLiteral("Add"), AppTheme::primary, row, true);
+      add->setObjectName(QStringLiteral("add_printer"));
+      add->setAccessibleName(QStringLiteral("Add ") + printer.name);
+      connect(add, &QPushButton::clicked, this,
+              [this, printer] { detach(connectAndReturn(printer), QStringLiteral("connect printer")); });
+      line->addWidget(add);
+    }
+    layout->addWidget(row);
+  }
+  if (layout != m_networkListLayout) {
+    layout->addStretch(1);
+  }
+}
+
+void PrinterScannerScreen::refresh() {
+  const bool usb = m_selectedType == PrinterConnectionType::usb;
+  styleTab(m_usbTab, usb);
+  styleTab(m_networkTab, !usb);
+  m_refresh->setVisible(usb);
+  m_refresh->setText(m_isScanning ? QStringLiteral("Scanning...") : QStringLiteral("\u21bb Refresh"));
+  m_refresh->setToolTip(m_isScanning ? QStringLiteral("Scanning...") : QStringLiteral("Refresh"));
+  m_refresh->setEnabled(!m_isScanning);
+  m_pages->setCurrentIndex(usb ? 0 : 1);
+  if (m_isScanning && m_discovered.isEmpty()) {
+    m_usbStates->setCurrentWidget(m_scanningState);
+  } else if (m_discovered.isEmpty()) {
+    m_usbStates->setCurrentIndex(1);
+  } else {
+    m_usbStates->setCurrentIndex(2);
+  }
+  fillList(m_usbListLayout, m_discovered);
+  fillList(m_networkListLayout, m_networkResults);
+  m_connect->setLoading(m_connecting.has_value());
+  m_search->setLoading(m_isSearching);
+}
+
+void PrinterScannerScreen::showError(const QString& text) {
+  QWidget* host = ResponsiveModalUtil::navigatorFor(this);
+  CustomSnackbar::show(host ? host : this, text, SnackbarType::error);
+}
+
+QCoro::Task<> PrinterScannerScreen::startScan() {
+  if (m_selectedType != PrinterConnectionType::usb) {
+    co_return;
+  }
+  QPointer self(this);
+  m_isScanning = true;
+  m_discovered.clear();
+  refresh();
+  engine::Messenger* messenger = m_printing.messenger;
+  try {
+    const QList<PrinterModel> installed = co_await PrinterDiscovery::installedPrinters(messenger);
+    if (self) {
+      for (const PrinterModel& printer : installed) {
+        const bool known = std::any_of(m_discovered.cbegin(), m_discovered.cend(),
+                                       [&printer](const PrinterModel& entry) { return entry.name == printer.name; });
+        if (!known) {
+          m_discovered.append(printer);
+        }
+      }
+    }
+  } catch (const std::exception& error) {
+    qCWarning(lcPrinter) << "Failed to scan printers:" << error.what();
+    if (self) {
+      showError(QStringLiteral("Scan error: ") + QString::fromUtf8(error.what()));
+    }
+  }
+  if (self) {
+    m_isScanning = false;
+    refresh();
+  }
+}
+
+QCoro::Task<> PrinterScannerScreen::connectToIp() {
+  if (m_connecting) {
+    co_return;
+  }
+  const QString ip = m_ip->text().trimmed();
+  const QString port = m_port->text().trimmed();
+  if (ip.isEmpty()) {
+    co_return;
+  }
+  const QString address = port.isEmpty() ? ip : ip + QLatin1Char(':') + port;
+  co_await connectAndReturn(PrinterDiscovery::networkPrinter(address));
+}
+
+QCoro::Task<> PrinterScannerScreen::searchNetwork() {
+  if (m_isSearching) {
+    co_return;
+  }
+  QPointer self(this);
+  QStringList addresses;
+  try {
+    const int port =
+        m_rangePort->text().trimmed().isEmpty() ? PrinterEndpoint::kDefaultPort : m_rangePort->text().trimmed().toInt();
+    addresses = PrinterDiscovery::addressRange(m_first->text(), m_last->text(),
+                                               static_cast<quint16>(port > 0 && port <= 65535 ? port : 0));
+  } catch (const AddressRangeError& error) {
+    showError(QString::fromUtf8(error.what()));
+    co_return;
+  }
+  m_isSearching = true;
+  m_networkResults.clear();
+  refresh();
+  QList<PrinterModel> found = co_await PrinterDiscovery::discover(addresses, m_probeTimeout);
+  if (!self) {
+    co_return;
+  }
+  m_isSearching = false;
+  m_networkResults = std::move(found);
+  refresh();
+  if (m_networkResults.isEmpty()) {
+    CustomSnackbar::show(ResponsiveModalUtil::navigatorFor(this), QStringLiteral("No printers answered in that range"),
+                         SnackbarType::info);
+  }
+}
+
+QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
+  QPointer self(this);
+  PrinterStorageService& storage = m_printing.printers;
+  const std::chrono::milliseconds timeout = m_testTimeout;
+  m_connecting = printer;
+  refresh();
+  try {
+    bool passed = true;
+    if (printer.connectionType == PrinterConnectionType::network) {
+      qCInfo(lcPrinter) << "Testing NETWORK connection";
+      try {
+        co_await PrinterDiscovery::testConnection(printer.address, timeout);
+      } catch (const PrinterError&) {
+        passed = false;
+      }
+    }
+    if (self) {
+      if (passed) {
+        const PrinterModel saved = printer.copyWith(std::nullopt, true);
+        co_await storage.savePrinter(saved);
+        if (self) {
+          m_connecting.reset();
+          Q_EMIT printerAdded(saved);
+          if (ModalSheet* sheet = ModalSheet::of(this)) {
+            sheet->pop(saved);
+          }
+          co_return;
+        }
+      } else {
+        showError(kConnectFailed);
+      }
+    }
+  } catch (...) {
+    if (self) {
+      showError(ErrorHandler::formatPrinterError(std::current_exception()));
+    }
+  }
+  if (self) {
+    m_connecting.reset();
+    refresh();
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/services/ird_bill_printer_service.h"
+#include "models/branch_model/branch_model.h"
+#include "models/printer_model/printer_model.h"
+
+#include <qcoro/qcorotask.h>
+#include <QColor>
+#include <QFrame>
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace velto {
+
+struct AppContext;
+class ModalSheet;
+class PrinterStorageService;
+
+// What the printing screens need of the application: the saved printers, the plugin channels
+// (raw printer jobs and the list of installed printers; none when no plugin host is present) and
+// the cached current branch.
+struct PrintingContext {
+  PrinterStorageService& printers;
+  engine::Messenger* messenger = nullptr;
+  IrdBillPrinterService::CachedBranchReader readCachedBranch;
+
+  static PrintingContext from(AppContext& context);
+  // The cached branch as a record; none when nothing usable is cached.
+  static QCoro::Task<std::optional<BranchModel>> loadBranch(IrdBillPrinterService::CachedBranchReader reader);
+};
+
+namespace printing {
+
+inline const QColor kUsbColour{0xEF, 0x6C, 0x00};
+inline const QColor kNetworkColour{0x2E, 0x7D, 0x32};
+inline const QColor kRemoveColour{0xD3, 0x2F, 0x2F};
+
+// A plain text button with a visible focus frame; Enter and Space press it.
+QPushButton* textButton(const QString& text, const QColor& colour, QWidget* parent, bool outlined = false);
+// A small square tile with a short glyph text in the colour on a tint of it.
+QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* parent);
+// A title row of a page: a back button, the title and room for actions at the right.
+QWidget* pageTitleBar(const QString& title, QPushButton** back, QWidget* parent);
+// Opens `content` as a page over the navigator that holds `context` (most of the window).
+ModalSheet* openPage(QWidget* context, QWidget* content);
+
+}  // namespace printing
+
+// One saved printer: a tile by connection type, the name, a badge ("USB" or "Network") with the
+// address of a network printer, and the buttons "Rename" and "Remove". When selectable, a click,
+// Enter or Space on the card chooses it.
+class PrinterCard : public QFrame {
+  Q_OBJECT
+ public:
+  PrinterCard(PrinterModel printer, bool selectable, QWidget* parent = nullptr);
+
+  const PrinterModel& printer() const { return m_printer; }
+  QPushButton* renameButton() const { return m_rename; }
+  QPushButton* removeButton() const { return m_remove; }
+
+ Q_SIGNALS:
+  void chosen(const velto::PrinterModel& printer);
+  void renameRequested(const velto::PrinterModel& printer);
+  void removeRequested(const velto::PrinterModel& printer);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  PrinterModel m_printer;
+  bool m_selectable;
+  QPushButton* m_rename;
+  QPushButton* m_remove;
+};
+
+}  // namespace velto

@@ -1,0 +1,389 @@
+#include "screens/printing/saved_printers.h"
+
+#include "core/services/printer_storage_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "screens/printing/printer_scanner_screen.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QLabel* mutedLabel(const QString& text, QWidget* parent, int pixelSize = 13) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(AppTheme::mutedText.name()).arg(pixelSize));
+  return label;
+}
+
+QFrame* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  return line;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// SavedPrintersView
+
+SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidget* parent)
+    : QWidget(parent), m_printing(std::move(printing)), m_mode(mode) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  m_stack = new QStackedWidget(this);
+  column->addWidget(m_stack);
+
+  m_spinner = new QWidget(m_stack);
+  auto* spinnerLayout = new QVBoxLayout(m_spinner);
+  spinnerLayout->addStretch(1);
+  spinnerLayout->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, m_spinner), 0, Qt::AlignCenter);
+  spinnerLayout->addStretch(1);
+  if (m_mode == Mode::dialog) {
+    m_spinner->setFixedHeight(160);
+  }
+
+  m_empty = new QWidget(m_stack);
+  auto* emptyLayout = new QVBoxLayout(m_empty);
+  emptyLayout->setContentsMargins(16, 16, 16, 16);
+  emptyLayout->setSpacing(8);
+  emptyLayout->addStretch(1);
+  auto* symbol = printing::iconTile(QStringLiteral("\u2298"), AppTheme::mutedText, 64, m_empty);
+  symbol->setStyleSheet(symbol->styleSheet() + QStringLiteral("border-radius: 32px; font-size: 30px;"));
+  emptyLayout->addWidget(symbol, 0, Qt::AlignCenter);
+  auto* heading = new QLabel(QStringLiteral("No printers saved yet"), m_empty);
+  heading->setAlignment(Qt::AlignCenter);
+  QFont font = heading->font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.15);
+  heading->setFont(font);
+  emptyLayout->addWidget(heading);
+  const QString button = m_mode == Mode::screen ? QStringLiteral("Add Printer") : QStringLiteral("Add");
+  emptyLayout->addWidget(mutedLabel(
+      QStringLiteral("Tap \"%1\" to scan for and connect\na Bluetooth or network printer.").arg(button), m_empty));
+  if (m_mode == Mode::dialog) {
+    m_emptyAdd = new PrimaryButton(QStringLiteral("Add Printer"), m_empty);
+    m_emptyAdd->setMaximumWidth(220);
+    connect(m_emptyAdd, &QAbstractButton::clicked, this,
+            [this] { detach(openScanner(), QStringLiteral("add printer")); });
+    emptyLayout->addSpacing(8);
+    emptyLayout->addWidget(m_emptyAdd, 0, Qt::AlignCenter);
+  }
+  emptyLayout->addStretch(1);
+
+  m_scroll = new QScrollArea(m_stack);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_list = new QWidget(m_scroll);
+  m_listLayout = new QVBoxLayout(m_list);
+  m_listLayout->setContentsMargins(8, 4, 8, 4);
+  m_listLayout->setSpacing(0);
+  m_scroll->setWidget(m_list);
+  if (m_mode == Mode::dialog) {
+    m_scroll->setMaximumHeight(280);
+  }
+
+  m_stack->addWidget(m_spinner);
+  m_stack->addWidget(m_empty);
+  m_stack->addWidget(m_scroll);
+  rebuild();
+  detach(reload(), QStringLiteral("load saved printers"));
+}
+
+QList<PrinterCard*> SavedPrintersView::cards() const { return m_list->findChildren<PrinterCard*>(); }
+
+QCoro::Task<> SavedPrintersView::reload() {
+  QPointer self(this);
+  const quint64 generation = ++m_generation;
+  m_loading = true;
+  rebuild();
+  QList<PrinterModel> printers = co_await m_printing.printers.getSavedPrinters();
+  if (!self || generation != m_generation) {
+    co_return;
+  }
+  m_printers = std::move(printers);
+  m_loading = false;
+  rebuild();
+}
+
+void SavedPrintersView::rebuild() {
+  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  if (m_loading) {
+    m_stack->setCurrentWidget(m_spinner);
+  } else if (m_printers.isEmpty()) {
+    m_stack->setCurrentWidget(m_empty);
+  } else {
+    for (qsizetype i = 0; i < m_printers.size(); ++i) {
+      if (i > 0) {
+        m_listLayout->addWidget(divider(m_list));
+      }
+      auto* card = new PrinterCard(m_printers.at(i), m_mode == Mode::dialog, m_list);
+      connect(card, &PrinterCard::chosen, this, &SavedPrintersView::chosen);
+      connect(card, &PrinterCard::renameRequested, this, [this](const PrinterModel& printer) {
+        detach(renamePrinter(printer), QStringLiteral("rename printer"));
+      });
+      connect(card, &PrinterCard::removeRequested, this, [this](const PrinterModel& printer) {
+        detach(removePrinter(printer), QStringLiteral("remove printer"));
+      });
+      m_listLayout->addWidget(card);
+    }
+    m_listLayout->addStretch(1);
+    m_stack->setCurrentWidget(m_scroll);
+  }
+  if (m_mode == Mode::dialog) {
+    // The list grows with its printers up to 280 pixels; the dialog sizes itself to it.
+    const int rows = static_cast<int>(m_printers.size());
+    m_scroll->setMinimumHeight(std::min(280, rows * 70 + 8));
+    m_stack->setFixedHeight(m_loading ? 160 : (m_printers.isEmpty() ? 260 : std::min(280, rows * 70 + 8)));
+  }
+  Q_EMIT contentChanged();
+}
+
+QCoro::Task<> SavedPrintersView::openScanner() {
+  QPointer self(this);
+  const std::optional<PrinterModel> added = co_await PrinterScannerScreen::open(this, m_printing);
+  if (self && added) {
+    co_await reload();
+  }
+}
+
+QCoro::Task<> SavedPrintersView::renamePrinter(PrinterModel printer) {
+  QPointer self(this);
+  PrinterStorageService& storage = m_printing.printers;
+  const std::optional<QString> name = co_await askPrinterName(this, printer.name);
+  if (!self || !name || name->trimmed().isEmpty()) {
+    co_return;
+  }
+  co_await storage.savePrinter(printer.copyWith(name->trimmed()));
+  if (self) {
+    co_await reload();
+  }
+}
+
+QCoro::Task<> SavedPrintersView::removePrinter(PrinterModel printer) {
+  QPointer self(this);
+  PrinterStorageService& storage = m_printing.printers;
+  co_await storage.removePrinter(printer);
+  if (self) {
+    co_await reload();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// PrintersScreen
+
+PrintersScreen::PrintersScreen(PrintingContext printing, std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("PrintersScreen"));
+  setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QPushButton* back = nullptr;
+  column->addWidget(printing::pageTitleBar(kTitle, &back, this));
+  column->addWidget(new QFrame(this));
+  connect(back, &QPushButton::clicked, this, [onBack] {
+    if (onBack) {
+      onBack();
+    }
+  });
+  m_view = new SavedPrintersView(std::move(printing), SavedPrintersView::Mode::screen, this);
+  column->addWidget(m_view, 1);
+
+  m_add = new QPushButton(QStringLiteral("+  Add Printer"), this);
+  m_add->setAccessibleName(QStringLiteral("Add Printer"));
+  m_add->setCursor(Qt::PointingHandCursor);
+  m_add->setFocusPolicy(Qt::StrongFocus);
+  m_add->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1; border-radius: 24px;"
+                     " padding: 12px 22px; font-weight: 600; }"
+                     "QPushButton:focus { border: 2px solid %2; }")
+          .arg(AppTheme::primary.name(), AppTheme::onSurface.name()));
+  a11y::activateOnEnter(m_add);
+  connect(m_add, &QPushButton::clicked, this, [this] { detach(m_view->openScanner(), QStringLiteral("add printer")); });
+  m_add->raise();
+}
+
+PrintersScreen::PrintersScreen(AppContext& context, QWidget* parent)
+    : PrintersScreen(
+          PrintingContext::from(context),
+          [router = QPointer<AppRouter>(&context.router)] {
+            if (router && router->canPop()) {
+              router->pop();
+            } else if (router) {
+              router->go(QStringLiteral("/branch-settings"));
+            }
+          },
+          parent) {}
+
+void PrintersScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_add->adjustSize();
+  m_add->move(width() - m_add->width() - 24, height() - m_add->height() - 24);
+  m_add->raise();
+}
+
+QCoro::Task<> PrintersScreen::openAsPage(QWidget* context, PrintingContext printing) {
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  QPointer<QWidget> guard(holder);
+  auto* screen = new PrintersScreen(
+      std::move(printing),
+      [guard] {
+        if (guard) {
+          if (ModalSheet* sheet = ModalSheet::of(guard)) {
+            sheet->pop();
+          }
+        }
+      },
+      holder);
+  layout->addWidget(screen);
+  QPointer<ModalSheet> sheet = printing::openPage(context, holder);
+  co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SavedPrintersDialog
+
+SavedPrintersDialog::SavedPrintersDialog(PrintingContext printing, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("SavedPrintersDialog"));
+  setMinimumWidth(460);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 14, 16, 14);
+  column->setSpacing(10);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  header->addWidget(printing::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this));
+  auto* title = new QLabel(kTitle, this);
+  QFont font = title->font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.3);
+  title->setFont(font);
+  header->addWidget(title, 1);
+  m_add = printing::textButton(QStringLiteral("+ Add"), AppTheme::primary, this);
+  m_add->setAccessibleName(QStringLiteral("Add"));
+  header->addWidget(m_add);
+  auto* close = printing::textButton(QStringLiteral("\u2715"), AppTheme::mutedText, this);
+  close->setAccessibleName(QStringLiteral("Close"));
+  close->setToolTip(QStringLiteral("Close"));
+  header->addWidget(close);
+  column->addLayout(header);
+
+  m_view = new SavedPrintersView(std::move(printing), SavedPrintersView::Mode::dialog, this);
+  column->addWidget(m_view);
+
+  m_cancel = printing::textButton(QStringLiteral("Cancel"), AppTheme::mutedText, this, true);
+  column->addWidget(m_cancel);
+
+  const auto dismiss = [this] {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop();
+    }
+  };
+  connect(close, &QPushButton::clicked, this, dismiss);
+  connect(m_cancel, &QPushButton::clicked, this, dismiss);
+  connect(m_add, &QPushButton::clicked, this, [this] { detach(m_view->openScanner(), QStringLiteral("add printer")); });
+  connect(m_view, &SavedPrintersView::chosen, this, [this](const PrinterModel& printer) {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop(printer);
+    }
+  });
+  connect(m_view, &SavedPrintersView::contentChanged, this, &SavedPrintersDialog::refreshFooter);
+  refreshFooter();
+}
+
+void SavedPrintersDialog::refreshFooter() {
+  m_cancel->setVisible(!m_view->isLoading() && !m_view->printers().isEmpty());
+  adjustSize();
+  if (ModalSheet* sheet = ModalSheet::of(this)) {
+    sheet->relayout();
+  }
+}
+
+QCoro::Task<std::optional<PrinterModel>> SavedPrintersDialog::show(QWidget* context, PrintingContext printing) {
+  ModalSheet::Options options;
+  options.maxWidth = 560;
+  options.shape = ModalShape::rounded(16);
+  auto* dialog = new SavedPrintersDialog(std::move(printing));
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(context, dialog, options);
+  co_return co_await ResponsiveModalUtil::awaitResult<PrinterModel>(sheet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rename
+
+QCoro::Task<std::optional<QString>> askPrinterName(QWidget* context, QString current) {
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("RenamePrinterDialog"));
+  content->setMinimumWidth(380);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 18, 20, 16);
+  column->setSpacing(10);
+  auto* title = new QLabel(QStringLiteral("Rename Printer"), content);
+  QFont font = title->font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.25);
+  title->setFont(font);
+  column->addWidget(title);
+  auto* label = new QLabel(QStringLiteral("Printer Name"), content);
+  column->addWidget(label);
+  auto* field = new QLineEdit(current, content);
+  field->setObjectName(QStringLiteral("printer_name_field"));
+  field->setPlaceholderText(QStringLiteral("e.g. Kitchen Printer"));
+  field->setMinimumHeight(36);
+  label->setBuddy(field);
+  field->setAccessibleName(QStringLiteral("Printer Name"));
+  column->addWidget(field);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = printing::textButton(QStringLiteral("Cancel"), AppTheme::mutedText, content);
+  auto* save = printing::textButton(QStringLiteral("Save"), AppTheme::primary, content, true);
+  buttons->addWidget(cancel);
+  buttons->addWidget(save);
+  column->addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, content, [content] {
+    if (ModalSheet* sheet = ModalSheet::of(content)) {
+      sheet->pop();
+    }
+  });
+  const auto accept = [content, field] {
+    if (ModalSheet* sheet = ModalSheet::of(content)) {
+      sheet->pop(field->text());
+    }
+  };
+  QObject::connect(save, &QPushButton::clicked, content, accept);
+  QObject::connect(field, &QLineEdit::returnPressed, content, accept);
+  ModalSheet::Options options;
+  options.maxWidth = 460;
+  options.shape = ModalShape::rounded(16);
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(context, content, options);
+  field->setFocus();
+  field->selectAll();
+  co_return co_await ResponsiveModalUtil::awaitResult<QString>(sheet);
+}
+
+}  // namespace velto

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "models/printer_model/printer_model.h"
+#include "screens/printing/printing_widgets.h"
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QAbstractButton;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class PrimaryButton;
+
+// The list of saved printers shared by the printers screen and the printer choice dialog: reads the
+// store when shown and after each of its own changes; renames, removes and adds (through the
+// printer scanner). In the dialog a card chooses its printer.
+class SavedPrintersView : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Mode { screen, dialog };
+
+  SavedPrintersView(PrintingContext printing, Mode mode, QWidget* parent = nullptr);
+
+  const QList<PrinterModel>& printers() const { return m_printers; }
+  bool isLoading() const { return m_loading; }
+  QList<PrinterCard*> cards() const;
+  // The "Add Printer" button of the dialog's empty state (none on the screen).
+  QAbstractButton* emptyAddButton() const { return m_emptyAdd; }
+
+  QCoro::Task<> reload();
+  // Opens the scanner and reloads when it returns a printer.
+  QCoro::Task<> openScanner();
+  QCoro::Task<> renamePrinter(PrinterModel printer);
+  QCoro::Task<> removePrinter(PrinterModel printer);
+
+ Q_SIGNALS:
+  void chosen(const velto::PrinterModel& printer);
+  void contentChanged();
+
+ private:
+  void rebuild();
+
+  PrintingContext m_printing;
+  Mode m_mode;
+  QList<PrinterModel> m_printers;
+  bool m_loading = true;
+  quint64 m_generation = 0;
+  QStackedWidget* m_stack;
+  QWidget* m_spinner;
+  QWidget* m_empty;
+  QScrollArea* m_scroll;
+  QWidget* m_list;
+  QVBoxLayout* m_listLayout;
+  QAbstractButton* m_emptyAdd = nullptr;
+};
+
+// "Manage Printers": the saved printers on a page of their own, with the floating "Add Printer".
+class PrintersScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Manage Printers");
+
+  // `onBack` leaves the page (the router's pop on the route; closing the page when opened over a
+  // sheet).
+  PrintersScreen(PrintingContext printing, std::function<void()> onBack, QWidget* parent = nullptr);
+  // The route "/printers".
+  explicit PrintersScreen(AppContext& context, QWidget* parent = nullptr);
+
+  SavedPrintersView* view() const { return m_view; }
+  QPushButton* addButton() const { return m_add; }
+
+  // Opens the screen as a page over the navigator of `context` and returns when it is left.
+  static QCoro::Task<> openAsPage(QWidget* context, PrintingContext printing);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  SavedPrintersView* m_view;
+  QPushButton* m_add;
+};
+
+// "Select Printer": chooses one saved printer for a print; nothing when closed without a choice.
+class SavedPrintersDialog : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Select Printer");
+
+  explicit SavedPrintersDialog(PrintingContext printing, QWidget* parent = nullptr);
+
+  SavedPrintersView* view() const { return m_view; }
+  QPushButton* addButton() const { return m_add; }
+  QPushButton* cancelButton() const { return m_cancel; }
+
+  static QCoro::Task<std::optional<PrinterModel>> show(QWidget* context, PrintingContext printing);
+
+ private:
+  void refreshFooter();
+
+  SavedPrintersView* m_view;
+  QPushButton* m_add;
+  QPushButton* m_cancel;
+};
+
+// The rename dialog: the new name, or nothing when cancelled.
+QCoro::Task<std::optional<QString>> askPrinterName(QWidget* context, QString current);
+
+}  // namespace velto

@@ -1,0 +1,170 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
+
+#include "printing_fixture.h"
+
+#include "core/services/escpos/printer_transport.h"
+#include "support/await.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace velto::test {
+
+FakePrinter::FakePrinter(const QHostAddress& address, quint16 port) {
+  if (!m_server.listen(address, port)) {
+    return;
+  }
+  QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+      ++connections;
+      auto job = std::make_shared<QByteArray>();
+      QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, job] {
+        const QByteArray bytes = socket->readAll();
+        received += bytes;
+        *job += bytes;
+      });
+      QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, job] {
+        const QByteArray bytes = socket->readAll();
+        received += bytes;
+        *job += bytes;
+        jobs.append(*job);
+        ++closed;
+        socket->deleteLater();
+      });
+    }
+  });
+}
+
+QString FakePrinter::address() const {
+  return m_server.serverAddress().toString() + QLatin1Char(':') + QString::number(m_server.serverPort());
+}
+
+PrinterModel FakePrinter::printer(const QString& name) const {
+  return PrinterModel{.name = name, .address = address(), .connectionType = PrinterConnectionType::network};
+}
+
+bool FakePrinter::waitForClosed(int count, int limitMs) const {
+  return QTest::qWaitFor([this, count] { return closed >= count; }, limitMs);
+}
+
+StalledPrinter::StalledPrinter() {
+  m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 4096;
+  ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_fd, 8) != 0 ||
+      ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    qFatal("cannot set up the stalled printer");
+  }
+  port = ntohs(address.sin_port);
+}
+
+StalledPrinter::~StalledPrinter() { ::close(m_fd); }
+
+PrinterModel StalledPrinter::printer() const {
+  return PrinterModel{.name = QStringLiteral("Jammed"),
+                      .address = QStringLiteral("127.0.0.1:%1").arg(port),
+                      .connectionType = PrinterConnectionType::network};
+}
+
+bool PrintingFixture::setUp(QString* why) {
+  clockScope = std::make_unique<FakeClock::Scope>(clock);
+  if (!backend.start()) {
+    *why = backend.errorString();
+    return false;
+  }
+  backend.applyToEnvironment();
+  secureChannel = std::make_unique<FakeChannel>(&messenger, QStringLiteral("velto/secure_storage"));
+  secureChannel->on(QStringLiteral("write"), [this](const QVariant& arguments) {
+    const QVariantMap map = arguments.toMap();
+    secure.insert(map.value(QStringLiteral("key")).toString(), map.value(QStringLiteral("value")).toString());
+    return QVariant();
+  });
+  secureChannel->on(QStringLiteral("read"), [this](const QVariant& arguments) {
+    const QString key = arguments.toMap().value(QStringLiteral("key")).toString();
+    return secure.contains(key) ? QVariant(secure.value(key)) : QVariant();
+  });
+  secureChannel->on(QStringLiteral("readAll"), [this](const QVariant&) {
+    QVariantMap all;
+    for (auto it = secure.cbegin(); it != secure.cend(); ++it) {
+      all.insert(it.key(), it.value());
+    }
+    return QVariant(all);
+  });
+  secureChannel->on(QStringLiteral("delete"), [this](const QVariant& arguments) {
+    secure.remove(arguments.toMap().value(QStringLiteral("key")).toString());
+    return QVariant();
+  });
+  rawPrinterChannel = std::make_unique<FakeChannel>(&messenger, PrinterTransport::kRawPrinterChannel);
+  rawPrinterChannel->on(QStringLiteral("printerNames"),
+                        [this](const QVariant&) { return QVariant(installedPrinters); });
+  rawPrinterChannel->on(QStringLiteral("printRaw"), [this](const QVariant& arguments) {
+    rawJobs.append(arguments.toMap().value(QStringLiteral("bytes")).toByteArray());
+    return QVariant(QVariantMap{{QStringLiteral("printed"), true}, {QStringLiteral("jobId"), 1}});
+  });
+
+  storage = std::make_unique<StorageService>(&messenger, directory.filePath(QStringLiteral("preferences.ini")));
+  graphql = std::make_unique<GraphQLService>(*storage);
+  const QJsonObject session = backend.login();
+  await(graphql->setToken(session["accessToken"].toString(), session["refreshToken"].toString()));
+  repo = std::make_unique<BillPrintRepo>(*graphql);
+  printers = std::make_unique<PrinterStorageService>(*storage);
+  providers = std::make_unique<Providers>();
+  providers->addValue<PrinterStorageService>(*printers);
+  providers->addValue<engine::Messenger>(messenger);
+  window = std::make_unique<QWidget>();
+  window->resize(1280, 720);
+  window->setAutoFillBackground(true);
+  window->show();
+  router = std::make_unique<AppRouter>(*providers, *window);
+  m_context = std::make_unique<AppContext>(AppContext{*providers, *router, *window});
+  return true;
+}
+
+PrintingContext PrintingFixture::printing() {
+  return PrintingContext{*printers, &messenger, [this]() -> QCoro::Task<std::optional<QString>> {
+                           // A copy: the coroutine outlives nothing of the caller.
+                           return [](std::optional<QString> value) -> QCoro::Task<std::optional<QString>> {
+                             co_return value;
+                           }(cachedBranch);
+                         }};
+}
+
+QJsonObject PrintingFixture::placeBill(const QJsonObject& fields) {
+  const QJsonObject answer = backend.control("POST", QStringLiteral("/bills"), fields);
+  if (!answer.value(QStringLiteral("bill")).isObject()) {
+    qWarning().noquote() << "placing a bill failed:" << QJsonDocument(answer).toJson(QJsonDocument::Compact);
+  }
+  return answer.value(QStringLiteral("bill")).toObject();
+}
+
+int PrintingFixture::sentFor(const QString& operation, qint64 billId) {
+  int count = 0;
+  for (const QJsonValue& entry : backend.journal(operation, QStringLiteral("billing"))) {
+    if (entry.toObject().value(QStringLiteral("variables")).toObject().value(QStringLiteral("billId")).toInteger() ==
+        billId) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+QString PrintingFixture::pictureFolder() {
+  const QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT", QStringLiteral(VELTO_TEST_SOURCE_DIR "/test-output"));
+  const QString folder = root + QStringLiteral("/printing");
+  QDir().mkpath(folder);
+  return folder;
+}
+
+}  // namespace velto::test
