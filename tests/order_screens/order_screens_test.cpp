@@ -356,6 +356,32 @@ class OrderScreensTest : public QObject {
     QCOMPARE(trimPercent(0), QStringLiteral("0"));
   }
 
+  // The payment panel reports the entered payments and what is still due, never below 0.
+  void paymentPanel() {
+    PaymentInputSection::Inputs inputs;
+    inputs.totalItems = 4;
+    inputs.totalAmount = 1000;
+    QList<OrderPaymentModel> reported;
+    double remaining = -1;
+    PaymentInputSection panel(
+        inputs,
+        [&](const QList<OrderPaymentModel>& payments, const std::optional<QString>&, double left) {
+          reported = payments;
+          remaining = left;
+        },
+        {}, {});
+    QTest::keyClicks(panel.amountField(0), QStringLiteral("300"));
+    QTest::keyClicks(panel.amountField(1), QStringLiteral("200"));
+    QCOMPARE(reported.size(), 2);
+    QCOMPARE(reported.at(0).method, QStringLiteral("Cash"));
+    QCOMPARE(reported.at(1).method, QStringLiteral("Card"));
+    QCOMPARE(remaining, 500.0);
+    QTest::keyClicks(panel.amountField(2), QStringLiteral("900"));
+    QCOMPARE(remaining, 0.0);
+    QCOMPARE(PaymentInputSection::displayStatus(QStringLiteral("paid"), 300, 1000), QStringLiteral("Partially Paid"));
+    QCOMPARE(PaymentInputSection::displayStatus(QStringLiteral("refunded"), 0, 1000), QStringLiteral("Refunded"));
+  }
+
   void dashboardPollsAndFollowsLiveUpdates() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
@@ -366,6 +392,20 @@ class OrderScreensTest : public QObject {
     OrderDashboardScreen* dashboard = world.dashboard();
     QVERIFY(dashboard);
     QVERIFY(dashboard->isPolling());
+
+    // Polling pauses only while the window is minimised or hidden, not when it loses the focus.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(world.host, &deactivate);
+    QApplication::processEvents();
+    QVERIFY(dashboard->isPolling());
+    world.host->showMinimized();
+    QVERIFY(waitUntil([&] { return !dashboard->isPolling(); }));
+    world.host->showNormal();
+    QVERIFY(waitUntil([&] { return dashboard->isPolling(); }));
+    world.host->hide();
+    QVERIFY(waitUntil([&] { return !dashboard->isPolling(); }));
+    world.host->show();
+    QVERIFY(waitUntil([&] { return dashboard->isPolling(); }));
 
     // Within one poll: the order taken elsewhere shows after the next tick.
     dashboard->setPollInterval(400);

@@ -18,6 +18,7 @@
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"

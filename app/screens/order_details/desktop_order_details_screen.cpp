@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -245,7 +246,6 @@ void DesktopOrderDetailsScreen::loadOrderData(const OrderDetailModel& details) {
     if (!m_replaced) {
       m_replaced = true;
       const OrderModel finished = OrderMapper::mapToOrderModelFromDetail(details);
-      QPointer<DesktopOrderDetailsScreen> self(this);
       QTimer::singleShot(0, &m_context.router, [router = &m_context.router, finished] {
         router->pop();
         router->push(QStringLiteral("/order-details"), std::any(finished));
