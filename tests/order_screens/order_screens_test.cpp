@@ -102,23 +102,50 @@ class World {
   OrderDashboardScreen* dashboard() {
     if (!waitUntil([&] { return at(QStringLiteral("/select-branch")) || at(QStringLiteral("/orders")); },
                    std::chrono::seconds(15))) {
+      qWarning() << "dashboard: not reached, at" << app->router().location();
       return nullptr;
     }
     BranchBloc& branches = app->providers().read<BranchBloc>();
     const auto* loaded = std::get_if<BranchLoaded>(&branches.state());
-    if (!loaded || !loaded->selectedBranch || loaded->selectedBranch->id != 1) {
-      branches.add(SelectBranch{1});
-      waitUntil([&] {
-        const auto* state = std::get_if<BranchLoaded>(&branches.state());
-        return state && state->selectedBranch && state->selectedBranch->id == 1;
-      });
-    }
-    app->router().go(QStringLiteral("/orders"));
-    OrderDashboardScreen* screen = nullptr;
+    Q_UNUSED(loaded);
     waitUntil([&] {
-      screen = shown<OrderDashboardScreen>();
-      return screen && std::holds_alternative<OrderLoaded>(app->providers().read<OrderBloc>().state());
+      const auto* state = std::get_if<BranchLoaded>(&branches.state());
+      return state && !state->branches.isEmpty() && !state->isRefreshing;
     });
+    bool asked = false;
+    if (!waitUntil(
+            [&] {
+              const auto* state = std::get_if<BranchLoaded>(&branches.state());
+              if (state && state->selectedBranch && state->selectedBranch->id == 1) {
+                return true;
+              }
+              if (!asked) {
+                branches.add(SelectBranch{1});
+                asked = true;
+              }
+              return false;
+            },
+            std::chrono::seconds(10))) {
+      qWarning() << "dashboard: branch 1 not selected";
+      return nullptr;
+    }
+    OrderDashboardScreen* screen = nullptr;
+    if (!waitUntil([&] {
+          if (!at(QStringLiteral("/orders"))) {
+            app->router().go(QStringLiteral("/orders"));
+            QTest::qWait(300);
+          }
+          screen = shown<OrderDashboardScreen>();
+          return screen && std::holds_alternative<OrderLoaded>(app->providers().read<OrderBloc>().state());
+        },
+        std::chrono::seconds(20))) {
+      qWarning() << "dashboard: at" << app->router().location() << "screen" << (screen != nullptr) << "orders state"
+                 << app->providers().read<OrderBloc>().state().index();
+      if (const auto* error = std::get_if<OrderError>(&app->providers().read<OrderBloc>().state())) {
+        qWarning() << error->message;
+      }
+      return nullptr;
+    }
     return screen;
   }
 

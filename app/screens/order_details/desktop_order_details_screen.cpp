@@ -55,7 +55,7 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   auto* bar = new QHBoxLayout();
   bar->setContentsMargins(12, 8, 16, 8);
   QPushButton* back = orderdetails::iconButton(QStringLiteral("←"), QStringLiteral("Back"), this);
-  connect(back, &QPushButton::clicked, this, [this] { detach(leave(), QStringLiteral("DesktopOrderDetails.leave")); });
+  connect(back, &QPushButton::clicked, this, [this] { detach(this->back(), QStringLiteral("DesktopOrderDetails.leave")); });
   bar->addWidget(back);
   auto* title = new QLabel(QStringLiteral("Order Details"), this);
   title->setFont(AppTheme::font(20, QFont::Bold));
@@ -679,5 +679,7 @@ QCoro::Task<bool> DesktopOrderDetailsScreen::leave() {
   m_context.router.pop();
   co_return true;
 }
+
+QCoro::Task<> DesktopOrderDetailsScreen::back() { co_await leave(); }
 
 }  // namespace velto

@@ -49,6 +49,7 @@ class DesktopOrderDetailsScreen : public QWidget {
   QCoro::Task<> showStatusSheet();
   // Asks about unsaved changes and leaves; false when the user stays.
   QCoro::Task<bool> leave();
+  QCoro::Task<> back();
 
  private:
   void loadOrderData(const OrderDetailModel& details);

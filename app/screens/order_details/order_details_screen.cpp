@@ -49,7 +49,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   auto* bar = new QHBoxLayout(barWidget);
   bar->setContentsMargins(12, 8, 16, 8);
   QPushButton* back = orderdetails::iconButton(QStringLiteral("←"), QStringLiteral("Back"), barWidget);
-  connect(back, &QPushButton::clicked, this, [this] { detach(leave(), QStringLiteral("OrderDetails.leave")); });
+  connect(back, &QPushButton::clicked, this, [this] { detach(this->back(), QStringLiteral("OrderDetails.leave")); });
   bar->addWidget(back);
   auto* title = new QLabel(QStringLiteral("Order details"), barWidget);
   title->setFont(AppTheme::font(20, QFont::Bold));
@@ -734,5 +734,7 @@ QCoro::Task<bool> OrderDetailsScreen::leave() {
   m_context.router.pop();
   co_return true;
 }
+
+QCoro::Task<> OrderDetailsScreen::back() { co_await leave(); }
 
 }  // namespace velto

@@ -51,6 +51,7 @@ class OrderDetailsScreen : public QWidget {
   QCoro::Task<> showStatusSheet();
   QCoro::Task<> checkout();
   QCoro::Task<bool> leave();
+  QCoro::Task<> back();
 
  private:
   void takeOver(const OrderDetailModel& detail);

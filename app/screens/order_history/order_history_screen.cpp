@@ -133,7 +133,7 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   m_area->addWidget(new QWidget(m_area));  // 0: nothing (initial)
   auto* spinnerPage = new QWidget(m_area);
   auto* spinnerColumn = new QVBoxLayout(spinnerPage);
-  spinnerColumn->addWidget(new AppLoadingIndicator(spinnerPage), 0, Qt::AlignCenter);
+  spinnerColumn->addWidget(new AppLoadingIndicator(AppTheme::primary, 24, 3, spinnerPage), 0, Qt::AlignCenter);
   m_area->addWidget(spinnerPage);  // 1: loading
   auto* errorPage = new QWidget(m_area);
   auto* errorColumn = new QVBoxLayout(errorPage);

@@ -324,7 +324,7 @@ void ByTableDashboardView::setData(const QList<OrderModel>& orders, const std::o
   if (!tableError.isEmpty()) {
     pageLayout->addWidget(centredText(tableError, Qt::white, page));
   } else if (tablesLoading) {
-    pageLayout->addWidget(new AppLoadingIndicator(page), 0, Qt::AlignCenter);
+    pageLayout->addWidget(new AppLoadingIndicator(Qt::white, 24, 3, page), 0, Qt::AlignCenter);
   } else {
     const QList<PropertyModel> loaded = tables.value_or(QList<PropertyModel>{});
     QHash<qint64, QList<OrderModel>> active;

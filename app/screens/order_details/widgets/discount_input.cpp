@@ -137,14 +137,8 @@ DiscountInput::DiscountInput(QLineEdit* amountField, double total, std::function
     validate();
   });
   // Writes of the percentage reach the screen's field through the visible one.
-  connect(m_amount, &QLineEdit::textChanged, this, [this, amountField](const QString& text) {
-    if (amountField->text() != text) {
-      m_updating = true;
-      amountField->setText(text);
-      m_updating = false;
-    }
-    refreshSummary();
-  });
+  connect(m_amount, &QLineEdit::textChanged, this, [this] { refreshSummary(); });
+  m_screenField = amountField;
   syncPercentFromAmount();
   validate();
   refreshSummary();
@@ -164,6 +158,7 @@ void DiscountInput::setTotal(double total) {
   } else {
     m_updating = true;
     m_amount->clear();
+    m_screenField->clear();
     m_percent->clear();
     m_updating = false;
   }
@@ -198,8 +193,10 @@ void DiscountInput::onPercentChanged(const QString& text) {
   m_updating = true;
   if (percent == 0 && text.isEmpty()) {
     m_amount->clear();
+    m_screenField->clear();
   } else if (m_total > 0) {
     m_amount->setText(QString::number(std::llround(percent / 100 * m_total)));
+    m_screenField->setText(m_amount->text());
   }
   m_updating = false;
   validate();

@@ -36,7 +36,8 @@ class DiscountInput : public QWidget {
   void validate();
   void refreshSummary();
 
-  QLineEdit* m_amount;  // the screen's field, shown here
+  QLineEdit* m_amount;  // shown here; mirrors the screen's field
+  QLineEdit* m_screenField = nullptr;
   QLineEdit* m_percent;
   QLabel* m_error;
   QLabel* m_subtotal;
