@@ -21,8 +21,8 @@ using namespace velto;
 namespace {
 
 QList<OrderModel> todaysOrders(int count, int tables) {
-  const OrderStatus statuses[] = {OrderStatus::pending,   OrderStatus::paymentPending, OrderStatus::confirmed,
-                                  OrderStatus::inProgress, OrderStatus::completed,     OrderStatus::cancelled};
+  const OrderStatus statuses[] = {OrderStatus::pending,    OrderStatus::paymentPending, OrderStatus::confirmed,
+                                  OrderStatus::inProgress, OrderStatus::completed,      OrderStatus::cancelled};
   const QString types[] = {QStringLiteral("Dine In"), QStringLiteral("Delivery"), QStringLiteral("Pickup")};
   const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-8 * 3600);
   QList<OrderModel> orders;
@@ -47,8 +47,9 @@ QList<OrderModel> todaysOrders(int count, int tables) {
       OrderExtendedItem item;
       item.id = i * 10 + k;
       item.quantity = k + 1;
-      item.productDetails = OrderProductDetails{OrderPricingDetails{k, QStringLiteral("Full"), QStringLiteral("NPR"), 120.5, k},
-                                                OrderVariantDetails{k, QStringLiteral("Chicken Momo %1").arg(k)}};
+      item.productDetails =
+          OrderProductDetails{OrderPricingDetails{k, QStringLiteral("Full"), QStringLiteral("NPR"), 120.5, k},
+                              OrderVariantDetails{k, QStringLiteral("Chicken Momo %1").arg(k)}};
       items << item;
     }
     order.items = items;

@@ -77,13 +77,14 @@ void registerOrderScreens(AppRouter& router) {
   router.setScreen(QStringLiteral("/order-history"), [](AppContext& context, const RouteState&) {
     return std::make_unique<OrderHistoryScreen>(context);
   });
-  router.setScreen(QStringLiteral("/order-details"), [](AppContext& context, const RouteState& state) -> std::unique_ptr<QWidget> {
-    const std::optional<OrderModel> order = state.optionalArgument<OrderModel>();
-    if (order && (order->status == OrderStatus::completed || order->status == OrderStatus::cancelled)) {
-      return std::make_unique<OrderDetailsScreen>(context, *order);
-    }
-    return std::make_unique<DesktopOrderDetailsScreen>(context, order);
-  });
+  router.setScreen(
+      QStringLiteral("/order-details"), [](AppContext& context, const RouteState& state) -> std::unique_ptr<QWidget> {
+        const std::optional<OrderModel> order = state.optionalArgument<OrderModel>();
+        if (order && (order->status == OrderStatus::completed || order->status == OrderStatus::cancelled)) {
+          return std::make_unique<OrderDetailsScreen>(context, *order);
+        }
+        return std::make_unique<DesktopOrderDetailsScreen>(context, order);
+      });
   router.setScreen(QStringLiteral("/preview-order-details"), [](AppContext& context, const RouteState& state) {
     return std::make_unique<OrderDetailsScreen>(context, state.argument<OrderModel>());
   });

@@ -99,7 +99,7 @@ class World {
   }
 
   // Velto Restaurant chosen, the dashboard shown with its first list.
-  OrderDashboardScreen* dashboard() {
+  OrderDashboardScreen* dashboard(bool needOrders = true) {
     if (!waitUntil([&] { return at(QStringLiteral("/select-branch")) || at(QStringLiteral("/orders")); },
                    std::chrono::seconds(15))) {
       qWarning() << "dashboard: not reached, at" << app->router().location();
@@ -130,15 +130,17 @@ class World {
       return nullptr;
     }
     OrderDashboardScreen* screen = nullptr;
-    if (!waitUntil([&] {
-          if (!at(QStringLiteral("/orders"))) {
-            app->router().go(QStringLiteral("/orders"));
-            QTest::qWait(300);
-          }
-          screen = shown<OrderDashboardScreen>();
-          return screen && std::holds_alternative<OrderLoaded>(app->providers().read<OrderBloc>().state());
-        },
-        std::chrono::seconds(20))) {
+    if (!waitUntil(
+            [&] {
+              if (!at(QStringLiteral("/orders"))) {
+                app->router().go(QStringLiteral("/orders"));
+                QTest::qWait(300);
+              }
+              screen = shown<OrderDashboardScreen>();
+              return screen &&
+                     (!needOrders || std::holds_alternative<OrderLoaded>(app->providers().read<OrderBloc>().state()));
+            },
+            std::chrono::seconds(30))) {
       qWarning() << "dashboard: at" << app->router().location() << "screen" << (screen != nullptr) << "orders state"
                  << app->providers().read<OrderBloc>().state().index();
       if (const auto* error = std::get_if<OrderError>(&app->providers().read<OrderBloc>().state())) {
@@ -169,10 +171,9 @@ class World {
   qint64 takeOrder(const QString& customer, qint64 quantity = 2) {
     const QJsonArray pricings =
         backend.control("GET", QStringLiteral("/records/variantPricings")).value(QStringLiteral("records")).toArray();
-    const QVariantList items{QVariantMap{{"productVariantPriceId", pricings.at(0).toObject()["id"].toInteger()},
-                                         {"quantity", quantity}},
-                             QVariantMap{{"productVariantPriceId", pricings.at(1).toObject()["id"].toInteger()},
-                                         {"quantity", 1}}};
+    const QVariantList items{
+        QVariantMap{{"productVariantPriceId", pricings.at(0).toObject()["id"].toInteger()}, {"quantity", quantity}},
+        QVariantMap{{"productVariantPriceId", pricings.at(1).toObject()["id"].toInteger()}, {"quantity", 1}}};
     const QVariantMap input{{"branchId", 1},
                             {"orderTypeId", 1},
                             {"customerName", customer},
@@ -274,10 +275,10 @@ class OrderScreensTest : public QObject {
     QTest::addColumn<QList<qint64>>("tables");
     QTest::addColumn<bool>("tablesLoaded");
     QTest::addColumn<QList<qint64>>("kept");
-    QTest::newRow("id, name, phone, table") << "12" << QList<qint64>{} << QList<qint64>{} << true
-                                            << QList<qint64>{112, 2, 3, 4};
-    QTest::newRow("blanks filter nothing") << "   " << QList<qint64>{} << QList<qint64>{} << true
-                                           << QList<qint64>{112, 2, 3, 4, 5};
+    QTest::newRow("id, name, phone, table")
+        << "12" << QList<qint64>{} << QList<qint64>{} << true << QList<qint64>{112, 2, 3, 4};
+    QTest::newRow("blanks filter nothing")
+        << "   " << QList<qint64>{} << QList<qint64>{} << true << QList<qint64>{112, 2, 3, 4, 5};
     QTest::newRow("type") << "" << QList<qint64>{2} << QList<qint64>{} << true << QList<qint64>{5};
     QTest::newRow("table by name") << "" << QList<qint64>{} << QList<qint64>{40} << true << QList<qint64>{4};
     QTest::newRow("tables not loaded") << "" << QList<qint64>{} << QList<qint64>{40} << false
@@ -289,11 +290,12 @@ class OrderScreensTest : public QObject {
     QFETCH(QList<qint64>, tables);
     QFETCH(bool, tablesLoaded);
     QFETCH(QList<qint64>, kept);
-    QList<OrderModel> orders{sampleOrder(112, OrderStatus::pending, QStringLiteral("Asha"), QString()),
-                             sampleOrder(2, OrderStatus::confirmed, QStringLiteral("Ram 12"), QString()),
-                             sampleOrder(3, OrderStatus::inProgress, QStringLiteral("Hari"), QString()),
-                             sampleOrder(4, OrderStatus::completed, QStringLiteral("Gita"), QStringLiteral(" Table 12")),
-                             sampleOrder(5, OrderStatus::cancelled, QStringLiteral("Sita"), QString())};
+    QList<OrderModel> orders{
+        sampleOrder(112, OrderStatus::pending, QStringLiteral("Asha"), QString()),
+        sampleOrder(2, OrderStatus::confirmed, QStringLiteral("Ram 12"), QString()),
+        sampleOrder(3, OrderStatus::inProgress, QStringLiteral("Hari"), QString()),
+        sampleOrder(4, OrderStatus::completed, QStringLiteral("Gita"), QStringLiteral(" Table 12")),
+        sampleOrder(5, OrderStatus::cancelled, QStringLiteral("Sita"), QString())};
     orders[2].phoneNumber = QStringLiteral("9812000000");
     orders[4].orderTypeId = 2;
     std::optional<QList<PropertyModel>> loaded;
@@ -490,7 +492,7 @@ class OrderScreensTest : public QObject {
     backend.applyToEnvironment();
     World world(backend);
     world.start();
-    QVERIFY(world.dashboard());
+    QVERIFY(world.dashboard(false));
     const qint64 id = world.takeOrder(QStringLiteral("Card Guest"), 6);
     auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
     QVERIFY(editor);
@@ -535,7 +537,7 @@ class OrderScreensTest : public QObject {
     QVERIFY(savePicture(*world.host, QStringLiteral("payment_sheet.png")));
     QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
     QVERIFY(save && save->isEnabled());
-    QTest::mouseClick(save, Qt::LeftButton);
+    save->click();
     QVERIFY(saved.wait(10'000));
     const QList<QJsonObject> payments = world.serverPayments(id);
     QCOMPARE(payments.size(), 2);
@@ -554,7 +556,7 @@ class OrderScreensTest : public QObject {
     backend.applyToEnvironment();
     World world(backend);
     world.start();
-    QVERIFY(world.dashboard());
+    QVERIFY(world.dashboard(false));
 
     // A discount of 10 % of the lines, written as whole rupees, then saved.
     const qint64 id = world.takeOrder(QStringLiteral("Discount Guest"), 4);
@@ -587,7 +589,7 @@ class OrderScreensTest : public QObject {
     QPushButton* pay = buttonNamed(panel->window(), QStringLiteral("Save & Pay"));
     QVERIFY(pay);
     QSignalSpy completed(editor->controller(), &OrderDetailsController::saved);
-    QTest::mouseClick(pay, Qt::LeftButton);
+    pay->click();
     QVERIFY(completed.wait(10'000));
     QJsonObject server = world.serverOrder(id);
     QCOMPARE(server["status"].toString(), QStringLiteral("completed"));

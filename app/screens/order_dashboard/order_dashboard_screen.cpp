@@ -76,9 +76,9 @@ QPushButton* filterBox(QWidget* parent) {
   auto* box = new QPushButton(parent);
   box->setCursor(Qt::PointingHandCursor);
   box->setMinimumHeight(34);
-  box->setStyleSheet(QStringLiteral(
-      "QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; padding: 0 12px;"
-      " text-align: left; color: #202124; } QPushButton:focus { border: 2px solid #6E56CF; }"));
+  box->setStyleSheet(
+      QStringLiteral("QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; padding: 0 12px;"
+                     " text-align: left; color: #202124; } QPushButton:focus { border: 2px solid #6E56CF; }"));
   a11y::activateOnEnter(box);
   return box;
 }
@@ -134,8 +134,9 @@ class FilterSheet : public QWidget {
       button->setMinimumHeight(40);
       a11y::activateOnEnter(button);
     }
-    apply->setStyleSheet(QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; }"
-                                        "QPushButton:focus { border: 2px solid #202124; }"));
+    apply->setStyleSheet(
+        QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; }"
+                       "QPushButton:focus { border: 2px solid #202124; }"));
     footer->addWidget(cancel, 1);
     footer->addWidget(apply, 1);
     column->addLayout(footer);
@@ -156,13 +157,14 @@ class FilterSheet : public QWidget {
 };
 
 QCoro::Task<std::optional<QList<qint64>>> showFilterSheet(QWidget* context, QString title, QString anyLabel,
-                                                         QString emptyText, QList<QPair<qint64, QString>> entries,
-                                                         QList<qint64> selection) {
+                                                          QString emptyText, QList<QPair<qint64, QString>> entries,
+                                                          QList<qint64> selection) {
   auto* sheet = new FilterSheet(anyLabel, emptyText, std::move(entries), std::move(selection));
   auto* clear = new QPushButton(QStringLiteral("Clear all"));
   clear->setFlat(true);
-  clear->setStyleSheet(QStringLiteral("QPushButton { color: #B00020; font-weight: bold; border: none; }"
-                                      "QPushButton:focus { border: 1px solid #B00020; }"));
+  clear->setStyleSheet(
+      QStringLiteral("QPushButton { color: #B00020; font-weight: bold; border: none; }"
+                     "QPushButton:focus { border: 1px solid #B00020; }"));
   a11y::activateOnEnter(clear);
   QObject::connect(clear, &QPushButton::clicked, sheet, [sheet] { ModalSheet::of(sheet)->pop(QList<qint64>{}); });
   AppBottomSheetOptions options;
@@ -291,8 +293,9 @@ void OrderDashboardScreen::buildDashboard() {
   titles->addWidget(m_branch);
   barRow->addLayout(titles);
   m_posChip = new QLabel(QStringLiteral("POS MODE"), bar);
-  m_posChip->setStyleSheet(QStringLiteral("background: #2E7D32; color: white; border-radius: 10px; padding: 2px 10px;"
-                                          " font-weight: bold;"));
+  m_posChip->setStyleSheet(
+      QStringLiteral("background: #2E7D32; color: white; border-radius: 10px; padding: 2px 10px;"
+                     " font-weight: bold;"));
   m_posChip->hide();
   barRow->addWidget(m_posChip);
   if (m_context.providers.contains<PosModeService>()) {
@@ -306,10 +309,10 @@ void OrderDashboardScreen::buildDashboard() {
   m_tabBar->setExpanding(true);
   m_tabBar->setFixedSize(220, 44);
   m_tabBar->setAccessibleName(QStringLiteral("Order views"));
-  m_tabBar->setStyleSheet(QStringLiteral(
-      "QTabBar::tab { color: #E8E4FF; padding: 8px 10px; background: transparent; border: none; }"
-      "QTabBar::tab:selected { color: white; font-weight: bold; border-bottom: 3px solid white; }"
-      "QTabBar:focus { border: 1px dashed white; }"));
+  m_tabBar->setStyleSheet(
+      QStringLiteral("QTabBar::tab { color: #E8E4FF; padding: 8px 10px; background: transparent; border: none; }"
+                     "QTabBar::tab:selected { color: white; font-weight: bold; border-bottom: 3px solid white; }"
+                     "QTabBar:focus { border: 1px dashed white; }"));
   barRow->addWidget(m_tabBar);
   barRow->addStretch(1);
   barRow->addWidget(new AppBarActions(m_context, true, false, bar));
@@ -328,8 +331,9 @@ void OrderDashboardScreen::buildDashboard() {
   m_search->setAccessibleName(QStringLiteral("Search orders by customer name"));
   m_search->setClearButtonEnabled(true);
   m_search->setFixedHeight(45);
-  m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border-radius: 10px; padding: 0 12px; "
-                                         "border: 1px solid #DADCE0; } QLineEdit:focus { border: 2px solid #202124; }"));
+  m_search->setStyleSheet(
+      QStringLiteral("QLineEdit { background: white; border-radius: 10px; padding: 0 12px; "
+                     "border: 1px solid #DADCE0; } QLineEdit:focus { border: 2px solid #202124; }"));
   connect(m_search, &QLineEdit::textChanged, this, [this] { refilter(); });
   searchRow->addWidget(m_search, 1);
   auto* history = new QToolButton(page);
@@ -337,11 +341,11 @@ void OrderDashboardScreen::buildDashboard() {
   history->setFixedSize(45, 45);
   history->setAccessibleName(QStringLiteral("Order history"));
   history->setToolTip(QStringLiteral("Order history"));
-  history->setStyleSheet(QStringLiteral("QToolButton { background: white; border-radius: 10px; font-size: 18px; }"
-                                        "QToolButton:focus { border: 2px solid #202124; }"));
+  history->setStyleSheet(
+      QStringLiteral("QToolButton { background: white; border-radius: 10px; font-size: 18px; }"
+                     "QToolButton:focus { border: 2px solid #202124; }"));
   a11y::activateOnEnter(history);
-  connect(history, &QToolButton::clicked, this,
-          [this] { m_context.router.push(QStringLiteral("/order-history")); });
+  connect(history, &QToolButton::clicked, this, [this] { m_context.router.push(QStringLiteral("/order-history")); });
   searchRow->addWidget(history);
   column->addLayout(searchRow);
 
@@ -373,13 +377,15 @@ void OrderDashboardScreen::buildDashboard() {
   m_pendingToggle = new QToolButton(statusPage);
   m_pendingToggle->setFixedSize(34, 34);
   m_pendingToggle->setCheckable(true);
-  m_pendingToggle->setStyleSheet(QStringLiteral("QToolButton { background: white; border-radius: 8px; }"
-                                                "QToolButton:focus { border: 2px solid #202124; }"));
+  m_pendingToggle->setStyleSheet(
+      QStringLiteral("QToolButton { background: white; border-radius: 8px; }"
+                     "QToolButton:focus { border: 2px solid #202124; }"));
   a11y::activateOnEnter(m_pendingToggle);
   m_pendingBadge = new QLabel(m_pendingToggle);
   m_pendingBadge->setAlignment(Qt::AlignCenter);
-  m_pendingBadge->setStyleSheet(QStringLiteral("background: #D32F2F; color: white; border-radius: 8px; "
-                                               "font-size: 9px; font-weight: bold;"));
+  m_pendingBadge->setStyleSheet(
+      QStringLiteral("background: #D32F2F; color: white; border-radius: 8px; "
+                     "font-size: 9px; font-weight: bold;"));
   m_pendingBadge->setGeometry(18, 0, 16, 16);
   m_pendingBadge->hide();
   connect(m_pendingToggle, &QToolButton::clicked, this, [this] {
@@ -402,7 +408,9 @@ void OrderDashboardScreen::buildDashboard() {
           [this] { detach(openTableSheet(), QStringLiteral("OrderDashboardScreen.tableSheet")); });
   header->addWidget(m_tableBox, 1);
   statusColumn->addLayout(header);
-  auto open = [this](const OrderModel& order) { detach(openOrder(order), QStringLiteral("OrderDashboardScreen.open")); };
+  auto open = [this](const OrderModel& order) {
+    detach(openOrder(order), QStringLiteral("OrderDashboardScreen.open"));
+  };
   m_board = new OrderStatusBoard(open, statusPage);
   statusColumn->addWidget(m_board, 1);
   m_tabs->addWidget(statusPage);
@@ -423,9 +431,10 @@ void OrderDashboardScreen::buildDashboard() {
   m_addButton->setFixedSize(56, 56);
   m_addButton->setAccessibleName(QStringLiteral("Add order"));
   m_addButton->setToolTip(QStringLiteral("Add order"));
-  m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 28px; "
-                                            "font-size: 28px; border: 2px solid white; }"
-                                            "QPushButton:focus { border: 3px solid #FFC107; }"));
+  m_addButton->setStyleSheet(
+      QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 28px; "
+                     "font-size: 28px; border: 2px solid white; }"
+                     "QPushButton:focus { border: 3px solid #FFC107; }"));
   a11y::activateOnEnter(m_addButton);
   connect(m_addButton, &QPushButton::clicked, this,
           [this] { detach(onAddOrder(), QStringLiteral("OrderDashboardScreen.add")); });
@@ -594,8 +603,8 @@ void OrderDashboardScreen::refilter() {
     } else if (const auto* failed = std::get_if<PropertyError>(&tableState)) {
       tableError = failed->message;
     } else {
-      tablesLoading = std::holds_alternative<PropertyLoading>(tableState) ||
-                      std::holds_alternative<PropertyInitial>(tableState);
+      tablesLoading =
+          std::holds_alternative<PropertyLoading>(tableState) || std::holds_alternative<PropertyInitial>(tableState);
     }
   }
   QList<OrderModel> orders;
@@ -618,20 +627,19 @@ void OrderDashboardScreen::refilter() {
 void OrderDashboardScreen::updatePendingBadge(int count) {
   m_pendingToggle->setChecked(m_showPaymentPending);
   m_pendingToggle->setText(m_showPaymentPending ? QStringLiteral("👁") : QStringLiteral("◌"));
-  const QString action = m_showPaymentPending ? QStringLiteral("Hide pending columns")
-                                              : QStringLiteral("Show pending columns");
+  const QString action =
+      m_showPaymentPending ? QStringLiteral("Hide pending columns") : QStringLiteral("Show pending columns");
   const bool badge = !m_showPaymentPending && count > 0;
   m_pendingBadge->setText(count >= 10 ? QStringLiteral("9+") : QString::number(count));
   m_pendingBadge->setVisible(badge);
-  m_pendingToggle->setAccessibleName(badge ? action + QStringLiteral(", ") + m_pendingBadge->text() +
-                                                 QStringLiteral(" pending")
-                                           : action);
+  m_pendingToggle->setAccessibleName(
+      badge ? action + QStringLiteral(", ") + m_pendingBadge->text() + QStringLiteral(" pending") : action);
   m_pendingToggle->setToolTip(action);
 }
 
 void OrderDashboardScreen::updateFilterLabels() {
-  m_typeBox->setText(filterLabel(m_typeFilter.size(), QStringLiteral("Any types"), QStringLiteral("type"),
-                                 QStringLiteral("types")));
+  m_typeBox->setText(
+      filterLabel(m_typeFilter.size(), QStringLiteral("Any types"), QStringLiteral("type"), QStringLiteral("types")));
   m_tableBox->setText(filterLabel(m_tableFilter.size(), QStringLiteral("Select table"), QStringLiteral("table"),
                                   QStringLiteral("tables")));
   m_typeBox->setAccessibleName(QStringLiteral("Order type filter: ") + m_typeBox->text());
@@ -774,7 +782,8 @@ QCoro::Task<> OrderDashboardScreen::onAddOrder() {
   const OrderTypeModel type = setup->orderTypes.first();
   const bool mart = m_branches && m_branches->isMart();
   if (!mart && type.name.toLower().contains(QStringLiteral("dine in")) && m_properties) {
-    if (const auto* tables = std::get_if<PropertyLoaded>(&m_properties->state()); tables && tables->properties.isEmpty()) {
+    if (const auto* tables = std::get_if<PropertyLoaded>(&m_properties->state());
+        tables && tables->properties.isEmpty()) {
       AppConfirmDialog::Options options;
       options.title = QStringLiteral("No Tables Found");
       options.message = QStringLiteral(
@@ -795,9 +804,8 @@ QCoro::Task<> OrderDashboardScreen::onAddOrder() {
   }
   if (const bool* created = std::any_cast<bool>(&result); created && *created) {
     // Put the Confirmed column at the left edge: 672 = two 320-wide columns with their 16 gaps.
-    QTimer::singleShot(300, this, [this] {
-      m_board->scrollArea()->horizontalScrollBar()->setValue(m_showPaymentPending ? 672 : 0);
-    });
+    QTimer::singleShot(
+        300, this, [this] { m_board->scrollArea()->horizontalScrollBar()->setValue(m_showPaymentPending ? 672 : 0); });
   }
 }
 

@@ -55,13 +55,14 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   auto* bar = new QHBoxLayout();
   bar->setContentsMargins(12, 8, 16, 8);
   QPushButton* back = orderdetails::iconButton(QStringLiteral("←"), QStringLiteral("Back"), this);
-  connect(back, &QPushButton::clicked, this, [this] { detach(this->back(), QStringLiteral("DesktopOrderDetails.leave")); });
+  connect(back, &QPushButton::clicked, this,
+          [this] { detach(this->back(), QStringLiteral("DesktopOrderDetails.leave")); });
   bar->addWidget(back);
   auto* title = new QLabel(QStringLiteral("Order Details"), this);
   title->setFont(AppTheme::font(20, QFont::Bold));
   bar->addWidget(title);
-  m_typeChip = orderdetails::chip(m_order && m_order->orderType ? m_order->orderType->name : QString(),
-                                  AppTheme::primary, this);
+  m_typeChip =
+      orderdetails::chip(m_order && m_order->orderType ? m_order->orderType->name : QString(), AppTheme::primary, this);
   bar->addWidget(m_typeChip);
   bar->addStretch(1);
   if (orderdetails::canPrint(context)) {
@@ -149,11 +150,11 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   m_remarks->hide();
   form->addWidget(m_remarks);
   m_customer = orderdetails::labelledField(QStringLiteral("Customer name"), QStringLiteral("Customer"), content, form);
-  m_phone = orderdetails::labelledField(QStringLiteral("Phone number"), QStringLiteral("Enter phone number"), content,
-                                        form);
+  m_phone =
+      orderdetails::labelledField(QStringLiteral("Phone number"), QStringLiteral("Enter phone number"), content, form);
   m_phone->setMaxLength(10);
-  m_address = orderdetails::labelledField(QStringLiteral("Address"), QStringLiteral("Enter delivery address"), content,
-                                          form);
+  m_address =
+      orderdetails::labelledField(QStringLiteral("Address"), QStringLiteral("Enter delivery address"), content, form);
   if (m_order) {
     m_customer->setText(m_order->customerName.value_or(QString()));
     m_phone->setText(m_order->phoneNumber.value_or(QString()));
@@ -227,9 +228,9 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
 double DesktopOrderDetailsScreen::itemsTotal() const { return orderdetails::itemsTotal(m_lines); }
 
 bool DesktopOrderDetailsScreen::locked() const {
-  const std::optional<OrderStatus> status = m_loaded ? std::optional<OrderStatus>(m_loaded->status)
-                                                     : (m_order ? std::optional<OrderStatus>(m_order->status)
-                                                                : std::nullopt);
+  const std::optional<OrderStatus> status =
+      m_loaded ? std::optional<OrderStatus>(m_loaded->status)
+               : (m_order ? std::optional<OrderStatus>(m_order->status) : std::nullopt);
   return status == OrderStatus::completed || status == OrderStatus::cancelled;
 }
 
@@ -415,9 +416,8 @@ void DesktopOrderDetailsScreen::rebuildFooter() {
     payments->addWidget(orderdetails::chip(chipText, chipColour, m_footer));
   }
   const bool unpaid = !m_paymentStatus || chipText == QStringLiteral("Unpaid");
-  QPushButton* paymentLink =
-      orderdetails::link(unpaid ? QStringLiteral("Add Payment") : QStringLiteral("View Payments"), AppTheme::primary,
-                         m_footer);
+  QPushButton* paymentLink = orderdetails::link(
+      unpaid ? QStringLiteral("Add Payment") : QStringLiteral("View Payments"), AppTheme::primary, m_footer);
   paymentLink->setObjectName(QStringLiteral("payments_link"));
   connect(paymentLink, &QPushButton::clicked, this,
           [this] { detach(openPaymentSheet(), QStringLiteral("DesktopOrderDetails.payments")); });

@@ -181,8 +181,9 @@ void OrderDetailsController::onPaymentState() {
   }
   const OrderPaymentState& state = m_paymentBloc->state();
   if (const auto* loaded = std::get_if<OrderPaymentLoaded>(&state)) {
-    const bool mine = loaded->payments.isEmpty() ? (m_fetchingPayments || m_stage == Stage::paying || m_paymentChanges > 0)
-                                                 : (m_orderId && loaded->payments.first().orderId == *m_orderId);
+    const bool mine = loaded->payments.isEmpty()
+                          ? (m_fetchingPayments || m_stage == Stage::paying || m_paymentChanges > 0)
+                          : (m_orderId && loaded->payments.first().orderId == *m_orderId);
     if (!mine) {
       return;
     }
@@ -235,9 +236,8 @@ void OrderDetailsController::onPaymentState() {
   }
 }
 
-QCoro::Task<std::optional<QString>> OrderDetailsController::askReason(QWidget* context, QString title,
-                                                                      QString message, QString hint,
-                                                                      QString confirmText) {
+QCoro::Task<std::optional<QString>> OrderDetailsController::askReason(QWidget* context, QString title, QString message,
+                                                                      QString hint, QString confirmText) {
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);

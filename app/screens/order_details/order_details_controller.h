@@ -48,8 +48,8 @@ class OrderDetailsController : public QObject {
   void refreshDashboard();
 
   // The reason dialog ("Cancel Order" and its kin): the trimmed reason, or none when backed out.
-  static QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString title, QString message,
-                                                       QString hint, QString confirmText);
+  static QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString title, QString message, QString hint,
+                                                       QString confirmText);
 
  Q_SIGNALS:
   void detailLoaded(const velto::OrderDetailModel& detail);

@@ -200,7 +200,9 @@ bool OrderDetailsScreen::locked() const { return readOnly(); }
 
 OrderStatus OrderDetailsScreen::baselineStatus() const { return m_loaded ? m_loaded->status : m_order.status; }
 
-QString OrderDetailsScreen::billChipText() const { return m_billChip->isVisibleTo(this) ? m_billChip->text() : QString(); }
+QString OrderDetailsScreen::billChipText() const {
+  return m_billChip->isVisibleTo(this) ? m_billChip->text() : QString();
+}
 
 void OrderDetailsScreen::setBill(std::optional<BillModel> bill) {
   m_bill = std::move(bill);
@@ -234,7 +236,8 @@ void OrderDetailsScreen::takeOver(const OrderDetailModel& detail) {
   // Lines with the same id merge into the first of them.
   QList<OrderItemModel> grouped;
   for (const OrderItemModel& line : OrderMapper::mapToOrderItemModelsFromDetail(detail)) {
-    auto found = std::find_if(grouped.begin(), grouped.end(), [&line](const OrderItemModel& g) { return g.id == line.id; });
+    auto found =
+        std::find_if(grouped.begin(), grouped.end(), [&line](const OrderItemModel& g) { return g.id == line.id; });
     if (found != grouped.end()) {
       found->quantity += line.quantity;
     } else {
@@ -258,8 +261,9 @@ bool OrderDetailsScreen::changedFromBaseline(bool withPayments) const {
   const auto baseline = [this](const std::optional<QString>& loaded, const std::optional<QString>& input) {
     return m_loaded && loaded ? *loaded : input.value_or(QString());
   };
-  const QString customer = m_loaded && m_loaded->customerName ? *m_loaded->customerName
-                                                              : m_order.customerName.value_or(QStringLiteral("Customer"));
+  const QString customer = m_loaded && m_loaded->customerName
+                               ? *m_loaded->customerName
+                               : m_order.customerName.value_or(QStringLiteral("Customer"));
   if (m_customer->text() != customer ||
       m_description->text() != baseline(m_loaded ? m_loaded->description : std::nullopt, m_order.description) ||
       m_address->text() != baseline(m_loaded ? m_loaded->address : std::nullopt, m_order.address) ||
@@ -291,8 +295,8 @@ bool OrderDetailsScreen::changedFromBaseline(bool withPayments) const {
   QList<OrderItemModel> baseLines;
   if (m_loaded) {
     for (const OrderItemModel& line : OrderMapper::mapToOrderItemModelsFromDetail(*m_loaded)) {
-      auto found =
-          std::find_if(baseLines.begin(), baseLines.end(), [&line](const OrderItemModel& g) { return g.id == line.id; });
+      auto found = std::find_if(baseLines.begin(), baseLines.end(),
+                                [&line](const OrderItemModel& g) { return g.id == line.id; });
       if (found != baseLines.end()) {
         found->quantity += line.quantity;
       } else {
@@ -428,11 +432,11 @@ void OrderDetailsScreen::rebuildBar() {
     auto* row = new QHBoxLayout();
     row->addStretch(1);
     const bool activeBill = hasBill && !billCancelled;
-    QPushButton* cancel =
-        orderdetails::link(activeBill ? QStringLiteral("✕ Cancel") : QStringLiteral("✕ Cancel Order"), AppTheme::error,
-                           m_bar);
+    QPushButton* cancel = orderdetails::link(activeBill ? QStringLiteral("✕ Cancel") : QStringLiteral("✕ Cancel Order"),
+                                             AppTheme::error, m_bar);
     cancel->setObjectName(QStringLiteral("cancel_link"));
-    connect(cancel, &QPushButton::clicked, this, [this] { detach(cancelOrder(), QStringLiteral("OrderDetails.cancel")); });
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { detach(cancelOrder(), QStringLiteral("OrderDetails.cancel")); });
     row->addWidget(cancel);
     column->addLayout(row);
   }
@@ -469,7 +473,8 @@ void OrderDetailsScreen::rebuildBar() {
   if (!locked()) {
     QPushButton* edit = orderdetails::link(QStringLiteral("Edit"), AppTheme::primary, m_bar);
     edit->setAccessibleName(QStringLiteral("Edit discount"));
-    connect(edit, &QPushButton::clicked, this, [this] { detach(editDiscount(), QStringLiteral("OrderDetails.discount")); });
+    connect(edit, &QPushButton::clicked, this,
+            [this] { detach(editDiscount(), QStringLiteral("OrderDetails.discount")); });
     row2->addWidget(edit);
   }
   row2->addWidget(new QLabel(orderdetails::npr(discount), m_bar));
@@ -478,14 +483,16 @@ void OrderDetailsScreen::rebuildBar() {
   if (status != OrderStatus::cancelled && (status != OrderStatus::completed || m_hasChanges)) {
     m_action = orderdetails::primaryButton(QStringLiteral("Save"), m_bar);
     m_action->setEnabled(m_hasChanges && remaining >= 0);
-    connect(m_action, &QPushButton::clicked, this, [this] { detach(saveChanges(), QStringLiteral("OrderDetails.save")); });
+    connect(m_action, &QPushButton::clicked, this,
+            [this] { detach(saveChanges(), QStringLiteral("OrderDetails.save")); });
     row3->addWidget(m_action);
   } else if (status == OrderStatus::completed && !m_hasChanges) {
     const bool checkoutOffered = !hasBill && AppConfig::enableBillingFeature() && m_loaded &&
                                  orderdetails::hasBillingPermission(m_context, true);
     if (checkoutOffered) {
       m_action = orderdetails::primaryButton(QStringLiteral("Checkout"), m_bar);
-      connect(m_action, &QPushButton::clicked, this, [this] { detach(checkout(), QStringLiteral("OrderDetails.checkout")); });
+      connect(m_action, &QPushButton::clicked, this,
+              [this] { detach(checkout(), QStringLiteral("OrderDetails.checkout")); });
       row3->addWidget(m_action);
     } else if (hasBill && !billCancelled && orderdetails::hasBillingPermission(m_context, false)) {
       m_action = orderdetails::primaryButton(QStringLiteral("Print Bill"), m_bar);

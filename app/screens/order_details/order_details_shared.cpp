@@ -86,8 +86,8 @@ bool hasBillingPermission(AppContext& context, bool create) {
     return false;
   }
   const auto* success = std::get_if<RbacSuccess>(&context.providers.read<RbacBloc>().state());
-  return success &&
-         success->billingPermissions.contains(create ? AppBillingPermission::createBill : AppBillingPermission::printBill);
+  return success && success->billingPermissions.contains(create ? AppBillingPermission::createBill
+                                                                : AppBillingPermission::printBill);
 }
 
 bool mayCancelOrders(AppContext& context) {
@@ -106,9 +106,10 @@ QPushButton* iconButton(const QString& glyph, const QString& name, QWidget* pare
   button->setAccessibleName(name);
   button->setToolTip(name);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; }"
-                                       "QPushButton:hover { background: #F1F3F4; }"
-                                       "QPushButton:focus { border: 2px solid #6E56CF; }"));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; }"
+                     "QPushButton:hover { background: #F1F3F4; }"
+                     "QPushButton:focus { border: 2px solid #6E56CF; }"));
   a11y::activateOnEnter(button);
   return button;
 }
@@ -153,9 +154,10 @@ QLineEdit* labelledField(const QString& label, const QString& hint, QWidget* par
   auto* field = new QLineEdit(parent);
   field->setPlaceholderText(hint);
   field->setMinimumHeight(40);
-  field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 10px; "
-                                      "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
-                                      "QLineEdit:read-only { background: #F3F4F6; }"));
+  field->setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 10px; "
+                     "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
+                     "QLineEdit:read-only { background: #F3F4F6; }"));
   a11y::labelField(caption, field);
   layout->addWidget(field);
   return field;
@@ -194,8 +196,9 @@ void fillLineGroups(QVBoxLayout* layout, QWidget* parent, const QList<OrderItemM
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("line_group"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#line_group { background: #FAFAFC; border: 1px solid #E8E9EC; "
-                                       "border-radius: 10px; }"));
+    card->setStyleSheet(
+        QStringLiteral("#line_group { background: #FAFAFC; border: 1px solid #E8E9EC; "
+                       "border-radius: 10px; }"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 12, 8);
     QLabel* title = nullptr;
@@ -216,23 +219,21 @@ void fillLineGroups(QVBoxLayout* layout, QWidget* parent, const QList<OrderItemM
       if (locked) {
         row->addWidget(new QLabel(QStringLiteral("Qty: ") + QString::number(line.quantity), card));
       } else {
-        QPushButton* minus = iconButton(QStringLiteral("−"), QStringLiteral("Decrease ") + line.name + QLatin1Char(' ') +
-                                                                 line.variant,
-                                        card);
+        QPushButton* minus = iconButton(
+            QStringLiteral("−"), QStringLiteral("Decrease ") + line.name + QLatin1Char(' ') + line.variant, card);
         minus->setFixedSize(26, 26);
         QObject::connect(minus, &QPushButton::clicked, card, [decrement, i] { decrement(i); });
         row->addWidget(minus);
         auto* quantity = new QLabel(QString::number(line.quantity), card);
         quantity->setAccessibleName(QStringLiteral("Quantity ") + QString::number(line.quantity));
         row->addWidget(quantity);
-        QPushButton* plus =
-            iconButton(QStringLiteral("+"), QStringLiteral("Increase ") + line.name + QLatin1Char(' ') + line.variant,
-                       card);
+        QPushButton* plus = iconButton(QStringLiteral("+"),
+                                       QStringLiteral("Increase ") + line.name + QLatin1Char(' ') + line.variant, card);
         plus->setFixedSize(26, 26);
         QObject::connect(plus, &QPushButton::clicked, card, [increment, i] { increment(i); });
         row->addWidget(plus);
-        QPushButton* del =
-            iconButton(QStringLiteral("🗑"), QStringLiteral("Remove ") + line.name + QLatin1Char(' ') + line.variant, card);
+        QPushButton* del = iconButton(QStringLiteral("🗑"),
+                                      QStringLiteral("Remove ") + line.name + QLatin1Char(' ') + line.variant, card);
         del->setStyleSheet(del->styleSheet() + QStringLiteral("QPushButton { color: #B00020; }"));
         QObject::connect(del, &QPushButton::clicked, card, [remove, i] { remove(i); });
         row->addWidget(del);
@@ -307,7 +308,6 @@ PaymentInputSection::RefundAction refundAction(QPointer<OrderDetailsController> 
 }
 
 }  // namespace velto::orderdetails
-
 
 namespace velto {
 

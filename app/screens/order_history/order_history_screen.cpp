@@ -33,9 +33,10 @@ QPushButton* dropdown(QWidget* parent) {
   auto* box = new QPushButton(parent);
   box->setMinimumHeight(42);
   box->setCursor(Qt::PointingHandCursor);
-  box->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; "
-                                    "text-align: left; padding: 0 12px; } QPushButton:focus { border: 2px solid "
-                                    "#6E56CF; }"));
+  box->setStyleSheet(
+      QStringLiteral("QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; "
+                     "text-align: left; padding: 0 12px; } QPushButton:focus { border: 2px solid "
+                     "#6E56CF; }"));
   a11y::activateOnEnter(box);
   return box;
 }
@@ -55,8 +56,8 @@ QList<OrderModel> OrderHistoryScreen::filterOrders(const QList<OrderModel>& orde
   const QString q = query.toLower();
   QList<OrderModel> kept;
   for (const OrderModel& order : orders) {
-    const bool text = (order.customerName && order.customerName->toLower().contains(q)) ||
-                      QString::number(order.id).contains(q);
+    const bool text =
+        (order.customerName && order.customerName->toLower().contains(q)) || QString::number(order.id).contains(q);
     if (text && (typeIds.isEmpty() || typeIds.contains(order.orderTypeId))) {
       kept << order;
     }
@@ -95,8 +96,9 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   auto* back = new QPushButton(QStringLiteral("←"), this);
   back->setFixedSize(36, 36);
   back->setAccessibleName(QStringLiteral("Back"));
-  back->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 16px; border-radius: 18px; }"
-                                     "QPushButton:focus { border: 2px solid #6E56CF; }"));
+  back->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; font-size: 16px; border-radius: 18px; }"
+                     "QPushButton:focus { border: 2px solid #6E56CF; }"));
   a11y::activateOnEnter(back);
   connect(back, &QPushButton::clicked, this, [this] { m_context.router.pop(); });
   bar->addWidget(back);
@@ -115,16 +117,19 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   m_search->setAccessibleName(QStringLiteral("Search orders"));
   m_search->setClearButtonEnabled(true);
   m_search->setMinimumHeight(42);
-  m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #DADCE0; border-radius: 8px;"
-                                         " padding: 0 12px; } QLineEdit:focus { border: 2px solid #6E56CF; }"));
+  m_search->setStyleSheet(
+      QStringLiteral("QLineEdit { background: white; border: 1px solid #DADCE0; border-radius: 8px;"
+                     " padding: 0 12px; } QLineEdit:focus { border: 2px solid #6E56CF; }"));
   connect(m_search, &QLineEdit::textChanged, this, &OrderHistoryScreen::render);
   filters->addWidget(m_search);
   auto* row = new QHBoxLayout();
   m_typeBox = dropdown(this);
-  connect(m_typeBox, &QPushButton::clicked, this, [this] { detach(pickTypes(), QStringLiteral("OrderHistory.types")); });
+  connect(m_typeBox, &QPushButton::clicked, this,
+          [this] { detach(pickTypes(), QStringLiteral("OrderHistory.types")); });
   row->addWidget(m_typeBox, 1);
   m_dateBox = dropdown(this);
-  connect(m_dateBox, &QPushButton::clicked, this, [this] { detach(pickDates(), QStringLiteral("OrderHistory.dates")); });
+  connect(m_dateBox, &QPushButton::clicked, this,
+          [this] { detach(pickDates(), QStringLiteral("OrderHistory.dates")); });
   row->addWidget(m_dateBox, 1);
   filters->addLayout(row);
   column->addLayout(filters);
@@ -238,10 +243,10 @@ void OrderHistoryScreen::render() {
   m_typeBox->setText(typeLabel() + QStringLiteral("  ▾"));
   m_typeBox->setAccessibleName(QStringLiteral("Order types: ") + typeLabel());
   const QLocale english(QLocale::English, QLocale::UnitedStates);
-  const QString dates = m_range ? english.toString(m_range->start.date(), QStringLiteral("MMM d")) +
-                                      QStringLiteral(" - ") +
-                                      english.toString(m_range->end.date(), QStringLiteral("MMM d"))
-                                : QStringLiteral("Select Date");
+  const QString dates = m_range
+                            ? english.toString(m_range->start.date(), QStringLiteral("MMM d")) + QStringLiteral(" - ") +
+                                  english.toString(m_range->end.date(), QStringLiteral("MMM d"))
+                            : QStringLiteral("Select Date");
   m_dateBox->setText(QStringLiteral("📅  ") + dates);
   m_dateBox->setAccessibleName(QStringLiteral("Dates: ") + dates);
   if (!m_history) {
@@ -336,10 +341,11 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
     row->setCheckable(true);
     row->setChecked(working->contains(type.id));
     row->setMinimumHeight(42);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; background: white; border: 1px "
-                                      "solid #E8E9EC; border-radius: 8px; } QPushButton:checked { background: "
-                                      "#EEEAFB; border: 2px solid #6E56CF; color: #4B3A9B; font-weight: bold; }"
-                                      "QPushButton:focus { border: 2px solid #202124; }"));
+    row->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 0 12px; background: white; border: 1px "
+                       "solid #E8E9EC; border-radius: 8px; } QPushButton:checked { background: "
+                       "#EEEAFB; border: 2px solid #6E56CF; color: #4B3A9B; font-weight: bold; }"
+                       "QPushButton:focus { border: 2px solid #202124; }"));
     a11y::activateOnEnter(row);
     const qint64 id = type.id;
     connect(row, &QPushButton::toggled, body, [working, id, clear](bool on) {
@@ -361,8 +367,9 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
     a11y::activateOnEnter(button);
     footer->addWidget(button, 1);
   }
-  apply->setStyleSheet(QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; }"
-                                      "QPushButton:focus { border: 2px solid #202124; }"));
+  apply->setStyleSheet(
+      QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; }"
+                     "QPushButton:focus { border: 2px solid #202124; }"));
   column->addLayout(footer);
   connect(cancel, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
   connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });

@@ -117,9 +117,9 @@ ConnectivityBanner::ConnectivityBanner(QWidget* parent) : QWidget(parent) {
 void ConnectivityBanner::setState(bool online, int failedRows) {
   // A failed replay is never shown as success: the count stays until the queue sends the rows.
   if (failedRows > 0) {
-    m_failed->setText(QString::number(failedRows) +
-                      (failedRows == 1 ? QStringLiteral(" offline order could not be sent.")
-                                       : QStringLiteral(" offline orders could not be sent.")));
+    m_failed->setText(QString::number(failedRows) + (failedRows == 1
+                                                         ? QStringLiteral(" offline order could not be sent.")
+                                                         : QStringLiteral(" offline orders could not be sent.")));
     m_failed->show();
   } else {
     m_failed->clear();
@@ -156,8 +156,8 @@ OrderColumn::OrderColumn(const QString& title, const QList<OrderModel>& orders, 
   column->addWidget(m_title);
   if (orders.isEmpty()) {
     column->addStretch(1);
-    column->addWidget(centredText(QStringLiteral("No ") + title.toLower() + QStringLiteral(" orders"),
-                                  AppTheme::mutedText, this));
+    column->addWidget(
+        centredText(QStringLiteral("No ") + title.toLower() + QStringLiteral(" orders"), AppTheme::mutedText, this));
     column->addStretch(1);
     return;
   }
@@ -352,8 +352,8 @@ void ByTableDashboardView::setData(const QList<OrderModel>& orders, const std::o
       if (found == active.cend() || found->isEmpty()) {
         continue;
       }
-      auto* card = new TableDashboardCard(table, *found, completed.value(table.id), cancelled.value(table.id), m_open,
-                                          page);
+      auto* card =
+          new TableDashboardCard(table, *found, completed.value(table.id), cancelled.value(table.id), m_open, page);
       m_cards << card;
       m_shown << table.name;
     }

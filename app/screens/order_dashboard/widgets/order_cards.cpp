@@ -168,8 +168,7 @@ OrderCard::OrderCard(OrderModel order, bool showStatusBadge, bool showRemainingT
 void OrderCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRectF frame = QRectF(rect()).adjusted(0, m_delayed ? 8 : 0, 0, 0);
-  paintCardFrame(painter, frame, m_delayed ? AppTheme::withOpacity(kDelayRed, 0.2) : kCardBorder, hasFocus(),
-                 isDown());
+  paintCardFrame(painter, frame, m_delayed ? AppTheme::withOpacity(kDelayRed, 0.2) : kCardBorder, hasFocus(), isDown());
   const int left = 12;
   const int right = width() - 12;
   int top = static_cast<int>(frame.top()) + 10;

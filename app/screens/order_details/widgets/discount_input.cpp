@@ -30,9 +30,10 @@ QLineEdit* styledField(const QString& name, QWidget* parent) {
   field->setAccessibleName(name);
   field->setPlaceholderText(QStringLiteral("0"));
   field->setMinimumHeight(40);
-  field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 8px; "
-                                      "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
-                                      "QLineEdit[error=\"true\"] { border: 2px solid #B00020; }"));
+  field->setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 8px; "
+                     "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
+                     "QLineEdit[error=\"true\"] { border: 2px solid #B00020; }"));
   return field;
 }
 
@@ -84,7 +85,8 @@ DiscountInput::DiscountInput(QLineEdit* amountField, double total, std::function
   column->addWidget(caption);
   auto* row = new QHBoxLayout();
   m_percent = styledField(QStringLiteral("Discount percentage"), this);
-  m_percent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), m_percent));
+  m_percent->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), m_percent));
   auto* percentSign = new QLabel(QStringLiteral("%"), this);
   row->addWidget(m_percent, 1);
   row->addWidget(percentSign);

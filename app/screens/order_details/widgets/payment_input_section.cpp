@@ -34,7 +34,9 @@ double readAmount(const QString& text) {
   return ok ? value : 0;
 }
 
-QString rupees(double value, int decimals = 0) { return QStringLiteral("Rs. ") + QString::number(value, 'f', decimals); }
+QString rupees(double value, int decimals = 0) {
+  return QStringLiteral("Rs. ") + QString::number(value, 'f', decimals);
+}
 
 QLabel* text(const QString& value, QWidget* parent, int size = 13, QFont::Weight weight = QFont::Normal) {
   auto* label = new QLabel(value, parent);
@@ -60,9 +62,10 @@ QLineEdit* field(const QString& hint, QWidget* parent) {
   edit->setPlaceholderText(hint);
   edit->setAccessibleName(hint);
   edit->setMinimumHeight(36);
-  edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 8px; "
-                                     "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
-                                     "QLineEdit:read-only { background: #F3F4F6; }"));
+  edit->setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 8px; "
+                     "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
+                     "QLineEdit:read-only { background: #F3F4F6; }"));
   return edit;
 }
 
@@ -249,8 +252,8 @@ void PaymentInputSection::rebuildSummary() {
                            : status == QStringLiteral("Partially Paid") ? QStringLiteral("#FFC107")
                            : status == QStringLiteral("Unpaid")         ? QStringLiteral("#B00020")
                                                                         : QStringLiteral("#9AA0A6");
-    badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;")
-                             .arg(colour));
+    badge->setStyleSheet(
+        QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;").arg(colour));
     header->addWidget(badge);
   }
   header->addStretch(1);
@@ -263,8 +266,7 @@ void PaymentInputSection::rebuildSummary() {
   cardColumn->addLayout(pair(QStringLiteral("Total Items"), QString::number(m_inputs.totalItems), card));
   if (m_inputs.discount && *m_inputs.discount > 0) {
     cardColumn->addLayout(pair(QStringLiteral("Subtotal"), rupees(m_inputs.totalAmount + *m_inputs.discount), card));
-    cardColumn->addLayout(
-        pair(QStringLiteral("Discount"), rupees(*m_inputs.discount), card, QColor(0x2E, 0x7D, 0x32)));
+    cardColumn->addLayout(pair(QStringLiteral("Discount"), rupees(*m_inputs.discount), card, QColor(0x2E, 0x7D, 0x32)));
   }
   cardColumn->addLayout(pair(QStringLiteral("Total"), rupees(m_inputs.totalAmount), card, QColor(), true));
   column->addWidget(card);
@@ -291,17 +293,15 @@ void PaymentInputSection::rebuildSummary() {
           QPushButton* refund = link(QStringLiteral("Refund"), QColor(0xFF, 0xA0, 0x00), content);
           refund->setAccessibleName(QStringLiteral("Refund ") + methodLabel(payment.method) + QLatin1Char(' ') +
                                     rupees(payment.amount));
-          connect(refund, &QPushButton::clicked, this, [this, payment] {
-            detach(confirmRefund(payment), QStringLiteral("PaymentInputSection.refund"));
-          });
+          connect(refund, &QPushButton::clicked, this,
+                  [this, payment] { detach(confirmRefund(payment), QStringLiteral("PaymentInputSection.refund")); });
           row->addWidget(refund);
         }
         QPushButton* remove = link(QStringLiteral("Delete"), AppTheme::error, content);
         remove->setAccessibleName(QStringLiteral("Delete ") + methodLabel(payment.method) + QLatin1Char(' ') +
                                   rupees(payment.amount));
-        connect(remove, &QPushButton::clicked, this, [this, payment] {
-          detach(confirmDelete(payment), QStringLiteral("PaymentInputSection.delete"));
-        });
+        connect(remove, &QPushButton::clicked, this,
+                [this, payment] { detach(confirmDelete(payment), QStringLiteral("PaymentInputSection.delete")); });
         row->addWidget(remove);
       }
       column->addLayout(row);
@@ -489,8 +489,9 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
     button->setMinimumHeight(44);
     a11y::activateOnEnter(button);
   }
-  confirm->setStyleSheet(QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; "
-                                        "font-weight: bold; } QPushButton:focus { border: 2px solid #202124; }"));
+  confirm->setStyleSheet(
+      QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; "
+                     "font-weight: bold; } QPushButton:focus { border: 2px solid #202124; }"));
   buttons->addWidget(cancel, 1);
   buttons->addWidget(confirm, 1);
   column->addLayout(buttons);
