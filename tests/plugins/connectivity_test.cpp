@@ -6,49 +6,51 @@
 #include <QTest>
 
 using namespace velto;
-using Plugin = plugins::ConnectivityPlugin;
+using plugins::ConnectivityPlugin;
 
 namespace {
 using Flags = QNetworkInterface::InterfaceFlags;
 const Flags kUp = Flags(QNetworkInterface::IsUp) | QNetworkInterface::IsRunning;
 
 std::unique_ptr<test::PluginHost> makeConnectivityHost() {
-  return std::make_unique<test::PluginHost>(Plugin::kRegistrationName, &ConnectivityPluginRegisterWithRegistrar,
-                                            QString::fromLatin1(Plugin::kChannel));
+  return std::make_unique<test::PluginHost>(ConnectivityPlugin::kRegistrationName,
+                                            &ConnectivityPluginRegisterWithRegistrar,
+                                            QString::fromLatin1(ConnectivityPlugin::kChannel));
 }
 
 }  // namespace
 
-Q_DECLARE_METATYPE(QList<Plugin::InterfaceState>)
+Q_DECLARE_METATYPE(QList<ConnectivityPlugin::InterfaceState>)
 
 class ConnectivityTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void interfaces_data() {
-    QTest::addColumn<QList<Plugin::InterfaceState>>("interfaces");
+    QTest::addColumn<QList<ConnectivityPlugin::InterfaceState>>("interfaces");
     QTest::addColumn<QStringList>("kinds");
-    const Plugin::InterfaceState loopback{QNetworkInterface::Loopback, kUp | QNetworkInterface::IsLoopBack, true};
-    const Plugin::InterfaceState ethernet{QNetworkInterface::Ethernet, kUp, true};
-    const Plugin::InterfaceState wifi{QNetworkInterface::Wifi, kUp, true};
-    QTest::newRow("nothing") << QList<Plugin::InterfaceState>{} << QStringList{"none"};
+    const ConnectivityPlugin::InterfaceState loopback{QNetworkInterface::Loopback, kUp | QNetworkInterface::IsLoopBack,
+                                                      true};
+    const ConnectivityPlugin::InterfaceState ethernet{QNetworkInterface::Ethernet, kUp, true};
+    const ConnectivityPlugin::InterfaceState wifi{QNetworkInterface::Wifi, kUp, true};
+    QTest::newRow("nothing") << QList<ConnectivityPlugin::InterfaceState>{} << QStringList{"none"};
     QTest::newRow("loopback only") << QList{loopback} << QStringList{"none"};
     QTest::newRow("ethernet") << QList{loopback, ethernet} << QStringList{"ethernet"};
     QTest::newRow("wifi and ethernet, fixed order") << QList{wifi, ethernet, wifi} << QStringList{"ethernet", "wifi"};
-    QTest::newRow("up but not running") << QList{Plugin::InterfaceState{QNetworkInterface::Wifi,
-                                                                        Flags(QNetworkInterface::IsUp), true}}
+    QTest::newRow("up but not running") << QList{ConnectivityPlugin::InterfaceState{
+                                               QNetworkInterface::Wifi, Flags(QNetworkInterface::IsUp), true}}
                                         << QStringList{"none"};
-    QTest::newRow("no address") << QList{Plugin::InterfaceState{QNetworkInterface::Ethernet, kUp, false}}
+    QTest::newRow("no address") << QList{ConnectivityPlugin::InterfaceState{QNetworkInterface::Ethernet, kUp, false}}
                                 << QStringList{"none"};
-    QTest::newRow("tunnel") << QList{Plugin::InterfaceState{QNetworkInterface::Virtual, kUp, true}}
+    QTest::newRow("tunnel") << QList{ConnectivityPlugin::InterfaceState{QNetworkInterface::Virtual, kUp, true}}
                             << QStringList{"vpn"};
-    QTest::newRow("unknown type") << QList{Plugin::InterfaceState{QNetworkInterface::Unknown, kUp, true}}
+    QTest::newRow("unknown type") << QList{ConnectivityPlugin::InterfaceState{QNetworkInterface::Unknown, kUp, true}}
                                   << QStringList{"other"};
   }
 
   void interfaces() {
-    QFETCH(QList<Plugin::InterfaceState>, interfaces);
+    QFETCH(QList<ConnectivityPlugin::InterfaceState>, interfaces);
     QFETCH(QStringList, kinds);
-    QCOMPARE(Plugin::kindsFromInterfaces(interfaces), kinds);
+    QCOMPARE(ConnectivityPlugin::kindsFromInterfaces(interfaces), kinds);
   }
 
   void backend_data() {
@@ -73,7 +75,7 @@ class ConnectivityTest : public QObject {
     QFETCH(QNetworkInformation::TransportMedium, medium);
     QFETCH(QStringList, interfaceKinds);
     QFETCH(QStringList, kinds);
-    QCOMPARE(Plugin::kindsFromBackend(reachability, medium, interfaceKinds), kinds);
+    QCOMPARE(ConnectivityPlugin::kindsFromBackend(reachability, medium, interfaceKinds), kinds);
   }
 
   // The platform's answer is a non-empty list of known kinds, with "none" only alone.
@@ -91,7 +93,7 @@ class ConnectivityTest : public QObject {
   void waitForChange() {
     auto host = makeConnectivityHost();
     QStringList platform{QStringLiteral("wifi")};
-    Plugin* plugin = host->plugin<Plugin>();
+    ConnectivityPlugin* plugin = host->plugin<ConnectivityPlugin>();
     plugin->setKindsSource([&platform] { return platform; });
     QCOMPARE(host->call(QStringLiteral("check")).toStringList(), QStringList{"wifi"});
 
@@ -116,7 +118,7 @@ class ConnectivityTest : public QObject {
 
   void cancelEndsTheWait() {
     auto host = makeConnectivityHost();
-    host->plugin<Plugin>()->setKindsSource([] { return QStringList{QStringLiteral("ethernet")}; });
+    host->plugin<ConnectivityPlugin>()->setKindsSource([] { return QStringList{QStringLiteral("ethernet")}; });
     auto call = test::startCall(host->channel(), QStringLiteral("waitForChange"), QVariantMap{});
     QTest::qWait(20);
     QVERIFY(!call->done);
@@ -128,10 +130,10 @@ class ConnectivityTest : public QObject {
   // While listening, each change is sent to the application's events channel; after cancel none.
   void listenSendsChanges() {
     auto host = makeConnectivityHost();
-    test::FakeChannel events(host->messenger(), QString::fromLatin1(Plugin::kEventsChannel));
+    test::FakeChannel events(host->messenger(), QString::fromLatin1(ConnectivityPlugin::kEventsChannel));
     events.on(QStringLiteral("changed"), [](const QVariant&) { return QVariant(); });
     QStringList platform{QStringLiteral("ethernet")};
-    Plugin* plugin = host->plugin<Plugin>();
+    ConnectivityPlugin* plugin = host->plugin<ConnectivityPlugin>();
     plugin->setKindsSource([&platform] { return platform; });
 
     QCOMPARE(host->call(QStringLiteral("listen")).toStringList(), QStringList{"ethernet"});

@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace velto;
-using Plugin = plugins::FileSelectorPlugin;
+using plugins::FileSelectorPlugin;
 
 namespace {
 void touch(const QString& path) {
@@ -27,8 +27,9 @@ class FileSelectorTest : public QObject {
     touch(m_dir->filePath(QStringLiteral("notes.txt")));
     touch(m_dir->filePath(QStringLiteral("logo.png")));
     QDir(m_dir->path()).mkdir(QStringLiteral("exports"));
-    m_host = std::make_unique<test::PluginHost>(Plugin::kRegistrationName, &FileSelectorPluginRegisterWithRegistrar,
-                                                QString::fromLatin1(Plugin::kChannel));
+    m_host = std::make_unique<test::PluginHost>(FileSelectorPlugin::kRegistrationName,
+                                                &FileSelectorPluginRegisterWithRegistrar,
+                                                QString::fromLatin1(FileSelectorPlugin::kChannel));
   }
   void cleanup() {
     m_host.reset();
@@ -53,7 +54,7 @@ class FileSelectorTest : public QObject {
   void filters() {
     QFETCH(QVariant, filters);
     QFETCH(QStringList, expected);
-    QCOMPARE(Plugin::nameFilters(filters), expected);
+    QCOMPARE(FileSelectorPlugin::nameFilters(filters), expected);
   }
 
   void badFilters_data() {
@@ -69,7 +70,7 @@ class FileSelectorTest : public QObject {
     const QVariantMap arguments{
         {QStringLiteral("filters"), QVariantList{QVariantMap{{"label", "X"}, {"extensions", QStringList{extension}}}}}};
     VELTO_EXPECT_ERROR(m_host->error(QStringLiteral("openFile"), arguments), "bad-arguments");
-    QVERIFY(!m_host->plugin<Plugin>()->activeDialog());
+    QVERIFY(!m_host->plugin<FileSelectorPlugin>()->activeDialog());
   }
 
   void openFileAccepted() {
@@ -95,7 +96,7 @@ class FileSelectorTest : public QObject {
     QVERIFY(test::waitUntil([&] { return call->done; }));
     QCOMPARE(QFileInfo(call->answer.toString()).canonicalFilePath(),
              QFileInfo(m_dir->filePath(QStringLiteral("logo.png"))).canonicalFilePath());
-    QVERIFY(!m_host->plugin<Plugin>()->activeDialog());
+    QVERIFY(!m_host->plugin<FileSelectorPlugin>()->activeDialog());
   }
 
   void cancelAnswersNull_data() {
@@ -184,7 +185,7 @@ class FileSelectorTest : public QObject {
   }
 
   QFileDialog* openDialog() {
-    Plugin* plugin = m_host->plugin<Plugin>();
+    FileSelectorPlugin* plugin = m_host->plugin<FileSelectorPlugin>();
     test::waitUntil([plugin] { return plugin->activeDialog() && plugin->activeDialog()->isVisible(); });
     return plugin->activeDialog();
   }

@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace velto;
-using Plugin = plugins::PrintingPlugin;
+using plugins::PrintingPlugin;
 
 namespace {
 QByteArray pngBytes() {
@@ -34,8 +34,8 @@ class PrintingTest : public QObject {
  private Q_SLOTS:
   void init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_host = std::make_unique<test::PluginHost>(Plugin::kRegistrationName, &PrintingPluginRegisterWithRegistrar,
-                                                QString::fromLatin1(Plugin::kChannel));
+    m_host = std::make_unique<test::PluginHost>(PrintingPlugin::kRegistrationName, &PrintingPluginRegisterWithRegistrar,
+                                                QString::fromLatin1(PrintingPlugin::kChannel));
   }
   void cleanup() {
     m_host.reset();

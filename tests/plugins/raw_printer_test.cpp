@@ -5,7 +5,7 @@
 #include <QTest>
 
 using namespace velto;
-using Plugin = plugins::RawPrinterPlugin;
+using plugins::RawPrinterPlugin;
 
 namespace {
 const QByteArray kReceipt = QByteArray("\x1b@Velto test receipt\n\x1dV\x00", 24);
@@ -28,8 +28,9 @@ class RawPrinterTest : public QObject {
     }
   }
   void init() {
-    m_host = std::make_unique<test::PluginHost>(Plugin::kRegistrationName, &RawPrinterPluginRegisterWithRegistrar,
-                                                QString::fromLatin1(Plugin::kChannel));
+    m_host =
+        std::make_unique<test::PluginHost>(RawPrinterPlugin::kRegistrationName, &RawPrinterPluginRegisterWithRegistrar,
+                                           QString::fromLatin1(RawPrinterPlugin::kChannel));
   }
   void cleanup() { m_host.reset(); }
 

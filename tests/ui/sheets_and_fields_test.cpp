@@ -23,6 +23,8 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
+using velto::test::click;
+using velto::test::openSheetIn;
 
 namespace {
 
@@ -44,20 +46,6 @@ QList<Category> categories() {
 
 QDateTime ktm(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0, int ms = 0) {
   return QDateTime(QDate(y, m, d), QTime(hh, mm, ss, ms), TimeHelper::localZone());
-}
-
-void click(QWidget* widget) {
-  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-  QCoreApplication::processEvents();
-}
-
-ModalSheet* openSheetIn(QWidget* window) {
-  for (ModalSheet* sheet : window->findChildren<ModalSheet*>()) {
-    if (sheet->isVisible()) {
-      return sheet;
-    }
-  }
-  return nullptr;
 }
 
 // Taps the calendar cell of `day` in the focused month.

@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "support/picture.h"
+#include "widgets/responsive_modal_util.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,22 @@ inline std::unique_ptr<QWidget> makeWindow(int width, int height) {
   window->show();
   QCoreApplication::processEvents();
   return window;
+}
+
+// Clicks the widget (at its centre unless `at` is given) and lets the click's work run.
+inline void click(QWidget* widget, QPoint at = {}) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+  QCoreApplication::processEvents();
+}
+
+// The sheet shown in `window`, if any.
+inline ModalSheet* openSheetIn(QWidget* window) {
+  for (ModalSheet* sheet : window->findChildren<ModalSheet*>()) {
+    if (sheet->isVisible()) {
+      return sheet;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace velto::test

@@ -22,6 +22,8 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
+using velto::test::click;
+using velto::test::openSheetIn;
 
 namespace {
 
@@ -37,11 +39,6 @@ class SizedContent : public QWidget {
   QSize m_size;
 };
 
-void click(QWidget* widget, QPoint at = {}) {
-  QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-  QCoreApplication::processEvents();
-}
-
 QCoro::Task<std::optional<bool>> showConfirm(QWidget* context, AppConfirmDialog::Options options) {
   co_return co_await AppConfirmDialog::show(context, std::move(options));
 }
@@ -55,14 +52,6 @@ QCoro::Task<std::optional<int>> showSized(QWidget* context, QSize size, int maxW
 }
 
 // The sheet on show (closed ones wait for deletion until the next loop turn).
-ModalSheet* openSheetIn(QWidget* window) {
-  for (ModalSheet* sheet : window->findChildren<ModalSheet*>()) {
-    if (sheet->isVisible()) {
-      return sheet;
-    }
-  }
-  return nullptr;
-}
 
 template <typename T>
 T* visibleChild(QWidget* window) {

@@ -152,16 +152,16 @@ QCoro::Task<> CollectionRepo::syncCollections(qint64 branchId, QList<CollectionM
       const std::vector<SqlValue> values{collection.id,
                                          collection.name,
                                          nullableText(collection.description),
-                                         nullableBool(collection.isActive),
+                                         db::nullableBool(collection.isActive),
                                          collection.branchId.value_or(branchId),
                                          nullableInt(collection.createdBy),
-                                         nullableBool(collection.isArchived),
+                                         db::nullableBool(collection.isArchived),
                                          nullableText(collection.createdAt),
                                          nullableText(collection.updatedAt),
                                          nullableInt(collection.productCount),
                                          image ? nullableInt(image->id) : SqlValue(),
                                          image ? nullableText(image->imageUrl) : SqlValue(),
-                                         image ? nullableBool(image->isThumbnail) : SqlValue(),
+                                         image ? db::nullableBool(image->isThumbnail) : SqlValue(),
                                          user};
       upsert.reset();
       upsert.clearBindings();

@@ -494,7 +494,7 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
       bindAll(upsertProduct, {product.id, nullableInt(product.baseProductId), product.branchId.value_or(branchId),
                               nullableText(product.name), nullableText(product.description),
                               nullableInt(product.productTypeId), nullableInt(product.effectiveCategoryId()),
-                              nullableInt(product.departmentTypeId), nullableBool(product.isDraft.value_or(false)),
+                              nullableInt(product.departmentTypeId), db::nullableBool(product.isDraft.value_or(false)),
                               nullableText(product.createdAt), nullableText(product.updatedAt), user});
       upsertProduct.exec();
       if (product.images) {
@@ -504,7 +504,7 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
         }
         for (const ProductImageModel& image : *product.images) {
           bindAll(insertImage, {image.id, product.id, nullableText(image.imageUrl),
-                                nullableBool(image.isPrimary.value_or(false)), user});
+                                db::nullableBool(image.isPrimary.value_or(false)), user});
           insertImage.exec();
           if (image.imageUrl && !image.imageUrl->isEmpty()) {
             images.append(ImageRefresh(*image.imageUrl, std::nullopt));
