@@ -7,6 +7,8 @@
 #include "blocs/category_image_bloc/category_image_bloc.h"
 #include "blocs/collection_bloc/collection_bloc.h"
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
+#include "blocs/device_registration_bloc/device_registration_bloc.h"
+#include "blocs/pos_session_bloc/pos_cart_store.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -29,6 +31,7 @@
 #include "repositories/product_repo/product_repo.h"
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
+#include "screens/pos/pos_flows.h"
 
 namespace velto {
 
@@ -62,7 +65,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
         AuthRepo& authRepo = p.read<AuthRepo>();
         StorageService& storage = p.read<StorageService>();
         PosModeService& posMode = p.read<PosModeService>();
-        return std::make_unique<PosSessionBloc>(authRepo, graphql, posMode, storage);
+        PosCartStore* cart = p.contains<PosCartStore>() ? &p.read<PosCartStore>() : nullptr;
+        return std::make_unique<PosSessionBloc>(authRepo, graphql, posMode, storage, cart);
       },
       [](PosSessionBloc& bloc) { bloc.add(CheckSession{}); });
   // The catalogue's state holders (MainApp makes the product, setup and category holders forget
@@ -79,6 +83,11 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CollectionDetailBloc>(
       [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
   providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });
+  // The device gate's state holder, and the account flows the drawer and the app bar open.
+  providers.add<DeviceRegistrationBloc>([](Providers& p) {
+    return std::make_unique<DeviceRegistrationBloc>(p.read<BillingDeviceRepo>(), p.read<StorageService>());
+  });
+  providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
 }
 
 }  // namespace velto
