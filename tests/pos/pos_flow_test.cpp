@@ -13,6 +13,8 @@
 #include "core/services/remote_config_service.h"
 #include "core/themes/app_theme.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "widgets/accessibility.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
 #include "screens/pos/admin_verify_password_dialog.h"
@@ -298,7 +300,8 @@ class PosFlowTest : public QObject {
     PosStaffLoginScreen* lock = nullptr;
     QVERIFY(waitUntil([&] {
       lock = world.shown<PosStaffLoginScreen>();
-      const auto* required = std::get_if<StaffLoginRequired>(&world.session());
+      const PosSessionState current = world.session();
+      const auto* required = std::get_if<StaffLoginRequired>(&current);
       return lock && lock->showsForm() && required && lock->branchName() == QStringLiteral("Velto Restaurant");
     }));
     QCOMPARE(std::get<StaffLoginRequired>(world.session()).adminEmail, std::optional<QString>("o****r@velto.test"));
@@ -351,7 +354,8 @@ class PosFlowTest : public QObject {
     QCOMPARE(logOut->findChild<QLabel*>(QStringLiteral("title"))->text(), ProfileScreen::kPosLogOut);
     pressEnter(logOut->confirmButton());
     QVERIFY(waitUntil([&] {
-      const auto* required = std::get_if<StaffLoginRequired>(&world.session());
+      const PosSessionState current = world.session();
+      const auto* required = std::get_if<StaffLoginRequired>(&current);
       return required && required->hasPendingCart && world.at(QStringLiteral("/pos-staff-login"));
     }, std::chrono::seconds(10)));
     QVERIFY(waitUntil([&] { return !world.shown<ProfileScreen>(); }));
@@ -368,11 +372,11 @@ class PosFlowTest : public QObject {
     }));
     world.providers().read<PosCartStore>().setCurrent(std::nullopt);
     staffLogIn(lock, QStringLiteral("waiter@velto.test"), kPassword);
-    AppConfirmDialog* restore = nullptr;
-    QVERIFY2(waitUntil([&] { return (restore = lock->restoreDialog()) && restore->isVisible(); },
+    AppConfirmDialog* restoreDialog = nullptr;
+    QVERIFY2(waitUntil([&] { return (restoreDialog = lock->restoreDialog()) && restoreDialog->isVisible(); },
                        std::chrono::seconds(15)),
              qPrintable(world.snackbar()));
-    pressEnter(restore->confirmButton());
+    pressEnter(restoreDialog->confirmButton());
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(10)));
     QCOMPARE(world.providers().read<PosCartStore>().current(), std::optional<QJsonObject>(cart));
     QVERIFY(world.store.entries.contains(QStringLiteral("pendingCartSnapshot")));  // restoring keeps it stored

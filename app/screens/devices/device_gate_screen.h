@@ -1,5 +1,7 @@
 #pragma once
 
+#include "blocs/device_registration_bloc/device_registration_bloc.h"
+
 #include <QPointer>
 #include <QWidget>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/devices_bloc/devices_bloc.h"
 #include "models/billing_device_model/billing_device_model.h"
 
 #include <qcoro/qcorotask.h>

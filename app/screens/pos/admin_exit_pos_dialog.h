@@ -1,5 +1,7 @@
 #pragma once
 
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+
 #include <QPointer>
 #include <QWidget>
 

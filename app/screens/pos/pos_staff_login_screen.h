@@ -1,5 +1,8 @@
 #pragma once
 
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "widgets/app_confirm_dialog.h"
+
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>
 #include <QPointer>

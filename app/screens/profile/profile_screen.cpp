@@ -44,12 +44,11 @@ namespace {
 
 const QString kBullets = QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
 
+// The public website's address (a build setting), as the brand's privacy-policy page names it.
 QString websiteBase() {
-  QString site = QStringLiteral(VELTO_WEBSITE_URL);
-  while (site.endsWith(QLatin1Char('/'))) {
-    site.chop(1);
-  }
-  return site;
+  QString page = Brand::privacyPolicyUrl();
+  page.chop(QStringLiteral("/privacy-policy").size());
+  return page;
 }
 
 // One row of the profile: icon, small grey label over the bold value, an arrow (or a lock).

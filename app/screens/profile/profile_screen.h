@@ -1,5 +1,11 @@
 #pragma once
 
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "core/services/pos_mode_service.h"
+#include "widgets/app_confirm_dialog.h"
+
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
