@@ -291,8 +291,9 @@ class PosFlowTest : public QObject {
       return verify->passwordField()->shownError() == std::optional<QString>(AdminVerifyPasswordDialog::kFailed);
     }, std::chrono::seconds(10)));
     QVERIFY(!PosModeService::instance().isPosMode() && !world.providers().read<PosModeService>().isPosMode());
-    type(verify->passwordField()->lineEdit(), kPassword);
+    QTest::keyClick(verify->passwordField()->lineEdit(), Qt::Key_X);
     QCOMPARE(verify->passwordField()->shownError(), std::nullopt);  // typing removed the failure
+    type(verify->passwordField()->lineEdit(), kPassword);
     pressEnter(verify->verifyButton());
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/pos-staff-login")); }, std::chrono::seconds(10)));
     QVERIFY(world.providers().read<PosModeService>().isPosMode());
