@@ -14,7 +14,6 @@
 #include "core/themes/app_theme.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
-#include "widgets/accessibility.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
 #include "screens/pos/admin_verify_password_dialog.h"
@@ -27,6 +26,7 @@
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
 #include "support/test_registry.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
@@ -197,12 +197,18 @@ class PosFlowTest : public QObject {
   void maskEmail_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("masked");
-    QTest::newRow("two-character local part") << "ab@velto.test" << "a*@velto.test";
-    QTest::newRow("three characters") << "abc@velto.test" << "a****c@velto.test";
-    QTest::newRow("long local part keeps four stars") << "cashier99@velto.test" << "c****9@velto.test";
-    QTest::newRow("one character unchanged") << "a@velto.test" << "a@velto.test";
-    QTest::newRow("no at sign unchanged") << "counter-7" << "counter-7";
-    QTest::newRow("two at signs unchanged") << "a@b@velto.test" << "a@b@velto.test";
+    QTest::newRow("two-character local part") << "ab@velto.test"
+                                              << "a*@velto.test";
+    QTest::newRow("three characters") << "abc@velto.test"
+                                      << "a****c@velto.test";
+    QTest::newRow("long local part keeps four stars") << "cashier99@velto.test"
+                                                      << "c****9@velto.test";
+    QTest::newRow("one character unchanged") << "a@velto.test"
+                                             << "a@velto.test";
+    QTest::newRow("no at sign unchanged") << "counter-7"
+                                          << "counter-7";
+    QTest::newRow("two at signs unchanged") << "a@b@velto.test"
+                                            << "a@b@velto.test";
   }
   void maskEmail() {
     QFETCH(QString, email);
@@ -239,7 +245,8 @@ class PosFlowTest : public QObject {
     QVERIFY(devices->registerThisButton()->isVisible());
     pressEnter(devices->addButton());
     AppConfirmDialog* registration = nullptr;
-    QVERIFY(waitUntil([&] { return (registration = world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog"))); }));
+    QVERIFY(waitUntil(
+        [&] { return (registration = world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog"))); }));
     auto* name = registration->findChild<CustomTextField*>(QStringLiteral("register_device_name"));
     QVERIFY(name);
     // A name of blanks keeps the dialog open and sends nothing.
@@ -259,9 +266,11 @@ class PosFlowTest : public QObject {
     QVERIFY(storedSecret && !storedSecret->isEmpty());
     // "Make Active" with the stored secret: sent at once, no dialog.
     devices->makeActive(card->device().deviceId);
-    QVERIFY(waitUntil([&] {
-      return devices->cards().size() == 1 && devices->cards().first()->device().status == QStringLiteral("ACTIVE");
-    }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          return devices->cards().size() == 1 && devices->cards().first()->device().status == QStringLiteral("ACTIVE");
+        },
+        std::chrono::seconds(10)));
     QCOMPARE(devices->cards().first()->actions(), QStringList{"suspend"});
     QVERIFY(savePicture(*world.host, QStringLiteral("devices_screen.png")));
     // The secret lives in the secure store only: in this terminal's record, in no file.
@@ -287,9 +296,11 @@ class PosFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return (verify = world.shown<AdminVerifyPasswordDialog>()); }, std::chrono::seconds(10)));
     type(verify->passwordField()->lineEdit(), QStringLiteral("not-the-password"));
     pressEnter(verify->verifyButton());
-    QVERIFY(waitUntil([&] {
-      return verify->passwordField()->shownError() == std::optional<QString>(AdminVerifyPasswordDialog::kFailed);
-    }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          return verify->passwordField()->shownError() == std::optional<QString>(AdminVerifyPasswordDialog::kFailed);
+        },
+        std::chrono::seconds(10)));
     QVERIFY(!PosModeService::instance().isPosMode() && !world.providers().read<PosModeService>().isPosMode());
     QTest::keyClick(verify->passwordField()->lineEdit(), Qt::Key_X);
     QCOMPARE(verify->passwordField()->shownError(), std::nullopt);  // typing removed the failure
@@ -314,8 +325,8 @@ class PosFlowTest : public QObject {
     QCOMPARE(lock->staffField()->shownError(), std::optional<QString>(PosStaffLoginScreen::kStaffRequired));
     QVERIFY(std::holds_alternative<StaffLoginRequired>(world.session()));
     staffLogIn(lock, QStringLiteral(" martstaff@velto.test "), kPassword);
-    QVERIFY(waitUntil([&] { return world.snackbar() == PosSessionBloc::kNoBranchPermission; },
-                      std::chrono::seconds(10)));
+    QVERIFY(
+        waitUntil([&] { return world.snackbar() == PosSessionBloc::kNoBranchPermission; }, std::chrono::seconds(10)));
     QVERIFY(waitUntil([&] { return std::holds_alternative<StaffLoginRequired>(world.session()); }));
     QVERIFY(world.at(QStringLiteral("/pos-staff-login")));
     QVERIFY(!world.store.entries.contains(QStringLiteral("accessToken")));
@@ -325,10 +336,12 @@ class PosFlowTest : public QObject {
     staffLogIn(lock, QStringLiteral("cashier@velto.test"), kPassword);
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(15)),
              qPrintable(world.snackbar()));
-    QVERIFY(waitUntil([&] {
-      const std::optional<UserModel> user = signedInUser(world);
-      return user && user->email == QStringLiteral("cashier@velto.test") && isRole(world, MemberRole::staff);
-    }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil(
+        [&] {
+          const std::optional<UserModel> user = signedInUser(world);
+          return user && user->email == QStringLiteral("cashier@velto.test") && isRole(world, MemberRole::staff);
+        },
+        std::chrono::seconds(15)));
     const auto* rights = std::get_if<RbacSuccess>(&world.providers().read<RbacBloc>().state());
     QVERIFY(rights->permissions.contains(AppPermission::createOrder));
     QVERIFY(!rights->permissions.contains(AppPermission::deleteOrder));
@@ -342,10 +355,13 @@ class PosFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return (avatar = world.shown<QAbstractButton>(QStringLiteral("profile_avatar"))); }));
     pressEnter(avatar);
     ProfileScreen* profile = nullptr;
-    QVERIFY(waitUntil([&] {
-      profile = world.shown<ProfileScreen>();
-      return profile && profile->tile(QStringLiteral("Full Name")) && profile->tile(QStringLiteral("Full Name"))->isVisible();
-    }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          profile = world.shown<ProfileScreen>();
+          return profile && profile->tile(QStringLiteral("Full Name")) &&
+                 profile->tile(QStringLiteral("Full Name"))->isVisible();
+        },
+        std::chrono::seconds(10)));
     QCOMPARE(profile->logOutText(), ProfileScreen::kPosLogOut);
     QVERIFY(profile->tile(QStringLiteral("Full Name"))->accessibleName().contains(QStringLiteral("Demo Cashier")));
     QVERIFY(savePicture(*world.host, QStringLiteral("profile_screen.png")));
@@ -354,11 +370,13 @@ class PosFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return (logOut = profile->logOutDialog()) && logOut->isVisible(); }));
     QCOMPARE(logOut->findChild<QLabel*>(QStringLiteral("title"))->text(), ProfileScreen::kPosLogOut);
     pressEnter(logOut->confirmButton());
-    QVERIFY(waitUntil([&] {
-      const PosSessionState current = world.session();
-      const auto* required = std::get_if<StaffLoginRequired>(&current);
-      return required && required->hasPendingCart && world.at(QStringLiteral("/pos-staff-login"));
-    }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          const PosSessionState current = world.session();
+          const auto* required = std::get_if<StaffLoginRequired>(&current);
+          return required && required->hasPendingCart && world.at(QStringLiteral("/pos-staff-login"));
+        },
+        std::chrono::seconds(10)));
     QVERIFY(waitUntil([&] { return !world.shown<ProfileScreen>(); }));
     QVERIFY(world.providers().read<PosModeService>().isPosMode());
     QVERIFY(!world.store.entries.contains(QStringLiteral("accessToken")));
@@ -381,10 +399,12 @@ class PosFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(10)));
     QCOMPARE(world.providers().read<PosCartStore>().current(), std::optional<QJsonObject>(cart));
     QVERIFY(world.store.entries.contains(QStringLiteral("pendingCartSnapshot")));  // restoring keeps it stored
-    QVERIFY(waitUntil([&] {
-      const std::optional<UserModel> user = signedInUser(world);
-      return user && user->email == QStringLiteral("waiter@velto.test");
-    }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          const std::optional<UserModel> user = signedInUser(world);
+          return user && user->email == QStringLiteral("waiter@velto.test");
+        },
+        std::chrono::seconds(10)));
 
     // --- The session expires for the waiter: only the staff member is signed out.
     await(world.app->onSessionExpired());
@@ -408,11 +428,13 @@ class PosFlowTest : public QObject {
     type(exit->passwordField()->lineEdit(), kPassword);
     QCOMPARE(exit->errorText(), std::nullopt);
     pressEnter(exit->confirmDialog()->confirmButton());
-    QVERIFY(waitUntil([&] {
-      const std::optional<UserModel> user = signedInUser(world);
-      return world.at(QStringLiteral("/orders")) && !world.providers().read<PosModeService>().isPosMode() && user &&
-             user->email == QStringLiteral("owner@velto.test");
-    }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil(
+        [&] {
+          const std::optional<UserModel> user = signedInUser(world);
+          return world.at(QStringLiteral("/orders")) && !world.providers().read<PosModeService>().isPosMode() && user &&
+                 user->email == QStringLiteral("owner@velto.test");
+        },
+        std::chrono::seconds(15)));
     QCOMPARE(world.store.entries.value(QStringLiteral("isPosModeActive")), QStringLiteral("false"));
     QVERIFY(!world.store.entries.contains(QStringLiteral("posAdminEmail")));
 
@@ -423,9 +445,9 @@ class PosFlowTest : public QObject {
     QVERIFY(!world.store.entries.contains(QStringLiteral("billingDevice_1")));
     bool suspended = false;
     for (const QJsonValue& entry : backend.journal(QStringLiteral("SuspendDevice"), QStringLiteral("billing"))) {
-      suspended = suspended ||
-                  entry.toObject().value(QStringLiteral("variables")).toObject().value(QStringLiteral("deviceId")) ==
-                      deviceId;
+      suspended =
+          suspended ||
+          entry.toObject().value(QStringLiteral("variables")).toObject().value(QStringLiteral("deviceId")) == deviceId;
     }
     QVERIFY(suspended);
   }

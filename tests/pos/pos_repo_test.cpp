@@ -97,7 +97,8 @@ class PosRepoTest : public QObject {
     // Refresh: the server's view with the stored secret; unreachable: the stored record as it is.
     const std::optional<BillingDeviceModel> synced = await(s.devices.syncLocalDevice(1));
     QCOMPARE(synced->secret, registered.secret);
-    m_backend->addFault(QJsonObject{{"endpoint", "billing"}, {"operation", "GetDeviceDetail"}, {"kind", "http502"}, {"always", true}});
+    m_backend->addFault(
+        QJsonObject{{"endpoint", "billing"}, {"operation", "GetDeviceDetail"}, {"kind", "http502"}, {"always", true}});
     QCOMPARE(await(s.devices.syncLocalDevice(1)), synced);
     QCOMPARE(await(s.devices.syncLocalDevice(2)), std::nullopt);  // nothing stored: nothing asked
 
@@ -115,17 +116,21 @@ class PosRepoTest : public QObject {
     bloc.add(devices::FetchDevices{1});
     QVERIFY(waitUntil([&] { return bloc.state() == DevicesState{DevicesSuccess{}}; }));
     bloc.add(devices::RegisterDevice{1, QStringLiteral("Bar"), true});
-    QVERIFY(waitUntil([&] {
-      const auto* ok = std::get_if<DevicesSuccess>(&bloc.state());
-      return ok && ok->devices.size() == 1;
-    }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          const auto* ok = std::get_if<DevicesSuccess>(&bloc.state());
+          return ok && ok->devices.size() == 1;
+        },
+        std::chrono::seconds(10)));
     const BillingDeviceModel device = std::get<DevicesSuccess>(bloc.state()).devices.first();
     QVERIFY(device.isOfflineBillingEnabled);
     bloc.add(devices::SuspendDevice{device.deviceId, 1});
-    QVERIFY(waitUntil([&] {
-      const auto* ok = std::get_if<DevicesSuccess>(&bloc.state());
-      return ok && ok->devices.size() == 1 && ok->devices.first().status == QStringLiteral("SUSPENDED");
-    }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          const auto* ok = std::get_if<DevicesSuccess>(&bloc.state());
+          return ok && ok->devices.size() == 1 && ok->devices.first().status == QStringLiteral("SUSPENDED");
+        },
+        std::chrono::seconds(10)));
     // Activating a suspended device fails with the server's sentence.
     bloc.add(devices::MarkDeviceReady{device.deviceId, *device.secret, 1});
     QVERIFY(waitUntil([&] { return bloc.state() == DevicesState{DevicesError{QStringLiteral("Device is suspended")}}; },
@@ -138,11 +143,14 @@ class PosRepoTest : public QObject {
     DeviceRegistrationBloc bloc(s.devices, s.store.storage());
     using namespace device_registration;
     bloc.add(device_registration::RegisterDevice{QStringLiteral("Till"), false});
-    QVERIFY(waitUntil([&] { return bloc.state() == DeviceRegistrationState{Error{DeviceRegistrationBloc::kBranchMissing}}; }));
+    QVERIFY(waitUntil(
+        [&] { return bloc.state() == DeviceRegistrationState{Error{DeviceRegistrationBloc::kBranchMissing}}; }));
     bloc.add(CheckDeviceReadiness{1});
-    QVERIFY(waitUntil([&] { return std::holds_alternative<RegistrationRequired>(bloc.state()); }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<RegistrationRequired>(bloc.state()); },
+                      std::chrono::seconds(10)));
     bloc.add(device_registration::RegisterDevice{QStringLiteral(" Till "), false});
-    QVERIFY(waitUntil([&] { return std::holds_alternative<ActivationPending>(bloc.state()); }, std::chrono::seconds(10)));
+    QVERIFY(
+        waitUntil([&] { return std::holds_alternative<ActivationPending>(bloc.state()); }, std::chrono::seconds(10)));
     const BillingDeviceModel pending = std::get<ActivationPending>(bloc.state()).device;
     QCOMPARE(pending.deviceName, QStringLiteral(" Till "));  // sent as typed
     QVERIFY(s.store.entries.contains(QStringLiteral("deviceRegisteredAt")));
@@ -152,7 +160,8 @@ class PosRepoTest : public QObject {
     // Another branch without a record on a terminal that registered before.
     s.store.entries.remove(QStringLiteral("billingDevice_1"));
     bloc.add(CheckDeviceReadiness{1});
-    QVERIFY(waitUntil([&] { return std::holds_alternative<ReRegistrationRequired>(bloc.state()); }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<ReRegistrationRequired>(bloc.state()); },
+                      std::chrono::seconds(10)));
   }
 
   // Staff log-in: who is let in, what is stored, and the refusals with their texts.
@@ -164,9 +173,10 @@ class PosRepoTest : public QObject {
     QTest::newRow("cashier of the restaurant") << "cashier@velto.test" << kPassword << std::optional<qint64>(1) << "";
     QTest::newRow("mart-only member") << "martstaff@velto.test" << kPassword << std::optional<qint64>(1)
                                       << PosSessionBloc::kNoBranchPermission;
-    QTest::newRow("no stored branch in POS mode") << "cashier@velto.test" << kPassword << std::optional<qint64>()
-                                                  << PosSessionBloc::kBranchCheckFailed;
-    QTest::newRow("wrong password") << "cashier@velto.test" << "nope" << std::optional<qint64>(1) << "*";
+    QTest::newRow("no stored branch in POS mode")
+        << "cashier@velto.test" << kPassword << std::optional<qint64>() << PosSessionBloc::kBranchCheckFailed;
+    QTest::newRow("wrong password") << "cashier@velto.test"
+                                    << "nope" << std::optional<qint64>(1) << "*";
   }
   void staffLogIn() {
     QFETCH(QString, email);
@@ -214,7 +224,8 @@ class PosRepoTest : public QObject {
   void staleCachedUserIsNotTheStaffMember() {
     Stack s;
     QCOMPARE(cachedEmail(s.store), QStringLiteral("owner@velto.test"));
-    m_backend->addFault(QJsonObject{{"endpoint", "main"}, {"operation", "GetMe"}, {"kind", "http500"}, {"always", true}});
+    m_backend->addFault(
+        QJsonObject{{"endpoint", "main"}, {"operation", "GetMe"}, {"kind", "http500"}, {"always", true}});
     const AuthModel auth = await(s.auth.login(QStringLiteral("cashier@velto.test"), kPassword));
     QVERIFY(auth.accessToken);
     QCOMPARE(auth.user, std::nullopt);
@@ -245,8 +256,11 @@ class PosRepoTest : public QObject {
     QVERIFY(settlesIn<PosSessionActive>(bloc));
     s.cart.setCurrent(QJsonObject{{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("quantity"), 1}}}}});
     bloc.add(LogoutStaff{});
-    QVERIFY(waitUntil([&] { return bloc.state() == PosSessionState{StaffLoginRequired{true, QStringLiteral("o****r@velto.test")}}; },
-                      std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          return bloc.state() == PosSessionState{StaffLoginRequired{true, QStringLiteral("o****r@velto.test")}};
+        },
+        std::chrono::seconds(10)));
     QVERIFY(s.store.entries.contains(QStringLiteral("pendingCartSnapshot")));
 
     QStringList exitFailures;

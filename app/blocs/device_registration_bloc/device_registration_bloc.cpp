@@ -109,7 +109,8 @@ QCoro::Task<> DeviceRegistrationBloc::onMarkReady(device_registration::MarkDevic
   emit(Activating{});
   std::optional<DeviceRegistrationState> next;
   try {
-    const BillingDeviceModel device = co_await m_repo.markDeviceReady(branch, event.device.deviceId, *event.device.secret);
+    const BillingDeviceModel device =
+        co_await m_repo.markDeviceReady(branch, event.device.deviceId, *event.device.secret);
     const QString status = device.status.toLower();
     if (status == QLatin1String("ready") || status == QLatin1String("active")) {
       next = Ready{device};

@@ -50,7 +50,8 @@ const QString BillingDeviceRepo::kRegisterDeviceDocument =
 })");
 
 const QString BillingDeviceRepo::kDevicesDocument = QStringLiteral(R"(query Devices($branchId: Int!) {
-  devices(branchId: $branchId) {)") + kDeviceFields + QStringLiteral(R"(
+  devices(branchId: $branchId) {)") + kDeviceFields +
+                                                    QStringLiteral(R"(
   }
 })");
 
@@ -174,8 +175,7 @@ QCoro::Task<QList<BillingDeviceModel>> BillingDeviceRepo::getDevices(qint64 bran
   co_return devices;
 }
 
-QCoro::Task<BillingDeviceModel> BillingDeviceRepo::markDeviceReady(qint64 branchId, QString deviceId,
-                                                                   QString secret) {
+QCoro::Task<BillingDeviceModel> BillingDeviceRepo::markDeviceReady(qint64 branchId, QString deviceId, QString secret) {
   QJsonObject input;
   input.insert(QStringLiteral("deviceId"), deviceId);
   input.insert(QStringLiteral("secret"), secret);

@@ -11,10 +11,10 @@
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 
-#include <QLineEdit>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -128,21 +128,24 @@ void DeviceGateScreen::render() {
     setView(progressView(QStringLiteral("Activating device...")), QStringLiteral("Activating device..."));
   } else if (const auto* missing = std::get_if<ProfileMissing>(&state)) {
     const QString title = QStringLiteral("Billing Profile Missing");
-    QWidget* view = messageView(
-        title, missing->message.isEmpty() ? DeviceRegistrationBloc::kProfileMissing : missing->message,
-        AppTheme::onSurface);
+    QWidget* view =
+        messageView(title, missing->message.isEmpty() ? DeviceRegistrationBloc::kProfileMissing : missing->message,
+                    AppTheme::onSurface);
     const qint64 branchId = m_branchId;
     AppRouter* router = &m_context.router;
     m_primary = primary(
         QStringLiteral("Set Up Billing Profile"),
-        [router, branchId] { router->push(QStringLiteral("/setup-branch-billing-profile"), static_cast<int>(branchId)); },
+        [router, branchId] {
+          router->push(QStringLiteral("/setup-branch-billing-profile"), static_cast<int>(branchId));
+        },
         view);
     view->layout()->addWidget(m_primary);
     setView(view, title);
   } else if (std::holds_alternative<RegistrationRequired>(state)) {
     const QString title = QStringLiteral("Register Device");
     QWidget* view = messageView(
-        title, QStringLiteral("This device needs to be registered with the billing system before it can be used for POS."),
+        title,
+        QStringLiteral("This device needs to be registered with the billing system before it can be used for POS."),
         AppTheme::onSurface);
     auto* column = static_cast<QVBoxLayout*>(view->layout());
     CustomTextField::Options nameOptions;
@@ -156,8 +159,9 @@ void DeviceGateScreen::render() {
     auto* offline = new QCheckBox(QStringLiteral("Enable Offline Billing"), view);
     offline->setObjectName(QStringLiteral("gate_offline"));
     column->addWidget(offline);
-    column->addWidget(pos_ui::text(QStringLiteral("Allow this device to issue bills even when internet is disconnected."),
-                                   AppTheme::font(12), AppTheme::mutedText, view, true));
+    column->addWidget(
+        pos_ui::text(QStringLiteral("Allow this device to issue bills even when internet is disconnected."),
+                     AppTheme::font(12), AppTheme::mutedText, view, true));
     PrimaryButton* submit = primary(QStringLiteral("Register Device"), {}, view);
     submit->setObjectName(QStringLiteral("gate_register"));
     const auto update = [submit, name, offline, bloc] {
@@ -181,11 +185,12 @@ void DeviceGateScreen::render() {
     name->lineEdit()->setFocus(Qt::OtherFocusReason);
   } else if (std::holds_alternative<ReRegistrationRequired>(state)) {
     const QString title = QStringLiteral("Terminal Credentials Out of Sync");
-    QWidget* view = messageView(title,
-                                QStringLiteral("This terminal was previously registered but its local secure credentials "
-                                               "could not be loaded. Please re-register this device to restore billing "
-                                               "capabilities."),
-                                AppTheme::onSurface);
+    QWidget* view =
+        messageView(title,
+                    QStringLiteral("This terminal was previously registered but its local secure credentials "
+                                   "could not be loaded. Please re-register this device to restore billing "
+                                   "capabilities."),
+                    AppTheme::onSurface);
     m_primary = primary(
         QStringLiteral("Re-register Device"),
         [bloc] {
@@ -210,9 +215,10 @@ void DeviceGateScreen::render() {
     idLine->setObjectName(QStringLiteral("gate_device_id"));
     idLine->setAlignment(Qt::AlignCenter);
     column->addWidget(idLine);
-    QLabel* text = pos_ui::text(QStringLiteral("Your device is registered but pending acknowledgment. Please confirm to "
-                                               "mark it ready for POS use."),
-                                AppTheme::font(14), AppTheme::mutedText, view, true);
+    QLabel* text =
+        pos_ui::text(QStringLiteral("Your device is registered but pending acknowledgment. Please confirm to "
+                                    "mark it ready for POS use."),
+                     AppTheme::font(14), AppTheme::mutedText, view, true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     m_primary = primary(
@@ -235,12 +241,13 @@ void DeviceGateScreen::render() {
     mark->setPixmap(AppIcons::pixmap(AppIcon::CheckCircle, 72, AppTheme::success));
     mark->setAlignment(Qt::AlignCenter);
     column->addWidget(mark);
-    QWidget* message = messageView(
-        title, QStringLiteral("This device is now registered and ready to issue bills for this branch."),
-        AppTheme::onSurface);
+    QWidget* message =
+        messageView(title, QStringLiteral("This device is now registered and ready to issue bills for this branch."),
+                    AppTheme::onSurface);
     column->addWidget(message);
     AppRouter* router = &m_context.router;
-    m_primary = primary(QStringLiteral("Done"), [router] { router->pop(); }, view);
+    m_primary = primary(
+        QStringLiteral("Done"), [router] { router->pop(); }, view);
     m_primary->setObjectName(QStringLiteral("gate_done"));
     column->addWidget(m_primary);
     setView(view, title);

@@ -15,12 +15,12 @@
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
 
-#include <QLineEdit>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -126,17 +126,16 @@ DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWid
     QAction* suspend = menu->addAction(QStringLiteral("Suspend Device"));
     suspend->setData(QStringLiteral("suspend"));
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT actionChosen(action->data().toString()); });
-    connect(menuButton, &QToolButton::clicked, menuButton, [menuButton, menu] {
-      menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
-    });
+    connect(menuButton, &QToolButton::clicked, menuButton,
+            [menuButton, menu] { menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
     m_menu = menuButton;
     first->addWidget(menuButton);
   }
   column->addLayout(first);
 
-  QLabel* details = pos_ui::text(QStringLiteral("Type: ") + device.deviceType + QStringLiteral("    Prefix: ") +
-                                     device.devicePrefix,
-                                 AppTheme::font(13), AppTheme::mutedText, this);
+  QLabel* details =
+      pos_ui::text(QStringLiteral("Type: ") + device.deviceType + QStringLiteral("    Prefix: ") + device.devicePrefix,
+                   AppTheme::font(13), AppTheme::mutedText, this);
   details->setObjectName(QStringLiteral("device_details"));
   column->addWidget(details);
   auto* divider = new QFrame(this);
@@ -180,7 +179,7 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(16, 0, 16, 0);
-  if (m_context.router.canPop()) {
+  {
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("devices_back"));
     back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
@@ -210,7 +209,8 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   m_error->setObjectName(QStringLiteral("devices_error"));
   m_error->setAlignment(Qt::AlignCenter);
   errorColumn->addWidget(m_error);
-  m_retry = primary(QStringLiteral("Retry"), [this] { refresh(); }, m_errorPage, 160);
+  m_retry = primary(
+      QStringLiteral("Retry"), [this] { refresh(); }, m_errorPage, 160);
   errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
   errorColumn->addStretch(1);
   m_stack->addWidget(m_errorPage);

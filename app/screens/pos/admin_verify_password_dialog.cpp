@@ -17,8 +17,8 @@
 #include "widgets/responsive_modal_util.h"
 #include "widgets/shell_icons.h"
 
-#include <QLineEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -20,10 +20,10 @@
 #include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
 
-#include <QLineEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -60,8 +60,8 @@ QWidget* PosStaffLoginScreen::buildForm() {
   auto* bar = new QWidget(page);
   bar->setObjectName(QStringLiteral("pos_top_bar"));
   bar->setFixedHeight(56);
-  bar->setStyleSheet(QStringLiteral("#pos_top_bar { background: white; border-bottom: 1px solid %1; }")
-                         .arg(AppTheme::divider.name()));
+  bar->setStyleSheet(
+      QStringLiteral("#pos_top_bar { background: white; border-bottom: 1px solid %1; }").arg(AppTheme::divider.name()));
   auto* barRow = new QHBoxLayout(bar);
   QLabel* title = pos_ui::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
   title->setObjectName(QStringLiteral("pos_title"));
@@ -96,7 +96,8 @@ QWidget* PosStaffLoginScreen::buildForm() {
   QLabel* heading = pos_ui::text(kHeading, AppTheme::font(24, QFont::Bold), AppTheme::onSurface, body);
   heading->setAlignment(Qt::AlignCenter);
   column->addWidget(heading);
-  m_branchLabel = pos_ui::text(QStringLiteral("Branch: ") + m_branchName, AppTheme::font(15), AppTheme::mutedText, body);
+  m_branchLabel =
+      pos_ui::text(QStringLiteral("Branch: ") + m_branchName, AppTheme::font(15), AppTheme::mutedText, body);
   m_branchLabel->setObjectName(QStringLiteral("pos_branch"));
   m_branchLabel->setAlignment(Qt::AlignCenter);
   column->addWidget(m_branchLabel);
@@ -281,7 +282,8 @@ void PosStaffLoginScreen::showRestoreCartDialog(QJsonObject snapshot) {
   auto* dialog = new AppConfirmDialog(options);
   dialog->setObjectName(QStringLiteral("RestoreCartDialog"));
   if (QPushButton* discard = dialog->cancelButton()) {
-    discard->setStyleSheet(discard->styleSheet() + QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::error.name()));
+    discard->setStyleSheet(discard->styleSheet() +
+                           QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::error.name()));
   }
   ModalSheet::Options sheetOptions;
   sheetOptions.maxWidth = AppConfirmDialog::kMaxWidth;

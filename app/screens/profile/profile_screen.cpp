@@ -25,12 +25,12 @@
 #include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
-#include <QLineEdit>
 #include <QApplication>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -71,7 +71,9 @@ class ProfileTile : public TapArea {
     texts->addWidget(valueLabel);
     row->addLayout(texts, 1);
     auto* trailing = new QLabel(this);
-    trailing->setText(locked ? QStringLiteral("\U0001F512") : QString());
+    trailing->setText(locked ? QStringLiteral("Locked") : QString());
+    trailing->setFont(AppTheme::font(11));
+    AppTheme::setTextColor(trailing, AppTheme::mutedText);
     if (!locked) {
       trailing->setPixmap(ShellIcons::pixmap(ShellIcon::ChevronRight, 18, AppTheme::mutedText));
     }
@@ -103,10 +105,10 @@ QPushButton* redButton(const QString& text, QWidget* parent) {
   button->setCursor(Qt::PointingHandCursor);
   button->setFixedHeight(48);
   button->setFont(AppTheme::font(15, QFont::DemiBold));
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: "
-                                       "10px; } QPushButton:focus { border: 2px solid %2; }")
-                            .arg(AppTheme::withOpacity(AppTheme::error, 0.06).name(QColor::HexArgb),
-                                 AppTheme::error.name()));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: "
+                     "10px; } QPushButton:focus { border: 2px solid %2; }")
+          .arg(AppTheme::withOpacity(AppTheme::error, 0.06).name(QColor::HexArgb), AppTheme::error.name()));
   return button;
 }
 
@@ -319,11 +321,12 @@ void ProfileScreen::renderContent() {
     separator->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
     actionRow->addWidget(separator);
   }
-  QPushButton* upload = textAction(user.imageUrl && !user.imageUrl->isEmpty() ? QStringLiteral("Update Photo")
-                                                                             : QStringLiteral("Upload Photo"),
-                                   AppTheme::primary, actions);
+  QPushButton* upload = textAction(
+      user.imageUrl && !user.imageUrl->isEmpty() ? QStringLiteral("Update Photo") : QStringLiteral("Upload Photo"),
+      AppTheme::primary, actions);
   upload->setObjectName(QStringLiteral("profile_upload_photo"));
-  connect(upload, &QPushButton::clicked, this, [this] { detach(pickPhoto(), QStringLiteral("ProfileScreen.pickPhoto")); });
+  connect(upload, &QPushButton::clicked, this,
+          [this] { detach(pickPhoto(), QStringLiteral("ProfileScreen.pickPhoto")); });
   actionRow->addWidget(upload);
   actionRow->addStretch(1);
   m_contentColumn->addWidget(actions);
@@ -335,7 +338,8 @@ void ProfileScreen::renderContent() {
   connect(name, &QAbstractButton::clicked, this, &ProfileScreen::openEditName);
   m_contentColumn->addWidget(name);
   m_contentColumn->addWidget(divider(body));
-  m_contentColumn->addWidget(new ProfileTile(ShellIcon::Members, QStringLiteral("Email Address"), user.email, true, body));
+  m_contentColumn->addWidget(
+      new ProfileTile(ShellIcon::Members, QStringLiteral("Email Address"), user.email, true, body));
   m_contentColumn->addWidget(section(QStringLiteral("SECURITY"), body));
   auto* password = new ProfileTile(ShellIcon::BranchSettings, QStringLiteral("Password"), kBullets, false, body);
   connect(password, &QAbstractButton::clicked, this, &ProfileScreen::openChangePassword);
@@ -497,7 +501,8 @@ void ProfileScreen::openEditName() {
               CustomSnackbar::show(snackbarHost, message, SnackbarType::error);
             }
           };
-          const bool online = co_await ConnectivityGuard::check(service, QPointer<QObject>(panelField.data()), showError);
+          const bool online =
+              co_await ConnectivityGuard::check(service, QPointer<QObject>(panelField.data()), showError);
           if (!online || !screen || !panelField) {
             co_return;
           }
@@ -530,7 +535,8 @@ void ProfileScreen::openChangePassword() {
     }
     return std::nullopt;
   };
-  FormControl* confirm = form->addControl(QStringLiteral("confirmPassword"), QString(), {Validators::required(), mustMatch});
+  FormControl* confirm =
+      form->addControl(QStringLiteral("confirmPassword"), QString(), {Validators::required(), mustMatch});
   const auto recheck = [newPassword, confirm] {
     if (newPassword->value() != confirm->value()) {
       confirm->markAsTouched();
@@ -550,7 +556,8 @@ void ProfileScreen::openChangePassword() {
   };
   auto* current = field(QStringLiteral("oldPassword"), QStringLiteral("Current Password"),
                         QStringLiteral("Enter your current password"));
-  auto* fresh = field(QStringLiteral("newPassword"), QStringLiteral("New Password"), QStringLiteral("Min. 8 characters"));
+  auto* fresh =
+      field(QStringLiteral("newPassword"), QStringLiteral("New Password"), QStringLiteral("Min. 8 characters"));
   auto* again = field(QStringLiteral("confirmPassword"), QStringLiteral("Confirm New Password"),
                       QStringLiteral("Re-enter new password"));
   QPointer self(this);
@@ -566,8 +573,9 @@ void ProfileScreen::openChangePassword() {
     QPointer<QWidget> panelField(current);
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Change Password");
-    options.message = QStringLiteral("Are you sure you want to change your password? You will need to use your new "
-                                     "password next time you log in.");
+    options.message = QStringLiteral(
+        "Are you sure you want to change your password? You will need to use your new "
+        "password next time you log in.");
     options.confirmText = QStringLiteral("Confirm");
     options.onConfirm = [self, panelField, values] {
       if (!self) {

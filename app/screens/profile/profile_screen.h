@@ -40,6 +40,8 @@ class ProfileScreen : public QWidget {
   // `close` leaves the screen (closes the modal or pops the page).
   ProfileScreen(AppContext& context, std::function<void()> close, QWidget* parent = nullptr);
 
+  QSize sizeHint() const override { return {560, 760}; }
+
   QWidget* logOutButton() const { return m_logOut; }
   QString logOutText() const;
   QWidget* content() const { return m_content; }
