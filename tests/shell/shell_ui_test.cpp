@@ -235,8 +235,8 @@ class ShellUiTest : public QObject {
     PosModeService::instance().togglePosMode(true);
 
     await(app->onSessionExpired());
-    PosSessionBloc& session = app->providers().read<PosSessionBloc>();
-    QVERIFY(waitUntil([&] { return std::holds_alternative<StaffLoginRequired>(session.state()); },
+    PosSessionBloc& posSession = app->providers().read<PosSessionBloc>();
+    QVERIFY(waitUntil([&] { return std::holds_alternative<StaffLoginRequired>(posSession.state()); },
                       std::chrono::seconds(10)));
     QVERIFY(PosModeService::instance().isPosMode());
     QVERIFY(std::holds_alternative<AuthenticationAuthenticated>(auth.state()));
