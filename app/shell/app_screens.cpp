@@ -1,8 +1,13 @@
 #include "shell/app_screens.h"
 
+#include "blocs/devices_bloc/devices_bloc.h"
+#include "core/bloc/providers.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
+#include "screens/devices/device_gate_screen.h"
+#include "screens/devices/devices_screen.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
@@ -11,6 +16,8 @@
 #include "screens/order_details/desktop_order_details_screen.h"
 #include "screens/order_details/order_details_screen.h"
 #include "screens/order_history/order_history_screen.h"
+#include "screens/pos/pos_staff_login_screen.h"
+#include "screens/profile/profile_screen.h"
 #include "screens/welcome/welcome_screen.h"
 #include "shell/responsive_layout.h"
 #include "widgets/responsive_modal_util.h"
@@ -80,6 +87,25 @@ void registerPrintingScreens(AppRouter& router) {
                    [](AppContext& context, const RouteState&) { return std::make_unique<PrintersScreen>(context); });
 }
 
+void registerAccountScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/pos-staff-login"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<PosStaffLoginScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/profile"), [](AppContext& context, const RouteState&) {
+    AppRouter* nav = &context.router;
+    return std::make_unique<ProfileScreen>(context, [nav] { nav->pop(); });
+  });
+  router.setScreen(QStringLiteral("/device-gate"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<DeviceGateScreen>(context, state.argument<int>());
+  });
+  router.setRouteProviders(QStringLiteral("/devices"), [](Providers& scope) {
+    scope.add<DevicesBloc>([](Providers& p) { return std::make_unique<DevicesBloc>(p.read<BillingDeviceRepo>()); });
+  });
+  router.setScreen(QStringLiteral("/devices"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<DevicesScreen>(context, state.argument<int>());
+  });
+}
+
 }  // namespace
 
 // The order dashboard's pages: the history, and the details of one order (the editor for an open
@@ -108,6 +134,7 @@ void registerAppScreens(AppRouter& router) {
   registerBranchScreens(router);
   registerPrintingScreens(router);
   registerOrderScreens(router);
+  registerAccountScreens(router);
 }
 
 }  // namespace velto

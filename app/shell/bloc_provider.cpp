@@ -11,6 +11,8 @@
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
 #include "blocs/order_payment_bloc/order_payment_bloc.h"
+#include "blocs/device_registration_bloc/device_registration_bloc.h"
+#include "blocs/pos_session_bloc/pos_cart_store.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -34,6 +36,7 @@
 #include "repositories/product_repo/product_repo.h"
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
+#include "screens/pos/pos_flows.h"
 
 namespace velto {
 
@@ -67,7 +70,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
         AuthRepo& authRepo = p.read<AuthRepo>();
         StorageService& storage = p.read<StorageService>();
         PosModeService& posMode = p.read<PosModeService>();
-        return std::make_unique<PosSessionBloc>(authRepo, graphql, posMode, storage);
+        PosCartStore* cart = p.contains<PosCartStore>() ? &p.read<PosCartStore>() : nullptr;
+        return std::make_unique<PosSessionBloc>(authRepo, graphql, posMode, storage, cart);
       },
       [](PosSessionBloc& bloc) { bloc.add(CheckSession{}); });
   // The catalogue's state holders (MainApp makes the product, setup and category holders forget
@@ -91,6 +95,11 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<OrderHistoryBloc>([](Providers& p) { return std::make_unique<OrderHistoryBloc>(p.read<OrderRepo>()); });
   providers.add<OrderDetailBloc>([](Providers& p) { return std::make_unique<OrderDetailBloc>(p.read<OrderRepo>()); });
   providers.add<OrderPaymentBloc>([](Providers& p) { return std::make_unique<OrderPaymentBloc>(p.read<OrderRepo>()); });
+  // The device gate's state holder, and the account flows the drawer and the app bar open.
+  providers.add<DeviceRegistrationBloc>([](Providers& p) {
+    return std::make_unique<DeviceRegistrationBloc>(p.read<BillingDeviceRepo>(), p.read<StorageService>());
+  });
+  providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
 }
 
 }  // namespace velto

@@ -214,8 +214,11 @@ QCoro::Task<> MainApp::onSessionExpired() {
   if (std::holds_alternative<AuthenticationUnauthenticated>(auth.state())) {
     return completed();
   }
-  // In POS mode too: the POS session holder has no staff log-out yet, so an expired session signs
-  // the terminal out like any other.
+  // In POS mode only the staff member is signed out; the terminal stays locked for the next one.
+  if (m_providers.read<PosModeService>().isPosMode()) {
+    m_providers.read<PosSessionBloc>().add(LogoutStaff{});
+    return completed();
+  }
   auth.add(UserLoggedOut{});
   return completed();
 }

@@ -1,5 +1,6 @@
 #include "shell/repository_provider.h"
 
+#include "blocs/pos_session_bloc/pos_cart_store.h"
 #include "core/database/app_database.h"
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
@@ -51,6 +52,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.addValue<SyncService>(record.syncService);
   providers.addValue<AppDatabase>(record.database);
   providers.addValue<PosModeService>(record.posModeService);
+  // The cart carried across a change of staff member in POS mode.
+  providers.add<PosCartStore>([&storage](Providers&) { return std::make_unique<StoredPosCartStore>(storage); });
 
   // The catalogue: products, categories, collections and dining tables, each mirrored into the store.
   const CatalogueServices catalogue{graphql, record.database, record.syncService, storage, record.connectivityService};

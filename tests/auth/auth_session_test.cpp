@@ -130,15 +130,27 @@ class AuthSessionTest : public QObject {
   }
 
   // Log-in accepted, but the user cannot be fetched: the cached user (if any) is attached.
+  // When the user fetch fails, the cached user is attached only when it is the answer's own user: a
+  // stale cached user (someone who signed in before on this terminal) never is.
+  void loginWithFailingGetMeUsesCachedUser_data() {
+    QTest::addColumn<qint64>("cachedId");
+    QTest::addColumn<bool>("attached");
+    QTest::newRow("the answer's user") << qint64(1) << true;
+    QTest::newRow("someone else") << qint64(77) << false;
+  }
   void loginWithFailingGetMeUsesCachedUser() {
+    QFETCH(qint64, cachedId);
+    QFETCH(bool, attached);
     Session session;
-    UserModel cached{77, QStringLiteral("Cached"), QStringLiteral("User"), QStringLiteral("c@velto.test"), {}, {}};
+    UserModel cached{cachedId, QStringLiteral("Cached"), QStringLiteral("User"), QStringLiteral("c@velto.test"), {},
+                     {}};
     await(session.services.storage->saveCachedUser(QString::fromUtf8(QJsonDocument(cached.toJson()).toJson())));
     m_backend->addFault({{QStringLiteral("operation"), QStringLiteral("GetMe")},
                          {QStringLiteral("kind"), QStringLiteral("graphqlError")}});
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     QVERIFY(auth.accessToken);
-    QCOMPARE(auth.user, std::optional<UserModel>(cached));
+    QCOMPARE(auth.userId, std::optional<qint64>(1));
+    QCOMPARE(auth.user, attached ? std::optional<UserModel>(cached) : std::nullopt);
   }
 
   // No stored token: 1750 ms of loading, then signed out, and no request at all.

@@ -213,9 +213,9 @@ class ShellUiTest : public QObject {
     savePicture(host, QStringLiteral("start_page.png"));
   }
 
-  // An expired session signs the terminal out in POS mode too (the POS session holder has no staff
-  // log-out; an event it has no handler for would fail this test).
-  void sessionExpiryInPosModeSignsOut() {
+  // In POS mode an expired session signs out only the staff member: the terminal stays in POS mode,
+  // waiting for the next staff log-in.
+  void sessionExpiryInPosModeSignsOutTheStaffMember() {
     FakeClock clock;
     FakeClock::Scope scope(clock);
     ShellWorld world;
@@ -235,7 +235,11 @@ class ShellUiTest : public QObject {
     PosModeService::instance().togglePosMode(true);
 
     await(app->onSessionExpired());
-    QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(auth.state()); }));
+    PosSessionBloc& posSession = app->providers().read<PosSessionBloc>();
+    QVERIFY(waitUntil([&] { return std::holds_alternative<StaffLoginRequired>(posSession.state()); },
+                      std::chrono::seconds(10)));
+    QVERIFY(PosModeService::instance().isPosMode());
+    QVERIFY(std::holds_alternative<AuthenticationAuthenticated>(auth.state()));
     PosModeService::instance().togglePosMode(false);
     // The branch fetch the sign-in started waits 300 ms on the clock: let it end before the world
     // goes away.

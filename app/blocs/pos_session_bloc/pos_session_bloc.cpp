@@ -1,34 +1,101 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 
+#include "blocs/pos_session_bloc/pos_cart_store.h"
+#include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
+#include "core/utils/error_handler.h"
 #include "repositories/auth_repo/auth_repo.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace velto {
+
+const QString PosSessionBloc::kGetBranchesDocument = QStringLiteral(R"(query GetBranches($input: getBranchInput!) {
+  getBranches(input: $input) {
+    id
+    name
+    userId
+    branchTypeId
+    address
+    description
+    phone
+    latitude
+    longitude
+    logo
+    createdAt
+    updatedAt
+  }
+})");
 
 PosSessionBloc::PosSessionBloc(QObject* parent) : Bloc(PosSessionInitial{}, parent) {}
 
 PosSessionBloc::PosSessionBloc(AuthRepo& authRepo, GraphQLService& graphql, PosModeService& posMode,
-                               StorageService& storage, QObject* parent)
+                               StorageService& storage, PosCartStore* cart, QObject* parent)
     : Bloc(PosSessionInitial{}, parent),
       m_authRepo(&authRepo),
       m_graphql(&graphql),
       m_posMode(&posMode),
-      m_storage(&storage) {
+      m_storage(&storage),
+      m_cart(cart) {
   on<CheckSession>(&PosSessionBloc::onCheckSession);
+  on<LoginStaff>(&PosSessionBloc::onLoginStaff);
+  on<LogoutStaff>(&PosSessionBloc::onLogoutStaff);
+  on<ExitPosMode>(&PosSessionBloc::onExitPosMode);
 }
 
 QString PosSessionBloc::maskEmail(const QString& email) {
-  const qsizetype at = email.indexOf(QLatin1Char('@'));
-  if (email.isEmpty()) {
+  const QStringList parts = email.split(QLatin1Char('@'));
+  if (parts.size() != 2) {
     return email;
   }
-  if (at <= 0) {
-    return email.left(1) + QStringLiteral("***");
+  const QString& local = parts[0];
+  if (local.size() <= 1) {
+    return email;
   }
-  return email.left(1) + QStringLiteral("***") + email.mid(at);
+  if (local.size() == 2) {
+    return local.left(1) + QStringLiteral("*@") + parts[1];
+  }
+  return local.left(1) + QStringLiteral("****") + local.right(1) + QLatin1Char('@') + parts[1];
+}
+
+std::optional<QString> PosSessionBloc::maskEmail(const std::optional<QString>& email) {
+  if (!email) {
+    return std::nullopt;
+  }
+  return maskEmail(*email);
+}
+
+QCoro::Task<std::optional<QString>> PosSessionBloc::cachedUserEmail() {
+  const std::optional<QString> cached = co_await m_storage->getCachedUser();
+  if (!cached) {
+    co_return std::nullopt;
+  }
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(cached->toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    co_return std::nullopt;
+  }
+  const QJsonValue email = document.object().value(QStringLiteral("email"));
+  co_return email.isString() ? std::optional<QString>(email.toString()) : std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> PosSessionBloc::adminEmail() {
+  std::optional<QString> email = co_await m_storage->getPosAdminEmail();
+  if (!email) {
+    email = co_await cachedUserEmail();
+  }
+  co_return maskEmail(email);
+}
+
+QCoro::Task<bool> PosSessionBloc::hasPendingCart() {
+  if (!m_cart) {
+    co_return false;
+  }
+  co_return PosCartStore::hasItems(co_await m_cart->pendingSnapshot());
 }
 
 QCoro::Task<> PosSessionBloc::onCheckSession(CheckSession) {
@@ -49,42 +116,288 @@ QCoro::Task<> PosSessionBloc::onCheckSession(CheckSession) {
     if (m_posMode) {
       m_posMode->togglePosMode(true);
     }
-    const std::optional<QString> adminEmail = co_await m_storage->getPosAdminEmail();
+    const std::optional<QString> storedAdmin = co_await m_storage->getPosAdminEmail();
     if (!self) {
       co_return;
     }
-    if (adminEmail && !adminEmail->isEmpty()) {
-      const std::optional<UserModel> user = co_await m_authRepo->getMe();
+    const bool pending = co_await hasPendingCart();
+    if (!self) {
+      co_return;
+    }
+    std::optional<UserModel> user;
+    if (storedAdmin) {
+      user = co_await m_authRepo->getMe();
       if (!self) {
         co_return;
       }
-      if (user) {
-        if (m_posMode) {
-          m_posMode->setStaff(*user);
+    }
+    if (user) {
+      if (m_posMode) {
+        m_posMode->setStaff(*user);
+      }
+      emit(PosSessionActive{*user});
+      co_return;
+    }
+    if (m_posMode) {
+      m_posMode->setStaff(std::nullopt);
+    }
+    const std::optional<QString> admin = co_await adminEmail();
+    if (!self) {
+      co_return;
+    }
+    emit(StaffLoginRequired{pending, admin});
+    co_return;
+  } catch (const std::exception& error) {
+    qCWarning(lcPosSession) << "session check failed:" << ErrorHandler::typeName(error);
+  }
+  if (!self) {
+    co_return;
+  }
+  bool pending = false;
+  std::optional<QString> admin;
+  try {
+    pending = co_await hasPendingCart();
+    if (!self) {
+      co_return;
+    }
+    admin = co_await adminEmail();
+  } catch (const std::exception&) {
+    // What the log-in page shows beside the form; nothing more to tell.
+  }
+  if (self) {
+    emit(StaffLoginRequired{pending, admin});
+  }
+}
+
+QCoro::Task<> PosSessionBloc::refuseStaff(QString reason) {
+  QPointer self(this);
+  co_await m_authRepo->logout();
+  if (!self) {
+    co_return;
+  }
+  bool pending = false;
+  std::optional<QString> admin;
+  try {
+    pending = co_await hasPendingCart();
+    if (!self) {
+      co_return;
+    }
+    admin = co_await adminEmail();
+    if (!self) {
+      co_return;
+    }
+  } catch (const std::exception&) {
+    // The page can be shown without the cart mark and the owner's account.
+  }
+  emit(PosSessionStaffLoginFailed{reason});
+  emit(StaffLoginRequired{pending, admin});
+}
+
+QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
+  QPointer self(this);
+  emit(PosSessionAuthenticating{});
+  std::optional<QString> refusal;
+  try {
+    // The owner who set the terminal in POS mode: their e-mail ends it later.
+    if (!(co_await m_storage->getPosAdminEmail())) {
+      if (!self) {
+        co_return;
+      }
+      const std::optional<QString> cached = co_await m_storage->getCachedUser();
+      if (!self) {
+        co_return;
+      }
+      if (!cached) {
+        emit(PosSessionError{kAdminSessionInvalid});
+        co_return;
+      }
+      const QJsonObject owner = json::parseObject(cached->toUtf8(), QStringLiteral("The cached user"));
+      const QJsonValue email = owner.value(QStringLiteral("email"));
+      if (email.isString()) {
+        co_await m_storage->savePosAdminEmail(email.toString());
+        if (!self) {
+          co_return;
         }
-        emit(PosSessionActive{*user});
+      }
+    }
+    if (!self) {
+      co_return;
+    }
+
+    const AuthModel auth = co_await m_authRepo->login(event.email, event.password);
+    if (!self) {
+      co_return;
+    }
+    if (!auth.accessToken || !auth.user) {
+      refusal = kInvalidCredentials;
+    } else {
+      const UserModel staff = *auth.user;
+      const std::optional<qint64> branchId = co_await m_storage->getSelectedBranch();
+      if (!self) {
+        co_return;
+      }
+      const bool posMode = co_await m_storage->isPosModeActive();
+      if (!self) {
+        co_return;
+      }
+      if (branchId) {
+        std::optional<QJsonObject> data;
+        bool queried = false;
+        try {
+          QJsonObject input;
+          input.insert(QStringLiteral("perPage"), 100);
+          QJsonObject variables;
+          variables.insert(QStringLiteral("input"), input);
+          data = co_await m_graphql->query(kGetBranchesDocument, variables);
+          queried = true;
+        } catch (const std::exception& error) {
+          qCInfo(lcPosSession) << "the staff member's branches could not be read:" << ErrorHandler::typeName(error);
+        }
+        if (!self) {
+          co_return;
+        }
+        if (!queried) {
+          refusal = kBranchCheckFailed;
+        } else {
+          const QJsonArray branches = data ? data->value(QStringLiteral("getBranches")).toArray() : QJsonArray();
+          qCDebug(lcPosSession) << "the staff member belongs to" << branches.size() << "branches";
+          bool member = false;
+          for (const QJsonValue& branch : branches) {
+            const QJsonValue id = branch.toObject().value(QStringLiteral("id"));
+            if (id.isDouble() && static_cast<qint64>(id.toDouble()) == *branchId) {
+              member = true;
+              break;
+            }
+          }
+          if (!member) {
+            refusal = kNoBranchPermission;
+          }
+        }
+      } else if (posMode) {
+        // A terminal in POS mode always works for one branch; without it nobody's membership can
+        // be checked, so nobody is let in.
+        refusal = kBranchCheckFailed;
+      }
+      if (!refusal) {
+        co_await m_storage->setPosModeActive(true);
+        if (!self) {
+          co_return;
+        }
+        if (m_posMode) {
+          m_posMode->togglePosMode(true);
+          m_posMode->setStaff(staff);
+        }
+        emit(PosSessionActive{staff});
         co_return;
       }
     }
-    if (m_posMode) {
-      m_posMode->setStaff(std::nullopt);
-    }
-    const std::optional<QString> cart = co_await m_storage->getCartSnapshot();
-    if (!self) {
-      co_return;
-    }
-    emit(StaffLoginRequired{cart.has_value() && !cart->isEmpty(),
-                            adminEmail ? std::optional<QString>(maskEmail(*adminEmail)) : std::nullopt});
-  } catch (const std::exception& error) {
-    qCWarning(lcPosSession) << "session check failed:" << error.what();
-    if (!self) {
-      co_return;
-    }
-    if (m_posMode) {
-      m_posMode->setStaff(std::nullopt);
-    }
-    emit(StaffLoginRequired{false, std::nullopt});
+  } catch (...) {
+    refusal = ErrorHandler::formatError(std::current_exception(), kLoginFallback);
   }
+  if (!self || !refusal) {
+    co_return;
+  }
+  co_await refuseStaff(*refusal);
+}
+
+QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
+  QPointer self(this);
+  if (m_cart) {
+    try {
+      co_await m_cart->saveCurrentIfAny();
+    } catch (const std::exception& error) {
+      qCWarning(lcPosSession) << "the cart could not be kept for the next staff member:"
+                              << ErrorHandler::typeName(error);
+    }
+    if (!self) {
+      co_return;
+    }
+  }
+  co_await m_authRepo->logout();
+  if (!self) {
+    co_return;
+  }
+  if (m_posMode) {
+    m_posMode->setStaff(std::nullopt);
+  }
+  bool pending = false;
+  std::optional<QString> admin;
+  try {
+    pending = co_await hasPendingCart();
+    if (!self) {
+      co_return;
+    }
+    admin = co_await adminEmail();
+    if (!self) {
+      co_return;
+    }
+  } catch (const std::exception&) {
+    // The page can be shown without the cart mark and the owner's account.
+  }
+  emit(StaffLoginRequired{pending, admin});
+}
+
+QCoro::Task<> PosSessionBloc::onExitPosMode(ExitPosMode event) {
+  QPointer self(this);
+  const PosSessionState before = state();
+  emit(PosSessionExiting{});
+  QString failure;
+  try {
+    std::optional<QString> ownerEmail = co_await m_storage->getPosAdminEmail();
+    if (!self) {
+      co_return;
+    }
+    if (!ownerEmail) {
+      ownerEmail = co_await cachedUserEmail();
+      if (!self) {
+        co_return;
+      }
+      if (!ownerEmail) {
+        // Nobody's password can end the mode: it ends, and the terminal is signed out.
+        co_await m_storage->setPosModeActive(false);
+        if (!self) {
+          co_return;
+        }
+        if (m_posMode) {
+          m_posMode->setStaff(std::nullopt);
+        }
+        co_await m_authRepo->logout();
+        if (!self) {
+          co_return;
+        }
+        emit(PosSessionNoSession{});
+        co_return;
+      }
+    }
+    const AuthModel auth = co_await m_authRepo->login(*ownerEmail, event.adminPassword);
+    if (!self) {
+      co_return;
+    }
+    if (!auth.accessToken) {
+      failure = kInvalidPassword;
+    } else {
+      co_await m_storage->setPosModeActive(false);
+      if (!self) {
+        co_return;
+      }
+      co_await m_storage->clearPosAdminEmail();
+      if (!self) {
+        co_return;
+      }
+      if (m_posMode) {
+        m_posMode->setStaff(std::nullopt);
+      }
+      emit(PosSessionNoSession{});
+      co_return;
+    }
+  } catch (...) {
+    failure = ErrorHandler::formatError(std::current_exception(), kExitFallback);
+  }
+  if (!self) {
+    co_return;
+  }
+  emit(PosSessionExitFailed{failure});
+  emit(before);
 }
 
 }  // namespace velto

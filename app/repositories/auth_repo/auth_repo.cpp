@@ -63,8 +63,12 @@ QCoro::Task<AuthModel> AuthRepo::login(QString email, QString password) {
   co_await m_graphql.setToken(auth.accessToken, auth.refreshToken);
   std::exception_ptr failure;
   try {
-    const std::optional<UserModel> user = co_await getMe();
-    if (user) {
+    bool fromServer = false;
+    const std::optional<UserModel> user = co_await fetchMe(&fromServer);
+    // Only the user the server names for these tokens is attached: a cached user read because the
+    // server could not be asked is someone else's record (the owner's, at a staff log-in) unless
+    // it is the answer's own user.
+    if (user && (fromServer || (auth.userId && *auth.userId == user->id))) {
       auth = auth.copyWithUser(user);
     }
     co_return auth;
@@ -77,7 +81,9 @@ QCoro::Task<AuthModel> AuthRepo::login(QString email, QString password) {
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::optional<UserModel>> AuthRepo::getMe() {
+QCoro::Task<std::optional<UserModel>> AuthRepo::getMe() { co_return co_await fetchMe(nullptr); }
+
+QCoro::Task<std::optional<UserModel>> AuthRepo::fetchMe(bool* fromServer) {
   QString failure;
   try {
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetMeDocument);
@@ -88,6 +94,9 @@ QCoro::Task<std::optional<UserModel>> AuthRepo::getMe() {
     UserModel user = UserModel::fromJson(me.toObject());
     co_await m_storage.saveUserId(user.id);
     co_await m_storage.saveCachedUser(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+    if (fromServer) {
+      *fromServer = true;
+    }
     co_return user;
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());

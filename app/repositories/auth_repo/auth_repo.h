@@ -26,7 +26,8 @@ class AuthRepo {
   AuthRepo(GraphQLService& graphql, StorageService& storage) : m_graphql(graphql), m_storage(storage) {}
   virtual ~AuthRepo() = default;
 
-  // Signs in; with an access token in the answer, stores the session and attaches the user.
+  // Signs in; with an access token in the answer, stores the session and attaches the user the
+  // server names for it (a cached user only when its id is the answer's user id).
   virtual QCoro::Task<AuthModel> login(QString email, QString password);
   // The server's user (remembered as the cached user), the cached user when the server cannot be
   // asked, or none. Fails only when the cached user text is unreadable.
@@ -36,6 +37,9 @@ class AuthRepo {
   virtual QCoro::Task<std::optional<QString>> getAccessToken();
 
  protected:
+  // getMe(), telling whether the user came from the server (not from the cache).
+  QCoro::Task<std::optional<UserModel>> fetchMe(bool* fromServer);
+
   GraphQLService& m_graphql;
   StorageService& m_storage;
 };

@@ -183,6 +183,10 @@ export function seed(store, { kind, demoHash }) {
     [1, 'owner@velto.test', 'Demo', 'Owner', '9800000001'],
     [2, 'manager@velto.test', 'Demo', 'Manager', '9800000002'],
     [3, 'staff@velto.test', 'Demo', 'Staff', null],
+    // Counter staff for POS mode: two of the restaurant, one who works only at the mart.
+    [4, 'cashier@velto.test', 'Demo', 'Cashier', '9800000004'],
+    [5, 'waiter@velto.test', 'Demo', 'Waiter', null],
+    [6, 'martstaff@velto.test', 'Demo', 'Mart Staff', null],
   ];
   for (const [id, email, firstName, lastName, phoneNumber] of people) {
     users.insert({ id, email, firstName, lastName, phoneNumber, imageUrl: null, passwordHash: demoHash, emailVerified: true, createdAt: at, updatedAt: at });

@@ -98,4 +98,7 @@ export function seed(store, { kind }) {
   members.insert({ id: 2, branchId: 2, userId: 1, role: 'Owner', status: 'active', createdAt: at });
   members.insert({ id: 3, branchId: 1, userId: 2, role: 'Manager', status: 'active', createdAt: at });
   members.insert({ id: 4, branchId: 1, userId: 3, role: 'Staff', status: 'active', createdAt: at });
+  members.insert({ id: 5, branchId: 1, userId: 4, role: 'Staff', status: 'active', createdAt: at });
+  members.insert({ id: 6, branchId: 1, userId: 5, role: 'Staff', status: 'active', createdAt: at });
+  members.insert({ id: 7, branchId: 2, userId: 6, role: 'Staff', status: 'active', createdAt: at });
 }

@@ -1,0 +1,455 @@
+#include "screens/devices/devices_screen.h"
+
+#include "blocs/devices_bloc/devices_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "screens/pos/pos_ui.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_badge.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QColor badgeColorFor(const QString& lowered, QColor* text) {
+  if (lowered == QLatin1String("ready") || lowered == QLatin1String("active")) {
+    *text = AppTheme::success;
+    return AppTheme::success;
+  }
+  if (lowered.contains(QLatin1String("pending"))) {
+    *text = QColor(0xB2, 0x6A, 0x00);
+    return AppTheme::warning;
+  }
+  if (lowered == QLatin1String("suspended") || lowered == QLatin1String("inactive")) {
+    *text = AppTheme::error;
+    return AppTheme::error;
+  }
+  *text = AppTheme::mutedText;
+  return AppTheme::disabledFill;
+}
+
+QWidget* infoColumn(const QString& caption, const QString& value, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  column->addWidget(pos_ui::text(caption, AppTheme::font(12), AppTheme::mutedText, box));
+  QLabel* valueLabel = pos_ui::text(value, AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, box);
+  valueLabel->setObjectName(QStringLiteral("value:") + caption);
+  column->addWidget(valueLabel);
+  return box;
+}
+
+PrimaryButton* primary(const QString& label, std::function<void()> onPressed, QWidget* parent,
+                       std::optional<int> width = 220) {
+  PrimaryButton::Options options;
+  options.onPressed = std::move(onPressed);
+  options.width = width;
+  return new PrimaryButton(label, options, parent);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// DeviceCard
+
+QString DeviceCard::lastSyncedText(const std::optional<QString>& lastSyncAt) {
+  if (!lastSyncAt || lastSyncAt->isEmpty()) {
+    return QStringLiteral("Never");
+  }
+  const QDateTime time = QDateTime::fromString(*lastSyncAt, Qt::ISODateWithMs);
+  if (!time.isValid()) {
+    return *lastSyncAt;  // shown as the server sent it
+  }
+  return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWidget(parent), m_device(device) {
+  setObjectName(QStringLiteral("DeviceCard"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#DeviceCard { background: white; border: 1px solid %1; border-radius: 12px; }")
+                    .arg(AppTheme::divider.name()));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 14, 12, 14);
+  column->setSpacing(8);
+  const QString lowered = device.status.toLower();
+
+  auto* first = new QHBoxLayout();
+  QLabel* name = pos_ui::text(device.deviceName, AppTheme::font(16, QFont::Bold), AppTheme::onSurface, this);
+  name->setObjectName(QStringLiteral("device_name"));
+  first->addWidget(name, 1);
+  QColor textColor;
+  m_badgeColor = badgeColorFor(lowered, &textColor);
+  AppBadge::Options badgeOptions;
+  badgeOptions.upperCase = true;
+  badgeOptions.backgroundColor = AppTheme::withOpacity(m_badgeColor, m_badgeColor == AppTheme::disabledFill ? 1 : 0.15);
+  badgeOptions.textColor = textColor;
+  auto* badge = new AppBadge(device.status, badgeOptions, this);
+  badge->setObjectName(QStringLiteral("device_status"));
+  first->addWidget(badge);
+  if (lowered != QLatin1String("suspended") && lowered != QLatin1String("inactive")) {
+    auto* menuButton = new QToolButton(this);
+    menuButton->setObjectName(QStringLiteral("device_menu"));
+    menuButton->setText(QStringLiteral("\u22EE"));
+    menuButton->setFont(AppTheme::font(18, QFont::Bold));
+    menuButton->setAutoRaise(true);
+    menuButton->setFocusPolicy(Qt::StrongFocus);
+    menuButton->setAccessibleName(QStringLiteral("Device actions"));
+    menuButton->setCursor(Qt::PointingHandCursor);
+    auto* menu = new QMenu(menuButton);
+    if (lowered.contains(QLatin1String("pending")) || lowered == QLatin1String("ready")) {
+      QAction* action = menu->addAction(QStringLiteral("Make Active"));
+      action->setData(QStringLiteral("mark_ready"));
+    }
+    QAction* suspend = menu->addAction(QStringLiteral("Suspend Device"));
+    suspend->setData(QStringLiteral("suspend"));
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT actionChosen(action->data().toString()); });
+    connect(menuButton, &QToolButton::clicked, menuButton,
+            [menuButton, menu] { menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+    m_menu = menuButton;
+    first->addWidget(menuButton);
+  }
+  column->addLayout(first);
+
+  QLabel* details =
+      pos_ui::text(QStringLiteral("Type: ") + device.deviceType + QStringLiteral("    Prefix: ") + device.devicePrefix,
+                   AppTheme::font(13), AppTheme::mutedText, this);
+  details->setObjectName(QStringLiteral("device_details"));
+  column->addWidget(details);
+  auto* divider = new QFrame(this);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  column->addWidget(divider);
+  auto* info = new QHBoxLayout();
+  info->addWidget(infoColumn(QStringLiteral("Last Synced"), lastSyncedText(device.lastSyncAt), this), 1);
+  info->addWidget(infoColumn(QStringLiteral("Last Serial"), QString::number(device.lastSerialSynced), this), 1);
+  column->addLayout(info);
+  setAccessibleName(device.deviceName + QStringLiteral(", ") + device.status.toUpper());
+}
+
+QStringList DeviceCard::actions() const {
+  QStringList list;
+  if (!m_menu) {
+    return list;
+  }
+  if (auto* menu = m_menu->findChild<QMenu*>()) {
+    for (const QAction* action : menu->actions()) {
+      list << action->data().toString();
+    }
+  }
+  return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DevicesScreen
+
+DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* parent)
+    : QWidget(parent), m_context(context), m_branchId(branchId) {
+  setObjectName(QStringLiteral("DevicesScreen"));
+  pos_ui::paintWhite(this);
+  m_bloc = &m_context.providers.read<DevicesBloc>();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("devices_bar"));
+  bar->setFixedHeight(56);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(16, 0, 16, 0);
+  {
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("devices_back"));
+    back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
+    back->setAutoRaise(true);
+    back->setFocusPolicy(Qt::StrongFocus);
+    back->setAccessibleName(QStringLiteral("Back"));
+    connect(back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
+    barRow->addWidget(back);
+  }
+  barRow->addWidget(pos_ui::text(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar), 1);
+  auto* refreshButton = new QPushButton(QStringLiteral("Refresh"), bar);
+  refreshButton->setObjectName(QStringLiteral("devices_refresh"));
+  refreshButton->setCursor(Qt::PointingHandCursor);
+  connect(refreshButton, &QPushButton::clicked, this, &DevicesScreen::refresh);
+  barRow->addWidget(refreshButton);
+  layout->addWidget(bar);
+
+  m_stack = new QStackedWidget(this);
+  layout->addWidget(m_stack, 1);
+  m_spinner = pos_ui::spinnerPage(m_stack);
+  m_stack->addWidget(m_spinner);
+
+  m_errorPage = new QWidget(m_stack);
+  auto* errorColumn = new QVBoxLayout(m_errorPage);
+  errorColumn->addStretch(1);
+  m_error = pos_ui::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
+  m_error->setObjectName(QStringLiteral("devices_error"));
+  m_error->setAlignment(Qt::AlignCenter);
+  errorColumn->addWidget(m_error);
+  m_retry = primary(
+      QStringLiteral("Retry"), [this] { refresh(); }, m_errorPage, 160);
+  errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+  errorColumn->addStretch(1);
+  m_stack->addWidget(m_errorPage);
+
+  m_emptyPage = new QWidget(m_stack);
+  auto* emptyColumn = new QVBoxLayout(m_emptyPage);
+  emptyColumn->addStretch(1);
+  QLabel* empty = pos_ui::text(kEmpty, AppTheme::font(16), AppTheme::mutedText, m_emptyPage);
+  empty->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(empty);
+  emptyColumn->addSpacing(12);
+  m_registerThis = primary(
+      QStringLiteral("Register This Device"),
+      [this] { detach(registerThisDevice(), QStringLiteral("DevicesScreen.registerThisDevice")); }, m_emptyPage);
+  m_registerThis->setObjectName(QStringLiteral("devices_register_this"));
+  emptyColumn->addWidget(m_registerThis, 0, Qt::AlignHCenter);
+  emptyColumn->addStretch(1);
+  m_stack->addWidget(m_emptyPage);
+
+  m_listPage = new QScrollArea(m_stack);
+  auto* scroll = static_cast<QScrollArea*>(m_listPage);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* listHolder = new QWidget(scroll);
+  pos_ui::paintWhite(listHolder);
+  m_listColumn = new QVBoxLayout(listHolder);
+  m_listColumn->setContentsMargins(24, 16, 24, 16);
+  m_listColumn->setSpacing(12);
+  scroll->setWidget(listHolder);
+  m_stack->addWidget(m_listPage);
+
+  // The floating add button (only with no device).
+  PrimaryButton::Options addOptions;
+  addOptions.onPressed = [this] { openRegistrationDialog(); };
+  addOptions.width = 56;
+  addOptions.height = 56;
+  auto* add = new PrimaryButton(QStringLiteral("+"), addOptions, this);
+  add->setObjectName(QStringLiteral("devices_add"));
+  add->setAccessibleName(QStringLiteral("Register New Device"));
+  add->setFont(AppTheme::font(24, QFont::Bold));
+  m_add = add;
+
+  auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+  connect(shortcut, &QShortcut::activated, this, &DevicesScreen::refresh);
+
+  connect(m_bloc, &BlocBase::stateChanged, this, &DevicesScreen::render);
+  render();
+  refresh();
+}
+
+QList<DeviceCard*> DevicesScreen::cards() const { return m_listPage->findChildren<DeviceCard*>(); }
+
+void DevicesScreen::refresh() {
+  if (m_bloc) {
+    m_bloc->add(devices::FetchDevices{m_branchId});
+  }
+}
+
+void DevicesScreen::render() {
+  if (!m_bloc) {
+    return;
+  }
+  const DevicesState state = m_bloc->state();
+  bool showAdd = false;
+  if (const auto* error = std::get_if<DevicesError>(&state)) {
+    m_error->setText(error->message);
+    m_stack->setCurrentWidget(m_errorPage);
+  } else if (const auto* success = std::get_if<DevicesSuccess>(&state)) {
+    if (success->devices.isEmpty()) {
+      m_stack->setCurrentWidget(m_emptyPage);
+      showAdd = true;
+    } else {
+      for (DeviceCard* card : cards()) {
+        card->deleteLater();
+        card->hide();
+      }
+      while (QLayoutItem* item = m_listColumn->takeAt(0)) {
+        delete item;
+      }
+      for (const BillingDeviceModel& device : success->devices) {
+        auto* card = new DeviceCard(device, m_listPage->findChild<QWidget*>());
+        const QString deviceId = device.deviceId;
+        connect(card, &DeviceCard::actionChosen, this, [this, deviceId](const QString& action) {
+          if (action == QLatin1String("mark_ready")) {
+            makeActive(deviceId);
+          } else if (action == QLatin1String("suspend")) {
+            suspend(deviceId);
+          }
+        });
+        m_listColumn->addWidget(card);
+      }
+      m_listColumn->addStretch(1);
+      m_stack->setCurrentWidget(m_listPage);
+    }
+  } else {
+    m_stack->setCurrentWidget(m_spinner);
+  }
+  m_add->setVisible(showAdd);
+  placeAddButton();
+}
+
+void DevicesScreen::placeAddButton() {
+  m_add->adjustSize();
+  m_add->move(width() - m_add->width() - 24, height() - m_add->height() - 24);
+  m_add->raise();
+}
+
+void DevicesScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAddButton();
+}
+
+void DevicesScreen::makeActive(const QString& deviceId) {
+  detach(makeActiveFlow(deviceId), QStringLiteral("DevicesScreen.makeActive"));
+}
+
+QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
+  QPointer self(this);
+  std::optional<BillingDeviceModel> stored;
+  try {
+    stored = co_await m_context.providers.read<BillingDeviceRepo>().getLocalDevice(m_branchId);
+  } catch (const std::exception&) {
+    stored.reset();
+  }
+  if (!self || !m_bloc) {
+    co_return;
+  }
+  if (stored && stored->deviceId == deviceId && stored->secret && !stored->secret->isEmpty()) {
+    m_bloc->add(devices::MarkDeviceReady{deviceId, *stored->secret, m_branchId});
+    co_return;
+  }
+  auto* controller = new TextEditingController();
+  CustomTextField::Options fieldOptions;
+  fieldOptions.label = QStringLiteral("Device Secret");
+  fieldOptions.isPassword = true;
+  fieldOptions.controller = controller;
+  auto* field = new CustomTextField(fieldOptions);
+  field->setObjectName(QStringLiteral("device_secret"));
+  controller->setParent(field);
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Make Device Active");
+  options.message = QStringLiteral("Enter the device secret to activate this device.");
+  options.content = field;
+  options.confirmText = QStringLiteral("Make Active");
+  QPointer<QWidget> fieldGuard(field);
+  options.onConfirm = [self, fieldGuard, deviceId] {
+    if (!fieldGuard || !self) {
+      return;
+    }
+    const QString secret = static_cast<CustomTextField*>(fieldGuard.data())->text().trimmed();
+    if (secret.isEmpty()) {
+      return;  // nothing to send: the dialog stays
+    }
+    if (ModalSheet* sheet = ModalSheet::of(fieldGuard)) {
+      sheet->pop(true);
+    }
+    if (self->m_bloc) {
+      self->m_bloc->add(devices::MarkDeviceReady{deviceId, secret, self->m_branchId});
+    }
+  };
+  AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
+  dialog->setObjectName(QStringLiteral("MakeDeviceActiveDialog"));
+  field->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void DevicesScreen::suspend(const QString& deviceId) {
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Suspend Device");
+  options.message = QStringLiteral(
+      "Are you sure you want to suspend this device? It will not be able to issue bills until activated again.");
+  options.confirmText = QStringLiteral("Suspend");
+  options.confirmColor = AppTheme::error;
+  QPointer self(this);
+  options.onConfirm = [self, deviceId] {
+    if (!self) {
+      return;
+    }
+    if (auto* dialog = self->window()->findChild<AppConfirmDialog*>(QStringLiteral("SuspendDeviceDialog"))) {
+      if (ModalSheet* sheet = ModalSheet::of(dialog)) {
+        sheet->pop(true);
+      }
+    }
+    if (self->m_bloc) {
+      self->m_bloc->add(devices::SuspendDevice{deviceId, self->m_branchId});
+    }
+  };
+  AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
+  dialog->setObjectName(QStringLiteral("SuspendDeviceDialog"));
+}
+
+void DevicesScreen::openRegistrationDialog() {
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* controller = new TextEditingController(QString(), content);
+  CustomTextField::Options fieldOptions;
+  fieldOptions.label = QStringLiteral("Device Name");
+  fieldOptions.hint = QStringLiteral("e.g. Main Counter");
+  fieldOptions.controller = controller;
+  auto* field = new CustomTextField(fieldOptions, content);
+  field->setObjectName(QStringLiteral("register_device_name"));
+  column->addWidget(field);
+  auto* offline = new QCheckBox(QStringLiteral("Enable Offline Billing"), content);
+  offline->setObjectName(QStringLiteral("register_offline"));
+  column->addWidget(offline);
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Register New Device");
+  options.message = QStringLiteral("Enter the name for this new device.");
+  options.content = content;
+  options.confirmText = QStringLiteral("Register");
+  QPointer self(this);
+  QPointer<QWidget> guard(content);
+  options.onConfirm = [self, guard, field, offline] {
+    if (!self || !guard) {
+      return;
+    }
+    const QString name = field->text().trimmed();
+    if (name.isEmpty()) {
+      return;
+    }
+    const bool offlineEnabled = offline->isChecked();
+    if (ModalSheet* sheet = ModalSheet::of(guard)) {
+      sheet->pop(true);
+    }
+    if (self->m_bloc) {
+      self->m_bloc->add(devices::RegisterDevice{self->m_branchId, name, offlineEnabled});
+    }
+  };
+  AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
+  dialog->setObjectName(QStringLiteral("RegisterDeviceDialog"));
+  field->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> DevicesScreen::registerThisDevice() {
+  QPointer self(this);
+  co_await m_context.router.pushForResult(QStringLiteral("/device-gate"), static_cast<int>(m_branchId));
+  if (self) {
+    refresh();
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "blocs/devices_bloc/devices_bloc.h"
+#include "models/billing_device_model/billing_device_model.h"
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class DevicesBloc;
+class PrimaryButton;
+
+// One device of the devices page: name, status badge, actions, type and prefix, last sync and
+// serial.
+class DeviceCard : public QWidget {
+  Q_OBJECT
+ public:
+  DeviceCard(const BillingDeviceModel& device, QWidget* parent = nullptr);
+
+  const BillingDeviceModel& device() const { return m_device; }
+  // The actions the card offers ("mark_ready", "suspend"), in order; empty without a menu.
+  QStringList actions() const;
+  QWidget* menuButton() const { return m_menu; }
+  QColor badgeColor() const { return m_badgeColor; }
+
+  // "yyyy-MM-dd HH:mm" in the zone the timestamp carries, "Never" when absent or empty.
+  static QString lastSyncedText(const std::optional<QString>& lastSyncAt);
+
+ Q_SIGNALS:
+  void actionChosen(const QString& action);
+
+ private:
+  BillingDeviceModel m_device;
+  QWidget* m_menu = nullptr;
+  QColor m_badgeColor;
+};
+
+// "/devices": this terminal's billing device of a branch as the server knows it; register, make
+// active, suspend.
+class DevicesScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Branch Devices");
+  static inline const QString kEmpty = QStringLiteral("No registered devices found");
+
+  DevicesScreen(AppContext& context, qint64 branchId, QWidget* parent = nullptr);
+
+  DevicesBloc& bloc() const { return *m_bloc; }
+  QList<DeviceCard*> cards() const;
+  QWidget* addButton() const { return m_add; }
+  PrimaryButton* registerThisButton() const { return m_registerThis; }
+  PrimaryButton* retryButton() const { return m_retry; }
+  QLabel* errorLabel() const { return m_error; }
+
+  void makeActive(const QString& deviceId);
+  void suspend(const QString& deviceId);
+  void openRegistrationDialog();
+  void refresh();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void render();
+  void placeAddButton();
+  QCoro::Task<> makeActiveFlow(QString deviceId);
+  QCoro::Task<> registerThisDevice();
+
+  AppContext& m_context;
+  qint64 m_branchId;
+  QPointer<DevicesBloc> m_bloc;
+  QStackedWidget* m_stack = nullptr;
+  QWidget* m_spinner = nullptr;
+  QWidget* m_errorPage = nullptr;
+  QLabel* m_error = nullptr;
+  PrimaryButton* m_retry = nullptr;
+  QWidget* m_emptyPage = nullptr;
+  PrimaryButton* m_registerThis = nullptr;
+  QWidget* m_listPage = nullptr;
+  QVBoxLayout* m_listColumn = nullptr;
+  QWidget* m_add = nullptr;
+};
+
+}  // namespace velto

@@ -1,0 +1,140 @@
+#include "screens/pos/admin_exit_pos_dialog.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "screens/pos/pos_ui.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace velto {
+
+AdminExitPOSDialog::AdminExitPOSDialog(AppContext& context, std::function<void()> onExited, QWidget* parent)
+    : QWidget(parent), m_context(context), m_onExited(std::move(onExited)) {
+  setObjectName(QStringLiteral("AdminExitPOSDialog"));
+  m_session = &m_context.providers.read<PosSessionBloc>();
+
+  auto* form = new QWidget();
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  QLabel* prompt = pos_ui::text(kPrompt, AppTheme::font(14), AppTheme::onSurface, form, true);
+  column->addWidget(prompt);
+  m_account = pos_ui::text(QString(), AppTheme::font(13, QFont::DemiBold), AppTheme::mutedText, form, true);
+  m_account->setObjectName(QStringLiteral("exit_account"));
+  column->addWidget(m_account);
+  m_controller = new TextEditingController(QString(), this);
+  CustomTextField::Options options;
+  options.label = QStringLiteral("Admin Password");
+  options.hint = QStringLiteral("Enter your password");
+  options.isPassword = true;
+  options.controller = m_controller;
+  options.validator = pos_ui::requirePassword;
+  options.onChanged = [this](const QString&) {
+    if (m_error) {
+      setError(std::nullopt);
+    }
+  };
+  m_password = new CustomTextField(options, form);
+  m_password->setObjectName(QStringLiteral("exit_password"));
+  connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &AdminExitPOSDialog::submit);
+  column->addWidget(m_password);
+  m_errorLabel = pos_ui::text(QString(), AppTheme::font(12), AppTheme::error, form, true);
+  m_errorLabel->setObjectName(QStringLiteral("exit_error"));
+  m_errorLabel->hide();
+  column->addWidget(m_errorLabel);
+
+  AppConfirmDialog::Options dialogOptions;
+  dialogOptions.title = kTitle;
+  dialogOptions.icon = AppIcon::ChevronLeft;
+  dialogOptions.content = form;
+  dialogOptions.confirmText = kConfirm;
+  dialogOptions.cancelText = QStringLiteral("Cancel");
+  dialogOptions.confirmColor = AppTheme::error;
+  dialogOptions.onConfirm = [this] { submit(); };
+  dialogOptions.onCancel = [this] {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop();
+    }
+  };
+  m_dialog = new AppConfirmDialog(dialogOptions, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_dialog);
+
+  connect(m_session, &BlocBase::stateChanged, this, &AdminExitPOSDialog::onSessionState);
+  onSessionState();
+}
+
+AdminExitPOSDialog* AdminExitPOSDialog::open(AppContext& context, QWidget* from, std::function<void()> onExited) {
+  auto* dialog = new AdminExitPOSDialog(context, std::move(onExited));
+  ModalSheet::Options sheetOptions;
+  sheetOptions.maxWidth = AppConfirmDialog::kMaxWidth;
+  sheetOptions.shape = ModalShape::rounded(AppTheme::dialogRadius);
+  ResponsiveModalUtil::open(from, dialog, sheetOptions, /*useRootNavigator=*/true);
+  dialog->m_password->lineEdit()->setFocus(Qt::OtherFocusReason);
+  return dialog;
+}
+
+void AdminExitPOSDialog::setError(std::optional<QString> error) {
+  m_error = std::move(error);
+  m_errorLabel->setText(m_error.value_or(QString()));
+  m_errorLabel->setVisible(m_error.has_value());
+  if (m_error) {
+    m_errorLabel->setAccessibleName(*m_error);
+    a11y::announce(m_errorLabel);
+  }
+  if (ModalSheet* sheet = ModalSheet::of(this)) {
+    sheet->relayout();
+  }
+}
+
+void AdminExitPOSDialog::submit() {
+  if (!m_session || std::holds_alternative<PosSessionExiting>(m_session->state())) {
+    return;
+  }
+  if (!m_password->validate()) {
+    return;
+  }
+  m_session->add(ExitPosMode{m_password->text()});
+}
+
+void AdminExitPOSDialog::onSessionState() {
+  if (!m_session || m_exited) {
+    return;
+  }
+  const PosSessionState state = m_session->state();
+  const bool exiting = std::holds_alternative<PosSessionExiting>(state);
+  m_dialog->setLoading(exiting);
+  m_password->setEnabled(!exiting);
+  if (const auto* required = std::get_if<StaffLoginRequired>(&state); required && required->adminEmail) {
+    m_account->setText(QStringLiteral("Account: ") + *required->adminEmail);
+    m_account->show();
+  } else if (!std::holds_alternative<PosSessionExitFailed>(state) && !exiting) {
+    m_account->hide();
+  }
+  if (const auto* failed = std::get_if<PosSessionExitFailed>(&state)) {
+    setError(failed->error);
+  } else if (std::holds_alternative<PosSessionNoSession>(state)) {
+    m_exited = true;
+    AppContext& context = m_context;
+    if (m_onExited) {
+      m_onExited();
+    }
+    // The owner works again: the branches and the profile are read afresh, the dashboard opens.
+    context.providers.read<BranchBloc>().add(FetchBranches{});
+    context.providers.read<ProfileBloc>().add(FetchProfile{});
+    context.router.go(QStringLiteral("/orders"));
+  }
+}
+
+}  // namespace velto

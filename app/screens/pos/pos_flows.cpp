@@ -1,0 +1,256 @@
+#include "screens/pos/pos_flows.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
+#include "core/router/app_context.h"
+#include "core/services/pos_mode_service.h"
+#include "core/services/storage_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
+#include "models/billing_device_model/billing_device_model.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "screens/pos/admin_verify_password_dialog.h"
+#include "screens/profile/profile_screen.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+bool isNetworkFailure(const QString& text) {
+  return text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup"));
+}
+
+ModalSheet* openProgress(QWidget* from) {
+  auto* content = new QWidget();
+  content->setObjectName(QStringLiteral("PosModeProgress"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(32, 32, 32, 32);
+  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, content), 0, Qt::AlignCenter);
+  ModalSheet::Options options;
+  options.maxWidth = 120;
+  options.shape = ModalShape::rounded(AppTheme::dialogRadius);
+  options.barrierDismissible = false;
+  return ResponsiveModalUtil::open(from, content, options, /*useRootNavigator=*/true);
+}
+
+std::optional<qint64> currentBranchId(AppContext& context) {
+  if (!context.providers.contains<BranchBloc>()) {
+    return std::nullopt;
+  }
+  if (const auto* loaded = std::get_if<BranchLoaded>(&context.providers.read<BranchBloc>().state());
+      loaded && loaded->selectedBranch) {
+    return loaded->selectedBranch->id;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PosFlows::PosFlows(QObject* parent) : ShellFlows(parent), m_profileCheck(&PosFlows::profileThroughDeviceRepo) {}
+
+QCoro::Task<bool> PosFlows::profileThroughDeviceRepo(AppContext& context, qint64 branchId) {
+  std::exception_ptr failure;
+  try {
+    const std::optional<QJsonObject> profile =
+        co_await context.providers.read<BillingDeviceRepo>().getBranchBillingProfile(branchId);
+    co_return profile.has_value();
+  } catch (const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what()).toLower();
+    if (text.contains(QLatin1String("not found")) || text.contains(QLatin1String("no branchbillingprofile"))) {
+      co_return false;
+    }
+    failure = std::current_exception();
+  }
+  std::rethrow_exception(failure);
+}
+
+void PosFlows::enablePosMode(AppContext& context, QWidget* from) {
+  const std::optional<qint64> branchId = currentBranchId(context);
+  if (!branchId) {
+    return;  // no current branch: nothing to switch on for
+  }
+  detach(runEnablePosMode(&context, QPointer<QWidget>(from), *branchId), QStringLiteral("PosFlows.enablePosMode"));
+}
+
+void PosFlows::showBillingProfileRequired(AppContext& context, QWidget* from, qint64 branchId) {
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Billing Profile Required");
+  options.message = QStringLiteral("You must set up your branch billing profile before enabling POS mode.");
+  options.confirmText = QStringLiteral("Set Up Now");
+  AppRouter* router = &context.router;
+  auto holder = std::make_shared<QPointer<AppConfirmDialog>>();
+  options.onConfirm = [holder, router, branchId] {
+    if (*holder) {
+      if (ModalSheet* sheet = ModalSheet::of(*holder)) {
+        sheet->pop(true);
+      }
+    }
+    router->push(QStringLiteral("/setup-branch-billing-profile"), static_cast<int>(branchId));
+  };
+  *holder = AppConfirmDialog::open(from, options);
+  (*holder)->setObjectName(QStringLiteral("BillingProfileRequiredDialog"));
+}
+
+QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> from, qint64 branchId) {
+  QPointer self(this);
+  QPointer<ModalSheet> progress = openProgress(from);
+  const auto closeProgress = [&progress] {
+    if (progress) {
+      progress->pop();
+    }
+  };
+  std::exception_ptr failure;
+  bool hasProfile = false;
+  std::optional<BillingDeviceModel> device;
+  bool deviceRead = false;
+  try {
+    hasProfile = co_await m_profileCheck(*context, branchId);
+    if (hasProfile && self) {
+      closeProgress();
+      if (!from) {
+        co_return;
+      }
+      device = co_await context->providers.read<BillingDeviceRepo>().getLocalDevice(branchId);
+      deviceRead = true;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  closeProgress();
+  if (!self || !from) {
+    co_return;
+  }
+  if (failure) {
+    const QString described = ErrorHandler::describe(failure);
+    if (isNetworkFailure(described)) {
+      CustomSnackbar::show(&context->snackbarHost, kNetworkError, SnackbarType::error);
+    } else {
+      // Something else went wrong (the server, an unreadable answer or stored record): that is
+      // what the owner is told, not that a profile is missing.
+      CustomSnackbar::show(&context->snackbarHost, ErrorHandler::formatError(failure), SnackbarType::error);
+    }
+    co_return;
+  }
+  if (!hasProfile) {
+    showBillingProfileRequired(*context, from, branchId);
+    co_return;
+  }
+  if (!deviceRead) {
+    co_return;
+  }
+  if (device && device->status.toLower() == QLatin1String("active")) {
+    showVerify(*context, from);
+    co_return;
+  }
+  AppConfirmDialog::Options options;
+  if (!device) {
+    options.title = QStringLiteral("POS Device Required");
+    options.message = QStringLiteral("You must set up a POS device before enabling POS mode.");
+    options.confirmText = QStringLiteral("Set Up Now");
+  } else {
+    options.title = QStringLiteral("POS Device Not Ready");
+    options.message = QStringLiteral("This terminal is registered as \"") + device->status +
+                      QStringLiteral("\". Activate or refresh the device before entering POS mode.");
+    options.confirmText = QStringLiteral("Manage Devices");
+  }
+  const bool hasDevice = device.has_value();
+  auto holder = std::make_shared<QPointer<AppConfirmDialog>>();
+  options.onConfirm = [self, holder, context, branchId, hasDevice] {
+    if (*holder) {
+      if (ModalSheet* sheet = ModalSheet::of(*holder)) {
+        sheet->pop(true);
+      }
+    }
+    if (self) {
+      detach(self->deviceFollowUp(context, branchId, hasDevice), QStringLiteral("PosFlows.deviceFollowUp"));
+    }
+  };
+  *holder = AppConfirmDialog::open(from, options);
+  (*holder)->setObjectName(hasDevice ? QStringLiteral("PosDeviceNotReadyDialog")
+                                     : QStringLiteral("PosDeviceRequiredDialog"));
+}
+
+QCoro::Task<> PosFlows::deviceFollowUp(AppContext* context, qint64 branchId, bool hasDevice) {
+  QPointer self(this);
+  QPointer<AppRouter> router(&context->router);
+  co_await context->router.pushForResult(hasDevice ? QStringLiteral("/devices") : QStringLiteral("/device-gate"),
+                                         static_cast<int>(branchId));
+  if (!self || !router) {
+    co_return;
+  }
+  QPointer<QWidget> shell = router->shellNavigatorWidget();
+  if (!shell || !shell->isVisible()) {
+    co_return;
+  }
+  std::optional<BillingDeviceModel> device;
+  try {
+    device = co_await context->providers.read<BillingDeviceRepo>().getLocalDevice(branchId);
+  } catch (const std::exception& error) {
+    qCInfo(lcPosSession) << "the stored billing device is not readable:" << ErrorHandler::typeName(error);
+  }
+  if (!self || !shell || !shell->isVisible()) {
+    co_return;
+  }
+  if (device && device->status.toLower() == QLatin1String("active")) {
+    showVerify(*context, shell);
+  }
+}
+
+void PosFlows::showVerify(AppContext& context, QWidget* from) {
+  QPointer self(this);
+  QPointer<QWidget> opener(from);
+  AppContext* ctx = &context;
+  AdminVerifyPasswordDialog::open(context, from, [self, ctx, opener] {
+    if (self) {
+      detach(self->switchOn(ctx, opener), QStringLiteral("PosFlows.switchOn"));
+    }
+  });
+}
+
+QCoro::Task<> PosFlows::switchOn(AppContext* context, QPointer<QWidget> opener) {
+  co_await context->providers.read<StorageService>().setPosModeActive(true);
+  if (!opener) {
+    co_return;
+  }
+  context->providers.read<PosModeService>().togglePosMode(true);
+  context->providers.read<PosSessionBloc>().add(CheckSession{});
+  context->router.go(QStringLiteral("/pos-staff-login"));
+}
+
+void PosFlows::openProfile(AppContext& context, QWidget* from) {
+  auto holder = std::make_shared<QPointer<QWidget>>();
+  auto* screen = new ProfileScreen(context, [holder] {
+    if (*holder) {
+      if (ModalSheet* sheet = ModalSheet::of(*holder)) {
+        sheet->pop();
+      }
+    }
+  });
+  *holder = screen;
+  ModalSheet::Options options;
+  options.maxWidth = 600;
+  options.maxHeight = 800;
+  ResponsiveModalUtil::open(from, screen, options, /*useRootNavigator=*/true);
+}
+
+void PosFlows::startBranchCreation(AppContext& context, QWidget*) {
+  // Branch creation starts from the branch list, where the type is chosen.
+  context.router.push(QStringLiteral("/select-branch"));
+}
+
+void PosFlows::showBillingPromotion(AppContext&, QWidget*) {
+  // The billing promotion belongs to the billing profile's pages; nothing is shown from here.
+  qCDebug(lcPosSession) << "billing promotion requested; not part of the account flows";
+}
+
+}  // namespace velto

@@ -1,0 +1,338 @@
+#include "screens/pos/pos_staff_login_screen.h"
+
+#include "blocs/pos_session_bloc/pos_cart_store.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
+#include "core/router/app_context.h"
+#include "core/services/storage_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "models/order_type_model/order_type_model.h"
+#include "screens/pos/admin_exit_pos_dialog.h"
+#include "screens/pos/pos_ui.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+#include "widgets/shell_icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velto {
+
+PosStaffLoginScreen::PosStaffLoginScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("PosStaffLoginScreen"));
+  pos_ui::paintWhite(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_stack = new QStackedWidget(this);
+  layout->addWidget(m_stack);
+  m_spinner = pos_ui::spinnerPage(m_stack);
+  m_stack->addWidget(m_spinner);
+  m_formPage = buildForm();
+  m_stack->addWidget(m_formPage);
+
+  m_session = &m_context.providers.read<PosSessionBloc>();
+  connect(m_session, &BlocBase::stateChanged, this, &PosStaffLoginScreen::onSessionState);
+  onSessionState();
+  detach(loadBranchName(), QStringLiteral("PosStaffLoginScreen.loadBranchName"));
+}
+
+QWidget* PosStaffLoginScreen::buildForm() {
+  auto* page = new QWidget(m_stack);
+  pos_ui::paintWhite(page);
+  auto* pageColumn = new QVBoxLayout(page);
+  pageColumn->setContentsMargins(0, 0, 0, 0);
+  pageColumn->setSpacing(0);
+
+  // 1. The top bar.
+  auto* bar = new QWidget(page);
+  bar->setObjectName(QStringLiteral("pos_top_bar"));
+  bar->setFixedHeight(56);
+  bar->setStyleSheet(
+      QStringLiteral("#pos_top_bar { background: white; border-bottom: 1px solid %1; }").arg(AppTheme::divider.name()));
+  auto* barRow = new QHBoxLayout(bar);
+  QLabel* title = pos_ui::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
+  title->setObjectName(QStringLiteral("pos_title"));
+  title->setAlignment(Qt::AlignCenter);
+  barRow->addWidget(title);
+  pageColumn->addWidget(bar);
+
+  auto* scroll = new QScrollArea(page);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* holder = new QWidget(scroll);
+  pos_ui::paintWhite(holder);
+  auto* holderRow = new QHBoxLayout(holder);
+  holderRow->setContentsMargins(24, 24, 24, 24);
+  auto* body = new QWidget(holder);
+  body->setMaximumWidth(500);
+  body->setMinimumWidth(320);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  holderRow->addStretch(1);
+  holderRow->addWidget(body, 10);
+  holderRow->addStretch(1);
+
+  // 2. The lock mark, heading and branch.
+  auto* icon = new QLabel(body);
+  icon->setPixmap(ShellIcons::pixmap(ShellIcon::PosMode, 72, AppTheme::primary));
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setAccessibleName(QStringLiteral("Point of sale"));
+  column->addWidget(icon);
+  QLabel* heading = pos_ui::text(kHeading, AppTheme::font(24, QFont::Bold), AppTheme::onSurface, body);
+  heading->setAlignment(Qt::AlignCenter);
+  column->addWidget(heading);
+  m_branchLabel =
+      pos_ui::text(QStringLiteral("Branch: ") + m_branchName, AppTheme::font(15), AppTheme::mutedText, body);
+  m_branchLabel->setObjectName(QStringLiteral("pos_branch"));
+  m_branchLabel->setAlignment(Qt::AlignCenter);
+  column->addWidget(m_branchLabel);
+
+  // 3. The pending-cart mark.
+  m_pendingCart = new QFrame(body);
+  m_pendingCart->setObjectName(QStringLiteral("pos_pending_cart"));
+  m_pendingCart->setStyleSheet(
+      QStringLiteral("#pos_pending_cart { background: %1; border: 1px solid %2; border-radius: 12px; }")
+          .arg(AppTheme::withOpacity(AppTheme::warning, 0.12).name(QColor::HexArgb), AppTheme::warning.name()));
+  auto* cartRow = new QHBoxLayout(m_pendingCart);
+  cartRow->setContentsMargins(14, 10, 14, 10);
+  auto* cartIcon = new QLabel(m_pendingCart);
+  cartIcon->setPixmap(AppIcons::pixmap(AppIcon::ShoppingBasket, 24, AppTheme::warning));
+  cartRow->addWidget(cartIcon);
+  QLabel* cartText = pos_ui::text(QStringLiteral("An unfinished order is waiting to be restored."),
+                                  AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, m_pendingCart, true);
+  cartRow->addWidget(cartText, 1);
+  m_pendingCart->setAccessibleName(cartText->text());
+  m_pendingCart->hide();
+  column->addWidget(m_pendingCart);
+  column->addSpacing(8);
+
+  // 4–5. The fields.
+  m_staffController = new TextEditingController(QString(), this);
+  CustomTextField::Options staffOptions;
+  staffOptions.label = QStringLiteral("Staff ID / Email *");
+  staffOptions.hint = QStringLiteral("Enter your staff ID or email");
+  staffOptions.keyboardType = TextInputType::emailAddress;
+  staffOptions.controller = m_staffController;
+  staffOptions.validator = [](const QString& text) -> std::optional<QString> {
+    if (text.trimmed().isEmpty()) {
+      return kStaffRequired;
+    }
+    return std::nullopt;
+  };
+  m_staff = new CustomTextField(staffOptions, body);
+  m_staff->setObjectName(QStringLiteral("pos_staff_id"));
+  column->addWidget(m_staff);
+  m_passwordController = new TextEditingController(QString(), this);
+  CustomTextField::Options passwordOptions;
+  passwordOptions.label = QStringLiteral("Password *");
+  passwordOptions.hint = QStringLiteral("Enter your password");
+  passwordOptions.isPassword = true;
+  passwordOptions.controller = m_passwordController;
+  passwordOptions.validator = pos_ui::requirePassword;
+  m_password = new CustomTextField(passwordOptions, body);
+  m_password->setObjectName(QStringLiteral("pos_password"));
+  column->addWidget(m_password);
+  connect(m_staff->lineEdit(), &QLineEdit::returnPressed, this, &PosStaffLoginScreen::submit);
+  connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &PosStaffLoginScreen::submit);
+
+  // 6. The log-in button.
+  PrimaryButton::Options loginOptions;
+  loginOptions.onPressed = [this] { submit(); };
+  m_login = new PrimaryButton(kLogin, loginOptions, body);
+  m_login->setObjectName(QStringLiteral("pos_login"));
+  column->addSpacing(4);
+  column->addWidget(m_login);
+
+  // 7. The owner's way out.
+  LinkButton::Style exitStyle;
+  exitStyle.color = AppTheme::mutedText;
+  exitStyle.pixelSize = 14;
+  m_exit = new LinkButton(QStringLiteral("\u2190 ") + kExit, exitStyle, body);
+  m_exit->setObjectName(QStringLiteral("pos_exit"));
+  m_exit->setAccessibleName(kExit);
+  connect(m_exit, &QAbstractButton::clicked, this, &PosStaffLoginScreen::showAdminExitDialog);
+  column->addWidget(m_exit, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+
+  scroll->setWidget(holder);
+  pageColumn->addWidget(scroll, 1);
+  return page;
+}
+
+bool PosStaffLoginScreen::showsForm() const { return m_stack->currentWidget() == m_formPage; }
+
+QCoro::Task<> PosStaffLoginScreen::loadBranchName() {
+  QPointer self(this);
+  QString name;
+  try {
+    const std::optional<QString> cached = co_await m_context.providers.read<StorageService>().getCachedBranch();
+    if (!cached || cached->isEmpty()) {
+      name = QStringLiteral("Unknown Branch");
+    } else {
+      QJsonParseError error{};
+      const QJsonDocument document = QJsonDocument::fromJson(cached->toUtf8(), &error);
+      const QJsonValue value = document.object().value(QStringLiteral("name"));
+      name = (error.error == QJsonParseError::NoError && document.isObject() && value.isString())
+                 ? value.toString()
+                 : QStringLiteral("Active Branch");
+    }
+  } catch (const std::exception&) {
+    name = QStringLiteral("Active Branch");
+  }
+  if (!self) {
+    co_return;
+  }
+  m_branchName = name;
+  m_branchLabel->setText(QStringLiteral("Branch: ") + name);
+}
+
+void PosStaffLoginScreen::onSessionState() {
+  if (!m_session) {
+    return;
+  }
+  const PosSessionState state = m_session->state();
+  const bool spinner = std::holds_alternative<PosSessionInitial>(state) ||
+                       std::holds_alternative<PosSessionChecking>(state) ||
+                       std::holds_alternative<PosSessionActive>(state);
+  m_stack->setCurrentWidget(spinner ? m_spinner : m_formPage);
+  m_login->setLoading(std::holds_alternative<PosSessionAuthenticating>(state));
+  const auto* required = std::get_if<StaffLoginRequired>(&state);
+  m_pendingCart->setVisible(required && required->hasPendingCart);
+
+  if (std::holds_alternative<PosSessionActive>(state)) {
+    detach(afterStaffLogin(), QStringLiteral("PosStaffLoginScreen.afterStaffLogin"));
+  } else if (const auto* failed = std::get_if<PosSessionStaffLoginFailed>(&state)) {
+    CustomSnackbar::show(&m_context.snackbarHost, failed->error, SnackbarType::error);
+  } else if (const auto* error = std::get_if<PosSessionError>(&state)) {
+    CustomSnackbar::show(&m_context.snackbarHost, error->message, SnackbarType::error);
+  }
+}
+
+void PosStaffLoginScreen::submit() {
+  if (!m_session || m_login->isLoading()) {
+    return;
+  }
+  const bool staffValid = m_staff->validate();
+  const bool passwordValid = m_password->validate();
+  if (!staffValid || !passwordValid) {
+    return;
+  }
+  m_session->add(LoginStaff{m_staff->text().trimmed(), m_password->text()});
+}
+
+void PosStaffLoginScreen::showAdminExitDialog() {
+  // The dialog is closed once POS mode has been left.
+  auto holder = std::make_shared<QPointer<AdminExitPOSDialog>>();
+  *holder = AdminExitPOSDialog::open(m_context, this, [holder] {
+    if (*holder) {
+      if (ModalSheet* sheet = ModalSheet::of(*holder)) {
+        sheet->pop();
+      }
+    }
+  });
+}
+
+QCoro::Task<> PosStaffLoginScreen::afterStaffLogin() {
+  QPointer self(this);
+  std::optional<QJsonObject> snapshot;
+  if (m_context.providers.contains<PosCartStore>()) {
+    try {
+      snapshot = co_await m_context.providers.read<PosCartStore>().pendingSnapshot();
+    } catch (const std::exception& error) {
+      qCInfo(lcPosSession) << "the stored cart could not be read:" << error.what();
+    }
+  }
+  if (!self || !isVisible()) {
+    co_return;
+  }
+  if (PosCartStore::hasItems(snapshot)) {
+    showRestoreCartDialog(*snapshot);
+    co_return;
+  }
+  m_context.router.go(QStringLiteral("/orders"));
+}
+
+void PosStaffLoginScreen::showRestoreCartDialog(QJsonObject snapshot) {
+  if (m_restoreDialog) {
+    return;
+  }
+  AppConfirmDialog::Options options;
+  options.title = kRestoreTitle;
+  options.message = kRestoreMessage;
+  options.icon = AppIcon::ShoppingBasket;
+  options.confirmText = QStringLiteral("Restore");
+  options.cancelText = QStringLiteral("Discard");
+  options.onConfirm = [this, snapshot] { restoreSnapshot(snapshot); };
+  options.onCancel = [this] { detach(discardSnapshot(), QStringLiteral("PosStaffLoginScreen.discardSnapshot")); };
+  auto* dialog = new AppConfirmDialog(options);
+  dialog->setObjectName(QStringLiteral("RestoreCartDialog"));
+  if (QPushButton* discard = dialog->cancelButton()) {
+    discard->setStyleSheet(discard->styleSheet() +
+                           QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::error.name()));
+  }
+  ModalSheet::Options sheetOptions;
+  sheetOptions.maxWidth = AppConfirmDialog::kMaxWidth;
+  sheetOptions.shape = ModalShape::rounded(AppTheme::dialogRadius);
+  sheetOptions.barrierDismissible = false;
+  ResponsiveModalUtil::open(this, dialog, sheetOptions, /*useRootNavigator=*/true);
+  m_restoreDialog = dialog;
+}
+
+void PosStaffLoginScreen::restoreSnapshot(QJsonObject snapshot) {
+  if (m_context.providers.contains<PosCartStore>()) {
+    m_context.providers.read<PosCartStore>().setCurrent(snapshot);
+  }
+  if (m_restoreDialog) {
+    if (ModalSheet* sheet = ModalSheet::of(m_restoreDialog)) {
+      sheet->pop(true);
+    }
+  }
+  AppRouter& router = m_context.router;
+  router.go(QStringLiteral("/orders"));
+  const QJsonValue orderType = snapshot.value(QStringLiteral("orderType"));
+  if (orderType.isObject()) {
+    try {
+      router.push(QStringLiteral("/add-order"), OrderTypeModel::fromJson(orderType.toObject()));
+    } catch (const std::exception& error) {
+      qCInfo(lcPosSession) << "the restored cart's order type is not readable:" << error.what();
+    }
+  }
+}
+
+QCoro::Task<> PosStaffLoginScreen::discardSnapshot() {
+  QPointer self(this);
+  PosCartStore* cart =
+      m_context.providers.contains<PosCartStore>() ? &m_context.providers.read<PosCartStore>() : nullptr;
+  if (cart) {
+    co_await cart->clearPending();
+    cart->setCurrent(std::nullopt);
+  }
+  if (!self) {
+    co_return;
+  }
+  if (m_restoreDialog) {
+    if (ModalSheet* sheet = ModalSheet::of(m_restoreDialog)) {
+      sheet->pop(false);
+    }
+  }
+  if (isVisible()) {
+    m_context.router.go(QStringLiteral("/orders"));
+  }
+}
+
+}  // namespace velto

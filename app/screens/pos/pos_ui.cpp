@@ -1,0 +1,39 @@
+#include "screens/pos/pos_ui.h"
+
+#include "widgets/app_loading_indicator.h"
+
+#include <QVBoxLayout>
+
+namespace velto::pos_ui {
+
+void paintWhite(QWidget* widget) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  widget->setPalette(palette);
+}
+
+QLabel* text(const QString& content, const QFont& font, const QColor& color, QWidget* parent, bool wrap) {
+  auto* label = new QLabel(content, parent);
+  label->setFont(font);
+  label->setWordWrap(wrap);
+  AppTheme::setTextColor(label, color);
+  return label;
+}
+
+QWidget* spinnerPage(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  paintWhite(page);
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, page), 0, Qt::AlignCenter);
+  return page;
+}
+
+std::optional<QString> requirePassword(const QString& text) {
+  if (text.isEmpty()) {
+    return QStringLiteral("Password is required");
+  }
+  return std::nullopt;
+}
+
+}  // namespace velto::pos_ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/themes/app_theme.h"
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace velto::pos_ui {
+
+// A white page or panel.
+void paintWhite(QWidget* widget);
+// A text label in the given font and colour; word-wrapped when asked.
+QLabel* text(const QString& content, const QFont& font, const QColor& color, QWidget* parent, bool wrap = false);
+// A centred progress indicator on a white page.
+QWidget* spinnerPage(QWidget* parent);
+// The password field's "Password is required" rule (the text as typed, not trimmed).
+std::optional<QString> requirePassword(const QString& text);
+
+}  // namespace velto::pos_ui

@@ -1,0 +1,708 @@
+#include "screens/profile/profile_screen.h"
+
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
+#include "core/router/app_context.h"
+#include "core/services/connectivity_guard.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/pos_mode_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "engine/messenger.h"
+#include "screens/pos/pos_ui.h"
+#include "screens/splash/brand.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/network_avatar.h"
+#include "widgets/primary_button.h"
+#include "widgets/reactive_form.h"
+#include "widgets/reactive_input_field.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/shell_icons.h"
+#include "widgets/silent_loading_bar.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+const QString kBullets = QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+
+// The public website's address (a build setting), as the brand's privacy-policy page names it.
+QString websiteBase() {
+  QString page = Brand::privacyPolicyUrl();
+  page.chop(QStringLiteral("/privacy-policy").size());
+  return page;
+}
+
+// One row of the profile: icon, small grey label over the bold value, an arrow (or a lock).
+class ProfileTile : public TapArea {
+ public:
+  ProfileTile(ShellIcon icon, const QString& label, const QString& value, bool locked, QWidget* parent)
+      : TapArea(parent) {
+    setObjectName(QStringLiteral("profile_tile:") + label);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 10, 8, 10);
+    row->setSpacing(14);
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(ShellIcons::pixmap(icon, 22, AppTheme::primary));
+    row->addWidget(iconLabel);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    texts->addWidget(pos_ui::text(label, AppTheme::font(12), AppTheme::mutedText, this));
+    QLabel* valueLabel = pos_ui::text(value, AppTheme::font(15, QFont::DemiBold), AppTheme::onSurface, this);
+    valueLabel->setObjectName(QStringLiteral("tile_value"));
+    texts->addWidget(valueLabel);
+    row->addLayout(texts, 1);
+    auto* trailing = new QLabel(this);
+    trailing->setText(locked ? QStringLiteral("Locked") : QString());
+    trailing->setFont(AppTheme::font(11));
+    AppTheme::setTextColor(trailing, AppTheme::mutedText);
+    if (!locked) {
+      trailing->setPixmap(ShellIcons::pixmap(ShellIcon::ChevronRight, 18, AppTheme::mutedText));
+    }
+    row->addWidget(trailing);
+    setAccessibleName(label + QStringLiteral(": ") + value);
+    if (locked) {
+      setFocusPolicy(Qt::NoFocus);
+      setCursor(Qt::ArrowCursor);
+      a11y::describe(this, QAccessible::StaticText);
+    }
+  }
+};
+
+QFrame* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  return line;
+}
+
+QLabel* section(const QString& title, QWidget* parent) {
+  QLabel* label = pos_ui::text(title, AppTheme::font(12, QFont::Bold), AppTheme::mutedText, parent);
+  label->setContentsMargins(8, 16, 0, 4);
+  return label;
+}
+
+QPushButton* redButton(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFixedHeight(48);
+  button->setFont(AppTheme::font(15, QFont::DemiBold));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: "
+                     "10px; } QPushButton:focus { border: 2px solid %2; }")
+          .arg(AppTheme::withOpacity(AppTheme::error, 0.06).name(QColor::HexArgb), AppTheme::error.name()));
+  return button;
+}
+
+QPushButton* textAction(const QString& text, const QColor& color, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFlat(true);
+  button->setFont(AppTheme::font(14, QFont::DemiBold));
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; } "
+                                       "QPushButton:focus { border: 1px solid %1; border-radius: 6px; }")
+                            .arg(color.name()));
+  return button;
+}
+
+// A modal panel with a title and a round close button above the given fields and "Save Changes".
+QWidget* editPanel(const QString& title, const QList<QWidget*>& fields, std::function<void()> onSave) {
+  auto* panel = new QWidget();
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(24, 20, 24, 24);
+  column->setSpacing(12);
+  auto* head = new QHBoxLayout();
+  head->addWidget(pos_ui::text(title, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, panel), 1);
+  auto* close = new QToolButton(panel);
+  close->setObjectName(QStringLiteral("edit_close"));
+  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface));
+  close->setAutoRaise(true);
+  close->setFocusPolicy(Qt::StrongFocus);
+  close->setAccessibleName(QStringLiteral("Close"));
+  QObject::connect(close, &QToolButton::clicked, panel, [panel] {
+    if (ModalSheet* sheet = ModalSheet::of(panel)) {
+      sheet->pop();
+    }
+  });
+  head->addWidget(close);
+  column->addLayout(head);
+  for (QWidget* field : fields) {
+    field->setParent(panel);
+    column->addWidget(field);
+  }
+  PrimaryButton::Options options;
+  options.onPressed = std::move(onSave);
+  auto* save = new PrimaryButton(QStringLiteral("Save Changes"), options, panel);
+  save->setObjectName(QStringLiteral("edit_save"));
+  column->addSpacing(8);
+  column->addWidget(save);
+  return panel;
+}
+
+}  // namespace
+
+ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_context(context), m_close(std::move(close)) {
+  setObjectName(QStringLiteral("ProfileScreen"));
+  pos_ui::paintWhite(this);
+  Providers& providers = m_context.providers;
+  m_profile = &providers.read<ProfileBloc>();
+  m_auth = &providers.read<AuthBloc>();
+  m_session = &providers.read<PosSessionBloc>();
+  m_posMode = &providers.read<PosModeService>();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QWidget(this);
+  bar->setFixedHeight(56);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(12, 0, 12, 0);
+  auto* back = new QToolButton(bar);
+  back->setObjectName(QStringLiteral("profile_close"));
+  back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
+  back->setAutoRaise(true);
+  back->setFocusPolicy(Qt::StrongFocus);
+  back->setAccessibleName(QStringLiteral("Close"));
+  connect(back, &QToolButton::clicked, this, [this] {
+    if (m_close) {
+      m_close();
+    }
+  });
+  barRow->addWidget(back);
+  QLabel* title = pos_ui::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
+  title->setAlignment(Qt::AlignCenter);
+  barRow->addWidget(title, 1);
+  barRow->addSpacing(back->sizeHint().width());
+  layout->addWidget(bar);
+  m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
+  layout->addWidget(m_loadingBar);
+
+  m_stack = new QStackedWidget(this);
+  layout->addWidget(m_stack, 1);
+  m_spinner = pos_ui::spinnerPage(m_stack);
+  m_stack->addWidget(m_spinner);
+  m_errorPage = new QWidget(m_stack);
+  auto* errorColumn = new QVBoxLayout(m_errorPage);
+  m_error = pos_ui::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
+  m_error->setAlignment(Qt::AlignCenter);
+  errorColumn->addWidget(m_error);
+  m_stack->addWidget(m_errorPage);
+  m_empty = new QWidget(m_stack);
+  m_stack->addWidget(m_empty);
+  auto* scroll = new QScrollArea(m_stack);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  m_content = new QWidget(scroll);
+  m_content->setObjectName(QStringLiteral("profile_content"));
+  pos_ui::paintWhite(m_content);
+  m_contentColumn = new QVBoxLayout(m_content);
+  m_contentColumn->setContentsMargins(24, 16, 24, 24);
+  m_contentColumn->setSpacing(4);
+  scroll->setWidget(m_content);
+  m_contentScroll = scroll;
+  m_stack->addWidget(scroll);
+
+  connect(m_profile, &BlocBase::stateChanged, this, &ProfileScreen::onProfileState);
+  connect(m_posMode, &PosModeService::isPosModeChanged, this, &ProfileScreen::render);
+  connect(m_auth, &BlocBase::stateChanged, this, &ProfileScreen::refreshLogOutDialog);
+  connect(m_session, &BlocBase::stateChanged, this, &ProfileScreen::refreshLogOutDialog);
+  render();
+}
+
+void ProfileScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_fetched) {
+    return;
+  }
+  m_fetched = true;
+  QPointer self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->isVisible() && self->m_profile) {
+      self->m_profile->add(FetchProfile{});
+    }
+  });
+}
+
+QString ProfileScreen::logOutText() const { return m_posMode && m_posMode->isPosMode() ? kPosLogOut : kLogOut; }
+
+QWidget* ProfileScreen::tile(const QString& label) const {
+  return m_content->findChild<QWidget*>(QStringLiteral("profile_tile:") + label);
+}
+
+void ProfileScreen::onProfileState() {
+  if (!m_profile) {
+    return;
+  }
+  const ProfileState state = m_profile->state();
+  if (const auto* success = std::get_if<ProfileUpdateSuccess>(&state); success && isVisible()) {
+    CustomSnackbar::show(&m_context.snackbarHost, success->message, SnackbarType::success);
+  } else if (const auto* error = std::get_if<ProfileError>(&state); error && isVisible()) {
+    CustomSnackbar::show(&m_context.snackbarHost, error->message, SnackbarType::error);
+  }
+  render();
+}
+
+void ProfileScreen::render() {
+  const ProfileState state = m_profile ? m_profile->state() : ProfileState{ProfileInitial{}};
+  const auto* loaded = std::get_if<ProfileLoaded>(&state);
+  m_loadingBar->setLoading(loaded && loaded->isRefreshing);
+  if (std::holds_alternative<ProfileLoading>(state)) {
+    m_stack->setCurrentWidget(m_spinner);
+  } else if (const auto* error = std::get_if<ProfileError>(&state)) {
+    m_error->setText(error->message);
+    m_stack->setCurrentWidget(m_errorPage);
+  } else if (loaded) {
+    renderContent();
+    m_stack->setCurrentWidget(m_contentScroll);
+  } else if (std::holds_alternative<ProfileUpdateSuccess>(state)) {
+    // followed at once by the loaded profile
+  } else {
+    m_stack->setCurrentWidget(m_empty);
+  }
+}
+
+void ProfileScreen::renderContent() {
+  const auto* loaded = std::get_if<ProfileLoaded>(&m_profile->state());
+  if (!loaded) {
+    return;
+  }
+  const UserModel user = loaded->user;
+  QString focused;
+  if (QWidget* focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus)) {
+    focused = focus->objectName();
+  }
+  while (QLayoutItem* item = m_contentColumn->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  QWidget* body = m_content;
+
+  // 1. Photo and its actions.
+  auto* photo = new NetworkAvatar(112, ShellIcon::Person, body);
+  photo->setObjectName(QStringLiteral("profile_photo"));
+  if (user.imageUrl && !user.imageUrl->isEmpty()) {
+    photo->setUrl(*user.imageUrl);
+  }
+  m_contentColumn->addWidget(photo, 0, Qt::AlignHCenter);
+  auto* actions = new QWidget(body);
+  auto* actionRow = new QHBoxLayout(actions);
+  actionRow->setContentsMargins(0, 0, 0, 0);
+  actionRow->addStretch(1);
+  if (user.imageUrl && !user.imageUrl->isEmpty()) {
+    QPushButton* remove = textAction(QStringLiteral("Remove"), AppTheme::error, actions);
+    remove->setObjectName(QStringLiteral("profile_remove_photo"));
+    connect(remove, &QPushButton::clicked, this,
+            [this] { detach(confirmRemovePhoto(), QStringLiteral("ProfileScreen.removePhoto")); });
+    actionRow->addWidget(remove);
+    auto* separator = new QFrame(actions);
+    separator->setFixedSize(1, 16);
+    separator->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+    actionRow->addWidget(separator);
+  }
+  QPushButton* upload = textAction(
+      user.imageUrl && !user.imageUrl->isEmpty() ? QStringLiteral("Update Photo") : QStringLiteral("Upload Photo"),
+      AppTheme::primary, actions);
+  upload->setObjectName(QStringLiteral("profile_upload_photo"));
+  connect(upload, &QPushButton::clicked, this,
+          [this] { detach(pickPhoto(), QStringLiteral("ProfileScreen.pickPhoto")); });
+  actionRow->addWidget(upload);
+  actionRow->addStretch(1);
+  m_contentColumn->addWidget(actions);
+
+  // 2–4. The sections.
+  m_contentColumn->addWidget(section(QStringLiteral("PERSONAL INFORMATION"), body));
+  auto* name = new ProfileTile(ShellIcon::Person, QStringLiteral("Full Name"),
+                               user.firstName + QStringLiteral(" ") + user.lastName, false, body);
+  connect(name, &QAbstractButton::clicked, this, &ProfileScreen::openEditName);
+  m_contentColumn->addWidget(name);
+  m_contentColumn->addWidget(divider(body));
+  m_contentColumn->addWidget(
+      new ProfileTile(ShellIcon::Members, QStringLiteral("Email Address"), user.email, true, body));
+  m_contentColumn->addWidget(section(QStringLiteral("SECURITY"), body));
+  auto* password = new ProfileTile(ShellIcon::BranchSettings, QStringLiteral("Password"), kBullets, false, body);
+  connect(password, &QAbstractButton::clicked, this, &ProfileScreen::openChangePassword);
+  m_contentColumn->addWidget(password);
+  m_contentColumn->addWidget(divider(body));
+  m_contentColumn->addWidget(section(QStringLiteral("LEGAL"), body));
+  auto* privacy = new ProfileTile(ShellIcon::ActivityLog, QStringLiteral("Privacy Policy"),
+                                  QStringLiteral("View our privacy policy"), false, body);
+  connect(privacy, &QAbstractButton::clicked, this, [this] {
+    detach(openLink(websiteBase() + QStringLiteral("/privacy-policy")), QStringLiteral("ProfileScreen.openLink"));
+  });
+  m_contentColumn->addWidget(privacy);
+  m_contentColumn->addWidget(divider(body));
+  m_contentColumn->addSpacing(20);
+
+  // 5. Log-out; 6. account deletion.
+  QPushButton* logOut = redButton(logOutText(), body);
+  logOut->setObjectName(QStringLiteral("profile_log_out"));
+  connect(logOut, &QPushButton::clicked, this, &ProfileScreen::openLogOutDialog);
+  m_logOut = logOut;
+  m_contentColumn->addWidget(logOut);
+  m_contentColumn->addSpacing(8);
+  QPushButton* deletion = redButton(QStringLiteral("Delete my account"), body);
+  deletion->setObjectName(QStringLiteral("profile_delete_account"));
+  connect(deletion, &QPushButton::clicked, this, [this] {
+    detach(openLink(websiteBase() + QStringLiteral("/faq#delete-account")), QStringLiteral("ProfileScreen.openLink"));
+  });
+  m_contentColumn->addWidget(deletion);
+  m_contentColumn->addStretch(1);
+  a11y::orderTabsAsTree(m_content);
+  if (!focused.isEmpty()) {
+    if (auto* again = m_content->findChild<QWidget*>(focused)) {
+      again->setFocus(Qt::TabFocusReason);
+    }
+  }
+}
+
+void ProfileScreen::openLogOutDialog() {
+  if (m_logOutDialog) {
+    return;
+  }
+  m_logOutIsPos = m_posMode && m_posMode->isPosMode();
+  AppConfirmDialog::Options options;
+  options.title = m_logOutIsPos ? kPosLogOut : kLogOut;
+  options.message = m_logOutIsPos ? QStringLiteral("Are you sure you want to log out of your POS session?")
+                                  : QStringLiteral("Are you sure you want to log out of your account?");
+  options.confirmText = kLogOut;
+  options.confirmColor = AppTheme::error;
+  QPointer self(this);
+  options.onConfirm = [self] {
+    if (!self) {
+      return;
+    }
+    if (self->m_logOutIsPos) {
+      if (self->m_session) {
+        self->m_session->add(LogoutStaff{});
+      }
+    } else if (self->m_auth) {
+      self->m_auth->add(UserLoggedOut{});
+    }
+  };
+  auto* dialog = new AppConfirmDialog(options);
+  dialog->setObjectName(QStringLiteral("LogOutDialog"));
+  ModalSheet::Options sheetOptions;
+  sheetOptions.maxWidth = AppConfirmDialog::kMaxWidth;
+  sheetOptions.shape = ModalShape::rounded(AppTheme::dialogRadius);
+  sheetOptions.barrierDismissible = false;
+  ResponsiveModalUtil::open(this, dialog, sheetOptions, /*useRootNavigator=*/true);
+  m_logOutDialog = dialog;
+  refreshLogOutDialog();
+}
+
+void ProfileScreen::refreshLogOutDialog() {
+  if (!m_logOutDialog) {
+    return;
+  }
+  // Once signed out, the dialog closes and so does the screen: it showed the person who left.
+  const auto closeDialog = [this] {
+    if (ModalSheet* sheet = ModalSheet::of(m_logOutDialog)) {
+      sheet->pop(true);
+    }
+    m_logOutDialog = nullptr;
+    if (m_close && isVisible()) {
+      m_close();
+    }
+  };
+  if (m_logOutIsPos) {
+    const PosSessionState state = m_session ? m_session->state() : PosSessionState{};
+    m_logOutDialog->setLoading(std::holds_alternative<PosSessionExiting>(state));
+    if (std::holds_alternative<StaffLoginRequired>(state)) {
+      closeDialog();
+    }
+    return;
+  }
+  const AuthState state = m_auth ? m_auth->state() : AuthState{};
+  m_logOutDialog->setLoading(std::holds_alternative<AuthenticationLoading>(state));
+  if (ModalSheet* sheet = ModalSheet::of(m_logOutDialog)) {
+    // While the sign-out runs the dialog cannot be dismissed by the back action either.
+    sheet->setProperty("veltoNoEscape", std::holds_alternative<AuthenticationLoading>(state));
+    sheet->removeEventFilter(this);
+    sheet->installEventFilter(this);
+  }
+  if (std::holds_alternative<AuthenticationUnauthenticated>(state)) {
+    closeDialog();
+  } else if (const auto* error = std::get_if<AuthenticationError>(&state)) {
+    CustomSnackbar::show(&m_context.snackbarHost, error->message, SnackbarType::error);
+  }
+}
+
+bool ProfileScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->property("veltoNoEscape").toBool() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ProfileScreen::openEditName() {
+  const auto* loaded = m_profile ? std::get_if<ProfileLoaded>(&m_profile->state()) : nullptr;
+  if (!loaded) {
+    return;
+  }
+  auto* form = new FormGroup();
+  form->addControl(QStringLiteral("firstName"), loaded->user.firstName, {Validators::required()});
+  form->addControl(QStringLiteral("lastName"), loaded->user.lastName, {Validators::required()});
+  ReactiveInputField::Options first;
+  first.label = QStringLiteral("First Name");
+  first.hint = QStringLiteral("Enter your first name");
+  first.formControlName = QStringLiteral("firstName");
+  first.form = form;
+  ReactiveInputField::Options last = first;
+  last.label = QStringLiteral("Last Name");
+  last.hint = QStringLiteral("Enter your last name");
+  last.formControlName = QStringLiteral("lastName");
+  auto* firstField = new ReactiveInputField(first);
+  auto* lastField = new ReactiveInputField(last);
+  QPointer self(this);
+  QWidget* panel = nullptr;
+  panel = editPanel(QStringLiteral("Edit Name"), {firstField, lastField}, [self, form, firstField] {
+    if (!self) {
+      return;
+    }
+    if (!form->valid()) {
+      form->markAllAsTouched();
+      return;
+    }
+    const QString firstName = form->control(QStringLiteral("firstName"))->value();
+    const QString lastName = form->control(QStringLiteral("lastName"))->value();
+    QPointer<QWidget> field(firstField);
+    ConnectivityService* connectivity = self->m_context.providers.contains<ConnectivityService>()
+                                            ? &self->m_context.providers.read<ConnectivityService>()
+                                            : nullptr;
+    QPointer<QWidget> host(&self->m_context.snackbarHost);
+    detach(
+        [](QPointer<ProfileScreen> screen, QPointer<QWidget> panelField, ConnectivityService* service,
+           QPointer<QWidget> snackbarHost, QString firstValue, QString lastValue) -> QCoro::Task<> {
+          const ConnectivityGuard::ShowError showError = [snackbarHost](const QString& message) {
+            if (snackbarHost) {
+              CustomSnackbar::show(snackbarHost, message, SnackbarType::error);
+            }
+          };
+          const bool online =
+              co_await ConnectivityGuard::check(service, QPointer<QObject>(panelField.data()), showError);
+          if (!online || !screen || !panelField) {
+            co_return;
+          }
+          if (screen->m_profile) {
+            screen->m_profile->add(UpdateProfile{firstValue, lastValue, std::nullopt, std::nullopt});
+          }
+          if (ModalSheet* sheet = ModalSheet::of(panelField)) {
+            sheet->pop(true);
+          }
+        }(self, field, connectivity, host, firstName, lastName),
+        QStringLiteral("ProfileScreen.editName"));
+  });
+  panel->setObjectName(QStringLiteral("EditNamePanel"));
+  form->setParent(panel);
+  ModalSheet::Options options;
+  options.maxWidth = 480;
+  ResponsiveModalUtil::open(this, panel, options);
+  firstField->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void ProfileScreen::openChangePassword() {
+  auto* form = new FormGroup();
+  form->addControl(QStringLiteral("oldPassword"), QString(), {Validators::required()});
+  FormControl* newPassword =
+      form->addControl(QStringLiteral("newPassword"), QString(), {Validators::required(), Validators::minLength(8)});
+  QPointer<FormControl> newGuard(newPassword);
+  FormValidator mustMatch = [newGuard](const QString& value) -> std::optional<std::pair<QString, QVariant>> {
+    if (newGuard && value != newGuard->value()) {
+      return std::make_pair(QStringLiteral("mustMatch"), QVariant(true));
+    }
+    return std::nullopt;
+  };
+  FormControl* confirm =
+      form->addControl(QStringLiteral("confirmPassword"), QString(), {Validators::required(), mustMatch});
+  const auto recheck = [newPassword, confirm] {
+    if (newPassword->value() != confirm->value()) {
+      confirm->markAsTouched();
+    }
+    Q_EMIT confirm->statusChanged();
+  };
+  connect(newPassword, &FormControl::valueChanged, confirm, recheck);
+  connect(confirm, &FormControl::valueChanged, newPassword, recheck);
+  const auto field = [form](const QString& name, const QString& label, const QString& hint) {
+    ReactiveInputField::Options options;
+    options.label = label;
+    options.hint = hint;
+    options.formControlName = name;
+    options.form = form;
+    options.isPassword = true;
+    return new ReactiveInputField(options);
+  };
+  auto* current = field(QStringLiteral("oldPassword"), QStringLiteral("Current Password"),
+                        QStringLiteral("Enter your current password"));
+  auto* fresh =
+      field(QStringLiteral("newPassword"), QStringLiteral("New Password"), QStringLiteral("Min. 8 characters"));
+  auto* again = field(QStringLiteral("confirmPassword"), QStringLiteral("Confirm New Password"),
+                      QStringLiteral("Re-enter new password"));
+  QPointer self(this);
+  QWidget* panel = editPanel(QStringLiteral("Security"), {current, fresh, again}, [self, form, current] {
+    if (!self) {
+      return;
+    }
+    if (!form->valid()) {
+      form->markAllAsTouched();
+      return;
+    }
+    const QMap<QString, QString> values = form->value();
+    QPointer<QWidget> panelField(current);
+    AppConfirmDialog::Options options;
+    options.title = QStringLiteral("Change Password");
+    options.message = QStringLiteral(
+        "Are you sure you want to change your password? You will need to use your new "
+        "password next time you log in.");
+    options.confirmText = QStringLiteral("Confirm");
+    options.onConfirm = [self, panelField, values] {
+      if (!self) {
+        return;
+      }
+      if (auto* dialog = self->window()->findChild<AppConfirmDialog*>(QStringLiteral("ChangePasswordDialog"))) {
+        if (ModalSheet* sheet = ModalSheet::of(dialog)) {
+          sheet->pop(true);
+        }
+      }
+      ConnectivityService* connectivity = self->m_context.providers.contains<ConnectivityService>()
+                                              ? &self->m_context.providers.read<ConnectivityService>()
+                                              : nullptr;
+      QPointer<QWidget> host(&self->m_context.snackbarHost);
+      detach(
+          [](QPointer<ProfileScreen> screen, QPointer<QWidget> field, ConnectivityService* service,
+             QPointer<QWidget> snackbarHost, QMap<QString, QString> texts) -> QCoro::Task<> {
+            const ConnectivityGuard::ShowError showError = [snackbarHost](const QString& message) {
+              if (snackbarHost) {
+                CustomSnackbar::show(snackbarHost, message, SnackbarType::error);
+              }
+            };
+            const bool online = co_await ConnectivityGuard::check(service, QPointer<QObject>(field.data()), showError);
+            if (!online || !screen || !field) {
+              co_return;
+            }
+            if (screen->m_profile) {
+              screen->m_profile->add(UpdatePassword{texts.value(QStringLiteral("oldPassword")),
+                                                    texts.value(QStringLiteral("newPassword")),
+                                                    texts.value(QStringLiteral("confirmPassword"))});
+            }
+            if (ModalSheet* sheet = ModalSheet::of(field)) {
+              sheet->pop(true);
+            }
+          }(self, panelField, connectivity, host, values),
+          QStringLiteral("ProfileScreen.changePassword"));
+    };
+    AppConfirmDialog* dialog = AppConfirmDialog::open(self, options);
+    dialog->setObjectName(QStringLiteral("ChangePasswordDialog"));
+  });
+  panel->setObjectName(QStringLiteral("ChangePasswordPanel"));
+  form->setParent(panel);
+  ModalSheet::Options options;
+  options.maxWidth = 480;
+  ResponsiveModalUtil::open(this, panel, options);
+  current->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> ProfileScreen::pickPhoto() {
+  QPointer self(this);
+  ConnectivityService* connectivity =
+      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
+  QPointer<QWidget> host(&m_context.snackbarHost);
+  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
+    if (host) {
+      CustomSnackbar::show(host, message, SnackbarType::error);
+    }
+  };
+  const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  if (!self || !online || !m_context.providers.contains<engine::Messenger>()) {
+    co_return;
+  }
+  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
+  QVariantMap arguments;
+  arguments.insert(QStringLiteral("title"), QStringLiteral("Choose a photo"));
+  arguments.insert(QStringLiteral("acceptLabel"), QStringLiteral("Choose"));
+  arguments.insert(QStringLiteral("imageQuality"), 85);
+  QVariantMap images;
+  images.insert(QStringLiteral("label"), QStringLiteral("Images"));
+  images.insert(QStringLiteral("extensions"), QStringList{"png", "jpg", "jpeg", "webp"});
+  arguments.insert(QStringLiteral("filters"), QVariantList{images});
+  QVariant answer;
+  try {
+    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/file_selector"));
+    answer = co_await channel.invoke(QStringLiteral("openFile"), QVariant(arguments));
+  } catch (const std::exception& error) {
+    qCWarning(lcAuth) << "The photo picker failed:" << error.what();
+    co_return;
+  }
+  if (!self || answer.isNull() || answer.toString().isEmpty() || !isVisible()) {
+    co_return;
+  }
+  if (m_profile) {
+    m_profile->add(UploadProfileImage{answer.toString(), QStringLiteral("image/jpeg")});
+  }
+}
+
+QCoro::Task<> ProfileScreen::confirmRemovePhoto() {
+  QPointer self(this);
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Remove Photo");
+  options.message = QStringLiteral("Are you sure you want to remove your profile photo?");
+  options.confirmText = QStringLiteral("Remove");
+  options.confirmColor = AppTheme::error;
+  const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
+  if (self && confirmed == true && isVisible() && m_profile) {
+    m_profile->add(RemoveProfileImage{});
+  }
+}
+
+QCoro::Task<> ProfileScreen::openLink(QString url) {
+  QPointer self(this);
+  QPointer<QWidget> host(&m_context.snackbarHost);
+  if (!m_context.providers.contains<engine::Messenger>()) {
+    CustomSnackbar::show(host, QStringLiteral("Could not open the link"), SnackbarType::error);
+    co_return;
+  }
+  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
+  QVariantMap arguments;
+  arguments.insert(QStringLiteral("url"), url);
+  bool opened = false;
+  bool threw = false;
+  try {
+    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/url_launcher"));
+    const QVariant answer = co_await channel.invoke(QStringLiteral("launch"), QVariant(arguments));
+    opened = answer.isNull() || answer.toBool();
+  } catch (const std::exception&) {
+    threw = true;
+  }
+  if (!self || !isVisible() || !host) {
+    co_return;
+  }
+  if (threw) {
+    CustomSnackbar::show(host, QStringLiteral("Error opening browser"), SnackbarType::error);
+  } else if (!opened) {
+    CustomSnackbar::show(host, QStringLiteral("Could not open the link"), SnackbarType::error);
+  }
+}
+
+}  // namespace velto

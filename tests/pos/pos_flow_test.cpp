@@ -1,0 +1,457 @@
+// POS mode in the running application against the stand-in: the owner activates this terminal as a
+// billing device on the devices page and switches POS mode on with their password; counter staff
+// sign in and out (the unfinished cart carried across), a member of another branch is refused, the
+// owner leaves POS mode with their password, and signing out suspends the device at the server.
+#include "../core/core_fixtures.h"
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/devices_bloc/devices_bloc.h"
+#include "blocs/pos_session_bloc/pos_cart_store.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/services/pos_mode_service.h"
+#include "core/services/remote_config_service.h"
+#include "core/themes/app_theme.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "screens/devices/devices_screen.h"
+#include "screens/pos/admin_exit_pos_dialog.h"
+#include "screens/pos/admin_verify_password_dialog.h"
+#include "screens/pos/pos_staff_login_screen.h"
+#include "screens/profile/profile_screen.h"
+#include "shell/app_drawer.h"
+#include "shell/main_app.h"
+#include "shell/main_helper.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/fake_channel.h"
+#include "support/test_registry.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/primary_button.h"
+#include "widgets/shell_sources.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Velto@123");
+
+QString outputDir() {
+  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
+  if (root.isEmpty()) {
+    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
+  }
+  QDir dir(root);
+  dir.mkpath(QStringLiteral("pos"));
+  return dir.filePath(QStringLiteral("pos"));
+}
+
+bool savePicture(QWidget& widget, const QString& name) {
+  QApplication::processEvents();
+  QTest::qWait(300);
+  return widget.grab().save(QDir(outputDir()).filePath(name));
+}
+
+// Whether any file under `root` holds `text`.
+QStringList filesHolding(const QString& root, const QByteArray& text) {
+  QStringList found;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) {
+      found << path;
+    }
+  }
+  return found;
+}
+
+// The whole application over in-process plugins, the demo owner signed in with the restaurant as
+// the current branch.
+class World {
+ public:
+  World()
+      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
+        urls(store.messenger(), QStringLiteral("velto/url_launcher")) {
+    connectivity.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
+    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    urls.on(QStringLiteral("launch"), [](const QVariant&) { return QVariant(true); });
+    StorageService::setInstance(&store.storage());
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+  }
+  ~World() {
+    delete host;
+    services.reset();
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+    StorageService::setInstance(nullptr);
+  }
+
+  void start() {
+    MainHelperOptions options;
+    options.messenger = store.messenger();
+    options.initializeCloud = false;
+    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    services = await(mainHelper(options));
+    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
+    await(login.login(QStringLiteral("owner@velto.test"), kPassword));
+    await(store.storage().saveSelectedBranch(1));
+    host = new QWidget();
+    host->resize(1280, 720);
+    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(app);
+    host->show();
+  }
+
+  template <typename T>
+  T* shown(const QString& name = QString()) const {
+    for (T* widget : host->window()->findChildren<T*>(name)) {
+      if (widget->isVisible()) {
+        return widget;
+      }
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      for (T* widget : top->findChildren<T*>(name)) {
+        if (widget->isVisible()) {
+          return widget;
+        }
+      }
+    }
+    return nullptr;
+  }
+  bool at(const QString& location) const { return app->router().location() == location; }
+  Providers& providers() const { return app->providers(); }
+  QString snackbar() const {
+    CustomSnackbar* bar = CustomSnackbar::current(host);
+    return bar ? bar->message() : QString();
+  }
+  PosSessionState session() const { return providers().read<PosSessionBloc>().state(); }
+
+  mutable StorageFixture store;
+  FakeChannel connectivity;
+  FakeChannel urls;
+  QTemporaryDir dir;
+  std::unique_ptr<AppServices> services;
+  QWidget* host = nullptr;
+  MainApp* app = nullptr;
+};
+
+void pressEnter(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Return);
+}
+
+void type(QLineEdit* edit, const QString& text) {
+  edit->setFocus(Qt::TabFocusReason);
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+// Signs a staff member in on the lock screen from the keyboard.
+void staffLogIn(PosStaffLoginScreen* screen, const QString& email, const QString& password) {
+  type(screen->staffField()->lineEdit(), email);
+  type(screen->passwordField()->lineEdit(), password);
+  pressEnter(screen->loginButton());
+}
+
+bool isRole(const World& world, MemberRole role) {
+  const auto* success = std::get_if<RbacSuccess>(&world.providers().read<RbacBloc>().state());
+  return success && success->role == role;
+}
+
+std::optional<UserModel> signedInUser(const World& world) {
+  const std::optional<AuthModel> data = authenticatedData(world.providers().read<AuthBloc>().state());
+  return data ? data->user : std::nullopt;
+}
+
+}  // namespace
+
+class PosFlowTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+  void cleanup() { BackendLauncher::clearEnvironment(); }
+
+  void maskEmail_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("two-character local part") << "ab@velto.test"
+                                              << "a*@velto.test";
+    QTest::newRow("three characters") << "abc@velto.test"
+                                      << "a****c@velto.test";
+    QTest::newRow("long local part keeps four stars") << "cashier99@velto.test"
+                                                      << "c****9@velto.test";
+    QTest::newRow("one character unchanged") << "a@velto.test"
+                                             << "a@velto.test";
+    QTest::newRow("no at sign unchanged") << "counter-7"
+                                          << "counter-7";
+    QTest::newRow("two at signs unchanged") << "a@b@velto.test"
+                                            << "a@b@velto.test";
+  }
+  void maskEmail() {
+    QFETCH(QString, email);
+    QFETCH(QString, masked);
+    QCOMPARE(PosSessionBloc::maskEmail(email), masked);
+  }
+
+  void posPeriodAgainstTheStandIn() {
+    if (!BackendLauncher::nodeAvailable()) {
+      QSKIP("node is not installed");
+    }
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    RemoteConfigService config;
+    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true})"));
+    RemoteConfigService::setInstance(&config);
+    struct Restore {
+      ~Restore() { RemoteConfigService::setInstance(nullptr); }
+    } restore;
+    World world;
+    world.start();
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && isRole(world, MemberRole::owner); },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+
+    // --- The devices page: register this terminal and make it active.
+    world.app->router().push(QStringLiteral("/devices"), 1);
+    DevicesScreen* devices = nullptr;
+    QVERIFY(waitUntil([&] {
+      devices = world.shown<DevicesScreen>();
+      return devices && devices->addButton()->isVisible();
+    }));
+    QVERIFY(devices->registerThisButton()->isVisible());
+    pressEnter(devices->addButton());
+    AppConfirmDialog* registration = nullptr;
+    QVERIFY(waitUntil(
+        [&] { return (registration = world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog"))); }));
+    auto* name = registration->findChild<CustomTextField*>(QStringLiteral("register_device_name"));
+    QVERIFY(name);
+    // A name of blanks keeps the dialog open and sends nothing.
+    type(name->lineEdit(), QStringLiteral("   "));
+    pressEnter(registration->confirmButton());
+    QVERIFY(world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog")));
+    type(name->lineEdit(), QStringLiteral("  Front Counter "));
+    pressEnter(registration->confirmButton());
+    QVERIFY2(waitUntil([&] { return devices->cards().size() == 1; }, std::chrono::seconds(10)),
+             qPrintable(devices->errorLabel()->text()));
+    DeviceCard* card = devices->cards().first();
+    QCOMPARE(card->device().deviceName, QStringLiteral("Front Counter"));
+    QCOMPARE(card->device().status, QStringLiteral("PENDINGACK"));
+    QCOMPARE(card->actions(), (QStringList{"mark_ready", "suspend"}));
+    const std::optional<QString> storedSecret =
+        await(world.providers().read<BillingDeviceRepo>().getLocalDevice(1))->secret;
+    QVERIFY(storedSecret && !storedSecret->isEmpty());
+    // "Make Active" with the stored secret: sent at once, no dialog.
+    devices->makeActive(card->device().deviceId);
+    QVERIFY(waitUntil(
+        [&] {
+          return devices->cards().size() == 1 && devices->cards().first()->device().status == QStringLiteral("ACTIVE");
+        },
+        std::chrono::seconds(10)));
+    QCOMPARE(devices->cards().first()->actions(), QStringList{"suspend"});
+    QVERIFY(savePicture(*world.host, QStringLiteral("devices_screen.png")));
+    // The secret lives in the secure store only: in this terminal's record, in no file.
+    QVERIFY(world.store.entries.value(QStringLiteral("billingDevice_1")).contains(*storedSecret));
+    QCOMPARE(await(world.providers().read<BillingDeviceRepo>().getLocalDevice(1))->secret, storedSecret);
+    QCOMPARE(filesHolding(world.dir.path(), storedSecret->toUtf8()), QStringList());
+    QCOMPARE(filesHolding(QFileInfo(world.store.preferencesPath()).absolutePath(), storedSecret->toUtf8()),
+             QStringList());
+    QCOMPARE(filesHolding(QDir::homePath(), storedSecret->toUtf8()), QStringList());
+    world.app->router().pop();
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }));
+
+    // --- The drawer's switch: a wrong password is refused, the right one locks the terminal.
+    AppDrawer* drawer = nullptr;
+    QAbstractButton* toggle = nullptr;
+    QVERIFY(waitUntil([&] {
+      drawer = world.shown<AppDrawer>();
+      toggle = drawer ? drawer->findChild<QAbstractButton*>(QStringLiteral("pos_mode_switch")) : nullptr;
+      return toggle && toggle->isVisible();
+    }));
+    pressEnter(toggle);
+    AdminVerifyPasswordDialog* verify = nullptr;
+    QVERIFY(waitUntil([&] { return (verify = world.shown<AdminVerifyPasswordDialog>()); }, std::chrono::seconds(10)));
+    type(verify->passwordField()->lineEdit(), QStringLiteral("not-the-password"));
+    pressEnter(verify->verifyButton());
+    QVERIFY(waitUntil(
+        [&] {
+          return verify->passwordField()->shownError() == std::optional<QString>(AdminVerifyPasswordDialog::kFailed);
+        },
+        std::chrono::seconds(10)));
+    QVERIFY(!PosModeService::instance().isPosMode() && !world.providers().read<PosModeService>().isPosMode());
+    QTest::keyClick(verify->passwordField()->lineEdit(), Qt::Key_X);
+    QCOMPARE(verify->passwordField()->shownError(), std::nullopt);  // typing removed the failure
+    type(verify->passwordField()->lineEdit(), kPassword);
+    pressEnter(verify->verifyButton());
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/pos-staff-login")); }, std::chrono::seconds(10)));
+    QVERIFY(world.providers().read<PosModeService>().isPosMode());
+    QCOMPARE(world.store.entries.value(QStringLiteral("isPosModeActive")), QStringLiteral("true"));
+    PosStaffLoginScreen* lock = nullptr;
+    QVERIFY(waitUntil([&] {
+      lock = world.shown<PosStaffLoginScreen>();
+      const PosSessionState current = world.session();
+      const auto* required = std::get_if<StaffLoginRequired>(&current);
+      return lock && lock->showsForm() && required && lock->branchName() == QStringLiteral("Velto Restaurant");
+    }));
+    QCOMPARE(std::get<StaffLoginRequired>(world.session()).adminEmail, std::optional<QString>("o****r@velto.test"));
+    QVERIFY(savePicture(*world.host, QStringLiteral("staff_login.png")));
+
+    // --- A staff ID of blanks is refused by the form; the mart's member by the branch check.
+    type(lock->staffField()->lineEdit(), QStringLiteral("   "));
+    pressEnter(lock->loginButton());
+    QCOMPARE(lock->staffField()->shownError(), std::optional<QString>(PosStaffLoginScreen::kStaffRequired));
+    QVERIFY(std::holds_alternative<StaffLoginRequired>(world.session()));
+    staffLogIn(lock, QStringLiteral(" martstaff@velto.test "), kPassword);
+    QVERIFY(
+        waitUntil([&] { return world.snackbar() == PosSessionBloc::kNoBranchPermission; }, std::chrono::seconds(10)));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<StaffLoginRequired>(world.session()); }));
+    QVERIFY(world.at(QStringLiteral("/pos-staff-login")));
+    QVERIFY(!world.store.entries.contains(QStringLiteral("accessToken")));
+    QCOMPARE(world.store.entries.value(QStringLiteral("posAdminEmail")), QStringLiteral("owner@velto.test"));
+
+    // --- The cashier signs in: the dashboard with the cashier as the user and a staff member's rights.
+    staffLogIn(lock, QStringLiteral("cashier@velto.test"), kPassword);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(15)),
+             qPrintable(world.snackbar()));
+    QVERIFY(waitUntil(
+        [&] {
+          const std::optional<UserModel> user = signedInUser(world);
+          return user && user->email == QStringLiteral("cashier@velto.test") && isRole(world, MemberRole::staff);
+        },
+        std::chrono::seconds(15)));
+    const auto* rights = std::get_if<RbacSuccess>(&world.providers().read<RbacBloc>().state());
+    QVERIFY(rights->permissions.contains(AppPermission::createOrder));
+    QVERIFY(!rights->permissions.contains(AppPermission::deleteOrder));
+    QCOMPARE(world.providers().read<PosModeService>().currentStaff()->email, QStringLiteral("cashier@velto.test"));
+
+    // --- An unfinished cart, then the POS log-out from the profile screen keeps it.
+    QJsonObject cart{{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("quantity"), 2}}}},
+                     {QStringLiteral("customerName"), QStringLiteral("Table guest")}};
+    world.providers().read<PosCartStore>().setCurrent(cart);
+    QAbstractButton* avatar = nullptr;
+    QVERIFY(waitUntil([&] { return (avatar = world.shown<QAbstractButton>(QStringLiteral("profile_avatar"))); }));
+    pressEnter(avatar);
+    ProfileScreen* profile = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          profile = world.shown<ProfileScreen>();
+          return profile && profile->tile(QStringLiteral("Full Name")) &&
+                 profile->tile(QStringLiteral("Full Name"))->isVisible();
+        },
+        std::chrono::seconds(10)));
+    QCOMPARE(profile->logOutText(), ProfileScreen::kPosLogOut);
+    QVERIFY(profile->tile(QStringLiteral("Full Name"))->accessibleName().contains(QStringLiteral("Demo Cashier")));
+    QVERIFY(savePicture(*world.host, QStringLiteral("profile_screen.png")));
+    pressEnter(profile->logOutButton());
+    AppConfirmDialog* logOut = nullptr;
+    QVERIFY(waitUntil([&] { return (logOut = profile->logOutDialog()) && logOut->isVisible(); }));
+    QCOMPARE(logOut->findChild<QLabel*>(QStringLiteral("title"))->text(), ProfileScreen::kPosLogOut);
+    pressEnter(logOut->confirmButton());
+    QVERIFY(waitUntil(
+        [&] {
+          const PosSessionState current = world.session();
+          const auto* required = std::get_if<StaffLoginRequired>(&current);
+          return required && required->hasPendingCart && world.at(QStringLiteral("/pos-staff-login"));
+        },
+        std::chrono::seconds(10)));
+    QVERIFY(waitUntil([&] { return !world.shown<ProfileScreen>(); }));
+    QVERIFY(world.providers().read<PosModeService>().isPosMode());
+    QVERIFY(!world.store.entries.contains(QStringLiteral("accessToken")));
+    const QJsonObject kept =
+        QJsonDocument::fromJson(world.store.entries.value(QStringLiteral("pendingCartSnapshot")).toUtf8()).object();
+    QCOMPARE(kept, cart);
+
+    // --- The next staff member is offered the cart (the mark shows before anyone signs in).
+    QVERIFY(waitUntil([&] {
+      lock = world.shown<PosStaffLoginScreen>();
+      return lock && lock->showsForm() && lock->pendingCartMark()->isVisible();
+    }));
+    world.providers().read<PosCartStore>().setCurrent(std::nullopt);
+    staffLogIn(lock, QStringLiteral("waiter@velto.test"), kPassword);
+    AppConfirmDialog* restoreDialog = nullptr;
+    QVERIFY2(waitUntil([&] { return (restoreDialog = lock->restoreDialog()) && restoreDialog->isVisible(); },
+                       std::chrono::seconds(15)),
+             qPrintable(world.snackbar()));
+    pressEnter(restoreDialog->confirmButton());
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(10)));
+    QCOMPARE(world.providers().read<PosCartStore>().current(), std::optional<QJsonObject>(cart));
+    QVERIFY(world.store.entries.contains(QStringLiteral("pendingCartSnapshot")));  // restoring keeps it stored
+    QVERIFY(waitUntil(
+        [&] {
+          const std::optional<UserModel> user = signedInUser(world);
+          return user && user->email == QStringLiteral("waiter@velto.test");
+        },
+        std::chrono::seconds(10)));
+
+    // --- The session expires for the waiter: only the staff member is signed out.
+    await(world.app->onSessionExpired());
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/pos-staff-login")); }, std::chrono::seconds(10)));
+    QVERIFY(world.providers().read<PosModeService>().isPosMode());
+
+    // --- Leaving POS mode needs the owner's password.
+    QVERIFY(waitUntil([&] { return (lock = world.shown<PosStaffLoginScreen>()) && lock->showsForm(); }));
+    pressEnter(lock->exitButton());
+    AdminExitPOSDialog* exit = nullptr;
+    QVERIFY(waitUntil([&] { return (exit = world.shown<AdminExitPOSDialog>()); }));
+    QCOMPARE(exit->accountLabel()->text(), QStringLiteral("Account: o****r@velto.test"));
+    pressEnter(exit->confirmDialog()->confirmButton());
+    QCOMPARE(exit->passwordField()->shownError(), std::optional<QString>(QStringLiteral("Password is required")));
+    type(exit->passwordField()->lineEdit(), QStringLiteral("wrong-password"));
+    pressEnter(exit->confirmDialog()->confirmButton());
+    QVERIFY(waitUntil([&] { return exit->errorText().has_value(); }, std::chrono::seconds(10)));
+    QVERIFY(world.providers().read<PosModeService>().isPosMode());
+    QVERIFY(world.at(QStringLiteral("/pos-staff-login")));
+    QVERIFY(savePicture(*world.host, QStringLiteral("exit_dialog.png")));
+    type(exit->passwordField()->lineEdit(), kPassword);
+    QCOMPARE(exit->errorText(), std::nullopt);
+    pressEnter(exit->confirmDialog()->confirmButton());
+    QVERIFY(waitUntil(
+        [&] {
+          const std::optional<UserModel> user = signedInUser(world);
+          return world.at(QStringLiteral("/orders")) && !world.providers().read<PosModeService>().isPosMode() && user &&
+                 user->email == QStringLiteral("owner@velto.test");
+        },
+        std::chrono::seconds(15)));
+    QCOMPARE(world.store.entries.value(QStringLiteral("isPosModeActive")), QStringLiteral("false"));
+    QVERIFY(!world.store.entries.contains(QStringLiteral("posAdminEmail")));
+
+    // --- Signing out suspends this terminal's device at the server and forgets it here.
+    const QString deviceId = await(world.providers().read<BillingDeviceRepo>().getLocalDevice(1))->deviceId;
+    world.providers().read<AuthBloc>().add(UserLoggedOut{});
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/login")); }, std::chrono::seconds(15)));
+    QVERIFY(!world.store.entries.contains(QStringLiteral("billingDevice_1")));
+    bool suspended = false;
+    for (const QJsonValue& entry : backend.journal(QStringLiteral("SuspendDevice"), QStringLiteral("billing"))) {
+      suspended =
+          suspended ||
+          entry.toObject().value(QStringLiteral("variables")).toObject().value(QStringLiteral("deviceId")) == deviceId;
+    }
+    QVERIFY(suspended);
+  }
+};
+
+VELTO_TEST_CLASS(PosFlowTest);
+#include "pos_flow_test.moc"
