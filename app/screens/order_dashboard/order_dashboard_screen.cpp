@@ -1,10 +1,12 @@
 #include "screens/order_dashboard/order_dashboard_screen.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
@@ -35,6 +37,13 @@ OrderDashboardScreen::OrderDashboardScreen(AppContext& context, QWidget* parent)
   titles->addWidget(m_branch);
   bar->addLayout(titles);
   bar->addStretch(1);
+  // A new order of the branch's first order type.
+  PrimaryButton::Options addOptions;
+  addOptions.width = 150;
+  addOptions.height = 40;
+  m_addOrder = new PrimaryButton(QStringLiteral("Add Order"), addOptions, this);
+  m_addOrder->setObjectName(QStringLiteral("orders_add_order"));
+  bar->addWidget(m_addOrder);
   bar->addWidget(new AppBarActions(context, true, false, this));
   column->addLayout(bar);
   column->addStretch(1);
@@ -45,6 +54,10 @@ OrderDashboardScreen::OrderDashboardScreen(AppContext& context, QWidget* parent)
     if (std::holds_alternative<BranchInitial>(m_branches->state())) {
       m_branches->add(FetchBranches{});
     }
+  }
+  if (m_context.providers.contains<ProductSetupBloc>()) {
+    m_setup = &m_context.providers.read<ProductSetupBloc>();
+    connect(m_setup, &BlocBase::stateChanged, this, &OrderDashboardScreen::follow);
   }
   // Navigating away while the router is still placing this page is left to the event loop.
   QTimer::singleShot(0, this, &OrderDashboardScreen::follow);
@@ -73,7 +86,25 @@ void OrderDashboardScreen::follow() {
     m_context.router.go(QStringLiteral("/select-branch"));
   } else {
     m_branch->setText(loaded->selectedBranch->name.value_or(QString()));
+    followOrderTypes(loaded->selectedBranch->id);
   }
+}
+
+void OrderDashboardScreen::followOrderTypes(qint64 branchId) {
+  if (!m_setup) {
+    return;
+  }
+  if (m_setupBranch != branchId) {
+    m_setupBranch = branchId;
+    m_setup->add(FetchSetupData{branchId, std::nullopt});
+  }
+  const auto* setup = std::get_if<ProductSetupLoaded>(&m_setup->state());
+  if (!setup || setup->orderTypes.isEmpty()) {
+    m_addOrder->setOnPressed({});
+    return;
+  }
+  const OrderTypeModel first = setup->orderTypes.first();
+  m_addOrder->setOnPressed([this, first] { m_context.router.push(QStringLiteral("/add-order"), first); });
 }
 
 }  // namespace velto
