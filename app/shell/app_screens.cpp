@@ -1,5 +1,6 @@
 #include "shell/app_screens.h"
 
+#include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
@@ -66,6 +67,13 @@ void registerBranchScreens(AppRouter& router) {
   });
 }
 
+void registerOrderTakingScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/add-order"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<DesktopAddOrderScreen>(context, state.argument<OrderTypeModel>());
+  });
+  router.setExitGuard(QStringLiteral("/add-order"), addOrderExitGuard);
+}
+
 }  // namespace
 
 void registerAppScreens(AppRouter& router) {
@@ -73,6 +81,7 @@ void registerAppScreens(AppRouter& router) {
   registerEntranceScreens(router);
   registerLoginRoute(router);
   registerBranchScreens(router);
+  registerOrderTakingScreens(router);
 }
 
 }  // namespace velto

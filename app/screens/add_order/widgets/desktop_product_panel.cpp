@@ -27,13 +27,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
 
 constexpr char kFocusKey[] = "veltoFocusKey";
 
-// The four-column grid of product cards: cells 10 apart, width to height 1.1.
+// The grid of product cards: four columns (fewer while the pane is too narrow for four readable
+// cards), cells 10 apart, width to height 1.1.
 class ProductGrid : public QWidget {
  public:
   explicit ProductGrid(QWidget* parent) : QWidget(parent) {}
@@ -43,25 +46,27 @@ class ProductGrid : public QWidget {
   }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
-    const int rows = static_cast<int>((m_cards.size() + 3) / 4);
+    const int columns = columnsFor(width);
+    const int rows = static_cast<int>((m_cards.size() + columns - 1) / columns);
     if (rows == 0) {
       return 0;
     }
-    const int cell = cellHeight(width);
-    return rows * cell + (rows - 1) * kGap;
+    return rows * cellHeight(width) + (rows - 1) * kGap;
   }
   QSize sizeHint() const override { return {600, heightForWidth(600)}; }
   QSize minimumSizeHint() const override { return {200, 0}; }
+  static int columnsFor(int width) { return std::clamp((width + kGap) / (kMinCell + kGap), 1, 4); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     const int width = event->size().width();
-    const int cellWidth = (width - 3 * kGap) / 4;
+    const int columns = columnsFor(width);
+    const int cellWidth = cellWidthFor(width);
     const int cell = cellHeight(width);
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
-      const int row = static_cast<int>(i / 4);
-      const int col = static_cast<int>(i % 4);
+      const int row = static_cast<int>(i / columns);
+      const int col = static_cast<int>(i % columns);
       m_cards[i]->setGeometry(col * (cellWidth + kGap), row * (cell + kGap), cellWidth, cell);
     }
     const int needed = heightForWidth(width);
@@ -72,7 +77,12 @@ class ProductGrid : public QWidget {
 
  private:
   static constexpr int kGap = 10;
-  static int cellHeight(int width) { return static_cast<int>(((width - 3 * kGap) / 4) / 1.1); }
+  static constexpr int kMinCell = 150;
+  static int cellWidthFor(int width) {
+    const int columns = columnsFor(width);
+    return (width - (columns - 1) * kGap) / columns;
+  }
+  static int cellHeight(int width) { return static_cast<int>(cellWidthFor(width) / 1.1); }
   QList<QWidget*> m_cards;
 };
 
@@ -144,7 +154,6 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   column->addWidget(m_scroll, 1);
 
-  m_debounce->setParent(this);
   connect(m_debounce.get(), &ClockTimer::timeout, this, [this] {
     m_query = m_search->text().trimmed();
     fetchProducts();
