@@ -7,6 +7,10 @@
 #include "blocs/category_image_bloc/category_image_bloc.h"
 #include "blocs/collection_bloc/collection_bloc.h"
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
+#include "blocs/order_bloc/order_bloc.h"
+#include "blocs/order_detail_bloc/order_detail_bloc.h"
+#include "blocs/order_history_bloc/order_history_bloc.h"
+#include "blocs/order_payment_bloc/order_payment_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -26,6 +30,7 @@
 #include "repositories/collection_repo/collection_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
+#include "repositories/order_repo/order_repo.h"
 #include "repositories/product_repo/product_repo.h"
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
@@ -79,6 +84,13 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CollectionDetailBloc>(
       [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
   providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });
+  // The order state holders, one each for the whole application (MainApp makes the order and
+  // order-history holders forget their last branch on sign-out).
+  providers.add<OrderBloc>(
+      [](Providers& p) { return std::make_unique<OrderBloc>(p.read<OrderRepo>(), p.read<SocketService>()); });
+  providers.add<OrderHistoryBloc>([](Providers& p) { return std::make_unique<OrderHistoryBloc>(p.read<OrderRepo>()); });
+  providers.add<OrderDetailBloc>([](Providers& p) { return std::make_unique<OrderDetailBloc>(p.read<OrderRepo>()); });
+  providers.add<OrderPaymentBloc>([](Providers& p) { return std::make_unique<OrderPaymentBloc>(p.read<OrderRepo>()); });
 }
 
 }  // namespace velto

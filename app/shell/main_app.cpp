@@ -3,6 +3,8 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
+#include "blocs/order_bloc/order_bloc.h"
+#include "blocs/order_history_bloc/order_history_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -101,9 +103,10 @@ void MainApp::onAuthState() {
     m_rolePerson.reset();
     clearRole();
     m_providers.read<SocketBloc>().add(SocketDisconnect{});
-    // The catalogue holders forget their last branch, so the next sign-in loads afresh. The order,
-    // order-history, draft and notification state holders join them once they are part of the
-    // application.
+    // The order and catalogue holders forget their last branch, so the next sign-in loads afresh.
+    // The draft and notification state holders join them once they are part of the application.
+    m_providers.read<OrderBloc>().clearLastBranchId();
+    m_providers.read<OrderHistoryBloc>().clearLastBranchId();
     m_providers.read<ProductBloc>().clearLastBranchId();
     m_providers.read<ProductSetupBloc>().clearLastBranchId();
     m_providers.read<CategoryBloc>().clearLastBranchId();

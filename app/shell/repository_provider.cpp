@@ -10,6 +10,7 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
+#include "repositories/cart_repo/cart_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
 #include "repositories/member_repo/member_repo.h"
@@ -55,6 +56,9 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CategoryRepo>([catalogue](Providers&) { return std::make_unique<CategoryRepo>(catalogue); });
   providers.add<CollectionRepo>([catalogue](Providers&) { return std::make_unique<CollectionRepo>(catalogue); });
   providers.add<PropertyRepo>([catalogue](Providers&) { return std::make_unique<PropertyRepo>(catalogue); });
+
+  // The cart store: one instance for the whole process, over the process-wide storage.
+  providers.add<CartRepository>([&storage](Providers&) { return std::make_unique<CartRepository>(storage); });
 }
 
 }  // namespace velto

@@ -62,16 +62,18 @@ bool OrderStack::start(QString* why) {
     return false;
   }
   backend.applyToEnvironment();
+  // Beside the demo seed, in the catalogue's own collections, which price the stand-in's orders.
   const QJsonObject catalogue[] = {
-      {{"collection", "products"}, {"records", QJsonArray{QJsonObject{{"id", 9001}, {"name", "Momo"}}}}},
-      {{"collection", "productVariants"},
-       {"records", QJsonArray{QJsonObject{{"id", 10}, {"productId", 9001}, {"name", "Chicken"}}}}},
-      {{"collection", "variantPricings"},
+      {{"collection", "products"},
+       {"records", QJsonArray{QJsonObject{{"id", 9001}, {"name", "Momo"}, {"branchId", 1}}}}},
+      {{"collection", "variants"},
+       {"records", QJsonArray{QJsonObject{{"id", 9010}, {"productId", 9001}, {"name", "Chicken"}}}}},
+      {{"collection", "pricings"},
        {"records",
         QJsonArray{
-            QJsonObject{{"id", 100}, {"variantId", 10}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}},
-            QJsonObject{{"id", 101}, {"variantId", 10}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
-            QJsonObject{{"id", 102}, {"variantId", 10}, {"name", "Plate"}, {"price", 55.25}, {"currency", "NPR"}}}}},
+            QJsonObject{{"id", 9100}, {"variantId", 9010}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}},
+            QJsonObject{{"id", 9101}, {"variantId", 9010}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
+            QJsonObject{{"id", 9102}, {"variantId", 9010}, {"name", "Plate"}, {"price", 55.25}, {"currency", "NPR"}}}}},
   };
   for (const QJsonObject& entry : catalogue) {
     const QJsonObject answer = backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
@@ -113,11 +115,12 @@ bool OrderStack::start(QString* why) {
   // The terminal's catalogue cache knows the same pricings and the table.
   database = std::make_unique<AppDatabase>(directory.filePath(QStringLiteral("store.sqlite")));
   await(database->run([](SQLite::Database& db) {
-    db.exec("INSERT INTO products (id, name, user_id) VALUES (1, 'Momo', 1)");
-    db.exec("INSERT INTO product_variants (id, product_id, name, user_id) VALUES (10, 1, 'Chicken', 1)");
+    db.exec("INSERT INTO products (id, name, user_id) VALUES (9001, 'Momo', 1)");
+    db.exec("INSERT INTO product_variants (id, product_id, name, user_id) VALUES (9010, 9001, 'Chicken', 1)");
     db.exec(
         "INSERT INTO variant_pricings (id, variant_id, name, currency, price, user_id) VALUES "
-        "(100, 10, 'Full', 'NPR', 120.5, 1), (101, 10, 'Half', 'NPR', 79.49, 1), (102, 10, 'Plate', 'NPR', 55.25, 1)");
+        "(9100, 9010, 'Full', 'NPR', 120.5, 1), (9101, 9010, 'Half', 'NPR', 79.49, 1), "
+        "(9102, 9010, 'Plate', 'NPR', 55.25, 1)");
     db.exec("INSERT INTO properties (id, name, branch_property_type_id, capacity, user_id) VALUES (5, 'T5', 1, 4, 1)");
     db.exec("INSERT INTO order_types (id, name, user_id) VALUES (1, 'Dine In', 1)");
   }));

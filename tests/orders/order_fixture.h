@@ -42,8 +42,8 @@ class SwitchedSyncConnectivity : public ConnectivitySource {
   const SwitchedConnectivity& m_source;
 };
 
-// The catalogue both sides know: product 1 "Momo", variant 10 "Chicken", pricings 100 "Full"
-// (120.50) and 101 "Half" (79.49), 102 "Plate" (55.25); table 5 "T5".
+// The catalogue both sides know: product 9001 "Momo", variant 9010 "Chicken", pricings 9100 "Full"
+// (120.50), 9101 "Half" (79.49) and 9102 "Plate" (55.25); table 5 "T5".
 struct OrderStack {
   OrderStack();
   ~OrderStack();

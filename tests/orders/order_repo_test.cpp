@@ -33,7 +33,7 @@ QVariantMap createInput(const QString& uuid) {
                      {"phoneNumber", "9800000000"},
                      {"tableIds", QVariantList{5}},
                      {"uuid", uuid},
-                     {"items", QVariantList{line(100, 1), line(101, 1)}}};
+                     {"items", QVariantList{line(9100, 1), line(9101, 1)}}};
 }
 
 QString failureOf(const std::function<void()>& run) {
@@ -133,13 +133,13 @@ class OrderRepoTest : public QObject {
     // Lines: drop the Half, raise the Full to 2, add a Plate.
     QList<OrderItemModel> lines = editableLines(repo, id);
     QCOMPARE(lines.size(), 2);
-    QList<OrderItemModel> wanted{lines.at(0), itemLine(QStringLiteral("102"), 1, 55.25)};
+    QList<OrderItemModel> wanted{lines.at(0), itemLine(QStringLiteral("9102"), 1, 55.25)};
     wanted[0].quantity = 2;
     OrderUpdate lineEdit;
     lineEdit.status = OrderStatus::inProgress;
     lineEdit.items = wanted;
     await(repo.updateOrder(id, lineEdit));
-    QCOMPARE(stack.serverLines(id), (QList<QPair<qint64, qint64>>{{100, 2}, {102, 1}}));
+    QCOMPARE(stack.serverLines(id), (QList<QPair<qint64, qint64>>{{9100, 2}, {9102, 1}}));
     QCOMPARE(stack.serverOrder(id)["totalPrice"].toDouble(), 296.25);
 
     // Payments: part, rest, refund, delete.
@@ -401,7 +401,7 @@ class OrderRepoTest : public QObject {
     QCOMPARE(mine.at(1).status, OrderStatus::inProgress);
     QCOMPARE(mine.at(1).uuid, QStringLiteral("live-1"));
     QCOMPARE(mine.at(1).items->size(), 2);
-    QCOMPARE(mine.at(1).items->first().productVariantPriceId, qint64(100));
+    QCOMPARE(mine.at(1).items->first().productVariantPriceId, qint64(9100));
     stream->cancel();
     socket.dispose();
   }

@@ -112,6 +112,26 @@ bool ConnectivityService::hasNetwork(const QStringList& kinds) {
   return std::any_of(kinds.begin(), kinds.end(), [](const QString& kind) { return kind != QLatin1String("none"); });
 }
 
+QCoro::Task<bool> ConnectivityCheck::probe() {
+  try {
+    QCoro::Task<bool> check = checkNow();
+    const bool online = co_await std::move(check);
+    co_return online;
+  } catch (const std::exception& error) {
+    qCInfo(lcConnectivity) << "the connectivity check failed; counted as offline:" << error.what();
+    co_return false;
+  }
+}
+
+QCoro::Task<bool> ConnectivityCheck::knownOnline() {
+  if (isOnline()) {
+    co_return true;
+  }
+  QCoro::Task<bool> check = probe();
+  const bool online = co_await std::move(check);
+  co_return online;
+}
+
 QCoro::Task<bool> ConnectivityService::checkNow() {
   QPointer<ConnectivityService> self(this);
   const QVariant answer = co_await m_channel.invoke(QStringLiteral("check"));

@@ -21,6 +21,21 @@ struct ProbeTarget {
   bool operator==(const ProbeTarget&) const = default;
 };
 
+// The one way the application asks whether the server can be reached. Two forms, neither fails:
+// `probe` checks now (a check that fails counts as offline); `knownOnline` takes the last published
+// state when it says online and checks now only otherwise.
+class ConnectivityCheck {
+ public:
+  virtual ~ConnectivityCheck() = default;
+  // A fresh check; it publishes and gives the result.
+  virtual QCoro::Task<bool> checkNow() = 0;
+  // The last published state, without a check.
+  virtual bool isOnline() const = 0;
+
+  QCoro::Task<bool> probe();
+  QCoro::Task<bool> knownOnline();
+};
+
 // Whether the API host can be reached. Combines the platform's connectivity monitor (served on the
 // "velto/connectivity" channel, which only knows whether some network interface is up) with a bare
 // TCP connect to the API host.
@@ -30,7 +45,7 @@ struct ProbeTarget {
 //                                                           "mobile", "vpn", "other", "none", ...)
 //                                               "listen" -> starts change events (answer ignored)
 //   plugin -> app  "velto/connectivity/events"  "changed" with the new list of interface kinds
-class ConnectivityService : public QObject {
+class ConnectivityService : public QObject, public ConnectivityCheck {
   Q_OBJECT
  public:
   static constexpr const char* kChannel = "velto/connectivity";
@@ -45,10 +60,10 @@ class ConnectivityService : public QObject {
 
   // Asks the platform and, when some network is up, probes the API host. Publishes the result and
   // gives it. A failure of the platform query reaches the caller.
-  QCoro::Task<bool> checkNow();
+  QCoro::Task<bool> checkNow() override;
 
   // The last published state (false until the first check ends).
-  bool isOnline() const { return m_isOnline; }
+  bool isOnline() const override { return m_isOnline; }
 
   const ProbeTarget& probeTarget() const { return m_target; }
   static ProbeTarget probeTargetFor(const QUrl& endpoint);

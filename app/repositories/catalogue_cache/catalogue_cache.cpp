@@ -8,13 +8,7 @@ QString CatalogueCache::scopeKey(const QString& table, qint64 userId) {
   return QStringLiteral("catalogueScope_%1_%2").arg(table).arg(userId);
 }
 
-QCoro::Task<bool> CatalogueCache::isOnline() {
-  try {
-    co_return co_await m_services.connectivity.checkNow();
-  } catch (...) {
-    co_return false;
-  }
-}
+QCoro::Task<bool> CatalogueCache::isOnline() { return m_services.connectivity.probe(); }
 
 bool CatalogueCache::holdsScope(const QString& table, qint64 userId, const QString& scope) const {
   return storage().preferences().getString(scopeKey(table, userId)) == scope;

@@ -54,6 +54,8 @@ namespace {
   " }\n orderId\n paymentStatus\n totalPaid\n remainingBalance\n " \
   "payments {\n " VELTO_PAYMENT_FIELDS " }\n"
 
+// The application's connectivity service, which outlives the repository only as far as a pointer
+// that clears itself can tell.
 class ConnectivityServiceProbe : public OrderConnectivity {
  public:
   explicit ConnectivityServiceProbe(ConnectivityService& service) : m_service(&service) {}
@@ -267,20 +269,9 @@ void OrderRepo::setFlags(std::function<bool()> offlineOrderCreation, std::functi
 bool OrderRepo::offlineCreation() const { return m_offlineCreation && m_offlineCreation(); }
 bool OrderRepo::offlineSync() const { return m_offlineSync && m_offlineSync(); }
 
-QCoro::Task<bool> OrderRepo::probe() {
-  QCoro::Task<bool> check = m_connectivity->checkNow();
-  const bool online = co_await std::move(check);
-  co_return online;
-}
+QCoro::Task<bool> OrderRepo::probe() { return m_connectivity->probe(); }
 
-QCoro::Task<bool> OrderRepo::knownOnline() {
-  if (m_connectivity->isOnline()) {
-    co_return true;
-  }
-  QCoro::Task<bool> check = m_connectivity->checkNow();
-  const bool online = co_await std::move(check);
-  co_return online;
-}
+QCoro::Task<bool> OrderRepo::knownOnline() { return m_connectivity->knownOnline(); }
 
 QCoro::Task<qint64> OrderRepo::userId() {
   QCoro::Task<std::optional<qint64>> read = m_storage.getUserId();

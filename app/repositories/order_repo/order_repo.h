@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/connectivity_service.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_model.h"
@@ -23,21 +24,15 @@
 namespace velto {
 
 class AppDatabase;
-class ConnectivityService;
 class GraphQLService;
 class SocketService;
 class SocketSubscription;
 class StorageService;
 class SyncService;
 
-// What the order repository needs of the connectivity service: a probe and the last published
-// state. ConnectivityService serves it through OrderRepo's main constructor.
-class OrderConnectivity {
- public:
-  virtual ~OrderConnectivity() = default;
-  virtual QCoro::Task<bool> checkNow() = 0;
-  virtual bool isOnline() const = 0;
-};
+// What the order repository needs of the connectivity service: its probe and its last published
+// state (tests hand in a switch of their own).
+using OrderConnectivity = ConnectivityCheck;
 
 // The live order changes of one branch. Emits one `order` per readable update, `error` for an
 // update that cannot be read as an order (the stream goes on), and `finished` once when the

@@ -7,17 +7,26 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto {
 
 namespace {
 
-// A decimal integer with surrounding blanks and an optional sign; 0 when it is not one.
+// Durations are held to ±1,000,000 hours: far beyond any preparation time, and small enough that
+// the sum in seconds, its microseconds and a date plus it never overflow 64 bits.
+constexpr qint64 kMaxDurationSeconds = 1'000'000LL * 3600;
+
+// A decimal integer with surrounding blanks and an optional sign, read as 64 bits and held to the
+// duration bound; 0 when it is not one.
 qint64 lenientInt(const QString& part) {
   bool ok = false;
   const qint64 value = part.trimmed().toLongLong(&ok);
-  return ok ? value : 0;
+  if (!ok) {
+    return 0;
+  }
+  return std::clamp(value, -kMaxDurationSeconds, kMaxDurationSeconds);
 }
 
 std::optional<OrderMapper::Duration> hms(const QString& text) {
@@ -25,7 +34,9 @@ std::optional<OrderMapper::Duration> hms(const QString& text) {
   if (parts.size() != 3) {
     return std::nullopt;
   }
-  const qint64 seconds = lenientInt(parts[0]) * 3600 + lenientInt(parts[1]) * 60 + lenientInt(parts[2]);
+  // Each part is bounded before it is scaled, so no step can overflow.
+  const qint64 seconds = std::clamp(lenientInt(parts[0]) * 3600 + lenientInt(parts[1]) * 60 + lenientInt(parts[2]),
+                                    -kMaxDurationSeconds, kMaxDurationSeconds);
   return std::chrono::duration_cast<OrderMapper::Duration>(std::chrono::seconds(seconds));
 }
 

@@ -5,9 +5,13 @@
 // lost never makes a second one. Every change of an order is pushed to the branch's "BranchUpdate"
 // subscribers as the order in list form.
 //
-// Product names, prices and tables are read from the catalogue's collections when they hold the
-// pricing (variantPricings → productVariants → products) or table (properties); test set-ups fill them
+// Product names, prices and tables come from the catalogue's own collections, the one source of the
+// price lines: a line's productVariantPriceId is a catalogue pricing (pricings → variants → products),
+// a table a property. Set-ups that need a catalogue of their own add it to those same collections
 // through the control interface ("POST /records/<collection>").
+//
+// An order's total is the sum of its lines (price × quantity, rounded to the paisa) whenever the
+// catalogue prices every line; the client's figure is kept only for a line the catalogue does not know.
 import { requireUser, requireMember, userError, notFound } from '../../graphql/errors.js';
 
 export const collections = [
@@ -16,8 +20,8 @@ export const collections = [
   'orderPayments',
   // Read here, owned by the catalogue: defined so that an order can be priced in any seed.
   'products',
-  'productVariants',
-  'variantPricings',
+  'variants',
+  'pricings',
   'properties',
   'orderTypes',
   'departmentTypes',
@@ -49,8 +53,8 @@ function orderFor(ctx, user, id) {
 // ---- catalogue look-ups -------------------------------------------------------------------------
 
 function pricingInfo(store, pricingId) {
-  const pricing = collectionOrNull(store, 'variantPricings')?.get(pricingId) ?? null;
-  const variant = pricing ? collectionOrNull(store, 'productVariants')?.get(pricing.variantId) ?? null : null;
+  const pricing = collectionOrNull(store, 'pricings')?.get(pricingId) ?? null;
+  const variant = pricing ? collectionOrNull(store, 'variants')?.get(pricing.variantId) ?? null : null;
   const product = variant ? collectionOrNull(store, 'products')?.get(variant.productId) ?? null : null;
   return {
     pricing: {
@@ -405,6 +409,7 @@ export const resolvers = {
       for (const item of input.items) {
         items.insert({ orderId: order.id, productVariantPriceId: item.productVariantPriceId, quantity: item.quantity });
       }
+      retotal(store, order);
       changed(ctx.app, order);
       return { id: order.id, uuid: order.uuid };
     },

@@ -1,0 +1,264 @@
+#include "blocs/order_detail_bloc/order_detail_bloc.h"
+
+#include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
+#include "core/utils/error_handler.h"
+#include "repositories/order_repo/order_repo.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace velto {
+
+namespace {
+
+QString mapText(const QVariantMap& map) {
+  return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+
+// The creation's key: its uuid, or the whole input when it carries none.
+QString creationKey(const QVariantMap& input) {
+  const QString uuid = input.value(QStringLiteral("uuid")).toString().trimmed();
+  return uuid.isEmpty() ? mapText(input) : uuid;
+}
+
+}  // namespace
+
+QString toString(const OrderDetailEvent& event) {
+  return std::visit(
+      [](const auto& e) -> QString {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, CreateOrder>) {
+          return QStringLiteral("OrderDetailEvent.createOrder(input: %1)").arg(mapText(e.input));
+        } else if constexpr (std::is_same_v<E, FetchOrderDetails>) {
+          return QStringLiteral("OrderDetailEvent.fetchOrderDetails(orderId: %1)").arg(e.orderId);
+        } else if constexpr (std::is_same_v<E, UpdateOrder>) {
+          return QStringLiteral(
+                     "OrderDetailEvent.updateOrder(orderId: %1, branchId: %2, customerName: %3, description: %4, "
+                     "address: %5, phoneNumber: %6, status: %7, tableIds: %8, items: %9, overallNote: %10, "
+                     "discount: %11)")
+              .arg(QString::number(e.orderId), json::show(e.branchId), json::show(e.customerName),
+                   json::show(e.description), json::show(e.address), json::show(e.phoneNumber), json::show(e.status),
+                   json::show(e.tableIds), json::show(e.items))
+              .arg(json::show(e.overallNote), json::show(e.discount));
+        } else if constexpr (std::is_same_v<E, CancelOrder>) {
+          return QStringLiteral("OrderDetailEvent.cancelOrder(orderId: %1, remarks: %2)")
+              .arg(QString::number(e.orderId), json::show(e.remarks));
+        } else {
+          return QStringLiteral("OrderDetailEvent.deleteItem(orderId: %1, deleteItemId: %2)")
+              .arg(e.orderId)
+              .arg(e.deleteItemId);
+        }
+      },
+      event);
+}
+
+size_t qHash(const OrderDetailEvent& event, size_t seed) { return qHash(toString(event), seed); }
+
+QString toString(const OrderDetailState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, OrderDetailInitial>) {
+          return QStringLiteral("OrderDetailState.initial()");
+        } else if constexpr (std::is_same_v<S, OrderCreating>) {
+          return QStringLiteral("OrderDetailState.creating()");
+        } else if constexpr (std::is_same_v<S, OrderDetailLoading>) {
+          return QStringLiteral("OrderDetailState.loading()");
+        } else if constexpr (std::is_same_v<S, OrderCreateSuccess>) {
+          return QStringLiteral("OrderDetailState.createSuccess(orderId: %1)").arg(s.orderId);
+        } else if constexpr (std::is_same_v<S, OrderDetailLoaded>) {
+          return QStringLiteral("OrderDetailState.loaded(order: %1)").arg(s.order.toString());
+        } else if constexpr (std::is_same_v<S, StatusUpdateSuccess>) {
+          return QStringLiteral("OrderDetailState.statusUpdateSuccess(message: %1)").arg(s.message);
+        } else {
+          return QStringLiteral("OrderDetailState.error(message: %1)").arg(s.message);
+        }
+      },
+      state);
+}
+
+size_t qHash(const OrderDetailState& state, size_t seed) { return qHash(toString(state), seed); }
+
+OrderDetailBloc::OrderDetailBloc(OrderRepo& repo, QObject* parent) : Bloc(OrderDetailInitial{}, parent), m_repo(repo) {
+  on<CreateOrder>(&OrderDetailBloc::onCreate);
+  on<FetchOrderDetails>(&OrderDetailBloc::onFetch);
+  on<UpdateOrder>(&OrderDetailBloc::onUpdate);
+  on<CancelOrder>(&OrderDetailBloc::onCancel);
+  on<DeleteItem>(&OrderDetailBloc::onDeleteItem);
+}
+
+bool OrderDetailBloc::isCreating(const QVariantMap& input) const { return m_creating.contains(creationKey(input)); }
+
+QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
+  QPointer self(this);
+  const QString key = creationKey(event.input);
+  if (m_creating.contains(key)) {
+    qCInfo(lcOrders) << "a creation with the same key is under way; not sent again";
+    co_return;
+  }
+  m_creating.insert(key);
+  emit(OrderCreating{});
+  QString orderId;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<QString> create = m_repo.createOrder(event.input);
+    orderId = co_await std::move(create);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  m_creating.remove(key);
+  if (failure) {
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kCreateFailed)});
+  } else if (orderId.isEmpty()) {
+    emit(OrderDetailError{kCreateFailed});
+  } else {
+    emit(OrderCreateSuccess{orderId});
+  }
+}
+
+QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
+  QPointer self(this);
+  emit(OrderDetailLoading{});
+  std::optional<OrderDetailModel> detail;
+  try {
+    QCoro::Task<std::optional<OrderDetailModel>> read = m_repo.getOrderById(event.orderId);
+    detail = co_await std::move(read);
+  } catch (const std::exception&) {
+    // Offline or any failure of the server read: the local store is asked instead.
+    detail.reset();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (!detail) {
+    try {
+      QCoro::Task<std::optional<OrderDetailModel>> cached = m_repo.getCachedOrderById(event.orderId);
+      detail = co_await std::move(cached);
+    } catch (...) {
+      if (self) {
+        emit(OrderDetailError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      }
+      co_return;
+    }
+    if (!self) {
+      co_return;
+    }
+  }
+  if (detail) {
+    emit(OrderDetailLoaded{std::move(*detail)});
+  } else {
+    emit(OrderDetailError{kNotFound});
+  }
+}
+
+QCoro::Task<> OrderDetailBloc::onUpdate(UpdateOrder event) {
+  QPointer self(this);
+  if (m_updating.contains(event)) {
+    qCInfo(lcOrders) << "the same save of order" << event.orderId << "is under way; not sent again";
+    co_return;
+  }
+  emit(OrderDetailLoading{});
+  if (!event.status) {
+    // Every edit sends a status; an edit without one cannot be sent.
+    emit(OrderDetailError{kUpdateFailed});
+    co_return;
+  }
+  m_updating.append(event);
+  OrderUpdate update;
+  update.customerName = event.customerName;
+  update.description = event.description;
+  update.address = event.address;
+  update.phoneNumber = event.phoneNumber;
+  update.status = *event.status;
+  update.tableIds = event.tableIds;
+  update.items = event.items;
+  update.settlementNote = event.overallNote;
+  update.discount = event.discount;
+  QString message;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<QString> save = m_repo.updateOrder(event.orderId, update);
+    message = co_await std::move(save);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  m_updating.removeOne(event);
+  if (failure) {
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kUpdateFailed)});
+  } else if (message.isEmpty()) {
+    emit(OrderDetailError{kStatusFailed});
+  } else {
+    emit(StatusUpdateSuccess{message});
+    add(FetchOrderDetails{event.orderId});
+  }
+}
+
+QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
+  QPointer self(this);
+  if (m_cancelling.contains(event.orderId)) {
+    qCInfo(lcOrders) << "the cancellation of order" << event.orderId << "is under way; not sent again";
+    co_return;
+  }
+  m_cancelling.insert(event.orderId);
+  emit(OrderDetailLoading{});
+  QString message;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<QString> cancel = m_repo.cancelOrder(event.orderId, event.remarks);
+    message = co_await std::move(cancel);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  m_cancelling.remove(event.orderId);
+  if (failure) {
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kCancelFailed)});
+  } else if (message.isEmpty()) {
+    emit(OrderDetailError{kCancelFailed});
+  } else {
+    emit(StatusUpdateSuccess{message});
+    add(FetchOrderDetails{event.orderId});
+  }
+}
+
+QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
+  QPointer self(this);
+  if (m_deletingItems.contains(event.deleteItemId)) {
+    qCInfo(lcOrders) << "the removal of line" << event.deleteItemId << "is under way; not sent again";
+    co_return;
+  }
+  m_deletingItems.insert(event.deleteItemId);
+  emit(OrderDetailLoading{});
+  std::optional<QString> message;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::optional<QString>> remove = m_repo.deleteItem(event.deleteItemId);
+    message = co_await std::move(remove);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  m_deletingItems.remove(event.deleteItemId);
+  if (failure) {
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kDeleteItemFailed)});
+  } else if (!message || message->isEmpty()) {
+    emit(OrderDetailError{kDeleteItemFailed});
+  } else {
+    emit(StatusUpdateSuccess{*message});
+    add(FetchOrderDetails{event.orderId});
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <variant>
+
+namespace velto {
+
+// Load a branch's orders of a date range; the two texts are passed on unchanged as the range.
+struct FetchOrderHistory {
+  qint64 branchId = 0;
+  QString fromDate;
+  QString toDate;
+  bool operator==(const FetchOrderHistory&) const = default;
+};
+
+using OrderHistoryEvent = std::variant<FetchOrderHistory>;
+
+// "OrderHistoryEvent.fetch(branchId: 3, fromDate: ..., toDate: ...)".
+QString toString(const OrderHistoryEvent& event);
+size_t qHash(const OrderHistoryEvent& event, size_t seed = 0);
+
+}  // namespace velto

@@ -1,0 +1,224 @@
+#include "blocs/order_payment_bloc/order_payment_bloc.h"
+
+#include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
+#include "core/utils/error_handler.h"
+#include "core/utils/money.h"
+#include "repositories/order_repo/order_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+namespace {
+
+// A deletion's or refund's list: the answer's payments, else those shown when the change began.
+QList<OrderPaymentRecordModel> listAfterChange(const PaymentOperationResponseModel& response,
+                                               const OrderPaymentState& start) {
+  if (!response.payments.isEmpty()) {
+    return response.payments;
+  }
+  if (const auto* loaded = std::get_if<OrderPaymentLoaded>(&start)) {
+    return loaded->payments;
+  }
+  return {};
+}
+
+}  // namespace
+
+QString toString(const OrderPaymentEvent& event) {
+  return std::visit(
+      [](const auto& e) -> QString {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, FetchPayments>) {
+          return QStringLiteral("OrderPaymentEvent.fetchPayments(orderId: %1)").arg(e.orderId);
+        } else if constexpr (std::is_same_v<E, AddPayments>) {
+          return QStringLiteral("OrderPaymentEvent.addPayments(orderId: %1, payments: %2)")
+              .arg(QString::number(e.orderId), json::show(e.payments));
+        } else if constexpr (std::is_same_v<E, DeletePayment>) {
+          return QStringLiteral("OrderPaymentEvent.deletePayment(paymentId: %1, orderId: %2)")
+              .arg(e.paymentId)
+              .arg(e.orderId);
+        } else {
+          return QStringLiteral("OrderPaymentEvent.refundPayment(paymentId: %1, orderId: %2, amount: %3, reason: %4)")
+              .arg(QString::number(e.paymentId), QString::number(e.orderId), json::show(e.amount), e.reason);
+        }
+      },
+      event);
+}
+
+size_t qHash(const OrderPaymentEvent& event, size_t seed) { return qHash(toString(event), seed); }
+
+QString toString(const OrderPaymentState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, OrderPaymentInitial>) {
+          return QStringLiteral("OrderPaymentState.initial()");
+        } else if constexpr (std::is_same_v<S, OrderPaymentLoading>) {
+          return QStringLiteral("OrderPaymentState.loading()");
+        } else if constexpr (std::is_same_v<S, OrderPaymentLoaded>) {
+          return QStringLiteral("OrderPaymentState.loaded(payments: %1, successMessage: %2)")
+              .arg(json::show(s.payments), json::show(s.successMessage));
+        } else if constexpr (std::is_same_v<S, OrderPaymentAddSuccess>) {
+          return QStringLiteral("OrderPaymentState.addSuccess(message: %1)").arg(s.message);
+        } else {
+          return QStringLiteral("OrderPaymentState.error(message: %1)").arg(s.message);
+        }
+      },
+      state);
+}
+
+size_t qHash(const OrderPaymentState& state, size_t seed) { return qHash(toString(state), seed); }
+
+OrderPaymentBloc::OrderPaymentBloc(OrderRepo& repo, QObject* parent)
+    : Bloc(OrderPaymentInitial{}, parent), m_repo(repo) {
+  on<FetchPayments>(&OrderPaymentBloc::onFetch);
+  on<AddPayments>(&OrderPaymentBloc::onAdd);
+  on<DeletePayment>(&OrderPaymentBloc::onDelete);
+  on<RefundPayment>(&OrderPaymentBloc::onRefund);
+}
+
+QVariantMap OrderPaymentBloc::paymentInput(const OrderPaymentModel& payment) {
+  const QString label = payment.method.toLower();
+  QString method = QStringLiteral("cash");
+  if (label == QLatin1String("online transfer")) {
+    method = QStringLiteral("online_transfer");
+  } else if (label == QLatin1String("card")) {
+    method = QStringLiteral("card");
+  }
+  QVariantMap input;
+  input.insert(QStringLiteral("amount"), money::roundToCents(payment.amount));
+  input.insert(QStringLiteral("method"), method);
+  input.insert(QStringLiteral("status"), QStringLiteral("completed"));
+  if (!payment.note.trimmed().isEmpty()) {
+    input.insert(QStringLiteral("note"), payment.note);
+  }
+  return input;
+}
+
+QCoro::Task<> OrderPaymentBloc::onFetch(FetchPayments event) {
+  QPointer self(this);
+  emit(OrderPaymentLoading{});
+  try {
+    QCoro::Task<QList<OrderPaymentRecordModel>> read = m_repo.getOrderPayments(event.orderId);
+    QList<OrderPaymentRecordModel> payments = co_await std::move(read);
+    if (self) {
+      emit(OrderPaymentLoaded{std::move(payments), std::nullopt});
+    }
+  } catch (...) {
+    if (self) {
+      emit(OrderPaymentError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+    }
+  }
+}
+
+QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
+  QPointer self(this);
+  if (m_adding.contains(event)) {
+    qCInfo(lcOrders) << "the same payments for order" << event.orderId << "are being added; not sent again";
+    co_return;
+  }
+  m_adding.append(event);
+  const OrderPaymentState start = state();
+  std::exception_ptr failure;
+  int sent = 0;
+  for (const OrderPaymentModel& payment : event.payments) {
+    try {
+      QCoro::Task<PaymentOperationResponseModel> request = m_repo.addPayment(event.orderId, paymentInput(payment));
+      const PaymentOperationResponseModel response = co_await std::move(request);
+      if (!self) {
+        co_return;
+      }
+      ++sent;
+      emit(OrderPaymentLoaded{response.payments, std::nullopt});
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) {
+      co_return;
+    }
+    if (failure) {
+      break;
+    }
+  }
+  m_adding.removeOne(event);
+  if (failure) {
+    qCInfo(lcOrders) << "adding payments to order" << event.orderId << "stopped after" << sent << "of"
+                     << event.payments.size();
+    emit(OrderPaymentError{ErrorHandler::formatError(failure, kAddFailed)});
+    if (std::holds_alternative<OrderPaymentLoaded>(start)) {
+      emit(start);
+    }
+    co_return;
+  }
+  emit(OrderPaymentAddSuccess{kAdded});
+  add(FetchPayments{event.orderId});
+}
+
+QCoro::Task<> OrderPaymentBloc::onDelete(DeletePayment event) {
+  QPointer self(this);
+  if (m_changingPayments.contains(event.paymentId)) {
+    qCInfo(lcOrders) << "payment" << event.paymentId << "is being changed; the deletion is not sent again";
+    co_return;
+  }
+  m_changingPayments.insert(event.paymentId);
+  const OrderPaymentState start = state();
+  std::optional<PaymentOperationResponseModel> response;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<PaymentOperationResponseModel> remove = m_repo.deletePayment(event.paymentId);
+    response = co_await std::move(remove);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  m_changingPayments.remove(event.paymentId);
+  if (failure) {
+    emit(OrderPaymentError{ErrorHandler::formatError(failure, kDeleteFailed)});
+    if (std::holds_alternative<OrderPaymentLoaded>(start)) {
+      emit(start);
+    }
+    co_return;
+  }
+  emit(OrderPaymentLoaded{listAfterChange(*response, start), kDeleted});
+  add(FetchPayments{event.orderId});
+}
+
+QCoro::Task<> OrderPaymentBloc::onRefund(RefundPayment event) {
+  QPointer self(this);
+  if (m_changingPayments.contains(event.paymentId)) {
+    qCInfo(lcOrders) << "payment" << event.paymentId << "is being changed; the refund is not sent again";
+    co_return;
+  }
+  m_changingPayments.insert(event.paymentId);
+  const OrderPaymentState start = state();
+  QVariantMap input;
+  input.insert(QStringLiteral("amount"), money::roundToCents(event.amount));
+  input.insert(QStringLiteral("reason"), event.reason);
+  std::optional<PaymentOperationResponseModel> response;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<PaymentOperationResponseModel> refund = m_repo.refundPayment(event.paymentId, input);
+    response = co_await std::move(refund);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  m_changingPayments.remove(event.paymentId);
+  if (failure) {
+    emit(OrderPaymentError{ErrorHandler::formatError(failure, kRefundFailed)});
+    if (std::holds_alternative<OrderPaymentLoaded>(start)) {
+      emit(start);
+    }
+    co_return;
+  }
+  emit(OrderPaymentLoaded{listAfterChange(*response, start), kRefunded});
+  add(FetchPayments{event.orderId});
+}
+
+}  // namespace velto

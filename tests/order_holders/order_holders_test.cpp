@@ -1,0 +1,516 @@
+#include "../orders/order_fixture.h"
+#include "blocs/order_bloc/order_bloc.h"
+#include "blocs/order_detail_bloc/order_detail_bloc.h"
+#include "blocs/order_history_bloc/order_history_bloc.h"
+#include "blocs/order_payment_bloc/order_payment_bloc.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/socket_service.h"
+#include "repositories/order_repo/mappers/order_mapper.h"
+#include "support/await.h"
+#include "support/fake_channel.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::waitUntil;
+
+namespace {
+
+QCoro::Task<std::optional<QString>> tokenOf(QString token) { co_return std::optional<QString>(token); }
+
+QVariantMap line(qint64 pricing, qint64 quantity) {
+  return QVariantMap{{"productVariantPriceId", pricing}, {"quantity", quantity}};
+}
+
+QVariantMap createInput(const QString& uuid, qint64 branchId = 1) {
+  return QVariantMap{{"branchId", branchId},   {"orderTypeId", 1},
+                     {"customerName", "Sita"}, {"tableIds", QVariantList{5}},
+                     {"uuid", uuid},           {"items", QVariantList{line(9100, 2), line(9101, 1)}}};
+}
+
+// Short forms of the states, enough to tell the transitions apart.
+QString brief(const OrderState& state) {
+  if (const auto* loaded = std::get_if<OrderLoaded>(&state)) {
+    return QStringLiteral("loaded(branch %1%2)")
+        .arg(loaded->branchId)
+        .arg(loaded->isRefreshing ? QStringLiteral(", refreshing") : QString());
+  }
+  if (const auto* error = std::get_if<OrderError>(&state)) {
+    return QStringLiteral("error(%1)").arg(error->message);
+  }
+  return std::holds_alternative<OrderLoading>(state) ? QStringLiteral("loading") : QStringLiteral("initial");
+}
+
+QString brief(const OrderHistoryState& state) {
+  if (const auto* loaded = std::get_if<OrderHistoryLoaded>(&state)) {
+    return QStringLiteral("loaded(%1%2)")
+        .arg(loaded->orders.size())
+        .arg(loaded->isRefreshing ? QStringLiteral(", refreshing") : QString());
+  }
+  if (const auto* error = std::get_if<OrderHistoryError>(&state)) {
+    return QStringLiteral("error(%1)").arg(error->message);
+  }
+  return std::holds_alternative<OrderHistoryLoading>(state) ? QStringLiteral("loading") : QStringLiteral("initial");
+}
+
+QString brief(const OrderDetailState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, OrderCreating>) {
+          return QStringLiteral("creating");
+        } else if constexpr (std::is_same_v<S, OrderDetailLoading>) {
+          return QStringLiteral("loading");
+        } else if constexpr (std::is_same_v<S, OrderCreateSuccess>) {
+          return QStringLiteral("created");
+        } else if constexpr (std::is_same_v<S, OrderDetailLoaded>) {
+          return QStringLiteral("loaded(%1)").arg(apiValue(s.order.status));
+        } else if constexpr (std::is_same_v<S, StatusUpdateSuccess>) {
+          return QStringLiteral("success(%1)").arg(s.message);
+        } else if constexpr (std::is_same_v<S, OrderDetailError>) {
+          return QStringLiteral("error(%1)").arg(s.message);
+        } else {
+          return QStringLiteral("initial");
+        }
+      },
+      state);
+}
+
+QString brief(const OrderPaymentState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, OrderPaymentLoading>) {
+          return QStringLiteral("loading");
+        } else if constexpr (std::is_same_v<S, OrderPaymentLoaded>) {
+          return QStringLiteral("loaded(%1%2)")
+              .arg(s.payments.size())
+              .arg(s.successMessage ? QStringLiteral(", ") + *s.successMessage : QString());
+        } else if constexpr (std::is_same_v<S, OrderPaymentAddSuccess>) {
+          return QStringLiteral("added");
+        } else if constexpr (std::is_same_v<S, OrderPaymentError>) {
+          return QStringLiteral("error(%1)").arg(s.message);
+        } else {
+          return QStringLiteral("initial");
+        }
+      },
+      state);
+}
+
+template <typename B>
+QStringList* record(B& bloc, QObject* context) {
+  auto* states = new QStringList;
+  QObject::connect(&bloc, &BlocBase::stateChanged, context, [states, &bloc] { *states << brief(bloc.state()); });
+  QObject::connect(context, &QObject::destroyed, [states] { delete states; });
+  return states;
+}
+
+// The stand-in with the order repository, a websocket signed in as the demo owner, and the four
+// holders over them.
+struct HolderRig {
+  test::OrderStack stack;
+  std::unique_ptr<test::FakeChannel> connectivityChannel;
+  std::unique_ptr<ConnectivityService> connectivity;
+  std::unique_ptr<SocketService> socket;
+  QObject context;
+
+  bool start(QString* why) {
+    // The holders read the server's lists, not the store's read-back.
+    stack.offlineCreation = false;
+    stack.offlineSync = false;
+    if (!stack.start(why)) {
+      return false;
+    }
+    connectivityChannel =
+        std::make_unique<test::FakeChannel>(&stack.messenger, QString::fromLatin1(ConnectivityService::kChannel));
+    connectivityChannel->on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
+    connectivityChannel->on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    connectivity = std::make_unique<ConnectivityService>(&stack.messenger, QUrl(stack.backend.mainUrl()));
+    if (!await(connectivity->checkNow())) {
+      *why = QStringLiteral("the stand-in is not reachable");
+      return false;
+    }
+    const QString token = stack.token;
+    socket = std::make_unique<SocketService>(
+        connectivity.get(), [token] { return tokenOf(token); }, QUrl(stack.backend.wsUrl()));
+    await(socket->init());
+    return true;
+  }
+
+  ~HolderRig() {
+    if (socket) {
+      socket->dispose();
+    }
+  }
+
+  void fault(const QJsonObject& rule) { stack.backend.control("POST", QStringLiteral("/faults"), rule); }
+  int delivered(qint64 branchId, const QJsonObject& payload) {
+    return stack.backend
+        .control("POST", QStringLiteral("/push"),
+                 QJsonObject{{"field", "BranchUpdate"}, {"branchId", branchId}, {"payload", payload}})
+        .value(QStringLiteral("delivered"))
+        .toInt();
+  }
+};
+
+#define START_RIG(rig)        \
+  HolderRig rig;              \
+  do {                        \
+    VELTO_REQUIRE_BACKEND();  \
+    QString why;              \
+    if (!rig.start(&why)) {   \
+      QFAIL(qPrintable(why)); \
+    }                         \
+  } while (false)
+
+const OrderLoaded* loadedOf(const OrderBloc& bloc) { return std::get_if<OrderLoaded>(&bloc.state()); }
+
+}  // namespace
+
+// The order state holders against the stand-in over real HTTP and websocket traffic.
+class OrderHoldersTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void init() { qputenv("TZ", "Asia/Kathmandu"); }
+
+  // First load, refresh of the same branch, and a load after sign-out's reset.
+  void todaysOrdersLoadAndRefresh() {
+    START_RIG(rig);
+    await(rig.stack.repo->createOrder(createInput(QStringLiteral("today-1"))));
+    OrderBloc bloc(*rig.stack.repo, *rig.socket);
+    QStringList* states = record(bloc, &rig.context);
+
+    bloc.add(FetchOrders{1});
+    QVERIFY(waitUntil([&] { return loadedOf(bloc) && !loadedOf(bloc)->isRefreshing; }));
+    QCOMPARE(*states, (QStringList{"loading", "loaded(branch 1)"}));
+    QCOMPARE(loadedOf(bloc)->orders.first().uuid, QStringLiteral("today-1"));
+    QVERIFY(loadedOf(bloc)->selectedOrderTypeIds.isEmpty());
+
+    states->clear();
+    bloc.add(FetchOrders{1});
+    QVERIFY(waitUntil([&] { return states->size() == 2; }));
+    QCOMPARE(*states, (QStringList{"loaded(branch 1, refreshing)", "loaded(branch 1)"}));
+
+    states->clear();
+    bloc.clearLastBranchId();
+    bloc.add(FetchOrders{1});
+    QVERIFY(waitUntil([&] { return states->size() == 2; }));
+    QCOMPARE(*states, (QStringList{"loading", "loaded(branch 1)"}));
+    QVERIFY(bloc.hasLiveUpdates());
+    QVERIFY(waitUntil([&] { return rig.socket->activeSubscriptionCount() == 1; }));
+  }
+
+  // A fetch that a newer one overtook neither emits nor subscribes: one live subscription, that of
+  // the newest fetch's branch.
+  void supersededFetchNeitherEmitsNorSubscribes_data() {
+    QTest::addColumn<bool>("inFlight");
+    QTest::newRow("overtaken during its pause") << false;
+    QTest::newRow("overtaken while its request is under way") << true;
+  }
+  void supersededFetchNeitherEmitsNorSubscribes() {
+    QFETCH(bool, inFlight);
+    START_RIG(rig);
+    OrderBloc bloc(*rig.stack.repo, *rig.socket);
+    QStringList* states = record(bloc, &rig.context);
+    if (inFlight) {
+      rig.fault({{"operation", "GetOrdersByBranch"}, {"delayMs", 1500}});
+    }
+    const int before = static_cast<int>(rig.stack.backend.journal(QStringLiteral("GetOrdersByBranch")).size());
+    bloc.add(FetchOrders{2});
+    if (inFlight) {
+      QVERIFY(
+          waitUntil([&] { return rig.stack.backend.journal(QStringLiteral("GetOrdersByBranch")).size() > before; }));
+    }
+    bloc.add(FetchOrders{1});
+    QVERIFY(waitUntil([&] { return loadedOf(bloc) != nullptr; }));
+    if (inFlight) {
+      // The overtaken request answers within its delay; nothing may follow from it.
+      QTest::qWait(1700);
+    }
+    QCOMPARE(states->filter(QStringLiteral("branch 2")), QStringList{});
+    QCOMPARE(states->last(), QStringLiteral("loaded(branch 1)"));
+    QCOMPARE(bloc.lastBranchId(), std::optional<qint64>(1));
+    QVERIFY(waitUntil([&] { return rig.socket->activeSubscriptionCount() == 1; }));
+    QCOMPARE(rig.socket->activeSubscriptionCount(), 1);
+    // The one subscription is branch 1's.
+    QVERIFY(waitUntil([&] { return rig.delivered(1, QJsonObject{{"id", 0}}) == 1; }));
+    QCOMPARE(rig.delivered(2, QJsonObject{{"id", 0}}), 0);
+  }
+
+  // A failed fetch keeps the list shown only when that list is the fetched branch's.
+  void failedFetchKeepsOnlyItsOwnBranchList_data() {
+    QTest::addColumn<qint64>("failingBranch");
+    QTest::addColumn<QStringList>("states");
+    QTest::newRow("refresh of the branch shown")
+        << qint64(1) << QStringList{"loaded(branch 1, refreshing)", "loaded(branch 1)"};
+    QTest::newRow("another branch") << qint64(2) << QStringList{"loading", "error(Orders are unavailable)"};
+  }
+  void failedFetchKeepsOnlyItsOwnBranchList() {
+    QFETCH(qint64, failingBranch);
+    QFETCH(QStringList, states);
+    START_RIG(rig);
+    await(rig.stack.repo->createOrder(createInput(QStringLiteral("keep-1"))));
+    OrderBloc bloc(*rig.stack.repo, *rig.socket);
+    bloc.add(FetchOrders{1});
+    QVERIFY(waitUntil([&] { return loadedOf(bloc) != nullptr; }));
+    const OrderLoaded shown = *loadedOf(bloc);
+
+    // Both the request and its one repetition fail.
+    rig.fault({{"operation", "GetOrdersByBranch"},
+               {"kind", "graphqlError"},
+               {"failNext", 2},
+               {"message", "Orders are unavailable"}});
+    QStringList* seen = record(bloc, &rig.context);
+    bloc.add(FetchOrders{failingBranch});
+    QVERIFY(waitUntil([&] { return seen->size() == 2; }, std::chrono::seconds(15)));
+    QCOMPARE(*seen, states);
+    if (failingBranch == 1) {
+      QCOMPARE(*loadedOf(bloc), shown);
+    }
+    // No live updates until the next successful fetch.
+    QVERIFY(!bloc.hasLiveUpdates());
+  }
+
+  // Live updates of the branch: a new order goes to the top, a changed one is replaced in place, an
+  // unreadable one is dropped.
+  void liveUpdatesFoldIntoTheList() {
+    START_RIG(rig);
+    await(rig.stack.repo->createOrder(createInput(QStringLiteral("fold-1"))));
+    await(rig.stack.repo->createOrder(createInput(QStringLiteral("fold-2"))));
+    OrderBloc bloc(*rig.stack.repo, *rig.socket);
+    bloc.add(FetchOrders{1});
+    QVERIFY(waitUntil([&] { return loadedOf(bloc) != nullptr; }));
+    const int count = static_cast<int>(loadedOf(bloc)->orders.size());
+    // The subscription is live once a push reaches it; the unreadable probe changes nothing.
+    QVERIFY(waitUntil([&] { return rig.delivered(1, QJsonObject{{"id", 0}}) == 1; }));
+    QCOMPARE(loadedOf(bloc)->orders.size(), count);
+
+    const qint64 created = await(rig.stack.repo->createOrder(createInput(QStringLiteral("fold-3")))).toLongLong();
+    QVERIFY(waitUntil([&] { return loadedOf(bloc)->orders.size() == count + 1; }));
+    QCOMPARE(loadedOf(bloc)->orders.first().id, created);
+    QCOMPARE(loadedOf(bloc)->orders.first().items->size(), 2);
+
+    const qint64 changed = loadedOf(bloc)->orders.at(1).id;
+    OrderUpdate edit;
+    edit.status = OrderStatus::inProgress;
+    await(rig.stack.repo->updateOrder(changed, edit));
+    QVERIFY(waitUntil([&] { return loadedOf(bloc)->orders.at(1).status == OrderStatus::inProgress; }));
+    QCOMPARE(loadedOf(bloc)->orders.size(), count + 1);
+    QCOMPARE(loadedOf(bloc)->orders.at(1).id, changed);
+
+    // An update of another branch's order never reaches this list.
+    OrderModel foreign = loadedOf(bloc)->orders.first();
+    foreign.id = 987654;
+    foreign.branchId = 2;
+    bloc.add(OrderUpdated{foreign});
+    QCOMPARE(loadedOf(bloc)->orders.size(), count + 1);
+    bloc.close();
+    QVERIFY(!bloc.hasLiveUpdates());
+  }
+
+  void historyRefreshesAndFails() {
+    START_RIG(rig);
+    await(rig.stack.repo->createOrder(createInput(QStringLiteral("history-1"))));
+    OrderHistoryBloc bloc(*rig.stack.repo);
+    QStringList* states = record(bloc, &rig.context);
+    const QDate day = QDateTime::currentDateTimeUtc().date();
+    const QString from = QDateTime(day, QTime(0, 0), Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString to = QDateTime(day, QTime(23, 59, 59, 999), Qt::UTC).toString(Qt::ISODateWithMs);
+    bloc.add(FetchOrderHistory{1, from, to});
+    QVERIFY(waitUntil([&] { return states->size() == 2; }));
+    QCOMPARE(states->first(), QStringLiteral("loading"));
+    QVERIFY(std::holds_alternative<OrderHistoryLoaded>(bloc.state()));
+    const QString loaded = states->last();
+
+    // A new range of the same branch keeps the list visible until the new one arrives.
+    states->clear();
+    bloc.add(
+        FetchOrderHistory{1, QStringLiteral("2020-01-01T00:00:00.000Z"), QStringLiteral("2020-01-02T00:00:00.000Z")});
+    QVERIFY(waitUntil([&] { return states->size() == 2; }));
+    QCOMPARE(*states, (QStringList{loaded.left(loaded.size() - 1) + ", refreshing)", "loaded(0)"}));
+
+    // A failed fetch replaces any list with the error.
+    rig.fault({{"operation", "GetOrdersByBranch"}, {"kind", "graphqlError"}, {"message", "History is unavailable"}});
+    states->clear();
+    bloc.add(FetchOrderHistory{1, from, to});
+    QVERIFY(waitUntil([&] { return states->size() == 2; }));
+    QCOMPARE(*states, (QStringList{"loaded(0, refreshing)", "error(History is unavailable)"}));
+  }
+
+  // "Confirm" pressed twice while the stand-in is slow: one creation on the server, one outcome.
+  void creationIsSentOnceWhileUnderWay() {
+    START_RIG(rig);
+    OrderDetailBloc bloc(*rig.stack.repo);
+    QStringList* states = record(bloc, &rig.context);
+    rig.fault({{"operation", "InternalCreateOrder"}, {"delayMs", 800}});
+    bloc.add(CreateOrder{createInput(QStringLiteral("confirm-twice"))});
+    QVERIFY(bloc.isCreating(createInput(QStringLiteral("confirm-twice"))));
+    bloc.add(CreateOrder{createInput(QStringLiteral("confirm-twice"))});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OrderCreateSuccess>(bloc.state()); }));
+    QTest::qWait(100);
+    QCOMPARE(*states, (QStringList{"creating", "created"}));
+    QCOMPARE(rig.stack.journalCount(QStringLiteral("InternalCreateOrder")), 1);
+    const QString id = std::get<OrderCreateSuccess>(bloc.state()).orderId;
+    int withKey = 0;
+    for (const QJsonValue& order : rig.stack.serverOrders()) {
+      withKey += order["uuid"].toString() == QLatin1String("confirm-twice") ? 1 : 0;
+    }
+    QCOMPARE(withKey, 1);
+    // The server holds the lines and the total to the paisa: 2 × 120.50 + 79.49.
+    QCOMPARE(rig.stack.serverLines(id.toLongLong()), (QList<QPair<qint64, qint64>>{{9100, 2}, {9101, 1}}));
+    QCOMPARE(rig.stack.serverOrder(id.toLongLong())["totalPrice"].toDouble(), 320.49);
+    QVERIFY(!bloc.isCreating(createInput(QStringLiteral("confirm-twice"))));
+  }
+
+  // Reading, saving and the refetch that follows a change.
+  void detailReadsSavesAndRefetches() {
+    START_RIG(rig);
+    const qint64 id = await(rig.stack.repo->createOrder(createInput(QStringLiteral("detail-1")))).toLongLong();
+    OrderDetailBloc bloc(*rig.stack.repo);
+    QStringList* states = record(bloc, &rig.context);
+
+    bloc.add(FetchOrderDetails{id});
+    QVERIFY(waitUntil([&] { return states->size() == 2; }));
+    QCOMPARE(*states, (QStringList{"loading", "loaded(confirmed)"}));
+
+    states->clear();
+    bloc.add(FetchOrderDetails{999999});
+    QVERIFY(waitUntil([&] { return states->size() == 2; }));
+    QCOMPARE(*states, (QStringList{"loading", "error(Order not found)"}));
+
+    states->clear();
+    UpdateOrder save;
+    save.orderId = id;
+    save.status = OrderStatus::inProgress;
+    save.overallNote = QStringLiteral("settle at the counter");
+    bloc.add(save);
+    bloc.add(save);  // a double click on "Save"
+    QVERIFY(waitUntil([&] { return states->size() == 4; }));
+    QTest::qWait(100);
+    QCOMPARE(*states,
+             (QStringList{"loading", "success(Order updated successfully)", "loading", "loaded(in_progress)"}));
+    QCOMPARE(rig.stack.journalCount(QStringLiteral("EditOrder")), 1);
+    QCOMPARE(rig.stack.serverOrder(id)["settlementNote"].toString(), QStringLiteral("settle at the counter"));
+
+    // A failed cancellation emits only its error; no refetch follows.
+    states->clear();
+    rig.fault({{"operation", "CancelOrder"}, {"kind", "graphqlError"}, {"message", "Cannot cancel now"}});
+    bloc.add(CancelOrder{id, QStringLiteral("customer left")});
+    QVERIFY(waitUntil([&] { return !states->isEmpty() && states->last().startsWith("error"); }));
+    QTest::qWait(100);
+    QCOMPARE(*states, (QStringList{"loading", "error(Cannot cancel now)"}));
+  }
+
+  void paymentInputFollowsTheEntry_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<double>("sent");
+    QTest::addColumn<bool>("withNote");
+    QTest::newRow("online transfer") << "Online Transfer" << 99.99 << "ref 12"
+                                     << "online_transfer" << 99.99 << true;
+    QTest::newRow("any letter case") << "ONLINE TRANSFER" << 10.0 << ""
+                                     << "online_transfer" << 10.0 << false;
+    QTest::newRow("card") << "Card" << 150.755 << "  "
+                          << "card" << 150.76 << false;
+    QTest::newRow("cash") << "Cash" << 0.5 << "\t"
+                          << "cash" << 0.5 << false;
+    QTest::newRow("another label") << "Cheque" << 20.0 << "x"
+                                   << "cash" << 20.0 << true;
+  }
+  void paymentInputFollowsTheEntry() {
+    QFETCH(QString, label);
+    QFETCH(double, amount);
+    QFETCH(QString, note);
+    QFETCH(QString, method);
+    QFETCH(double, sent);
+    QFETCH(bool, withNote);
+    const QVariantMap input = OrderPaymentBloc::paymentInput(OrderPaymentModel{label, amount, note});
+    QCOMPARE(input.value("method").toString(), method);
+    QCOMPARE(input.value("amount").toDouble(), sent);
+    QCOMPARE(input.value("status").toString(), QStringLiteral("completed"));
+    QCOMPARE(input.contains("note"), withNote);
+  }
+
+  // Saving twice while the stand-in is slow records each entered payment once; a refund pressed
+  // twice refunds once; a failed deletion keeps the list.
+  void paymentsAreNeverSentTwice() {
+    START_RIG(rig);
+    const qint64 id = await(rig.stack.repo->createOrder(createInput(QStringLiteral("pay-1")))).toLongLong();
+    OrderPaymentBloc bloc(*rig.stack.repo);
+    QStringList* states = record(bloc, &rig.context);
+
+    rig.fault({{"operation", "AddPayment"}, {"delayMs", 600}});
+    const AddPayments save{id,
+                           {OrderPaymentModel{QStringLiteral("Cash"), 100.25, QStringLiteral(" ")},
+                            OrderPaymentModel{QStringLiteral("Online Transfer"), 50, QStringLiteral("ref 7")}}};
+    bloc.add(save);
+    bloc.add(save);
+    QVERIFY(waitUntil([&] { return states->size() == 5; }));
+    QTest::qWait(100);
+    QCOMPARE(*states, (QStringList{"loaded(1)", "loaded(2)", "added", "loading", "loaded(2)"}));
+    QCOMPARE(rig.stack.journalCount(QStringLiteral("AddPayment")), 2);
+    const QList<OrderPaymentRecordModel> payments = OrderPaymentStatePatterns::maybeWhen(
+        bloc.state(), [](const auto& list, const auto&) { return list; },
+        [] { return QList<OrderPaymentRecordModel>(); });
+    QCOMPARE(payments.size(), 2);
+    QCOMPARE(payments.at(0).amount, 100.25);
+    QCOMPARE(payments.at(0).method, OrderPaymentMethod::cash);
+    QCOMPARE(payments.at(0).note, std::nullopt);
+    QCOMPARE(payments.at(1).method, OrderPaymentMethod::onlineTransfer);
+    QCOMPARE(payments.at(1).note, std::optional<QString>(QStringLiteral("ref 7")));
+
+    states->clear();
+    rig.fault({{"operation", "RefundPayment"}, {"delayMs", 400}});
+    const RefundPayment refund{payments.at(0).id, id, 20.25, QStringLiteral("overcharged")};
+    bloc.add(refund);
+    bloc.add(refund);
+    QVERIFY(waitUntil([&] { return states->size() == 3; }));
+    QTest::qWait(100);
+    QCOMPARE(*states, (QStringList{"loaded(2, Payment refunded successfully)", "loading", "loaded(2)"}));
+    QCOMPARE(rig.stack.journalCount(QStringLiteral("RefundPayment")), 1);
+    QCOMPARE(rig.stack.serverPaymentStatus(id), QStringLiteral("partially_refunded"));
+
+    states->clear();
+    rig.fault({{"operation", "DeletePayment"}, {"kind", "graphqlError"}, {"message", "Payment is locked"}});
+    const OrderPaymentState before = bloc.state();
+    bloc.add(DeletePayment{payments.at(1).id, id});
+    QVERIFY(waitUntil([&] { return states->size() == 2; }));
+    QCOMPARE(*states, (QStringList{"error(Payment is locked)", "loaded(2)"}));
+    QCOMPARE(bloc.state(), before);
+  }
+
+  // Durations are read as 64-bit numbers and held to a bound, so no reading overflows.
+  void durationsAreBounded_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("seconds");
+    const qint64 bound = 1'000'000LL * 3600;
+    QTest::newRow("ordinary") << "1:30:00" << qint64(5400);
+    QTest::newRow("parts beyond their ranges") << "0:90:0" << qint64(5400);
+    QTest::newRow("overdue") << "-0:05:00" << qint64(-300);
+    QTest::newRow("the largest 64-bit hours") << "9223372036854775807:0:0" << bound;
+    QTest::newRow("huge minutes and seconds") << "0:9223372036854775807:9223372036854775807" << bound;
+    QTest::newRow("the smallest 64-bit minutes") << "0:-9223372036854775808:0" << -bound;
+    QTest::newRow("overdue by the largest hours") << "-9223372036854775807:0:0" << -bound;
+    QTest::newRow("beyond 64 bits counts as zero") << "99999999999999999999:1:0" << qint64(60);
+  }
+  void durationsAreBounded() {
+    QFETCH(QString, text);
+    QFETCH(qint64, seconds);
+    const std::optional<OrderMapper::Duration> parsed = OrderMapper::parseRemainingTimeRaw(text);
+    QVERIFY(parsed.has_value());
+    QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(*parsed).count(), seconds);
+    // The remaining time from a creation time and a duration stays in range too.
+    QVERIFY(OrderMapper::computeRemainingTime(QDateTime::currentDateTimeUtc(), text).has_value());
+  }
+};
+
+VELTO_TEST_CLASS(OrderHoldersTest);
+
+#include "order_holders_test.moc"
