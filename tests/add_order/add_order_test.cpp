@@ -238,7 +238,7 @@ PricingModel pricingOf(const ProductModel& p, const QString& variantName, const 
 }
 
 QWidget* categoryRow(World& world, qint64 categoryId) {
-  for (OrderCard* card : world.allShown<OrderCard>(QStringLiteral("category_row"))) {
+  for (OrderTapCard* card : world.allShown<OrderTapCard>(QStringLiteral("category_row"))) {
     if (card->property("categoryId").toLongLong() == categoryId) {
       return card;
     }
@@ -246,8 +246,8 @@ QWidget* categoryRow(World& world, qint64 categoryId) {
   return nullptr;
 }
 
-OrderCard* productCard(World& world, const QString& name) {
-  for (OrderCard* card : world.allShown<OrderCard>(QStringLiteral("product_card"))) {
+OrderTapCard* productCard(World& world, const QString& name) {
+  for (OrderTapCard* card : world.allShown<OrderTapCard>(QStringLiteral("product_card"))) {
     if (card->accessibleName() == name) {
       return card;
     }
@@ -326,7 +326,7 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   }
 
   // Chicken Momo through the variant sheet: two steamed, one fried.
-  OrderCard* card = nullptr;
+  OrderTapCard* card = nullptr;
   if (!waitUntil([&] { return (card = productCard(world, QStringLiteral("Chicken Momo"))) != nullptr; })) {
     qWarning("no card");
     return false;
@@ -403,7 +403,7 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   }
 
   // Table 3 from the table sheet.
-  OrderCard* tableChoice = screen->cartPanel()->form()->tableChoice();
+  OrderTapCard* tableChoice = screen->cartPanel()->form()->tableChoice();
   if (!tableChoice) {
     qWarning("no table choice");
     return false;
@@ -425,8 +425,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
     qWarning("no table sheet");
     return false;
   }
-  OrderCard* third = nullptr;
-  for (OrderCard* candidate : tables->rows()) {
+  OrderTapCard* third = nullptr;
+  for (OrderTapCard* candidate : tables->rows()) {
     if (candidate->property("tableId").toLongLong() == 3) {
       third = candidate;
     }
@@ -780,7 +780,7 @@ class AddOrderTest : public QObject {
     TableSelectionSheet* tables = nullptr;
     QVERIFY(waitUntil([&] { return (tables = world.shown<TableSelectionSheet>()) != nullptr; }));
     QStringList names;
-    for (OrderCard* row : tables->rows()) {
+    for (OrderTapCard* row : tables->rows()) {
       names << row->accessibleName();
     }
     QCOMPARE(names.size(), 12);

@@ -181,7 +181,7 @@ void AddOrderForm::rebuild() {
 QWidget* AddOrderForm::buildOrderTypeSelector(QWidget* parent) {
   const std::optional<OrderTypeModel> selected = m_inputs.orderType.value();
   if (m_options.readOnly) {
-    auto* box = new RoundedBox(parent);
+    auto* box = new OrderRoundedBox(parent);
     box->setLook(AppTheme::lightGreyFill, AppTheme::inputBorder, 1, AppTheme::inputRadius);
     box->setFixedHeight(44);
     auto* row = new QHBoxLayout(box);
@@ -212,7 +212,7 @@ QWidget* AddOrderForm::buildOrderTypeSelector(QWidget* parent) {
   row->setSpacing(12);
   for (const OrderTypeModel& type : candidates) {
     const bool isSelected = selected && selected->id == type.id;
-    auto* choice = new OrderCard(holder);
+    auto* choice = new OrderTapCard(holder);
     choice->setObjectName(QStringLiteral("order_type_choice"));
     choice->setProperty(kFocusKey, QStringLiteral("type:%1").arg(type.id));
     choice->setAccessibleName(type.name);
@@ -223,7 +223,7 @@ QWidget* AddOrderForm::buildOrderTypeSelector(QWidget* parent) {
     choice->setLook(Qt::white, isSelected ? AppTheme::primary : AppTheme::inputBorder, isSelected ? 2 : 1, 10);
     auto* line = new QHBoxLayout(choice);
     line->setContentsMargins(8, 0, 8, 0);
-    auto* name = new ElidedLabel(type.name, choice);
+    auto* name = new OrderElidedLabel(type.name, choice);
     name->setAlignment(Qt::AlignCenter);
     name->setFont(AppTheme::font(14, isSelected ? QFont::Bold : QFont::Normal));
     AppTheme::setTextColor(name, isSelected ? AppTheme::primary : AppTheme::onSurface);
@@ -241,14 +241,14 @@ QWidget* AddOrderForm::buildTableChoice(QWidget* parent) {
     holder->setObjectName(QStringLiteral("table_chips"));
     return holder;  // filled by refreshTableChoice
   }
-  m_tableChoice = new OrderCard(parent);
+  m_tableChoice = new OrderTapCard(parent);
   m_tableChoice->setObjectName(QStringLiteral("table_choice"));
   m_tableChoice->setProperty(kFocusKey, QStringLiteral("table"));
   m_tableChoice->setFixedHeight(44);
   auto* row = new QHBoxLayout(m_tableChoice);
   row->setContentsMargins(12, 0, 10, 0);
   row->setSpacing(8);
-  auto* text = new ElidedLabel(QString(), m_tableChoice);
+  auto* text = new OrderElidedLabel(QString(), m_tableChoice);
   text->setObjectName(QStringLiteral("table_choice_text"));
   text->setFont(AppTheme::font(14));
   row->addWidget(text, 1);
@@ -275,7 +275,7 @@ void AddOrderForm::refreshTableChoice() {
       row->addWidget(order_ui::text(QStringLiteral("No table selected"), 14, QFont::Medium, AppTheme::error, holder));
     }
     for (const PropertyModel& table : tables) {
-      auto* chip = new RoundedBox(holder);
+      auto* chip = new OrderRoundedBox(holder);
       chip->setLook(AppTheme::withOpacity(AppTheme::primary, 0.08), AppTheme::primary, 1, 14);
       auto* line = new QHBoxLayout(chip);
       line->setContentsMargins(8, 4, 10, 4);
@@ -294,7 +294,7 @@ void AddOrderForm::refreshTableChoice() {
   for (const PropertyModel& table : tables) {
     names << table.name;
   }
-  auto* text = m_tableChoice->findChild<ElidedLabel*>(QStringLiteral("table_choice_text"));
+  auto* text = m_tableChoice->findChild<OrderElidedLabel*>(QStringLiteral("table_choice_text"));
   const bool error = m_inputs.tableError.value();
   if (text) {
     text->setFullText(names.isEmpty() ? QStringLiteral("Select table") : names.join(QStringLiteral(", ")));

@@ -19,7 +19,7 @@ namespace velto {
 
 struct AppContext;
 class CustomTextField;
-class OrderCard;
+class OrderTapCard;
 class PropertyBloc;
 class ProductSetupBloc;
 
@@ -65,8 +65,8 @@ class AddOrderForm : public QWidget {
 
   AddOrderForm(AppContext& context, AddOrderInputs inputs, Options options, QWidget* parent = nullptr);
 
-  OrderCard* tableChoice() const { return m_tableChoice; }
-  QList<OrderCard*> orderTypeChoices() const { return m_typeChoices; }
+  OrderTapCard* tableChoice() const { return m_tableChoice; }
+  QList<OrderTapCard*> orderTypeChoices() const { return m_typeChoices; }
   CustomTextField* nameField() const { return m_name; }
   CustomTextField* phoneField() const { return m_phone; }
   CustomTextField* emailField() const { return m_email; }
@@ -90,8 +90,8 @@ class AddOrderForm : public QWidget {
   QPointer<ProductSetupBloc> m_setup;
   QVBoxLayout* m_column = nullptr;
   QWidget* m_content = nullptr;
-  OrderCard* m_tableChoice = nullptr;
-  QList<OrderCard*> m_typeChoices;
+  OrderTapCard* m_tableChoice = nullptr;
+  QList<OrderTapCard*> m_typeChoices;
   CustomTextField* m_name = nullptr;
   CustomTextField* m_phone = nullptr;
   CustomTextField* m_email = nullptr;

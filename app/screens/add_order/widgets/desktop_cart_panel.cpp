@@ -187,13 +187,13 @@ void DesktopCartPanel::rebuildCart() {
   }
   for (qint64 productId : order) {
     const QList<qsizetype>& positions = groups[productId];
-    auto* card = new RoundedBox(m_listContent);
+    auto* card = new OrderRoundedBox(m_listContent);
     card->setObjectName(QStringLiteral("cart_group"));
     card->setLook(Qt::white, AppTheme::divider, 1, 10);
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(12, 10, 10, 10);
     inner->setSpacing(8);
-    auto* title = new ElidedLabel(lines[positions.first()].name, card);
+    auto* title = new OrderElidedLabel(lines[positions.first()].name, card);
     title->setFont(AppTheme::font(14, QFont::Bold));
     inner->addWidget(title);
     auto* rule = new QFrame(card);
@@ -210,7 +210,7 @@ void DesktopCartPanel::rebuildCart() {
       rowLayout->setSpacing(6);
       auto* texts = new QVBoxLayout();
       texts->setSpacing(2);
-      auto* variant = new ElidedLabel(line.variant, row);
+      auto* variant = new OrderElidedLabel(line.variant, row);
       variant->setFont(AppTheme::font(13));
       AppTheme::setTextColor(variant, AppTheme::mutedText);
       texts->addWidget(variant);

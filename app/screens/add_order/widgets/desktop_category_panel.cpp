@@ -290,7 +290,7 @@ void DesktopCategoryPanel::rebuild() {
   const bool chevrons = m_isMart && m_query.isEmpty();
   for (const Row& row : shown) {
     const bool isSelected = selected.contains(row.category.id);
-    auto* card = new OrderCard(m_content);
+    auto* card = new OrderTapCard(m_content);
     card->setObjectName(QStringLiteral("category_row"));
     card->setProperty("categoryId", row.category.id);
     card->setProperty(kFocusKey, QStringLiteral("category:%1").arg(row.category.id));
@@ -319,7 +319,7 @@ void DesktopCategoryPanel::rebuild() {
       }
     }
     line->addWidget(categoryIcon(row.category.icon, card));
-    auto* label = new ElidedLabel(name, card);
+    auto* label = new OrderElidedLabel(name, card);
     label->setFont(AppTheme::font(14, isSelected ? QFont::DemiBold : QFont::Normal));
     AppTheme::setTextColor(label, isSelected ? AppTheme::primary : AppTheme::onSurface);
     line->addWidget(label, 1);

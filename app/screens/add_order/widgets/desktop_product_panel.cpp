@@ -405,7 +405,7 @@ void DesktopProductPanel::rebuildChips() {
   QWidget* holder = m_chipScroll->widget();
   const QList<qint64> selected = m_selectedTypes.value();
   auto makeChip = [holder](const QString& label, std::optional<int> count, bool isSelected) {
-    auto* chip = new OrderCard(holder);
+    auto* chip = new OrderTapCard(holder);
     chip->setObjectName(QStringLiteral("product_type_chip"));
     chip->setCheckable(true);
     chip->setChecked(isSelected);
@@ -427,13 +427,13 @@ void DesktopProductPanel::rebuildChips() {
     }
     return chip;
   };
-  OrderCard* any = makeChip(QStringLiteral("Any"), std::nullopt, selected.isEmpty());
+  OrderTapCard* any = makeChip(QStringLiteral("Any"), std::nullopt, selected.isEmpty());
   any->setProperty(kFocusKey, QStringLiteral("chip:any"));
   connect(any, &QAbstractButton::clicked, this, [this] { m_selectedTypes.setValue({}); });
   m_chipRow->addWidget(any);
   for (const ProductTypeModel& type : types) {
     const bool isSelected = selected.contains(type.id);
-    OrderCard* chip = makeChip(type.name.value_or(QString()), counts.value(type.id), isSelected);
+    OrderTapCard* chip = makeChip(type.name.value_or(QString()), counts.value(type.id), isSelected);
     chip->setProperty(kFocusKey, QStringLiteral("chip:%1").arg(type.id));
     const qint64 id = type.id;
     connect(chip, &QAbstractButton::clicked, this, [this, id] {
@@ -481,7 +481,7 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
       break;
     }
   }
-  auto* card = new OrderCard(parent);
+  auto* card = new OrderTapCard(parent);
   card->setObjectName(QStringLiteral("product_card"));
   card->setProperty(kFocusKey, QStringLiteral("product:%1").arg(product.id));
   card->setProperty("productId", product.id);
@@ -494,14 +494,14 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(8, 8, 8, 10);
   column->setSpacing(4);
-  auto* image = new ProductImage(OrderIcon::Food, OrderIcon::Food, card);
+  auto* image = new OrderProductImage(OrderIcon::Food, OrderIcon::Food, card);
   image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   image->setMinimumHeight(40);
   if (product.images && !product.images->isEmpty()) {
     image->setUrl(product.images->first().imageUrl);
   }
   column->addWidget(image, 1);
-  auto* title = new ElidedLabel(name, card);
+  auto* title = new OrderElidedLabel(name, card);
   title->setFont(AppTheme::font(14, QFont::DemiBold));
   column->addWidget(title);
   auto* meta = new QHBoxLayout();
@@ -560,7 +560,7 @@ QWidget* DesktopProductPanel::buildFlatList(const QList<ProductModel>& products,
   }
   for (qint64 productId : order) {
     const QList<SearchablePricingItem>& group = groups[productId];
-    auto* card = new RoundedBox(page);
+    auto* card = new OrderRoundedBox(page);
     card->setObjectName(QStringLiteral("pricing_group"));
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(12, 12, 12, 12);
@@ -568,7 +568,7 @@ QWidget* DesktopProductPanel::buildFlatList(const QList<ProductModel>& products,
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
     header->addWidget(order_ui::iconLabel(OrderIcon::Package, 18, AppTheme::primary, card));
-    auto* title = new ElidedLabel(group.first().productName, card);
+    auto* title = new OrderElidedLabel(group.first().productName, card);
     title->setFont(AppTheme::font(15, QFont::Bold));
     header->addWidget(title, 1);
     inner->addLayout(header);

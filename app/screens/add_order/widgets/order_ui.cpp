@@ -147,31 +147,31 @@ QString npr(double rupees) { return QStringLiteral("NPR ") + wholeAmount(rupees)
 
 }  // namespace order_ui
 
-// ---- ElidedLabel
+// ---- OrderElidedLabel
 
-ElidedLabel::ElidedLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text)) {
+OrderElidedLabel::OrderElidedLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text)) {
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   refit();
 }
 
-void ElidedLabel::setFullText(const QString& text) {
+void OrderElidedLabel::setFullText(const QString& text) {
   m_full = text;
   refit();
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+QSize OrderElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
 
-QSize ElidedLabel::sizeHint() const {
+QSize OrderElidedLabel::sizeHint() const {
   return {fontMetrics().horizontalAdvance(m_full) + 2, fontMetrics().height()};
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent* event) {
+void OrderElidedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   refit();
 }
 
-void ElidedLabel::refit() {
+void OrderElidedLabel::refit() {
   const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
   if (shown != text()) {
     QLabel::setText(shown);
@@ -220,11 +220,11 @@ void OrderIconButton::paintEvent(QPaintEvent*) {
   }
 }
 
-// ---- OrderCard
+// ---- OrderTapCard
 
-OrderCard::OrderCard(QWidget* parent) : TapArea(parent) {}
+OrderTapCard::OrderTapCard(QWidget* parent) : TapArea(parent) {}
 
-void OrderCard::setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius) {
+void OrderTapCard::setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius) {
   m_fill = fill;
   m_border = border;
   m_borderWidth = borderWidth;
@@ -233,7 +233,7 @@ void OrderCard::setLook(const QColor& fill, const QColor& border, qreal borderWi
   update();
 }
 
-void OrderCard::paintBackground(QPainter& painter) {
+void OrderTapCard::paintBackground(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal half = m_borderWidth / 2.0;
   painter.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
@@ -241,11 +241,11 @@ void OrderCard::paintBackground(QPainter& painter) {
   painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), m_radius, m_radius);
 }
 
-// ---- RoundedBox
+// ---- OrderRoundedBox
 
-RoundedBox::RoundedBox(QWidget* parent) : QWidget(parent) {}
+OrderRoundedBox::OrderRoundedBox(QWidget* parent) : QWidget(parent) {}
 
-void RoundedBox::setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius) {
+void OrderRoundedBox::setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius) {
   m_fill = fill;
   m_border = border;
   m_borderWidth = borderWidth;
@@ -253,7 +253,7 @@ void RoundedBox::setLook(const QColor& fill, const QColor& border, qreal borderW
   update();
 }
 
-void RoundedBox::paintEvent(QPaintEvent*) {
+void OrderRoundedBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal half = m_borderWidth / 2.0;
@@ -262,21 +262,21 @@ void RoundedBox::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), m_radius, m_radius);
 }
 
-// ---- ProductImage
+// ---- OrderProductImage
 
-ProductImage::ProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent)
+OrderProductImage::OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent)
     : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon) {}
 
-ProductImage::~ProductImage() {
+OrderProductImage::~OrderProductImage() {
   if (m_reply) {
     m_reply->disconnect(this);
     m_reply->abort();
   }
 }
 
-void ProductImage::setFixedBox(int width, int height) { setFixedSize(width, height); }
+void OrderProductImage::setFixedBox(int width, int height) { setFixedSize(width, height); }
 
-void ProductImage::setUrl(const std::optional<QString>& url) {
+void OrderProductImage::setUrl(const std::optional<QString>& url) {
   const QString next = url.value_or(QString()).trimmed();
   if (next == m_url && (!m_picture.isNull() || m_reply || m_failed)) {
     return;
@@ -305,10 +305,10 @@ void ProductImage::setUrl(const std::optional<QString>& url) {
     return;
   }
   m_reply = pictureClient().get(QNetworkRequest(address));
-  connect(m_reply, &QNetworkReply::finished, this, &ProductImage::finished);
+  connect(m_reply, &QNetworkReply::finished, this, &OrderProductImage::finished);
 }
 
-void ProductImage::finished() {
+void OrderProductImage::finished() {
   QNetworkReply* reply = m_reply;
   m_reply = nullptr;
   if (!reply) {
@@ -326,7 +326,7 @@ void ProductImage::finished() {
   update();
 }
 
-void ProductImage::paintEvent(QPaintEvent*) {
+void OrderProductImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -350,7 +350,7 @@ void ProductImage::paintEvent(QPaintEvent*) {
 
 // ---- OrderSearchField
 
-OrderSearchField::OrderSearchField(const QString& hint, QWidget* parent) : RoundedBox(parent) {
+OrderSearchField::OrderSearchField(const QString& hint, QWidget* parent) : OrderRoundedBox(parent) {
   setLook(AppTheme::lightGreyFill, AppTheme::inputBorder, 1, AppTheme::inputRadius);
   setFixedHeight(44);
   auto* row = new QHBoxLayout(this);
@@ -395,7 +395,7 @@ bool OrderSearchField::eventFilter(QObject* watched, QEvent* event) {
     setLook(focused ? QColor(Qt::white) : AppTheme::lightGreyFill,
             focused ? AppTheme::primary : AppTheme::inputBorder, focused ? 2 : 1, AppTheme::inputRadius);
   }
-  return RoundedBox::eventFilter(watched, event);
+  return OrderRoundedBox::eventFilter(watched, event);
 }
 
 }  // namespace velto

@@ -40,10 +40,10 @@ QString wholeAmount(double rupees);
 }  // namespace order_ui
 
 // A label that shows its text on one line, cut with an ellipsis to the width it is given.
-class ElidedLabel : public QLabel {
+class OrderElidedLabel : public QLabel {
   Q_OBJECT
  public:
-  explicit ElidedLabel(QString text = {}, QWidget* parent = nullptr);
+  explicit OrderElidedLabel(QString text = {}, QWidget* parent = nullptr);
   void setFullText(const QString& text);
   QString fullText() const { return m_full; }
   QSize minimumSizeHint() const override;
@@ -78,10 +78,10 @@ class OrderIconButton : public QAbstractButton {
 
 // A card or row that acts as one button, drawn as a rounded rectangle with a fill and an outline
 // the owner sets (selected rows, chosen tables, the product cards).
-class OrderCard : public TapArea {
+class OrderTapCard : public TapArea {
   Q_OBJECT
  public:
-  explicit OrderCard(QWidget* parent = nullptr);
+  explicit OrderTapCard(QWidget* parent = nullptr);
   void setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius = 10);
 
  protected:
@@ -95,10 +95,10 @@ class OrderCard : public TapArea {
 };
 
 // A plain rounded box (not interactive).
-class RoundedBox : public QWidget {
+class OrderRoundedBox : public QWidget {
   Q_OBJECT
  public:
-  explicit RoundedBox(QWidget* parent = nullptr);
+  explicit OrderRoundedBox(QWidget* parent = nullptr);
   void setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius = 10);
 
  protected:
@@ -113,11 +113,11 @@ class RoundedBox : public QWidget {
 
 // A product picture loaded from a URL into a rounded square (or a box of the given size): the
 // placeholder icon while there is no picture, `failedIcon` when loading failed.
-class ProductImage : public QWidget {
+class OrderProductImage : public QWidget {
   Q_OBJECT
  public:
-  ProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent = nullptr);
-  ~ProductImage() override;
+  OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent = nullptr);
+  ~OrderProductImage() override;
   void setUrl(const std::optional<QString>& url);
   void setFixedBox(int width, int height);
   bool hasPicture() const { return !m_picture.isNull(); }
@@ -138,7 +138,7 @@ class ProductImage : public QWidget {
 
 // A search box: a search icon, the text and, while there is text, a clear button. `cleared` tells
 // that the clear button emptied it.
-class OrderSearchField : public RoundedBox {
+class OrderSearchField : public OrderRoundedBox {
   Q_OBJECT
  public:
   OrderSearchField(const QString& hint, QWidget* parent = nullptr);

@@ -7,20 +7,20 @@ namespace velto {
 
 PricingListItem::PricingListItem(SearchablePricingItem item, qint64 quantity, std::function<void()> onAdd,
                                  std::function<void()> onRemove, QWidget* parent)
-    : RoundedBox(parent), m_item(std::move(item)), m_quantity(quantity) {
+    : OrderRoundedBox(parent), m_item(std::move(item)), m_quantity(quantity) {
   setObjectName(QStringLiteral("PricingListItem"));
   setLook(Qt::white, quantity > 0 ? AppTheme::primary : AppTheme::divider, quantity > 0 ? 1.5 : 1.0);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 8, 10, 8);
   row->setSpacing(10);
-  auto* image = new ProductImage(OrderIcon::ImageOff, OrderIcon::Image, this);
+  auto* image = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, this);
   image->setFixedBox(40, 40);
   image->setUrl(m_item.imageUrl);
   row->addWidget(image);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
   const QString title = m_item.variantName + QStringLiteral(" - ") + m_item.pricingName;
-  auto* name = new ElidedLabel(title, this);
+  auto* name = new OrderElidedLabel(title, this);
   name->setFont(AppTheme::font(14, QFont::Medium));
   texts->addWidget(name);
   const double amount = quantity > 0 ? m_item.price * static_cast<double>(quantity) : m_item.price;

@@ -9,7 +9,7 @@ namespace velto {
 
 // One row of the flat pricing search: the picture, "variant - price line", the amount and the
 // quantity in the cart between a minus and a plus button.
-class PricingListItem : public RoundedBox {
+class PricingListItem : public OrderRoundedBox {
   Q_OBJECT
  public:
   PricingListItem(SearchablePricingItem item, qint64 quantity, std::function<void()> onAdd,

@@ -143,7 +143,7 @@ void TableSelectionSheet::rebuild() {
   for (const PropertyModel& table : m_tables) {
     const bool occupied = m_occupied.contains(table.id);
     const bool selected = m_localSelected.contains(table.id);
-    auto* row = new OrderCard(m_content);
+    auto* row = new OrderTapCard(m_content);
     row->setObjectName(QStringLiteral("table_row"));
     row->setProperty("tableId", table.id);
     row->setFixedHeight(64);
@@ -164,7 +164,7 @@ void TableSelectionSheet::rebuild() {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 14, 8);
     line->setSpacing(12);
-    auto* iconBox = new RoundedBox(row);
+    auto* iconBox = new OrderRoundedBox(row);
     iconBox->setFixedSize(40, 40);
     iconBox->setLook(selected ? AppTheme::primary : AppTheme::lightGreyFill, Qt::transparent, 0, 8);
     auto* iconRow = new QHBoxLayout(iconBox);
@@ -174,7 +174,7 @@ void TableSelectionSheet::rebuild() {
     line->addWidget(iconBox);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* name = new ElidedLabel(table.name, row);
+    auto* name = new OrderElidedLabel(table.name, row);
     name->setFont(AppTheme::font(15, QFont::DemiBold));
     texts->addWidget(name);
     texts->addWidget(order_ui::text(QStringLiteral("Capacity: %1 seats").arg(table.capacity), 12, QFont::Normal,
@@ -206,7 +206,7 @@ void TableSelectionSheet::rebuild() {
     m_rows.append(row);
   }
   m_list->addWidget(m_content);
-  for (OrderCard* row : m_rows) {
+  for (OrderTapCard* row : m_rows) {
     if (row->property("tableId").toLongLong() == focusedId && row->isEnabled()) {
       row->setFocus(Qt::OtherFocusReason);
     }

@@ -13,7 +13,7 @@ class QVBoxLayout;
 namespace velto {
 
 class ModalSheet;
-class OrderCard;
+class OrderTapCard;
 
 // Picks the dining table of an order from the branch's tables: capacity shown, tables taken by
 // open orders marked "Occupied" and not selectable. A tap selects one table (dropping the others)
@@ -32,7 +32,7 @@ class TableSelectionSheet : public QWidget {
   void tapTable(qint64 id);
   void clearAll();
   void confirm();
-  QList<OrderCard*> rows() const { return m_rows; }
+  QList<OrderTapCard*> rows() const { return m_rows; }
 
   // Opens the sheet over `context` (white, top corners rounded).
   static ModalSheet* open(QWidget* context, QList<PropertyModel> tables, QList<qint64> selectedIds,
@@ -52,7 +52,7 @@ class TableSelectionSheet : public QWidget {
   ConfirmAction m_onConfirm;
   QVBoxLayout* m_list = nullptr;
   QWidget* m_content = nullptr;
-  QList<OrderCard*> m_rows;
+  QList<OrderTapCard*> m_rows;
 };
 
 }  // namespace velto

@@ -161,7 +161,7 @@ QWidget* VariantSelectionSheet::buildHeader() {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(24, 20, 24, 16);
   row->setSpacing(14);
-  auto* image = new ProductImage(OrderIcon::ImageOff, OrderIcon::Image, header);
+  auto* image = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, header);
   image->setFixedBox(60, 60);
   if (m_product.images && !m_product.images->isEmpty()) {
     image->setUrl(m_product.images->first().imageUrl);
@@ -169,12 +169,12 @@ QWidget* VariantSelectionSheet::buildHeader() {
   row->addWidget(image, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  auto* name = new ElidedLabel(m_product.name.value_or(QString()), header);
+  auto* name = new OrderElidedLabel(m_product.name.value_or(QString()), header);
   name->setObjectName(QStringLiteral("variant_sheet_title"));
   name->setFont(AppTheme::font(20, QFont::Bold));
   texts->addWidget(name);
   const QString description = m_product.description.value_or(QString());
-  auto* about = new ElidedLabel(description.isEmpty() ? QStringLiteral("No description available") : description,
+  auto* about = new OrderElidedLabel(description.isEmpty() ? QStringLiteral("No description available") : description,
                                 header);
   about->setFont(AppTheme::font(13));
   AppTheme::setTextColor(about, AppTheme::mutedText);
@@ -220,7 +220,7 @@ QWidget* VariantSelectionSheet::buildBody() {
 }
 
 QWidget* VariantSelectionSheet::buildPricingCard(const PricingModel& pricing, QWidget* parent) {
-  auto* box = new RoundedBox(parent);
+  auto* box = new OrderRoundedBox(parent);
   box->setObjectName(QStringLiteral("variant_pricing_card"));
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(14, 10, 12, 10);
@@ -230,7 +230,7 @@ QWidget* VariantSelectionSheet::buildPricingCard(const PricingModel& pricing, QW
   const double unit = pricing.price.value_or(0.0);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* first = new ElidedLabel(pricingName + QStringLiteral(" (") + currency + QLatin1Char(' ') +
+  auto* first = new OrderElidedLabel(pricingName + QStringLiteral(" (") + currency + QLatin1Char(' ') +
                                     order_ui::wholeAmount(unit) + QLatin1Char(')'),
                                 box);
   first->setFont(AppTheme::font(13));

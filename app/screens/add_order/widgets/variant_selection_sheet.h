@@ -15,10 +15,10 @@ class QVBoxLayout;
 
 namespace velto {
 
-class OrderCard;
+class OrderTapCard;
 class OrderIconButton;
 class PrimaryButton;
-class RoundedBox;
+class OrderRoundedBox;
 
 // How many of each price line of one product go into the order. Starts from the product's lines
 // already in the cart (a saved line "itemId_pricingId" and a new line "pricingId" of one price line
@@ -55,7 +55,7 @@ class VariantSelectionSheet : public QWidget {
   struct PricingCard {
     qint64 pricingId = 0;
     PricingModel pricing;
-    RoundedBox* box = nullptr;
+    OrderRoundedBox* box = nullptr;
     QLabel* amount = nullptr;
     QLabel* quantity = nullptr;
     OrderIconButton* minus = nullptr;
