@@ -4,6 +4,7 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
 #include "core/database/app_database.h"
 #include "core/services/connectivity_service.h"
@@ -23,6 +24,8 @@
 #include "screens/add_order/widgets/pricing_list_item.h"
 #include "screens/add_order/widgets/table_selection_sheet.h"
 #include "screens/add_order/widgets/variant_selection_sheet.h"
+#include "screens/branch/branch_selection_screen.h"
+#include "screens/branch/branch_widgets.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
 #include "support/await.h"
@@ -30,6 +33,7 @@
 #include "support/fake_channel.h"
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 
@@ -142,11 +146,39 @@ class World {
     return waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20));
   }
 
-  // Chooses a branch and waits for the dashboard.
+  // Chooses a branch on the selection page, as a user does, and waits for the dashboard. The branch
+  // list fetched at start-up may still arrive after the choice and take it back: then it is made
+  // again.
   bool choose(qint64 branchId) {
-    branches().add(SelectBranch{branchId});
-    return waitUntil([&] { return branches().selectedBranchId() == branchId && at(QStringLiteral("/orders")); },
-                     std::chrono::seconds(15));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!at(QStringLiteral("/select-branch"))) {
+        app->router().go(QStringLiteral("/select-branch"));
+      }
+      BranchSelectionScreen* selection = nullptr;
+      if (!waitUntil([&] {
+            selection = shown<BranchSelectionScreen>();
+            return selection && selection->view() == BranchSelectionScreen::View::List &&
+                   selection->cards().size() >= 2;
+          }, std::chrono::seconds(15))) {
+        return false;
+      }
+      for (CardButton* card : selection->cards()) {
+        if ((branchId == 1 && card->accessibleName() == QStringLiteral("Velto Restaurant")) ||
+            (branchId == 2 && card->accessibleName() == QStringLiteral("Velto Mart"))) {
+          card->setFocus(Qt::TabFocusReason);
+          QTest::keyClick(card, Qt::Key_Return);
+          break;
+        }
+      }
+      const auto chosen = [&] { return branches().selectedBranchId() == branchId && at(QStringLiteral("/orders")); };
+      if (waitUntil(chosen, std::chrono::seconds(15))) {
+        QTest::qWait(800);
+        if (chosen()) {
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   // Connectivity as the platform reports it, published at once.
@@ -360,8 +392,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   }
 
   // Cola through the search: the category filter goes first (Cola is a cold drink).
-  QWidget* clear = world.host->findChild<QWidget*>(QStringLiteral("categories_clear"));
-  if (!waitUntil([&] { return (clear = world.host->findChild<QWidget*>(QStringLiteral("categories_clear"))); })) {
+  QWidget* clear = nullptr;
+  if (!waitUntil([&] { return (clear = world.allShown<QWidget>(QStringLiteral("categories_clear")).value(0)); })) {
     qWarning("no clear");
     return false;
   }
@@ -396,6 +428,13 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
     qWarning("no cart plus");
     return false;
   }
+  QTest::qWait(50);
+  plusCola = nullptr;
+  for (OrderIconButton* button : world.allShown<OrderIconButton>()) {
+    if (screen->cartPanel()->isAncestorOf(button) && button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
+      plusCola = button;
+    }
+  }
   pressEnter(plusCola);
   if (!waitUntil([&] { return screen->cart().value().size() == 3 && screen->cart().value()[2].quantity == 2; })) {
     qWarning("cart quantity");
@@ -419,6 +458,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
       return false;
     }
   }
+  QTest::qWait(50);  // the form settles (it is built again when the setup data arrives)
+  tableChoice = screen->cartPanel()->form()->tableChoice();
   pressEnter(tableChoice);
   TableSelectionSheet* tables = nullptr;
   if (!waitUntil([&] { return (tables = world.shown<TableSelectionSheet>()) != nullptr; })) {
@@ -442,7 +483,7 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   if (withPictures && !savePicture(*world.host, QStringLiteral("table_sheet.png"))) {
     return false;
   }
-  auto* confirmTables = world.host->findChild<PrimaryButton*>(QStringLiteral("table_confirm"));
+  auto* confirmTables = world.allShown<PrimaryButton>(QStringLiteral("table_confirm")).value(0);
   pressEnter(confirmTables);
   if (!waitUntil([&] { return !world.shown<TableSelectionSheet>() && screen->selectedTables().value().size() == 1; })) {
     qWarning("table not chosen");
@@ -589,10 +630,11 @@ class AddOrderTest : public QObject {
     QVERIFY(world.choose(1));
     // The dashboard's "Add Order" opens the screen with the branch's first order type.
     PrimaryButton* add = nullptr;
-    QVERIFY(waitUntil([&] {
-      add = world.host->findChild<PrimaryButton*>(QStringLiteral("orders_add_order"));
-      return add && add->isVisible() && add->isInteractive();
-    }, std::chrono::seconds(15)));
+    QVERIFY2(waitUntil([&] {
+      const QList<PrimaryButton*> shown = world.allShown<PrimaryButton>(QStringLiteral("orders_add_order"));
+      add = shown.isEmpty() ? nullptr : shown.first();
+      return add && add->isInteractive();
+    }, std::chrono::seconds(15)), qPrintable(QStringLiteral("%1 %2 %3 %4 %5").arg(world.allShown<PrimaryButton>(QStringLiteral("orders_add_order")).size()).arg(world.app->providers().read<ProductSetupBloc>().state().index()).arg(world.app->router().location()).arg(world.host->findChildren<QWidget*>(QStringLiteral("OrderDashboardScreen")).size()).arg(world.host->findChildren<PrimaryButton*>(QStringLiteral("orders_add_order")).size())));
     pressEnter(add);
     DesktopAddOrderScreen* screen = nullptr;
     QVERIFY(waitUntil([&] { return (screen = world.shown<DesktopAddOrderScreen>()) != nullptr; }));
@@ -607,7 +649,7 @@ class AddOrderTest : public QObject {
     QCOMPARE(world.cartRepo().currentSnapshot->items, screen->cart().value());
 
     backend.addFault(QJsonObject{{"operation", "InternalCreateOrder"}, {"delayMs", 1500}});
-    QPointer<PrimaryButton> confirm = world.host->findChild<PrimaryButton*>(QStringLiteral("order_confirm"));
+    QPointer<PrimaryButton> confirm = world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0);
     QVERIFY(confirm);
     QTest::mouseDClick(confirm, Qt::LeftButton);
     if (confirm) {
@@ -650,7 +692,7 @@ class AddOrderTest : public QObject {
     TakenOrder taken;
     QVERIFY(takeOrder(world, screen, &taken, false));
     backend.addFault(QJsonObject{{"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}});
-    pressEnter(world.host->findChild<PrimaryButton*>(QStringLiteral("order_confirm")));
+    pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
     QVERIFY(waitUntil([&] { return !screen->isCreating() && !world.snackbar().isEmpty(); }, std::chrono::seconds(40)));
     QVERIFY(world.at(QStringLiteral("/add-order")));
     const QString key = screen->creationKey();
@@ -660,7 +702,7 @@ class AddOrderTest : public QObject {
     pressEnter(screen->cartPanel()->createButton());
     OrderConfirmationSheet* again = nullptr;
     QVERIFY(waitUntil([&] { return (again = world.shown<OrderConfirmationSheet>()) != nullptr; }));
-    pressEnter(world.host->findChild<PrimaryButton*>(QStringLiteral("order_confirm")));
+    pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
     QVERIFY(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)));
     const QJsonArray orders = ordersOf(backend, 1);
     QCOMPARE(orders.size(), before + 1);
@@ -693,7 +735,7 @@ class AddOrderTest : public QObject {
 
     TakenOrder taken;
     QVERIFY(takeOrder(world, screen, &taken, false));
-    pressEnter(world.host->findChild<PrimaryButton*>(QStringLiteral("order_confirm")));
+    pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
     QVERIFY2(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)),
              qPrintable(world.snackbar()));
     QCOMPARE(world.snackbar(), DesktopAddOrderScreen::kCreated);

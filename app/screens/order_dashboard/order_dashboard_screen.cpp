@@ -2,6 +2,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "blocs/property_bloc/property_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
@@ -97,6 +98,10 @@ void OrderDashboardScreen::followOrderTypes(qint64 branchId) {
   if (m_setupBranch != branchId) {
     m_setupBranch = branchId;
     m_setup->add(FetchSetupData{branchId, std::nullopt});
+    // The tables the new order's table sheet offers.
+    if (m_context.providers.contains<PropertyBloc>()) {
+      m_context.providers.read<PropertyBloc>().add(FetchProperties{branchId});
+    }
   }
   const auto* setup = std::get_if<ProductSetupLoaded>(&m_setup->state());
   if (!setup || setup->orderTypes.isEmpty()) {
