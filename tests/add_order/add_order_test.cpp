@@ -155,11 +155,13 @@ class World {
         app->router().go(QStringLiteral("/select-branch"));
       }
       BranchSelectionScreen* selection = nullptr;
-      if (!waitUntil([&] {
-            selection = shown<BranchSelectionScreen>();
-            return selection && selection->view() == BranchSelectionScreen::View::List &&
-                   selection->cards().size() >= 2;
-          }, std::chrono::seconds(15))) {
+      if (!waitUntil(
+              [&] {
+                selection = shown<BranchSelectionScreen>();
+                return selection && selection->view() == BranchSelectionScreen::View::List &&
+                       selection->cards().size() >= 2;
+              },
+              std::chrono::seconds(15))) {
         return false;
       }
       for (CardButton* card : selection->cards()) {
@@ -349,9 +351,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   pressEnter(momoCategory);
   if (!waitUntil([&] {
         const QList<ProductModel> shown = products->filteredProducts();
-        return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [](const ProductModel& p) {
-          return p.effectiveCategoryId() == 1;
-        });
+        return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(),
+                                               [](const ProductModel& p) { return p.effectiveCategoryId() == 1; });
       })) {
     qWarning("category filter");
     return false;
@@ -418,7 +419,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   QAbstractButton* plusCola = nullptr;
   waitUntil([&] {
     for (OrderIconButton* button : world.allShown<OrderIconButton>()) {
-      if (screen->cartPanel()->isAncestorOf(button) && button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
+      if (screen->cartPanel()->isAncestorOf(button) &&
+          button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
         plusCola = button;
       }
     }
@@ -431,7 +433,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   QTest::qWait(50);
   plusCola = nullptr;
   for (OrderIconButton* button : world.allShown<OrderIconButton>()) {
-    if (screen->cartPanel()->isAncestorOf(button) && button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
+    if (screen->cartPanel()->isAncestorOf(button) &&
+        button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
       plusCola = button;
     }
   }
@@ -537,7 +540,8 @@ class AddOrderTest : public QObject {
                          {pricing(1, QStringLiteral("Full"), 180), pricing(2, QStringLiteral("Half"), 100.5)}),
                  variant(QStringLiteral("Fried"), {pricing(3, QStringLiteral("Full"), 220)})}),
         noVariants,
-        product(2, QStringLiteral("Cola"), {variant(QStringLiteral("Plain"), {pricing(4, QStringLiteral("Bottle"), 90)})}),
+        product(2, QStringLiteral("Cola"),
+                {variant(QStringLiteral("Plain"), {pricing(4, QStringLiteral("Bottle"), 90)})}),
     };
     QList<qint64> found;
     for (const SearchablePricingItem& row : PricingFlattener::flatten(products, query)) {
@@ -553,9 +557,8 @@ class AddOrderTest : public QObject {
 
   // The product filter looks at product and variant names only; a price line's name finds nothing.
   void productFilterNeedsEveryWordInProductOrVariant() {
-    const ProductModel momo =
-        product(1, QStringLiteral("Chicken Momo"),
-                {variant(QStringLiteral("Steamed"), {pricing(1, QStringLiteral("Full"), 180)})});
+    const ProductModel momo = product(1, QStringLiteral("Chicken Momo"),
+                                      {variant(QStringLiteral("Steamed"), {pricing(1, QStringLiteral("Full"), 180)})});
     QVERIFY(DesktopProductPanel::passes(momo, {}, {}, PricingFlattener::searchWords(QStringLiteral(" ch  STEA "))));
     QVERIFY(!DesktopProductPanel::passes(momo, {}, {}, PricingFlattener::searchWords(QStringLiteral("full"))));
     ProductModel typed = momo;
@@ -573,9 +576,9 @@ class AddOrderTest : public QObject {
                          {pricing(45, QStringLiteral("Full"), 180), pricing(46, QStringLiteral("Half"), 95.5)})});
     // A saved line of price line 45 (server item 7) and a new one of the same line: one entry of 3.
     QList<OrderItemModel> result;
-    VariantSelectionSheet sheet(momo, {line(QStringLiteral("7_45"), 5, 2), line(QStringLiteral("45"), 5, 1),
-                                       line(QStringLiteral("9_x"), 5, 4)},
-                                [&](QList<OrderItemModel> lines) { result = lines; });
+    VariantSelectionSheet sheet(
+        momo, {line(QStringLiteral("7_45"), 5, 2), line(QStringLiteral("45"), 5, 1), line(QStringLiteral("9_x"), 5, 4)},
+        [&](QList<OrderItemModel> lines) { result = lines; });
     QCOMPARE(sheet.quantityOf(45), 3);
     QCOMPARE(sheet.selectedCount(), 3);
     sheet.increment(46);
@@ -630,11 +633,20 @@ class AddOrderTest : public QObject {
     QVERIFY(world.choose(1));
     // The dashboard's "Add Order" opens the screen with the branch's first order type.
     PrimaryButton* add = nullptr;
-    QVERIFY2(waitUntil([&] {
-      const QList<PrimaryButton*> shown = world.allShown<PrimaryButton>(QStringLiteral("orders_add_order"));
-      add = shown.isEmpty() ? nullptr : shown.first();
-      return add && add->isInteractive();
-    }, std::chrono::seconds(15)), qPrintable(QStringLiteral("%1 %2 %3 %4 %5").arg(world.allShown<PrimaryButton>(QStringLiteral("orders_add_order")).size()).arg(world.app->providers().read<ProductSetupBloc>().state().index()).arg(world.app->router().location()).arg(world.host->findChildren<QWidget*>(QStringLiteral("OrderDashboardScreen")).size()).arg(world.host->findChildren<PrimaryButton*>(QStringLiteral("orders_add_order")).size())));
+    QVERIFY2(waitUntil(
+                 [&] {
+                   const QList<PrimaryButton*> shown =
+                       world.allShown<PrimaryButton>(QStringLiteral("orders_add_order"));
+                   add = shown.isEmpty() ? nullptr : shown.first();
+                   return add && add->isInteractive();
+                 },
+                 std::chrono::seconds(15)),
+             qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(world.allShown<PrimaryButton>(QStringLiteral("orders_add_order")).size())
+                            .arg(world.app->providers().read<ProductSetupBloc>().state().index())
+                            .arg(world.app->router().location())
+                            .arg(world.host->findChildren<QWidget*>(QStringLiteral("OrderDashboardScreen")).size())
+                            .arg(world.host->findChildren<PrimaryButton*>(QStringLiteral("orders_add_order")).size())));
     pressEnter(add);
     DesktopAddOrderScreen* screen = nullptr;
     QVERIFY(waitUntil([&] { return (screen = world.shown<DesktopAddOrderScreen>()) != nullptr; }));
@@ -727,9 +739,8 @@ class AddOrderTest : public QObject {
     QVERIFY(waitUntil([&] { return productNamed(screen->productPanel(), QStringLiteral("Cola")).has_value(); },
                       std::chrono::seconds(15)));
     world.app->providers().read<PropertyBloc>().add(FetchProperties{1});
-    QVERIFY(waitUntil([&] {
-      return std::holds_alternative<PropertyLoaded>(world.app->providers().read<PropertyBloc>().state());
-    }));
+    QVERIFY(waitUntil(
+        [&] { return std::holds_alternative<PropertyLoaded>(world.app->providers().read<PropertyBloc>().state()); }));
     QTest::qWait(300);
     world.setOnline(false);
 
@@ -782,12 +793,14 @@ class AddOrderTest : public QObject {
     PropertyBloc& propertyBloc = world.app->providers().read<PropertyBloc>();
     productBloc.add(FetchProducts{2, QString()});
     propertyBloc.add(FetchProperties{2});
-    QVERIFY(waitUntil([&] {
-      const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
-      const auto* tables = std::get_if<PropertyLoaded>(&propertyBloc.state());
-      return loaded && !loaded->products.isEmpty() && loaded->products.first().branchId == 2 && tables &&
-             !tables->properties.isEmpty();
-    }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil(
+        [&] {
+          const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
+          const auto* tables = std::get_if<PropertyLoaded>(&propertyBloc.state());
+          return loaded && !loaded->products.isEmpty() && loaded->products.first().branchId == 2 && tables &&
+                 !tables->properties.isEmpty();
+        },
+        std::chrono::seconds(15)));
     QVERIFY(world.choose(1));
     propertyBloc.add(FetchProperties{1});
     DesktopAddOrderScreen* screen = world.openAddOrder(kDineIn);
@@ -801,10 +814,12 @@ class AddOrderTest : public QObject {
     propertyBloc.add(FetchProperties{1});
     screen = world.openAddOrder(kDineIn);
     QVERIFY(screen);
-    QVERIFY(waitUntil([&] {
-      const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
-      return loaded && !loaded->isRefreshing && !screen->productPanel()->loadedProducts().isEmpty();
-    }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil(
+        [&] {
+          const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
+          return loaded && !loaded->isRefreshing && !screen->productPanel()->loadedProducts().isEmpty();
+        },
+        std::chrono::seconds(15)));
     QWidget* drinks = nullptr;
     QVERIFY(waitUntil([&] { return (drinks = categoryRow(world, 4)) != nullptr; }));
     pressEnter(drinks);

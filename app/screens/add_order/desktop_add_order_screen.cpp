@@ -153,8 +153,8 @@ DesktopAddOrderScreen::~DesktopAddOrderScreen() {
 }
 
 AddOrderInputs DesktopAddOrderScreen::inputs() {
-  return AddOrderInputs{m_orderType,  m_name,       m_address,      m_phone,      m_email,     m_tables,
-                        m_nameError,  m_phoneError, m_addressError, m_emailError, m_tableError};
+  return AddOrderInputs{m_orderType, m_name,       m_address,      m_phone,      m_email,     m_tables,
+                        m_nameError, m_phoneError, m_addressError, m_emailError, m_tableError};
 }
 
 void DesktopAddOrderScreen::syncCart() {

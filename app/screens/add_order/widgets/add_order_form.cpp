@@ -81,8 +81,8 @@ void AddOrderForm::scheduleRebuild() {
 }
 
 CustomTextField* AddOrderForm::buildTextField(const QString& label, const QString& hint,
-                                              TextEditingController& controller, ErrorNotifier& error,
-                                              QWidget* parent, QVBoxLayout* column) {
+                                              TextEditingController& controller, ErrorNotifier& error, QWidget* parent,
+                                              QVBoxLayout* column) {
   CustomTextFieldOptions options;
   options.label = label;
   options.hint = hint;
@@ -145,8 +145,8 @@ void AddOrderForm::rebuild() {
     column->addSpacing(10);
   }
   if (delivery) {
-    m_address = buildTextField(QStringLiteral("Address"), QStringLiteral("Enter delivery address"),
-                               m_inputs.address, m_inputs.addressError, m_content, column);
+    m_address = buildTextField(QStringLiteral("Address"), QStringLiteral("Enter delivery address"), m_inputs.address,
+                               m_inputs.addressError, m_content, column);
   }
   m_name = buildTextField(dineIn ? QStringLiteral("Customer name (Optional)") : QStringLiteral("Customer name"),
                           QStringLiteral("Enter customer name"), m_inputs.customerName, m_inputs.nameError, m_content,
@@ -156,8 +156,8 @@ void AddOrderForm::rebuild() {
                              m_inputs.phoneError, m_content, column);
     m_phone->lineEdit()->setMaxLength(10);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_email = buildTextField(QStringLiteral("Email (Optional)"), QStringLiteral("Enter email address"),
-                             m_inputs.email, m_inputs.emailError, m_content, column);
+    m_email = buildTextField(QStringLiteral("Email (Optional)"), QStringLiteral("Enter email address"), m_inputs.email,
+                             m_inputs.emailError, m_content, column);
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   }
   for (auto [field, key] : {std::pair{m_address, "address"}, std::pair{m_name, "name"}, std::pair{m_phone, "phone"},
@@ -300,10 +300,11 @@ void AddOrderForm::refreshTableChoice() {
     text->setFullText(names.isEmpty() ? QStringLiteral("Select table") : names.join(QStringLiteral(", ")));
     AppTheme::setTextColor(text, names.isEmpty() ? AppTheme::hintText : AppTheme::onSurface);
   }
-  m_tableChoice->setAccessibleName(QStringLiteral("Table: ") +
-                                   (names.isEmpty() ? QStringLiteral("Select table") : names.join(QStringLiteral(", "))));
+  m_tableChoice->setAccessibleName(QStringLiteral("Table: ") + (names.isEmpty() ? QStringLiteral("Select table")
+                                                                                : names.join(QStringLiteral(", "))));
   m_tableChoice->setAccessibleDescription(error ? QStringLiteral("Choose a table") : QString());
-  m_tableChoice->setLook(Qt::white, error ? AppTheme::error : AppTheme::inputBorder, error ? 2 : 1, AppTheme::inputRadius);
+  m_tableChoice->setLook(Qt::white, error ? AppTheme::error : AppTheme::inputBorder, error ? 2 : 1,
+                         AppTheme::inputRadius);
 }
 
 void AddOrderForm::showTableSelectionSheet() {

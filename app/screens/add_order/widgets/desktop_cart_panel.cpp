@@ -71,8 +71,8 @@ DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
 
   auto* footer = new QWidget(this);
   footer->setObjectName(QStringLiteral("cart_footer"));
-  footer->setStyleSheet(QStringLiteral("#cart_footer { background: white; border-top: 1px solid %1; }")
-                            .arg(AppTheme::divider.name()));
+  footer->setStyleSheet(
+      QStringLiteral("#cart_footer { background: white; border-top: 1px solid %1; }").arg(AppTheme::divider.name()));
   auto* footerColumn = new QVBoxLayout(footer);
   footerColumn->setContentsMargins(16, 12, 16, 16);
   footerColumn->setSpacing(10);
@@ -166,9 +166,8 @@ void DesktopCartPanel::rebuildCart() {
   column->setSpacing(10);
   m_list->addWidget(m_listContent);
   if (lines.isEmpty()) {
-    auto* empty = order_ui::text(
-        QStringLiteral("No items added yet.\nSearch or browse products in the centre panel."), 13, QFont::Normal,
-        AppTheme::hintText, m_listContent);
+    auto* empty = order_ui::text(QStringLiteral("No items added yet.\nSearch or browse products in the centre panel."),
+                                 13, QFont::Normal, AppTheme::hintText, m_listContent);
     empty->setObjectName(QStringLiteral("cart_empty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
@@ -214,8 +213,8 @@ void DesktopCartPanel::rebuildCart() {
       variant->setFont(AppTheme::font(13));
       AppTheme::setTextColor(variant, AppTheme::mutedText);
       texts->addWidget(variant);
-      auto* amount = order_ui::text(order_ui::npr(line.price * static_cast<double>(line.quantity)), 13,
-                                    QFont::DemiBold, AppTheme::onSurface, row);
+      auto* amount = order_ui::text(order_ui::npr(line.price * static_cast<double>(line.quantity)), 13, QFont::DemiBold,
+                                    AppTheme::onSurface, row);
       texts->addWidget(amount);
       rowLayout->addLayout(texts, 1);
       const QString spoken = line.name + QLatin1Char(' ') + line.variant;

@@ -46,8 +46,8 @@ class DesktopCategoryPanel : public QWidget {
   void tap(qint64 categoryId);
 
   // Product counts by category (a mart's include everything below).
-  static QHash<qint64, int> productCounts(const QList<ProductModel>& products,
-                                          const QList<CategoryModel>& categories, bool mart);
+  static QHash<qint64, int> productCounts(const QList<ProductModel>& products, const QList<CategoryModel>& categories,
+                                          bool mart);
 
  private:
   void scheduleRebuild();

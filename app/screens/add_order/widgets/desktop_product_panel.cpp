@@ -410,14 +410,14 @@ void DesktopProductPanel::rebuildChips() {
     chip->setCheckable(true);
     chip->setChecked(isSelected);
     chip->setAccessibleName(count ? QStringLiteral("%1, %2 products").arg(label).arg(*count) : label);
-    chip->setLook(isSelected ? AppTheme::primary : QColor(Qt::white), isSelected ? AppTheme::primary : AppTheme::divider,
-                  1, 16);
+    chip->setLook(isSelected ? AppTheme::primary : QColor(Qt::white),
+                  isSelected ? AppTheme::primary : AppTheme::divider, 1, 16);
     chip->setFixedHeight(32);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(14, 0, count ? 8 : 14, 0);
     row->setSpacing(6);
-    row->addWidget(order_ui::text(label, 13, QFont::Medium, isSelected ? QColor(Qt::white) : AppTheme::onSurface,
-                                  chip));
+    row->addWidget(
+        order_ui::text(label, 13, QFont::Medium, isSelected ? QColor(Qt::white) : AppTheme::onSurface, chip));
     if (count) {
       AppBadge::Options badge;
       badge.backgroundColor = isSelected ? QColor(Qt::white) : AppTheme::lightGreyFill;
@@ -488,8 +488,8 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
   const QString name = product.name.value_or(QString());
   const qsizetype variants = product.variants ? product.variants->size() : 0;
   card->setAccessibleName(name);
-  card->setAccessibleDescription(QStringLiteral("%1 variants%2").arg(variants).arg(added ? QStringLiteral(", added")
-                                                                                        : QString()));
+  card->setAccessibleDescription(
+      QStringLiteral("%1 variants%2").arg(variants).arg(added ? QStringLiteral(", added") : QString()));
   card->setLook(Qt::white, added ? AppTheme::primary : AppTheme::divider, added ? 2 : 1, 12);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(8, 8, 8, 10);
@@ -506,8 +506,8 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
   column->addWidget(title);
   auto* meta = new QHBoxLayout();
   meta->setSpacing(6);
-  meta->addWidget(order_ui::text(QStringLiteral("%1 variants").arg(variants), 12, QFont::Normal, AppTheme::mutedText,
-                                 card));
+  meta->addWidget(
+      order_ui::text(QStringLiteral("%1 variants").arg(variants), 12, QFont::Normal, AppTheme::mutedText, card));
   meta->addStretch(1);
   if (added) {
     AppBadge::Options badge;
@@ -611,8 +611,7 @@ QWidget* DesktopProductPanel::buildEmpty(const QString& text) {
     clear->setProperty(kFocusKey, QStringLiteral("clear-search"));
     column->addWidget(clear, 0, Qt::AlignHCenter);
   } else {
-    auto* message =
-        order_ui::text(QStringLiteral("No products found"), 15, QFont::Medium, AppTheme::mutedText, page);
+    auto* message = order_ui::text(QStringLiteral("No products found"), 15, QFont::Medium, AppTheme::mutedText, page);
     message->setObjectName(QStringLiteral("product_empty_message"));
     column->addWidget(message, 0, Qt::AlignHCenter);
   }

@@ -98,8 +98,8 @@ void paintIcon(QPainter& painter, OrderIcon icon, const QRectF& rect, const QCol
     case OrderIcon::ImageOff:
       painter.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
       painter.drawEllipse(QPointF(9, 9.5), 1.6, 1.6);
-      painter.drawPolyline(QPolygonF({QPointF(3, 18), QPointF(9, 13), QPointF(13, 16), QPointF(16, 13),
-                                      QPointF(21, 17)}));
+      painter.drawPolyline(
+          QPolygonF({QPointF(3, 18), QPointF(9, 13), QPointF(13, 16), QPointF(16, 13), QPointF(21, 17)}));
       if (icon == OrderIcon::ImageOff) {
         painter.drawLine(QPointF(2, 2), QPointF(22, 22));
       }
@@ -338,8 +338,8 @@ void OrderProductImage::paintEvent(QPaintEvent*) {
   if (!m_picture.isNull()) {
     // Covers the box, centred.
     const QSizeF scaled = QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
-                        scaled.width(), scaled.height());
+    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
+                        scaled.height());
     painter.drawPixmap(target, m_picture, QRectF(m_picture.rect()));
     return;
   }
@@ -392,8 +392,8 @@ bool OrderSearchField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     // The box shows where the keyboard is.
     const bool focused = m_edit->hasFocus();
-    setLook(focused ? QColor(Qt::white) : AppTheme::lightGreyFill,
-            focused ? AppTheme::primary : AppTheme::inputBorder, focused ? 2 : 1, AppTheme::inputRadius);
+    setLook(focused ? QColor(Qt::white) : AppTheme::lightGreyFill, focused ? AppTheme::primary : AppTheme::inputBorder,
+            focused ? 2 : 1, AppTheme::inputRadius);
   }
   return OrderRoundedBox::eventFilter(watched, event);
 }

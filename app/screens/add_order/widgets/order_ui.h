@@ -22,7 +22,19 @@ class IconButton;
 namespace velto {
 
 // Small drawings of order taking that the kit's icon set does not hold.
-enum class OrderIcon { Plus, Minus, Chair, Food, Package, Image, ImageOff, ArrowBack, ArrowDown, ExpandMore, ExpandLess };
+enum class OrderIcon {
+  Plus,
+  Minus,
+  Chair,
+  Food,
+  Package,
+  Image,
+  ImageOff,
+  ArrowBack,
+  ArrowDown,
+  ExpandMore,
+  ExpandLess
+};
 
 namespace order_ui {
 

@@ -84,9 +84,10 @@ TableSelectionSheet::TableSelectionSheet(QList<PropertyModel> tables, QList<qint
   m_list = new QVBoxLayout(body);
   m_list->setContentsMargins(24, 16, 24, 8);
   m_list->setSpacing(8);
+  buildRows(body);
+  refreshRows();
   scroll->setWidget(body);
   outer->addWidget(scroll);
-  rebuild();
 }
 
 QSize TableSelectionSheet::sizeHint() const {
@@ -106,14 +107,13 @@ void TableSelectionSheet::tapTable(qint64 id) {
   } else {
     m_localSelected = {id};
   }
-  // The tapped row goes away with the rebuild: rebuild once its click is done.
-  QTimer::singleShot(0, this, &TableSelectionSheet::rebuild);
+  refreshRows();
   Q_EMIT selectionChanged();
 }
 
 void TableSelectionSheet::clearAll() {
   m_localSelected.clear();
-  QTimer::singleShot(0, this, &TableSelectionSheet::rebuild);
+  refreshRows();
   Q_EMIT selectionChanged();
 }
 
@@ -126,35 +126,17 @@ void TableSelectionSheet::confirm() {
   }
 }
 
-void TableSelectionSheet::rebuild() {
-  qint64 focusedId = -1;
-  if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused)) {
-    focusedId = focused->property("tableId").toLongLong();
-  }
-  if (m_content) {
-    m_content->hide();
-    m_content->deleteLater();
-  }
-  m_rows.clear();
-  m_content = new QWidget(this);
-  auto* column = new QVBoxLayout(m_content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+void TableSelectionSheet::buildRows(QWidget* body) {
   for (const PropertyModel& table : m_tables) {
     const bool occupied = m_occupied.contains(table.id);
-    const bool selected = m_localSelected.contains(table.id);
-    auto* row = new OrderTapCard(m_content);
+    auto* row = new OrderTapCard(body);
     row->setObjectName(QStringLiteral("table_row"));
     row->setProperty("tableId", table.id);
     row->setFixedHeight(64);
-    row->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.06) : QColor(Qt::white),
-                 selected ? AppTheme::primary : AppTheme::divider, selected ? 1.5 : 1, 12);
     row->setAccessibleName(table.name);
     row->setAccessibleDescription(occupied ? QStringLiteral("Occupied")
                                            : QStringLiteral("Capacity: %1 seats").arg(table.capacity));
     row->setCheckable(!occupied);
-    row->setChecked(selected);
-    a11y::setSelected(row, selected);
     if (occupied) {
       row->setEnabled(false);
       auto* fade = new QGraphicsOpacityEffect(row);
@@ -165,12 +147,14 @@ void TableSelectionSheet::rebuild() {
     line->setContentsMargins(12, 8, 14, 8);
     line->setSpacing(12);
     auto* iconBox = new OrderRoundedBox(row);
+    iconBox->setObjectName(QStringLiteral("table_icon_box"));
     iconBox->setFixedSize(40, 40);
-    iconBox->setLook(selected ? AppTheme::primary : AppTheme::lightGreyFill, Qt::transparent, 0, 8);
     auto* iconRow = new QHBoxLayout(iconBox);
     iconRow->setContentsMargins(10, 10, 10, 10);
-    iconRow->addWidget(order_ui::iconLabel(OrderIcon::Chair, 20, selected ? QColor(Qt::white) : AppTheme::mutedText,
-                                           iconBox));
+    auto* icon = new QLabel(iconBox);
+    icon->setObjectName(QStringLiteral("table_icon"));
+    icon->setFixedSize(20, 20);
+    iconRow->addWidget(icon);
     line->addWidget(iconBox);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -184,7 +168,42 @@ void TableSelectionSheet::rebuild() {
       line->addWidget(order_ui::text(QStringLiteral("Occupied"), 13, QFont::DemiBold, AppTheme::error, row));
     } else {
       auto* mark = new QLabel(row);
+      mark->setObjectName(QStringLiteral("table_mark"));
       mark->setFixedSize(22, 22);
+      line->addWidget(mark);
+      const qint64 id = table.id;
+      connect(row, &QAbstractButton::clicked, this, [this, id] { tapTable(id); });
+    }
+    m_list->addWidget(row);
+    m_rows.append(row);
+  }
+  m_list->addStretch(1);
+}
+
+void TableSelectionSheet::refreshRows() {
+  for (OrderTapCard* row : m_rows) {
+    const qint64 id = row->property("tableId").toLongLong();
+    const bool selected = m_localSelected.contains(id);
+    row->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.06) : QColor(Qt::white),
+                 selected ? AppTheme::primary : AppTheme::divider, selected ? 1.5 : 1, 12);
+    if (row->isCheckable()) {
+      row->setChecked(selected);
+    }
+    a11y::setSelected(row, selected);
+    if (auto* box = row->findChild<OrderRoundedBox*>(QStringLiteral("table_icon_box"))) {
+      box->setLook(selected ? AppTheme::primary : AppTheme::lightGreyFill, Qt::transparent, 0, 8);
+    }
+    if (auto* icon = row->findChild<QLabel*>(QStringLiteral("table_icon"))) {
+      QPixmap pixmap(QSize(20, 20) * 2);
+      pixmap.setDevicePixelRatio(2);
+      pixmap.fill(Qt::transparent);
+      QPainter painter(&pixmap);
+      order_ui::paintIcon(painter, OrderIcon::Chair, QRectF(0, 0, 20, 20),
+                          selected ? QColor(Qt::white) : AppTheme::mutedText);
+      painter.end();
+      icon->setPixmap(pixmap);
+    }
+    if (auto* mark = row->findChild<QLabel*>(QStringLiteral("table_mark"))) {
       if (selected) {
         mark->setPixmap(AppIcons::pixmap(AppIcon::CheckCircle, 22, AppTheme::primary, 2.0));
       } else {
@@ -198,25 +217,14 @@ void TableSelectionSheet::rebuild() {
         painter.end();
         mark->setPixmap(ring);
       }
-      line->addWidget(mark);
-      const qint64 id = table.id;
-      connect(row, &QAbstractButton::clicked, this, [this, id] { tapTable(id); });
-    }
-    column->addWidget(row);
-    m_rows.append(row);
-  }
-  m_list->addWidget(m_content);
-  for (OrderTapCard* row : m_rows) {
-    if (row->property("tableId").toLongLong() == focusedId && row->isEnabled()) {
-      row->setFocus(Qt::OtherFocusReason);
     }
   }
 }
 
 ModalSheet* TableSelectionSheet::open(QWidget* context, QList<PropertyModel> tables, QList<qint64> selectedIds,
                                       QSet<qint64> occupiedIds, ConfirmAction onConfirm) {
-  auto* sheet = new TableSelectionSheet(std::move(tables), std::move(selectedIds), std::move(occupiedIds),
-                                        std::move(onConfirm));
+  auto* sheet =
+      new TableSelectionSheet(std::move(tables), std::move(selectedIds), std::move(occupiedIds), std::move(onConfirm));
   QPointer<TableSelectionSheet> guarded(sheet);
   PrimaryButton::Options cancelOptions;
   cancelOptions.width = 150;

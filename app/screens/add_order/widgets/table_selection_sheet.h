@@ -44,14 +44,14 @@ class TableSelectionSheet : public QWidget {
   void selectionChanged();
 
  private:
-  void rebuild();
+  void buildRows(QWidget* body);
+  void refreshRows();
 
   QList<PropertyModel> m_tables;
   QList<qint64> m_localSelected;
   QSet<qint64> m_occupied;
   ConfirmAction m_onConfirm;
   QVBoxLayout* m_list = nullptr;
-  QWidget* m_content = nullptr;
   QList<OrderTapCard*> m_rows;
 };
 

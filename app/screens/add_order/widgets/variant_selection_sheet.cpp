@@ -174,8 +174,8 @@ QWidget* VariantSelectionSheet::buildHeader() {
   name->setFont(AppTheme::font(20, QFont::Bold));
   texts->addWidget(name);
   const QString description = m_product.description.value_or(QString());
-  auto* about = new OrderElidedLabel(description.isEmpty() ? QStringLiteral("No description available") : description,
-                                header);
+  auto* about =
+      new OrderElidedLabel(description.isEmpty() ? QStringLiteral("No description available") : description, header);
   about->setFont(AppTheme::font(13));
   AppTheme::setTextColor(about, AppTheme::mutedText);
   texts->addWidget(about);
@@ -196,19 +196,20 @@ QWidget* VariantSelectionSheet::buildBody() {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 16, 24, 16);
   column->setSpacing(10);
-  column->addWidget(order_ui::text(QStringLiteral("Available Variants"), 15, QFont::DemiBold, AppTheme::onSurface, body));
+  column->addWidget(
+      order_ui::text(QStringLiteral("Available Variants"), 15, QFont::DemiBold, AppTheme::onSurface, body));
   const QList<VariantModel> variants = m_product.variants.value_or(QList<VariantModel>());
   if (variants.isEmpty()) {
-    column->addWidget(order_ui::text(QStringLiteral("No variants available"), 14, QFont::Normal, AppTheme::mutedText,
-                                     body));
+    column->addWidget(
+        order_ui::text(QStringLiteral("No variants available"), 14, QFont::Normal, AppTheme::mutedText, body));
   }
   for (const VariantModel& variant : variants) {
     column->addSpacing(4);
     column->addWidget(order_ui::text(variant.name, 14, QFont::Bold, AppTheme::onSurface, body));
     const QList<PricingModel> pricings = variant.pricings.value_or(QList<PricingModel>());
     if (pricings.isEmpty()) {
-      column->addWidget(order_ui::text(QStringLiteral("No pricing available"), 13, QFont::Normal,
-                                       AppTheme::hintText, body));
+      column->addWidget(
+          order_ui::text(QStringLiteral("No pricing available"), 13, QFont::Normal, AppTheme::hintText, body));
     }
     for (const PricingModel& pricing : pricings) {
       column->addWidget(buildPricingCard(pricing, body));
@@ -230,9 +231,9 @@ QWidget* VariantSelectionSheet::buildPricingCard(const PricingModel& pricing, QW
   const double unit = pricing.price.value_or(0.0);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* first = new OrderElidedLabel(pricingName + QStringLiteral(" (") + currency + QLatin1Char(' ') +
-                                    order_ui::wholeAmount(unit) + QLatin1Char(')'),
-                                box);
+  auto* first = new OrderElidedLabel(
+      pricingName + QStringLiteral(" (") + currency + QLatin1Char(' ') + order_ui::wholeAmount(unit) + QLatin1Char(')'),
+      box);
   first->setFont(AppTheme::font(13));
   AppTheme::setTextColor(first, AppTheme::mutedText);
   texts->addWidget(first);

@@ -23,7 +23,8 @@ class OrderRoundedBox;
 // How many of each price line of one product go into the order. Starts from the product's lines
 // already in the cart (a saved line "itemId_pricingId" and a new line "pricingId" of one price line
 // count together) and hands the product's complete new set of lines to the confirm action on
-// "Continue". A price line that has a saved line keeps that line's id, holding the whole quantity. The sheet never changes the cart itself; the opener closes it.
+// "Continue". A price line that has a saved line keeps that line's id, holding the whole quantity. The sheet never
+// changes the cart itself; the opener closes it.
 class VariantSelectionSheet : public QWidget {
   Q_OBJECT
  public:
