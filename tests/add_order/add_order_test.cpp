@@ -44,6 +44,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -216,6 +217,16 @@ class World {
     return found;
   }
   bool at(const QString& location) const { return app->router().location() == location; }
+  // Waits for the order list the screen asked for after a creation (nothing may be left running
+  // when the world goes).
+  bool ordersSettled() const {
+    return waitUntil(
+        [this] {
+          const auto* loaded = std::get_if<OrderLoaded>(&app->providers().read<OrderBloc>().state());
+          return loaded && !loaded->isRefreshing;
+        },
+        std::chrono::seconds(15));
+  }
   BranchBloc& branches() const { return app->providers().read<BranchBloc>(); }
   CartRepository& cartRepo() const { return app->providers().read<CartRepository>(); }
   QString snackbar() const {
@@ -686,6 +697,7 @@ class AddOrderTest : public QObject {
     QCOMPARE(order["tableIds"].toArray(), QJsonArray{taken.tableId});
     QCOMPARE(money::toPaisa(order["totalPrice"].toDouble()), money::toPaisa(taken.total));
     QCOMPARE(order["duration"].toString(), QStringLiteral("00:05:00"));
+    QVERIFY(world.ordersSettled());
   }
 
   // An answer lost after the stand-in created the order: confirming again sends the same key, and
@@ -720,6 +732,7 @@ class AddOrderTest : public QObject {
     QCOMPARE(orders.size(), before + 1);
     QCOMPARE(orders.last()["uuid"].toString(), key);
     QCOMPARE(linesOf(backend, orders.last()["id"].toInteger()), taken.lines);
+    QVERIFY(world.ordersSettled());
   }
 
   // Without a connection the order is stored and queued; once the connection is back it is sent
@@ -768,6 +781,7 @@ class AddOrderTest : public QObject {
       return select.executeStep() ? QString::fromStdString(select.getColumn(0).getString()) : QString();
     }));
     QCOMPARE(serverId, QString::number(order["id"].toInteger()));
+    QVERIFY(world.ordersSettled());
   }
 
   // Offline, with both branches' catalogue in the local store, the category filter and the table
@@ -797,10 +811,15 @@ class AddOrderTest : public QObject {
         [&] {
           const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
           const auto* tables = std::get_if<PropertyLoaded>(&propertyBloc.state());
-          return loaded && !loaded->products.isEmpty() && loaded->products.first().branchId == 2 && tables &&
-                 !tables->properties.isEmpty();
+          return loaded && !loaded->isRefreshing && !loaded->products.isEmpty() && tables &&
+                 !tables->properties.isEmpty() && tables->properties.first().name == QStringLiteral("Mart Counter");
         },
         std::chrono::seconds(15)));
+    QSet<QString> martNames;
+    for (const ProductModel& p : std::get<ProductLoaded>(productBloc.state()).products) {
+      martNames.insert(p.name.value_or(QString()));
+    }
+    QVERIFY(!martNames.contains(QStringLiteral("Cola")));
     QVERIFY(world.choose(1));
     propertyBloc.add(FetchProperties{1});
     DesktopAddOrderScreen* screen = world.openAddOrder(kDineIn);
@@ -831,6 +850,7 @@ class AddOrderTest : public QObject {
     }
     for (const ProductModel& p : screen->productPanel()->loadedProducts()) {
       QVERIFY2(!p.branchId || *p.branchId == 1, qPrintable(p.name.value_or(QString())));
+      QVERIFY2(!martNames.contains(p.name.value_or(QString())), qPrintable(p.name.value_or(QString())));
     }
     QVERIFY(waitUntil([&] { return std::holds_alternative<PropertyLoaded>(propertyBloc.state()); }));
     pressEnter(screen->cartPanel()->form()->tableChoice());

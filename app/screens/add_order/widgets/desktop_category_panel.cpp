@@ -10,6 +10,7 @@
 #include "widgets/app_badge.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,11 @@ QLabel* categoryIcon(const std::optional<CategoryIconModel>& icon, QWidget* pare
   auto* label = new QLabel(parent);
   label->setFixedSize(18, 18);
   const IconGlyph glyph = IconHelper::getIconByName(icon ? icon->name : std::nullopt);
-  QSvgRenderer svg(glyph.resourcePath());
+  // A drawing that is not bundled into this binary leaves the place blank.
+  QSvgRenderer svg;
+  if (QFile::exists(glyph.resourcePath())) {
+    svg.load(glyph.resourcePath());
+  }
   const qreal ratio = 2.0;
   QPixmap pixmap(QSize(18, 18) * ratio);
   pixmap.setDevicePixelRatio(ratio);
