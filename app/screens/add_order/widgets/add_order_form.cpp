@@ -167,6 +167,7 @@ void AddOrderForm::rebuild() {
     }
   }
   m_column->addWidget(m_content);
+  m_content->show();
   refreshTableChoice();
   if (!focus.isEmpty()) {
     for (QWidget* widget : m_content->findChildren<QWidget*>()) {

@@ -165,6 +165,7 @@ void DesktopCartPanel::rebuildCart() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   m_list->addWidget(m_listContent);
+  m_listContent->show();
   if (lines.isEmpty()) {
     auto* empty = order_ui::text(QStringLiteral("No items added yet.\nSearch or browse products in the centre panel."),
                                  13, QFont::Normal, AppTheme::hintText, m_listContent);

@@ -179,12 +179,13 @@ void DesktopCategoryPanel::visibleChildren(const QList<CategoryModel>& part, std
 }
 
 QList<DesktopCategoryPanel::Row> DesktopCategoryPanel::rows() const {
-  QList<ProductModel> products;
+  // The last loaded list stays while a refetch runs (as in the product panel).
   if (m_products) {
     if (const auto* loaded = std::get_if<ProductLoaded>(&m_products->state())) {
-      products = loaded->products;
+      m_lastProducts = loaded->products;
     }
   }
+  const QList<ProductModel>& products = m_lastProducts;
   const QHash<qint64, int> counts = productCounts(products, categories(), m_isMart);
   const QList<CategoryModel> part = takingPart(counts);
   QList<Row> rows;
@@ -260,14 +261,16 @@ void DesktopCategoryPanel::rebuild() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   m_section->addWidget(m_content);
+  m_content->show();
 
   const QList<Row> shown = rows();
-  QList<ProductModel> products;
+  // The last loaded list stays while a refetch runs (as in the product panel).
   if (m_products) {
     if (const auto* loaded = std::get_if<ProductLoaded>(&m_products->state())) {
-      products = loaded->products;
+      m_lastProducts = loaded->products;
     }
   }
+  const QList<ProductModel>& products = m_lastProducts;
   const QHash<qint64, int> counts = productCounts(products, categories(), m_isMart);
   const bool anyTakingPart = !takingPart(counts).isEmpty();
   const bool noMatch = !m_query.isEmpty() && shown.isEmpty();

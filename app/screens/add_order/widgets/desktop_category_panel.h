@@ -63,6 +63,7 @@ class DesktopCategoryPanel : public QWidget {
   bool m_isMart = false;
   QString m_query;
   QSet<qint64> m_expanded;
+  mutable QList<ProductModel> m_lastProducts;
   QPointer<ProductBloc> m_products;
   QPointer<CategoryBloc> m_categories;
   OrderSearchField* m_search = nullptr;
