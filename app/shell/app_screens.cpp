@@ -3,6 +3,7 @@
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
@@ -106,6 +107,13 @@ void registerAccountScreens(AppRouter& router) {
   });
 }
 
+void registerOrderTakingScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/add-order"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<DesktopAddOrderScreen>(context, state.argument<OrderTypeModel>());
+  });
+  router.setExitGuard(QStringLiteral("/add-order"), addOrderExitGuard);
+}
+
 }  // namespace
 
 // The order dashboard's pages: the history, and the details of one order (the editor for an open
@@ -135,6 +143,7 @@ void registerAppScreens(AppRouter& router) {
   registerPrintingScreens(router);
   registerOrderScreens(router);
   registerAccountScreens(router);
+  registerOrderTakingScreens(router);
 }
 
 }  // namespace velto

@@ -1,0 +1,257 @@
+#include "screens/add_order/widgets/desktop_cart_panel.h"
+
+#include "screens/add_order/widgets/order_ui.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+constexpr char kFocusKey[] = "veltoFocusKey";
+
+qint64 itemCount(const QList<OrderItemModel>& lines) {
+  qint64 count = 0;
+  for (const OrderItemModel& line : lines) {
+    count += line.quantity;
+  }
+  return count;
+}
+
+double totalOf(const QList<OrderItemModel>& lines) {
+  double total = 0;
+  for (const OrderItemModel& line : lines) {
+    total += line.price * static_cast<double>(line.quantity);
+  }
+  return total;
+}
+}  // namespace
+
+DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
+                                   ValueNotifier<QList<OrderItemModel>>& cart, std::function<void()> onCreateOrder,
+                                   AddOrderForm::Options formOptions, QWidget* parent)
+    : QWidget(parent), m_cart(cart), m_onCreateOrder(std::move(onCreateOrder)) {
+  setObjectName(QStringLiteral("DesktopCartPanel"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#DesktopCartPanel { background: white; border-left: 1px solid %1; }")
+                    .arg(AppTheme::divider.name()));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(1, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  body->setObjectName(QStringLiteral("cart_body"));
+  body->setStyleSheet(QStringLiteral("#cart_body { background: white; }"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(10);
+  m_form = new AddOrderForm(context, inputs, std::move(formOptions), body);
+  column->addWidget(m_form);
+  column->addSpacing(6);
+  m_heading = order_ui::text(QString(), 16, QFont::Bold, AppTheme::onSurface, body);
+  m_heading->setObjectName(QStringLiteral("cart_heading"));
+  column->addWidget(m_heading);
+  m_list = new QVBoxLayout();
+  m_list->setSpacing(0);
+  column->addLayout(m_list);
+  column->addStretch(1);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+
+  auto* footer = new QWidget(this);
+  footer->setObjectName(QStringLiteral("cart_footer"));
+  footer->setStyleSheet(
+      QStringLiteral("#cart_footer { background: white; border-top: 1px solid %1; }").arg(AppTheme::divider.name()));
+  auto* footerColumn = new QVBoxLayout(footer);
+  footerColumn->setContentsMargins(16, 12, 16, 16);
+  footerColumn->setSpacing(10);
+  auto* totalRow = new QHBoxLayout();
+  totalRow->addWidget(order_ui::text(QStringLiteral("Total"), 15, QFont::Medium, AppTheme::mutedText, footer));
+  totalRow->addStretch(1);
+  m_total = order_ui::text(QString(), 18, QFont::Bold, AppTheme::onSurface, footer);
+  m_total->setObjectName(QStringLiteral("cart_total"));
+  totalRow->addWidget(m_total);
+  footerColumn->addLayout(totalRow);
+  PrimaryButton::Options options;
+  options.height = 46;
+  m_create = new PrimaryButton(kCreateOrder, options, footer);
+  m_create->setObjectName(QStringLiteral("create_order"));
+  footerColumn->addWidget(m_create);
+  outer->addWidget(footer);
+
+  connect(&m_cart, &ValueNotifierBase::changed, this, &DesktopCartPanel::scheduleRebuild);
+  rebuildCart();
+}
+
+QString DesktopCartPanel::heading() const { return m_heading->text(); }
+QString DesktopCartPanel::totalText() const { return m_total->text(); }
+
+void DesktopCartPanel::setBusy(bool busy) {
+  m_busy = busy;
+  m_create->setLoading(busy);
+}
+
+void DesktopCartPanel::updateQuantity(qsizetype index, int delta) {
+  QList<OrderItemModel> lines = m_cart.value();
+  if (index < 0 || index >= lines.size()) {
+    return;
+  }
+  const qint64 quantity = lines[index].quantity + delta;
+  if (quantity <= 0) {
+    lines.removeAt(index);
+  } else {
+    lines[index].quantity = quantity;
+  }
+  m_cart.setValue(lines);
+}
+
+void DesktopCartPanel::removeItem(qsizetype index) {
+  QList<OrderItemModel> lines = m_cart.value();
+  if (index < 0 || index >= lines.size()) {
+    return;
+  }
+  lines.removeAt(index);
+  m_cart.setValue(lines);
+}
+
+void DesktopCartPanel::scheduleRebuild() {
+  if (m_rebuildQueued) {
+    return;
+  }
+  m_rebuildQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_rebuildQueued = false;
+    rebuildCart();
+  });
+}
+
+void DesktopCartPanel::rebuildCart() {
+  QString focus;
+  if (QWidget* focused = QApplication::focusWidget();
+      focused && m_listContent && m_listContent->isAncestorOf(focused)) {
+    focus = focused->property(kFocusKey).toString();
+  }
+  const QList<OrderItemModel> lines = m_cart.value();
+  m_heading->setText(QStringLiteral("Items (%1)").arg(itemCount(lines)));
+  m_total->setText(order_ui::npr(totalOf(lines)));
+  if (lines.isEmpty()) {
+    m_create->setOnPressed({});
+  } else {
+    m_create->setOnPressed([this] {
+      if (!m_busy && m_onCreateOrder && !m_cart.value().isEmpty()) {
+        m_onCreateOrder();
+      }
+    });
+  }
+  m_create->setLoading(m_busy);
+
+  if (m_listContent) {
+    m_listContent->hide();
+    m_listContent->deleteLater();
+  }
+  m_listContent = new QWidget(this);
+  auto* column = new QVBoxLayout(m_listContent);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  m_list->addWidget(m_listContent);
+  m_listContent->show();
+  if (lines.isEmpty()) {
+    auto* empty = order_ui::text(QStringLiteral("No items added yet.\nSearch or browse products in the centre panel."),
+                                 13, QFont::Normal, AppTheme::hintText, m_listContent);
+    empty->setObjectName(QStringLiteral("cart_empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    column->addSpacing(24);
+    column->addWidget(empty);
+    return;
+  }
+  // One group per product, in the order each product first occurs.
+  QList<qint64> order;
+  QHash<qint64, QList<qsizetype>> groups;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (!groups.contains(lines[i].productId)) {
+      order.append(lines[i].productId);
+    }
+    groups[lines[i].productId].append(i);
+  }
+  for (qint64 productId : order) {
+    const QList<qsizetype>& positions = groups[productId];
+    auto* card = new OrderRoundedBox(m_listContent);
+    card->setObjectName(QStringLiteral("cart_group"));
+    card->setLook(Qt::white, AppTheme::divider, 1, 10);
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(12, 10, 10, 10);
+    inner->setSpacing(8);
+    auto* title = new OrderElidedLabel(lines[positions.first()].name, card);
+    title->setFont(AppTheme::font(14, QFont::Bold));
+    inner->addWidget(title);
+    auto* rule = new QFrame(card);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+    inner->addWidget(rule);
+    for (qsizetype index : positions) {
+      const OrderItemModel& line = lines[index];
+      auto* row = new QWidget(card);
+      row->setObjectName(QStringLiteral("cart_line"));
+      row->setAccessibleName(line.name + QStringLiteral(", ") + line.variant);
+      auto* rowLayout = new QHBoxLayout(row);
+      rowLayout->setContentsMargins(0, 0, 0, 0);
+      rowLayout->setSpacing(6);
+      auto* texts = new QVBoxLayout();
+      texts->setSpacing(2);
+      auto* variant = new OrderElidedLabel(line.variant, row);
+      variant->setFont(AppTheme::font(13));
+      AppTheme::setTextColor(variant, AppTheme::mutedText);
+      texts->addWidget(variant);
+      auto* amount = order_ui::text(order_ui::npr(line.price * static_cast<double>(line.quantity)), 13, QFont::DemiBold,
+                                    AppTheme::onSurface, row);
+      texts->addWidget(amount);
+      rowLayout->addLayout(texts, 1);
+      const QString spoken = line.name + QLatin1Char(' ') + line.variant;
+      auto* minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 26, row);
+      minus->setProperty(kFocusKey, QStringLiteral("minus:%1").arg(line.id));
+      auto* quantity = order_ui::text(QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
+      quantity->setObjectName(QStringLiteral("cart_quantity"));
+      quantity->setAccessibleName(QStringLiteral("Quantity %1").arg(line.quantity));
+      quantity->setMinimumWidth(22);
+      quantity->setAlignment(Qt::AlignCenter);
+      auto* plus = new OrderIconButton(OrderIcon::Plus, QStringLiteral("Add one ") + spoken, 26, row);
+      plus->setProperty(kFocusKey, QStringLiteral("plus:%1").arg(line.id));
+      auto* remove = new IconButton(AppIcon::Delete, AppTheme::error, 18, row);
+      remove->setAccessibleName(QStringLiteral("Remove ") + spoken);
+      remove->setFocusPolicy(Qt::StrongFocus);
+      remove->setProperty(kFocusKey, QStringLiteral("delete:%1").arg(line.id));
+      a11y::activateOnEnter(remove);
+      rowLayout->addWidget(minus);
+      rowLayout->addWidget(quantity);
+      rowLayout->addWidget(plus);
+      rowLayout->addWidget(remove);
+      connect(minus, &QAbstractButton::clicked, this, [this, index] { updateQuantity(index, -1); });
+      connect(plus, &QAbstractButton::clicked, this, [this, index] { updateQuantity(index, +1); });
+      connect(remove, &QAbstractButton::clicked, this, [this, index] { removeItem(index); });
+      inner->addWidget(row);
+    }
+    column->addWidget(card);
+  }
+  if (!focus.isEmpty()) {
+    for (QWidget* widget : m_listContent->findChildren<QWidget*>()) {
+      if (widget->property(kFocusKey).toString() == focus) {
+        widget->setFocus(Qt::OtherFocusReason);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,622 @@
+#include "screens/add_order/widgets/desktop_product_panel.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/category_bloc/category_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "screens/add_order/models/pricing_flattener.h"
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/add_order/widgets/pricing_list_item.h"
+#include "screens/add_order/widgets/variant_selection_sheet.h"
+#include "widgets/app_badge.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+constexpr char kFocusKey[] = "veltoFocusKey";
+
+// The grid of product cards: four columns (fewer while the pane is too narrow for four readable
+// cards), cells 10 apart, width to height 1.1.
+class ProductGrid : public QWidget {
+ public:
+  explicit ProductGrid(QWidget* parent) : QWidget(parent) {}
+  void addCard(QWidget* card) {
+    card->setParent(this);
+    m_cards.append(card);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int columns = columnsFor(width);
+    const int rows = static_cast<int>((m_cards.size() + columns - 1) / columns);
+    if (rows == 0) {
+      return 0;
+    }
+    return rows * cellHeight(width) + (rows - 1) * kGap;
+  }
+  QSize sizeHint() const override { return {600, heightForWidth(600)}; }
+  QSize minimumSizeHint() const override { return {200, 0}; }
+  static int columnsFor(int width) { return std::clamp((width + kGap) / (kMinCell + kGap), 1, 4); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const int width = event->size().width();
+    const int columns = columnsFor(width);
+    const int cellWidth = cellWidthFor(width);
+    const int cell = cellHeight(width);
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+      const int row = static_cast<int>(i / columns);
+      const int col = static_cast<int>(i % columns);
+      m_cards[i]->setGeometry(col * (cellWidth + kGap), row * (cell + kGap), cellWidth, cell);
+    }
+    const int needed = heightForWidth(width);
+    if (minimumHeight() != needed) {
+      setMinimumHeight(needed);
+    }
+  }
+
+ private:
+  static constexpr int kGap = 10;
+  static constexpr int kMinCell = 150;
+  static int cellWidthFor(int width) {
+    const int columns = columnsFor(width);
+    return (width - (columns - 1) * kGap) / columns;
+  }
+  static int cellHeight(int width) { return static_cast<int>(cellWidthFor(width) / 1.1); }
+  QList<QWidget*> m_cards;
+};
+
+// Moves the keyboard focus to the widget under `root` that carries `key` (after a rebuild).
+void restoreFocus(QWidget* root, const QString& key) {
+  if (key.isEmpty()) {
+    return;
+  }
+  for (QWidget* widget : root->findChildren<QWidget*>()) {
+    if (widget->property(kFocusKey).toString() == key && widget->isEnabled()) {
+      widget->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+QString focusedKey(QWidget* root) {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !root->isAncestorOf(focused)) {
+    return {};
+  }
+  return focused->property(kFocusKey).toString();
+}
+
+}  // namespace
+
+DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart, IdListNotifier& selectedTypes,
+                                         IdListNotifier& selectedCategories, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_cart(cart),
+      m_selectedTypes(selectedTypes),
+      m_selectedCategories(selectedCategories),
+      m_debounce(Clock::current().createTimer()) {
+  setObjectName(QStringLiteral("DesktopProductPanel"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  setPalette(palette);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 0);
+  column->setSpacing(10);
+
+  m_search = new OrderSearchField(kSearchHint, this);
+  m_search->setObjectName(QStringLiteral("product_search"));
+  column->addWidget(m_search);
+
+  m_chipScroll = new QScrollArea(this);
+  m_chipScroll->setFrameShape(QFrame::NoFrame);
+  m_chipScroll->setFixedHeight(40);
+  m_chipScroll->setWidgetResizable(true);
+  m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  auto* chips = new QWidget(m_chipScroll);
+  chips->setObjectName(QStringLiteral("product_type_chips"));
+  chips->setStyleSheet(QStringLiteral("#product_type_chips { background: transparent; }"));
+  m_chipRow = new QHBoxLayout(chips);
+  m_chipRow->setContentsMargins(0, 2, 0, 2);
+  m_chipRow->setSpacing(8);
+  m_chipScroll->setWidget(chips);
+  column->addWidget(m_chipScroll);
+
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("product_area"));
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  column->addWidget(m_scroll, 1);
+
+  connect(m_debounce.get(), &ClockTimer::timeout, this, [this] {
+    m_query = m_search->text().trimmed();
+    fetchProducts();
+  });
+  connect(m_search, &OrderSearchField::textChanged, this, &DesktopProductPanel::onTextChanged);
+  connect(m_search, &OrderSearchField::cleared, this, &DesktopProductPanel::clearSearch);
+
+  Providers& providers = m_context.providers;
+  if (providers.contains<BranchBloc>()) {
+    m_branches = &providers.read<BranchBloc>();
+  }
+  if (providers.contains<ProductBloc>()) {
+    m_productBloc = &providers.read<ProductBloc>();
+    connect(m_productBloc, &BlocBase::stateChanged, this, &DesktopProductPanel::onProductState);
+  }
+  if (providers.contains<ProductSetupBloc>()) {
+    m_setup = &providers.read<ProductSetupBloc>();
+    connect(m_setup, &BlocBase::stateChanged, this, &DesktopProductPanel::scheduleRebuild);
+  }
+  connect(&m_cart, &ValueNotifierBase::changed, this, &DesktopProductPanel::scheduleRebuild);
+  connect(&m_selectedTypes, &ValueNotifierBase::changed, this, &DesktopProductPanel::scheduleRebuild);
+  connect(&m_selectedCategories, &ValueNotifierBase::changed, this, &DesktopProductPanel::scheduleRebuild);
+
+  onProductState();
+  // The start: products, then the setup data (order types, menus) and the categories of the branch.
+  fetchProducts();
+  const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
+  if (branchId) {
+    if (m_setup) {
+      m_setup->add(FetchSetupData{*branchId, std::nullopt});
+    }
+    if (providers.contains<CategoryBloc>()) {
+      providers.read<CategoryBloc>().add(FetchCategories{*branchId});
+    }
+  }
+  rebuild();
+}
+
+DesktopProductPanel::~DesktopProductPanel() {
+  if (m_debounce) {
+    m_debounce->stop();
+  }
+}
+
+bool DesktopProductPanel::debouncePending() const { return m_debounce && m_debounce->isActive(); }
+
+void DesktopProductPanel::fetchProducts() {
+  const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
+  if (!branchId || !m_productBloc) {
+    return;
+  }
+  m_productBloc->add(FetchProducts{*branchId, m_query});
+}
+
+void DesktopProductPanel::onProductState() {
+  if (!m_productBloc) {
+    return;
+  }
+  const ProductState& state = m_productBloc->state();
+  if (const auto* loaded = std::get_if<ProductLoaded>(&state)) {
+    m_products = loaded->products;
+  }
+  m_loading = std::holds_alternative<ProductLoading>(state);
+  scheduleRebuild();
+}
+
+void DesktopProductPanel::onTextChanged(const QString&) {
+  m_debounce->stop();
+  m_debounce->start(std::chrono::milliseconds(kDebounceMs), true);
+  scheduleRebuild();
+}
+
+void DesktopProductPanel::clearSearch() {
+  // A pending debounce would send the text typed before the clear: it goes with the text.
+  m_debounce->stop();
+  if (!m_search->text().isEmpty()) {
+    const QSignalBlocker quiet(m_search);
+    m_search->setText(QString());
+    m_search->clearButton()->setVisible(false);
+  }
+  m_query.clear();
+  fetchProducts();
+  scheduleRebuild();
+}
+
+bool DesktopProductPanel::passes(const ProductModel& product, const QList<qint64>& types,
+                                 const QList<qint64>& categories, const QStringList& words) {
+  if (!types.isEmpty() && !(product.productTypeId && types.contains(*product.productTypeId))) {
+    return false;
+  }
+  if (!categories.isEmpty()) {
+    const bool byEmbedded = product.category && categories.contains((*product.category)->id);
+    const bool byField = product.categoryId && categories.contains(*product.categoryId);
+    if (!byEmbedded && !byField) {
+      return false;
+    }
+  }
+  if (words.isEmpty()) {
+    return true;
+  }
+  const QString productKey = product.name.value_or(QString()).toLower();
+  const QList<VariantModel> variants = product.variants.value_or(QList<VariantModel>());
+  for (const QString& word : words) {
+    bool found = productKey.contains(word);
+    for (qsizetype i = 0; !found && i < variants.size(); ++i) {
+      found = variants[i].name.toLower().contains(word);
+    }
+    if (!found) {
+      return false;
+    }
+  }
+  return true;
+}
+
+QList<ProductModel> DesktopProductPanel::filteredProducts() const {
+  const QStringList words = PricingFlattener::searchWords(m_search->text());
+  QList<ProductModel> shown;
+  for (const ProductModel& product : m_products) {
+    if (passes(product, m_selectedTypes.value(), m_selectedCategories.value(), words)) {
+      shown.append(product);
+    }
+  }
+  return shown;
+}
+
+qint64 DesktopProductPanel::quantityInCart(qint64 pricingId) const {
+  const QString id = QString::number(pricingId);
+  for (const OrderItemModel& line : m_cart.value()) {
+    if (line.id == id) {
+      return line.quantity;
+    }
+  }
+  return 0;
+}
+
+void DesktopProductPanel::addPricingToCart(const SearchablePricingItem& row) {
+  QList<OrderItemModel> lines = m_cart.value();
+  const QString id = QString::number(row.pricingId);
+  for (OrderItemModel& line : lines) {
+    if (line.id == id) {
+      line.quantity += 1;
+      m_cart.setValue(lines);
+      return;
+    }
+  }
+  OrderItemModel line;
+  line.id = id;
+  line.productId = row.productId;
+  line.name = row.productName;
+  line.variant = row.variantName + QStringLiteral(" - ") + row.pricingName;
+  line.price = row.price;
+  line.quantity = 1;
+  lines.append(line);
+  m_cart.setValue(lines);
+}
+
+void DesktopProductPanel::removePricingFromCart(const SearchablePricingItem& row) {
+  QList<OrderItemModel> lines = m_cart.value();
+  const QString id = QString::number(row.pricingId);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines[i].id != id) {
+      continue;
+    }
+    if (lines[i].quantity < 2) {
+      lines.removeAt(i);
+    } else {
+      lines[i].quantity -= 1;
+    }
+    m_cart.setValue(lines);
+    return;
+  }
+}
+
+void DesktopProductPanel::openVariantSheet(const ProductModel& product) {
+  QList<OrderItemModel> existing;
+  for (const OrderItemModel& line : m_cart.value()) {
+    if (line.productId == product.id) {
+      existing.append(line);
+    }
+  }
+  auto holder = std::make_shared<QPointer<ModalSheet>>();
+  QPointer<DesktopProductPanel> self(this);
+  const qint64 productId = product.id;
+  auto* sheet = new VariantSelectionSheet(product, existing, [self, holder, productId](QList<OrderItemModel> lines) {
+    if (!self) {
+      return;
+    }
+    QList<OrderItemModel> next;
+    for (const OrderItemModel& line : self->m_cart.value()) {
+      if (line.productId != productId) {
+        next.append(line);
+      }
+    }
+    next.append(lines);
+    self->m_cart.setValue(next);
+    if (*holder) {
+      (*holder)->pop();
+    }
+  });
+  QWidget* window = this->window();
+  const int height = qRound((window ? window->height() : 720) * 0.75);
+  sheet->setFixedHeight(height);
+  ResponsiveModalUtil::Options options;
+  options.backgroundColor = Qt::white;
+  options.shape = ModalShape::topRounded(AppTheme::sheetRadius);
+  *holder = ResponsiveModalUtil::open(this, sheet, options);
+}
+
+void DesktopProductPanel::scheduleRebuild() {
+  // Rebuilt once the current event is done: a button of the old view may be the sender.
+  if (m_rebuildQueued) {
+    return;
+  }
+  m_rebuildQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_rebuildQueued = false;
+    rebuild();
+  });
+}
+
+void DesktopProductPanel::rebuildChips() {
+  while (QLayoutItem* item = m_chipRow->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  QHash<qint64, int> counts;
+  for (const ProductModel& product : m_products) {
+    if (product.productTypeId) {
+      counts[*product.productTypeId] += 1;
+    }
+  }
+  QList<ProductTypeModel> types;
+  if (m_setup) {
+    if (const auto* setup = std::get_if<ProductSetupLoaded>(&m_setup->state())) {
+      for (const ProductTypeModel& type : setup->productTypes) {
+        if (counts.contains(type.id)) {
+          types.append(type);
+        }
+      }
+    }
+  }
+  m_chipScroll->setVisible(!types.isEmpty());
+  if (types.isEmpty()) {
+    return;
+  }
+  QWidget* holder = m_chipScroll->widget();
+  const QList<qint64> selected = m_selectedTypes.value();
+  auto makeChip = [holder](const QString& label, std::optional<int> count, bool isSelected) {
+    auto* chip = new OrderTapCard(holder);
+    chip->setObjectName(QStringLiteral("product_type_chip"));
+    chip->setCheckable(true);
+    chip->setChecked(isSelected);
+    chip->setAccessibleName(count ? QStringLiteral("%1, %2 products").arg(label).arg(*count) : label);
+    chip->setLook(isSelected ? AppTheme::primary : QColor(Qt::white),
+                  isSelected ? AppTheme::primary : AppTheme::divider, 1, 16);
+    chip->setFixedHeight(32);
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(14, 0, count ? 8 : 14, 0);
+    row->setSpacing(6);
+    row->addWidget(
+        order_ui::text(label, 13, QFont::Medium, isSelected ? QColor(Qt::white) : AppTheme::onSurface, chip));
+    if (count) {
+      AppBadge::Options badge;
+      badge.backgroundColor = isSelected ? QColor(Qt::white) : AppTheme::lightGreyFill;
+      badge.textColor = isSelected ? AppTheme::primary : AppTheme::mutedText;
+      badge.fontSize = 10;
+      row->addWidget(new AppBadge(QString::number(*count), badge, chip));
+    }
+    return chip;
+  };
+  OrderTapCard* any = makeChip(QStringLiteral("Any"), std::nullopt, selected.isEmpty());
+  any->setProperty(kFocusKey, QStringLiteral("chip:any"));
+  connect(any, &QAbstractButton::clicked, this, [this] { m_selectedTypes.setValue({}); });
+  m_chipRow->addWidget(any);
+  for (const ProductTypeModel& type : types) {
+    const bool isSelected = selected.contains(type.id);
+    OrderTapCard* chip = makeChip(type.name.value_or(QString()), counts.value(type.id), isSelected);
+    chip->setProperty(kFocusKey, QStringLiteral("chip:%1").arg(type.id));
+    const qint64 id = type.id;
+    connect(chip, &QAbstractButton::clicked, this, [this, id] {
+      QList<qint64> next = m_selectedTypes.value();
+      if (next.contains(id)) {
+        next.removeAll(id);
+      } else {
+        next.append(id);
+      }
+      m_selectedTypes.setValue(next);
+    });
+    m_chipRow->addWidget(chip);
+  }
+  m_chipRow->addStretch(1);
+}
+
+void DesktopProductPanel::rebuild() {
+  const QString focus = focusedKey(this);
+  const int scrolled = m_scroll->verticalScrollBar()->value();
+  rebuildChips();
+  const QList<ProductModel> shown = filteredProducts();
+  const QString text = m_search->text();
+  QWidget* view = nullptr;
+  if (shown.isEmpty() && !m_loading) {
+    view = buildEmpty(text);
+  } else if (!text.trimmed().isEmpty()) {
+    view = buildFlatList(shown, text);
+  } else {
+    view = buildGrid(shown);
+  }
+  if (QWidget* old = m_scroll->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
+  m_scroll->setWidget(view);
+  m_scroll->verticalScrollBar()->setValue(scrolled);
+  restoreFocus(this, focus);
+}
+
+QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWidget* parent) {
+  bool added = false;
+  for (const OrderItemModel& line : m_cart.value()) {
+    if (line.productId == product.id) {
+      added = true;
+      break;
+    }
+  }
+  auto* card = new OrderTapCard(parent);
+  card->setObjectName(QStringLiteral("product_card"));
+  card->setProperty(kFocusKey, QStringLiteral("product:%1").arg(product.id));
+  card->setProperty("productId", product.id);
+  const QString name = product.name.value_or(QString());
+  const qsizetype variants = product.variants ? product.variants->size() : 0;
+  card->setAccessibleName(name);
+  card->setAccessibleDescription(
+      QStringLiteral("%1 variants%2").arg(variants).arg(added ? QStringLiteral(", added") : QString()));
+  card->setLook(Qt::white, added ? AppTheme::primary : AppTheme::divider, added ? 2 : 1, 12);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(8, 8, 8, 10);
+  column->setSpacing(4);
+  auto* image = new OrderProductImage(OrderIcon::Food, OrderIcon::Food, card);
+  image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  image->setMinimumHeight(40);
+  if (product.images && !product.images->isEmpty()) {
+    image->setUrl(product.images->first().imageUrl);
+  }
+  column->addWidget(image, 1);
+  auto* title = new OrderElidedLabel(name, card);
+  title->setFont(AppTheme::font(14, QFont::DemiBold));
+  column->addWidget(title);
+  auto* meta = new QHBoxLayout();
+  meta->setSpacing(6);
+  meta->addWidget(
+      order_ui::text(QStringLiteral("%1 variants").arg(variants), 12, QFont::Normal, AppTheme::mutedText, card));
+  meta->addStretch(1);
+  if (added) {
+    AppBadge::Options badge;
+    badge.backgroundColor = AppTheme::primary;
+    badge.fontSize = 10;
+    auto* mark = new AppBadge(QStringLiteral("Added"), badge, card);
+    mark->setObjectName(QStringLiteral("product_added"));
+    meta->addWidget(mark);
+  }
+  column->addLayout(meta);
+  const ProductModel copy = product;
+  connect(card, &QAbstractButton::clicked, this, [this, copy] { openVariantSheet(copy); });
+  return card;
+}
+
+QWidget* DesktopProductPanel::buildGrid(const QList<ProductModel>& products) {
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("product_grid_page"));
+  page->setStyleSheet(QStringLiteral("#product_grid_page { background: transparent; }"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 4, 6, 16);
+  auto* grid = new ProductGrid(page);
+  grid->setObjectName(QStringLiteral("product_grid"));
+  for (const ProductModel& product : products) {
+    grid->addCard(buildProductCard(product, grid));
+  }
+  column->addWidget(grid);
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* DesktopProductPanel::buildFlatList(const QList<ProductModel>& products, const QString& text) {
+  const QList<SearchablePricingItem> rows = PricingFlattener::flatten(products, text);
+  if (rows.isEmpty()) {
+    return buildEmpty(text);
+  }
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("pricing_list_page"));
+  page->setStyleSheet(QStringLiteral("#pricing_list_page { background: transparent; }"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 4, 6, 16);
+  column->setSpacing(24);
+  QList<qint64> order;
+  QHash<qint64, QList<SearchablePricingItem>> groups;
+  for (const SearchablePricingItem& row : rows) {
+    if (!groups.contains(row.productId)) {
+      order.append(row.productId);
+    }
+    groups[row.productId].append(row);
+  }
+  for (qint64 productId : order) {
+    const QList<SearchablePricingItem>& group = groups[productId];
+    auto* card = new OrderRoundedBox(page);
+    card->setObjectName(QStringLiteral("pricing_group"));
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(12, 12, 12, 12);
+    inner->setSpacing(8);
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    header->addWidget(order_ui::iconLabel(OrderIcon::Package, 18, AppTheme::primary, card));
+    auto* title = new OrderElidedLabel(group.first().productName, card);
+    title->setFont(AppTheme::font(15, QFont::Bold));
+    header->addWidget(title, 1);
+    inner->addLayout(header);
+    for (const SearchablePricingItem& row : group) {
+      auto* item = new PricingListItem(
+          row, quantityInCart(row.pricingId), [this, row] { addPricingToCart(row); },
+          [this, row] { removePricingFromCart(row); }, card);
+      item->plusButton()->setProperty(kFocusKey, QStringLiteral("plus:%1").arg(row.pricingId));
+      item->minusButton()->setProperty(kFocusKey, QStringLiteral("minus:%1").arg(row.pricingId));
+      inner->addWidget(item);
+    }
+    column->addWidget(card);
+  }
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* DesktopProductPanel::buildEmpty(const QString& text) {
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("product_empty"));
+  page->setStyleSheet(QStringLiteral("#product_empty { background: transparent; }"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 60, 0, 0);
+  column->setSpacing(12);
+  auto* icon = new QLabel(page);
+  icon->setPixmap(AppIcons::pixmap(AppIcon::SearchOff, 64, AppTheme::hintText, 2.0));
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  if (!text.isEmpty()) {
+    auto* message = order_ui::text(QStringLiteral("No results for \"") + text + QLatin1Char('"'), 15, QFont::Medium,
+                                   AppTheme::mutedText, page);
+    message->setObjectName(QStringLiteral("product_empty_message"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    column->addWidget(message);
+    PrimaryButton::Options options;
+    options.width = 160;
+    options.height = 40;
+    options.onPressed = [this] { clearSearch(); };
+    auto* clear = new PrimaryButton(QStringLiteral("Clear search"), options, page);
+    clear->setProperty(kFocusKey, QStringLiteral("clear-search"));
+    column->addWidget(clear, 0, Qt::AlignHCenter);
+  } else {
+    auto* message = order_ui::text(QStringLiteral("No products found"), 15, QFont::Medium, AppTheme::mutedText, page);
+    message->setObjectName(QStringLiteral("product_empty_message"));
+    column->addWidget(message, 0, Qt::AlignHCenter);
+  }
+  column->addStretch(1);
+  return page;
+}
+
+}  // namespace velto

@@ -1,0 +1,401 @@
+#include "screens/add_order/widgets/order_ui.h"
+
+#include "widgets/icon_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+// One client for every product picture, kept for the process.
+QNetworkAccessManager& pictureClient() {
+  static auto* client = new QNetworkAccessManager();
+  return *client;
+}
+
+// Pictures already loaded, by URL; a product grid rebuilds often.
+QHash<QString, QPixmap>& pictureCache() {
+  static QHash<QString, QPixmap> cache;
+  return cache;
+}
+
+QPixmap decodePicture(const QByteArray& bytes) {
+  QPixmap picture;
+  if (picture.loadFromData(bytes)) {
+    return picture;
+  }
+  QSvgRenderer svg(bytes);
+  if (!svg.isValid()) {
+    return {};
+  }
+  QSize size = svg.defaultSize();
+  if (size.isEmpty()) {
+    size = QSize(256, 256);
+  }
+  size.scale(256, 256, Qt::KeepAspectRatio);
+  QPixmap drawn(size);
+  drawn.fill(Qt::transparent);
+  QPainter painter(&drawn);
+  svg.render(&painter);
+  return drawn;
+}
+
+}  // namespace
+
+namespace order_ui {
+
+void paintIcon(QPainter& painter, OrderIcon icon, const QRectF& rect, const QColor& color) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(rect.topLeft());
+  painter.scale(rect.width() / 24.0, rect.height() / 24.0);
+  QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  switch (icon) {
+    case OrderIcon::Plus:
+      painter.drawLine(QPointF(12, 5), QPointF(12, 19));
+      painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+      break;
+    case OrderIcon::Minus:
+      painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+      break;
+    case OrderIcon::Chair:
+      painter.drawLine(QPointF(7, 3), QPointF(7, 21));
+      painter.drawLine(QPointF(7, 13), QPointF(17, 13));
+      painter.drawLine(QPointF(17, 13), QPointF(17, 21));
+      painter.drawLine(QPointF(7, 9), QPointF(11, 9));
+      break;
+    case OrderIcon::Food: {
+      QPainterPath bowl;
+      bowl.moveTo(3, 11);
+      bowl.lineTo(21, 11);
+      bowl.arcTo(QRectF(3, 2, 18, 18), 0, -180);
+      painter.drawPath(bowl);
+      painter.drawLine(QPointF(8, 21), QPointF(16, 21));
+      painter.drawLine(QPointF(10, 7), QPointF(14, 3));
+      break;
+    }
+    case OrderIcon::Package:
+      painter.drawRect(QRectF(4, 7, 16, 13));
+      painter.drawLine(QPointF(4, 7), QPointF(7, 3));
+      painter.drawLine(QPointF(20, 7), QPointF(17, 3));
+      painter.drawLine(QPointF(7, 3), QPointF(17, 3));
+      painter.drawLine(QPointF(12, 3), QPointF(12, 12));
+      break;
+    case OrderIcon::Image:
+    case OrderIcon::ImageOff:
+      painter.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
+      painter.drawEllipse(QPointF(9, 9.5), 1.6, 1.6);
+      painter.drawPolyline(
+          QPolygonF({QPointF(3, 18), QPointF(9, 13), QPointF(13, 16), QPointF(16, 13), QPointF(21, 17)}));
+      if (icon == OrderIcon::ImageOff) {
+        painter.drawLine(QPointF(2, 2), QPointF(22, 22));
+      }
+      break;
+    case OrderIcon::ArrowBack:
+      painter.drawLine(QPointF(20, 12), QPointF(4, 12));
+      painter.drawPolyline(QPolygonF({QPointF(10, 6), QPointF(4, 12), QPointF(10, 18)}));
+      break;
+    case OrderIcon::ArrowDown:
+    case OrderIcon::ExpandMore:
+      painter.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)}));
+      break;
+    case OrderIcon::ExpandLess:
+      painter.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)}));
+      break;
+  }
+  painter.restore();
+}
+
+QLabel* iconLabel(OrderIcon icon, int size, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  const qreal ratio = 2.0;
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  paintIcon(painter, icon, QRectF(0, 0, size, size), color);
+  painter.end();
+  label->setPixmap(pixmap);
+  label->setFixedSize(size, size);
+  return label;
+}
+
+QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(AppTheme::font(pixelSize, weight));
+  AppTheme::setTextColor(label, color);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QString wholeAmount(double rupees) { return QString::number(static_cast<qint64>(std::floor(rupees + 0.5))); }
+
+QString npr(double rupees) { return QStringLiteral("NPR ") + wholeAmount(rupees); }
+
+}  // namespace order_ui
+
+// ---- OrderElidedLabel
+
+OrderElidedLabel::OrderElidedLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text)) {
+  setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  refit();
+}
+
+void OrderElidedLabel::setFullText(const QString& text) {
+  m_full = text;
+  refit();
+}
+
+QSize OrderElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+
+QSize OrderElidedLabel::sizeHint() const {
+  return {fontMetrics().horizontalAdvance(m_full) + 2, fontMetrics().height()};
+}
+
+void OrderElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  refit();
+}
+
+void OrderElidedLabel::refit() {
+  const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
+  if (shown != text()) {
+    QLabel::setText(shown);
+  }
+  setAccessibleName(m_full);
+}
+
+// ---- OrderIconButton
+
+OrderIconButton::OrderIconButton(OrderIcon icon, const QString& accessibleName, int diameter, QWidget* parent)
+    : QAbstractButton(parent), m_icon(icon), m_diameter(diameter) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(accessibleName);
+  setToolTip(accessibleName);
+  a11y::describe(this, QAccessible::PushButton);
+  a11y::activateOnEnter(this);
+  setFixedSize(diameter, diameter);
+}
+
+void OrderIconButton::setColors(const QColor& icon, const QColor& fill) {
+  m_iconColor = icon;
+  m_fill = fill;
+  update();
+}
+
+void OrderIconButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor fill = m_fill;
+  QColor icon = m_iconColor;
+  if (!isEnabled()) {
+    fill = AppTheme::lightGreyFill;
+    icon = AppTheme::disabledText;
+  } else if (isDown()) {
+    fill = AppTheme::withOpacity(m_iconColor, 0.25);
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawEllipse(box);
+  const qreal inset = m_diameter * 0.22;
+  order_ui::paintIcon(painter, m_icon, box.adjusted(inset, inset, -inset, -inset), icon);
+  if (hasFocus()) {
+    a11y::paintFocusRing(painter, rect(), m_diameter / 2.0);
+  }
+}
+
+// ---- OrderTapCard
+
+OrderTapCard::OrderTapCard(QWidget* parent) : TapArea(parent) {}
+
+void OrderTapCard::setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius) {
+  m_fill = fill;
+  m_border = border;
+  m_borderWidth = borderWidth;
+  m_radius = radius;
+  setFocusRingRadius(radius);
+  update();
+}
+
+void OrderTapCard::paintBackground(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal half = m_borderWidth / 2.0;
+  painter.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
+  painter.setBrush(m_fill);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), m_radius, m_radius);
+}
+
+// ---- OrderRoundedBox
+
+OrderRoundedBox::OrderRoundedBox(QWidget* parent) : QWidget(parent) {}
+
+void OrderRoundedBox::setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius) {
+  m_fill = fill;
+  m_border = border;
+  m_borderWidth = borderWidth;
+  m_radius = radius;
+  update();
+}
+
+void OrderRoundedBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal half = m_borderWidth / 2.0;
+  painter.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
+  painter.setBrush(m_fill);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), m_radius, m_radius);
+}
+
+// ---- OrderProductImage
+
+OrderProductImage::OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent)
+    : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon) {}
+
+OrderProductImage::~OrderProductImage() {
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->abort();
+  }
+}
+
+void OrderProductImage::setFixedBox(int width, int height) { setFixedSize(width, height); }
+
+void OrderProductImage::setUrl(const std::optional<QString>& url) {
+  const QString next = url.value_or(QString()).trimmed();
+  if (next == m_url && (!m_picture.isNull() || m_reply || m_failed)) {
+    return;
+  }
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply = nullptr;
+  }
+  m_url = next;
+  m_picture = QPixmap();
+  m_failed = false;
+  if (m_url.isEmpty()) {
+    update();
+    return;
+  }
+  if (const auto cached = pictureCache().constFind(m_url); cached != pictureCache().constEnd()) {
+    m_picture = *cached;
+    update();
+    return;
+  }
+  const QUrl address(m_url);
+  if (!address.isValid() || address.scheme().isEmpty()) {
+    m_failed = true;
+    update();
+    return;
+  }
+  m_reply = pictureClient().get(QNetworkRequest(address));
+  connect(m_reply, &QNetworkReply::finished, this, &OrderProductImage::finished);
+}
+
+void OrderProductImage::finished() {
+  QNetworkReply* reply = m_reply;
+  m_reply = nullptr;
+  if (!reply) {
+    return;
+  }
+  reply->deleteLater();
+  if (reply->error() == QNetworkReply::NoError) {
+    m_picture = decodePicture(reply->readAll());
+  }
+  if (m_picture.isNull()) {
+    m_failed = true;
+  } else {
+    pictureCache().insert(m_url, m_picture);
+  }
+  update();
+}
+
+void OrderProductImage::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath clip;
+  clip.addRoundedRect(box, 8, 8);
+  painter.setClipPath(clip);
+  painter.fillRect(box, m_picture.isNull() ? AppTheme::lightGreyFill : QColor(Qt::white));
+  if (!m_picture.isNull()) {
+    // Covers the box, centred.
+    const QSizeF scaled = QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
+                        scaled.height());
+    painter.drawPixmap(target, m_picture, QRectF(m_picture.rect()));
+    return;
+  }
+  const qreal side = std::min<qreal>(28, std::min(box.width(), box.height()) * 0.55);
+  const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+  order_ui::paintIcon(painter, m_failed ? m_failedIcon : m_emptyIcon, iconRect, AppTheme::hintText);
+}
+
+// ---- OrderSearchField
+
+OrderSearchField::OrderSearchField(const QString& hint, QWidget* parent) : OrderRoundedBox(parent) {
+  setLook(AppTheme::lightGreyFill, AppTheme::inputBorder, 1, AppTheme::inputRadius);
+  setFixedHeight(44);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 4, 0);
+  row->setSpacing(8);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(AppIcons::pixmap(AppIcon::Search, 18, AppTheme::mutedText, 2.0));
+  icon->setFixedSize(18, 18);
+  row->addWidget(icon);
+  m_edit = new QLineEdit(this);
+  m_edit->setPlaceholderText(hint);
+  m_edit->setAccessibleName(hint);
+  m_edit->setFrame(false);
+  m_edit->setFont(AppTheme::font(14));
+  m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+  m_edit->installEventFilter(this);
+  row->addWidget(m_edit, 1);
+  m_clear = new IconButton(AppIcon::Close, AppTheme::mutedText, 16, this);
+  m_clear->setAccessibleName(QStringLiteral("Clear search"));
+  m_clear->setFocusPolicy(Qt::StrongFocus);
+  a11y::activateOnEnter(m_clear);
+  m_clear->setVisible(false);
+  row->addWidget(m_clear);
+  connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    m_clear->setVisible(!text.isEmpty());
+    Q_EMIT textChanged(text);
+  });
+  connect(m_clear, &QAbstractButton::clicked, this, [this] {
+    m_edit->clear();
+    Q_EMIT cleared();
+  });
+}
+
+QString OrderSearchField::text() const { return m_edit->text(); }
+
+void OrderSearchField::setText(const QString& text) { m_edit->setText(text); }
+
+bool OrderSearchField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    // The box shows where the keyboard is.
+    const bool focused = m_edit->hasFocus();
+    setLook(focused ? QColor(Qt::white) : AppTheme::lightGreyFill, focused ? AppTheme::primary : AppTheme::inputBorder,
+            focused ? 2 : 1, AppTheme::inputRadius);
+  }
+  return OrderRoundedBox::eventFilter(watched, event);
+}
+
+}  // namespace velto

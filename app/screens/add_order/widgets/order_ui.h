@@ -1,0 +1,174 @@
+#pragma once
+
+#include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLineEdit;
+class QNetworkReply;
+
+namespace velto {
+class IconButton;
+}
+
+namespace velto {
+
+// Small drawings of order taking that the kit's icon set does not hold.
+enum class OrderIcon {
+  Plus,
+  Minus,
+  Chair,
+  Food,
+  Package,
+  Image,
+  ImageOff,
+  ArrowBack,
+  ArrowDown,
+  ExpandMore,
+  ExpandLess
+};
+
+namespace order_ui {
+
+// Paints `icon` into `rect` in `color` (lines on a 24-unit grid).
+void paintIcon(QPainter& painter, OrderIcon icon, const QRectF& rect, const QColor& color);
+// A label showing `icon`.
+QLabel* iconLabel(OrderIcon icon, int size, const QColor& color, QWidget* parent);
+// A label in the theme's font.
+QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
+// "NPR " and the amount rounded to whole rupees, halves upward.
+QString npr(double rupees);
+// The amount with no decimals, halves upward.
+QString wholeAmount(double rupees);
+
+}  // namespace order_ui
+
+// A label that shows its text on one line, cut with an ellipsis to the width it is given.
+class OrderElidedLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit OrderElidedLabel(QString text = {}, QWidget* parent = nullptr);
+  void setFullText(const QString& text);
+  QString fullText() const { return m_full; }
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void refit();
+  QString m_full;
+};
+
+// A round button with one of the order icons: tinted fill, the icon, the kit's focus ring.
+class OrderIconButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  OrderIconButton(OrderIcon icon, const QString& accessibleName, int diameter, QWidget* parent = nullptr);
+  void setColors(const QColor& icon, const QColor& fill);
+  QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  OrderIcon m_icon;
+  int m_diameter;
+  QColor m_iconColor = AppTheme::primary;
+  QColor m_fill = AppTheme::withOpacity(AppTheme::primary, 0.1);
+};
+
+// A card or row that acts as one button, drawn as a rounded rectangle with a fill and an outline
+// the owner sets (selected rows, chosen tables, the product cards).
+class OrderTapCard : public TapArea {
+  Q_OBJECT
+ public:
+  explicit OrderTapCard(QWidget* parent = nullptr);
+  void setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius = 10);
+
+ protected:
+  void paintBackground(QPainter& painter) override;
+
+ private:
+  QColor m_fill = Qt::white;
+  QColor m_border = AppTheme::divider;
+  qreal m_borderWidth = 1;
+  qreal m_radius = 10;
+};
+
+// A plain rounded box (not interactive).
+class OrderRoundedBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit OrderRoundedBox(QWidget* parent = nullptr);
+  void setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius = 10);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor m_fill = Qt::white;
+  QColor m_border = AppTheme::divider;
+  qreal m_borderWidth = 1;
+  qreal m_radius = 10;
+};
+
+// A product picture loaded from a URL into a rounded square (or a box of the given size): the
+// placeholder icon while there is no picture, `failedIcon` when loading failed.
+class OrderProductImage : public QWidget {
+  Q_OBJECT
+ public:
+  OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent = nullptr);
+  ~OrderProductImage() override;
+  void setUrl(const std::optional<QString>& url);
+  void setFixedBox(int width, int height);
+  bool hasPicture() const { return !m_picture.isNull(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void finished();
+
+  OrderIcon m_emptyIcon;
+  OrderIcon m_failedIcon;
+  bool m_failed = false;
+  QString m_url;
+  QPixmap m_picture;
+  QPointer<QNetworkReply> m_reply;
+};
+
+// A search box: a search icon, the text and, while there is text, a clear button. `cleared` tells
+// that the clear button emptied it.
+class OrderSearchField : public OrderRoundedBox {
+  Q_OBJECT
+ public:
+  OrderSearchField(const QString& hint, QWidget* parent = nullptr);
+  QLineEdit* lineEdit() const { return m_edit; }
+  IconButton* clearButton() const { return m_clear; }
+  QString text() const;
+  void setText(const QString& text);
+
+ Q_SIGNALS:
+  void textChanged(const QString& text);
+  void cleared();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLineEdit* m_edit;
+  IconButton* m_clear;
+};
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+#include "screens/add_order/widgets/pricing_list_item.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace velto {
+
+PricingListItem::PricingListItem(SearchablePricingItem item, qint64 quantity, std::function<void()> onAdd,
+                                 std::function<void()> onRemove, QWidget* parent)
+    : OrderRoundedBox(parent), m_item(std::move(item)), m_quantity(quantity) {
+  setObjectName(QStringLiteral("PricingListItem"));
+  setLook(Qt::white, quantity > 0 ? AppTheme::primary : AppTheme::divider, quantity > 0 ? 1.5 : 1.0);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 8, 10, 8);
+  row->setSpacing(10);
+  auto* image = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, this);
+  image->setFixedBox(40, 40);
+  image->setUrl(m_item.imageUrl);
+  row->addWidget(image);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(2);
+  const QString title = m_item.variantName + QStringLiteral(" - ") + m_item.pricingName;
+  auto* name = new OrderElidedLabel(title, this);
+  name->setFont(AppTheme::font(14, QFont::Medium));
+  texts->addWidget(name);
+  const double amount = quantity > 0 ? m_item.price * static_cast<double>(quantity) : m_item.price;
+  texts->addWidget(order_ui::text(order_ui::npr(amount), 13, QFont::Normal, AppTheme::mutedText, this));
+  row->addLayout(texts, 1);
+  const QString spoken = m_item.productName + QLatin1Char(' ') + title;
+  m_minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, this);
+  m_minus->setEnabled(quantity > 0);
+  auto* count = order_ui::text(QString::number(quantity), 14, QFont::Bold,
+                               quantity > 0 ? AppTheme::onSurface : AppTheme::hintText, this);
+  count->setAccessibleName(QStringLiteral("Quantity %1").arg(quantity));
+  count->setMinimumWidth(24);
+  count->setAlignment(Qt::AlignCenter);
+  m_plus = new OrderIconButton(OrderIcon::Plus, QStringLiteral("Add one ") + spoken, 28, this);
+  row->addWidget(m_minus);
+  row->addWidget(count);
+  row->addWidget(m_plus);
+  connect(m_plus, &QAbstractButton::clicked, this, [onAdd] {
+    if (onAdd) {
+      onAdd();
+    }
+  });
+  connect(m_minus, &QAbstractButton::clicked, this, [this, onRemove] {
+    if (m_quantity > 0 && onRemove) {
+      onRemove();
+    }
+  });
+}
+
+}  // namespace velto

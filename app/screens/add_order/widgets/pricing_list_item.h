@@ -1,0 +1,30 @@
+#pragma once
+
+#include "screens/add_order/models/searchable_pricing_item.h"
+#include "screens/add_order/widgets/order_ui.h"
+
+#include <functional>
+
+namespace velto {
+
+// One row of the flat pricing search: the picture, "variant - price line", the amount and the
+// quantity in the cart between a minus and a plus button.
+class PricingListItem : public OrderRoundedBox {
+  Q_OBJECT
+ public:
+  PricingListItem(SearchablePricingItem item, qint64 quantity, std::function<void()> onAdd,
+                  std::function<void()> onRemove, QWidget* parent = nullptr);
+
+  const SearchablePricingItem& item() const { return m_item; }
+  qint64 quantity() const { return m_quantity; }
+  OrderIconButton* plusButton() const { return m_plus; }
+  OrderIconButton* minusButton() const { return m_minus; }
+
+ private:
+  SearchablePricingItem m_item;
+  qint64 m_quantity;
+  OrderIconButton* m_plus;
+  OrderIconButton* m_minus;
+};
+
+}  // namespace velto

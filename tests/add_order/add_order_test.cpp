@@ -1,0 +1,870 @@
+// Order taking: the price-line search, the variant sheet's lines, and the add-order screen driven
+// in the running application against the stand-in's demo restaurant, online and offline.
+#include "../core/core_fixtures.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/order_bloc/order_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "blocs/property_bloc/property_bloc.h"
+#include "core/database/app_database.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/pos_mode_service.h"
+#include "core/services/remote_config_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/money.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/cart_repo/cart_repo.h"
+#include "screens/add_order/desktop_add_order_screen.h"
+#include "screens/add_order/models/pricing_flattener.h"
+#include "screens/add_order/widgets/desktop_cart_panel.h"
+#include "screens/add_order/widgets/desktop_category_panel.h"
+#include "screens/add_order/widgets/desktop_product_panel.h"
+#include "screens/add_order/widgets/order_confirmation_sheet.h"
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/add_order/widgets/pricing_list_item.h"
+#include "screens/add_order/widgets/table_selection_sheet.h"
+#include "screens/add_order/widgets/variant_selection_sheet.h"
+#include "screens/branch/branch_selection_screen.h"
+#include "screens/branch/branch_widgets.h"
+#include "shell/main_app.h"
+#include "shell/main_helper.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/fake_channel.h"
+#include "support/test_registry.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+QString outputDir() {
+  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
+  if (root.isEmpty()) {
+    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
+  }
+  QDir dir(root);
+  dir.mkpath(QStringLiteral("add_order"));
+  return dir.filePath(QStringLiteral("add_order"));
+}
+
+bool savePicture(QWidget& widget, const QString& name) {
+  QApplication::processEvents();
+  QTest::qWait(400);  // pictures load and the sheets settle
+  return widget.grab().save(QDir(outputDir()).filePath(name));
+}
+
+ProductModel product(qint64 id, const QString& name, QList<VariantModel> variants) {
+  ProductModel p;
+  p.id = id;
+  p.name = name;
+  p.variants = std::move(variants);
+  return p;
+}
+
+VariantModel variant(const QString& name, QList<PricingModel> pricings) {
+  VariantModel v;
+  v.name = name;
+  v.pricings = std::move(pricings);
+  return v;
+}
+
+PricingModel pricing(qint64 id, const QString& name, double price) {
+  PricingModel p;
+  p.id = id;
+  p.name = name;
+  p.price = price;
+  p.currency = QStringLiteral("NPR");
+  return p;
+}
+
+OrderItemModel line(const QString& id, qint64 productId, qint64 quantity) {
+  OrderItemModel item;
+  item.id = id;
+  item.productId = productId;
+  item.quantity = quantity;
+  return item;
+}
+
+// The whole application over in-process plugins, signed in as the demo owner on the stand-in, with
+// a connectivity switch the test turns.
+class World {
+ public:
+  World()
+      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
+        files(store.messenger(), QStringLiteral("velto/file_selector")) {
+    connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
+      return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
+    });
+    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    StorageService::setInstance(&store.storage());
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+    // Offline order creation and its replay are switched on, as the remote settings can.
+    remoteConfig.applySettingsText(
+        QStringLiteral(R"({"enableOfflineSync": true, "enableOfflineOrderCreation": true})"));
+    RemoteConfigService::setInstance(&remoteConfig);
+  }
+  ~World() {
+    delete host;
+    services.reset();
+    RemoteConfigService::setInstance(nullptr);
+    PosModeService::instance().setFlagWriter({});
+    StorageService::setInstance(nullptr);
+  }
+
+  bool start() {
+    MainHelperOptions options;
+    options.messenger = store.messenger();
+    options.initializeCloud = false;
+    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    services = await(mainHelper(options));
+    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
+    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+    host = new QWidget();
+    host->resize(1280, 720);
+    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(app);
+    host->show();
+    return waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20));
+  }
+
+  // Chooses a branch on the selection page, as a user does, and waits for the dashboard. The branch
+  // list fetched at start-up may still arrive after the choice and take it back: then it is made
+  // again.
+  bool choose(qint64 branchId) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!at(QStringLiteral("/select-branch"))) {
+        app->router().go(QStringLiteral("/select-branch"));
+      }
+      BranchSelectionScreen* selection = nullptr;
+      if (!waitUntil(
+              [&] {
+                selection = shown<BranchSelectionScreen>();
+                return selection && selection->view() == BranchSelectionScreen::View::List &&
+                       selection->cards().size() >= 2;
+              },
+              std::chrono::seconds(15))) {
+        return false;
+      }
+      for (CardButton* card : selection->cards()) {
+        if ((branchId == 1 && card->accessibleName() == QStringLiteral("Velto Restaurant")) ||
+            (branchId == 2 && card->accessibleName() == QStringLiteral("Velto Mart"))) {
+          card->setFocus(Qt::TabFocusReason);
+          QTest::keyClick(card, Qt::Key_Return);
+          break;
+        }
+      }
+      const auto chosen = [&] { return branches().selectedBranchId() == branchId && at(QStringLiteral("/orders")); };
+      if (waitUntil(chosen, std::chrono::seconds(15))) {
+        QTest::qWait(800);
+        if (chosen()) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Connectivity as the platform reports it, published at once.
+  void setOnline(bool value) {
+    online = value;
+    await(services->instanceProvider().connectivityService.checkNow());
+  }
+
+  DesktopAddOrderScreen* openAddOrder(const OrderTypeModel& type) {
+    app->router().push(QStringLiteral("/add-order"), type);
+    DesktopAddOrderScreen* screen = nullptr;
+    waitUntil([&] { return (screen = shown<DesktopAddOrderScreen>()) != nullptr; });
+    return screen;
+  }
+
+  template <typename T>
+  T* shown() const {
+    for (T* widget : host->findChildren<T*>()) {
+      if (widget->isVisible()) {
+        return widget;
+      }
+    }
+    return nullptr;
+  }
+  template <typename T>
+  QList<T*> allShown(const QString& name = QString()) const {
+    QList<T*> found;
+    for (T* widget : host->findChildren<T*>(name)) {
+      if (widget->isVisible()) {
+        found << widget;
+      }
+    }
+    return found;
+  }
+  bool at(const QString& location) const { return app->router().location() == location; }
+  // Waits for the order list the screen asked for after a creation (nothing may be left running
+  // when the world goes).
+  bool ordersSettled() const {
+    return waitUntil(
+        [this] {
+          const auto* loaded = std::get_if<OrderLoaded>(&app->providers().read<OrderBloc>().state());
+          return loaded && !loaded->isRefreshing;
+        },
+        std::chrono::seconds(15));
+  }
+  BranchBloc& branches() const { return app->providers().read<BranchBloc>(); }
+  CartRepository& cartRepo() const { return app->providers().read<CartRepository>(); }
+  QString snackbar() const {
+    CustomSnackbar* bar = CustomSnackbar::current(host);
+    return bar ? bar->message() : QString();
+  }
+
+  mutable StorageFixture store;
+  FakeChannel connectivity;
+  FakeChannel files;
+  RemoteConfigService remoteConfig;
+  QTemporaryDir dir;
+  bool online = true;
+  std::unique_ptr<AppServices> services;
+  QWidget* host = nullptr;
+  MainApp* app = nullptr;
+};
+
+void pressEnter(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Return);
+}
+
+void pressSpace(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Space);
+}
+
+const OrderTypeModel kDineIn{1, QStringLiteral("Dine In"), 1, std::nullopt, std::nullopt};
+
+// The loaded catalogue product of that name.
+std::optional<ProductModel> productNamed(DesktopProductPanel* panel, const QString& name) {
+  for (const ProductModel& p : panel->loadedProducts()) {
+    if (p.name == name) {
+      return p;
+    }
+  }
+  return std::nullopt;
+}
+
+// The price line of a product's variant and line name.
+PricingModel pricingOf(const ProductModel& p, const QString& variantName, const QString& lineName) {
+  for (const VariantModel& v : p.variants.value_or(QList<VariantModel>())) {
+    if (v.name != variantName) {
+      continue;
+    }
+    for (const PricingModel& line : v.pricings.value_or(QList<PricingModel>())) {
+      if (line.name == lineName) {
+        return line;
+      }
+    }
+  }
+  return {};
+}
+
+QWidget* categoryRow(World& world, qint64 categoryId) {
+  for (OrderTapCard* card : world.allShown<OrderTapCard>(QStringLiteral("category_row"))) {
+    if (card->property("categoryId").toLongLong() == categoryId) {
+      return card;
+    }
+  }
+  return nullptr;
+}
+
+OrderTapCard* productCard(World& world, const QString& name) {
+  for (OrderTapCard* card : world.allShown<OrderTapCard>(QStringLiteral("product_card"))) {
+    if (card->accessibleName() == name) {
+      return card;
+    }
+  }
+  return nullptr;
+}
+
+PricingListItem* pricingRow(World& world, qint64 pricingId) {
+  for (PricingListItem* row : world.allShown<PricingListItem>()) {
+    if (row->item().pricingId == pricingId) {
+      return row;
+    }
+  }
+  return nullptr;
+}
+
+// The stand-in's orders of a branch.
+QJsonArray ordersOf(BackendLauncher& backend, qint64 branchId) {
+  QJsonArray found;
+  for (const QJsonValue& order : backend.control("GET", QStringLiteral("/records/orders"))["records"].toArray()) {
+    if (order["branchId"].toInteger() == branchId && !order["deleted"].toBool()) {
+      found.append(order);
+    }
+  }
+  return found;
+}
+
+QList<QPair<qint64, qint64>> linesOf(BackendLauncher& backend, qint64 orderId) {
+  QList<QPair<qint64, qint64>> lines;
+  for (const QJsonValue& item : backend.control("GET", QStringLiteral("/records/orderItems"))["records"].toArray()) {
+    if (item["orderId"].toInteger() == orderId) {
+      lines.append({item["productVariantPriceId"].toInteger(), item["quantity"].toInteger()});
+    }
+  }
+  return lines;
+}
+
+// What the flow below puts in the cart, for the checks against the stand-in.
+struct TakenOrder {
+  QList<QPair<qint64, qint64>> lines;  // pricing id, quantity
+  double total = 0;
+  qint64 tableId = 0;
+};
+
+// Drives the add-order screen as a cashier: a category, two price lines of one product through the
+// variant sheet, a second product through the search, one more of it in the cart, a table; then
+// "Create Order" opens the confirmation sheet (left open).
+bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, bool withPictures) {
+  DesktopProductPanel* products = screen->productPanel();
+  if (!waitUntil([&] { return productNamed(products, QStringLiteral("Chicken Momo")).has_value(); },
+                 std::chrono::seconds(15))) {
+    qWarning("no products");
+    return false;
+  }
+  const ProductModel momo = *productNamed(products, QStringLiteral("Chicken Momo"));
+  const ProductModel cola = *productNamed(products, QStringLiteral("Cola"));
+  const PricingModel steamed = pricingOf(momo, QStringLiteral("Steamed"), QStringLiteral("Takeaway"));
+  const PricingModel fried = pricingOf(momo, QStringLiteral("Fried"), QStringLiteral("Takeaway"));
+  const PricingModel can = pricingOf(cola, QStringLiteral("Can"), QStringLiteral("Dine in"));
+
+  // The category "Momo" from the keyboard.
+  QWidget* momoCategory = nullptr;
+  if (!waitUntil([&] { return (momoCategory = categoryRow(world, 1)) != nullptr; })) {
+    qWarning("no category row");
+    return false;
+  }
+  pressEnter(momoCategory);
+  if (!waitUntil([&] {
+        const QList<ProductModel> shown = products->filteredProducts();
+        return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(),
+                                               [](const ProductModel& p) { return p.effectiveCategoryId() == 1; });
+      })) {
+    qWarning("category filter");
+    return false;
+  }
+
+  // Chicken Momo through the variant sheet: two steamed, one fried.
+  OrderTapCard* card = nullptr;
+  if (!waitUntil([&] { return (card = productCard(world, QStringLiteral("Chicken Momo"))) != nullptr; })) {
+    qWarning("no card");
+    return false;
+  }
+  QTest::mouseClick(card, Qt::LeftButton);
+  VariantSelectionSheet* sheet = nullptr;
+  if (!waitUntil([&] { return (sheet = world.shown<VariantSelectionSheet>()) != nullptr; })) {
+    qWarning("no variant sheet");
+    return false;
+  }
+  if (sheet->continueButton()->isInteractive()) {
+    qWarning("continue enabled with nothing selected");
+    return false;
+  }
+  auto* plusSteamed = sheet->findChild<QAbstractButton*>(QStringLiteral("variant_plus_%1").arg(steamed.id));
+  auto* plusFried = sheet->findChild<QAbstractButton*>(QStringLiteral("variant_plus_%1").arg(fried.id));
+  if (!plusSteamed || !plusFried) {
+    qWarning("no plus buttons");
+    return false;
+  }
+  pressSpace(plusSteamed);
+  pressEnter(plusSteamed);
+  QTest::mouseClick(plusFried, Qt::LeftButton);
+  if (withPictures && !savePicture(*world.host, QStringLiteral("variant_sheet.png"))) {
+    return false;
+  }
+  pressEnter(sheet->continueButton());
+  if (!waitUntil([&] { return !world.shown<VariantSelectionSheet>() && screen->cart().value().size() == 2; })) {
+    qWarning("variant sheet result");
+    return false;
+  }
+
+  // Cola through the search: the category filter goes first (Cola is a cold drink).
+  QWidget* clear = nullptr;
+  if (!waitUntil([&] { return (clear = world.allShown<QWidget>(QStringLiteral("categories_clear")).value(0)); })) {
+    qWarning("no clear");
+    return false;
+  }
+  pressEnter(clear);
+  QLineEdit* search = products->searchField()->lineEdit();
+  search->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(search, QStringLiteral("cola can"));
+  PricingListItem* row = nullptr;
+  if (!waitUntil([&] { return (row = pricingRow(world, can.id)) != nullptr; })) {
+    qWarning("no cola row");
+    return false;
+  }
+  pressEnter(row->plusButton());
+  if (!waitUntil([&] { return screen->cart().value().size() == 3; })) {
+    qWarning("cola not added");
+    return false;
+  }
+  // Clearing the search brings the grid back at once.
+  QTest::mouseClick(products->searchField()->clearButton(), Qt::LeftButton);
+
+  // One more cola from the cart's own plus button.
+  QAbstractButton* plusCola = nullptr;
+  waitUntil([&] {
+    for (OrderIconButton* button : world.allShown<OrderIconButton>()) {
+      if (screen->cartPanel()->isAncestorOf(button) &&
+          button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
+        plusCola = button;
+      }
+    }
+    return plusCola != nullptr;
+  });
+  if (!plusCola) {
+    qWarning("no cart plus");
+    return false;
+  }
+  QTest::qWait(50);
+  plusCola = nullptr;
+  for (OrderIconButton* button : world.allShown<OrderIconButton>()) {
+    if (screen->cartPanel()->isAncestorOf(button) &&
+        button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
+      plusCola = button;
+    }
+  }
+  pressEnter(plusCola);
+  if (!waitUntil([&] { return screen->cart().value().size() == 3 && screen->cart().value()[2].quantity == 2; })) {
+    qWarning("cart quantity");
+    return false;
+  }
+
+  // Table 3 from the table sheet.
+  OrderTapCard* tableChoice = screen->cartPanel()->form()->tableChoice();
+  if (!tableChoice) {
+    qWarning("no table choice");
+    return false;
+  }
+  if (!waitUntil([&] {
+        return std::holds_alternative<PropertyLoaded>(world.app->providers().read<PropertyBloc>().state());
+      })) {
+    world.app->providers().read<PropertyBloc>().add(FetchProperties{1});
+    if (!waitUntil([&] {
+          return std::holds_alternative<PropertyLoaded>(world.app->providers().read<PropertyBloc>().state());
+        })) {
+      qWarning("no tables");
+      return false;
+    }
+  }
+  QTest::qWait(50);  // the form settles (it is built again when the setup data arrives)
+  tableChoice = screen->cartPanel()->form()->tableChoice();
+  pressEnter(tableChoice);
+  TableSelectionSheet* tables = nullptr;
+  if (!waitUntil([&] { return (tables = world.shown<TableSelectionSheet>()) != nullptr; })) {
+    qWarning("no table sheet");
+    return false;
+  }
+  OrderTapCard* third = nullptr;
+  for (OrderTapCard* candidate : tables->rows()) {
+    if (candidate->property("tableId").toLongLong() == 3) {
+      third = candidate;
+    }
+  }
+  if (!third) {
+    qWarning("no table 3");
+    return false;
+  }
+  QTest::mouseClick(third, Qt::LeftButton);
+  if (!waitUntil([&] { return tables->localSelected() == QList<qint64>{3}; })) {
+    return false;
+  }
+  if (withPictures && !savePicture(*world.host, QStringLiteral("table_sheet.png"))) {
+    return false;
+  }
+  auto* confirmTables = world.allShown<PrimaryButton>(QStringLiteral("table_confirm")).value(0);
+  pressEnter(confirmTables);
+  if (!waitUntil([&] { return !world.shown<TableSelectionSheet>() && screen->selectedTables().value().size() == 1; })) {
+    qWarning("table not chosen");
+    return false;
+  }
+  if (withPictures && !savePicture(*world.host, QStringLiteral("add_order_filled.png"))) {
+    return false;
+  }
+
+  pressEnter(screen->cartPanel()->createButton());
+  if (!waitUntil([&] { return world.shown<OrderConfirmationSheet>() != nullptr; })) {
+    qWarning("no confirmation sheet");
+    return false;
+  }
+  if (withPictures && !savePicture(*world.host, QStringLiteral("confirmation_sheet.png"))) {
+    return false;
+  }
+  taken->lines = {{steamed.id, 2}, {fried.id, 1}, {can.id, 2}};
+  taken->total = *steamed.price * 2 + *fried.price + *can.price * 2;
+  taken->tableId = 3;
+  return true;
+}
+
+}  // namespace
+
+class AddOrderTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+  void cleanup() { BackendLauncher::clearEnvironment(); }
+
+  void flattenerKeepsPriceLinesMatchingEveryWord_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<qint64>>("pricingIds");
+    QTest::newRow("empty keeps all") << QString() << QList<qint64>{1, 2, 3, 4};
+    QTest::newRow("blank keeps all") << QStringLiteral("   ") << QList<qint64>{1, 2, 3, 4};
+    QTest::newRow("product word") << QStringLiteral("MOMO") << QList<qint64>{1, 2, 3};
+    QTest::newRow("words in product and line") << QStringLiteral("momo  half") << QList<qint64>{2};
+    QTest::newRow("words in variant and line") << QStringLiteral("fried full") << QList<qint64>{3};
+    QTest::newRow("a word nowhere") << QStringLiteral("momo latte") << QList<qint64>{};
+    QTest::newRow("line word only") << QStringLiteral("bottle") << QList<qint64>{4};
+  }
+  void flattenerKeepsPriceLinesMatchingEveryWord() {
+    QFETCH(QString, query);
+    QFETCH(QList<qint64>, pricingIds);
+    ProductModel noVariants = product(9, QStringLiteral("Momo Box"), {});
+    noVariants.variants.reset();
+    const QList<ProductModel> products = {
+        product(1, QStringLiteral("Chicken Momo"),
+                {variant(QStringLiteral("Steamed"),
+                         {pricing(1, QStringLiteral("Full"), 180), pricing(2, QStringLiteral("Half"), 100.5)}),
+                 variant(QStringLiteral("Fried"), {pricing(3, QStringLiteral("Full"), 220)})}),
+        noVariants,
+        product(2, QStringLiteral("Cola"),
+                {variant(QStringLiteral("Plain"), {pricing(4, QStringLiteral("Bottle"), 90)})}),
+    };
+    QList<qint64> found;
+    for (const SearchablePricingItem& row : PricingFlattener::flatten(products, query)) {
+      found << row.pricingId;
+    }
+    QCOMPARE(found, pricingIds);
+    const QList<SearchablePricingItem> all = PricingFlattener::flatten(products, QString());
+    QCOMPARE(all[1].productName, QStringLiteral("Chicken Momo"));
+    QCOMPARE(all[1].variantName, QStringLiteral("Steamed"));
+    QCOMPARE(all[1].pricingName, QStringLiteral("Half"));
+    QCOMPARE(all[1].price, 100.5);
+  }
+
+  // The product filter looks at product and variant names only; a price line's name finds nothing.
+  void productFilterNeedsEveryWordInProductOrVariant() {
+    const ProductModel momo = product(1, QStringLiteral("Chicken Momo"),
+                                      {variant(QStringLiteral("Steamed"), {pricing(1, QStringLiteral("Full"), 180)})});
+    QVERIFY(DesktopProductPanel::passes(momo, {}, {}, PricingFlattener::searchWords(QStringLiteral(" ch  STEA "))));
+    QVERIFY(!DesktopProductPanel::passes(momo, {}, {}, PricingFlattener::searchWords(QStringLiteral("full"))));
+    ProductModel typed = momo;
+    typed.productTypeId = 2;
+    typed.categoryId = 7;
+    QVERIFY(!DesktopProductPanel::passes(momo, {2}, {}, {}));  // no type: out once a type is chosen
+    QVERIFY(DesktopProductPanel::passes(typed, {2}, {7}, {}));
+    QVERIFY(!DesktopProductPanel::passes(typed, {2}, {8}, {}));
+  }
+
+  void variantSheetKeepsTheSavedLine() {
+    const ProductModel momo =
+        product(5, QStringLiteral("Momo"),
+                {variant(QStringLiteral("Steamed"),
+                         {pricing(45, QStringLiteral("Full"), 180), pricing(46, QStringLiteral("Half"), 95.5)})});
+    // A saved line of price line 45 (server item 7) and a new one of the same line: one entry of 3.
+    QList<OrderItemModel> result;
+    VariantSelectionSheet sheet(
+        momo, {line(QStringLiteral("7_45"), 5, 2), line(QStringLiteral("45"), 5, 1), line(QStringLiteral("9_x"), 5, 4)},
+        [&](QList<OrderItemModel> lines) { result = lines; });
+    QCOMPARE(sheet.quantityOf(45), 3);
+    QCOMPARE(sheet.selectedCount(), 3);
+    sheet.increment(46);
+    sheet.increment(45);
+    QTest::mouseClick(sheet.continueButton(), Qt::LeftButton);
+    QCOMPARE(result.size(), 2);
+    // The saved line keeps its server id with the whole quantity: no second server line is made.
+    QCOMPARE(result[0].id, QStringLiteral("7_45"));
+    QCOMPARE(result[0].quantity, 4);
+    QCOMPARE(result[0].variant, QStringLiteral("Steamed - Full"));
+    QCOMPARE(result[1].id, QStringLiteral("46"));
+    QCOMPARE(result[1].price, 95.5);
+
+    // Down to nothing: "Continue" is inert and the sheet hands nothing over.
+    result.clear();
+    for (int i = 0; i < 4; ++i) {
+      sheet.decrement(45);
+    }
+    sheet.decrement(46);
+    sheet.decrement(46);
+    QCOMPARE(sheet.selectedCount(), 0);
+    QVERIFY(!sheet.continueButton()->isInteractive());
+    QTest::mouseClick(sheet.continueButton(), Qt::LeftButton);
+    QVERIFY(result.isEmpty());
+  }
+
+  void durationTexts_data() {
+    QTest::addColumn<QString>("remind");
+    QTest::addColumn<QString>("duration");
+    QTest::newRow("five") << QStringLiteral("5") << QStringLiteral("00:05:00");
+    QTest::newRow("ninety") << QStringLiteral("90") << QStringLiteral("01:30:00");
+    QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("00:00:00");
+    QTest::newRow("long") << QStringLiteral("6000") << QStringLiteral("100:00:00");
+    QTest::newRow("not a number") << QStringLiteral("soon") << QStringLiteral("00:00:00");
+    QTest::newRow("empty") << QString() << QString();
+  }
+  void durationTexts() {
+    QFETCH(QString, remind);
+    QFETCH(QString, duration);
+    QCOMPARE(DesktopAddOrderScreen::durationText(remind).value_or(QString()), duration);
+  }
+
+  // The whole flow online: the stand-in ends with one order of exactly the cart's lines, table and
+  // total; a double click on "Confirm" while the answer is delayed still makes one order.
+  void takesAnOrderOnline() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(1));
+    // The dashboard's "Add Order" opens the screen with the branch's first order type.
+    PrimaryButton* add = nullptr;
+    QVERIFY2(waitUntil(
+                 [&] {
+                   const QList<PrimaryButton*> shown =
+                       world.allShown<PrimaryButton>(QStringLiteral("orders_add_order"));
+                   add = shown.isEmpty() ? nullptr : shown.first();
+                   return add && add->isInteractive();
+                 },
+                 std::chrono::seconds(15)),
+             qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(world.allShown<PrimaryButton>(QStringLiteral("orders_add_order")).size())
+                            .arg(world.app->providers().read<ProductSetupBloc>().state().index())
+                            .arg(world.app->router().location())
+                            .arg(world.host->findChildren<QWidget*>(QStringLiteral("OrderDashboardScreen")).size())
+                            .arg(world.host->findChildren<PrimaryButton*>(QStringLiteral("orders_add_order")).size())));
+    pressEnter(add);
+    DesktopAddOrderScreen* screen = nullptr;
+    QVERIFY(waitUntil([&] { return (screen = world.shown<DesktopAddOrderScreen>()) != nullptr; }));
+    QCOMPARE(screen->orderType().value()->name, QStringLiteral("Dine In"));
+    const qsizetype before = ordersOf(backend, 1).size();
+
+    // "Create Order" is inert with an empty cart; dine-in asks for a table first.
+    QVERIFY(!screen->cartPanel()->createButton()->isInteractive());
+    TakenOrder taken;
+    QVERIFY(takeOrder(world, screen, &taken, true));
+    QCOMPARE(screen->cartPanel()->heading(), QStringLiteral("Items (5)"));
+    QCOMPARE(world.cartRepo().currentSnapshot->items, screen->cart().value());
+
+    backend.addFault(QJsonObject{{"operation", "InternalCreateOrder"}, {"delayMs", 1500}});
+    QPointer<PrimaryButton> confirm = world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0);
+    QVERIFY(confirm);
+    QTest::mouseDClick(confirm, Qt::LeftButton);
+    if (confirm) {
+      QTest::mouseClick(confirm, Qt::LeftButton);
+    }
+    QVERIFY(waitUntil([&] { return screen->isCreating(); }));
+    // While the creation runs "Create Order" takes no taps.
+    QVERIFY(!screen->cartPanel()->createButton()->isInteractive());
+    QTest::mouseClick(screen->cartPanel()->createButton(), Qt::LeftButton);
+    QTest::qWait(100);
+    QVERIFY(!world.shown<OrderConfirmationSheet>());
+    QVERIFY2(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)),
+             qPrintable(world.snackbar()));
+    QCOMPARE(world.snackbar(), DesktopAddOrderScreen::kCreated);
+    QVERIFY(!world.cartRepo().currentSnapshot.has_value());
+
+    const QJsonArray orders = ordersOf(backend, 1);
+    QCOMPARE(orders.size(), before + 1);
+    QCOMPARE(backend.journal(QStringLiteral("InternalCreateOrder")).size(), 1);
+    const QJsonObject order = orders.last().toObject();
+    QCOMPARE(linesOf(backend, order["id"].toInteger()), taken.lines);
+    QCOMPARE(order["tableIds"].toArray(), QJsonArray{taken.tableId});
+    QCOMPARE(money::toPaisa(order["totalPrice"].toDouble()), money::toPaisa(taken.total));
+    QCOMPARE(order["duration"].toString(), QStringLiteral("00:05:00"));
+    QVERIFY(world.ordersSettled());
+  }
+
+  // An answer lost after the stand-in created the order: confirming again sends the same key, and
+  // the stand-in still holds one order.
+  void aRetryAfterALostAnswerMakesNoSecondOrder() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(1));
+    DesktopAddOrderScreen* screen = world.openAddOrder(kDineIn);
+    QVERIFY(screen);
+    const qsizetype before = ordersOf(backend, 1).size();
+    TakenOrder taken;
+    QVERIFY(takeOrder(world, screen, &taken, false));
+    backend.addFault(QJsonObject{{"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}});
+    pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
+    QVERIFY(waitUntil([&] { return !screen->isCreating() && !world.snackbar().isEmpty(); }, std::chrono::seconds(40)));
+    QVERIFY(world.at(QStringLiteral("/add-order")));
+    const QString key = screen->creationKey();
+    QVERIFY(!key.isEmpty());
+    QCOMPARE(ordersOf(backend, 1).size(), before + 1);  // made, though the answer never came
+
+    pressEnter(screen->cartPanel()->createButton());
+    OrderConfirmationSheet* again = nullptr;
+    QVERIFY(waitUntil([&] { return (again = world.shown<OrderConfirmationSheet>()) != nullptr; }));
+    pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
+    QVERIFY(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)));
+    const QJsonArray orders = ordersOf(backend, 1);
+    QCOMPARE(orders.size(), before + 1);
+    QCOMPARE(orders.last()["uuid"].toString(), key);
+    QCOMPARE(linesOf(backend, orders.last()["id"].toInteger()), taken.lines);
+    QVERIFY(world.ordersSettled());
+  }
+
+  // Without a connection the order is stored and queued; once the connection is back it is sent
+  // once, and the local record carries the stand-in's id.
+  void queuesTheOrderOfflineAndReplaysItOnce() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(1));
+    DesktopAddOrderScreen* screen = world.openAddOrder(kDineIn);
+    QVERIFY(screen);
+    const qsizetype before = ordersOf(backend, 1).size();
+    // The catalogue and the tables are in the local store once they were shown online.
+    QVERIFY(waitUntil([&] { return productNamed(screen->productPanel(), QStringLiteral("Cola")).has_value(); },
+                      std::chrono::seconds(15)));
+    world.app->providers().read<PropertyBloc>().add(FetchProperties{1});
+    QVERIFY(waitUntil(
+        [&] { return std::holds_alternative<PropertyLoaded>(world.app->providers().read<PropertyBloc>().state()); }));
+    QTest::qWait(300);
+    world.setOnline(false);
+
+    TakenOrder taken;
+    QVERIFY(takeOrder(world, screen, &taken, false));
+    pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
+    QVERIFY2(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)),
+             qPrintable(world.snackbar()));
+    QCOMPARE(world.snackbar(), DesktopAddOrderScreen::kCreated);
+    QCOMPARE(ordersOf(backend, 1).size(), before);
+    QCOMPARE(backend.journal(QStringLiteral("InternalCreateOrder")).size(), 0);
+
+    world.setOnline(true);
+    QVERIFY(waitUntil([&] { return ordersOf(backend, 1).size() == before + 1; }, std::chrono::seconds(15)));
+    QTest::qWait(500);
+    QCOMPARE(backend.journal(QStringLiteral("InternalCreateOrder")).size(), 1);
+    const QJsonObject order = ordersOf(backend, 1).last().toObject();
+    QCOMPARE(linesOf(backend, order["id"].toInteger()), taken.lines);
+    QCOMPARE(order["tableIds"].toArray(), QJsonArray{taken.tableId});
+    QCOMPARE(money::toPaisa(order["totalPrice"].toDouble()), money::toPaisa(taken.total));
+    // The stored order now carries the stand-in's id.
+    AppDatabase& database = world.services->instanceProvider().database;
+    const QString serverId = await(database.run([](SQLite::Database& db) {
+      SQLite::Statement select(db, "SELECT server_id FROM orders ORDER BY id DESC LIMIT 1");
+      return select.executeStep() ? QString::fromStdString(select.getColumn(0).getString()) : QString();
+    }));
+    QCOMPARE(serverId, QString::number(order["id"].toInteger()));
+    QVERIFY(world.ordersSettled());
+  }
+
+  // Offline, with both branches' catalogue in the local store, the category filter and the table
+  // sheet show the current branch's products and tables only.
+  void offlineShowsTheCurrentBranchOnly() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    // A table of the mart, so that both branches have tables in the store.
+    backend.control("POST", QStringLiteral("/records/properties"),
+                    QJsonObject{{"records", QJsonArray{QJsonObject{{"id", 501},
+                                                                   {"name", "Mart Counter"},
+                                                                   {"branchId", 2},
+                                                                   {"branchPropertyTypeId", 1},
+                                                                   {"capacity", 2},
+                                                                   {"status", "AVAILABLE"}}}}});
+    World world;
+    QVERIFY(world.start());
+    // The mart first, then the restaurant: both catalogues reach the store.
+    QVERIFY(world.choose(2));
+    ProductBloc& productBloc = world.app->providers().read<ProductBloc>();
+    PropertyBloc& propertyBloc = world.app->providers().read<PropertyBloc>();
+    productBloc.add(FetchProducts{2, QString()});
+    propertyBloc.add(FetchProperties{2});
+    QVERIFY(waitUntil(
+        [&] {
+          const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
+          const auto* tables = std::get_if<PropertyLoaded>(&propertyBloc.state());
+          return loaded && !loaded->isRefreshing && !loaded->products.isEmpty() && tables &&
+                 !tables->properties.isEmpty() && tables->properties.first().name == QStringLiteral("Mart Counter");
+        },
+        std::chrono::seconds(15)));
+    QSet<QString> martNames;
+    for (const ProductModel& p : std::get<ProductLoaded>(productBloc.state()).products) {
+      martNames.insert(p.name.value_or(QString()));
+    }
+    QVERIFY(!martNames.contains(QStringLiteral("Cola")));
+    QVERIFY(world.choose(1));
+    propertyBloc.add(FetchProperties{1});
+    DesktopAddOrderScreen* screen = world.openAddOrder(kDineIn);
+    QVERIFY(screen);
+    QVERIFY(waitUntil([&] { return productNamed(screen->productPanel(), QStringLiteral("Cola")).has_value(); },
+                      std::chrono::seconds(15)));
+    world.app->router().go(QStringLiteral("/orders"));
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }));
+
+    world.setOnline(false);
+    propertyBloc.add(FetchProperties{1});
+    screen = world.openAddOrder(kDineIn);
+    QVERIFY(screen);
+    QVERIFY(waitUntil(
+        [&] {
+          const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
+          return loaded && !loaded->isRefreshing && !screen->productPanel()->loadedProducts().isEmpty();
+        },
+        std::chrono::seconds(15)));
+    QWidget* drinks = nullptr;
+    QVERIFY(waitUntil([&] { return (drinks = categoryRow(world, 4)) != nullptr; }));
+    pressEnter(drinks);
+    QVERIFY(waitUntil([&] { return !screen->productPanel()->filteredProducts().isEmpty(); }));
+    QTest::qWait(100);
+    for (const ProductModel& p : screen->productPanel()->filteredProducts()) {
+      QCOMPARE(p.effectiveCategoryId(), std::optional<qint64>(4));
+      QVERIFY2(!p.branchId || *p.branchId == 1, qPrintable(p.name.value_or(QString())));
+    }
+    for (const ProductModel& p : screen->productPanel()->loadedProducts()) {
+      QVERIFY2(!p.branchId || *p.branchId == 1, qPrintable(p.name.value_or(QString())));
+      QVERIFY2(!martNames.contains(p.name.value_or(QString())), qPrintable(p.name.value_or(QString())));
+    }
+    QVERIFY(waitUntil([&] { return std::holds_alternative<PropertyLoaded>(propertyBloc.state()); }));
+    pressEnter(screen->cartPanel()->form()->tableChoice());
+    TableSelectionSheet* tables = nullptr;
+    QVERIFY(waitUntil([&] { return (tables = world.shown<TableSelectionSheet>()) != nullptr; }));
+    QStringList names;
+    for (OrderTapCard* row : tables->rows()) {
+      names << row->accessibleName();
+    }
+    QCOMPARE(names.size(), 12);
+    QVERIFY(!names.contains(QStringLiteral("Mart Counter")));
+    QVERIFY(names.contains(QStringLiteral("Booth 4")));
+  }
+};
+
+VELTO_TEST_CLASS(AddOrderTest);
+#include "add_order_test.moc"
