@@ -53,7 +53,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.addValue<AppDatabase>(record.database);
   providers.addValue<PosModeService>(record.posModeService);
   // The cart carried across a change of staff member in POS mode.
-  providers.add<PosCartStore>([&storage](Providers&) { return std::make_unique<StoredPosCartStore>(storage); });
+  providers.add<PosCartStore>(
+      [](Providers& p) { return std::make_unique<StoredPosCartStore>(p.read<CartRepository>()); });
 
   // The catalogue: products, categories, collections and dining tables, each mirrored into the store.
   const CatalogueServices catalogue{graphql, record.database, record.syncService, storage, record.connectivityService};

@@ -12,6 +12,7 @@
 #include "core/services/pos_mode_service.h"
 #include "core/services/remote_config_service.h"
 #include "core/themes/app_theme.h"
+#include "models/cart_snapshot_model/cart_snapshot_model.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "screens/devices/devices_screen.h"
@@ -348,8 +349,10 @@ class PosFlowTest : public QObject {
     QCOMPARE(world.providers().read<PosModeService>().currentStaff()->email, QStringLiteral("cashier@velto.test"));
 
     // --- An unfinished cart, then the POS log-out from the profile screen keeps it.
-    QJsonObject cart{{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("quantity"), 2}}}},
-                     {QStringLiteral("customerName"), QStringLiteral("Table guest")}};
+    CartSnapshotModel taken;
+    taken.items = {OrderItemModel{QStringLiteral("42"), 7, QStringLiteral("Momo"), QStringLiteral("Steamed"), 180, 2}};
+    taken.customerName = QStringLiteral("Table guest");
+    const QJsonObject cart = taken.toJson();
     world.providers().read<PosCartStore>().setCurrent(cart);
     QAbstractButton* avatar = nullptr;
     QVERIFY(waitUntil([&] { return (avatar = world.shown<QAbstractButton>(QStringLiteral("profile_avatar"))); }));

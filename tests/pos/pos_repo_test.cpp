@@ -9,6 +9,7 @@
 #include "core/services/pos_mode_service.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/cart_repo/cart_repo.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/test_registry.h"
@@ -31,7 +32,8 @@ struct Stack {
   AuthRepo auth{graphql, store.storage()};
   BillingDeviceRepo devices{graphql, store.storage()};
   PosModeService posMode;
-  StoredPosCartStore cart{store.storage()};
+  CartRepository cartRepo{store.storage()};
+  StoredPosCartStore cart{cartRepo};
 
   Stack() { await(auth.login(QStringLiteral("owner@velto.test"), kPassword)); }
 };
@@ -254,7 +256,10 @@ class PosRepoTest : public QObject {
     PosSessionBloc bloc(s.auth, s.graphql, s.posMode, s.store.storage(), &s.cart);
     bloc.add(LoginStaff{QStringLiteral("waiter@velto.test"), kPassword});
     QVERIFY(settlesIn<PosSessionActive>(bloc));
-    s.cart.setCurrent(QJsonObject{{QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("quantity"), 1}}}}});
+    s.cart.setCurrent(CartSnapshotModel{
+        {OrderItemModel{QStringLiteral("42"), 7, QStringLiteral("Momo"), QStringLiteral("Steamed"), 180, 1}}}
+                          .toJson());
+    QVERIFY(s.cart.current());
     bloc.add(LogoutStaff{});
     QVERIFY(waitUntil(
         [&] {

@@ -1,10 +1,9 @@
 #include "blocs/pos_session_bloc/pos_cart_store.h"
 
 #include "core/logging/log_categories.h"
-#include "core/services/storage_service.h"
+#include "repositories/cart_repo/cart_repo.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace velto {
 
@@ -13,26 +12,33 @@ bool PosCartStore::hasItems(const std::optional<QJsonObject>& snapshot) {
 }
 
 QCoro::Task<std::optional<QJsonObject>> StoredPosCartStore::pendingSnapshot() {
-  const std::optional<QString> stored = co_await m_storage.getCartSnapshot();
-  if (!stored || stored->isEmpty()) {
-    co_return std::nullopt;
-  }
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) {
-    qCInfo(lcPosSession) << "The stored cart snapshot is not readable; ignoring it";
-    co_return std::nullopt;
-  }
-  co_return document.object();
+  const std::optional<CartSnapshotModel> stored = co_await m_cart.getPendingCartSnapshot();
+  co_return stored ? std::optional<QJsonObject>(stored->toJson()) : std::nullopt;
 }
 
 QCoro::Task<> StoredPosCartStore::saveCurrentIfAny() {
-  if (!hasItems(m_current)) {
+  if (!m_cart.currentSnapshot || m_cart.currentSnapshot->items.isEmpty()) {
     co_return;
   }
-  co_await m_storage.saveCartSnapshot(QString::fromUtf8(QJsonDocument(*m_current).toJson(QJsonDocument::Compact)));
+  co_await m_cart.savePendingCartSnapshot(*m_cart.currentSnapshot);
 }
 
-QCoro::Task<> StoredPosCartStore::clearPending() { co_await m_storage.clearCartSnapshot(); }
+QCoro::Task<> StoredPosCartStore::clearPending() { co_await m_cart.clearPendingCartSnapshot(); }
+
+std::optional<QJsonObject> StoredPosCartStore::current() const {
+  return m_cart.currentSnapshot ? std::optional<QJsonObject>(m_cart.currentSnapshot->toJson()) : std::nullopt;
+}
+
+void StoredPosCartStore::setCurrent(std::optional<QJsonObject> snapshot) {
+  m_cart.currentSnapshot.reset();
+  if (!snapshot) {
+    return;
+  }
+  try {
+    m_cart.currentSnapshot = CartSnapshotModel::fromJson(*snapshot);
+  } catch (const std::exception& failure) {
+    qCInfo(lcPosSession) << "A cart snapshot that is not a readable cart was not taken:" << failure.what();
+  }
+}
 
 }  // namespace velto

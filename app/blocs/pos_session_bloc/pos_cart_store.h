@@ -8,7 +8,7 @@
 
 namespace velto {
 
-class StorageService;
+class CartRepository;
 
 // The unfinished cart that survives a change of staff member in POS mode, as the POS session and
 // the staff log-in screen see it. A snapshot is the cart's JSON object ("items", "orderType",
@@ -31,21 +31,22 @@ class PosCartStore {
   static bool hasItems(const std::optional<QJsonObject>& snapshot);
 };
 
-// The cart snapshot kept in the secure entry "pendingCartSnapshot", with the in-memory snapshot
-// held here.
+// The POS session's view of the one cart store of the process: the add-order screen and the POS
+// session share the in-memory snapshot, and the stored copy lives under the secure entry
+// "pendingCartSnapshot".
 class StoredPosCartStore : public PosCartStore {
  public:
-  explicit StoredPosCartStore(StorageService& storage) : m_storage(storage) {}
+  explicit StoredPosCartStore(CartRepository& cart) : m_cart(cart) {}
 
   QCoro::Task<std::optional<QJsonObject>> pendingSnapshot() override;
   QCoro::Task<> saveCurrentIfAny() override;
   QCoro::Task<> clearPending() override;
-  std::optional<QJsonObject> current() const override { return m_current; }
-  void setCurrent(std::optional<QJsonObject> snapshot) override { m_current = std::move(snapshot); }
+  std::optional<QJsonObject> current() const override;
+  // A snapshot that is not a readable cart leaves no in-memory snapshot.
+  void setCurrent(std::optional<QJsonObject> snapshot) override;
 
  private:
-  StorageService& m_storage;
-  std::optional<QJsonObject> m_current;
+  CartRepository& m_cart;
 };
 
 }  // namespace velto
