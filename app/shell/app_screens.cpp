@@ -3,6 +3,7 @@
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
+#include "screens/checkout/checkout_screen.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
@@ -66,6 +67,13 @@ void registerBranchScreens(AppRouter& router) {
   });
 }
 
+// "/checkout": the order's details open it with the order and wait for the bill it hands back.
+void registerCheckoutScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/checkout"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<CheckoutScreenWrapper>(context, state.argument<OrderDetailModel>());
+  });
+}
+
 }  // namespace
 
 void registerAppScreens(AppRouter& router) {
@@ -73,6 +81,7 @@ void registerAppScreens(AppRouter& router) {
   registerEntranceScreens(router);
   registerLoginRoute(router);
   registerBranchScreens(router);
+  registerCheckoutScreens(router);
 }
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include "blocs/category_image_bloc/category_image_bloc.h"
 #include "blocs/collection_bloc/collection_bloc.h"
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
+#include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -21,6 +22,7 @@
 #include "core/utils/error_handler.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/billing_repo/billing_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
@@ -79,6 +81,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CollectionDetailBloc>(
       [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
   providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });
+  // The bill of the order on screen (the order details ask it).
+  providers.add<OrderBillBloc>([](Providers& p) { return std::make_unique<OrderBillBloc>(p.read<BillingRepo>()); });
 }
 
 }  // namespace velto

@@ -9,6 +9,8 @@
 #include "core/services/sync_service.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/billing_repo/billing_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
@@ -55,6 +57,11 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CategoryRepo>([catalogue](Providers&) { return std::make_unique<CategoryRepo>(catalogue); });
   providers.add<CollectionRepo>([catalogue](Providers&) { return std::make_unique<CollectionRepo>(catalogue); });
   providers.add<PropertyRepo>([catalogue](Providers&) { return std::make_unique<PropertyRepo>(catalogue); });
+
+  // Bills on the billing endpoint.
+  providers.add<BillingRepo>([&graphql](Providers&) { return std::make_unique<BillingRepo>(graphql); });
+  providers.add<BranchBillingProfileRepo>(
+      [&graphql](Providers&) { return std::make_unique<BranchBillingProfileRepo>(graphql); });
 }
 
 }  // namespace velto
