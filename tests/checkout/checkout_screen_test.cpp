@@ -55,6 +55,22 @@ struct Scene {
   QWidget window;
   std::unique_ptr<AppRouter> router;
   QList<BillPreviewViewModel> previews;
+  QList<std::shared_ptr<velto::test::detail::Completion<std::any>>> results;
+
+  ~Scene() {
+    // Every checkout opened hands its result back before the router goes.
+    while (router && router->canPop()) {
+      router->pop();
+    }
+    waitUntil([&] {
+      for (const auto& result : results) {
+        if (!result->done) {
+          return false;
+        }
+      }
+      return true;
+    });
+  }
 
   bool start(QString* why, bool withDevice = true) {
     if (!stack.start(why, withDevice)) {
@@ -93,6 +109,7 @@ struct Scene {
   std::shared_ptr<velto::test::detail::Completion<std::any>> open(const OrderDetailModel& order) {
     waitUntil([&] { return !wrapper(); });  // the last checkout page is gone
     auto result = velto::test::start(router->pushForResult(QStringLiteral("/checkout"), order));
+    results << result;
     waitUntil([&] { return wrapper() && !wrapper()->isChecking(); });
     return result;
   }
@@ -247,7 +264,8 @@ class CheckoutScreenTest : public QObject {
     QCOMPARE(screen->buyerHeader()->title(), QStringLiteral("Buyer Info (Required)"));
     QVERIFY(screen->buyerSection()->notice()->isVisible());
     QLineEdit* name = screen->buyerSection()->nameInput()->lineEdit();
-    QVERIFY(name->hasFocus());
+    QTRY_VERIFY(name->hasFocus());
+    QVERIFY(scene.picture(QStringLiteral("checkout_settlement_standard_vat.png")));
 
     // Blanks are no name.
     QTest::keyClicks(name, QStringLiteral("   "));
@@ -270,7 +288,6 @@ class CheckoutScreenTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), screen->paymentSection()->tile(QStringLiteral("Card")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(screen->paymentSection()->tile(QStringLiteral("Card"))->isSelected());
-    QVERIFY(scene.picture(QStringLiteral("checkout_settlement_standard_vat.png")));
 
     scene.stack.backend.addFault(
         QJsonObject{{"endpoint", "billing"}, {"operation", "CreateBill"}, {"kind", "commitThenDrop"}});

@@ -3,6 +3,7 @@
 #include "repositories/order_repo/order_repo.h"
 #include "support/await.h"
 
+#include <QHash>
 #include <QUuid>
 
 namespace velto::test {
@@ -89,9 +90,12 @@ bool CheckoutStack::start(QString* why, bool withDevice) {
 OrderDetailModel CheckoutStack::settledOrder(const QList<QPair<qint64, qint64>>& pricingQuantities,
                                              std::optional<double> discount) {
   ++orders;
+  static const QHash<qint64, double> kPrices{{100, 120.5}, {101, 79.49}, {110, 45}};
   QJsonArray items;
+  double total = 0;
   for (const auto& [pricing, quantity] : pricingQuantities) {
     items.append(QJsonObject{{"productVariantPriceId", pricing}, {"quantity", quantity}});
+    total += kPrices.value(pricing) * static_cast<double>(quantity);
   }
   const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
   const QJsonObject created = backend.graphql(
@@ -100,6 +104,7 @@ OrderDetailModel CheckoutStack::settledOrder(const QList<QPair<qint64, qint64>>&
       QJsonObject{{"input", QJsonObject{{"branchId", 1},
                                         {"orderTypeId", 1},
                                         {"status", "completed"},
+                                        {"totalPrice", total},
                                         {"uuid", uuid},
                                         {"tableIds", QJsonArray{}},
                                         {"items", items}}}},

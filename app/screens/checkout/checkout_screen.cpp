@@ -62,6 +62,18 @@ QWidget* appBar(const QString& title, QWidget* parent, std::function<void()> onB
   return bar;
 }
 
+// Gives `widget` the keyboard focus once the page is on screen (pages are built before they show).
+void focusSoon(QWidget* widget) {
+  QMetaObject::invokeMethod(
+      widget,
+      [guarded = QPointer<QWidget>(widget)] {
+        if (guarded) {
+          guarded->setFocus(Qt::OtherFocusReason);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 QWidget* rule(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(1);
@@ -453,7 +465,7 @@ void CheckoutScreenWrapper::showGate(const QString& title, const QString& messag
   column->addWidget(gate, 1);
   setPage(page);
   m_gate = gate;
-  gate->button()->setFocus(Qt::OtherFocusReason);
+  focusSoon(gate->button());
 }
 
 void CheckoutScreenWrapper::showFailure() {
@@ -523,7 +535,7 @@ void CheckoutScreenWrapper::showOutcome(const CheckoutAccessState& access) {
   auto* settlement = new CheckoutSettlementScreen(m_context, *m_bloc, m_order, this);
   setPage(settlement);
   m_settlement = settlement;
-  settlement->buyerSection()->nameInput()->lineEdit()->setFocus(Qt::OtherFocusReason);
+  focusSoon(settlement->buyerSection()->nameInput()->lineEdit());
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include "widgets/accessibility.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -360,8 +361,16 @@ CheckoutBuyerInfoSection::CheckoutBuyerInfoSection(QWidget* parent, std::functio
   m_address = new CheckoutInput(CheckoutIcon::Location, QStringLiteral("Address"), 0, this);
   m_pan->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
   m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  // Two inputs a row keep the payment methods and the total in view at 1280 × 720.
+  auto* grid = new QGridLayout();
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(10);
+  grid->addWidget(m_name, 0, 0);
+  grid->addWidget(m_pan, 0, 1);
+  grid->addWidget(m_phone, 1, 0);
+  grid->addWidget(m_address, 1, 1);
+  column->addLayout(grid);
   for (CheckoutInput* input : {m_name, m_pan, m_phone, m_address}) {
-    column->addWidget(input);
     connect(input->lineEdit(), &QLineEdit::textChanged, this, [onChanged] {
       if (onChanged) {
         onChanged();
