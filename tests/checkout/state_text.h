@@ -8,10 +8,10 @@
 
 #include <QTest>
 
-#define COMPARE_STATE(actual, expected)                                                                \
-  do {                                                                                                 \
-    const auto& velto_actual = (actual);                                                               \
-    const auto& velto_expected = (expected);                                                           \
-    QVERIFY2(velto_actual == velto_expected,                                                           \
+#define COMPARE_STATE(actual, expected)                                                               \
+  do {                                                                                                \
+    const auto& velto_actual = (actual);                                                              \
+    const auto& velto_expected = (expected);                                                          \
+    QVERIFY2(velto_actual == velto_expected,                                                          \
              qPrintable(toString(velto_actual) + QStringLiteral(" != ") + toString(velto_expected))); \
   } while (false)
