@@ -139,7 +139,10 @@ inline BranchBillingProfileModel vatProfile(bool inclusive = false, bool cbms = 
   BranchBillingProfileModel profile;
   profile.id = 1;
   profile.branchId = 1;
-  profile.branch = BillingBranchModel{.id = 1, .externalBranchId = 1, .businessId = 1, .name = "Velto Restaurant"};
+  profile.branch.id = 1;
+  profile.branch.externalBranchId = 1;
+  profile.branch.businessId = 1;
+  profile.branch.name = QStringLiteral("Velto Restaurant");
   profile.panNumber = QStringLiteral("609876543");
   profile.businessNameEn = QStringLiteral("Velto Restaurant Pvt. Ltd.");
   profile.businessAddress = QStringLiteral("Thamel, Kathmandu");
@@ -195,7 +198,10 @@ inline OrderDetailModel orderOf(qint64 id, const QList<Line>& lines, std::option
     BookingDetailsDetailModel booking;
     QList<BookedPropertyDetailModel> booked;
     for (const QString& name : tables) {
-      booked.append(BookedPropertyDetailModel{.id = next++, .name = name});
+      BookedPropertyDetailModel table;
+      table.id = next++;
+      table.name = name;
+      booked.append(table);
     }
     booking.bookedProperties = booked;
     order.bookingDetails = booking;
