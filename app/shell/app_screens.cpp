@@ -9,6 +9,7 @@
 #include "screens/branch/branch_selection_screen.h"
 #include "screens/devices/device_gate_screen.h"
 #include "screens/devices/devices_screen.h"
+#include "screens/checkout/checkout_screen.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
@@ -114,6 +115,13 @@ void registerOrderTakingScreens(AppRouter& router) {
   router.setExitGuard(QStringLiteral("/add-order"), addOrderExitGuard);
 }
 
+// "/checkout": the order's details open it with the order and wait for the bill it hands back.
+void registerCheckoutScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/checkout"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<CheckoutScreenWrapper>(context, state.argument<OrderDetailModel>());
+  });
+}
+
 }  // namespace
 
 // The order dashboard's pages: the history, and the details of one order (the editor for an open
@@ -144,6 +152,7 @@ void registerAppScreens(AppRouter& router) {
   registerOrderScreens(router);
   registerAccountScreens(router);
   registerOrderTakingScreens(router);
+  registerCheckoutScreens(router);
 }
 
 }  // namespace velto

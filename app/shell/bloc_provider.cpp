@@ -13,6 +13,7 @@
 #include "blocs/order_history_bloc/order_history_bloc.h"
 #include "blocs/order_payment_bloc/order_payment_bloc.h"
 #include "blocs/pos_session_bloc/pos_cart_store.h"
+#include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -27,6 +28,7 @@
 #include "core/utils/error_handler.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/billing_repo/billing_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
@@ -100,6 +102,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
     return std::make_unique<DeviceRegistrationBloc>(p.read<BillingDeviceRepo>(), p.read<StorageService>());
   });
   providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
+  // The bill of the order on screen (the order details ask it).
+  providers.add<OrderBillBloc>([](Providers& p) { return std::make_unique<OrderBillBloc>(p.read<BillingRepo>()); });
 }
 
 }  // namespace velto

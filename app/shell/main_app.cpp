@@ -16,6 +16,7 @@
 #include "core/utils/detach.h"
 #include "engine/messenger.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "shell/app_screens.h"
 #include "shell/bloc_provider.h"
 #include "shell/repository_provider.h"
@@ -110,6 +111,8 @@ void MainApp::onAuthState() {
     m_providers.read<ProductBloc>().clearLastBranchId();
     m_providers.read<ProductSetupBloc>().clearLastBranchId();
     m_providers.read<CategoryBloc>().clearLastBranchId();
+    // The next person may work for another business: no billing profile answer is kept.
+    m_providers.read<BranchBillingProfileRepo>().clearCache();
   }
 }
 
@@ -204,6 +207,7 @@ void MainApp::onBranchState() {
     // The sales-invoice, sales-return and bill-history registers are cleared here once they are
     // part of the application.
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
+    m_providers.read<BranchBillingProfileRepo>().clearCache();
   }
   m_lastBranchId = branchId;
   requestRole(branchId);

@@ -12,6 +12,8 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/bill_print_repo/bill_print_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/billing_repo/billing_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/cart_repo/cart_repo.h"
 #include "repositories/category_repo/category_repo.h"
@@ -69,6 +71,10 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<PrinterStorageService>(
       [&storage](Providers&) { return std::make_unique<PrinterStorageService>(storage); });
   providers.add<BillPrintRepo>([&graphql](Providers&) { return std::make_unique<BillPrintRepo>(graphql); });
+  // Bills on the billing endpoint.
+  providers.add<BillingRepo>([&graphql](Providers&) { return std::make_unique<BillingRepo>(graphql); });
+  providers.add<BranchBillingProfileRepo>(
+      [&graphql](Providers&) { return std::make_unique<BranchBillingProfileRepo>(graphql); });
 }
 
 }  // namespace velto

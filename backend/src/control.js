@@ -4,7 +4,7 @@ import { UNAUTHORIZED_FORMS } from './faults.js';
 import { completeNotification } from './resolvers/main/notification.js';
 import { normalizeEmail } from './resolvers/main/auth.js';
 import { fillBranch } from './resolvers/main/product.js';
-import { insertBill } from './resolvers/billing/bill_print.js';
+import { insertBill } from './resolvers/billing/bill.js';
 
 const SETTINGS = {
   accessTokenTtlSeconds: 'number',

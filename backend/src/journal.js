@@ -1,5 +1,5 @@
 // Record of every request and websocket frame, with secrets masked.
-const SECRET_KEY = /^(authorization|password|oldpassword|newpassword|confirmpassword|accesstoken|refreshtoken|token|secret|secrethash|passwordhash|otp|code|fcmtoken|cbmspassword|cookie|set-cookie)$/i;
+const SECRET_KEY = /^(authorization|password|oldpassword|newpassword|confirmpassword|accesstoken|refreshtoken|token|secret|devicesecret|secrethash|passwordhash|otp|code|fcmtoken|cbmspassword|cookie|set-cookie)$/i;
 // "code" is a secret when it holds a one-time code, not when it is an error code.
 const isSecret = (k, v) => SECRET_KEY.test(k) && !(k === 'code' && typeof v === 'string' && !/^\d+$/.test(v));
 

@@ -64,7 +64,14 @@ CreateBillInput CreateBillInput::fromJson(const QJsonObject& json) {
   return json::readRecord<CreateBillInput>("CreateBillInput", json, kInputFields);
 }
 QJsonObject CreateBillInput::toJson() const { return json::writeRecord(*this, kInputFields); }
-QString CreateBillInput::toString() const { return json::recordText("CreateBillInput", *this, kInputFields); }
+QString CreateBillInput::toString() const {
+  // The device secret never appears in a text form.
+  CreateBillInput shown = *this;
+  if (shown.deviceSecret) {
+    shown.deviceSecret = QStringLiteral("***");
+  }
+  return json::recordText("CreateBillInput", shown, kInputFields);
+}
 
 size_t qHash(const GetBillsInput& value, size_t seed) { return json::hashOf("GetBillsInput", value.toJson(), seed); }
 size_t qHash(const CreateBillLineInput& value, size_t seed) {

@@ -1,0 +1,82 @@
+#include "blocs/order_bill_bloc/order_bill_bloc.h"
+
+#include "core/logging/log_categories.h"
+#include "core/utils/error_handler.h"
+#include "repositories/billing_repo/billing_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+QString toString(const OrderBillState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, OrderBillInitial>) {
+          return QStringLiteral("OrderBillState.initial()");
+        } else if constexpr (std::is_same_v<S, OrderBillLoading>) {
+          return QStringLiteral("OrderBillState.loading()");
+        } else if constexpr (std::is_same_v<S, OrderBillLoaded>) {
+          return QStringLiteral("OrderBillState.loaded(bill: %1)")
+              .arg(s.bill ? QString::number(s.bill->id) : QStringLiteral("null"));
+        } else if constexpr (std::is_same_v<S, OrderBillCancelSuccess>) {
+          return QStringLiteral("OrderBillState.cancelSuccess(bill: %1)").arg(s.bill.id);
+        } else if constexpr (std::is_same_v<S, OrderBillError>) {
+          return QStringLiteral("OrderBillState.error(message: %1)").arg(s.message);
+        } else {
+          return QStringLiteral("OrderBillState.fetchFailed(message: %1)").arg(s.message);
+        }
+      },
+      state);
+}
+
+bool orderHasNoBill(const OrderBillState& state) {
+  const auto* loaded = std::get_if<OrderBillLoaded>(&state);
+  return loaded && !loaded->bill;
+}
+
+OrderBillBloc::OrderBillBloc(BillingRepo& repo, QObject* parent) : Bloc(OrderBillInitial{}, parent), m_repo(repo) {
+  on<FetchBillForOrder>(&OrderBillBloc::onFetchBillForOrder);
+  on<CancelBill>(&OrderBillBloc::onCancelBill);
+}
+
+QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
+  QPointer self(this);
+  const quint64 generation = ++m_generation;
+  emit(OrderBillLoading{});
+  try {
+    std::optional<BillModel> bill = co_await m_repo.getBillByOrderUuid(event.orderUuid, event.branchId);
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    emit(OrderBillLoaded{std::move(bill)});
+  } catch (...) {
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    // Not "no bill": offering checkout on a failed lookup could settle a billed order again.
+    qCInfo(lcOrders) << "Bill lookup failed for an order of branch" << event.branchId;
+    emit(OrderBillFetchFailed{ErrorHandler::formatError(std::current_exception(), kFetchFallbackMessage)});
+  }
+}
+
+QCoro::Task<> OrderBillBloc::onCancelBill(CancelBill event) {
+  QPointer self(this);
+  const quint64 generation = ++m_generation;
+  emit(OrderBillLoading{});
+  try {
+    BillModel bill = co_await m_repo.cancelBill(event.billId, event.reason);
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    emit(OrderBillCancelSuccess{bill});
+    emit(OrderBillLoaded{std::move(bill)});
+  } catch (...) {
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    emit(OrderBillError{ErrorHandler::formatError(std::current_exception(), kFallbackMessage)});
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <variant>
+
+namespace velto {
+
+// Whether the order on screen has a bill (sent when its details are loaded).
+struct FetchBillForOrder {
+  QString orderUuid;
+  qint64 branchId = 0;
+  bool operator==(const FetchBillForOrder&) const = default;
+};
+
+// Cancel the order's bill; `reason` is trimmed by the screen ("" when none was given).
+struct CancelBill {
+  qint64 billId = 0;
+  QString reason;
+  bool operator==(const CancelBill&) const = default;
+};
+
+using OrderBillEvent = std::variant<FetchBillForOrder, CancelBill>;
+
+}  // namespace velto

@@ -1,0 +1,338 @@
+// "/checkout" on a router against the stand-in: the gate's outcomes, and the settlement driven by
+// mouse and keyboard from an order's details to the bill handed back. Pictures go to test-output/.
+#include "screens/checkout/checkout_screen.h"
+#include "checkout_stack.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/storage_service.h"
+#include "core/themes/app_theme.h"
+#include "screens/checkout/checkout_widgets.h"
+#include "support/await.h"
+#include "support/picture.h"
+#include "support/test_registry.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+QString outputDir() {
+  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
+  if (root.isEmpty()) {
+    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
+  }
+  QDir dir(root);
+  dir.mkpath(QStringLiteral("checkout"));
+  return dir.filePath(QStringLiteral("checkout"));
+}
+
+// The customer bill preview as far as checkout needs it: shows the bill's number, closes on "Close".
+class PreviewStub : public QWidget {
+ public:
+  PreviewStub(AppContext& context, const BillPreviewViewModel& bill) : bill(bill) {
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(bill.invoiceNumber, this));
+    auto* close = new PrimaryButton(QStringLiteral("Close"), this);
+    close->setOnPressed([&context] { context.router.pop(); });
+    column->addWidget(close);
+  }
+  BillPreviewViewModel bill;
+};
+
+struct Scene {
+  CheckoutStack stack;
+  Providers providers;
+  QWidget window;
+  std::unique_ptr<AppRouter> router;
+  QList<BillPreviewViewModel> previews;
+  QList<std::shared_ptr<velto::test::detail::Completion<std::any>>> results;
+
+  ~Scene() {
+    // Every checkout opened hands its result back before the router goes.
+    while (router && router->canPop()) {
+      router->pop();
+    }
+    waitUntil([&] {
+      for (const auto& result : results) {
+        if (!result->done) {
+          return false;
+        }
+      }
+      return true;
+    });
+  }
+
+  bool start(QString* why, bool withDevice = true) {
+    if (!stack.start(why, withDevice)) {
+      return false;
+    }
+    stack.posMode.togglePosMode(true);
+    providers.addValue<PosModeService>(stack.posMode);
+    providers.addValue<BranchBillingProfileRepo>(*stack.profiles);
+    providers.addValue<BillingDeviceRepo>(*stack.devices);
+    providers.addValue<BillingRepo>(*stack.billing);
+    providers.addValue<StorageService>(stack.store.storage());
+    window.resize(1280, 720);
+    router = std::make_unique<AppRouter>(providers, window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(router->view());
+    router->setScreen(QStringLiteral("/welcome"), [](AppContext&, const RouteState&) {
+      auto page = std::make_unique<QWidget>();
+      page->setObjectName(QStringLiteral("order_details_stub"));
+      return page;
+    });
+    router->setScreen(QStringLiteral("/checkout"), [](AppContext& context, const RouteState& state) {
+      return std::make_unique<CheckoutScreenWrapper>(context, state.argument<OrderDetailModel>());
+    });
+    router->setScreen(QStringLiteral("/customer-bill-preview"), [this](AppContext& context, const RouteState& state) {
+      previews << state.argument<BillPreviewViewModel>();
+      return std::make_unique<PreviewStub>(context, previews.last());
+    });
+    router->go(QStringLiteral("/welcome"));
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
+  }
+
+  // Opens the checkout as the order's details do and waits for the gate's outcome.
+  std::shared_ptr<velto::test::detail::Completion<std::any>> open(const OrderDetailModel& order) {
+    waitUntil([&] { return !wrapper(); });  // the last checkout page is gone
+    auto result = velto::test::start(router->pushForResult(QStringLiteral("/checkout"), order));
+    results << result;
+    waitUntil([&] { return wrapper() && !wrapper()->isChecking(); });
+    return result;
+  }
+  CheckoutScreenWrapper* wrapper() const { return window.findChild<CheckoutScreenWrapper*>(); }
+  CheckoutSettlementScreen* settlement() const { return wrapper() ? wrapper()->settlement() : nullptr; }
+
+  bool picture(const QString& name) {
+    QApplication::processEvents();
+    QTest::qWait(300);  // animations settle
+    const QImage image = window.grab().toImage();
+    return image.size() == QSize(1280, 720) && distinctColours(image) > 4 &&
+           image.save(QDir(outputDir()).filePath(name));
+  }
+};
+
+OrderDetailModel branchOrder(qint64 branchId) {
+  OrderDetailModel order;
+  order.id = 500;
+  order.uuid = QStringLiteral("gate-order");
+  order.branchId = branchId;
+  return order;
+}
+
+}  // namespace
+
+class CheckoutScreenTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
+  // The gate's outcomes, each the first failing check; lookups only once POS mode is on.
+  void gate() {
+    VELTO_REQUIRE_BACKEND();
+    Scene scene;
+    QString why;
+    QVERIFY2(scene.start(&why), qPrintable(why));
+
+    scene.stack.posMode.togglePosMode(false);
+    scene.open(branchOrder(1));
+    QCOMPARE(scene.wrapper()->mode(), std::optional<CheckoutMode>(CheckoutMode::posModeDisabled));
+    QCOMPARE(scene.wrapper()->gate()->title(), QStringLiteral("POS Mode Disabled"));
+    QCOMPARE(scene.stack.journalCount(QStringLiteral("GetBranchBillingProfile")), 0);
+    QVERIFY(scene.picture(QStringLiteral("checkout_gate_pos_mode_disabled.png")));
+    // "Go Back" by keyboard closes the checkout without a result.
+    QVERIFY(scene.wrapper()->gate()->button()->hasFocus());
+    QTest::keyClick(scene.wrapper()->gate()->button(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/welcome"); }));
+
+    scene.stack.posMode.togglePosMode(true);
+    scene.open(branchOrder(2));
+    QCOMPARE(scene.wrapper()->mode(), std::optional<CheckoutMode>(CheckoutMode::missingProfile));
+    QCOMPARE(scene.wrapper()->gate()->title(), QStringLiteral("Billing Profile Required"));
+    scene.router->pop();
+
+    // The stored device still waits for its acknowledgement.
+    BillingDeviceModel device = *await(scene.stack.devices->getLocalDevice(1));
+    device.status = QStringLiteral("PENDINGACK");
+    await(scene.stack.devices->saveLocalDevice(1, device));
+    scene.open(branchOrder(1));
+    QCOMPARE(scene.wrapper()->mode(), std::optional<CheckoutMode>(CheckoutMode::deviceNotReady));
+    QCOMPARE(scene.wrapper()->gate()->message(),
+             QStringLiteral("This terminal is registered as \"PENDINGACK\". Notify your owner to exit POS mode and "
+                            "manage devices."));
+    QVERIFY(scene.picture(QStringLiteral("checkout_gate_device_not_ready.png")));
+    scene.router->pop();
+
+    // Any case of "ready" or "active" passes.
+    device.status = QStringLiteral("Ready");
+    await(scene.stack.devices->saveLocalDevice(1, device));
+    scene.open(branchOrder(1));
+    QCOMPARE(scene.wrapper()->mode(), std::optional<CheckoutMode>(CheckoutMode::ready));
+    QVERIFY(scene.settlement());
+    scene.router->pop();
+
+    // A failed lookup: "Billing Check Failed" with Retry, which runs every check again.
+    await(scene.stack.store.storage().clearAllBillingDevices());
+    scene.stack.profiles->clearCache();
+    scene.stack.backend.addFault(QJsonObject{{"operation", "GetBranchBillingProfile"}, {"kind", "graphqlError"}});
+    scene.open(branchOrder(1));
+    QVERIFY(scene.wrapper()->checkFailed());
+    QCOMPARE(scene.wrapper()->gate()->title(), QStringLiteral("Billing Check Failed"));
+    QCOMPARE(scene.wrapper()->gate()->button()->text(), QStringLiteral("Retry"));
+    QTest::mouseClick(scene.wrapper()->gate()->button(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return scene.wrapper()->mode().has_value(); }));
+    QCOMPARE(scene.wrapper()->mode(), std::optional<CheckoutMode>(CheckoutMode::missingDevice));
+    QCOMPARE(scene.wrapper()->gate()->title(), QStringLiteral("POS Device Setup Required"));
+    QVERIFY(scene.picture(QStringLiteral("checkout_gate_device_missing.png")));
+  }
+
+  // From the order's details to the bill, by mouse: an abbreviated VAT bill; two quick clicks on
+  // finalize send one request; the bill comes back to the order's details.
+  void settleByMouse() {
+    VELTO_REQUIRE_BACKEND();
+    Scene scene;
+    QString why;
+    QVERIFY2(scene.start(&why), qPrintable(why));
+    const OrderDetailModel order = scene.stack.settledOrder({{100, 2}, {101, 1}}, 20);
+    auto result = scene.open(order);
+    CheckoutSettlementScreen* screen = scene.settlement();
+    QVERIFY(screen);
+    QCOMPARE(screen->invoiceIndicator()->label(), QStringLiteral("Abbreviated VAT Invoice"));
+    QCOMPARE(screen->paymentStatusIndicator()->label(), QStringLiteral("Paid"));
+    QCOMPARE(screen->buyerHeader()->title(), QStringLiteral("Buyer Info (Optional)"));
+    // 320.49 less 20 is 300.49; VAT 39.06.
+    const QList<QPair<QString, QString>> rows{{"Subtotal", "NPR 320.49"},
+                                              {"Discount", "NPR 20.00"},
+                                              {"Taxable Amount", "NPR 300.49"},
+                                              {"VAT (13.0%)", "NPR 39.06"}};
+    QCOMPARE(screen->summaryCard()->rows(), rows);
+    QCOMPARE(screen->grandTotalLabel()->text(), QStringLiteral("NPR 339.55"));
+    QTest::keyClicks(screen->buyerSection()->phoneInput()->lineEdit(), QStringLiteral("98010000001"));
+    QCOMPARE(screen->buyerSection()->phoneInput()->text(), QStringLiteral("9801000000"));  // 10 at most
+    QTest::mouseClick(screen->paymentSection()->tile(QStringLiteral("Card")), Qt::LeftButton);
+    QVERIFY(screen->paymentSection()->tile(QStringLiteral("Card"))->isSelected());
+    QVERIFY(scene.picture(QStringLiteral("checkout_settlement_abbreviated_vat.png")));
+
+    QTest::mouseClick(screen->finalizeButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->finalizeButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/customer-bill-preview"); },
+                      std::chrono::seconds(20)));
+    QCOMPARE(scene.stack.journalCount(QStringLiteral("CreateBill")), 1);
+    QCOMPARE(scene.previews.size(), 1);
+    const QJsonArray bills = scene.stack.serverBills(order.uuid);
+    QCOMPARE(bills.size(), 1);
+    QCOMPARE(scene.previews.first().invoiceNumber, bills.at(0)["invoiceNumber"].toString());
+    QCOMPARE(scene.previews.first().paymentMethod, QStringLiteral("Card"));  // an abbreviated bill names none
+    QCOMPARE(scene.previews.first().issuedBy, QStringLiteral("Demo Owner"));
+
+    // Closing the preview closes the checkout and hands the bill to the order's details.
+    scene.router->pop();
+    QVERIFY(waitUntil([&] { return result->done; }));
+    QCOMPARE(scene.router->location(), QStringLiteral("/welcome"));
+    const BillModel* handed = std::any_cast<BillModel>(&*result->value);
+    QVERIFY(handed);
+    QCOMPARE(handed->id, bills.at(0)["id"].toInteger());
+  }
+
+  // By keyboard alone, over the threshold: the name is required; the bill committed but its answer
+  // lost; finalizing again ends on that bill.
+  void settleByKeyboardAfterALostAnswer() {
+    VELTO_REQUIRE_BACKEND();
+    Scene scene;
+    QString why;
+    QVERIFY2(scene.start(&why), qPrintable(why));
+    const OrderDetailModel order = scene.stack.settledOrder({{100, 90}});
+    auto result = scene.open(order);
+    CheckoutSettlementScreen* screen = scene.settlement();
+    QVERIFY(screen);
+    QCOMPARE(screen->invoiceIndicator()->label(), QStringLiteral("Standard VAT Invoice"));
+    QCOMPARE(screen->invoiceIndicator()->color(), AppTheme::warning);
+    QCOMPARE(screen->buyerHeader()->title(), QStringLiteral("Buyer Info (Required)"));
+    QVERIFY(screen->buyerSection()->notice()->isVisible());
+    QLineEdit* name = screen->buyerSection()->nameInput()->lineEdit();
+    QTRY_VERIFY(name->hasFocus());
+    QVERIFY(scene.picture(QStringLiteral("checkout_settlement_standard_vat.png")));
+
+    // Blanks are no name.
+    QTest::keyClicks(name, QStringLiteral("   "));
+    screen->finalizeButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->finalizeButton(), Qt::Key_Return);
+    QVERIFY(CustomSnackbar::current(&scene.window));
+    QCOMPARE(CustomSnackbar::current(&scene.window)->message(),
+             QStringLiteral("Buyer Name is required for Standard Invoices."));
+    QCOMPARE(scene.stack.journalCount(QStringLiteral("CreateBill")), 0);
+    QVERIFY(name->hasFocus());
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Sita Sharma"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3012345678"));  // PAN: 9 at most
+    QCOMPARE(screen->buyerSection()->panInput()->text(), QStringLiteral("301234567"));
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // phone, address, Cash
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Card
+    QCOMPARE(QApplication::focusWidget(), screen->paymentSection()->tile(QStringLiteral("Card")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(screen->paymentSection()->tile(QStringLiteral("Card"))->isSelected());
+
+    scene.stack.backend.addFault(
+        QJsonObject{{"endpoint", "billing"}, {"operation", "CreateBill"}, {"kind", "commitThenDrop"}});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Bank Transfer
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Finalize
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->finalizeButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return CustomSnackbar::current(&scene.window) && screen->bodyShown() == "form"; },
+                      std::chrono::seconds(20)));
+    QCOMPARE(scene.stack.serverBills(order.uuid).size(), 1);  // committed, answer lost
+    QVERIFY(CustomSnackbar::current(&scene.window)->message() != CheckoutSettlementScreen::kBuyerNameRequired);
+    // The form is back as it was.
+    QCOMPARE(screen->buyerSection()->nameInput()->text(), QStringLiteral("Sita Sharma"));
+    QVERIFY(screen->paymentSection()->tile(QStringLiteral("Card"))->isSelected());
+
+    screen->finalizeButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->finalizeButton(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/customer-bill-preview"); },
+                      std::chrono::seconds(20)));
+    const QJsonArray bills = scene.stack.serverBills(order.uuid);
+    QCOMPARE(bills.size(), 1);
+    QCOMPARE(scene.previews.last().invoiceNumber, bills.at(0)["invoiceNumber"].toString());
+    QCOMPARE(scene.previews.last().buyerName, std::optional<QString>("Sita Sharma"));
+    QCOMPARE(bills.at(0)["category"].toString(), QStringLiteral("standard"));
+    scene.router->pop();
+    QVERIFY(waitUntil([&] { return result->done; }));
+    QCOMPARE(std::any_cast<BillModel>(*result->value).id, bills.at(0)["id"].toInteger());
+  }
+
+  // A PAN seller's settlement: neither "Taxable Amount" nor the VAT row.
+  void panSettlementPicture() {
+    VELTO_REQUIRE_BACKEND();
+    Scene scene;
+    QString why;
+    QVERIFY2(scene.start(&why), qPrintable(why));
+    scene.stack.patchProfile(QJsonObject{{"billType", "pan"}});
+    const OrderDetailModel order = scene.stack.settledOrder({{110, 3}});
+    scene.open(order);
+    CheckoutSettlementScreen* screen = scene.settlement();
+    QVERIFY(screen);
+    QCOMPARE(screen->invoiceIndicator()->label(), QStringLiteral("Abbreviated PAN Invoice"));
+    QCOMPARE(screen->summaryCard()->rows(), (QList<QPair<QString, QString>>{{"Subtotal", "NPR 135.00"}}));
+    QVERIFY(scene.picture(QStringLiteral("checkout_settlement_abbreviated_pan.png")));
+  }
+};
+
+VELTO_TEST_CLASS(CheckoutScreenTest);
+#include "checkout_screen_test.moc"
