@@ -11,6 +11,7 @@
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/billing_repo/billing_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
+#include "repositories/cart_repo/cart_repo.h"
 #include "screens/checkout/checkout_widgets.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
@@ -524,9 +525,12 @@ void CheckoutScreenWrapper::showOutcome(const CheckoutAccessState& access) {
   }
   if (!m_bloc) {
     CheckoutBloc::CartSnapshotClearer clearCart;
-    if (m_context.providers.contains<StorageService>()) {
-      StorageService* storage = &m_context.providers.read<StorageService>();
-      clearCart = [storage]() { return storage->clearCartSnapshot(); };
+    if (m_context.providers.contains<CartRepository>()) {
+      CartRepository* cart = &m_context.providers.read<CartRepository>();
+      clearCart = [cart]() {
+        cart->clearCurrentSnapshot();
+        return cart->clearPendingCartSnapshot();
+      };
     }
     m_bloc = std::make_unique<CheckoutBloc>(*access.profile, m_context.providers.read<BillingRepo>(),
                                             access.device->deviceId, access.device->secret, m_order, issuerName(),
