@@ -152,7 +152,7 @@ class OrderRepoTest : public QObject {
     const qint64 firstPayment = paid.payment->id;
     paid = await(repo.addPayment(id, {{"amount", 196.0}, {"method", "card"}, {"status", "completed"}}));
     QCOMPARE(paid.paymentStatus, PaymentStatus::paid);
-    QCOMPARE(paid.remainingBalance, qint64(0));
+    QCOMPARE(paid.remainingBalance, 0.0);
     QCOMPARE(stack.serverPaymentStatus(id), QStringLiteral("paid"));
     const PaymentOperationResponseModel refunded =
         await(repo.refundPayment(paid.payment->id, {{"amount", 50.5}, {"reason", "cold"}}));

@@ -17,8 +17,8 @@ struct PaymentOperationResponseModel {
   std::optional<OrderPaymentRecordModel> payment;
   qint64 orderId = 0;
   PaymentStatus paymentStatus = PaymentStatus::unpaid;
-  qint64 totalPaid = 0;
-  qint64 remainingBalance = 0;
+  double totalPaid = 0;                     // rupees with paisa
+  double remainingBalance = 0;              // rupees with paisa
   QList<OrderPaymentRecordModel> payments;  // empty when absent or null
 
   bool operator==(const PaymentOperationResponseModel&) const = default;
