@@ -157,7 +157,7 @@ class OrderRepoTest : public QObject {
     const PaymentOperationResponseModel refunded =
         await(repo.refundPayment(paid.payment->id, {{"amount", 50.5}, {"reason", "cold"}}));
     QCOMPARE(refunded.paymentStatus, PaymentStatus::partiallyRefunded);
-    QCOMPARE(refunded.payment->refundedAmount, 50.0);
+    QCOMPARE(refunded.payment->refundedAmount, 50.5);
     QCOMPARE(stack.serverPaymentStatus(id), QStringLiteral("partially_refunded"));
     const PaymentOperationResponseModel removed = await(repo.deletePayment(firstPayment));
     QCOMPARE(removed.payments.size(), 1);
