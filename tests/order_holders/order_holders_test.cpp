@@ -452,7 +452,7 @@ class OrderHoldersTest : public QObject {
                             OrderPaymentModel{QStringLiteral("Online Transfer"), 50, QStringLiteral("ref 7")}}};
     bloc.add(save);
     bloc.add(save);
-    QVERIFY(waitUntil([&] { return states->size() == 5; }));
+    QVERIFY2(waitUntil([&] { return states->size() == 5; }), qPrintable(states->join(QStringLiteral(" | "))));
     QTest::qWait(100);
     QCOMPARE(*states, (QStringList{"loaded(1)", "loaded(2)", "added", "loading", "loaded(2)"}));
     QCOMPARE(rig.stack.journalCount(QStringLiteral("AddPayment")), 2);
@@ -483,7 +483,7 @@ class OrderHoldersTest : public QObject {
     bloc.add(DeletePayment{payments.at(1).id, id});
     QVERIFY(waitUntil([&] { return states->size() == 2; }));
     QCOMPARE(*states, (QStringList{"error(Payment is locked)", "loaded(2)"}));
-    QCOMPARE(bloc.state(), before);
+    QVERIFY(bloc.state() == before);
   }
 
   // Durations are read as 64-bit numbers and held to a bound, so no reading overflows.
