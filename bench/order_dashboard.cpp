@@ -37,7 +37,9 @@ QList<OrderModel> todaysOrders(int count, int tables) {
     order.duration = QStringLiteral("0:45:00");
     order.branchId = 1;
     order.orderTypeId = i % 3 + 1;
-    order.orderType = OrderTypeModel{order.orderTypeId, types[i % 3]};
+    order.orderType = OrderTypeModel{};
+    order.orderType->id = order.orderTypeId;
+    order.orderType->name = types[i % 3];
     order.totalPrice = 120.5 * (i % 7 + 1);
     const qint64 table = i % tables + 1;
     order.bookingDetails =

@@ -18,7 +18,7 @@ using namespace velto::test;
 
 namespace {
 
-struct Scene : RepoBase {
+struct CheckoutBlocScene : RepoBase {
   FakeClock clock;
   FakeClock::Scope clockScope{clock};
   FakeBillingRepo repo{graphql};
@@ -129,7 +129,7 @@ class CheckoutBlocTest : public QObject {
     QFETCH(QString, expectType);
     QFETCH(QString, expectInput);
     QFETCH(QString, expectLine);
-    Scene scene;
+    CheckoutBlocScene scene;
     const BranchBillingProfileModel profile =
         profileKind == 3 ? panProfile() : vatProfile(profileKind == 1, profileKind == 2);
     const OrderDetailModel order = orderOf(42, {{"Momo", "Chicken", 5, 100}});
@@ -163,7 +163,7 @@ class CheckoutBlocTest : public QObject {
   }
 
   void buyerPanSwitchesTypeWithoutTouchingAmounts() {
-    Scene scene;
+    CheckoutBlocScene scene;
     scene.open(vatProfile(), orderOf(1, {{"Momo", "Default", 5, 100}}));
     const BillSummaryViewModel before = scene.form().summary;
     QCOMPARE(scene.form().invoiceType, InvoiceType::abbreviatedVat);
@@ -177,7 +177,7 @@ class CheckoutBlocTest : public QObject {
   // Lines make the subtotal; an order total that disagrees is only logged. A negative discount
   // counts as none. Empty buyer fields travel as null, a "Default" variant without a name.
   void amountsComeFromTheLines() {
-    Scene scene;
+    CheckoutBlocScene scene;
     OrderDetailModel order = orderOf(7, {{"Momo", "Default", 3, 120.5}, {"Tea", "Milk", 2, 40.333}}, -20);
     order.totalPrice = 999;  // stale
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Order 7 lines sum to \"442.17\""));
@@ -200,14 +200,14 @@ class CheckoutBlocTest : public QObject {
   }
 
   void discountAndZeroSubtotal() {
-    Scene scene;
+    CheckoutBlocScene scene;
     scene.open(vatProfile(), orderOf(8, {{"Momo", "Chicken", 2, 100}}, 50));
     QCOMPARE(scene.form().summary.discountAmount, 50.0);
     scene.repo.creations.push_back({billFor(orderOf(8, {})), std::nullopt});
     scene.finalize();
     QCOMPARE(scene.sent()["discountRate"].toDouble(), 25.0);
 
-    Scene empty;
+    CheckoutBlocScene empty;
     empty.open(vatProfile(), orderOf(9, {{"Water", "Default", 1, 0}}));
     empty.repo.creations.push_back({billFor(orderOf(9, {})), std::nullopt});
     empty.finalize();
@@ -217,7 +217,7 @@ class CheckoutBlocTest : public QObject {
   // The document of a new bill: the bill's own amounts; the checkout's type, issuer and method when
   // the bill names none; the tables joined; the time of building when the bill has no transaction date.
   void documentOfANewBill() {
-    Scene scene;
+    CheckoutBlocScene scene;
     const OrderDetailModel order = orderOf(10, {{"Momo", "Chicken", 1, 100}}, std::nullopt, {"T1", "T2"});
     scene.open(vatProfile(), order);
     scene.bloc->add(CheckoutUpdatePaymentMethod{QStringLiteral("Bank Transfer"), true});
@@ -238,7 +238,7 @@ class CheckoutBlocTest : public QObject {
 
   // One key for the whole checkout; a second finalize while the first runs does nothing.
   void oneKeyOneRequest() {
-    Scene scene;
+    CheckoutBlocScene scene;
     const OrderDetailModel order = orderOf(11, {{"Momo", "Chicken", 1, 100}});
     scene.open(vatProfile(), order);
     const QString key = QStringLiteral("req-11-%1").arg(scene.clock.nowMs());
@@ -286,7 +286,7 @@ class CheckoutBlocTest : public QObject {
     QFETCH(QString, storedStatus);
     QFETCH(bool, found);
     QFETCH(QString, message);
-    Scene scene;
+    CheckoutBlocScene scene;
     const OrderDetailModel order = orderOf(12, {{"Momo", "Chicken", 1, 100}}, std::nullopt, {"T5"});
     scene.open(vatProfile(), order);
     scene.repo.creations.push_back(
@@ -318,7 +318,7 @@ class CheckoutBlocTest : public QObject {
 
   // A failure back to the exact form; a lookup failure replaces the first one.
   void failuresReturnToTheForm() {
-    Scene scene;
+    CheckoutBlocScene scene;
     const OrderDetailModel order = orderOf(13, {{"Momo", "Chicken", 1, 100}});
     scene.open(vatProfile(), order);
     scene.buyer(QStringLiteral(" Sita "), QStringLiteral("123456789"));
@@ -341,7 +341,7 @@ class CheckoutBlocTest : public QObject {
 
   // The bill exists: a cart snapshot that cannot be cleared is logged and the checkout succeeds.
   void cartClearFailureDoesNotFail() {
-    Scene scene;
+    CheckoutBlocScene scene;
     const OrderDetailModel order = orderOf(14, {{"Momo", "Chicken", 1, 100}});
     scene.open(vatProfile(), order);
     scene.cartClearFails = true;
@@ -354,7 +354,7 @@ class CheckoutBlocTest : public QObject {
 
   // The device secret stays out of every text form of the input and the state.
   void secretNeverInText() {
-    Scene scene;
+    CheckoutBlocScene scene;
     const OrderDetailModel order = orderOf(15, {{"Momo", "Chicken", 1, 100}});
     scene.open(vatProfile(), order);
     const CreateBillInput input = scene.bloc->buildInput(scene.form(), scene.clock.now());

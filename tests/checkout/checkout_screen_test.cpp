@@ -49,7 +49,7 @@ class PreviewStub : public QWidget {
   BillPreviewViewModel bill;
 };
 
-struct Scene {
+struct CheckoutScreenScene {
   CheckoutStack stack;
   Providers providers;
   QWidget window;
@@ -57,7 +57,7 @@ struct Scene {
   QList<BillPreviewViewModel> previews;
   QList<std::shared_ptr<velto::test::detail::Completion<std::any>>> results;
 
-  ~Scene() {
+  ~CheckoutScreenScene() {
     // Every checkout opened hands its result back before the router goes.
     while (router && router->canPop()) {
       router->pop();
@@ -144,7 +144,7 @@ class CheckoutScreenTest : public QObject {
   // The gate's outcomes, each the first failing check; lookups only once POS mode is on.
   void gate() {
     VELTO_REQUIRE_BACKEND();
-    Scene scene;
+    CheckoutScreenScene scene;
     QString why;
     QVERIFY2(scene.start(&why), qPrintable(why));
 
@@ -204,7 +204,7 @@ class CheckoutScreenTest : public QObject {
   // finalize send one request; the bill comes back to the order's details.
   void settleByMouse() {
     VELTO_REQUIRE_BACKEND();
-    Scene scene;
+    CheckoutScreenScene scene;
     QString why;
     QVERIFY2(scene.start(&why), qPrintable(why));
     const OrderDetailModel order = scene.stack.settledOrder({{100, 2}, {101, 1}}, 20);
@@ -252,7 +252,7 @@ class CheckoutScreenTest : public QObject {
   // lost; finalizing again ends on that bill.
   void settleByKeyboardAfterALostAnswer() {
     VELTO_REQUIRE_BACKEND();
-    Scene scene;
+    CheckoutScreenScene scene;
     QString why;
     QVERIFY2(scene.start(&why), qPrintable(why));
     const OrderDetailModel order = scene.stack.settledOrder({{100, 90}});
@@ -320,7 +320,7 @@ class CheckoutScreenTest : public QObject {
   // A PAN seller's settlement: neither "Taxable Amount" nor the VAT row.
   void panSettlementPicture() {
     VELTO_REQUIRE_BACKEND();
-    Scene scene;
+    CheckoutScreenScene scene;
     QString why;
     QVERIFY2(scene.start(&why), qPrintable(why));
     scene.stack.patchProfile(QJsonObject{{"billType", "pan"}});

@@ -13,12 +13,12 @@ using namespace velto::test;
 
 namespace {
 
-struct Scene : RepoBase {
+struct OrderBillScene : RepoBase {
   FakeBillingRepo repo{graphql};
   OrderBillBloc bloc{repo};
   QList<OrderBillState> seen;
 
-  Scene() {
+  OrderBillScene() {
     QObject::connect(&bloc, &BlocBase::stateChanged, &bloc, [this] { seen << bloc.state(); });
   }
   void runUntil(OrderBillEvent event, qsizetype states) {
@@ -47,7 +47,7 @@ class OrderBillBlocTest : public QObject {
     QFETCH(int, answer);
     QFETCH(QString, last);
     QFETCH(bool, offersCheckout);
-    Scene scene;
+    OrderBillScene scene;
     if (answer == 0) {
       scene.repo.lookups.push_back({std::optional<BillModel>(sampleBill(7, QStringLiteral("u-1"))), std::nullopt});
     } else if (answer == 1) {
@@ -65,7 +65,7 @@ class OrderBillBlocTest : public QObject {
   }
 
   void sameOrderTwiceEmitsBothTimes() {
-    Scene scene;
+    OrderBillScene scene;
     scene.repo.lookups.push_back({std::optional<BillModel>(std::nullopt), std::nullopt});
     scene.repo.lookups.push_back({std::optional<BillModel>(std::nullopt), std::nullopt});
     scene.runUntil(FetchBillForOrder{QStringLiteral("u-1"), 1}, 2);
@@ -76,7 +76,7 @@ class OrderBillBlocTest : public QObject {
   }
 
   void cancellationThenFailureThenFetch() {
-    Scene scene;
+    OrderBillScene scene;
     BillModel cancelled = sampleBill(7, QStringLiteral("u-1"), QStringLiteral("cancelled"));
     scene.repo.cancellations.push_back({cancelled, std::nullopt});
     scene.runUntil(CancelBill{7, QStringLiteral("Wrong table")}, 3);
@@ -100,7 +100,7 @@ class OrderBillBlocTest : public QObject {
 
   // A slow answer for the order left behind must not overwrite the answer for the order shown now.
   void overtakenLookupIsDropped() {
-    Scene scene;
+    OrderBillScene scene;
     scene.repo.lookupGate.closed = true;
     scene.repo.lookups.push_back({std::optional<BillModel>(sampleBill(7, QStringLiteral("u-a"))), std::nullopt});
     scene.bloc.add(FetchBillForOrder{QStringLiteral("u-a"), 1});

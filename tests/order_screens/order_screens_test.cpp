@@ -247,7 +247,9 @@ OrderModel sampleOrder(qint64 id, OrderStatus status, const QString& customer, c
   order.customerName = customer;
   order.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
   order.orderTypeId = 1;
-  order.orderType = OrderTypeModel{1, QStringLiteral("Dine in")};
+  order.orderType = OrderTypeModel{};
+  order.orderType->id = 1;
+  order.orderType->name = QStringLiteral("Dine in");
   order.totalPrice = 250.75;
   if (!table.isEmpty()) {
     order.bookingDetails = OrderBookingDetails{QList<OrderBookedProperty>{{id % 7 + 1, table}}};

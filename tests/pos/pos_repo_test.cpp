@@ -23,7 +23,7 @@ using namespace velto::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Velto@123");
+const QString kOwnerPassword = QStringLiteral("Velto@123");
 
 // The services over the in-memory secure store, signed in as the demo owner.
 struct Stack {
@@ -35,7 +35,7 @@ struct Stack {
   CartRepository cartRepo{store.storage()};
   StoredPosCartStore cart{cartRepo};
 
-  Stack() { await(auth.login(QStringLiteral("owner@velto.test"), kPassword)); }
+  Stack() { await(auth.login(QStringLiteral("owner@velto.test"), kOwnerPassword)); }
 };
 
 QString cachedEmail(StorageFixture& store) {
@@ -172,11 +172,12 @@ class PosRepoTest : public QObject {
     QTest::addColumn<QString>("password");
     QTest::addColumn<std::optional<qint64>>("storedBranch");
     QTest::addColumn<QString>("refusal");  // empty: signed in
-    QTest::newRow("cashier of the restaurant") << "cashier@velto.test" << kPassword << std::optional<qint64>(1) << "";
-    QTest::newRow("mart-only member") << "martstaff@velto.test" << kPassword << std::optional<qint64>(1)
+    QTest::newRow("cashier of the restaurant")
+        << "cashier@velto.test" << kOwnerPassword << std::optional<qint64>(1) << "";
+    QTest::newRow("mart-only member") << "martstaff@velto.test" << kOwnerPassword << std::optional<qint64>(1)
                                       << PosSessionBloc::kNoBranchPermission;
     QTest::newRow("no stored branch in POS mode")
-        << "cashier@velto.test" << kPassword << std::optional<qint64>() << PosSessionBloc::kBranchCheckFailed;
+        << "cashier@velto.test" << kOwnerPassword << std::optional<qint64>() << PosSessionBloc::kBranchCheckFailed;
     QTest::newRow("wrong password") << "cashier@velto.test"
                                     << "nope" << std::optional<qint64>(1) << "*";
   }
@@ -228,13 +229,13 @@ class PosRepoTest : public QObject {
     QCOMPARE(cachedEmail(s.store), QStringLiteral("owner@velto.test"));
     m_backend->addFault(
         QJsonObject{{"endpoint", "main"}, {"operation", "GetMe"}, {"kind", "http500"}, {"always", true}});
-    const AuthModel auth = await(s.auth.login(QStringLiteral("cashier@velto.test"), kPassword));
+    const AuthModel auth = await(s.auth.login(QStringLiteral("cashier@velto.test"), kOwnerPassword));
     QVERIFY(auth.accessToken);
     QCOMPARE(auth.user, std::nullopt);
     // Through the POS session the log-in is refused as invalid and nobody is signed in.
     await(s.store.storage().saveSelectedBranch(1));
     await(s.store.storage().setPosModeActive(true));
-    await(s.auth.login(QStringLiteral("owner@velto.test"), kPassword));
+    await(s.auth.login(QStringLiteral("owner@velto.test"), kOwnerPassword));
     PosSessionBloc bloc(s.auth, s.graphql, s.posMode, s.store.storage(), &s.cart);
     QStringList failures;
     connect(&bloc, &BlocBase::stateChanged, this, [&] {
@@ -242,7 +243,7 @@ class PosRepoTest : public QObject {
         failures << failed->error;
       }
     });
-    bloc.add(LoginStaff{QStringLiteral("cashier@velto.test"), kPassword});
+    bloc.add(LoginStaff{QStringLiteral("cashier@velto.test"), kOwnerPassword});
     QVERIFY(waitUntil([&] { return !failures.isEmpty(); }, std::chrono::seconds(10)));
     QCOMPARE(failures, QStringList{PosSessionBloc::kInvalidCredentials});
     QVERIFY(settlesIn<StaffLoginRequired>(bloc));
@@ -254,11 +255,12 @@ class PosRepoTest : public QObject {
     await(s.store.storage().saveSelectedBranch(1));
     await(s.store.storage().setPosModeActive(true));
     PosSessionBloc bloc(s.auth, s.graphql, s.posMode, s.store.storage(), &s.cart);
-    bloc.add(LoginStaff{QStringLiteral("waiter@velto.test"), kPassword});
+    bloc.add(LoginStaff{QStringLiteral("waiter@velto.test"), kOwnerPassword});
     QVERIFY(settlesIn<PosSessionActive>(bloc));
-    s.cart.setCurrent(CartSnapshotModel{
-        {OrderItemModel{QStringLiteral("42"), 7, QStringLiteral("Momo"), QStringLiteral("Steamed"), 180, 1}}}
-                          .toJson());
+    CartSnapshotModel unfinished;
+    unfinished.items = {
+        OrderItemModel{QStringLiteral("42"), 7, QStringLiteral("Momo"), QStringLiteral("Steamed"), 180, 1}};
+    s.cart.setCurrent(unfinished.toJson());
     QVERIFY(s.cart.current());
     bloc.add(LogoutStaff{});
     QVERIFY(waitUntil(
@@ -278,7 +280,7 @@ class PosRepoTest : public QObject {
     QVERIFY(waitUntil([&] { return !exitFailures.isEmpty(); }, std::chrono::seconds(10)));
     QVERIFY(settlesIn<StaffLoginRequired>(bloc));
     QCOMPARE(s.store.entries.value(QStringLiteral("isPosModeActive")), QStringLiteral("true"));
-    bloc.add(ExitPosMode{kPassword});
+    bloc.add(ExitPosMode{kOwnerPassword});
     QVERIFY(settlesIn<PosSessionNoSession>(bloc));
     QCOMPARE(s.store.entries.value(QStringLiteral("isPosModeActive")), QStringLiteral("false"));
     QVERIFY(!s.store.entries.contains(QStringLiteral("posAdminEmail")));

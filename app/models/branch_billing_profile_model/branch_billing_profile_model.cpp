@@ -11,22 +11,27 @@ namespace {
 using json::optional;
 using json::required;
 
-using Br = BillingBranchModel;
-const auto kBranchFields =
-    std::make_tuple(required("id", &Br::id), required("externalBranchId", &Br::externalBranchId),
-                    required("businessId", &Br::businessId), required("name", &Br::name),
-                    optional("branchCode", &Br::branchCode), optional("irdBranchRegRef", &Br::irdBranchRegRef),
-                    optional("attestedVatCopyDisplayed", &Br::attestedVatCopyDisplayed));
+const auto kBillingBranchFields = std::make_tuple(
+    required("id", &BillingBranchModel::id), required("externalBranchId", &BillingBranchModel::externalBranchId),
+    required("businessId", &BillingBranchModel::businessId), required("name", &BillingBranchModel::name),
+    optional("branchCode", &BillingBranchModel::branchCode),
+    optional("irdBranchRegRef", &BillingBranchModel::irdBranchRegRef),
+    optional("attestedVatCopyDisplayed", &BillingBranchModel::attestedVatCopyDisplayed));
 
-using P = BranchBillingProfileModel;
-const auto kProfileFields =
-    std::make_tuple(required("id", &P::id), required("branchId", &P::branchId), required("branch", &P::branch),
-                    required("panNumber", &P::panNumber), optional("vatNumber", &P::vatNumber),
-                    required("businessNameEn", &P::businessNameEn), optional("businessNameNp", &P::businessNameNp),
-                    required("businessAddress", &P::businessAddress), optional("createdBy", &P::createdBy),
-                    required("setupStatus", &P::setupStatus), required("billType", &P::billType),
-                    required("isVatInclusive", &P::isVatInclusive), required("cbmsEnabled", &P::cbmsEnabled),
-                    required("offlineSyncEnabled", &P::offlineSyncEnabled));
+const auto kBillingProfileFields = std::make_tuple(
+    required("id", &BranchBillingProfileModel::id), required("branchId", &BranchBillingProfileModel::branchId),
+    required("branch", &BranchBillingProfileModel::branch),
+    required("panNumber", &BranchBillingProfileModel::panNumber),
+    optional("vatNumber", &BranchBillingProfileModel::vatNumber),
+    required("businessNameEn", &BranchBillingProfileModel::businessNameEn),
+    optional("businessNameNp", &BranchBillingProfileModel::businessNameNp),
+    required("businessAddress", &BranchBillingProfileModel::businessAddress),
+    optional("createdBy", &BranchBillingProfileModel::createdBy),
+    required("setupStatus", &BranchBillingProfileModel::setupStatus),
+    required("billType", &BranchBillingProfileModel::billType),
+    required("isVatInclusive", &BranchBillingProfileModel::isVatInclusive),
+    required("cbmsEnabled", &BranchBillingProfileModel::cbmsEnabled),
+    required("offlineSyncEnabled", &BranchBillingProfileModel::offlineSyncEnabled));
 
 // The billing service may send ids as any number: its integer part is taken (a fraction is
 // dropped). Numbers that are not finite or lie outside the 64-bit range stay as they are and are
@@ -49,18 +54,20 @@ QJsonObject truncateIntegers(QJsonObject json, std::initializer_list<const char*
 
 BillingBranchModel BillingBranchModel::fromJson(const QJsonObject& json) {
   return json::readRecord<BillingBranchModel>(
-      "BillingBranchModel", truncateIntegers(json, {"id", "externalBranchId", "businessId"}), kBranchFields);
+      "BillingBranchModel", truncateIntegers(json, {"id", "externalBranchId", "businessId"}), kBillingBranchFields);
 }
-QJsonObject BillingBranchModel::toJson() const { return json::writeRecord(*this, kBranchFields); }
-QString BillingBranchModel::toString() const { return json::recordText("BillingBranchModel", *this, kBranchFields); }
+QJsonObject BillingBranchModel::toJson() const { return json::writeRecord(*this, kBillingBranchFields); }
+QString BillingBranchModel::toString() const {
+  return json::recordText("BillingBranchModel", *this, kBillingBranchFields);
+}
 
 BranchBillingProfileModel BranchBillingProfileModel::fromJson(const QJsonObject& json) {
   return json::readRecord<BranchBillingProfileModel>(
-      "BranchBillingProfileModel", truncateIntegers(json, {"id", "branchId", "createdBy"}), kProfileFields);
+      "BranchBillingProfileModel", truncateIntegers(json, {"id", "branchId", "createdBy"}), kBillingProfileFields);
 }
-QJsonObject BranchBillingProfileModel::toJson() const { return json::writeRecord(*this, kProfileFields); }
+QJsonObject BranchBillingProfileModel::toJson() const { return json::writeRecord(*this, kBillingProfileFields); }
 QString BranchBillingProfileModel::toString() const {
-  return json::recordText("BranchBillingProfileModel", *this, kProfileFields);
+  return json::recordText("BranchBillingProfileModel", *this, kBillingProfileFields);
 }
 
 size_t qHash(const BillingBranchModel& value, size_t seed) {

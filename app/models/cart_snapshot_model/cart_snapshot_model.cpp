@@ -8,7 +8,7 @@ namespace {
 using json::optional;
 using json::required;
 
-const auto kFields = std::make_tuple(
+const auto kCartSnapshotFields = std::make_tuple(
     required("items", &CartSnapshotModel::items), optional("orderType", &CartSnapshotModel::orderType),
     optional("customerName", &CartSnapshotModel::customerName), optional("address", &CartSnapshotModel::address),
     optional("phone", &CartSnapshotModel::phone), required("selectedTables", &CartSnapshotModel::selectedTables));
@@ -17,10 +17,12 @@ bool visible(const std::optional<QString>& text) { return text && !text->trimmed
 }  // namespace
 
 CartSnapshotModel CartSnapshotModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CartSnapshotModel>("CartSnapshotModel", json, kFields);
+  return json::readRecord<CartSnapshotModel>("CartSnapshotModel", json, kCartSnapshotFields);
 }
-QJsonObject CartSnapshotModel::toJson() const { return json::writeRecord(*this, kFields); }
-QString CartSnapshotModel::toString() const { return json::recordText("CartSnapshotModel", *this, kFields); }
+QJsonObject CartSnapshotModel::toJson() const { return json::writeRecord(*this, kCartSnapshotFields); }
+QString CartSnapshotModel::toString() const {
+  return json::recordText("CartSnapshotModel", *this, kCartSnapshotFields);
+}
 size_t qHash(const CartSnapshotModel& value, size_t seed) {
   return json::hashOf("CartSnapshotModel", value.toJson(), seed);
 }

@@ -30,7 +30,6 @@ namespace velto {
 namespace {
 
 const QColor kGreen{0x2E, 0x7D, 0x32};
-const QColor kRed{0xD3, 0x2F, 0x2F};
 const QColor kAmber{0xE6, 0x8A, 0x00};
 const QColor kGrey{0x75, 0x75, 0x75};
 const QColor kLightGrey{0x9E, 0x9E, 0x9E};
@@ -160,7 +159,7 @@ std::optional<CheckoutSettlementScreen::StatusLook> CheckoutSettlementScreen::pa
     return StatusLook{QStringLiteral("Paid"), kGreen};
   }
   if (key == QLatin1String("unpaid")) {
-    return StatusLook{QStringLiteral("Unpaid"), kRed};
+    return StatusLook{QStringLiteral("Unpaid"), kCheckoutRed};
   }
   if (key == QLatin1String("partially_paid")) {
     return StatusLook{QStringLiteral("Partially Paid"), kAmber};

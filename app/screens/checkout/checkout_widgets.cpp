@@ -22,7 +22,6 @@ namespace velto {
 namespace {
 
 const QColor kCardBorder{0xE5, 0xE7, 0xEB};
-const QColor kRed{0xD3, 0x2F, 0x2F};
 const QColor kAmberText{0x8A, 0x5A, 0x00};
 
 void paintIcon(QPainter& p, CheckoutIcon icon, const QRectF& r, const QColor& color) {
@@ -249,7 +248,7 @@ void CheckoutSummaryCard::setSummary(const BillSummaryViewModel& summary) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = checkout_ui::text(caption, 14, QFont::Normal, AppTheme::mutedText, row);
     auto* amount = checkout_ui::text(checkout_ui::npr(value), 14, red ? QFont::Bold : QFont::DemiBold,
-                                     red ? kRed : AppTheme::onSurface, row);
+                                     red ? kCheckoutRed : AppTheme::onSurface, row);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setAccessibleName(caption + QStringLiteral(": ") + amount->text());
     layout->addWidget(label);

@@ -15,6 +15,9 @@ class QVariantAnimation;
 
 namespace velto {
 
+// The red of the checkout's warnings and errors.
+inline const QColor kCheckoutRed{0xD3, 0x2F, 0x2F};
+
 // The line marks of the checkout pages, drawn in code.
 enum class CheckoutIcon { Back, Receipt, Person, Pan, Phone, Location, Cash, Card, Bank, Check, Warning, Info, Wallet };
 

@@ -23,16 +23,6 @@ namespace velto {
 
 using namespace device_registration;
 
-namespace {
-
-PrimaryButton* primary(const QString& label, std::function<void()> onPressed, QWidget* parent) {
-  PrimaryButton::Options options;
-  options.onPressed = std::move(onPressed);
-  return new PrimaryButton(label, options, parent);
-}
-
-}  // namespace
-
 DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget* parent)
     : QWidget(parent), m_context(context), m_branchId(branchId) {
   setObjectName(QStringLiteral("DeviceGateScreen"));
@@ -133,7 +123,7 @@ void DeviceGateScreen::render() {
                     AppTheme::onSurface);
     const qint64 branchId = m_branchId;
     AppRouter* router = &m_context.router;
-    m_primary = primary(
+    m_primary = pos_ui::primary(
         QStringLiteral("Set Up Billing Profile"),
         [router, branchId] {
           router->push(QStringLiteral("/setup-branch-billing-profile"), static_cast<int>(branchId));
@@ -162,7 +152,7 @@ void DeviceGateScreen::render() {
     column->addWidget(
         pos_ui::text(QStringLiteral("Allow this device to issue bills even when internet is disconnected."),
                      AppTheme::font(12), AppTheme::mutedText, view, true));
-    PrimaryButton* submit = primary(QStringLiteral("Register Device"), {}, view);
+    PrimaryButton* submit = pos_ui::primary(QStringLiteral("Register Device"), {}, view);
     submit->setObjectName(QStringLiteral("gate_register"));
     const auto update = [submit, name, offline, bloc] {
       if (name->text().trimmed().isEmpty()) {
@@ -191,7 +181,7 @@ void DeviceGateScreen::render() {
                                    "could not be loaded. Please re-register this device to restore billing "
                                    "capabilities."),
                     AppTheme::onSurface);
-    m_primary = primary(
+    m_primary = pos_ui::primary(
         QStringLiteral("Re-register Device"),
         [bloc] {
           if (bloc) {
@@ -221,7 +211,7 @@ void DeviceGateScreen::render() {
                      AppTheme::font(14), AppTheme::mutedText, view, true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    m_primary = primary(
+    m_primary = pos_ui::primary(
         QStringLiteral("Make Active"),
         [bloc, device] {
           if (bloc) {
@@ -246,7 +236,7 @@ void DeviceGateScreen::render() {
                     AppTheme::onSurface);
     column->addWidget(message);
     AppRouter* router = &m_context.router;
-    m_primary = primary(
+    m_primary = pos_ui::primary(
         QStringLiteral("Done"), [router] { router->pop(); }, view);
     m_primary->setObjectName(QStringLiteral("gate_done"));
     column->addWidget(m_primary);
@@ -280,7 +270,7 @@ void DeviceGateScreen::render() {
     message->setAlignment(Qt::AlignCenter);
     view->layout()->addWidget(message);
     const qint64 branchId = m_branchId;
-    m_primary = primary(
+    m_primary = pos_ui::primary(
         QStringLiteral("Retry"),
         [bloc, branchId] {
           if (bloc) {

@@ -62,13 +62,8 @@ QWidget* infoColumn(const QString& caption, const QString& value, QWidget* paren
   return box;
 }
 
-PrimaryButton* primary(const QString& label, std::function<void()> onPressed, QWidget* parent,
-                       std::optional<int> width = 220) {
-  PrimaryButton::Options options;
-  options.onPressed = std::move(onPressed);
-  options.width = width;
-  return new PrimaryButton(label, options, parent);
-}
+// The width of the page's own buttons.
+constexpr int kDevicesButtonWidth = 220;
 
 }  // namespace
 
@@ -209,7 +204,7 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   m_error->setObjectName(QStringLiteral("devices_error"));
   m_error->setAlignment(Qt::AlignCenter);
   errorColumn->addWidget(m_error);
-  m_retry = primary(
+  m_retry = pos_ui::primary(
       QStringLiteral("Retry"), [this] { refresh(); }, m_errorPage, 160);
   errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
   errorColumn->addStretch(1);
@@ -222,9 +217,10 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   empty->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(empty);
   emptyColumn->addSpacing(12);
-  m_registerThis = primary(
+  m_registerThis = pos_ui::primary(
       QStringLiteral("Register This Device"),
-      [this] { detach(registerThisDevice(), QStringLiteral("DevicesScreen.registerThisDevice")); }, m_emptyPage);
+      [this] { detach(registerThisDevice(), QStringLiteral("DevicesScreen.registerThisDevice")); }, m_emptyPage,
+      kDevicesButtonWidth);
   m_registerThis->setObjectName(QStringLiteral("devices_register_this"));
   emptyColumn->addWidget(m_registerThis, 0, Qt::AlignHCenter);
   emptyColumn->addStretch(1);

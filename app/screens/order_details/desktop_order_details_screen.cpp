@@ -69,8 +69,8 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
     QPushButton* print = orderdetails::iconButton(QStringLiteral("🖨"), QStringLiteral("Print"), this);
     connect(print, &QPushButton::clicked, this, [this] {
       if (m_loaded && OrderDetailsHooks::printSheet()) {
-        OrderDetailsHooks::printSheet()(this, m_order ? m_order->description : std::nullopt, *m_loaded, itemsTotal(),
-                                        std::nullopt);
+        OrderDetailsHooks::printSheet()(this, m_context, m_order ? m_order->description : std::nullopt, *m_loaded,
+                                        itemsTotal(), std::nullopt);
       }
     });
     bar->addWidget(print);

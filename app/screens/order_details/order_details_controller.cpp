@@ -82,7 +82,7 @@ bool OrderDetailsController::deletePayment(qint64 paymentId) {
   return true;
 }
 
-bool OrderDetailsController::refundPayment(qint64 paymentId, qint64 amount, QString reason) {
+bool OrderDetailsController::refundPayment(qint64 paymentId, double amount, QString reason) {
   if (!m_orderId || !m_paymentBloc) {
     return false;
   }

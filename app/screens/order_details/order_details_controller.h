@@ -43,7 +43,7 @@ class OrderDetailsController : public QObject {
   void cancelOrder(std::optional<QString> remarks);
   void deleteItem(qint64 itemId);
   bool deletePayment(qint64 paymentId);
-  bool refundPayment(qint64 paymentId, qint64 amount, QString reason);
+  bool refundPayment(qint64 paymentId, double amount, QString reason);
   // Asks FetchOrders for the current branch.
   void refreshDashboard();
 

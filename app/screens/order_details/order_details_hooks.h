@@ -18,8 +18,8 @@ struct AppContext;
 // Where the order-details screens hand over to features that live elsewhere; the shell sets them.
 struct OrderDetailsHooks {
   // Opens the ticket selection sheet (order slip, customer bill, department tickets) for an order.
-  using PrintSheet = std::function<void(QWidget* context, std::optional<QString> note, const OrderDetailModel& order,
-                                        double total, std::optional<BillModel> bill)>;
+  using PrintSheet = std::function<void(QWidget* context, AppContext& app, std::optional<QString> note,
+                                        const OrderDetailModel& order, double total, std::optional<BillModel> bill)>;
   // Builds the catalogue panels of the desktop editor; chosen pricings come back through `addLine`.
   using CataloguePanel =
       std::function<QWidget*(AppContext& context, std::function<void(const OrderItemModel&)> addLine, QWidget* parent)>;

@@ -68,7 +68,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
     QPushButton* print = orderdetails::iconButton(QStringLiteral("🖨"), QStringLiteral("Print"), barWidget);
     connect(print, &QPushButton::clicked, this, [this] {
       if (m_loaded && OrderDetailsHooks::printSheet()) {
-        OrderDetailsHooks::printSheet()(this, m_description->text(), *m_loaded, itemsTotal(), m_bill);
+        OrderDetailsHooks::printSheet()(this, m_context, m_description->text(), *m_loaded, itemsTotal(), m_bill);
       }
     });
     bar->addWidget(print);
@@ -498,7 +498,7 @@ void OrderDetailsScreen::rebuildBar() {
       m_action = orderdetails::primaryButton(QStringLiteral("Print Bill"), m_bar);
       connect(m_action, &QPushButton::clicked, this, [this] {
         if (m_loaded && OrderDetailsHooks::printSheet()) {
-          OrderDetailsHooks::printSheet()(this, m_description->text(), *m_loaded, itemsTotal(), m_bill);
+          OrderDetailsHooks::printSheet()(this, m_context, m_description->text(), *m_loaded, itemsTotal(), m_bill);
         }
       });
       row3->addWidget(m_action);

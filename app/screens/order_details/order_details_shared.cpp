@@ -291,7 +291,7 @@ namespace {
 QCoro::Task<bool> runDelete(QPointer<OrderDetailsController> controller, qint64 paymentId) {
   co_return controller && controller->deletePayment(paymentId);
 }
-QCoro::Task<bool> runRefund(QPointer<OrderDetailsController> controller, qint64 paymentId, qint64 amount,
+QCoro::Task<bool> runRefund(QPointer<OrderDetailsController> controller, qint64 paymentId, double amount,
                             QString reason) {
   co_return controller && controller->refundPayment(paymentId, amount, std::move(reason));
 }

@@ -1,4 +1,5 @@
 #include "screens/pos/pos_ui.h"
+#include "widgets/primary_button.h"
 
 #include "widgets/app_loading_indicator.h"
 
@@ -34,6 +35,14 @@ std::optional<QString> requirePassword(const QString& text) {
     return QStringLiteral("Password is required");
   }
   return std::nullopt;
+}
+
+PrimaryButton* primary(const QString& label, std::function<void()> onPressed, QWidget* parent,
+                       std::optional<int> width) {
+  PrimaryButton::Options options;
+  options.onPressed = std::move(onPressed);
+  options.width = width;
+  return new PrimaryButton(label, options, parent);
 }
 
 }  // namespace velto::pos_ui

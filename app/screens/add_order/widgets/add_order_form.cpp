@@ -31,8 +31,6 @@ QLabel* formLabel(const QString& text, QWidget* parent) {
   return order_ui::text(text, 13, QFont::DemiBold, AppTheme::onSurface, parent);
 }
 
-constexpr char kFocusKey[] = "veltoFocusKey";
-
 }  // namespace
 
 bool isDineIn(const std::optional<OrderTypeModel>& type) { return lowerName(type) == QStringLiteral("dine in"); }
@@ -97,7 +95,7 @@ CustomTextField* AddOrderForm::buildTextField(const QString& label, const QStrin
 void AddOrderForm::rebuild() {
   QString focus;
   if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused)) {
-    focus = focused->property(kFocusKey).toString();
+    focus = focused->property(order_ui::kFocusKey).toString();
   }
   if (m_content) {
     m_content->hide();
@@ -163,7 +161,7 @@ void AddOrderForm::rebuild() {
   for (auto [field, key] : {std::pair{m_address, "address"}, std::pair{m_name, "name"}, std::pair{m_phone, "phone"},
                             std::pair{m_email, "email"}}) {
     if (field && field->lineEdit()) {
-      field->lineEdit()->setProperty(kFocusKey, QString::fromLatin1(key));
+      field->lineEdit()->setProperty(order_ui::kFocusKey, QString::fromLatin1(key));
     }
   }
   m_column->addWidget(m_content);
@@ -171,7 +169,7 @@ void AddOrderForm::rebuild() {
   refreshTableChoice();
   if (!focus.isEmpty()) {
     for (QWidget* widget : m_content->findChildren<QWidget*>()) {
-      if (widget->property(kFocusKey).toString() == focus) {
+      if (widget->property(order_ui::kFocusKey).toString() == focus) {
         widget->setFocus(Qt::OtherFocusReason);
         break;
       }
@@ -215,7 +213,7 @@ QWidget* AddOrderForm::buildOrderTypeSelector(QWidget* parent) {
     const bool isSelected = selected && selected->id == type.id;
     auto* choice = new OrderTapCard(holder);
     choice->setObjectName(QStringLiteral("order_type_choice"));
-    choice->setProperty(kFocusKey, QStringLiteral("type:%1").arg(type.id));
+    choice->setProperty(order_ui::kFocusKey, QStringLiteral("type:%1").arg(type.id));
     choice->setAccessibleName(type.name);
     choice->setCheckable(true);
     choice->setChecked(isSelected);
@@ -244,7 +242,7 @@ QWidget* AddOrderForm::buildTableChoice(QWidget* parent) {
   }
   m_tableChoice = new OrderTapCard(parent);
   m_tableChoice->setObjectName(QStringLiteral("table_choice"));
-  m_tableChoice->setProperty(kFocusKey, QStringLiteral("table"));
+  m_tableChoice->setProperty(order_ui::kFocusKey, QStringLiteral("table"));
   m_tableChoice->setFixedHeight(44);
   auto* row = new QHBoxLayout(m_tableChoice);
   row->setContentsMargins(12, 0, 10, 0);

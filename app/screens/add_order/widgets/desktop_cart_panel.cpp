@@ -16,7 +16,6 @@
 namespace velto {
 
 namespace {
-constexpr char kFocusKey[] = "veltoFocusKey";
 
 qint64 itemCount(const QList<OrderItemModel>& lines) {
   qint64 count = 0;
@@ -140,7 +139,7 @@ void DesktopCartPanel::rebuildCart() {
   QString focus;
   if (QWidget* focused = QApplication::focusWidget();
       focused && m_listContent && m_listContent->isAncestorOf(focused)) {
-    focus = focused->property(kFocusKey).toString();
+    focus = focused->property(order_ui::kFocusKey).toString();
   }
   const QList<OrderItemModel> lines = m_cart.value();
   m_heading->setText(QStringLiteral("Items (%1)").arg(itemCount(lines)));
@@ -220,18 +219,18 @@ void DesktopCartPanel::rebuildCart() {
       rowLayout->addLayout(texts, 1);
       const QString spoken = line.name + QLatin1Char(' ') + line.variant;
       auto* minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 26, row);
-      minus->setProperty(kFocusKey, QStringLiteral("minus:%1").arg(line.id));
+      minus->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(line.id));
       auto* quantity = order_ui::text(QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
       quantity->setObjectName(QStringLiteral("cart_quantity"));
       quantity->setAccessibleName(QStringLiteral("Quantity %1").arg(line.quantity));
       quantity->setMinimumWidth(22);
       quantity->setAlignment(Qt::AlignCenter);
       auto* plus = new OrderIconButton(OrderIcon::Plus, QStringLiteral("Add one ") + spoken, 26, row);
-      plus->setProperty(kFocusKey, QStringLiteral("plus:%1").arg(line.id));
+      plus->setProperty(order_ui::kFocusKey, QStringLiteral("plus:%1").arg(line.id));
       auto* remove = new IconButton(AppIcon::Delete, AppTheme::error, 18, row);
       remove->setAccessibleName(QStringLiteral("Remove ") + spoken);
       remove->setFocusPolicy(Qt::StrongFocus);
-      remove->setProperty(kFocusKey, QStringLiteral("delete:%1").arg(line.id));
+      remove->setProperty(order_ui::kFocusKey, QStringLiteral("delete:%1").arg(line.id));
       a11y::activateOnEnter(remove);
       rowLayout->addWidget(minus);
       rowLayout->addWidget(quantity);
@@ -246,7 +245,7 @@ void DesktopCartPanel::rebuildCart() {
   }
   if (!focus.isEmpty()) {
     for (QWidget* widget : m_listContent->findChildren<QWidget*>()) {
-      if (widget->property(kFocusKey).toString() == focus) {
+      if (widget->property(order_ui::kFocusKey).toString() == focus) {
         widget->setFocus(Qt::OtherFocusReason);
         break;
       }

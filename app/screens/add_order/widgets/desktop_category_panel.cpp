@@ -26,8 +26,6 @@ namespace velto {
 
 namespace {
 
-constexpr char kFocusKey[] = "veltoFocusKey";
-
 // A category's icon from the bundled drawings, tinted grey.
 QLabel* categoryIcon(const std::optional<CategoryIconModel>& icon, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -250,7 +248,7 @@ void DesktopCategoryPanel::scheduleRebuild() {
 void DesktopCategoryPanel::rebuild() {
   QString focus;
   if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused)) {
-    focus = focused->property(kFocusKey).toString();
+    focus = focused->property(order_ui::kFocusKey).toString();
   }
   if (m_content) {
     m_content->hide();
@@ -289,7 +287,7 @@ void DesktopCategoryPanel::rebuild() {
     style.pixelSize = 13;
     auto* clear = new LinkButton(QStringLiteral("Clear"), style, m_content);
     clear->setObjectName(QStringLiteral("categories_clear"));
-    clear->setProperty(kFocusKey, QStringLiteral("clear"));
+    clear->setProperty(order_ui::kFocusKey, QStringLiteral("clear"));
     connect(clear, &QAbstractButton::clicked, this, [this] { m_selected.setValue({}); });
     heading->addWidget(clear);
   }
@@ -301,7 +299,7 @@ void DesktopCategoryPanel::rebuild() {
     auto* card = new OrderTapCard(m_content);
     card->setObjectName(QStringLiteral("category_row"));
     card->setProperty("categoryId", row.category.id);
-    card->setProperty(kFocusKey, QStringLiteral("category:%1").arg(row.category.id));
+    card->setProperty(order_ui::kFocusKey, QStringLiteral("category:%1").arg(row.category.id));
     const QString name = row.category.name.value_or(QString());
     card->setAccessibleName(m_showCounts ? QStringLiteral("%1, %2 products").arg(name).arg(row.count) : name);
     if (chevrons && row.hasChildren) {
@@ -344,7 +342,7 @@ void DesktopCategoryPanel::rebuild() {
   }
   if (!focus.isEmpty()) {
     for (QWidget* widget : m_content->findChildren<QWidget*>()) {
-      if (widget->property(kFocusKey).toString() == focus) {
+      if (widget->property(order_ui::kFocusKey).toString() == focus) {
         widget->setFocus(Qt::OtherFocusReason);
         break;
       }

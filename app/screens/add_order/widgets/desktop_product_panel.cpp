@@ -33,8 +33,6 @@ namespace velto {
 
 namespace {
 
-constexpr char kFocusKey[] = "veltoFocusKey";
-
 // The grid of product cards: four columns (fewer while the pane is too narrow for four readable
 // cards), cells 10 apart, width to height 1.1.
 class ProductGrid : public QWidget {
@@ -92,7 +90,7 @@ void restoreFocus(QWidget* root, const QString& key) {
     return;
   }
   for (QWidget* widget : root->findChildren<QWidget*>()) {
-    if (widget->property(kFocusKey).toString() == key && widget->isEnabled()) {
+    if (widget->property(order_ui::kFocusKey).toString() == key && widget->isEnabled()) {
       widget->setFocus(Qt::OtherFocusReason);
       return;
     }
@@ -104,7 +102,7 @@ QString focusedKey(QWidget* root) {
   if (!focused || !root->isAncestorOf(focused)) {
     return {};
   }
-  return focused->property(kFocusKey).toString();
+  return focused->property(order_ui::kFocusKey).toString();
 }
 
 }  // namespace
@@ -428,13 +426,13 @@ void DesktopProductPanel::rebuildChips() {
     return chip;
   };
   OrderTapCard* any = makeChip(QStringLiteral("Any"), std::nullopt, selected.isEmpty());
-  any->setProperty(kFocusKey, QStringLiteral("chip:any"));
+  any->setProperty(order_ui::kFocusKey, QStringLiteral("chip:any"));
   connect(any, &QAbstractButton::clicked, this, [this] { m_selectedTypes.setValue({}); });
   m_chipRow->addWidget(any);
   for (const ProductTypeModel& type : types) {
     const bool isSelected = selected.contains(type.id);
     OrderTapCard* chip = makeChip(type.name.value_or(QString()), counts.value(type.id), isSelected);
-    chip->setProperty(kFocusKey, QStringLiteral("chip:%1").arg(type.id));
+    chip->setProperty(order_ui::kFocusKey, QStringLiteral("chip:%1").arg(type.id));
     const qint64 id = type.id;
     connect(chip, &QAbstractButton::clicked, this, [this, id] {
       QList<qint64> next = m_selectedTypes.value();
@@ -483,7 +481,7 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
   }
   auto* card = new OrderTapCard(parent);
   card->setObjectName(QStringLiteral("product_card"));
-  card->setProperty(kFocusKey, QStringLiteral("product:%1").arg(product.id));
+  card->setProperty(order_ui::kFocusKey, QStringLiteral("product:%1").arg(product.id));
   card->setProperty("productId", product.id);
   const QString name = product.name.value_or(QString());
   const qsizetype variants = product.variants ? product.variants->size() : 0;
@@ -576,8 +574,8 @@ QWidget* DesktopProductPanel::buildFlatList(const QList<ProductModel>& products,
       auto* item = new PricingListItem(
           row, quantityInCart(row.pricingId), [this, row] { addPricingToCart(row); },
           [this, row] { removePricingFromCart(row); }, card);
-      item->plusButton()->setProperty(kFocusKey, QStringLiteral("plus:%1").arg(row.pricingId));
-      item->minusButton()->setProperty(kFocusKey, QStringLiteral("minus:%1").arg(row.pricingId));
+      item->plusButton()->setProperty(order_ui::kFocusKey, QStringLiteral("plus:%1").arg(row.pricingId));
+      item->minusButton()->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(row.pricingId));
       inner->addWidget(item);
     }
     column->addWidget(card);
@@ -608,7 +606,7 @@ QWidget* DesktopProductPanel::buildEmpty(const QString& text) {
     options.height = 40;
     options.onPressed = [this] { clearSearch(); };
     auto* clear = new PrimaryButton(QStringLiteral("Clear search"), options, page);
-    clear->setProperty(kFocusKey, QStringLiteral("clear-search"));
+    clear->setProperty(order_ui::kFocusKey, QStringLiteral("clear-search"));
     column->addWidget(clear, 0, Qt::AlignHCenter);
   } else {
     auto* message = order_ui::text(QStringLiteral("No products found"), 15, QFont::Medium, AppTheme::mutedText, page);

@@ -38,6 +38,9 @@ enum class OrderIcon {
 
 namespace order_ui {
 
+// The widget property that names a control for focus restoring across the panels' rebuilds.
+inline constexpr char kFocusKey[] = "veltoFocusKey";
+
 // Paints `icon` into `rect` in `color` (lines on a 24-unit grid).
 void paintIcon(QPainter& painter, OrderIcon icon, const QRectF& rect, const QColor& color);
 // A label showing `icon`.
