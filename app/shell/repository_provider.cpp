@@ -54,7 +54,9 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.addValue<SyncService>(record.syncService);
   providers.addValue<AppDatabase>(record.database);
   providers.addValue<PosModeService>(record.posModeService);
-  // The cart carried across a change of staff member in POS mode.
+  // The cart store: one instance for the whole process, over the process-wide storage; the POS
+  // session sees it as the cart carried across a change of staff member.
+  providers.add<CartRepository>([&storage](Providers&) { return std::make_unique<CartRepository>(storage); });
   providers.add<PosCartStore>(
       [](Providers& p) { return std::make_unique<StoredPosCartStore>(p.read<CartRepository>()); });
 
@@ -65,8 +67,6 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CollectionRepo>([catalogue](Providers&) { return std::make_unique<CollectionRepo>(catalogue); });
   providers.add<PropertyRepo>([catalogue](Providers&) { return std::make_unique<PropertyRepo>(catalogue); });
 
-  // The cart store: one instance for the whole process, over the process-wide storage.
-  providers.add<CartRepository>([&storage](Providers&) { return std::make_unique<CartRepository>(storage); });
   // Printing: the terminal's saved printers and the recording of bill prints.
   providers.add<PrinterStorageService>(
       [&storage](Providers&) { return std::make_unique<PrinterStorageService>(storage); });

@@ -68,25 +68,25 @@ class CheckoutE2eTest : public QObject {
     QTest::addColumn<double>("total");
 
     // 2 × 120.50 + 1 × 79.49 = 320.49; VAT 13 % of it is 41.6637 → 41.66.
-    QTest::newRow("abbreviated VAT") << QJsonObject{} << Lines{{100, 2}, {101, 1}} << ""
+    QTest::newRow("abbreviated VAT") << QJsonObject{} << Lines{{9100, 2}, {9101, 1}} << ""
                                      << "" << int(InvoiceType::abbreviatedVat) << "vat"
                                      << "abbreviated" << 320.49 << 41.66 << 362.15;
     QTest::newRow("VAT tax invoice for a buyer with a PAN")
-        << QJsonObject{} << Lines{{100, 2}, {101, 1}} << "Hari Traders"
+        << QJsonObject{} << Lines{{9100, 2}, {9101, 1}} << "Hari Traders"
         << "301234567" << int(InvoiceType::standardVat) << "vat"
         << "standard" << 320.49 << 41.66 << 362.15;
     // 90 × 120.50 = 10845 > 10,000: a standard invoice with the buyer's name.
-    QTest::newRow("standard over the taxable threshold") << QJsonObject{} << Lines{{100, 90}} << "Sita Sharma"
+    QTest::newRow("standard over the taxable threshold") << QJsonObject{} << Lines{{9100, 90}} << "Sita Sharma"
                                                          << "" << int(InvoiceType::standardVat) << "vat"
                                                          << "standard" << 10845.0 << 1409.85 << 12254.85;
-    QTest::newRow("PAN invoice") << QJsonObject{{"billType", "pan"}} << Lines{{110, 3}} << ""
+    QTest::newRow("PAN invoice") << QJsonObject{{"billType", "pan"}} << Lines{{9110, 3}} << ""
                                  << "" << int(InvoiceType::abbreviatedPan) << "pan"
                                  << "abbreviated" << 135.0 << 0.0 << 135.0;
-    QTest::newRow("retail VAT with CBMS") << QJsonObject{{"cbmsEnabled", true}} << Lines{{110, 2}} << ""
+    QTest::newRow("retail VAT with CBMS") << QJsonObject{{"cbmsEnabled", true}} << Lines{{9110, 2}} << ""
                                           << "" << int(InvoiceType::retailVat) << "vat"
                                           << "retail" << 90.0 << 11.7 << 101.7;
     // VAT included in the price: 90 carries 10.35 of VAT on 79.65.
-    QTest::newRow("VAT inclusive prices") << QJsonObject{{"isVatInclusive", true}} << Lines{{110, 2}} << ""
+    QTest::newRow("VAT inclusive prices") << QJsonObject{{"isVatInclusive", true}} << Lines{{9110, 2}} << ""
                                           << "" << int(InvoiceType::abbreviatedVat) << "vat"
                                           << "abbreviated" << 90.0 << 10.35 << 90.0;
   }
@@ -109,7 +109,7 @@ class CheckoutE2eTest : public QObject {
       stack.patchProfile(profile);
     }
     // An earlier bill of the branch, so the number counts on.
-    const OrderDetailModel first = stack.settledOrder({{110, 1}});
+    const OrderDetailModel first = stack.settledOrder({{9110, 1}});
     Checkout earlier(stack, first);
     QVERIFY(earlier.finalize());
     QVERIFY(earlier.success());
@@ -160,7 +160,7 @@ class CheckoutE2eTest : public QObject {
     CheckoutStack stack;
     QString why;
     QVERIFY2(stack.start(&why), qPrintable(why));
-    const OrderDetailModel order = stack.settledOrder({{100, 1}});
+    const OrderDetailModel order = stack.settledOrder({{9100, 1}});
     Checkout checkout(stack, order);
     stack.backend.addFault(
         QJsonObject{{"endpoint", "billing"}, {"operation", "CreateBill"}, {"kind", "commitThenDrop"}});
@@ -200,7 +200,7 @@ class CheckoutE2eTest : public QObject {
     CheckoutStack stack;
     QString why;
     QVERIFY2(stack.start(&why), qPrintable(why));
-    const OrderDetailModel order = stack.settledOrder({{100, 1}});
+    const OrderDetailModel order = stack.settledOrder({{9100, 1}});
     QCOMPARE(await(stack.billing->getBillByOrderUuid(order.uuid, 1)), std::nullopt);
     Checkout checkout(stack, order);
     QVERIFY(checkout.finalize());

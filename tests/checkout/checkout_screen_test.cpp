@@ -207,7 +207,7 @@ class CheckoutScreenTest : public QObject {
     CheckoutScreenScene scene;
     QString why;
     QVERIFY2(scene.start(&why), qPrintable(why));
-    const OrderDetailModel order = scene.stack.settledOrder({{100, 2}, {101, 1}}, 20);
+    const OrderDetailModel order = scene.stack.settledOrder({{9100, 2}, {9101, 1}}, 20);
     auto result = scene.open(order);
     CheckoutSettlementScreen* screen = scene.settlement();
     QVERIFY(screen);
@@ -255,7 +255,7 @@ class CheckoutScreenTest : public QObject {
     CheckoutScreenScene scene;
     QString why;
     QVERIFY2(scene.start(&why), qPrintable(why));
-    const OrderDetailModel order = scene.stack.settledOrder({{100, 90}});
+    const OrderDetailModel order = scene.stack.settledOrder({{9100, 90}});
     auto result = scene.open(order);
     CheckoutSettlementScreen* screen = scene.settlement();
     QVERIFY(screen);
@@ -324,7 +324,7 @@ class CheckoutScreenTest : public QObject {
     QString why;
     QVERIFY2(scene.start(&why), qPrintable(why));
     scene.stack.patchProfile(QJsonObject{{"billType", "pan"}});
-    const OrderDetailModel order = scene.stack.settledOrder({{110, 3}});
+    const OrderDetailModel order = scene.stack.settledOrder({{9110, 3}});
     scene.open(order);
     CheckoutSettlementScreen* screen = scene.settlement();
     QVERIFY(screen);

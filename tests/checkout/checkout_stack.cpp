@@ -27,19 +27,21 @@ bool CheckoutStack::start(QString* why, bool withDevice) {
     return false;
   }
   backend.applyToEnvironment();
-  // Momo (Chicken: Full 120.50, Half 79.49) and Tea (Default 45.00) on branch 1.
+  // Momo (Chicken: Full 120.50, Half 79.49) and Tea (Default 45.00) on branch 1, in the catalogue's
+  // collections beside the demo seed's ids (price lines 9100, 9101 and 9110).
   const QJsonObject catalogue[] = {
       {{"collection", "products"},
+       {"records", QJsonArray{QJsonObject{{"id", 9001}, {"name", "Momo"}, {"branchId", 1}},
+                              QJsonObject{{"id", 9002}, {"name", "Tea"}, {"branchId", 1}}}}},
+      {{"collection", "variants"},
+       {"records", QJsonArray{QJsonObject{{"id", 9010}, {"productId", 9001}, {"name", "Chicken"}},
+                              QJsonObject{{"id", 9011}, {"productId", 9002}, {"name", "Default"}}}}},
+      {{"collection", "pricings"},
        {"records",
-        QJsonArray{QJsonObject{{"id", 9001}, {"name", "Momo"}}, QJsonObject{{"id", 9002}, {"name", "Tea"}}}}},
-      {{"collection", "productVariants"},
-       {"records", QJsonArray{QJsonObject{{"id", 10}, {"productId", 9001}, {"name", "Chicken"}},
-                              QJsonObject{{"id", 11}, {"productId", 9002}, {"name", "Default"}}}}},
-      {{"collection", "variantPricings"},
-       {"records",
-        QJsonArray{QJsonObject{{"id", 100}, {"variantId", 10}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}},
-                   QJsonObject{{"id", 101}, {"variantId", 10}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
-                   QJsonObject{{"id", 110}, {"variantId", 11}, {"name", "Cup"}, {"price", 45}, {"currency", "NPR"}}}}},
+        QJsonArray{
+            QJsonObject{{"id", 9100}, {"variantId", 9010}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}},
+            QJsonObject{{"id", 9101}, {"variantId", 9010}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
+            QJsonObject{{"id", 9110}, {"variantId", 9011}, {"name", "Cup"}, {"price", 45}, {"currency", "NPR"}}}}},
   };
   for (const QJsonObject& entry : catalogue) {
     const QJsonObject answer = backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
@@ -90,7 +92,7 @@ bool CheckoutStack::start(QString* why, bool withDevice) {
 OrderDetailModel CheckoutStack::settledOrder(const QList<QPair<qint64, qint64>>& pricingQuantities,
                                              std::optional<double> discount) {
   ++orders;
-  static const QHash<qint64, double> kPrices{{100, 120.5}, {101, 79.49}, {110, 45}};
+  static const QHash<qint64, double> kPrices{{9100, 120.5}, {9101, 79.49}, {9110, 45}};
   QJsonArray items;
   double total = 0;
   for (const auto& [pricing, quantity] : pricingQuantities) {

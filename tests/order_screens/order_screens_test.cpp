@@ -170,7 +170,7 @@ class World {
   // A confirmed dine-in order of Velto Restaurant with two lines of the demo catalogue.
   qint64 takeOrder(const QString& customer, qint64 quantity = 2) {
     const QJsonArray pricings =
-        backend.control("GET", QStringLiteral("/records/variantPricings")).value(QStringLiteral("records")).toArray();
+        backend.control("GET", QStringLiteral("/records/pricings")).value(QStringLiteral("records")).toArray();
     const QVariantList items{
         QVariantMap{{"productVariantPriceId", pricings.at(0).toObject()["id"].toInteger()}, {"quantity", quantity}},
         QVariantMap{{"productVariantPriceId", pricings.at(1).toObject()["id"].toInteger()}, {"quantity", 1}}};

@@ -189,6 +189,9 @@ QCoro::Task<> PosSessionBloc::refuseStaff(QString reason) {
   } catch (const std::exception&) {
     // The page can be shown without the cart mark and the owner's account.
   }
+  if (!self) {
+    co_return;
+  }
   emit(PosSessionStaffLoginFailed{reason});
   emit(StaffLoginRequired{pending, admin});
 }
@@ -333,6 +336,9 @@ QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
     }
   } catch (const std::exception&) {
     // The page can be shown without the cart mark and the owner's account.
+  }
+  if (!self) {
+    co_return;
   }
   emit(StaffLoginRequired{pending, admin});
 }

@@ -428,6 +428,7 @@ void OrderDashboardScreen::buildDashboard() {
   });
 
   m_addButton = new QPushButton(QStringLiteral("+"), page);
+  m_addButton->setObjectName(QStringLiteral("orders_add_order"));
   m_addButton->setFixedSize(56, 56);
   m_addButton->setAccessibleName(QStringLiteral("Add order"));
   m_addButton->setToolTip(QStringLiteral("Add order"));
