@@ -1,9 +1,7 @@
 #include "shell/app_screens.h"
 
 #include "blocs/devices_bloc/devices_bloc.h"
-#include "blocs/order_payment_bloc/order_payment_bloc.h"
 #include "core/bloc/providers.h"
-#include "core/utils/detach.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/branch/branch_creation_screen.h"
@@ -15,13 +13,8 @@
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
-#include "screens/order_details/desktop_order_details_screen.h"
-#include "screens/order_details/order_details_hooks.h"
-#include "screens/order_details/order_details_screen.h"
-#include "screens/order_history/order_history_screen.h"
 #include "screens/pos/pos_staff_login_screen.h"
 #include "screens/printing/customer_bill_preview_screen.h"
-#include "screens/printing/print_ticket_sheets.h"
 #include "screens/printing/saved_printers.h"
 #include "screens/profile/profile_screen.h"
 #include "screens/welcome/welcome_screen.h"
@@ -112,26 +105,6 @@ void registerAccountScreens(AppRouter& router) {
   });
 }
 
-// The order-details screens print through the ticket selection sheet, with the payments of the
-// order on screen.
-void registerOrderDetailsHooks() {
-  OrderDetailsHooks::printSheet() = [](QWidget* widget, AppContext& app, std::optional<QString> note,
-                                       const OrderDetailModel& order, double total, std::optional<BillModel> bill) {
-    QList<OrderPaymentRecordModel> payments;
-    if (app.providers.contains<OrderPaymentBloc>()) {
-      if (const auto* loaded = std::get_if<OrderPaymentLoaded>(&app.providers.read<OrderPaymentBloc>().state())) {
-        for (const OrderPaymentRecordModel& payment : loaded->payments) {
-          if (payment.orderId == order.id) {
-            payments.append(payment);
-          }
-        }
-      }
-    }
-    detach(PrintTicketSelectionSheet::show(widget, app, std::move(note), order, total, std::move(bill), payments),
-           QStringLiteral("OrderDetails.printSheet"));
-  };
-}
-
 void registerOrderTakingScreens(AppRouter& router) {
   router.setScreen(QStringLiteral("/add-order"), [](AppContext& context, const RouteState& state) {
     return std::make_unique<DesktopAddOrderScreen>(context, state.argument<OrderTypeModel>());
@@ -148,35 +121,14 @@ void registerCheckoutScreens(AppRouter& router) {
 
 }  // namespace
 
-// The order dashboard's pages: the history, and the details of one order (the editor for an open
-// order, the details screen for a finished one).
-void registerOrderScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/order-history"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<OrderHistoryScreen>(context);
-  });
-  router.setScreen(
-      QStringLiteral("/order-details"), [](AppContext& context, const RouteState& state) -> std::unique_ptr<QWidget> {
-        const std::optional<OrderModel> order = state.optionalArgument<OrderModel>();
-        if (order && (order->status == OrderStatus::completed || order->status == OrderStatus::cancelled)) {
-          return std::make_unique<OrderDetailsScreen>(context, *order);
-        }
-        return std::make_unique<DesktopOrderDetailsScreen>(context, order);
-      });
-  router.setScreen(QStringLiteral("/preview-order-details"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<OrderDetailsScreen>(context, state.argument<OrderModel>());
-  });
-}
-
 void registerAppScreens(AppRouter& router) {
   registerShell(router);
   registerEntranceScreens(router);
   registerLoginRoute(router);
   registerBranchScreens(router);
   registerPrintingScreens(router);
-  registerOrderScreens(router);
   registerAccountScreens(router);
   registerOrderTakingScreens(router);
-  registerOrderDetailsHooks();
   registerCheckoutScreens(router);
 }
 

@@ -44,7 +44,6 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -643,16 +642,22 @@ class AddOrderTest : public QObject {
     World world;
     QVERIFY(world.start());
     QVERIFY(world.choose(1));
-    // The dashboard's "Add order" button opens the screen with the branch's first order type.
-    QPushButton* add = nullptr;
+    // The dashboard's "Add Order" opens the screen with the branch's first order type.
+    PrimaryButton* add = nullptr;
     QVERIFY2(waitUntil(
                  [&] {
-                   const QList<QPushButton*> shown = world.allShown<QPushButton>(QStringLiteral("orders_add_order"));
+                   const QList<PrimaryButton*> shown =
+                       world.allShown<PrimaryButton>(QStringLiteral("orders_add_order"));
                    add = shown.isEmpty() ? nullptr : shown.first();
-                   return add && add->isEnabled();
+                   return add && add->isInteractive();
                  },
                  std::chrono::seconds(15)),
-             qPrintable(world.app->router().location()));
+             qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(world.allShown<PrimaryButton>(QStringLiteral("orders_add_order")).size())
+                            .arg(world.app->providers().read<ProductSetupBloc>().state().index())
+                            .arg(world.app->router().location())
+                            .arg(world.host->findChildren<QWidget*>(QStringLiteral("OrderDashboardScreen")).size())
+                            .arg(world.host->findChildren<PrimaryButton*>(QStringLiteral("orders_add_order")).size())));
     pressEnter(add);
     DesktopAddOrderScreen* screen = nullptr;
     QVERIFY(waitUntil([&] { return (screen = world.shown<DesktopAddOrderScreen>()) != nullptr; }));
