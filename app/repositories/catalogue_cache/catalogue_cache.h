@@ -20,6 +20,7 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -96,8 +97,15 @@ class CatalogueCache {
 
   void preCache(const QList<ImageRefresh>& images);
 
+ protected:
+  // Expires with the repository: a coroutine of it checks it after each suspension.
+  std::weak_ptr<const bool> lifetime() const { return m_lifetime; }
+
  private:
   CatalogueServices m_services;
+  // Held by the repository alone: work that resumes after the repository is gone sees it expired
+  // and touches nothing of it.
+  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
 template <typename T>
@@ -124,8 +132,9 @@ QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchList(QString document,
 
 template <typename T, typename Reader>
 QCoro::Task<QList<T>> CatalogueCache::readCached(Reader reader, Scope scope) {
+  const std::weak_ptr<const bool> alive = m_lifetime;
   const std::optional<qint64> userId = co_await storage().getUserId();
-  if (!userId || (scope && !holdsScope(scope->first, *userId, scope->second))) {
+  if (alive.expired() || !userId || (scope && !holdsScope(scope->first, *userId, scope->second))) {
     co_return QList<T>();
   }
   const qint64 user = *userId;
@@ -136,8 +145,16 @@ QCoro::Task<QList<T>> CatalogueCache::readCached(Reader reader, Scope scope) {
 template <typename T, typename OnList, typename Reader>
 QCoro::Task<QList<T>> CatalogueCache::cachedRead(QString document, QJsonObject variables, QString root, OnList onList,
                                                  Reader reader, Scope scope) {
-  if (co_await isOnline()) {
+  const std::weak_ptr<const bool> alive = m_lifetime;
+  const bool online = co_await isOnline();
+  if (alive.expired()) {
+    co_return QList<T>();
+  }
+  if (online) {
     std::optional<QList<T>> list = co_await fetchList<T>(std::move(document), std::move(variables), std::move(root));
+    if (alive.expired()) {
+      co_return list.value_or(QList<T>());
+    }
     if (list) {
       onList(*list);
       co_return std::move(*list);
@@ -152,10 +169,14 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
     co_return;
   }
   sync().startSync(key);
+  const std::weak_ptr<const bool> alive = m_lifetime;
   QString failure;
   std::optional<QList<ImageRefresh>> written;
   try {
     const std::optional<qint64> userId = co_await storage().getUserId();
+    if (alive.expired()) {
+      co_return;
+    }
     if (!userId) {
       sync().failSync(key, kNoUserId);
       co_return;
@@ -170,6 +191,9 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
   } catch (...) {
     failure = QStringLiteral("Unknown error");
   }
+  if (alive.expired()) {
+    co_return;
+  }
   if (!written) {
     sync().failSync(key, failure);
     co_return;
@@ -180,8 +204,9 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
 
 template <typename Writer>
 QCoro::Task<> CatalogueCache::replaceForUser(QString table, QString scope, Writer writer) {
+  const std::weak_ptr<const bool> alive = m_lifetime;
   const std::optional<qint64> userId = co_await storage().getUserId();
-  if (!userId) {
+  if (!userId || alive.expired()) {
     co_return;
   }
   const qint64 user = *userId;
@@ -192,6 +217,9 @@ QCoro::Task<> CatalogueCache::replaceForUser(QString table, QString scope, Write
     writer(db, user);
   };
   co_await database().transaction(std::move(work));
+  if (alive.expired()) {
+    co_return;
+  }
   rememberScope(table, user, scope);
 }
 

@@ -430,8 +430,16 @@ QCoro::Task<QList<OrderTypeModel>> ProductRepo::getPublicOrderTypes(std::optiona
     }
     return types;
   };
-  if (co_await isOnline()) {
+  const std::weak_ptr<const bool> alive = lifetime();
+  const bool online = co_await isOnline();
+  if (alive.expired()) {
+    co_return QList<OrderTypeModel>();
+  }
+  if (online) {
     std::optional<QList<OrderTypeModel>> list = co_await fetchOrderTypes(branchTypeId);
+    if (alive.expired()) {
+      co_return list.value_or(QList<OrderTypeModel>());
+    }
     if (list) {
       detach(syncOrderTypes(branchTypeId, *list), QStringLiteral("order type mirror"));
       co_return std::move(*list);
