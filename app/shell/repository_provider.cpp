@@ -10,7 +10,6 @@
 #include "core/services/storage_service.h"
 #include "core/services/sync_service.h"
 #include "repositories/auth_repo/auth_repo.h"
-#include "repositories/bill_print_repo/bill_print_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/billing_repo/billing_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
@@ -67,10 +66,9 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CollectionRepo>([catalogue](Providers&) { return std::make_unique<CollectionRepo>(catalogue); });
   providers.add<PropertyRepo>([catalogue](Providers&) { return std::make_unique<PropertyRepo>(catalogue); });
 
-  // Printing: the terminal's saved printers and the recording of bill prints.
+  // Printing: the terminal's saved printers.
   providers.add<PrinterStorageService>(
       [&storage](Providers&) { return std::make_unique<PrinterStorageService>(storage); });
-  providers.add<BillPrintRepo>([&graphql](Providers&) { return std::make_unique<BillPrintRepo>(graphql); });
   // Bills on the billing endpoint.
   providers.add<BillingRepo>([&graphql](Providers&) { return std::make_unique<BillingRepo>(graphql); });
   providers.add<BranchBillingProfileRepo>(

@@ -118,7 +118,7 @@ bool PrintingFixture::setUp(QString* why) {
   graphql = std::make_unique<GraphQLService>(*storage);
   const QJsonObject session = backend.login();
   await(graphql->setToken(session["accessToken"].toString(), session["refreshToken"].toString()));
-  repo = std::make_unique<BillPrintRepo>(*graphql);
+  repo = std::make_unique<BillingRepo>(*graphql);
   printers = std::make_unique<PrinterStorageService>(*storage);
   providers = std::make_unique<Providers>();
   providers->addValue<PrinterStorageService>(*printers);

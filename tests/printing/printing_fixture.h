@@ -7,7 +7,7 @@
 #include "core/services/storage_service.h"
 #include "engine/messenger.h"
 #include "models/printer_model/printer_model.h"
-#include "repositories/bill_print_repo/bill_print_repo.h"
+#include "repositories/billing_repo/billing_repo.h"
 #include "screens/printing/printing_widgets.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
@@ -83,7 +83,7 @@ class PrintingFixture {
   QTemporaryDir directory;
   std::unique_ptr<StorageService> storage;
   std::unique_ptr<GraphQLService> graphql;
-  std::unique_ptr<BillPrintRepo> repo;
+  std::unique_ptr<BillingRepo> repo;
   std::unique_ptr<PrinterStorageService> printers;
   std::unique_ptr<Providers> providers;
   std::unique_ptr<QWidget> window;

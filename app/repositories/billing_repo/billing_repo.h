@@ -3,6 +3,7 @@
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
+#include "repositories/bill_print_repo/bill_print_repo.h"
 
 #include <qcoro/qcorotask.h>
 #include <QList>
@@ -17,7 +18,7 @@ class GraphQLService;
 // The bills kept by the billing endpoint: lists, one bill by id or by the order it settles,
 // creation, cancellation and the recording of prints. Every operation is one request on the billing
 // endpoint; nothing is cached, retried, logged or caught here.
-class BillingRepo {
+class BillingRepo : public BillPrintRecorder {
  public:
   static inline const QString kCreateFailed = QStringLiteral("Failed to create bill");
   static inline const QString kCancelFailed = QStringLiteral("Failed to cancel bill");
@@ -47,8 +48,8 @@ class BillingRepo {
   // The four mutations fail with their fixed sentence when the server answers without the bill.
   virtual QCoro::Task<BillModel> createBill(CreateBillInput input);
   virtual QCoro::Task<BillModel> cancelBill(qint64 billId, QString reason);
-  virtual QCoro::Task<BillModel> recordBillPrint(qint64 billId);
-  virtual QCoro::Task<BillModel> reprintBill(qint64 billId);
+  QCoro::Task<BillModel> recordBillPrint(qint64 billId) override;
+  QCoro::Task<BillModel> reprintBill(qint64 billId) override;
 
  private:
   QCoro::Task<std::optional<BillModel>> queryBill(QString document, QJsonObject variables, QString field);

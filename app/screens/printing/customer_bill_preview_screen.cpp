@@ -14,7 +14,7 @@
 #include "core/utils/number_to_words.h"
 #include "models/bill_model/bill_dates.h"
 #include "models/order_model/order_model.h"
-#include "repositories/bill_print_repo/bill_print_repo.h"
+#include "repositories/billing_repo/billing_repo.h"
 #include "screens/printing/saved_printers.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
@@ -162,7 +162,7 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
     showViewOrderDetails = optionalEntry<bool>(map, QStringLiteral("showViewOrderDetails")).value_or(false);
   }
   Providers& providers = context.providers;
-  Dependencies deps{&providers.read<BillPrintRepo>(), PrintingContext::from(context), false, {}, {}, {}};
+  Dependencies deps{&providers.read<BillingRepo>(), PrintingContext::from(context), false, {}, {}, {}};
   if (providers.contains<PosSessionBloc>()) {
     deps.printAllowed = std::holds_alternative<PosSessionActive>(providers.read<PosSessionBloc>().state());
   }
