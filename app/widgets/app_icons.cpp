@@ -1,5 +1,6 @@
 #include "widgets/app_icons.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -223,12 +224,25 @@ void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const 
 }
 
 QPixmap AppIcons::pixmap(AppIcon icon, int size, const QColor& color, qreal devicePixelRatio) {
+  return painted(size, devicePixelRatio,
+                 [&](QPainter& painter, const QRectF& rect) { paintDirect(painter, icon, rect, color, Qt::white); });
+}
+
+QPixmap AppIcons::painted(int size, qreal devicePixelRatio,
+                          const std::function<void(QPainter&, const QRectF&)>& paint) {
   QPixmap pixmap(QSize(size, size) * devicePixelRatio);
   pixmap.setDevicePixelRatio(devicePixelRatio);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  paintDirect(painter, icon, QRectF(0, 0, size, size), color, Qt::white);
+  paint(painter, QRectF(0, 0, size, size));
   return pixmap;
+}
+
+QLabel* AppIcons::label(const QPixmap& pixmap, int size, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(pixmap);
+  label->setFixedSize(size, size);
+  return label;
 }
 
 QIcon AppIcons::icon(AppIcon icon, const QColor& color, int size) {

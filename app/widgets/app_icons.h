@@ -4,7 +4,11 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
+class QLabel;
 class QPainter;
+class QWidget;
 
 namespace velto {
 
@@ -39,6 +43,11 @@ class AppIcons {
                     const QColor& glyph = Qt::white);
   static QPixmap pixmap(AppIcon icon, int size, const QColor& color, qreal devicePixelRatio = 1.0);
   static QIcon icon(AppIcon icon, const QColor& color, int size = 24);
+  // A transparent size × size pixmap (logical pixels) at the pixel ratio, drawn by `paint` into
+  // (0, 0, size, size): the screens' own icon sets paint through it.
+  static QPixmap painted(int size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint);
+  // A label of fixed size × size showing `pixmap`.
+  static QLabel* label(const QPixmap& pixmap, int size, QWidget* parent);
 };
 
 }  // namespace velto

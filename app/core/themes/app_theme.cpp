@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QWidget>
 
 static void initBundledResources() { Q_INIT_RESOURCE(resources); }
@@ -152,6 +153,14 @@ void AppTheme::apply(QApplication& app) {
   app.setFont(font(bodyPixelSize));
   app.setPalette(lightPalette());
   app.setStyleSheet(styleSheet());
+}
+
+QLabel* AppTheme::label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+                        QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font(pixelSize, weight));
+  setTextColor(label, color);
+  return label;
 }
 
 }  // namespace velto

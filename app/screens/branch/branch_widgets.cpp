@@ -2,6 +2,7 @@
 
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 
 #include <QHBoxLayout>
@@ -139,27 +140,16 @@ void paintFocusRing(QPainter& p, const QRectF& rect, qreal radius) {
 namespace branch_ui {
 
 QPixmap iconPixmap(BranchIcon icon, int size, const QColor& color) {
-  const qreal ratio = 2.0;
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  paintIcon(painter, icon, QRectF(0, 0, size, size), color);
-  return pixmap;
+  return AppIcons::painted(size, 2.0,
+                           [&](QPainter& painter, const QRectF& rect) { paintIcon(painter, icon, rect, color); });
 }
 
 QLabel* iconLabel(BranchIcon icon, int size, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setPixmap(iconPixmap(icon, size, color));
-  label->setFixedSize(size, size);
-  return label;
+  return AppIcons::label(iconPixmap(icon, size, color), size, parent);
 }
 
 QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(value, parent);
-  label->setFont(AppTheme::font(pixelSize, weight));
-  AppTheme::setTextColor(label, color);
-  return label;
+  return AppTheme::label(value, pixelSize, weight, color, parent);
 }
 
 void showSnackbar(AppContext& context, const QString& message, bool success) {

@@ -3,6 +3,7 @@
 #include "core/themes/app_theme.h"
 #include "core/utils/money.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -113,27 +114,16 @@ void paintIcon(QPainter& p, CheckoutIcon icon, const QRectF& r, const QColor& co
 namespace checkout_ui {
 
 QPixmap iconPixmap(CheckoutIcon icon, int size, const QColor& color) {
-  const qreal ratio = 2.0;
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  paintIcon(p, icon, QRectF(0, 0, size, size), color);
-  return pixmap;
+  return AppIcons::painted(size, 2.0,
+                           [&](QPainter& painter, const QRectF& rect) { paintIcon(painter, icon, rect, color); });
 }
 
 QLabel* iconLabel(CheckoutIcon icon, int size, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setPixmap(iconPixmap(icon, size, color));
-  label->setFixedSize(size, size);
-  return label;
+  return AppIcons::label(iconPixmap(icon, size, color), size, parent);
 }
 
 QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(value, parent);
-  label->setFont(AppTheme::font(pixelSize, weight));
-  AppTheme::setTextColor(label, color);
-  return label;
+  return AppTheme::label(value, pixelSize, weight, color, parent);
 }
 
 QString npr(double amount) { return QStringLiteral("NPR ") + money::formatAmount(std::abs(amount)); }

@@ -46,28 +46,6 @@ QLabel* heading(const QString& text, QWidget* parent, double scale = 1.25) {
   return label;
 }
 
-// The dashed separator of the on-screen receipts.
-class DashedLine : public QWidget {
- public:
-  explicit DashedLine(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(9);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const int count = width() / 6;
-    if (count <= 0) {
-      return;
-    }
-    const double step = static_cast<double>(width()) / count;
-    for (int i = 0; i < count; ++i) {
-      painter.fillRect(QRectF(i * step + (step - 3) / 2, height() / 2, 3, 1), QColor(0xBD, 0xBD, 0xBD));
-    }
-  }
-};
-
 void closeSheetOf(QWidget* widget) {
   if (ModalSheet* sheet = ModalSheet::of(widget)) {
     sheet->pop();
@@ -406,25 +384,10 @@ void PrintPreviewSheet::rebuild() {
     }
     m_receiptLayout->addWidget(label);
   };
-  const auto dashed = [&] { m_receiptLayout->addWidget(new DashedLine(m_receipt)); };
+  const auto dashed = [&] { m_receiptLayout->addWidget(new printing::DashedLine(m_receipt)); };
   const auto row = [&](const QStringList& cells, const QList<int>& stretches, const QList<Qt::Alignment>& aligns,
                        bool bold) {
-    auto* line = new QWidget(m_receipt);
-    line->setObjectName(QStringLiteral("receipt_row"));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 1, 0, 1);
-    layout->setSpacing(4);
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-      auto* cell = new QLabel(cells.at(i), line);
-      QFont font = mono;
-      font.setBold(bold);
-      cell->setFont(font);
-      cell->setAlignment(aligns.at(i) | Qt::AlignTop);
-      cell->setWordWrap(true);
-      cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      layout->addWidget(cell, stretches.at(i));
-    }
-    m_receiptLayout->addWidget(line);
+    printing::addReceiptRow(m_receiptLayout, m_receipt, mono, cells, stretches, aligns, bold);
   };
 
   if (m_branch) {

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -220,5 +221,46 @@ void PrinterCard::keyPressEvent(QKeyEvent* event) {
   }
   QFrame::keyPressEvent(event);
 }
+
+namespace printing {
+
+DashedLine::DashedLine(QWidget* parent) : QWidget(parent) {
+  setFixedHeight(9);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DashedLine::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const int count = width() / 6;
+  if (count <= 0) {
+    return;
+  }
+  const double step = static_cast<double>(width()) / count;
+  for (int i = 0; i < count; ++i) {
+    painter.fillRect(QRectF(i * step + (step - 3) / 2, height() / 2, 3, 1), QColor(0xBD, 0xBD, 0xBD));
+  }
+}
+
+void addReceiptRow(QVBoxLayout* layout, QWidget* parent, const QFont& font, const QStringList& cells,
+                   const QList<int>& stretches, const QList<Qt::Alignment>& aligns, bool bold) {
+  auto* line = new QWidget(parent);
+  line->setObjectName(QStringLiteral("receipt_row"));
+  auto* rowLayout = new QHBoxLayout(line);
+  rowLayout->setContentsMargins(0, 1, 0, 1);
+  rowLayout->setSpacing(4);
+  for (qsizetype i = 0; i < cells.size(); ++i) {
+    auto* cell = new QLabel(cells.at(i), line);
+    QFont cellFont = font;
+    cellFont.setBold(bold);
+    cell->setFont(cellFont);
+    cell->setAlignment(aligns.at(i) | Qt::AlignTop);
+    cell->setWordWrap(true);
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    rowLayout->addWidget(cell, stretches.at(i));
+  }
+  layout->addWidget(line);
+}
+
+}  // namespace printing
 
 }  // namespace velto

@@ -6,14 +6,18 @@
 
 #include <qcoro/qcorotask.h>
 #include <QColor>
+#include <QFont>
 #include <QFrame>
+#include <QList>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace velto {
 
@@ -48,6 +52,21 @@ QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* 
 QWidget* pageTitleBar(const QString& title, QPushButton** back, QWidget* parent);
 // Opens `content` as a page over the navigator that holds `context` (most of the window).
 ModalSheet* openPage(QWidget* context, QWidget* content);
+
+// The dashed separator of the on-screen receipts: light grey dashes, 3 pixels wide and 1 high,
+// spread evenly across the width.
+class DashedLine : public QWidget {
+ public:
+  explicit DashedLine(QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// Appends one row of an on-screen receipt to `layout`: the cells side by side in `font` (bold or
+// not), each with its stretch and alignment, wrapping inside its share of the width.
+void addReceiptRow(QVBoxLayout* layout, QWidget* parent, const QFont& font, const QStringList& cells,
+                   const QList<int>& stretches, const QList<Qt::Alignment>& aligns, bool bold);
 
 }  // namespace printing
 
