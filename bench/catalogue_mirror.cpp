@@ -3,7 +3,8 @@
 // pre-caching it starts), and in the same run inserts the same rows with plain prepared SQLite
 // statements in one transaction on a second file of the same schema. Prints both times, their
 // ratio and the peak memory of the process.
-// Usage: bench_catalogue_mirror [products]   (default 10000)
+// Usage: bench_catalogue_mirror [products [folder]]   (default 10000; with a folder the store files are
+// kept there for inspection with sqlite3)
 #include "core/database/app_database.h"
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
@@ -23,6 +24,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -162,7 +164,16 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "built without the test helpers\n");
   return 1;
 #else
-  QTemporaryDir folder;
+  QTemporaryDir temporary;
+  QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
+  if (argc > 2) {
+    // Kept for inspection (sqlite3 <folder>/mirror.sqlite); earlier files are replaced.
+    folder.mkpath(QStringLiteral("."));
+    for (const QString& name : folder.entryList(
+             {QStringLiteral("mirror.sqlite*"), QStringLiteral("plain.sqlite*"), QStringLiteral("preferences.ini")})) {
+      folder.remove(name);
+    }
+  }
   engine::Messenger messenger;
   test::FakeChannel connectivityChannel(&messenger, QString::fromLatin1(ConnectivityService::kChannel));
   connectivityChannel.on(QStringLiteral("check"),
