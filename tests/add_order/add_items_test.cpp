@@ -290,9 +290,11 @@ class AddItemsTest : public QObject {
 
     // The category "Momo" through its sheet.
     CategoryBloc& categories = world.app->providers().read<CategoryBloc>();
-    QVERIFY2(waitUntil([&] { return std::holds_alternative<CategoryLoaded>(categories.state()); },
-                       std::chrono::seconds(15)),
-             qPrintable(toString(categories.state())));
+    QVERIFY2(
+        waitUntil([&] { return std::holds_alternative<CategoryLoaded>(categories.state()); }, std::chrono::seconds(15)),
+        qPrintable(toString(categories.state()) +
+                   QStringLiteral(", category queries answered: %1")
+                       .arg(backend.journal(QStringLiteral("SearchCategories")).size())));
     QVERIFY(chooseInSheet(world, screen->categoriesButton(), {QStringLiteral("Momo")}));
     QCOMPARE(screen->categoriesLabel(), QStringLiteral("Momo"));
     QVERIFY(waitUntil([&] { return !shownNamed<ProductListItem>(world, QStringLiteral("Cola")); }));
