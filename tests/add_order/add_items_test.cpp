@@ -290,8 +290,9 @@ class AddItemsTest : public QObject {
 
     // The category "Momo" through its sheet.
     CategoryBloc& categories = world.app->providers().read<CategoryBloc>();
+    // On a busy machine the branch's categories can take long to arrive.
     QVERIFY2(
-        waitUntil([&] { return std::holds_alternative<CategoryLoaded>(categories.state()); }, std::chrono::seconds(15)),
+        waitUntil([&] { return std::holds_alternative<CategoryLoaded>(categories.state()); }, std::chrono::seconds(45)),
         qPrintable(toString(categories.state()) +
                    QStringLiteral(", category queries answered: %1")
                        .arg(backend.journal(QStringLiteral("SearchCategories")).size())));

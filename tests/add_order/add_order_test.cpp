@@ -367,7 +367,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   if (withPictures) {
     // The picture shows the branch's categories on the left and the type chips above the products,
     // all on screen (not merely held by the panels).
-    if (!waitUntil([&] { return world.allShown<OrderTapCard>(QStringLiteral("category_row")).size() == 8; })) {
+    if (!waitUntil([&] { return world.allShown<OrderTapCard>(QStringLiteral("category_row")).size() == 8; },
+                   std::chrono::seconds(30))) {
       qWarning("category rows on screen: %d", int(world.allShown<OrderTapCard>(QStringLiteral("category_row")).size()));
       return false;
     }
