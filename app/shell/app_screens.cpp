@@ -3,6 +3,7 @@
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "screens/add_order/add_item_to_order_screen.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
@@ -110,6 +111,19 @@ void registerOrderTakingScreens(AppRouter& router) {
     return std::make_unique<DesktopAddOrderScreen>(context, state.argument<OrderTypeModel>());
   });
   router.setExitGuard(QStringLiteral("/add-order"), addOrderExitGuard);
+  // "/add-item-to-order": the order's details push it and merge the lines it hands back; a list of
+  // lines given as the argument is its starting cart.
+  router.setRouteProviders(QStringLiteral("/add-item-to-order"), [](Providers& scope) {
+    scope.add<AddItemLeaveGate>([](Providers&) { return std::make_unique<AddItemLeaveGate>(); });
+  });
+  router.setScreen(QStringLiteral("/add-item-to-order"), [](AppContext& context, const RouteState& state) {
+    QList<OrderItemModel> lines;
+    if (state.hasArgument<QList<OrderItemModel>>()) {
+      lines = state.argument<QList<OrderItemModel>>();
+    }
+    return std::make_unique<AddItemToOrderScreen>(context, lines);
+  });
+  router.setExitGuard(QStringLiteral("/add-item-to-order"), addItemToOrderExitGuard);
 }
 
 // "/checkout": the order's details open it with the order and wait for the bill it hands back.

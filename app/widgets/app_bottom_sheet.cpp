@@ -29,6 +29,7 @@ AppBottomSheet::AppBottomSheet(QWidget* child, QString title, Options options, i
   m_title->setFont(AppTheme::font(18, QFont::Bold));
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   headerRow->addWidget(m_title, 1);
+  m_title->installEventFilter(this);
   if (options.headerAction) {
     options.headerAction->setParent(header);
     headerRow->addWidget(options.headerAction);
@@ -70,6 +71,19 @@ QSize AppBottomSheet::sizeHint() const {
 
 void AppBottomSheet::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  elideTitle();
+}
+
+// The title is cut to the width its row gives it, which the layout settles after the sheet's own
+// resize: it is cut again whenever the label itself changes size.
+bool AppBottomSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_title && event->type() == QEvent::Resize) {
+    elideTitle();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void AppBottomSheet::elideTitle() {
   m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, std::max(0, m_title->width())));
 }
 

@@ -45,8 +45,11 @@ class AppBottomSheet : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void elideTitle();
+
   QWidget* m_child;
   QLabel* m_title;
   QString m_fullTitle;

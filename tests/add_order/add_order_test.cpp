@@ -28,6 +28,7 @@
 #include "screens/branch/branch_widgets.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
@@ -54,21 +55,7 @@ using namespace velto::test;
 
 namespace {
 
-QString outputDir() {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(QStringLiteral("add_order"));
-  return dir.filePath(QStringLiteral("add_order"));
-}
-
-bool savePicture(QWidget& widget, const QString& name) {
-  QApplication::processEvents();
-  QTest::qWait(400);  // pictures load and the sheets settle
-  return widget.grab().save(QDir(outputDir()).filePath(name));
-}
+bool savePicture(QWidget& widget, const QString& name) { return velto::test::savePicture(widget, "add_order", name); }
 
 ProductModel product(qint64 id, const QString& name, QList<VariantModel> variants) {
   ProductModel p;
@@ -102,93 +89,12 @@ OrderItemModel line(const QString& id, qint64 productId, qint64 quantity) {
   return item;
 }
 
-// The whole application over in-process plugins, signed in as the demo owner on the stand-in, with
-// a connectivity switch the test turns.
-class World {
+// The application signed in as the demo owner, with offline order taking switched on.
+class World : public AppWorld {
  public:
-  World()
-      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
-        files(store.messenger(), QStringLiteral("velto/file_selector")) {
-    connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
-      return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
-    });
-    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
-    StorageService::setInstance(&store.storage());
-    PosModeService::instance().setFlagWriter({});
-    PosModeService::instance().togglePosMode(false);
-    // Offline order creation and its replay are switched on, as the remote settings can.
-    remoteConfig.applySettingsText(
-        QStringLiteral(R"({"enableOfflineSync": true, "enableOfflineOrderCreation": true})"));
-    RemoteConfigService::setInstance(&remoteConfig);
-  }
-  ~World() {
-    delete host;
-    services.reset();
-    RemoteConfigService::setInstance(nullptr);
-    PosModeService::instance().setFlagWriter({});
-    StorageService::setInstance(nullptr);
-  }
+  World() : AppWorld(Options{true}) {}
 
-  bool start() {
-    MainHelperOptions options;
-    options.messenger = store.messenger();
-    options.initializeCloud = false;
-    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
-    services = await(mainHelper(options));
-    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
-    host = new QWidget();
-    host->resize(1280, 720);
-    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
-    host->show();
-    return waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20));
-  }
-
-  // Chooses a branch on the selection page, as a user does, and waits for the dashboard. The branch
-  // list fetched at start-up may still arrive after the choice and take it back: then it is made
-  // again.
-  bool choose(qint64 branchId) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!at(QStringLiteral("/select-branch"))) {
-        app->router().go(QStringLiteral("/select-branch"));
-      }
-      BranchSelectionScreen* selection = nullptr;
-      if (!waitUntil(
-              [&] {
-                selection = shown<BranchSelectionScreen>();
-                return selection && selection->view() == BranchSelectionScreen::View::List &&
-                       selection->cards().size() >= 2;
-              },
-              std::chrono::seconds(15))) {
-        return false;
-      }
-      for (CardButton* card : selection->cards()) {
-        if ((branchId == 1 && card->accessibleName() == QStringLiteral("Velto Restaurant")) ||
-            (branchId == 2 && card->accessibleName() == QStringLiteral("Velto Mart"))) {
-          card->setFocus(Qt::TabFocusReason);
-          QTest::keyClick(card, Qt::Key_Return);
-          break;
-        }
-      }
-      const auto chosen = [&] { return branches().selectedBranchId() == branchId && at(QStringLiteral("/orders")); };
-      if (waitUntil(chosen, std::chrono::seconds(15))) {
-        QTest::qWait(800);
-        if (chosen()) {
-          return true;
-        }
-      }
-    }
-    return false;
-  }
-
-  // Connectivity as the platform reports it, published at once.
-  void setOnline(bool value) {
-    online = value;
-    await(services->instanceProvider().connectivityService.checkNow());
-  }
+  bool start() { return startAtBranchSelection(); }
 
   DesktopAddOrderScreen* openAddOrder(const OrderTypeModel& type) {
     app->router().push(QStringLiteral("/add-order"), type);
@@ -197,26 +103,6 @@ class World {
     return screen;
   }
 
-  template <typename T>
-  T* shown() const {
-    for (T* widget : host->findChildren<T*>()) {
-      if (widget->isVisible()) {
-        return widget;
-      }
-    }
-    return nullptr;
-  }
-  template <typename T>
-  QList<T*> allShown(const QString& name = QString()) const {
-    QList<T*> found;
-    for (T* widget : host->findChildren<T*>(name)) {
-      if (widget->isVisible()) {
-        found << widget;
-      }
-    }
-    return found;
-  }
-  bool at(const QString& location) const { return app->router().location() == location; }
   // Waits for the order list the screen asked for after a creation (nothing may be left running
   // when the world goes).
   bool ordersSettled() const {
@@ -227,33 +113,8 @@ class World {
         },
         std::chrono::seconds(15));
   }
-  BranchBloc& branches() const { return app->providers().read<BranchBloc>(); }
   CartRepository& cartRepo() const { return app->providers().read<CartRepository>(); }
-  QString snackbar() const {
-    CustomSnackbar* bar = CustomSnackbar::current(host);
-    return bar ? bar->message() : QString();
-  }
-
-  mutable StorageFixture store;
-  FakeChannel connectivity;
-  FakeChannel files;
-  RemoteConfigService remoteConfig;
-  QTemporaryDir dir;
-  bool online = true;
-  std::unique_ptr<AppServices> services;
-  QWidget* host = nullptr;
-  MainApp* app = nullptr;
 };
-
-void pressEnter(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Return);
-}
-
-void pressSpace(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Space);
-}
 
 const OrderTypeModel kDineIn{1, QStringLiteral("Dine In"), 1, std::nullopt, std::nullopt};
 
@@ -503,8 +364,43 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
     qWarning("table not chosen");
     return false;
   }
-  if (withPictures && !savePicture(*world.host, QStringLiteral("add_order_filled.png"))) {
-    return false;
+  if (withPictures) {
+    // The picture shows the branch's categories on the left and the type chips above the products,
+    // all on screen (not merely held by the panels).
+    if (!waitUntil([&] { return world.allShown<OrderTapCard>(QStringLiteral("category_row")).size() == 8; },
+                   std::chrono::seconds(30))) {
+      qWarning("category rows on screen: %d", int(world.allShown<OrderTapCard>(QStringLiteral("category_row")).size()));
+      return false;
+    }
+    QStringList categories;
+    for (OrderTapCard* row : world.allShown<OrderTapCard>(QStringLiteral("category_row"))) {
+      if (row->height() < 30 || !row->visibleRegion().boundingRect().isValid()) {
+        qWarning("a category row is not drawn");
+        return false;
+      }
+      categories << row->accessibleName().section(QLatin1Char(','), 0, 0);
+    }
+    const QStringList demoCategories = {"Momo", "Meals",  "Hot Drinks", "Cold Drinks",
+                                        "Bar",  "Bakery", "Desserts",   "Salads and Soups"};
+    if (categories != demoCategories) {
+      qWarning("categories: %s", qPrintable(categories.join(QStringLiteral(" | "))));
+      return false;
+    }
+    QStringList chips;
+    for (OrderTapCard* chip : world.allShown<OrderTapCard>(QStringLiteral("product_type_chip"))) {
+      if (!chip->visibleRegion().boundingRect().isValid()) {
+        qWarning("a type chip is not drawn");
+        return false;
+      }
+      chips << chip->accessibleName().section(QLatin1Char(','), 0, 0);
+    }
+    if (chips != QStringList{"Any", "Food", "Drinks", "Bakery"}) {
+      qWarning("type chips: %s", qPrintable(chips.join(QStringLiteral(" | "))));
+      return false;
+    }
+    if (!savePicture(*world.host, QStringLiteral("add_order_filled.png"))) {
+      return false;
+    }
   }
 
   pressEnter(screen->cartPanel()->createButton());

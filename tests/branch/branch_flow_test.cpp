@@ -18,6 +18,7 @@
 #include "shell/app_drawer.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
@@ -41,30 +42,15 @@ using namespace velto::test;
 
 namespace {
 
-QString outputDir() {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(QStringLiteral("branch"));
-  return dir.filePath(QStringLiteral("branch"));
-}
-
 bool savePicture(QWidget& widget, const QString& name) {
-  QApplication::processEvents();
-  QTest::qWait(350);  // the logo's fade and the sheets' layout settle
-  return widget.grab().save(QDir(outputDir()).filePath(name));
+  // The logo's fade and the sheets' layout settle first.
+  return velto::test::savePicture(widget, "branch", name, 350);
 }
 
-// The whole application over in-process plugins, signed in as the demo owner on the stand-in.
-class World {
+// The application signed in as the demo owner; the file picker hands over a small logo.
+class World : public AppWorld {
  public:
-  World()
-      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
-        files(store.messenger(), QStringLiteral("velto/file_selector")) {
-    connectivity.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
-    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+  World() {
     // The logo the user picks: a small picture in a temporary folder.
     logoPath = dir.filePath(QStringLiteral("lakeside-logo.png"));
     QImage logo(96, 96, QImage::Format_ARGB32);
@@ -75,76 +61,15 @@ class World {
     painter.end();
     logo.save(logoPath);
     files.on(QStringLiteral("openFile"), [this](const QVariant&) { return QVariant(logoPath); });
-    StorageService::setInstance(&store.storage());
-    PosModeService::instance().setFlagWriter({});
-    PosModeService::instance().togglePosMode(false);
-  }
-  ~World() {
-    delete host;
-    services.reset();
-    PosModeService::instance().setFlagWriter({});
-    StorageService::setInstance(nullptr);
   }
 
-  bool start() {
-    MainHelperOptions options;
-    options.messenger = store.messenger();
-    options.initializeCloud = false;
-    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
-    services = await(mainHelper(options));
-    // Signed in before the start, so the start restores the session.
-    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
-    host = new QWidget();
-    host->resize(1280, 720);
-    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
-    host->show();
-    return true;
-  }
-
-  template <typename T>
-  T* shown() const {
-    for (T* widget : host->findChildren<T*>()) {
-      if (widget->isVisible()) {
-        return widget;
-      }
-    }
-    return nullptr;
-  }
-  bool at(const QString& location) const { return app->router().location() == location; }
-  BranchBloc& branches() const { return app->providers().read<BranchBloc>(); }
   QList<BranchModel> serverBranches() const {
     BranchRepo repo(services->instanceProvider().graphQLService, store.storage());
     return await(repo.getBranches());
   }
-  QString snackbar() const {
-    CustomSnackbar* bar = CustomSnackbar::current(host);
-    return bar ? bar->message() : QString();
-  }
 
-  mutable StorageFixture store;
-  FakeChannel connectivity;
-  FakeChannel files;
-  QTemporaryDir dir;
   QString logoPath;
-  std::unique_ptr<AppServices> services;
-  QWidget* host = nullptr;
-  MainApp* app = nullptr;
 };
-
-void pressEnter(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Return);
-}
-
-// The kit's buttons act on Space, as every push button does.
-void pressSpace(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Space);
-}
 
 void type(BranchCreationScreen* form, const QString& control, const QString& text) {
   QLineEdit* edit = form->field(control)->lineEdit();

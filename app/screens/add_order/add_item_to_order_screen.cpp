@@ -1,0 +1,940 @@
+#include "screens/add_order/add_item_to_order_screen.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/category_bloc/category_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "screens/add_order/models/pricing_flattener.h"
+#include "screens/add_order/widgets/desktop_product_panel.h"
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/add_order/widgets/pricing_list_item.h"
+#include "screens/add_order/widgets/product_list_item.h"
+#include "screens/add_order/widgets/selected_item_card.h"
+#include "screens/add_order/widgets/variant_selection_sheet.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/app_selection_sheet.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+#include "widgets/silent_loading_bar.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+QString addItemFocusedKey(QWidget* root) {
+  QWidget* focused = QApplication::focusWidget();
+  if (!root || !focused || !root->isAncestorOf(focused)) {
+    return {};
+  }
+  return focused->property(order_ui::kFocusKey).toString();
+}
+
+void restoreAddItemFocus(QWidget* root, const QString& key) {
+  if (!root || key.isEmpty()) {
+    return;
+  }
+  for (QWidget* widget : root->findChildren<QWidget*>()) {
+    if (widget->property(order_ui::kFocusKey).toString() == key && widget->isEnabled()) {
+      widget->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+// A filter button: its label and a down arrow, as one control.
+OrderTapCard* addItemFilterButton(const QString& objectName, QLabel** text, QWidget* parent) {
+  auto* button = new OrderTapCard(parent);
+  button->setObjectName(objectName);
+  button->setLook(Qt::white, AppTheme::inputBorder, 1, 10);
+  button->setFixedHeight(44);
+  auto* row = new QHBoxLayout(button);
+  row->setContentsMargins(14, 0, 10, 0);
+  row->setSpacing(8);
+  *text = new OrderElidedLabel(QString(), button);
+  (*text)->setFont(AppTheme::font(14, QFont::Medium));
+  row->addWidget(*text, 1);
+  row->addWidget(order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, button));
+  return button;
+}
+
+qint64 cartUnits(const QList<OrderItemModel>& cart) {
+  qint64 count = 0;
+  for (const OrderItemModel& line : cart) {
+    count += line.quantity;
+  }
+  return count;
+}
+
+double cartTotal(const QList<OrderItemModel>& cart) {
+  double total = 0;
+  for (const OrderItemModel& line : cart) {
+    total += line.price * static_cast<double>(line.quantity);
+  }
+  return total;
+}
+
+// The label of a filter: everything, the one chosen entry's name, or a count.
+QString filterSelectionLabel(const QList<qint64>& selected, const QHash<qint64, std::optional<QString>>& names,
+                             const QString& all, const QString& plural) {
+  if (selected.isEmpty()) {
+    return all;
+  }
+  if (selected.size() == 1 && names.contains(selected.first())) {
+    return names.value(selected.first()).value_or(QStringLiteral("Unknown"));
+  }
+  return QString::number(selected.size()) + plural;
+}
+
+}  // namespace
+
+AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemModel> startingLines, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_cart(std::move(startingLines)),
+      m_debounce(Clock::current().createTimer()) {
+  setObjectName(QStringLiteral("AddItemToOrderScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  setPalette(palette);
+  Providers& providers = m_context.providers;
+  if (providers.contains<BranchBloc>()) {
+    m_branches = &providers.read<BranchBloc>();
+  }
+  if (providers.contains<ProductBloc>()) {
+    m_productBloc = &providers.read<ProductBloc>();
+    connect(m_productBloc, &BlocBase::stateChanged, this, &AddItemToOrderScreen::onProductState);
+  }
+  if (providers.contains<ProductSetupBloc>()) {
+    m_setup = &providers.read<ProductSetupBloc>();
+    connect(m_setup, &BlocBase::stateChanged, this, &AddItemToOrderScreen::refreshChrome);
+  }
+  if (providers.contains<CategoryBloc>()) {
+    m_categories = &providers.read<CategoryBloc>();
+    connect(m_categories, &BlocBase::stateChanged, this, &AddItemToOrderScreen::refreshChrome);
+  }
+  if (providers.contains<AddItemLeaveGate>()) {
+    QPointer<AddItemToOrderScreen> self(this);
+    providers.read<AddItemLeaveGate>().mayLeave = [self] { return !self || self->mayLeave(); };
+  }
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Title bar.
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("add_item_bar"));
+  bar->setAttribute(Qt::WA_StyledBackground, true);
+  bar->setStyleSheet(QStringLiteral("#add_item_bar { background: white; border-bottom: 1px solid %1; }")
+                         .arg(AppTheme::divider.name()));
+  bar->setFixedHeight(60);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(12, 0, 20, 0);
+  barRow->setSpacing(10);
+  m_back = new OrderIconButton(OrderIcon::ArrowBack, QStringLiteral("Back"), 40, bar);
+  m_back->setObjectName(QStringLiteral("add_item_back"));
+  m_back->setColors(AppTheme::onSurface, Qt::transparent);
+  connect(m_back, &QAbstractButton::clicked, this, &AddItemToOrderScreen::goBack);
+  barRow->addWidget(m_back);
+  barRow->addWidget(order_ui::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar));
+  barRow->addStretch(1);
+  column->addWidget(bar);
+
+  m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
+  column->addWidget(m_loadingBar);
+
+  // Search and filters.
+  auto* controls = new QWidget(this);
+  auto* controlColumn = new QVBoxLayout(controls);
+  controlColumn->setContentsMargins(20, 14, 20, 6);
+  controlColumn->setSpacing(10);
+  m_search = new OrderSearchField(kSearchHint, controls);
+  m_search->setObjectName(QStringLiteral("add_item_search"));
+  controlColumn->addWidget(m_search);
+  auto* filters = new QHBoxLayout();
+  filters->setSpacing(12);
+  m_typesButton = addItemFilterButton(QStringLiteral("add_item_types"), &m_typesText, controls);
+  m_categoriesButton = addItemFilterButton(QStringLiteral("add_item_categories"), &m_categoriesText, controls);
+  filters->addWidget(m_typesButton, 1);
+  filters->addWidget(m_categoriesButton, 1);
+  controlColumn->addLayout(filters);
+  column->addWidget(controls);
+  connect(m_typesButton, &QAbstractButton::clicked, this,
+          [this] { detach(openTypesSheet(), QStringLiteral("add item types sheet")); });
+  connect(m_categoriesButton, &QAbstractButton::clicked, this,
+          [this] { detach(openCategoriesSheet(), QStringLiteral("add item categories sheet")); });
+
+  // The list.
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("add_item_list"));
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  column->addWidget(m_scroll, 1);
+
+  // The cart bar.
+  m_cartBar = new OrderTapCard(this);
+  m_cartBar->setObjectName(QStringLiteral("add_item_cart_bar"));
+  m_cartBar->setLook(AppTheme::primary, AppTheme::primary, 0, 0);
+  m_cartBar->setFocusRingRadius(0);
+  m_cartBar->setFixedHeight(56);
+  auto* cartRow = new QHBoxLayout(m_cartBar);
+  cartRow->setContentsMargins(24, 0, 24, 0);
+  cartRow->setSpacing(10);
+  cartRow->addStretch(1);
+  cartRow->addWidget(order_ui::iconLabel(OrderIcon::ExpandLess, 22, Qt::white, m_cartBar));
+  m_cartBarText = order_ui::text(QString(), 16, QFont::DemiBold, Qt::white, m_cartBar);
+  m_cartBarText->setObjectName(QStringLiteral("add_item_cart_text"));
+  cartRow->addWidget(m_cartBarText);
+  cartRow->addStretch(1);
+  connect(m_cartBar, &QAbstractButton::clicked, this, &AddItemToOrderScreen::openReviewSheet);
+  column->addWidget(m_cartBar);
+
+  connect(m_debounce.get(), &ClockTimer::timeout, this, [this] {
+    m_query = m_search->text();
+    fetchProducts();
+    scheduleRebuild();
+  });
+  connect(m_search, &OrderSearchField::textChanged, this, &AddItemToOrderScreen::onTextChanged);
+  connect(m_search, &OrderSearchField::cleared, this, &AddItemToOrderScreen::clearSearch);
+  connect(&m_cart, &ValueNotifierBase::changed, this, [this] {
+    scheduleRebuild();
+    scheduleReviewRebuild();
+  });
+  connect(&m_selectedTypes, &ValueNotifierBase::changed, this, &AddItemToOrderScreen::scheduleRebuild);
+  connect(&m_selectedCategories, &ValueNotifierBase::changed, this, &AddItemToOrderScreen::scheduleRebuild);
+
+  onProductState();
+  // The start: products, then the setup data and the categories of the current branch.
+  fetchProducts();
+  if (const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt) {
+    if (m_setup) {
+      m_setup->add(FetchSetupData{*branchId, std::nullopt});
+    }
+    if (m_categories) {
+      m_categories->add(FetchCategories{*branchId});
+    }
+  }
+  rebuild();
+}
+
+AddItemToOrderScreen::~AddItemToOrderScreen() {
+  m_debounce->stop();
+  if (m_reviewSheet) {
+    m_reviewSheet->pop();
+  }
+  if (m_context.providers.contains<AddItemLeaveGate>()) {
+    m_context.providers.read<AddItemLeaveGate>().mayLeave = {};
+  }
+}
+
+bool AddItemToOrderScreen::debouncePending() const { return m_debounce->isActive(); }
+
+void AddItemToOrderScreen::fetchProducts() {
+  const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
+  if (!branchId || !m_productBloc) {
+    return;  // without a branch the list shows what the shared holder has
+  }
+  m_productBloc->add(FetchProducts{*branchId, m_query});
+}
+
+void AddItemToOrderScreen::onProductState() {
+  if (m_productBloc) {
+    if (const auto* loaded = std::get_if<ProductLoaded>(&m_productBloc->state())) {
+      m_lastLoaded = loaded->products;
+    }
+  }
+  scheduleRebuild();
+}
+
+void AddItemToOrderScreen::onTextChanged() {
+  // The list follows the query only once it is sent; until then it keeps the last result.
+  m_debounce->stop();
+  m_debounce->start(std::chrono::milliseconds(kDebounceMs), true);
+}
+
+void AddItemToOrderScreen::clearSearch() {
+  m_debounce->stop();
+  if (!m_search->text().isEmpty()) {
+    const QSignalBlocker quiet(m_search);
+    m_search->setText(QString());
+  }
+  m_search->clearButton()->setVisible(false);
+  m_query.clear();
+  fetchProducts();
+  scheduleRebuild();
+}
+
+QString AddItemToOrderScreen::typesLabel() const {
+  QHash<qint64, std::optional<QString>> names;
+  if (m_setup) {
+    if (const auto* setup = std::get_if<ProductSetupLoaded>(&m_setup->state())) {
+      for (const ProductTypeModel& type : setup->productTypes) {
+        names.insert(type.id, type.name);
+      }
+    }
+  }
+  return filterSelectionLabel(m_selectedTypes.value(), names, QStringLiteral("All types"),
+                              QStringLiteral(" types selected"));
+}
+
+QString AddItemToOrderScreen::categoriesLabel() const {
+  QHash<qint64, std::optional<QString>> names;
+  if (m_categories) {
+    if (const auto* loaded = std::get_if<CategoryLoaded>(&m_categories->state())) {
+      for (const CategoryModel& category : loaded->allCategories) {
+        names.insert(category.id, category.name);
+      }
+    }
+  }
+  return filterSelectionLabel(m_selectedCategories.value(), names, QStringLiteral("All categories"),
+                              QStringLiteral(" categories selected"));
+}
+
+QString AddItemToOrderScreen::addedText(const QList<OrderItemModel>& cart) {
+  const qint64 units = cartUnits(cart);
+  return QString::number(units) + (units == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items")) +
+         QStringLiteral(" added");
+}
+
+QString AddItemToOrderScreen::cartBarText() const { return m_cartBar->isHidden() ? QString() : m_cartBarText->text(); }
+
+QList<ProductModel> AddItemToOrderScreen::listedProducts() const {
+  if (m_productBloc) {
+    if (const auto* loaded = std::get_if<ProductLoaded>(&m_productBloc->state())) {
+      return loaded->products;
+    }
+  }
+  return m_lastLoaded.value_or(QList<ProductModel>());
+}
+
+QList<ProductModel> AddItemToOrderScreen::passingProducts() const {
+  QList<ProductModel> passing;
+  for (const ProductModel& product : listedProducts()) {
+    if (DesktopProductPanel::passes(product, m_selectedTypes.value(), m_selectedCategories.value(), {})) {
+      passing.append(product);
+    }
+  }
+  return passing;
+}
+
+QList<OrderItemModel> AddItemToOrderScreen::withPricingAdded(QList<OrderItemModel> cart,
+                                                             const SearchablePricingItem& row) {
+  const QString id = QString::number(row.pricingId);
+  for (OrderItemModel& line : cart) {
+    if (line.id == id) {
+      line.quantity += 1;
+      return cart;
+    }
+  }
+  OrderItemModel line;
+  line.id = id;
+  line.productId = row.productId;
+  line.name = row.productName;
+  line.variant = row.variantName + QStringLiteral(" - ") + row.pricingName;
+  line.price = row.price;
+  line.quantity = 1;
+  cart.append(line);
+  return cart;
+}
+
+QList<OrderItemModel> AddItemToOrderScreen::withPricingRemoved(QList<OrderItemModel> cart,
+                                                               const SearchablePricingItem& row) {
+  const QString id = QString::number(row.pricingId);
+  for (qsizetype i = 0; i < cart.size(); ++i) {
+    if (cart[i].id != id) {
+      continue;
+    }
+    if (cart[i].quantity < 2) {
+      cart.removeAt(i);
+    } else {
+      cart[i].quantity -= 1;
+    }
+    break;
+  }
+  return cart;
+}
+
+QList<OrderItemModel> AddItemToOrderScreen::withProductLines(const QList<OrderItemModel>& cart,
+                                                             const ProductModel& product,
+                                                             const QList<OrderItemModel>& lines) {
+  QSet<qint64> pricingIds;
+  for (const VariantModel& variant : product.variants.value_or(QList<VariantModel>())) {
+    for (const PricingModel& pricing : variant.pricings.value_or(QList<PricingModel>())) {
+      pricingIds.insert(pricing.id);
+    }
+  }
+  QList<OrderItemModel> next;
+  for (const OrderItemModel& line : cart) {
+    const std::optional<qint64> pricingId = VariantSelectionSheet::pricingIdOf(line.id);
+    if (!pricingId || !pricingIds.contains(*pricingId)) {
+      next.append(line);
+    }
+  }
+  next.append(lines);
+  return next;
+}
+
+qint64 AddItemToOrderScreen::quantityInCart(qint64 pricingId) const {
+  const QString id = QString::number(pricingId);
+  for (const OrderItemModel& line : m_cart.value()) {
+    if (line.id == id) {
+      return line.quantity;
+    }
+  }
+  return 0;
+}
+
+void AddItemToOrderScreen::scheduleRebuild() {
+  // Rebuilt once the current event is done: a button of the old list may be the sender.
+  if (m_rebuildQueued) {
+    return;
+  }
+  m_rebuildQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_rebuildQueued = false;
+    rebuild();
+  });
+}
+
+void AddItemToOrderScreen::refreshChrome() {
+  m_typesText->setText(typesLabel());
+  m_typesButton->setAccessibleName(QStringLiteral("Product types: ") + m_typesText->text());
+  m_categoriesText->setText(categoriesLabel());
+  m_categoriesButton->setAccessibleName(QStringLiteral("Categories: ") + m_categoriesText->text());
+  bool refreshing = false;
+  if (m_productBloc) {
+    if (const auto* loaded = std::get_if<ProductLoaded>(&m_productBloc->state())) {
+      refreshing = loaded->isRefreshing;
+    }
+  }
+  if (!refreshing && m_categories) {
+    if (const auto* loaded = std::get_if<CategoryLoaded>(&m_categories->state())) {
+      refreshing = loaded->isRefreshing;
+    }
+  }
+  m_loadingBar->setLoading(refreshing);
+  const QList<OrderItemModel>& cart = m_cart.value();
+  m_cartBar->setVisible(!cart.isEmpty());
+  m_cartBarText->setText(addedText(cart));
+  m_cartBar->setAccessibleName(addedText(cart) + QStringLiteral(", review cart"));
+}
+
+void AddItemToOrderScreen::rebuild() {
+  refreshChrome();
+  const QString focus = addItemFocusedKey(m_scroll);
+  const int scrolled = m_scroll->verticalScrollBar()->value();
+  QWidget* view = buildList();
+  if (QWidget* old = m_scroll->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
+  m_scroll->setWidget(view);
+  m_scroll->verticalScrollBar()->setValue(scrolled);
+  // The rows are new: Tab goes through the page top to bottom, the cart bar last.
+  a11y::orderTabsAsTree(this);
+  restoreAddItemFocus(m_scroll, focus);
+}
+
+QWidget* AddItemToOrderScreen::buildMessage(const QString& text) {
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("add_item_message_page"));
+  page->setStyleSheet(QStringLiteral("#add_item_message_page { background: transparent; }"));
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  auto* message = order_ui::text(text, 15, QFont::Medium, AppTheme::mutedText, page);
+  message->setObjectName(QStringLiteral("add_item_message"));
+  message->setAlignment(Qt::AlignCenter);
+  message->setWordWrap(true);
+  column->addWidget(message);
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* AddItemToOrderScreen::buildNoMatch() {
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("add_item_message_page"));
+  page->setStyleSheet(QStringLiteral("#add_item_message_page { background: transparent; }"));
+  auto* column = new QVBoxLayout(page);
+  column->setSpacing(12);
+  column->addStretch(1);
+  auto* icon = new QLabel(page);
+  icon->setPixmap(AppIcons::pixmap(AppIcon::SearchOff, 56, AppTheme::hintText, 2.0));
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  auto* message =
+      order_ui::text(QStringLiteral("No products match your filters"), 15, QFont::Medium, AppTheme::mutedText, page);
+  message->setObjectName(QStringLiteral("add_item_message"));
+  message->setAlignment(Qt::AlignCenter);
+  column->addWidget(message);
+  PrimaryButton::Options options;
+  options.width = 180;
+  options.height = 40;
+  options.onPressed = [this] {
+    m_selectedTypes.setValue({});
+    m_selectedCategories.setValue({});
+  };
+  auto* clear = new PrimaryButton(QStringLiteral("Clear all filters"), options, page);
+  clear->setObjectName(QStringLiteral("add_item_clear_filters"));
+  column->addWidget(clear, 0, Qt::AlignHCenter);
+  column->addStretch(2);
+  return page;
+}
+
+QWidget* AddItemToOrderScreen::buildList() {
+  if (m_productBloc && std::holds_alternative<ProductLoading>(m_productBloc->state())) {
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("add_item_loading"));
+    page->setStyleSheet(QStringLiteral("#add_item_loading { background: transparent; }"));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* spinner = new AppLoadingIndicator(AppTheme::primary, 32, 3, page);
+    spinner->setAccessibleName(QStringLiteral("Loading products"));
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+  }
+  const bool loadedNow = m_productBloc && std::holds_alternative<ProductLoaded>(m_productBloc->state());
+  if (!loadedNow && !m_lastLoaded && m_productBloc) {
+    if (const auto* failure = std::get_if<ProductFailure>(&m_productBloc->state())) {
+      return buildMessage(failure->message);
+    }
+  }
+  const QList<ProductModel> products = listedProducts();
+  if (products.isEmpty()) {
+    return buildMessage(QStringLiteral("No products found"));
+  }
+  const QList<ProductModel> passing = passingProducts();
+  if (passing.isEmpty()) {
+    return buildNoMatch();
+  }
+  if (!m_query.isEmpty()) {
+    return buildFlatList(passing);
+  }
+  return buildProductList(passing);
+}
+
+QWidget* AddItemToOrderScreen::buildFlatList(const QList<ProductModel>& products) {
+  const QList<SearchablePricingItem> rows = PricingFlattener::flatten(products, m_query);
+  if (rows.isEmpty()) {
+    return buildMessage(QStringLiteral("No products match your search"));
+  }
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("add_item_pricing_page"));
+  page->setStyleSheet(QStringLiteral("#add_item_pricing_page { background: transparent; }"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(20, 8, 20, 20);
+  column->setSpacing(24);
+  QList<qint64> order;
+  QHash<qint64, QList<SearchablePricingItem>> groups;
+  for (const SearchablePricingItem& row : rows) {
+    if (!groups.contains(row.productId)) {
+      order.append(row.productId);
+    }
+    groups[row.productId].append(row);
+  }
+  for (qint64 productId : order) {
+    const QList<SearchablePricingItem>& group = groups[productId];
+    auto* card = new OrderRoundedBox(page);
+    card->setObjectName(QStringLiteral("pricing_group"));
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(12, 12, 12, 12);
+    inner->setSpacing(8);
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    header->addWidget(order_ui::iconLabel(OrderIcon::Package, 18, AppTheme::primary, card));
+    auto* title = new OrderElidedLabel(group.first().productName, card);
+    title->setFont(AppTheme::font(15, QFont::Bold));
+    header->addWidget(title, 1);
+    inner->addLayout(header);
+    for (const SearchablePricingItem& row : group) {
+      auto* item = new PricingListItem(
+          row, quantityInCart(row.pricingId), [this, row] { m_cart.setValue(withPricingAdded(m_cart.value(), row)); },
+          [this, row] { m_cart.setValue(withPricingRemoved(m_cart.value(), row)); }, card);
+      item->plusButton()->setProperty(order_ui::kFocusKey, QStringLiteral("plus:%1").arg(row.pricingId));
+      item->minusButton()->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(row.pricingId));
+      inner->addWidget(item);
+    }
+    column->addWidget(card);
+  }
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* AddItemToOrderScreen::buildProductList(const QList<ProductModel>& products) {
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("add_item_product_page"));
+  page->setStyleSheet(QStringLiteral("#add_item_product_page { background: transparent; }"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(20, 8, 20, 20);
+  column->setSpacing(12);
+  for (const ProductModel& product : products) {
+    auto* row = new ProductListItem(
+        product, [this, product] { openVariantSheet(product); }, page);
+    row->setProperty(order_ui::kFocusKey, QStringLiteral("product:%1").arg(product.id));
+    column->addWidget(row);
+  }
+  column->addStretch(1);
+  return page;
+}
+
+void AddItemToOrderScreen::openVariantSheet(const ProductModel& product) {
+  if (m_leaving) {
+    return;
+  }
+  // Every cart line that carries the product's name starts the sheet.
+  QList<OrderItemModel> existing;
+  for (const OrderItemModel& line : m_cart.value()) {
+    if (line.name == product.name.value_or(QString())) {
+      existing.append(line);
+    }
+  }
+  auto holder = std::make_shared<QPointer<ModalSheet>>();
+  QPointer<AddItemToOrderScreen> self(this);
+  auto* sheet = new VariantSelectionSheet(product, existing, [self, holder, product](QList<OrderItemModel> lines) {
+    if (!self) {
+      return;
+    }
+    self->m_cart.setValue(withProductLines(self->m_cart.value(), product, lines));
+    if (*holder) {
+      (*holder)->pop();
+    }
+  });
+  AppBottomSheet::Options options;
+  QWidget* window = this->window();
+  options.maxHeight = qRound((window ? window->height() : 720) * 0.85);
+  *holder = AppBottomSheet::open(sheet, this, QStringLiteral("Select variants"), options);
+}
+
+// ---- review sheet
+
+void AddItemToOrderScreen::openReviewSheet() {
+  if (m_leaving || m_reviewSheet || m_cart.value().isEmpty()) {
+    return;
+  }
+  m_reviewContent = new QWidget();
+  m_reviewContent->setObjectName(QStringLiteral("review_cart"));
+  auto* layout = new QVBoxLayout(m_reviewContent);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  AppBottomSheet::Options options;
+  QWidget* window = this->window();
+  options.maxHeight = qRound((window ? window->height() : 720) * 0.85);
+  LinkButton::Style style;
+  style.color = AppTheme::error;
+  style.pixelSize = 14;
+  auto* clearAll = new LinkButton(QStringLiteral("Clear all"), style);
+  clearAll->setObjectName(QStringLiteral("review_clear_all"));
+  connect(clearAll, &QAbstractButton::clicked, this,
+          [this] { detach(confirmClearAll(), QStringLiteral("add item clear cart")); });
+  options.headerAction = clearAll;
+  rebuildReview();
+  m_reviewSheet = AppBottomSheet::open(m_reviewContent, this, QStringLiteral("Review Cart"), options);
+  // However it closes (Escape, the barrier, an action), the page forgets it.
+  connect(m_reviewSheet, &QDialog::finished, this, [this] {
+    m_reviewSheet.clear();
+    m_reviewContent.clear();
+  });
+}
+
+void AddItemToOrderScreen::scheduleReviewRebuild() {
+  // As the list: the sender may be a button of the old sheet body.
+  if (m_reviewQueued || !m_reviewContent) {
+    return;
+  }
+  m_reviewQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_reviewQueued = false;
+    rebuildReview();
+  });
+}
+
+void AddItemToOrderScreen::rebuildReview() {
+  if (!m_reviewContent) {
+    return;
+  }
+  const QString focus = addItemFocusedKey(m_reviewContent);
+  auto* layout = static_cast<QVBoxLayout*>(m_reviewContent->layout());
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  layout->addWidget(buildReviewBody(), 1);
+  layout->addWidget(buildReviewFooter());
+  if (m_reviewSheet) {
+    m_reviewSheet->relayout();
+  }
+  a11y::orderTabsAsTree(m_reviewContent->parentWidget() ? m_reviewContent->parentWidget() : m_reviewContent.data());
+  restoreAddItemFocus(m_reviewContent, focus);
+}
+
+QWidget* AddItemToOrderScreen::buildReviewBody() {
+  auto* scroll = new QScrollArea(m_reviewContent);
+  scroll->setObjectName(QStringLiteral("review_list"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  body->setObjectName(QStringLiteral("review_body"));
+  body->setStyleSheet(QStringLiteral("#review_body { background: white; }"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(24, 16, 24, 16);
+  column->setSpacing(12);
+  const QList<OrderItemModel> cart = m_cart.value();
+  QList<qint64> order;
+  QHash<qint64, QList<QPair<OrderItemModel, qsizetype>>> groups;
+  for (qsizetype i = 0; i < cart.size(); ++i) {
+    if (!groups.contains(cart[i].productId)) {
+      order.append(cart[i].productId);
+    }
+    groups[cart[i].productId].append({cart[i], i});
+  }
+  QPointer<AddItemToOrderScreen> self(this);
+  const auto change = [self](qsizetype position, qint64 delta) {
+    if (!self) {
+      return;
+    }
+    QList<OrderItemModel> next = self->m_cart.value();
+    if (position < 0 || position >= next.size() || (delta < 0 && next[position].quantity <= 1)) {
+      return;  // the minus stops at one; only the bin removes a line
+    }
+    next[position].quantity += delta;
+    self->m_cart.setValue(next);
+  };
+  for (qint64 productId : order) {
+    const auto& lines = groups[productId];
+    auto* card = new SelectedItemCard(
+        lines.first().first.name, lines, [change](qsizetype position) { change(position, 1); },
+        [change](qsizetype position) { change(position, -1); },
+        [self](qsizetype position) {
+          if (!self) {
+            return;
+          }
+          QList<OrderItemModel> next = self->m_cart.value();
+          if (position < 0 || position >= next.size()) {
+            return;
+          }
+          next.removeAt(position);
+          self->m_cart.setValue(next);
+          if (next.isEmpty()) {
+            self->closeReviewSheet();
+          }
+        },
+        false, body);
+    column->addWidget(card);
+  }
+  column->addStretch(1);
+  scroll->setWidget(body);
+  scroll->setMinimumHeight(std::min(360, body->sizeHint().height()));
+  return scroll;
+}
+
+QWidget* AddItemToOrderScreen::buildReviewFooter() {
+  auto* footer = new QWidget(m_reviewContent);
+  footer->setObjectName(QStringLiteral("review_footer"));
+  footer->setAttribute(Qt::WA_StyledBackground, true);
+  footer->setStyleSheet(
+      QStringLiteral("#review_footer { background: white; border-top: 1px solid %1; }").arg(AppTheme::divider.name()));
+  auto* row = new QHBoxLayout(footer);
+  row->setContentsMargins(24, 14, 24, 18);
+  row->setSpacing(12);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(2);
+  texts->addWidget(order_ui::text(QStringLiteral("Total Price"), 13, QFont::Normal, AppTheme::mutedText, footer));
+  auto* total = order_ui::text(order_ui::npr(cartTotal(m_cart.value())), 20, QFont::Bold, AppTheme::onSurface, footer);
+  total->setObjectName(QStringLiteral("review_total"));
+  texts->addWidget(total);
+  row->addLayout(texts, 1);
+  PrimaryButton::Options options;
+  options.width = 150;
+  options.height = 48;
+  options.onPressed = [this] { confirmItems(); };
+  auto* confirm = new PrimaryButton(kConfirmItems, options, footer);
+  confirm->setObjectName(QStringLiteral("review_confirm"));
+  confirm->setProperty(order_ui::kFocusKey, QStringLiteral("review-confirm"));
+  row->addWidget(confirm);
+  return footer;
+}
+
+QCoro::Task<> AddItemToOrderScreen::confirmClearAll() {
+  QPointer<AddItemToOrderScreen> self(this);
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Clear Cart?");
+  options.message = QStringLiteral("Are you sure you want to clear all items from the cart?");
+  options.confirmText = QStringLiteral("Clear All");
+  options.cancelText = QStringLiteral("Cancel");
+  options.confirmColor = AppTheme::primary;
+  QWidget* host = m_reviewSheet ? static_cast<QWidget*>(m_reviewSheet.data()) : this;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(host, options);
+  if (!self || answer != true) {
+    co_return;
+  }
+  self->m_cart.setValue({});
+  self->closeReviewSheet();
+}
+
+void AddItemToOrderScreen::closeReviewSheet() {
+  m_reviewContent.clear();
+  if (m_reviewSheet) {
+    QPointer<ModalSheet> sheet = m_reviewSheet;
+    m_reviewSheet.clear();
+    sheet->pop();
+  }
+}
+
+void AddItemToOrderScreen::confirmItems() {
+  if (m_leaving) {
+    return;  // a second click while the page goes
+  }
+  if (QWidget* focused = QApplication::focusWidget()) {
+    focused->clearFocus();
+  }
+  const QList<OrderItemModel> result = m_cart.value();
+  closeReviewSheet();
+  leave(result);
+}
+
+// ---- filters
+
+QCoro::Task<> AddItemToOrderScreen::openTypesSheet() {
+  if (!m_setup || m_leaving) {
+    co_return;
+  }
+  const auto* setup = std::get_if<ProductSetupLoaded>(&m_setup->state());
+  if (!setup) {
+    co_return;  // only once the setup data is there
+  }
+  QPointer<AddItemToOrderScreen> self(this);
+  AppSelectionSheet<ProductTypeModel>::Options options;
+  options.title = QStringLiteral("Product Types");
+  options.items = setup->productTypes;
+  for (const ProductTypeModel& type : setup->productTypes) {
+    if (m_selectedTypes.value().contains(type.id)) {
+      options.initialSelectedItems.append(type);
+    }
+  }
+  options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
+  options.onApply = [self](QList<ProductTypeModel> chosen) {
+    if (!self) {
+      return;
+    }
+    QList<qint64> ids;
+    for (const ProductTypeModel& type : chosen) {
+      ids.append(type.id);
+    }
+    self->m_selectedTypes.setValue(ids);
+  };
+  co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
+}
+
+QCoro::Task<> AddItemToOrderScreen::openCategoriesSheet() {
+  if (!m_categories || m_leaving) {
+    co_return;
+  }
+  const auto* loaded = std::get_if<CategoryLoaded>(&m_categories->state());
+  if (!loaded) {
+    co_return;  // only once the categories are there
+  }
+  QList<CategoryModel> offered = loaded->allCategories;
+  if (m_branches && m_branches->isMart()) {
+    // A mart offers the categories that are nobody's parent.
+    QSet<qint64> parents;
+    for (const CategoryModel& category : offered) {
+      if (category.parentId) {
+        parents.insert(*category.parentId);
+      }
+    }
+    offered.removeIf([&](const CategoryModel& category) { return parents.contains(category.id); });
+  }
+  QPointer<AddItemToOrderScreen> self(this);
+  AppSelectionSheet<CategoryModel>::Options options;
+  options.title = QStringLiteral("Categories");
+  options.items = offered;
+  for (const CategoryModel& category : offered) {
+    if (m_selectedCategories.value().contains(category.id)) {
+      options.initialSelectedItems.append(category);
+    }
+  }
+  options.labelBuilder = [](const CategoryModel& category) {
+    return category.name.value_or(QStringLiteral("Unknown"));
+  };
+  options.onApply = [self](QList<CategoryModel> chosen) {
+    if (!self) {
+      return;
+    }
+    QList<qint64> ids;
+    for (const CategoryModel& category : chosen) {
+      ids.append(category.id);
+    }
+    self->m_selectedCategories.setValue(ids);
+  };
+  co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
+}
+
+// ---- leaving
+
+void AddItemToOrderScreen::goBack() {
+  if (m_leaving) {
+    return;
+  }
+  if (!m_cart.value().isEmpty()) {
+    openReviewSheet();
+    return;
+  }
+  leave(QList<OrderItemModel>());
+}
+
+bool AddItemToOrderScreen::mayLeave() {
+  if (m_leaving || m_cart.value().isEmpty()) {
+    return true;
+  }
+  openReviewSheet();
+  return false;
+}
+
+void AddItemToOrderScreen::leave(std::optional<QList<OrderItemModel>> result) {
+  m_leaving = true;
+  m_debounce->stop();
+  AppRouter& router = m_context.router;
+  if (!router.canPop()) {
+    router.go(QStringLiteral("/orders"));
+    return;
+  }
+  router.pop(result ? std::any(*result) : std::any());
+}
+
+QCoro::Task<bool> addItemToOrderExitGuard(AppContext& context) {
+  if (!context.providers.contains<AddItemLeaveGate>()) {
+    co_return true;
+  }
+  const AddItemLeaveGate& gate = context.providers.read<AddItemLeaveGate>();
+  co_return !gate.mayLeave || gate.mayLeave();
+}
+
+}  // namespace velto

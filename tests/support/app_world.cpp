@@ -1,0 +1,142 @@
+#include "support/app_world.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/pos_mode_service.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "screens/branch/branch_selection_screen.h"
+#include "screens/branch/branch_widgets.h"
+#include "support/await.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/router/app_router.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace velto::test {
+
+AppWorld::AppWorld() : AppWorld(Options{}) {}
+
+AppWorld::AppWorld(Options options)
+    : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
+      files(store.messenger(), QStringLiteral("velto/file_selector")) {
+  connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
+    return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
+  });
+  connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+  StorageService::setInstance(&store.storage());
+  PosModeService::instance().setFlagWriter({});
+  PosModeService::instance().togglePosMode(false);
+  if (options.offlineOrders) {
+    remoteConfig.applySettingsText(
+        QStringLiteral(R"({"enableOfflineSync": true, "enableOfflineOrderCreation": true})"));
+    RemoteConfigService::setInstance(&remoteConfig);
+    m_remoteConfigInstalled = true;
+  }
+}
+
+AppWorld::~AppWorld() {
+  delete host;
+  services.reset();
+  if (m_remoteConfigInstalled) {
+    RemoteConfigService::setInstance(nullptr);
+  }
+  PosModeService::instance().setFlagWriter({});
+  StorageService::setInstance(nullptr);
+}
+
+bool AppWorld::start() {
+  MainHelperOptions options;
+  options.messenger = store.messenger();
+  options.initializeCloud = false;
+  options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+  services = await(mainHelper(options));
+  // Signed in before the start, so the start restores the session.
+  AuthRepo login(services->instanceProvider().graphQLService, store.storage());
+  await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+  host = new QWidget();
+  host->resize(1280, 720);
+  app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
+  auto* layout = new QVBoxLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(app);
+  host->show();
+  return true;
+}
+
+bool AppWorld::startAtBranchSelection() {
+  return start() && waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20));
+}
+
+bool AppWorld::choose(qint64 branchId) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!at(QStringLiteral("/select-branch"))) {
+      app->router().go(QStringLiteral("/select-branch"));
+    }
+    BranchSelectionScreen* selection = nullptr;
+    if (!waitUntil(
+            [&] {
+              selection = shown<BranchSelectionScreen>();
+              return selection && selection->view() == BranchSelectionScreen::View::List &&
+                     selection->cards().size() >= 2;
+            },
+            std::chrono::seconds(15))) {
+      return false;
+    }
+    for (CardButton* card : selection->cards()) {
+      if ((branchId == 1 && card->accessibleName() == QStringLiteral("Velto Restaurant")) ||
+          (branchId == 2 && card->accessibleName() == QStringLiteral("Velto Mart"))) {
+        pressEnter(card);
+        break;
+      }
+    }
+    const auto chosen = [&] { return branches().selectedBranchId() == branchId && at(QStringLiteral("/orders")); };
+    if (waitUntil(chosen, std::chrono::seconds(15))) {
+      QTest::qWait(800);
+      if (chosen()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void AppWorld::setOnline(bool value) {
+  online = value;
+  await(services->instanceProvider().connectivityService.checkNow());
+}
+
+bool AppWorld::at(const QString& location) const { return app->router().location() == location; }
+
+BranchBloc& AppWorld::branches() const { return app->providers().read<BranchBloc>(); }
+
+QString AppWorld::snackbar() const {
+  CustomSnackbar* bar = CustomSnackbar::current(host);
+  return bar ? bar->message() : QString();
+}
+
+void pressEnter(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Return);
+}
+
+void pressSpace(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Space);
+}
+
+bool savePicture(QWidget& widget, const QString& suite, const QString& name, int settleMs) {
+  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
+  if (root.isEmpty()) {
+    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
+  }
+  QDir dir(root);
+  dir.mkpath(suite);
+  QApplication::processEvents();
+  QTest::qWait(settleMs);
+  return widget.grab().save(QDir(dir.filePath(suite)).filePath(name));
+}
+
+}  // namespace velto::test
