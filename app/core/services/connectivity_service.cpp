@@ -45,7 +45,10 @@ class TcpProbe : public QObject {
     m_result = reachable;
     m_timer->stop();
     m_socket.abort();
-    Q_EMIT finished(reachable);
+    // The waiting coroutine resumes from `finished` and then destroys this probe with its socket:
+    // never inside one of the socket's own signals, so the result is announced on the next turn.
+    QMetaObject::invokeMethod(
+        this, [this, reachable] { Q_EMIT finished(reachable); }, Qt::QueuedConnection);
   }
 
   QTcpSocket m_socket;
