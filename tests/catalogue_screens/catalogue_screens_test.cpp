@@ -89,7 +89,6 @@ class World {
     delete host;
     services.reset();
     RemoteConfigService::setInstance(nullptr);
-    PosModeService::instance().togglePosMode(false);
     PosModeService::instance().setFlagWriter({});
     StorageService::setInstance(nullptr);
   }

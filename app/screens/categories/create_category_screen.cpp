@@ -92,7 +92,8 @@ int sheetHeight(QWidget* context, double share) {
 }
 
 QWidget* sheetPanel(QWidget* sheet, int height) {
-  sheet->setFixedSize(560, height);
+  sheet->setMinimumSize(560, height);
+  sheet->setMaximumHeight(height);
   sheet->setAttribute(Qt::WA_StyledBackground);
   sheet->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 20px; }").arg(sheet->objectName()));
   return sheet;
@@ -403,6 +404,9 @@ void IconSelectionSheet::render() {
     auto* inner = new QVBoxLayout(cell);
     inner->addWidget(ui::iconLabel(icon.name, 32, chosen ? AppTheme::primary : AppTheme::onSurface, cell), 0,
                      Qt::AlignCenter);
+    QLabel* caption = ui::text(icon.name.value_or(QString()), 11, QFont::Normal, AppTheme::mutedText, cell);
+    caption->setAlignment(Qt::AlignCenter);
+    inner->addWidget(caption);
     connect(cell, &QAbstractButton::clicked, this, [this, icon] {
       if (m_onChoice) {
         m_onChoice(icon);

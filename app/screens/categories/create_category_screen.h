@@ -41,6 +41,8 @@ class ParentPickerSheet : public QWidget {
   QList<QAbstractButton*> toggles() const;
   void toggle(qint64 id);
   QString emptyText() const;
+  // The size the sheet was given (see minimumSize), so that the modal lays it out at that size.
+  QSize sizeHint() const override { return minimumSize().isEmpty() ? QWidget::sizeHint() : minimumSize(); }
 
  private:
   void render();
@@ -68,6 +70,7 @@ class IconSelectionSheet : public QWidget {
   QList<QPushButton*> tabs() const { return m_tabs; }
   QList<QAbstractButton*> cells() const;
   QString messageText() const;
+  QSize sizeHint() const override { return minimumSize().isEmpty() ? QWidget::sizeHint() : minimumSize(); }
   // Whether the icon passes the search text and the tab.
   static bool passes(const CategoryIconModel& icon, const QString& search, const QString& tab);
 
@@ -97,6 +100,7 @@ class ImageSelectionSheet : public QWidget {
   QPushButton* clearButton() const { return m_clear; }
   QList<QAbstractButton*> cells() const;
   QString messageText() const;
+  QSize sizeHint() const override { return minimumSize().isEmpty() ? QWidget::sizeHint() : minimumSize(); }
 
  private:
   void render();

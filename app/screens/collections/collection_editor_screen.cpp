@@ -28,6 +28,8 @@ namespace {
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
+void logPickerFailure(const char* what) { qCWarning(lcWidgets) << "The photo picker failed:" << what; }
+
 // The dashed box of the photo and of the empty product list.
 class FormBox : public TapArea {
  public:
@@ -381,7 +383,7 @@ QCoro::Task<> CollectionFormScreen::pickImage() {
     engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/file_selector"));
     answer = co_await channel.invoke(QStringLiteral("openFile"), QVariant(arguments));
   } catch (const std::exception& error) {
-    qCWarning(lcWidgets) << "The photo picker failed:" << error.what();
+    logPickerFailure(error.what());
     co_return;
   }
   if (!self || answer.isNull() || answer.toString().isEmpty()) {
