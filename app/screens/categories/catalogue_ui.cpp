@@ -22,6 +22,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The category and menu icon drawings live in a resource file of this static library: it must be
+// registered before the first lookup (outside any namespace, as Q_INIT_RESOURCE requires).
+static void initCatalogueIcons() { Q_INIT_RESOURCE(catalogue_icons); }
+
 namespace velto::catalogue_ui {
 
 namespace {
@@ -127,6 +131,11 @@ QPixmap glyphPixmap(Glyph glyph, int size, const QColor& color) {
 }
 
 QPixmap iconPixmap(const std::optional<QString>& iconName, int size, const QColor& color) {
+  static const bool registered = [] {
+    initCatalogueIcons();
+    return true;
+  }();
+  Q_UNUSED(registered);
   const IconGlyph glyph = IconHelper::getIconByName(iconName);
   QSvgRenderer svg;
   if (QFile::exists(glyph.resourcePath())) {
