@@ -8,7 +8,14 @@
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
+#include "screens/categories/category_details_screen.h"
+#include "screens/categories/category_screen.h"
+#include "screens/categories/create_category_screen.h"
 #include "screens/checkout/checkout_screen.h"
+#include "screens/collections/collection_details_screen.h"
+#include "screens/collections/collection_editor_screen.h"
+#include "screens/collections/collections_screen.h"
+#include "screens/collections/product_selection_screen.h"
 #include "screens/devices/device_gate_screen.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/landing/landing_screen.h"
@@ -18,6 +25,8 @@
 #include "screens/printing/customer_bill_preview_screen.h"
 #include "screens/printing/saved_printers.h"
 #include "screens/profile/profile_screen.h"
+#include "screens/tables/create_property_screen.h"
+#include "screens/tables/properties_screen.h"
 #include "screens/welcome/welcome_screen.h"
 #include "shell/responsive_layout.h"
 #include "widgets/responsive_modal_util.h"
@@ -133,6 +142,51 @@ void registerCheckoutScreens(AppRouter& router) {
   });
 }
 
+// Dining tables: the list, and the form that creates or changes one.
+void registerTableScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/properties"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<PropertiesScreen>(context); });
+  router.setScreen(QStringLiteral("/create-property"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<CreatePropertyScreen>(context, std::nullopt);
+  });
+  router.setScreen(QStringLiteral("/edit-property"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<CreatePropertyScreen>(context, state.argument<PropertyModel>());
+  });
+}
+
+// Collections: the list, one collection, the editors and their product picker.
+void registerCollectionScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/collections"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<CollectionsScreen>(context); });
+  router.setScreen(QStringLiteral("/collection-details"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<CollectionDetailsScreen>(context, state.argument<CollectionModel>());
+  });
+  router.setScreen(QStringLiteral("/create-collection"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<CreateCollectionScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/edit-collection"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<EditCollectionScreen>(context, state.argument<CollectionModel>());
+  });
+  router.setScreen(QStringLiteral("/select-collection-products"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<ProductSelectionScreen>(context, state.argument<QList<ProductModel>>());
+  });
+}
+
+// Categories: the browser, one category, and the editor.
+void registerCategoryScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/categories"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<CategoryScreen>(context); });
+  router.setScreen(QStringLiteral("/category-details"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<CategoryDetailsScreen>(context, state.argument<CategoryModel>());
+  });
+  router.setScreen(QStringLiteral("/create-category"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<CreateCategoryScreen>(context, std::nullopt);
+  });
+  router.setScreen(QStringLiteral("/edit-category"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<CreateCategoryScreen>(context, state.argument<CategoryModel>());
+  });
+}
+
 }  // namespace
 
 void registerAppScreens(AppRouter& router) {
@@ -144,6 +198,9 @@ void registerAppScreens(AppRouter& router) {
   registerAccountScreens(router);
   registerOrderTakingScreens(router);
   registerCheckoutScreens(router);
+  registerTableScreens(router);
+  registerCollectionScreens(router);
+  registerCategoryScreens(router);
 }
 
 }  // namespace velto

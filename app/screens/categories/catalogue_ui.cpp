@@ -1,0 +1,404 @@
+#include "screens/categories/catalogue_ui.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/connectivity_guard.h"
+#include "core/services/connectivity_service.h"
+#include "core/utils/icon_helper.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_loading_indicator.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QImageReader>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The category and menu icon drawings live in a resource file of this static library: it must be
+// registered before the first lookup (outside any namespace, as Q_INIT_RESOURCE requires).
+static void initCatalogueIcons() { Q_INIT_RESOURCE(catalogue_icons); }
+
+namespace velto::catalogue_ui {
+
+namespace {
+
+QNetworkAccessManager& pictureClient() {
+  static auto* client = new QNetworkAccessManager();
+  return *client;
+}
+
+// Pictures already loaded, by address; lists are rebuilt often.
+QHash<QString, QPixmap>& pictureCache() {
+  static QHash<QString, QPixmap> cache;
+  return cache;
+}
+
+}  // namespace
+
+void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal s = std::min(rect.width(), rect.height());
+  const QRectF r(rect.center().x() - s / 2, rect.center().y() - s / 2, s, s);
+  QPen pen(color, std::max<qreal>(1.5, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const auto at = [&](qreal x, qreal y) { return QPointF(r.left() + x * s, r.top() + y * s); };
+  switch (glyph) {
+    case Glyph::Plus:
+      painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
+      painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
+      break;
+    case Glyph::Image:
+    case Glyph::BrokenImage: {
+      painter.drawRoundedRect(QRectF(at(0.12, 0.18), at(0.88, 0.82)), s * 0.08, s * 0.08);
+      painter.drawEllipse(QRectF(at(0.3, 0.3), at(0.42, 0.42)));
+      QPainterPath hills;
+      hills.moveTo(at(0.12, 0.75));
+      hills.lineTo(at(0.4, 0.5));
+      hills.lineTo(at(0.6, 0.68));
+      hills.lineTo(at(0.7, 0.58));
+      hills.lineTo(at(0.88, 0.74));
+      painter.drawPath(hills);
+      if (glyph == Glyph::BrokenImage) {
+        painter.drawLine(at(0.1, 0.1), at(0.9, 0.9));
+      }
+      break;
+    }
+    case Glyph::Edit:
+      painter.drawLine(at(0.22, 0.78), at(0.72, 0.28));
+      painter.drawLine(at(0.62, 0.18), at(0.82, 0.38));
+      painter.drawLine(at(0.2, 0.8), at(0.36, 0.8));
+      break;
+    case Glyph::More:
+      painter.setBrush(color);
+      painter.setPen(Qt::NoPen);
+      for (const qreal y : {0.22, 0.5, 0.78}) {
+        painter.drawEllipse(at(0.5, y), s * 0.07, s * 0.07);
+      }
+      break;
+    case Glyph::Folder: {
+      QPainterPath folder;
+      folder.moveTo(at(0.1, 0.28));
+      folder.lineTo(at(0.4, 0.28));
+      folder.lineTo(at(0.48, 0.36));
+      folder.lineTo(at(0.9, 0.36));
+      folder.lineTo(at(0.9, 0.8));
+      folder.lineTo(at(0.1, 0.8));
+      folder.closeSubpath();
+      painter.drawPath(folder);
+      break;
+    }
+    case Glyph::Table:
+      painter.drawLine(at(0.12, 0.38), at(0.88, 0.38));
+      painter.drawLine(at(0.24, 0.38), at(0.24, 0.82));
+      painter.drawLine(at(0.76, 0.38), at(0.76, 0.82));
+      painter.drawLine(at(0.3, 0.22), at(0.7, 0.22));
+      break;
+    case Glyph::Box:
+      painter.drawRect(QRectF(at(0.16, 0.3), at(0.84, 0.84)));
+      painter.drawLine(at(0.1, 0.3), at(0.5, 0.12));
+      painter.drawLine(at(0.5, 0.12), at(0.9, 0.3));
+      break;
+    case Glyph::Close:
+      painter.drawLine(at(0.25, 0.25), at(0.75, 0.75));
+      painter.drawLine(at(0.75, 0.25), at(0.25, 0.75));
+      break;
+    case Glyph::Check:
+      painter.drawLine(at(0.22, 0.52), at(0.42, 0.72));
+      painter.drawLine(at(0.42, 0.72), at(0.8, 0.3));
+      break;
+  }
+  painter.restore();
+}
+
+QPixmap glyphPixmap(Glyph glyph, int size, const QColor& color) {
+  const qreal ratio = 2.0;
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  paintGlyph(painter, glyph, QRectF(0, 0, size, size), color);
+  return pixmap;
+}
+
+QPixmap iconPixmap(const std::optional<QString>& iconName, int size, const QColor& color) {
+  static const bool registered = [] {
+    initCatalogueIcons();
+    return true;
+  }();
+  Q_UNUSED(registered);
+  const IconGlyph glyph = IconHelper::getIconByName(iconName);
+  QSvgRenderer svg;
+  if (QFile::exists(glyph.resourcePath())) {
+    svg.load(glyph.resourcePath());
+  }
+  const qreal ratio = 2.0;
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  if (svg.isValid()) {
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter, QRectF(0, 0, size, size));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(0, 0, size, size), color);
+  }
+  return pixmap;
+}
+
+QLabel* iconLabel(const std::optional<QString>& iconName, int size, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFixedSize(size, size);
+  label->setPixmap(iconPixmap(iconName, size, color));
+  label->setAccessibleName(iconName.value_or(QString()));
+  return label;
+}
+
+QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(value, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(AppTheme::font(pixelSize, weight));
+  AppTheme::setTextColor(label, color);
+  return label;
+}
+
+void paintWhite(QWidget* widget) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  widget->setPalette(palette);
+}
+
+QWidget* spinner(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  page->setObjectName(QStringLiteral("catalogue_spinner"));
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, page), 0, Qt::AlignCenter);
+  return page;
+}
+
+QWidget* divider(QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Window, AppTheme::divider);
+  line->setPalette(palette);
+  return line;
+}
+
+namespace {
+
+QToolButton* flatButton(const QString& name, QWidget* parent, int size) {
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAccessibleName(name);
+  button->setToolTip(name);
+  button->setIconSize(QSize(size, size));
+  button->setFixedSize(size + 16, size + 16);
+  a11y::activateOnEnter(button);
+  return button;
+}
+
+}  // namespace
+
+QToolButton* glyphButton(Glyph glyph, const QString& name, QWidget* parent, int size) {
+  QToolButton* button = flatButton(name, parent, size);
+  button->setIcon(QIcon(glyphPixmap(glyph, size, AppTheme::onSurface)));
+  return button;
+}
+
+QToolButton* kitButton(int appIcon, const QString& name, QWidget* parent, int size) {
+  QToolButton* button = flatButton(name, parent, size);
+  button->setIcon(AppIcons::icon(static_cast<AppIcon>(appIcon), AppTheme::onSurface, size));
+  return button;
+}
+
+TitleBar titleBar(const QString& title, bool withBack, QWidget* parent) {
+  TitleBar bar;
+  bar.widget = new QWidget(parent);
+  bar.widget->setObjectName(QStringLiteral("catalogue_title_bar"));
+  bar.widget->setFixedHeight(56);
+  auto* row = new QHBoxLayout(bar.widget);
+  row->setContentsMargins(withBack ? 8 : 20, 0, 16, 0);
+  row->setSpacing(8);
+  if (withBack) {
+    bar.back = kitButton(static_cast<int>(AppIcon::ChevronLeft), QStringLiteral("Back"), bar.widget, 22);
+    bar.back->setObjectName(QStringLiteral("title_back"));
+    row->addWidget(bar.back);
+  }
+  bar.title = text(title, 20, QFont::Bold, AppTheme::onSurface, bar.widget);
+  bar.title->setObjectName(QStringLiteral("title_text"));
+  bar.title->setAccessibleName(title);
+  row->addWidget(bar.title, 1);
+  bar.trailing = new QHBoxLayout();
+  bar.trailing->setSpacing(4);
+  row->addLayout(bar.trailing);
+  return bar;
+}
+
+QToolButton* addButton(const QString& name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QStringLiteral("add_button"));
+  button->setFixedSize(56, 56);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAccessibleName(name);
+  button->setToolTip(name);
+  button->setIcon(QIcon(glyphPixmap(Glyph::Plus, 26, Qt::white)));
+  button->setIconSize(QSize(26, 26));
+  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }"
+                                       "QToolButton:focus { border: 3px solid %2; }")
+                            .arg(AppTheme::primary.name(), AppTheme::onSurface.name()));
+  a11y::activateOnEnter(button);
+  return button;
+}
+
+std::optional<qint64> currentBranchId(AppContext& context) {
+  if (!context.providers.contains<BranchBloc>()) {
+    return std::nullopt;
+  }
+  return context.providers.read<BranchBloc>().selectedBranchId();
+}
+
+bool isMart(AppContext& context) {
+  return context.providers.contains<BranchBloc>() && context.providers.read<BranchBloc>().isMart();
+}
+
+QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen) {
+  ConnectivityService* connectivity =
+      context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
+  QPointer<QWidget> host(&context.snackbarHost);
+  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
+    if (host) {
+      CustomSnackbar::show(host, message, SnackbarType::error);
+    }
+  };
+  co_return co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(screen.data()), showError);
+}
+
+void snackbar(AppContext& context, const QString& message, SnackbarType type) {
+  CustomSnackbar::show(&context.snackbarHost, message, type);
+}
+
+// ---- Picture
+
+Picture::Picture(Glyph placeholder, QWidget* parent) : QWidget(parent), m_placeholder(placeholder) {}
+
+Picture::~Picture() { clear(); }
+
+void Picture::clear() {
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply = nullptr;
+  }
+}
+
+void Picture::setPlaceholder(Glyph glyph, const QColor& color) {
+  m_placeholder = glyph;
+  m_placeholderColor = color;
+  update();
+}
+
+void Picture::setUrl(const std::optional<QString>& url) {
+  const QString next = url.value_or(QString()).trimmed();
+  if (next == m_url && (!m_picture.isNull() || m_reply || m_failed)) {
+    return;
+  }
+  clear();
+  m_url = next;
+  m_picture = QPixmap();
+  m_failed = false;
+  if (m_url.isEmpty()) {
+    update();
+    return;
+  }
+  if (const auto cached = pictureCache().constFind(m_url); cached != pictureCache().constEnd()) {
+    m_picture = *cached;
+    update();
+    return;
+  }
+  const QUrl address(m_url);
+  if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+    m_failed = true;
+    update();
+    return;
+  }
+  m_reply = pictureClient().get(QNetworkRequest(address));
+  connect(m_reply, &QNetworkReply::finished, this, &Picture::finished);
+  update();
+}
+
+void Picture::setFile(const QString& path) {
+  clear();
+  m_url = path;
+  m_picture = QPixmap();
+  m_failed = false;
+  if (!path.isEmpty()) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    m_picture = QPixmap::fromImage(image);
+    m_failed = m_picture.isNull();
+  }
+  update();
+}
+
+void Picture::finished() {
+  QNetworkReply* reply = m_reply;
+  m_reply = nullptr;
+  if (!reply) {
+    return;
+  }
+  reply->deleteLater();
+  if (reply->error() == QNetworkReply::NoError) {
+    m_picture.loadFromData(reply->readAll());
+  }
+  if (m_picture.isNull()) {
+    m_failed = true;
+  } else {
+    pictureCache().insert(m_url, m_picture);
+  }
+  update();
+}
+
+void Picture::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath clip;
+  clip.addRoundedRect(box, m_radius, m_radius);
+  painter.setClipPath(clip);
+  painter.fillRect(box, m_picture.isNull() ? AppTheme::lightGreyFill : QColor(Qt::white));
+  if (!m_picture.isNull()) {
+    const QSizeF scaled = QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
+                        scaled.height());
+    painter.drawPixmap(target, m_picture, QRectF(m_picture.rect()));
+    return;
+  }
+  const qreal side = std::min<qreal>(40, std::min(box.width(), box.height()) * 0.5);
+  const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+  if (m_reply) {
+    painter.setPen(QPen(AppTheme::primary, 2, Qt::SolidLine, Qt::RoundCap));
+    const qreal d = std::min<qreal>(18, side);
+    painter.drawArc(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d), 90 * 16, -270 * 16);
+    return;
+  }
+  paintGlyph(painter, m_failed ? Glyph::BrokenImage : m_placeholder, iconRect, m_placeholderColor);
+}
+
+}  // namespace velto::catalogue_ui

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
+#include "widgets/custom_snackbar.h"
+
+#include <qcoro/qcorotask.h>
+#include <QFont>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace velto {
+
+struct AppContext;
+class BranchBloc;
+
+// The small pieces the category, collection and table screens share: texts, glyphs, the title
+// bar, the floating add button, pictures from an address or a file, and the connectivity guard.
+namespace catalogue_ui {
+
+// Glyphs drawn here for the catalogue screens (besides the kit's and the shell's).
+enum class Glyph { Plus, Image, BrokenImage, Edit, More, Folder, Table, Box, Close, Check };
+
+void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color);
+QPixmap glyphPixmap(Glyph glyph, int size, const QColor& color);
+// The glyph of a category or menu icon name (IconHelper's drawing), tinted.
+QPixmap iconPixmap(const std::optional<QString>& iconName, int size, const QColor& color);
+QLabel* iconLabel(const std::optional<QString>& iconName, int size, const QColor& color, QWidget* parent);
+
+QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
+void paintWhite(QWidget* widget);
+QWidget* spinner(QWidget* parent);
+QWidget* divider(QWidget* parent);
+
+// A flat glyph button with an accessible name; Enter and Space press it.
+QToolButton* glyphButton(Glyph glyph, const QString& name, QWidget* parent, int size = 20);
+QToolButton* kitButton(int appIcon, const QString& name, QWidget* parent, int size = 20);
+
+// A title bar: an optional back arrow, the title and a trailing row for actions.
+struct TitleBar {
+  QWidget* widget = nullptr;
+  QToolButton* back = nullptr;
+  QLabel* title = nullptr;
+  QHBoxLayout* trailing = nullptr;
+};
+TitleBar titleBar(const QString& title, bool withBack, QWidget* parent);
+
+// The circular add button of a list screen.
+QToolButton* addButton(const QString& name, QWidget* parent);
+
+// The current branch's id, when the branch list is loaded with a selection.
+std::optional<qint64> currentBranchId(AppContext& context);
+bool isMart(AppContext& context);
+
+// Awaits the connectivity guard for `screen`: offline it shows the offline message and gives false.
+QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen);
+void snackbar(AppContext& context, const QString& message, SnackbarType type);
+
+// A picture from an address (cached in memory for the session) or a local file, cut to a rounded
+// box. Without a picture it shows the placeholder glyph on light grey, a small spinner while the
+// picture loads and the broken-picture glyph when it cannot be loaded.
+class Picture : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Picture(Glyph placeholder = Glyph::Image, QWidget* parent = nullptr);
+  ~Picture() override;
+  void setUrl(const std::optional<QString>& url);
+  void setFile(const QString& path);
+  void setRadius(qreal radius) { m_radius = radius; }
+  void setPlaceholder(Glyph glyph, const QColor& color);
+  bool hasPicture() const { return !m_picture.isNull(); }
+  bool isLoading() const { return m_reply != nullptr; }
+  bool failed() const { return m_failed; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void finished();
+  void clear();
+
+  Glyph m_placeholder;
+  QColor m_placeholderColor = AppTheme::hintText;
+  qreal m_radius = 8;
+  QString m_url;
+  QPixmap m_picture;
+  bool m_failed = false;
+  QPointer<QNetworkReply> m_reply;
+};
+
+}  // namespace catalogue_ui
+}  // namespace velto

@@ -1,0 +1,347 @@
+#include "screens/categories/category_details_screen.h"
+
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
+#include "screens/categories/catalogue_ui.h"
+#include "screens/categories/category_screen.h"
+#include "widgets/app_badge.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace ui = catalogue_ui;
+
+namespace {
+
+// A bordered row that acts as one button.
+class RowButton : public TapArea {
+ public:
+  explicit RowButton(QWidget* parent) : TapArea(parent) {}
+
+ protected:
+  void paintBackground(QPainter& painter) override {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppTheme::divider, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  }
+};
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+  return ui::text(text, 17, QFont::Bold, AppTheme::onSurface, parent);
+}
+
+QString priceText(const ProductModel& product) {
+  for (const VariantModel& variant : product.variants.value_or(QList<VariantModel>())) {
+    for (const PricingModel& pricing : variant.pricings.value_or(QList<PricingModel>())) {
+      if (pricing.price) {
+        return pricing.currency.value_or(QStringLiteral("NPR")) + QLatin1Char(' ') +
+               QString::number(*pricing.price, 'f', 0);
+      }
+    }
+  }
+  return QString();
+}
+
+}  // namespace
+
+CategoryDetailsScreen::CategoryDetailsScreen(AppContext& context, CategoryModel category, QWidget* parent)
+    : QWidget(parent), m_context(context), m_category(std::move(category)) {
+  setObjectName(QStringLiteral("CategoryDetailsScreen"));
+  ui::paintWhite(this);
+  m_bloc = &m_context.providers.read<CategoryBloc>();
+  m_lastState = m_bloc->state();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  ui::TitleBar bar = ui::titleBar(QString(), true, this);
+  connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
+  m_title = bar.title;
+  m_icon = new QLabel(bar.widget);
+  m_icon->setFixedSize(24, 24);
+  bar.trailing->addWidget(m_icon);
+  AppBadge::Options badge;
+  badge.fontSize = 10;
+  m_badge = new AppBadge(QStringLiteral("GLOBAL"), badge, bar.widget);
+  bar.trailing->addWidget(m_badge);
+  if (m_category.branchId && !PosModeService::instance().isPosMode()) {
+    m_menu = ui::glyphButton(ui::Glyph::More, QStringLiteral("Category actions"), bar.widget);
+    m_menu->setObjectName(QStringLiteral("category_menu"));
+    auto* menu = new QMenu(m_menu);
+    m_edit = menu->addAction(QIcon(ui::glyphPixmap(ui::Glyph::Edit, 18, AppTheme::onSurface)), QStringLiteral("Edit"));
+    m_delete = menu->addAction(AppIcons::icon(AppIcon::Delete, AppTheme::error, 18), QStringLiteral("Delete"));
+    connect(m_edit, &QAction::triggered, this,
+            [this] { detach(editCategory(), QStringLiteral("CategoryDetailsScreen.edit")); });
+    connect(m_delete, &QAction::triggered, this,
+            [this] { detach(confirmDelete(), QStringLiteral("CategoryDetailsScreen.delete")); });
+    connect(m_menu, &QToolButton::clicked, m_menu,
+            [button = m_menu, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+    bar.trailing->addWidget(m_menu);
+  }
+  column->addWidget(bar.widget);
+  column->addWidget(ui::divider(this));
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget(scroll);
+  ui::paintWhite(page);
+  scroll->setWidget(page);
+  column->addWidget(scroll, 1);
+  m_body = new QVBoxLayout(page);
+  m_body->setContentsMargins(24, 16, 24, 24);
+  m_body->setSpacing(12);
+
+  connect(m_bloc, &BlocBase::stateChanged, this, &CategoryDetailsScreen::onState);
+  render();
+}
+
+CategoryModel CategoryDetailsScreen::shown() const {
+  if (const auto* loaded = m_bloc ? std::get_if<CategoryLoaded>(&m_bloc->state()) : nullptr) {
+    if (const std::optional<CategoryModel> found = category_tree::find(loaded->allCategories, m_category.id)) {
+      return *found;
+    }
+  }
+  return m_category;
+}
+
+void CategoryDetailsScreen::onState() {
+  if (!m_bloc) {
+    return;
+  }
+  const CategoryState state = m_bloc->state();
+  const bool changed = state != m_lastState;
+  m_lastState = state;
+  if (changed) {
+    if (const auto* error = std::get_if<CategoryError>(&state)) {
+      ui::snackbar(m_context, error->message, SnackbarType::error);
+    } else if (const auto* success = std::get_if<CategorySuccess>(&state);
+               success && success->message.contains(QLatin1String("deleted"))) {
+      ui::snackbar(m_context, success->message, SnackbarType::success);
+      m_context.router.pop();
+      return;
+    }
+  }
+  render();
+}
+
+void CategoryDetailsScreen::replaceWith(const CategoryModel& category) {
+  QPointer<AppRouter> router(&m_context.router);
+  QTimer::singleShot(0, router, [router, category] {
+    if (router) {
+      router->pop();
+      router->push(QStringLiteral("/category-details"), category);
+    }
+  });
+}
+
+void CategoryDetailsScreen::render() {
+  const CategoryModel category = shown();
+  m_title->setText(category.name.value_or(QString()));
+  m_icon->setPixmap(ui::iconPixmap(category.icon ? category.icon->name : std::nullopt, 22, AppTheme::mutedText));
+  m_badge->setVisible(!category.branchId);
+  while (QLayoutItem* item = m_body->takeAt(0)) {
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    } else if (item->layout()) {
+      while (QLayoutItem* inner = item->layout()->takeAt(0)) {
+        if (inner->widget()) {
+          inner->widget()->hide();
+          inner->widget()->deleteLater();
+        }
+        delete inner;
+      }
+    }
+    delete item;
+  }
+  QWidget* page = m_body->parentWidget();
+  const auto* loaded = m_bloc ? std::get_if<CategoryLoaded>(&m_bloc->state()) : nullptr;
+  const QList<CategoryModel> all = loaded ? loaded->allCategories : QList<CategoryModel>();
+  const QList<CategoryModel> trail = loaded ? category_tree::trail(all, category.parentId) : QList<CategoryModel>();
+  if (!trail.isEmpty()) {
+    auto* row = new QWidget(page);
+    row->setObjectName(QStringLiteral("details_trail"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    for (const CategoryModel& ancestor : trail) {
+      auto* link = new QPushButton(ancestor.name.value_or(QString()), row);
+      link->setAutoDefault(false);
+      a11y::activateOnEnter(link);
+      link->setObjectName(QStringLiteral("trail_link"));
+      link->setFlat(true);
+      link->setCursor(Qt::PointingHandCursor);
+      link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 4px; }"
+                                         "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
+                              .arg(AppTheme::primary.name()));
+      connect(link, &QPushButton::clicked, this, [this, ancestor] { replaceWith(ancestor); });
+      line->addWidget(link);
+      auto* arrow = new QLabel(row);
+      arrow->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 14, AppTheme::hintText, 2.0));
+      line->addWidget(arrow);
+    }
+    line->addWidget(ui::text(category.name.value_or(QString()), 14, QFont::DemiBold, AppTheme::onSurface, row));
+    line->addStretch(1);
+    m_body->addWidget(row);
+  }
+  if (category.description && !category.description->isEmpty()) {
+    m_body->addWidget(sectionTitle(QStringLiteral("Description"), page));
+    QLabel* description = ui::text(*category.description, 14, QFont::Normal, AppTheme::mutedText, page);
+    description->setObjectName(QStringLiteral("details_description"));
+    description->setWordWrap(true);
+    m_body->addWidget(description);
+  }
+  const QList<CategoryModel> children = loaded ? category_tree::childrenOf(all, category.id) : QList<CategoryModel>();
+  if (!children.isEmpty()) {
+    m_body->addWidget(sectionTitle(QStringLiteral("Sub-categories"), page));
+    for (const CategoryModel& child : children) {
+      auto* row = new RowButton(page);
+      row->setObjectName(QStringLiteral("sub_category_row"));
+      row->setMinimumHeight(48);
+      row->setAccessibleName(child.name.value_or(QString()));
+      auto* line = new QHBoxLayout(row);
+      line->setContentsMargins(12, 8, 12, 8);
+      line->addWidget(ui::iconLabel(child.icon ? child.icon->name : std::nullopt, 20, AppTheme::mutedText, row));
+      line->addWidget(ui::text(child.name.value_or(QString()), 14, QFont::Medium, AppTheme::onSurface, row), 1);
+      auto* arrow = new QLabel(row);
+      arrow->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 18, AppTheme::hintText, 2.0));
+      line->addWidget(arrow);
+      connect(row, &QAbstractButton::clicked, this, [this, child] { replaceWith(child); });
+      m_body->addWidget(row);
+    }
+  }
+  const QList<ProductModel> products = category.products.value_or(QList<ProductModel>());
+  auto* header = new QHBoxLayout();
+  header->addWidget(sectionTitle(QStringLiteral("Items"), page));
+  header->addStretch(1);
+  QLabel* total = ui::text(QString::number(products.size()) + QStringLiteral(" total"), 13, QFont::Medium,
+                           AppTheme::mutedText, page);
+  total->setObjectName(QStringLiteral("items_total"));
+  header->addWidget(total);
+  m_body->addLayout(header);
+  if (products.isEmpty()) {
+    auto* frame = new QWidget(page);
+    frame->setObjectName(QStringLiteral("items_empty"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setStyleSheet(QStringLiteral("#items_empty { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                             .arg(AppTheme::divider.name(), AppTheme::lightGreyFill.name()));
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(16, 28, 16, 28);
+    auto* glyph = new QLabel(frame);
+    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 40, AppTheme::hintText));
+    inner->addWidget(glyph, 0, Qt::AlignHCenter);
+    inner->addWidget(ui::text(QStringLiteral("No products found"), 15, QFont::Bold, AppTheme::onSurface, frame), 0,
+                     Qt::AlignHCenter);
+    inner->addWidget(ui::text(QStringLiteral("Items added to this category will appear here."), 13, QFont::Normal,
+                              AppTheme::mutedText, frame),
+                     0, Qt::AlignHCenter);
+    m_body->addWidget(frame);
+  }
+  for (const ProductModel& product : products) {
+    auto* tile = new RowButton(page);
+    tile->setObjectName(QStringLiteral("product_tile"));
+    tile->setMinimumHeight(72);
+    const QString name = product.name.value_or(QString());
+    tile->setAccessibleName(name);
+    auto* line = new QHBoxLayout(tile);
+    line->setContentsMargins(10, 10, 12, 10);
+    line->setSpacing(12);
+    auto* thumb = new ui::Picture(ui::Glyph::Image, tile);
+    thumb->setFixedSize(52, 52);
+    if (product.images && !product.images->isEmpty()) {
+      thumb->setUrl(product.images->first().imageUrl);
+    }
+    line->addWidget(thumb);
+    line->addWidget(ui::text(name, 15, QFont::DemiBold, AppTheme::onSurface, tile), 1);
+    line->addWidget(ui::text(priceText(product), 14, QFont::Medium, AppTheme::primary, tile));
+    connect(tile, &QAbstractButton::clicked, this,
+            [this, product] { m_context.router.push(QStringLiteral("/product-details"), product); });
+    m_body->addWidget(tile);
+  }
+  m_body->addStretch(1);
+}
+
+QStringList CategoryDetailsScreen::trailNames() const {
+  QStringList names;
+  for (QPushButton* link : findChildren<QPushButton*>(QStringLiteral("trail_link"))) {
+    if (!link->isHidden()) {
+      names << link->text();
+    }
+  }
+  return names;
+}
+
+QList<QWidget*> CategoryDetailsScreen::subCategoryRows() const {
+  QList<QWidget*> rows;
+  for (QWidget* row : findChildren<QWidget*>(QStringLiteral("sub_category_row"))) {
+    if (!row->isHidden()) {
+      rows << row;
+    }
+  }
+  return rows;
+}
+
+QList<QWidget*> CategoryDetailsScreen::productTiles() const {
+  QList<QWidget*> tiles;
+  for (QWidget* tile : findChildren<QWidget*>(QStringLiteral("product_tile"))) {
+    if (!tile->isHidden()) {
+      tiles << tile;
+    }
+  }
+  return tiles;
+}
+
+QString CategoryDetailsScreen::itemsHeader() const {
+  for (QLabel* label : findChildren<QLabel*>(QStringLiteral("items_total"))) {
+    if (!label->isHidden()) {
+      return label->text();
+    }
+  }
+  return QString();
+}
+
+QCoro::Task<> CategoryDetailsScreen::editCategory() {
+  QPointer self(this);
+  const bool isOnline = co_await ui::online(m_context, this);
+  if (!self || !isOnline || !isVisible()) {
+    co_return;
+  }
+  m_context.router.push(QStringLiteral("/edit-category"), shown());
+}
+
+QCoro::Task<> CategoryDetailsScreen::confirmDelete() {
+  QPointer self(this);
+  AppConfirmDialog::Options options;
+  options.icon = AppIcon::Delete;
+  options.title = QStringLiteral("Delete Category");
+  options.message = QStringLiteral("Are you sure you want to delete \"") + m_category.name.value_or(QString()) +
+                    QStringLiteral("\"? This action cannot be undone.");
+  options.confirmText = QStringLiteral("Delete");
+  options.confirmColor = AppTheme::error;
+  options.cancelText = QStringLiteral("Cancel");
+  const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
+  if (!self || confirmed != true || !isVisible()) {
+    co_return;
+  }
+  const bool isOnline = co_await ui::online(m_context, this);
+  if (!self || !isOnline || !isVisible() || !m_bloc) {
+    co_return;
+  }
+  m_bloc->add(DeleteCategory{m_category.id});
+}
+
+}  // namespace velto

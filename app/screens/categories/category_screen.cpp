@@ -1,0 +1,545 @@
+#include "screens/categories/category_screen.h"
+
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
+#include "screens/categories/catalogue_ui.h"
+#include "widgets/app_badge.h"
+#include "widgets/app_bar_actions.h"
+#include "widgets/app_icons.h"
+#include "widgets/permission_gate.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+#include "widgets/shell_icons.h"
+#include "widgets/silent_loading_bar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace ui = catalogue_ui;
+
+namespace category_tree {
+
+QList<CategoryModel> childrenOf(const QList<CategoryModel>& all, std::optional<qint64> parentId) {
+  QList<CategoryModel> children;
+  for (const CategoryModel& category : all) {
+    if (category.parentId == parentId) {
+      children << category;
+    }
+  }
+  return children;
+}
+
+int childCount(const QList<CategoryModel>& all, qint64 id) {
+  int count = 0;
+  for (const CategoryModel& category : all) {
+    count += category.parentId == id ? 1 : 0;
+  }
+  return count;
+}
+
+std::optional<CategoryModel> find(const QList<CategoryModel>& all, qint64 id) {
+  for (const CategoryModel& category : all) {
+    if (category.id == id) {
+      return category;
+    }
+  }
+  return std::nullopt;
+}
+
+QList<CategoryModel> trail(const QList<CategoryModel>& all, std::optional<qint64> startId) {
+  QList<CategoryModel> path;
+  QSet<qint64> seen;
+  std::optional<qint64> at = startId;
+  while (at && !seen.contains(*at)) {
+    seen.insert(*at);
+    const std::optional<CategoryModel> category = find(all, *at);
+    if (!category) {
+      break;
+    }
+    path.prepend(*category);
+    at = category->parentId;
+  }
+  return path;
+}
+
+}  // namespace category_tree
+
+namespace {
+
+// A chip of the trail strip.
+QPushButton* chip(const QString& text, bool current, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setAutoDefault(false);
+  a11y::activateOnEnter(button);
+  button->setObjectName(QStringLiteral("trail_chip"));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFont(AppTheme::font(13, QFont::Medium));
+  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; "
+                                       "padding: 4px 12px; } QPushButton:focus { border: 2px solid %3; }")
+                            .arg(current ? AppTheme::withOpacity(AppTheme::primary, 0.12).name(QColor::HexArgb)
+                                         : AppTheme::lightGreyFill.name(),
+                                 current ? AppTheme::primary.name() : AppTheme::onSurface.name(),
+                                 AppTheme::primary.name()));
+  return button;
+}
+
+QLabel* chevron(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 16, AppTheme::hintText, 2.0));
+  return label;
+}
+
+}  // namespace
+
+// ---- CategorySearchBar
+
+CategorySearchBar::CategorySearchBar(std::function<void(QString)> onChanged, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CategorySearchBar"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 8, 16, 8);
+  m_field = new QLineEdit(this);
+  m_field->setObjectName(QStringLiteral("category_search"));
+  m_field->setPlaceholderText(QStringLiteral("Search categories..."));
+  m_field->setAccessibleName(QStringLiteral("Search categories"));
+  m_field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition);
+  m_field->setFixedHeight(44);
+  m_field->setFont(AppTheme::font(14));
+  m_field->setStyleSheet(
+      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; "
+                     "padding: 0 8px; } QLineEdit:focus { border-color: %3; }")
+          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  row->addWidget(m_field);
+  connect(m_field, &QLineEdit::textChanged, this, [onChanged = std::move(onChanged)](const QString& text) {
+    if (onChanged) {
+      onChanged(text);
+    }
+  });
+}
+
+// ---- CategoryCard
+
+QString CategoryCard::subtitleFor(const CategoryModel& category, bool hasChildren, int childCount) {
+  if (hasChildren) {
+    return QString::number(childCount) + QStringLiteral(" sub-categor") +
+           (childCount == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
+  }
+  return QString::number(category.products ? category.products->size() : 0) + QStringLiteral(" items");
+}
+
+CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int childCount, std::function<void()> onTap,
+                           QWidget* parent)
+    : TapArea(parent), m_category(category), m_subtitle(subtitleFor(category, hasChildren, childCount)) {
+  setObjectName(QStringLiteral("CategoryCard"));
+  setMinimumHeight(68);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 10, 12, 10);
+  row->setSpacing(12);
+  QWidget* leading = nullptr;
+  if (hasChildren) {
+    auto* box = new QLabel(this);
+    box->setFixedSize(40, 40);
+    box->setAlignment(Qt::AlignCenter);
+    box->setPixmap(ui::glyphPixmap(ui::Glyph::Folder, 22, AppTheme::primary));
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                           .arg(AppTheme::withOpacity(AppTheme::primary, 0.12).name(QColor::HexArgb)));
+    leading = box;
+  } else if (category.image && category.image->imageUrl && !category.image->imageUrl->isEmpty()) {
+    // The picture; when it cannot be loaded the icon takes its place.
+    auto* picture = new ui::Picture(ui::Glyph::Image, this);
+    picture->setFixedSize(40, 40);
+    picture->setUrl(category.image->imageUrl);
+    leading = picture;
+  }
+  if (!leading) {
+    auto* box = new QLabel(this);
+    box->setFixedSize(40, 40);
+    box->setAlignment(Qt::AlignCenter);
+    box->setPixmap(ui::iconPixmap(category.icon ? category.icon->name : std::nullopt, 22, AppTheme::mutedText));
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::lightGreyFill.name()));
+    leading = box;
+  }
+  row->addWidget(leading);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(3);
+  auto* titleRow = new QHBoxLayout();
+  titleRow->setSpacing(8);
+  const QString name = category.name.value_or(QString());
+  QLabel* title = ui::text(name, 15, QFont::DemiBold, AppTheme::onSurface, this);
+  title->setObjectName(QStringLiteral("category_name"));
+  title->setMinimumWidth(20);
+  titleRow->addWidget(title);
+  if (!category.branchId) {
+    AppBadge::Options badge;
+    badge.fontSize = 10;
+    titleRow->addWidget(new AppBadge(QStringLiteral("GLOBAL"), badge, this));
+  }
+  titleRow->addStretch(1);
+  texts->addLayout(titleRow);
+  QLabel* subtitle = ui::text(m_subtitle, 13, QFont::Normal, AppTheme::mutedText, this);
+  subtitle->setObjectName(QStringLiteral("category_subtitle"));
+  texts->addWidget(subtitle);
+  row->addLayout(texts, 1);
+  auto* arrow = new QLabel(this);
+  arrow->setPixmap(
+      AppIcons::pixmap(AppIcon::ChevronRight, 20, hasChildren ? AppTheme::primary : AppTheme::disabledText, 2.0));
+  row->addWidget(arrow);
+  setAccessibleName(name + (category.branchId ? QString() : QStringLiteral(", GLOBAL")) + QStringLiteral(", ") +
+                    m_subtitle);
+  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) {
+      onTap();
+    }
+  });
+}
+
+void CategoryCard::paintBackground(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(AppTheme::divider, 1));
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+// ---- CategoryScreen
+
+CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("CategoryScreen"));
+  ui::paintWhite(this);
+  m_bloc = &m_context.providers.read<CategoryBloc>();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  ui::TitleBar bar = ui::titleBar(QStringLiteral("Categories"), true, this);
+  m_back = bar.back;
+  m_title = bar.title;
+  connect(m_back, &QToolButton::clicked, this, &CategoryScreen::goUp);
+  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
+  column->addWidget(bar.widget);
+  m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
+  column->addWidget(m_bar);
+  m_search = new CategorySearchBar(
+      [this](const QString& text) {
+        m_searchText = text;
+        if (m_bloc) {
+          m_bloc->add(SearchCategories{text});
+        }
+        render();
+      },
+      this);
+  column->addWidget(m_search);
+
+  m_stack = new QStackedWidget(this);
+  column->addWidget(m_stack, 1);
+  m_blank = new QWidget(m_stack);
+  m_stack->addWidget(m_blank);
+  m_spinner = ui::spinner(m_stack);
+  m_stack->addWidget(m_spinner);
+
+  m_loadedPage = new QWidget(m_stack);
+  auto* loaded = new QVBoxLayout(m_loadedPage);
+  loaded->setContentsMargins(0, 0, 0, 0);
+  loaded->setSpacing(0);
+  m_trail = new QWidget(m_loadedPage);
+  m_trail->setObjectName(QStringLiteral("category_trail"));
+  m_trailRow = new QHBoxLayout(m_trail);
+  m_trailRow->setContentsMargins(16, 4, 16, 8);
+  m_trailRow->setSpacing(6);
+  auto* trailScroll = new QScrollArea(m_loadedPage);
+  trailScroll->setWidget(m_trail);
+  trailScroll->setWidgetResizable(true);
+  trailScroll->setFrameShape(QFrame::NoFrame);
+  trailScroll->setFixedHeight(48);
+  trailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  trailScroll->setObjectName(QStringLiteral("category_trail_strip"));
+  loaded->addWidget(trailScroll);
+  m_listStack = new QStackedWidget(m_loadedPage);
+  loaded->addWidget(m_listStack, 1);
+  auto* scroll = new QScrollArea(m_listStack);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  m_listPage = new QWidget(scroll);
+  ui::paintWhite(m_listPage);
+  m_listColumn = new QVBoxLayout(m_listPage);
+  m_listColumn->setContentsMargins(16, 4, 16, 80);
+  m_listColumn->setSpacing(10);
+  m_listColumn->addStretch(1);
+  scroll->setWidget(m_listPage);
+  m_listStack->addWidget(scroll);
+  m_emptyPage = new QWidget(m_listStack);
+  {
+    auto* empty = new QVBoxLayout(m_emptyPage);
+    empty->addStretch(1);
+    auto* glyph = new QLabel(m_emptyPage);
+    glyph->setPixmap(ShellIcons::pixmap(ShellIcon::Categories, 56, AppTheme::hintText));
+    empty->addWidget(glyph, 0, Qt::AlignHCenter);
+    m_emptyTitle = ui::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_emptyPage);
+    m_emptyTitle->setObjectName(QStringLiteral("category_empty_title"));
+    empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    m_emptyText = ui::text(QString(), 14, QFont::Normal, AppTheme::mutedText, m_emptyPage);
+    empty->addWidget(m_emptyText, 0, Qt::AlignHCenter);
+    auto* goUp = new QPushButton(QStringLiteral("Go up"), m_emptyPage);
+    goUp->setAutoDefault(false);
+    a11y::activateOnEnter(goUp);
+    goUp->setObjectName(QStringLiteral("category_go_up"));
+    goUp->setCursor(Qt::PointingHandCursor);
+    goUp->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 10px; "
+                       "padding: 8px 20px; background: white; } QPushButton:focus { border-width: 2px; }")
+            .arg(AppTheme::primary.name()));
+    connect(goUp, &QPushButton::clicked, this, [this] { showLevel(std::nullopt); });
+    m_goUp = goUp;
+    empty->addWidget(goUp, 0, Qt::AlignHCenter);
+    empty->addStretch(1);
+  }
+  m_listStack->addWidget(m_emptyPage);
+  m_stack->addWidget(m_loadedPage);
+
+  m_errorPage = new QWidget(m_stack);
+  {
+    auto* error = new QVBoxLayout(m_errorPage);
+    error->addStretch(1);
+    m_errorLabel = ui::text(QString(), 15, QFont::Normal, AppTheme::error, m_errorPage);
+    m_errorLabel->setObjectName(QStringLiteral("category_error"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    error->addWidget(m_errorLabel, 0, Qt::AlignHCenter);
+    PrimaryButton::Options retry;
+    retry.width = 120;
+    retry.height = 40;
+    retry.onPressed = [this] { refreshList(); };
+    error->addWidget(new PrimaryButton(QStringLiteral("Retry"), retry, m_errorPage), 0, Qt::AlignHCenter);
+    error->addStretch(1);
+  }
+  m_stack->addWidget(m_errorPage);
+
+  // Pulling the list down (F5 on the desktop) goes back to the root, clears the search and fetches.
+  auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+  refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(refreshKey, &QShortcut::activated, this, [this] {
+    m_parent.reset();
+    m_search->field()->clear();
+    refreshList();
+    render();
+  });
+
+  m_add = ui::addButton(QStringLiteral("Create category"), this);
+  m_addGate = new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::createProduct, m_add, this);
+  m_addGate->setFixedSize(56, 56);
+  connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CategoryScreen.add")); });
+  m_addGate->setVisible(!PosModeService::instance().isPosMode());
+  connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, [this](bool on) {
+    m_addGate->setVisible(!on);
+    placeAddButton();
+  });
+
+  connect(m_bloc, &BlocBase::stateChanged, this, &CategoryScreen::render);
+  refreshList();
+  render();
+}
+
+void CategoryScreen::refreshList() {
+  const std::optional<qint64> branchId = ui::currentBranchId(m_context);
+  if (!branchId || !m_bloc) {
+    return;
+  }
+  m_bloc->add(FetchCategories{*branchId});
+}
+
+void CategoryScreen::showLevel(std::optional<qint64> parent) {
+  m_parent = parent;
+  render();
+}
+
+void CategoryScreen::goUp() {
+  const auto* loaded = m_bloc ? std::get_if<CategoryLoaded>(&m_bloc->state()) : nullptr;
+  if (!loaded || !m_parent) {
+    return;
+  }
+  const std::optional<CategoryModel> current = category_tree::find(loaded->allCategories, *m_parent);
+  showLevel(current ? current->parentId : std::nullopt);
+}
+
+void CategoryScreen::keyPressEvent(QKeyEvent* event) {
+  // A request to go back while a sub-level is shown goes up one level.
+  const bool back = event->key() == Qt::Key_Back || event->matches(QKeySequence::Back) ||
+                    (event->key() == Qt::Key_Escape && m_parent);
+  if (back && m_parent) {
+    goUp();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+QString CategoryScreen::title() const {
+  const auto* loaded = m_bloc ? std::get_if<CategoryLoaded>(&m_bloc->state()) : nullptr;
+  if (!loaded || !m_parent) {
+    return QStringLiteral("Categories");
+  }
+  const std::optional<CategoryModel> current = category_tree::find(loaded->allCategories, *m_parent);
+  return current && current->name ? *current->name : QStringLiteral("Categories");
+}
+
+void CategoryScreen::render() {
+  const CategoryState state = m_bloc ? m_bloc->state() : CategoryState{CategoryInitial{}};
+  const auto* loaded = std::get_if<CategoryLoaded>(&state);
+  m_bar->setLoading(loaded && loaded->isRefreshing);
+  m_title->setText(title());
+  m_back->setVisible(m_parent.has_value());
+  while (m_listColumn->count() > 1) {
+    QLayoutItem* item = m_listColumn->takeAt(0);
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  if (std::holds_alternative<CategoryLoading>(state)) {
+    m_view = View::Spinner;
+    m_stack->setCurrentWidget(m_spinner);
+  } else if (loaded) {
+    const QList<CategoryModel>& all = loaded->allCategories;
+    renderTrail(all);
+    const QList<CategoryModel> visible =
+        m_searchText.isEmpty() ? category_tree::childrenOf(all, m_parent) : loaded->categories;
+    int at = 0;
+    for (const CategoryModel& category : visible) {
+      const int count = category_tree::childCount(all, category.id);
+      auto* card = new CategoryCard(
+          category, count > 0, count,
+          [this, category, count] {
+            if (count > 0) {
+              showLevel(category.id);
+            } else {
+              m_context.router.push(QStringLiteral("/category-details"), category);
+            }
+          },
+          m_listPage);
+      m_listColumn->insertWidget(at++, card);
+    }
+    if (m_parent) {
+      m_emptyTitle->setText(QStringLiteral("No sub-categories"));
+      m_emptyText->setText(QStringLiteral("This category has no sub-categories yet"));
+    } else {
+      m_emptyTitle->setText(QStringLiteral("No categories found"));
+      m_emptyText->setText(QStringLiteral("Create a category to get started"));
+    }
+    m_goUp->setVisible(m_parent.has_value());
+    m_listStack->setCurrentIndex(at > 0 ? 0 : 1);
+    m_view = at > 0 ? View::List : View::Empty;
+    m_stack->setCurrentWidget(m_loadedPage);
+  } else if (const auto* error = std::get_if<CategoryError>(&state)) {
+    m_errorLabel->setText(QStringLiteral("Error: ") + error->message);
+    m_view = View::Error;
+    m_stack->setCurrentWidget(m_errorPage);
+  } else {
+    m_view = View::Blank;
+    m_stack->setCurrentWidget(m_blank);
+  }
+  placeAddButton();
+}
+
+void CategoryScreen::renderTrail(const QList<CategoryModel>& all) {
+  while (QLayoutItem* item = m_trailRow->takeAt(0)) {
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  m_home = nullptr;
+  const QList<CategoryModel> path = category_tree::trail(all, m_parent);
+  auto* strip = m_trail->parentWidget() ? m_trail->parentWidget()->parentWidget() : nullptr;
+  if (strip) {
+    strip->setVisible(!path.isEmpty());
+  }
+  if (path.isEmpty()) {
+    return;
+  }
+  QToolButton* home = ui::glyphButton(ui::Glyph::Folder, QStringLiteral("All categories"), m_trail, 18);
+  home->setObjectName(QStringLiteral("trail_home"));
+  connect(home, &QToolButton::clicked, this, [this] { showLevel(std::nullopt); });
+  m_home = home;
+  m_trailRow->addWidget(home);
+  for (const CategoryModel& category : path) {
+    m_trailRow->addWidget(chevron(m_trail));
+    QPushButton* button = chip(category.name.value_or(QString()), false, m_trail);
+    const std::optional<qint64> parentLevel = category.parentId;
+    connect(button, &QPushButton::clicked, this, [this, parentLevel] { showLevel(parentLevel); });
+    m_trailRow->addWidget(button);
+  }
+  m_trailRow->addWidget(chevron(m_trail));
+  QPushButton* level = chip(QStringLiteral("Level ") + QString::number(path.size() + 1), true, m_trail);
+  level->setObjectName(QStringLiteral("trail_level"));
+  level->setFocusPolicy(Qt::NoFocus);
+  m_trailRow->addWidget(level);
+  m_trailRow->addStretch(1);
+}
+
+QList<CategoryCard*> CategoryScreen::cards() const {
+  QList<CategoryCard*> list;
+  for (int i = 0; i < m_listColumn->count(); ++i) {
+    if (auto* card = qobject_cast<CategoryCard*>(m_listColumn->itemAt(i)->widget())) {
+      list << card;
+    }
+  }
+  return list;
+}
+
+QList<QAbstractButton*> CategoryScreen::trailChips() const {
+  QList<QAbstractButton*> chips;
+  for (int i = 0; i < m_trailRow->count(); ++i) {
+    auto* button = qobject_cast<QPushButton*>(m_trailRow->itemAt(i)->widget());
+    if (button) {
+      chips << button;
+    }
+  }
+  return chips;
+}
+
+QStringList CategoryScreen::trailTexts() const {
+  QStringList texts;
+  for (QAbstractButton* button : trailChips()) {
+    texts << button->text();
+  }
+  return texts;
+}
+
+QString CategoryScreen::emptyTitle() const { return m_view == View::Empty ? m_emptyTitle->text() : QString(); }
+
+QString CategoryScreen::errorText() const { return m_view == View::Error ? m_errorLabel->text() : QString(); }
+
+void CategoryScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAddButton();
+}
+
+void CategoryScreen::placeAddButton() {
+  m_addGate->move(width() - m_addGate->width() - 24, height() - m_addGate->height() - 24);
+  m_addGate->raise();
+}
+
+QCoro::Task<> CategoryScreen::addTapped() {
+  QPointer self(this);
+  const bool isOnline = co_await ui::online(m_context, this);
+  if (!self || !isOnline || !isVisible()) {
+    co_return;
+  }
+  m_context.router.push(QStringLiteral("/create-category"));
+}
+
+}  // namespace velto

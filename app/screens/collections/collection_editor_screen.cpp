@@ -1,0 +1,444 @@
+#include "screens/collections/collection_editor_screen.h"
+
+#include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
+#include "core/router/app_context.h"
+#include "core/utils/detach.h"
+#include "engine/messenger.h"
+#include "screens/categories/catalogue_ui.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+#include "widgets/text_editing_controller.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+namespace velto {
+
+namespace ui = catalogue_ui;
+
+namespace {
+
+bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+
+void logPickerFailure(const char* what) { qCWarning(lcWidgets) << "The photo picker failed:" << what; }
+
+// The dashed box of the photo and of the empty product list.
+class FormBox : public TapArea {
+ public:
+  explicit FormBox(QWidget* parent) : TapArea(parent) {}
+  void setError(bool error) {
+    m_error = error;
+    update();
+  }
+  // A widget kept in the top right corner, 8 from the edges.
+  void setCorner(QWidget* corner) {
+    m_corner = corner;
+    placeCorner();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    TapArea::resizeEvent(event);
+    placeCorner();
+  }
+  void paintBackground(QPainter& painter) override {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(m_error ? AppTheme::error : AppTheme::inputBorder, 1.5, Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(AppTheme::lightGreyFill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+  }
+
+ private:
+  void placeCorner() {
+    if (m_corner) {
+      m_corner->move(width() - m_corner->width() - 8, 8);
+      m_corner->raise();
+    }
+  }
+
+  bool m_error = false;
+  QPointer<QWidget> m_corner;
+};
+
+QLabel* errorLine(const QString& text, QWidget* parent) {
+  QLabel* label = ui::text(text, 12, QFont::Normal, AppTheme::error, parent);
+  label->setVisible(false);
+  return label;
+}
+
+}  // namespace
+
+CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<CollectionModel> edited, QWidget* parent)
+    : QWidget(parent), m_context(context), m_edited(std::move(edited)) {
+  setObjectName(isEditing() ? QStringLiteral("EditCollectionScreen") : QStringLiteral("CreateCollectionScreen"));
+  ui::paintWhite(this);
+  m_bloc = &m_context.providers.read<CollectionBloc>();
+  m_lastState = m_bloc->state();
+  m_name = new TextEditingController(m_edited ? m_edited->name : QString(), this);
+  m_description = new TextEditingController(m_edited ? m_edited->description.value_or(QString()) : QString(), this);
+  if (m_edited) {
+    m_products = m_edited->products.value_or(QList<ProductModel>());
+  }
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  ui::TitleBar bar =
+      ui::titleBar(isEditing() ? QStringLiteral("Edit Collection") : QStringLiteral("Create Collection"), true, this);
+  connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
+  column->addWidget(bar.widget);
+  column->addWidget(ui::divider(this));
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* form = new QWidget(scroll);
+  ui::paintWhite(form);
+  scroll->setWidget(form);
+  column->addWidget(scroll, 1);
+  auto* fields = new QVBoxLayout(form);
+  fields->setContentsMargins(24, 20, 24, 24);
+  fields->setSpacing(16);
+
+  // The photo.
+  auto* photo = new FormBox(form);
+  m_photo = photo;
+  m_photo->setObjectName(QStringLiteral("collection_photo"));
+  m_photo->setAccessibleName(QStringLiteral("Upload Collection Photo"));
+  m_photo->setFixedHeight(180);
+  auto* photoStack = new QVBoxLayout(m_photo);
+  photoStack->setContentsMargins(0, 0, 0, 0);
+  m_picture = new ui::Picture(ui::Glyph::Image, m_photo);
+  m_picture->setRadius(12);
+  m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+  photoStack->addWidget(m_picture);
+  m_photoPlaceholder = new QWidget(m_photo);
+  m_photoPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* placeholder = new QVBoxLayout(m_photoPlaceholder);
+  placeholder->addStretch(1);
+  m_photoGlyph = new QLabel(m_photoPlaceholder);
+  placeholder->addWidget(m_photoGlyph, 0, Qt::AlignHCenter);
+  m_photoText =
+      ui::text(QStringLiteral("Upload Collection Photo"), 14, QFont::Medium, AppTheme::mutedText, m_photoPlaceholder);
+  placeholder->addWidget(m_photoText, 0, Qt::AlignHCenter);
+  placeholder->addStretch(1);
+  photoStack->addWidget(m_photoPlaceholder);
+  m_badge = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Remove photo"), m_photo, 14);
+  m_badge->setObjectName(QStringLiteral("photo_badge"));
+  m_badge->setFixedSize(28, 28);
+  m_badge->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1; border-radius: 14px; }"
+                                        "QToolButton:focus { border: 2px solid %2; }")
+                             .arg(AppTheme::divider.name(), AppTheme::primary.name()));
+  connect(m_badge, &QToolButton::clicked, this, [this] {
+    if (!m_imagePath.isEmpty()) {
+      setImagePath(QString());
+    }
+  });
+  connect(m_photo, &QAbstractButton::clicked, this,
+          [this] { detach(pickImage(), QStringLiteral("CollectionForm.pickImage")); });
+  fields->addWidget(m_photo);
+  m_photoError = errorLine(kPhotoRequired, form);
+  m_photoError->setObjectName(QStringLiteral("photo_error"));
+  fields->addWidget(m_photoError);
+
+  CustomTextField::Options nameOptions;
+  nameOptions.label = QStringLiteral("Collection Name");
+  nameOptions.hint = QStringLiteral("e.g. Summer Special");
+  nameOptions.controller = m_name;
+  m_nameField = new CustomTextField(nameOptions, form);
+  m_nameField->setObjectName(QStringLiteral("collection_name_field"));
+  fields->addWidget(m_nameField);
+  CustomTextField::Options descriptionOptions;
+  descriptionOptions.label = QStringLiteral("Description");
+  descriptionOptions.hint = QStringLiteral("e.g. Best items for summer");
+  descriptionOptions.controller = m_description;
+  descriptionOptions.maxLines = 3;
+  m_descriptionField = new CustomTextField(descriptionOptions, form);
+  m_descriptionField->setObjectName(QStringLiteral("collection_description_field"));
+  fields->addWidget(m_descriptionField);
+  connect(m_nameField, &TextFieldBase::focusLost, this, [this] {
+    m_touched.insert(QStringLiteral("name"));
+    render();
+  });
+  connect(m_descriptionField, &TextFieldBase::focusLost, this, [this] {
+    m_touched.insert(QStringLiteral("description"));
+    render();
+  });
+  connect(m_name, &TextEditingController::textChanged, this, &CollectionFormScreen::render);
+  connect(m_description, &TextEditingController::textChanged, this, &CollectionFormScreen::render);
+
+  auto* header = new QHBoxLayout();
+  m_productsHeader = ui::text(QString(), 16, QFont::Bold, AppTheme::onSurface, form);
+  m_productsHeader->setObjectName(QStringLiteral("products_header"));
+  header->addWidget(m_productsHeader, 1);
+  m_addProducts = ui::glyphButton(ui::Glyph::Plus, QStringLiteral("Add products"), form);
+  m_addProducts->setObjectName(QStringLiteral("add_products"));
+  connect(m_addProducts, &QToolButton::clicked, this,
+          [this] { detach(showProductSelection(), QStringLiteral("CollectionForm.products")); });
+  header->addWidget(m_addProducts);
+  fields->addLayout(header);
+  m_productList = new QVBoxLayout();
+  m_productList->setSpacing(8);
+  fields->addLayout(m_productList);
+  m_productsError = errorLine(kProductsRequired, form);
+  m_productsError->setObjectName(QStringLiteral("products_error"));
+  fields->addWidget(m_productsError);
+  fields->addStretch(1);
+
+  auto* bottom = new QVBoxLayout();
+  bottom->setContentsMargins(24, 12, 24, 20);
+  PrimaryButton::Options submit;
+  submit.onPressed = [this] { detach(onSubmit(), QStringLiteral("CollectionForm.submit")); };
+  m_submit = new PrimaryButton(isEditing() ? QStringLiteral("Save Changes") : QStringLiteral("Create Collection"),
+                               submit, this);
+  m_submit->setObjectName(QStringLiteral("collection_submit"));
+  bottom->addWidget(m_submit);
+  column->addWidget(ui::divider(this));
+  column->addLayout(bottom);
+
+  connect(m_bloc, &BlocBase::stateChanged, this, &CollectionFormScreen::onState);
+  render();
+}
+
+bool CollectionFormScreen::isValid() const {
+  return !blank(m_name->text()) && !blank(m_description->text()) && (isEditing() || !m_imagePath.isEmpty()) &&
+         !m_products.isEmpty();
+}
+
+void CollectionFormScreen::markAllTouched() {
+  m_touched = {QStringLiteral("name"), QStringLiteral("description"), QStringLiteral("image"),
+               QStringLiteral("products")};
+}
+
+void CollectionFormScreen::setImagePath(const QString& path) {
+  m_imagePath = path;
+  m_touched.insert(QStringLiteral("image"));
+  render();
+}
+
+QStringList CollectionFormScreen::shownErrors() const {
+  QStringList errors;
+  if (!m_photoError->isHidden()) {
+    errors << m_photoError->text();
+  }
+  for (const CustomTextField* field : {m_nameField, m_descriptionField}) {
+    if (field->shownError()) {
+      errors << *field->shownError();
+    }
+  }
+  if (!m_productsError->isHidden()) {
+    errors << m_productsError->text();
+  }
+  return errors;
+}
+
+QList<QToolButton*> CollectionFormScreen::removeButtons() const {
+  QList<QToolButton*> buttons;
+  for (int i = 0; i < m_productList->count(); ++i) {
+    if (QWidget* row = m_productList->itemAt(i)->widget()) {
+      if (auto* button = row->findChild<QToolButton*>(QStringLiteral("remove_product"))) {
+        buttons << button;
+      }
+    }
+  }
+  return buttons;
+}
+
+void CollectionFormScreen::render() {
+  const auto touched = [this](const char* key) { return m_touched.contains(QLatin1String(key)); };
+  m_nameField->setErrorText(touched("name") && blank(m_name->text()) ? std::optional<QString>(kNameRequired)
+                                                                     : std::nullopt);
+  m_descriptionField->setErrorText(touched("description") && blank(m_description->text())
+                                       ? std::optional<QString>(kDescriptionRequired)
+                                       : std::nullopt);
+
+  // The photo: a new file, else (editing) the current picture, else the placeholder.
+  const bool photoError = !isEditing() && touched("image") && m_imagePath.isEmpty();
+  const std::optional<QString> currentUrl = m_edited && m_edited->image ? m_edited->image->imageUrl : std::nullopt;
+  const bool hasCurrent = currentUrl && !currentUrl->isEmpty();
+  if (!m_imagePath.isEmpty()) {
+    m_picture->setFile(m_imagePath);
+  } else if (hasCurrent) {
+    m_picture->setUrl(currentUrl);
+  }
+  const bool showPicture = !m_imagePath.isEmpty() || hasCurrent;
+  m_picture->setVisible(showPicture);
+  m_photoPlaceholder->setVisible(!showPicture);
+  const QColor tint = photoError ? AppTheme::error : AppTheme::mutedText;
+  m_photoGlyph->setPixmap(ui::glyphPixmap(ui::Glyph::Image, 40, tint));
+  AppTheme::setTextColor(m_photoText, tint);
+  static_cast<FormBox*>(m_photo)->setError(photoError);
+  m_photoError->setVisible(photoError);
+  m_badge->setVisible(showPicture);
+  // The badge removes a newly picked photo; over the current picture it only marks it.
+  m_badge->setIcon(
+      QIcon(ui::glyphPixmap(m_imagePath.isEmpty() ? ui::Glyph::Image : ui::Glyph::Close, 14, AppTheme::onSurface)));
+  m_badge->setEnabled(!m_imagePath.isEmpty());
+  static_cast<FormBox*>(m_photo)->setCorner(m_badge);
+
+  m_productsHeader->setText(QStringLiteral("Products (") + QString::number(m_products.size()) + QStringLiteral(")"));
+  while (QLayoutItem* item = m_productList->takeAt(0)) {
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  const bool productsError = touched("products") && m_products.isEmpty();
+  if (m_products.isEmpty()) {
+    auto* box = new FormBox(this);
+    box->setObjectName(QStringLiteral("products_placeholder"));
+    box->setAccessibleName(QStringLiteral("No products yet. Add a product to proceed"));
+    box->setError(productsError);
+    box->setFixedHeight(120);
+    auto* inner = new QVBoxLayout(box);
+    const QColor color = productsError ? AppTheme::error : AppTheme::mutedText;
+    auto* glyph = new QLabel(box);
+    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 32, color));
+    inner->addWidget(glyph, 0, Qt::AlignHCenter);
+    inner->addWidget(ui::text(QStringLiteral("No products yet"), 14, QFont::Bold, color, box), 0, Qt::AlignHCenter);
+    inner->addWidget(ui::text(QStringLiteral("Add a product to proceed"), 13, QFont::Normal, color, box), 0,
+                     Qt::AlignHCenter);
+    connect(box, &QAbstractButton::clicked, this,
+            [this] { detach(showProductSelection(), QStringLiteral("CollectionForm.products")); });
+    m_productList->addWidget(box);
+  }
+  for (int index = 0; index < m_products.size(); ++index) {
+    const ProductModel& product = m_products.at(index);
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("chosen_product"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* thumb = new ui::Picture(ui::Glyph::Image, row);
+    thumb->setFixedSize(44, 44);
+    if (product.images && !product.images->isEmpty()) {
+      thumb->setUrl(product.images->first().imageUrl);
+    }
+    line->addWidget(thumb);
+    const QString name = product.name.value_or(QStringLiteral("Unknown"));
+    line->addWidget(ui::text(name, 14, QFont::Medium, AppTheme::onSurface, row), 1);
+    QToolButton* remove = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Remove ") + name, row, 16);
+    remove->setObjectName(QStringLiteral("remove_product"));
+    connect(remove, &QToolButton::clicked, this, [this, index] {
+      if (index < m_products.size()) {
+        m_products.removeAt(index);
+        m_touched.insert(QStringLiteral("products"));
+        render();
+      }
+    });
+    line->addWidget(remove);
+    m_productList->addWidget(row);
+  }
+  m_productsError->setVisible(productsError);
+  m_submit->setLoading(m_bloc && std::holds_alternative<CollectionLoading>(m_bloc->state()));
+}
+
+void CollectionFormScreen::onState() {
+  if (!m_bloc) {
+    return;
+  }
+  const CollectionState state = m_bloc->state();
+  const bool changed = state != m_lastState;
+  m_lastState = state;
+  m_submit->setLoading(std::holds_alternative<CollectionLoading>(state));
+  if (!changed) {
+    return;
+  }
+  if (const auto* success = std::get_if<CollectionSuccess>(&state)) {
+    ui::snackbar(m_context, success->message, SnackbarType::success);
+    if (isEditing()) {
+      m_context.router.pop(true);
+    } else {
+      m_context.router.pop();
+    }
+  } else if (const auto* error = std::get_if<CollectionError>(&state)) {
+    ui::snackbar(m_context, error->message, SnackbarType::error);
+  }
+}
+
+QCoro::Task<> CollectionFormScreen::pickImage() {
+  QPointer self(this);
+  if (!m_context.providers.contains<engine::Messenger>()) {
+    co_return;
+  }
+  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
+  QVariantMap arguments;
+  arguments.insert(QStringLiteral("title"), QStringLiteral("Choose a photo"));
+  arguments.insert(QStringLiteral("acceptLabel"), QStringLiteral("Choose"));
+  QVariantMap images;
+  images.insert(QStringLiteral("label"), QStringLiteral("Images"));
+  images.insert(QStringLiteral("extensions"), QStringList{"png", "jpg", "jpeg", "webp"});
+  arguments.insert(QStringLiteral("filters"), QVariantList{images});
+  QVariant answer;
+  try {
+    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/file_selector"));
+    answer = co_await channel.invoke(QStringLiteral("openFile"), QVariant(arguments));
+  } catch (const std::exception& error) {
+    logPickerFailure(error.what());
+    co_return;
+  }
+  if (!self || answer.isNull() || answer.toString().isEmpty()) {
+    co_return;
+  }
+  setImagePath(answer.toString());
+}
+
+QCoro::Task<> CollectionFormScreen::showProductSelection() {
+  QPointer self(this);
+  const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/select-collection-products"),
+                                                                  QList<ProductModel>(m_products));
+  if (!self) {
+    co_return;
+  }
+  if (const auto* chosen = std::any_cast<QList<ProductModel>>(&result)) {
+    m_products = *chosen;
+    render();
+  }
+}
+
+QCoro::Task<> CollectionFormScreen::onSubmit() {
+  QPointer self(this);
+  const bool isOnline = co_await ui::online(m_context, this);
+  if (!self || !isOnline || !isVisible() || !m_bloc) {
+    co_return;
+  }
+  if (!isValid()) {
+    markAllTouched();
+    render();
+    co_return;
+  }
+  const std::optional<qint64> branchId = ui::currentBranchId(m_context);
+  if (!branchId) {
+    co_return;
+  }
+  QList<qint64> productIds;
+  for (const ProductModel& product : m_products) {
+    productIds << product.id;
+  }
+  if (m_edited) {
+    UpdateCollection event;
+    event.collectionId = m_edited->id;
+    event.branchId = *branchId;
+    event.name = m_name->text();
+    event.description = m_description->text();
+    event.isActive = m_edited->isActive;
+    if (!m_imagePath.isEmpty()) {
+      event.imagePath = m_imagePath;
+    }
+    event.productIds = productIds;
+    m_bloc->add(event);
+    co_return;
+  }
+  m_bloc->add(CreateCollection{*branchId, m_name->text(), m_description->text(), m_imagePath, productIds});
+}
+
+}  // namespace velto

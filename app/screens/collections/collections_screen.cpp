@@ -1,0 +1,258 @@
+#include "screens/collections/collections_screen.h"
+
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
+#include "screens/categories/catalogue_ui.h"
+#include "widgets/app_bar_actions.h"
+#include "widgets/app_icons.h"
+#include "widgets/permission_gate.h"
+#include "widgets/router/app_router.h"
+#include "widgets/shell_icons.h"
+#include "widgets/silent_loading_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace ui = catalogue_ui;
+
+// ---- CollectionCard
+
+QString CollectionCard::countTextFor(const CollectionModel& collection) {
+  return QString::number(collection.productCount.value_or(0)) + QStringLiteral(" Products");
+}
+
+CollectionCard::CollectionCard(CollectionModel collection, std::function<void()> onTap, QWidget* parent)
+    : TapArea(parent), m_collection(std::move(collection)) {
+  setObjectName(QStringLiteral("CollectionCard"));
+  setMinimumHeight(80);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 12, 12, 12);
+  row->setSpacing(14);
+  m_thumbnail = new ui::Picture(ui::Glyph::Folder, this);
+  m_thumbnail->setFixedSize(56, 56);
+  if (m_collection.image && m_collection.image->imageUrl && !m_collection.image->imageUrl->isEmpty()) {
+    m_thumbnail->setUrl(m_collection.image->imageUrl);
+  }
+  row->addWidget(m_thumbnail);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(4);
+  QLabel* name = ui::text(m_collection.name, 16, QFont::DemiBold, AppTheme::onSurface, this);
+  name->setObjectName(QStringLiteral("collection_name"));
+  texts->addWidget(name);
+  m_count = ui::text(countTextFor(m_collection), 13, QFont::Normal, AppTheme::mutedText, this);
+  m_count->setObjectName(QStringLiteral("collection_count"));
+  texts->addWidget(m_count);
+  row->addLayout(texts, 1);
+  auto* chevron = new QLabel(this);
+  chevron->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 20, AppTheme::hintText, 2.0));
+  row->addWidget(chevron);
+  setAccessibleName(m_collection.name + QStringLiteral(", ") + countTextFor(m_collection));
+  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) {
+      onTap();
+    }
+  });
+}
+
+QString CollectionCard::countText() const { return m_count->text(); }
+
+void CollectionCard::paintBackground(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(AppTheme::divider, 1));
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+// ---- CollectionsScreen
+
+CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("CollectionsScreen"));
+  ui::paintWhite(this);
+  m_bloc = &m_context.providers.read<CollectionBloc>();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  ui::TitleBar bar = ui::titleBar(kTitle, false, this);
+  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
+  column->addWidget(bar.widget);
+  m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
+  column->addWidget(m_bar);
+
+  auto* searchRow = new QHBoxLayout();
+  searchRow->setContentsMargins(16, 8, 16, 12);
+  m_search = new QLineEdit(this);
+  m_search->setObjectName(QStringLiteral("collections_search"));
+  m_search->setPlaceholderText(QStringLiteral("Search collections..."));
+  m_search->setAccessibleName(QStringLiteral("Search collections"));
+  m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition);
+  m_search->setFixedHeight(44);
+  m_search->setFont(AppTheme::font(14));
+  m_search->setStyleSheet(
+      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; "
+                     "padding: 0 8px; } QLineEdit:focus { border-color: %3; }")
+          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  searchRow->addWidget(m_search);
+  column->addLayout(searchRow);
+  column->addWidget(ui::divider(this));
+
+  m_stack = new QStackedWidget(this);
+  column->addWidget(m_stack, 1);
+  m_blank = new QWidget(m_stack);
+  m_stack->addWidget(m_blank);
+  m_spinner = ui::spinner(m_stack);
+  m_stack->addWidget(m_spinner);
+  m_empty = new QWidget(m_stack);
+  {
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->addStretch(1);
+    QLabel* none = ui::text(QStringLiteral("No collections found"), 16, QFont::Medium, AppTheme::mutedText, m_empty);
+    none->setObjectName(QStringLiteral("collections_empty"));
+    empty->addWidget(none, 0, Qt::AlignHCenter);
+    empty->addStretch(1);
+  }
+  m_stack->addWidget(m_empty);
+  auto* scroll = new QScrollArea(m_stack);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  m_listPage = new QWidget(scroll);
+  ui::paintWhite(m_listPage);
+  m_listColumn = new QVBoxLayout(m_listPage);
+  m_listColumn->setContentsMargins(16, 12, 16, 96);
+  m_listColumn->setSpacing(12);
+  m_listColumn->addStretch(1);
+  scroll->setWidget(m_listPage);
+  m_stack->addWidget(scroll);
+  auto* errorPage = new QWidget(m_stack);
+  {
+    auto* error = new QVBoxLayout(errorPage);
+    m_error = ui::text(QString(), 15, QFont::Normal, AppTheme::error, errorPage);
+    m_error->setObjectName(QStringLiteral("collections_error"));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    error->addWidget(m_error, 1);
+  }
+  m_stack->addWidget(errorPage);
+
+  auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+  refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(refreshKey, &QShortcut::activated, this, &CollectionsScreen::refreshList);
+
+  m_add = ui::addButton(QStringLiteral("Create collection"), this);
+  m_addGate = new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::createProduct, m_add, this);
+  m_addGate->setFixedSize(56, 56);
+  connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CollectionsScreen.add")); });
+  m_addGate->setVisible(!PosModeService::instance().isPosMode());
+  connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, [this](bool on) {
+    m_addGate->setVisible(!on);
+    placeAddButton();
+  });
+
+  connect(m_search, &QLineEdit::textChanged, this, &CollectionsScreen::refreshList);
+  connect(m_bloc, &BlocBase::stateChanged, this, &CollectionsScreen::render);
+  render();
+  refreshList();
+}
+
+void CollectionsScreen::refreshList() {
+  const std::optional<qint64> branchId = ui::currentBranchId(m_context);
+  if (!branchId || !m_bloc) {
+    return;
+  }
+  m_bloc->add(FetchCollections{*branchId, m_search->text()});
+}
+
+void CollectionsScreen::render() {
+  const CollectionState state = m_bloc ? m_bloc->state() : CollectionState{CollectionInitial{}};
+  const auto* loaded = std::get_if<CollectionLoaded>(&state);
+  m_bar->setLoading(loaded && loaded->isRefreshing);
+  while (m_listColumn->count() > 1) {
+    QLayoutItem* item = m_listColumn->takeAt(0);
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  if (std::holds_alternative<CollectionLoading>(state)) {
+    m_view = View::Spinner;
+    m_stack->setCurrentWidget(m_spinner);
+  } else if (loaded && loaded->collections.isEmpty()) {
+    m_view = View::Empty;
+    m_stack->setCurrentWidget(m_empty);
+  } else if (loaded) {
+    int at = 0;
+    for (const CollectionModel& collection : loaded->collections) {
+      auto* card = new CollectionCard(
+          collection, [this, collection] { detach(openDetails(collection), QStringLiteral("CollectionsScreen.open")); },
+          m_listPage);
+      m_listColumn->insertWidget(at++, card);
+    }
+    m_view = View::List;
+    m_stack->setCurrentIndex(3);
+  } else if (const auto* error = std::get_if<CollectionError>(&state)) {
+    m_error->setText(error->message);
+    m_view = View::Error;
+    m_stack->setCurrentIndex(4);
+  } else {
+    m_view = View::Blank;
+    m_stack->setCurrentWidget(m_blank);
+  }
+  placeAddButton();
+}
+
+QList<CollectionCard*> CollectionsScreen::cards() const {
+  QList<CollectionCard*> list;
+  for (int i = 0; i < m_listColumn->count(); ++i) {
+    if (auto* card = qobject_cast<CollectionCard*>(m_listColumn->itemAt(i)->widget())) {
+      list << card;
+    }
+  }
+  return list;
+}
+
+QString CollectionsScreen::errorText() const { return m_view == View::Error ? m_error->text() : QString(); }
+
+void CollectionsScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAddButton();
+}
+
+void CollectionsScreen::placeAddButton() {
+  m_addGate->move(width() - m_addGate->width() - 24, height() - m_addGate->height() - 24);
+  m_addGate->raise();
+}
+
+QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
+  QPointer self(this);
+  const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/collection-details"), collection);
+  if (!self) {
+    co_return;
+  }
+  const bool* deleted = std::any_cast<bool>(&result);
+  if (deleted && *deleted) {
+    refreshList();
+  }
+}
+
+QCoro::Task<> CollectionsScreen::addTapped() {
+  QPointer self(this);
+  const bool isOnline = co_await ui::online(m_context, this);
+  if (!self || !isOnline || !isVisible()) {
+    co_return;
+  }
+  m_context.router.push(QStringLiteral("/create-collection"));
+}
+
+}  // namespace velto

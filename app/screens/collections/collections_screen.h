@@ -1,0 +1,89 @@
+#pragma once
+
+#include "blocs/collection_bloc/collection_bloc.h"
+#include "widgets/accessibility.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class PermissionGate;
+class SilentLoadingBar;
+namespace catalogue_ui {
+class Picture;
+}
+
+// One collection of the list: its picture, name and product count; a tap runs `onTap`.
+class CollectionCard : public TapArea {
+  Q_OBJECT
+ public:
+  CollectionCard(CollectionModel collection, std::function<void()> onTap, QWidget* parent = nullptr);
+  const CollectionModel& collection() const { return m_collection; }
+  catalogue_ui::Picture* thumbnail() const { return m_thumbnail; }
+  QString countText() const;
+  // "<count> Products", the count being productCount (0 when absent).
+  static QString countTextFor(const CollectionModel& collection);
+
+ protected:
+  void paintBackground(QPainter& painter) override;
+
+ private:
+  CollectionModel m_collection;
+  catalogue_ui::Picture* m_thumbnail;
+  QLabel* m_count;
+};
+
+// "/collections": the branch's collections with a search that asks the server on every change.
+class CollectionsScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Collections");
+  enum class View { Blank, Spinner, Empty, List, Error };
+
+  explicit CollectionsScreen(AppContext& context, QWidget* parent = nullptr);
+
+  View view() const { return m_view; }
+  QList<CollectionCard*> cards() const;
+  QLineEdit* searchField() const { return m_search; }
+  PermissionGate* addButton() const { return m_addGate; }
+  QToolButton* addButtonControl() const { return m_add; }
+  QString errorText() const;
+  SilentLoadingBar* loadingBar() const { return m_bar; }
+  void refreshList();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void render();
+  void placeAddButton();
+  QCoro::Task<> openDetails(CollectionModel collection);
+  QCoro::Task<> addTapped();
+
+  AppContext& m_context;
+  QPointer<CollectionBloc> m_bloc;
+  View m_view = View::Blank;
+  SilentLoadingBar* m_bar;
+  QLineEdit* m_search;
+  QStackedWidget* m_stack;
+  QWidget* m_blank;
+  QWidget* m_spinner;
+  QWidget* m_empty;
+  QWidget* m_listPage;
+  QVBoxLayout* m_listColumn;
+  QLabel* m_error;
+  QToolButton* m_add;
+  PermissionGate* m_addGate;
+};
+
+}  // namespace velto

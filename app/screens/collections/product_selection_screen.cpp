@@ -1,0 +1,292 @@
+#include "screens/collections/product_selection_screen.h"
+
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "screens/categories/catalogue_ui.h"
+#include "widgets/app_icons.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velto {
+
+namespace ui = catalogue_ui;
+
+namespace {
+
+// The circular check mark at the end of a row.
+class CheckMark : public QWidget {
+ public:
+  CheckMark(bool on, QWidget* parent) : QWidget(parent), m_on(on) { setFixedSize(24, 24); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(m_on ? AppTheme::primary : AppTheme::inputBorder, 1.5));
+    painter.setBrush(m_on ? AppTheme::primary : QColor(Qt::white));
+    painter.drawEllipse(box);
+    if (m_on) {
+      ui::paintGlyph(painter, ui::Glyph::Check, box.adjusted(3, 3, -3, -3), Qt::white);
+    }
+  }
+
+ private:
+  bool m_on;
+};
+
+}  // namespace
+
+QString ProductSelectionRow::detailText(const ProductModel& product) {
+  QString text;
+  if (product.category && (*product.category)->name) {
+    text = *(*product.category)->name + QStringLiteral(" \u00B7 ");
+  }
+  const qsizetype count = product.variants ? product.variants->size() : 0;
+  return text + QString::number(count) + (count == 1 ? QStringLiteral(" variant") : QStringLiteral(" variants"));
+}
+
+ProductSelectionRow::ProductSelectionRow(const ProductModel& product, bool chosen, QWidget* parent)
+    : TapArea(parent), m_chosen(chosen), m_detail(detailText(product)) {
+  setObjectName(QStringLiteral("ProductSelectionRow"));
+  setMinimumHeight(74);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 12, 14, 12);
+  row->setSpacing(12);
+  auto* thumb = new ui::Picture(ui::Glyph::Image, this);
+  thumb->setFixedSize(50, 50);
+  if (product.images && !product.images->isEmpty()) {
+    thumb->setUrl(product.images->first().imageUrl);
+  }
+  row->addWidget(thumb);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(3);
+  const QString name = product.name.value_or(QStringLiteral("Unknown Product"));
+  QLabel* title = ui::text(name, 15, QFont::Bold, AppTheme::onSurface, this);
+  title->setMinimumWidth(40);
+  texts->addWidget(title);
+  texts->addWidget(ui::text(m_detail, 13, QFont::Normal, AppTheme::mutedText, this));
+  row->addLayout(texts, 1);
+  row->addWidget(new CheckMark(chosen, this));
+  setCheckable(true);
+  setChecked(chosen);
+  setAccessibleName(name + QStringLiteral(", ") + m_detail);
+}
+
+void ProductSelectionRow::paintBackground(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(m_chosen ? AppTheme::primary : AppTheme::divider, m_chosen ? 2 : 1));
+  painter.setBrush(m_chosen ? AppTheme::withOpacity(AppTheme::primary, 0.06) : QColor(Qt::white));
+  painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+}
+
+ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<ProductModel> chosen, QWidget* parent)
+    : QWidget(parent), m_context(context), m_chosen(std::move(chosen)) {
+  setObjectName(QStringLiteral("ProductSelectionScreen"));
+  ui::paintWhite(this);
+  m_bloc = &m_context.providers.read<ProductBloc>();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  ui::TitleBar bar = ui::titleBar(QStringLiteral("Select Products"), true, this);
+  connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
+  auto* done = new QPushButton(QStringLiteral("Done"), bar.widget);
+  done->setAutoDefault(false);
+  a11y::activateOnEnter(done);
+  done->setObjectName(QStringLiteral("title_done"));
+  done->setFlat(true);
+  done->setCursor(Qt::PointingHandCursor);
+  done->setFont(AppTheme::font(15, QFont::Bold));
+  done->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
+                                     "QPushButton:focus { border: 2px solid %1; border-radius: 8px; }")
+                          .arg(AppTheme::primary.name()));
+  connect(done, &QPushButton::clicked, this, [this] { m_context.router.pop(m_chosen); });
+  m_titleDone = done;
+  bar.trailing->addWidget(done);
+  column->addWidget(bar.widget);
+
+  auto* searchRow = new QHBoxLayout();
+  searchRow->setContentsMargins(16, 8, 16, 12);
+  m_search = new QLineEdit(this);
+  m_search->setObjectName(QStringLiteral("products_search"));
+  m_search->setPlaceholderText(QStringLiteral("Search products..."));
+  m_search->setAccessibleName(QStringLiteral("Search products"));
+  m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition);
+  m_search->setFixedHeight(44);
+  m_search->setFont(AppTheme::font(14));
+  m_search->setStyleSheet(
+      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; "
+                     "padding: 0 8px; } QLineEdit:focus { border-color: %3; }")
+          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  searchRow->addWidget(m_search);
+  column->addLayout(searchRow);
+  connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    m_searchText = text.toLower();
+    render();
+  });
+
+  m_stack = new QStackedWidget(this);
+  column->addWidget(m_stack, 1);
+  m_spinner = ui::spinner(m_stack);
+  m_stack->addWidget(m_spinner);
+  auto* scroll = new QScrollArea(m_stack);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  m_listPage = new QWidget(scroll);
+  ui::paintWhite(m_listPage);
+  m_listColumn = new QVBoxLayout(m_listPage);
+  m_listColumn->setContentsMargins(16, 4, 16, 16);
+  m_listColumn->setSpacing(12);
+  m_listColumn->addStretch(1);
+  scroll->setWidget(m_listPage);
+  m_stack->addWidget(scroll);
+  m_empty = new QWidget(m_stack);
+  {
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->addStretch(1);
+    auto* glyph = new QLabel(m_empty);
+    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 64, AppTheme::hintText));
+    empty->addWidget(glyph, 0, Qt::AlignHCenter);
+    m_emptyTitle = ui::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_empty);
+    m_emptyTitle->setObjectName(QStringLiteral("products_empty"));
+    empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    empty->addWidget(
+        ui::text(QStringLiteral("Try adjusting your search query"), 14, QFont::Normal, AppTheme::mutedText, m_empty), 0,
+        Qt::AlignHCenter);
+    empty->addStretch(1);
+  }
+  m_stack->addWidget(m_empty);
+  m_failure = new QWidget(m_stack);
+  {
+    auto* failure = new QVBoxLayout(m_failure);
+    failure->addStretch(1);
+    m_failureText = ui::text(QString(), 15, QFont::Normal, AppTheme::onSurface, m_failure);
+    m_failureText->setObjectName(QStringLiteral("products_failure"));
+    m_failureText->setWordWrap(true);
+    m_failureText->setAlignment(Qt::AlignCenter);
+    failure->addWidget(m_failureText, 0, Qt::AlignHCenter);
+    PrimaryButton::Options retry;
+    retry.width = 140;
+    retry.height = 40;
+    retry.onPressed = [this] { fetch(); };
+    failure->addWidget(new PrimaryButton(QStringLiteral("Retry"), retry, m_failure), 0, Qt::AlignHCenter);
+    failure->addStretch(1);
+  }
+  m_stack->addWidget(m_failure);
+
+  m_summary = new QWidget(this);
+  m_summary->setObjectName(QStringLiteral("selection_summary"));
+  m_summary->setAttribute(Qt::WA_StyledBackground);
+  m_summary->setStyleSheet(QStringLiteral("#selection_summary { background: white; border-top: 1px solid %1; }")
+                               .arg(AppTheme::divider.name()));
+  auto* summaryRow = new QHBoxLayout(m_summary);
+  summaryRow->setContentsMargins(24, 12, 24, 12);
+  auto* summaryTexts = new QVBoxLayout();
+  m_summaryCount = ui::text(QString(), 16, QFont::Bold, AppTheme::onSurface, m_summary);
+  m_summaryCount->setObjectName(QStringLiteral("selection_count"));
+  summaryTexts->addWidget(m_summaryCount);
+  summaryTexts->addWidget(
+      ui::text(QStringLiteral("Tap \"Done\" to confirm"), 13, QFont::Normal, AppTheme::mutedText, m_summary));
+  summaryRow->addLayout(summaryTexts, 1);
+  PrimaryButton::Options doneOptions;
+  doneOptions.width = 120;
+  doneOptions.height = 52;
+  doneOptions.onPressed = [this] { m_context.router.pop(m_chosen); };
+  m_done = new PrimaryButton(QStringLiteral("Done"), doneOptions, m_summary);
+  m_done->setObjectName(QStringLiteral("selection_done"));
+  summaryRow->addWidget(m_done);
+  column->addWidget(m_summary);
+
+  connect(m_bloc, &BlocBase::stateChanged, this, &ProductSelectionScreen::render);
+  fetch();
+  render();
+}
+
+void ProductSelectionScreen::fetch() {
+  const std::optional<qint64> branchId = ui::currentBranchId(m_context);
+  if (!branchId || !m_bloc) {
+    return;
+  }
+  m_bloc->add(FetchProducts{*branchId, std::nullopt});
+}
+
+bool ProductSelectionScreen::matches(const ProductModel& product, const QString& lowered) {
+  return product.name.value_or(QString()).toLower().contains(lowered);
+}
+
+void ProductSelectionScreen::toggle(const ProductModel& product) {
+  const auto sameId = [&product](const ProductModel& p) { return p.id == product.id; };
+  if (std::any_of(m_chosen.cbegin(), m_chosen.cend(), sameId)) {
+    m_chosen.removeIf(sameId);
+  } else {
+    m_chosen.append(product);
+  }
+  render();
+}
+
+void ProductSelectionScreen::render() {
+  const ProductState state = m_bloc ? m_bloc->state() : ProductState{ProductInitial{}};
+  while (m_listColumn->count() > 1) {
+    QLayoutItem* item = m_listColumn->takeAt(0);
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  m_emptyTitle->setText(m_searchText.isEmpty() ? QStringLiteral("No products available")
+                                               : QStringLiteral("No products found"));
+  if (std::holds_alternative<ProductLoading>(state)) {
+    m_stack->setCurrentWidget(m_spinner);
+  } else if (const auto* loaded = std::get_if<ProductLoaded>(&state)) {
+    int at = 0;
+    for (const ProductModel& product : loaded->products) {
+      if (!matches(product, m_searchText)) {
+        continue;
+      }
+      const bool chosen = std::any_of(m_chosen.cbegin(), m_chosen.cend(),
+                                      [&product](const ProductModel& p) { return p.id == product.id; });
+      auto* row = new ProductSelectionRow(product, chosen, m_listPage);
+      connect(row, &QAbstractButton::clicked, this, [this, product] { toggle(product); });
+      m_listColumn->insertWidget(at++, row);
+    }
+    m_stack->setCurrentIndex(at > 0 ? 1 : 2);
+  } else if (const auto* failure = std::get_if<ProductFailure>(&state)) {
+    m_failureText->setText(failure->message);
+    m_stack->setCurrentWidget(m_failure);
+  } else {
+    m_stack->setCurrentWidget(m_empty);
+  }
+  m_summaryCount->setText(QString::number(m_chosen.size()) + QStringLiteral(" products selected"));
+  m_summary->setVisible(!m_chosen.isEmpty());
+}
+
+QList<ProductSelectionRow*> ProductSelectionScreen::rows() const {
+  QList<ProductSelectionRow*> list;
+  for (int i = 0; i < m_listColumn->count(); ++i) {
+    if (auto* row = qobject_cast<ProductSelectionRow*>(m_listColumn->itemAt(i)->widget())) {
+      list << row;
+    }
+  }
+  return list;
+}
+
+QString ProductSelectionScreen::summaryText() const {
+  return m_summary->isHidden() ? QString() : m_summaryCount->text();
+}
+
+QString ProductSelectionScreen::emptyText() const { return m_emptyTitle->text(); }
+
+}  // namespace velto

@@ -1,0 +1,154 @@
+#include "screens/tables/create_property_screen.h"
+
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
+#include "screens/categories/catalogue_ui.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+#include "widgets/text_editing_controller.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace ui = catalogue_ui;
+
+CreatePropertyScreen::CreatePropertyScreen(AppContext& context, std::optional<PropertyModel> table, QWidget* parent)
+    : QWidget(parent), m_context(context), m_table(std::move(table)) {
+  setObjectName(QStringLiteral("CreatePropertyScreen"));
+  ui::paintWhite(this);
+  m_bloc = &m_context.providers.read<PropertyBloc>();
+  m_lastState = m_bloc->state();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  ui::TitleBar bar =
+      ui::titleBar(isEditing() ? QStringLiteral("Edit Table") : QStringLiteral("Create Table"), true, this);
+  connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
+  column->addWidget(bar.widget);
+  column->addWidget(ui::divider(this));
+
+  auto* form = new QWidget(this);
+  auto* fields = new QVBoxLayout(form);
+  fields->setContentsMargins(24, 24, 24, 24);
+  fields->setSpacing(24);
+  m_name = new TextEditingController(m_table ? m_table->name : QString(), this);
+  m_capacity = new TextEditingController(m_table ? QString::number(m_table->capacity) : QString(), this);
+  CustomTextField::Options nameOptions;
+  nameOptions.label = QStringLiteral("Table Name");
+  nameOptions.hint = QStringLiteral("e.g. A-7");
+  nameOptions.controller = m_name;
+  m_nameField = new CustomTextField(nameOptions, form);
+  m_nameField->setObjectName(QStringLiteral("table_name_field"));
+  fields->addWidget(m_nameField);
+  CustomTextField::Options capacityOptions;
+  capacityOptions.label = QStringLiteral("Capacity");
+  capacityOptions.hint = QStringLiteral("e.g. 4");
+  capacityOptions.controller = m_capacity;
+  capacityOptions.keyboardType = TextInputType::number;
+  m_capacityField = new CustomTextField(capacityOptions, form);
+  m_capacityField->setObjectName(QStringLiteral("table_capacity_field"));
+  auto* capacityRow = new QHBoxLayout();
+  capacityRow->addWidget(m_capacityField, 1);
+  capacityRow->addStretch(1);  // half the width
+  fields->addLayout(capacityRow);
+  fields->addStretch(1);
+  column->addWidget(form, 1);
+
+  m_bottom = new QVBoxLayout();
+  m_bottom->setContentsMargins(24, 12, 24, 24);
+  column->addLayout(m_bottom);
+
+  connect(m_bloc, &BlocBase::stateChanged, this, &CreatePropertyScreen::onState);
+  connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, &CreatePropertyScreen::refreshButton);
+  refreshButton();
+  m_bloc->add(FetchPropertyTypes{});
+}
+
+qint64 CreatePropertyScreen::capacityOf(const QString& text) {
+  bool ok = false;
+  const qint64 value = text.trimmed().toLongLong(&ok);
+  return ok ? value : 0;
+}
+
+void CreatePropertyScreen::refreshButton() {
+  const bool posMode = PosModeService::instance().isPosMode();
+  if (posMode) {
+    if (m_submit) {
+      m_submit->hide();
+      m_submit->deleteLater();
+      m_submit = nullptr;
+    }
+    return;
+  }
+  if (!m_submit) {
+    PrimaryButton::Options options;
+    options.onPressed = [this] { detach(onSubmit(), QStringLiteral("CreatePropertyScreen.submit")); };
+    m_submit =
+        new PrimaryButton(isEditing() ? QStringLiteral("Update Table") : QStringLiteral("Create Table"), options, this);
+    m_submit->setObjectName(QStringLiteral("table_submit"));
+    m_bottom->addWidget(m_submit);
+  }
+  m_submit->setLoading(m_bloc && std::holds_alternative<PropertyLoading>(m_bloc->state()));
+}
+
+void CreatePropertyScreen::onState() {
+  if (!m_bloc) {
+    return;
+  }
+  const PropertyState state = m_bloc->state();
+  const bool changed = state != m_lastState;
+  m_lastState = state;
+  refreshButton();
+  if (!changed) {
+    return;
+  }
+  if (const auto* success = std::get_if<PropertySuccess>(&state)) {
+    ui::snackbar(m_context, success->message, SnackbarType::success);
+    if (isVisible()) {
+      m_context.router.pop();
+    }
+  } else if (const auto* error = std::get_if<PropertyError>(&state)) {
+    ui::snackbar(m_context, error->message, SnackbarType::error);
+  }
+}
+
+QCoro::Task<> CreatePropertyScreen::onSubmit() {
+  QPointer self(this);
+  const bool isOnline = co_await ui::online(m_context, this);
+  if (!self || !isOnline || !isVisible() || !m_bloc) {
+    co_return;
+  }
+  const QString name = m_name->text().trimmed();
+  const qint64 capacity = capacityOf(m_capacity->text());
+  if (name.isEmpty()) {
+    ui::snackbar(m_context, kNameMissing, SnackbarType::error);
+    co_return;
+  }
+  if (capacity <= 0) {
+    ui::snackbar(m_context, kCapacityInvalid, SnackbarType::error);
+    co_return;
+  }
+  if (m_table) {
+    m_bloc->add(UpdateProperty{m_table->id, name, capacity});
+    co_return;
+  }
+  const std::optional<qint64> branchId = ui::currentBranchId(m_context);
+  if (!branchId) {
+    co_return;
+  }
+  qint64 typeId = 1;
+  if (const auto* loaded = std::get_if<PropertyLoaded>(&m_bloc->state()); loaded && !loaded->propertyTypes.isEmpty()) {
+    typeId = loaded->propertyTypes.first().id;
+  }
+  m_bloc->add(CreateProperty{QJsonObject{{QStringLiteral("name"), name},
+                                         {QStringLiteral("capacity"), capacity},
+                                         {QStringLiteral("branchId"), *branchId},
+                                         {QStringLiteral("propertyTypeId"), typeId}}});
+}
+
+}  // namespace velto

@@ -1,0 +1,387 @@
+#include "screens/tables/properties_screen.h"
+
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
+#include "screens/categories/catalogue_ui.h"
+#include "widgets/app_bar_actions.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
+#include "widgets/permission_dialog.h"
+#include "widgets/permission_gate.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+#include "widgets/shell_icons.h"
+#include "widgets/silent_loading_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace ui = catalogue_ui;
+
+namespace {
+
+bool granted(AppContext& context, AppPermission permission) {
+  return context.providers.contains<RbacBloc>() &&
+         hasPermission(context.providers.read<RbacBloc>().state(), permission);
+}
+
+QWidget* gated(AppContext& context, AppPermission permission, QWidget* control, QWidget* parent,
+               PermissionGate** gateOut) {
+  if (!context.providers.contains<RbacBloc>()) {
+    return control;
+  }
+  auto* gate = new PermissionGate(context.providers.read<RbacBloc>(), permission, control, parent);
+  if (gateOut) {
+    *gateOut = gate;
+  }
+  return gate;
+}
+
+}  // namespace
+
+// ---- PropertySearchBar
+
+PropertySearchBar::PropertySearchBar(std::function<void(QString)> onChanged, QWidget* parent)
+    : QWidget(parent), m_onChanged(std::move(onChanged)) {
+  setObjectName(QStringLiteral("PropertySearchBar"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 12, 16, 12);
+  auto* box = new QWidget(this);
+  box->setObjectName(QStringLiteral("search_box"));
+  box->setAttribute(Qt::WA_StyledBackground);
+  box->setStyleSheet(QStringLiteral("#search_box { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                         .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name()));
+  box->setFixedHeight(44);
+  auto* inner = new QHBoxLayout(box);
+  inner->setContentsMargins(12, 0, 4, 0);
+  auto* glyph = new QLabel(box);
+  glyph->setPixmap(AppIcons::pixmap(AppIcon::Search, 20, AppTheme::mutedText, 2.0));
+  inner->addWidget(glyph);
+  m_field = new QLineEdit(box);
+  m_field->setObjectName(QStringLiteral("search_field"));
+  m_field->setPlaceholderText(QStringLiteral("Search"));
+  m_field->setAccessibleName(QStringLiteral("Search"));
+  m_field->setFrame(false);
+  m_field->setStyleSheet(QStringLiteral("background: transparent;"));
+  m_field->setFont(AppTheme::font(14));
+  inner->addWidget(m_field, 1);
+  m_clear = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Clear search"), box, 16);
+  m_clear->setObjectName(QStringLiteral("search_clear"));
+  m_clear->setVisible(false);
+  inner->addWidget(m_clear);
+  row->addWidget(box);
+  connect(m_field, &QLineEdit::textChanged, this, [this](const QString& value) {
+    m_clear->setVisible(!value.isEmpty());
+    if (m_onChanged) {
+      m_onChanged(value);
+    }
+  });
+  connect(m_clear, &QToolButton::clicked, this, [this] {
+    m_field->clear();
+    m_field->setFocus();
+  });
+}
+
+// ---- PropertyCard
+
+PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::function<void()> onTap, QWidget* parent)
+    : TapArea(parent), m_context(context), m_table(std::move(table)), m_onTap(std::move(onTap)) {
+  setObjectName(QStringLiteral("PropertyCard"));
+  setAccessibleName(m_table.name + QStringLiteral(", Capacity: ") + QString::number(m_table.capacity));
+  setMinimumHeight(72);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 10, 8, 10);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(4);
+  QLabel* name = ui::text(m_table.name, 16, QFont::Bold, AppTheme::onSurface, this);
+  name->setObjectName(QStringLiteral("table_name"));
+  name->setMinimumWidth(40);
+  name->setText(name->fontMetrics().elidedText(m_table.name, Qt::ElideRight, 900));
+  texts->addWidget(name);
+  QLabel* capacity = ui::text(QStringLiteral("Capacity: ") + QString::number(m_table.capacity), 13, QFont::Normal,
+                              AppTheme::mutedText, this);
+  capacity->setObjectName(QStringLiteral("table_capacity"));
+  texts->addWidget(capacity);
+  row->addLayout(texts, 1);
+  if (!PosModeService::instance().isPosMode()) {
+    m_menu = ui::glyphButton(ui::Glyph::More, QStringLiteral("Table actions"), this);
+    m_menu->setObjectName(QStringLiteral("table_menu"));
+    auto* menu = new QMenu(m_menu);
+    menu->addAction(QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
+    QAction* remove = menu->addAction(QStringLiteral("Delete"));
+    remove->setData(QStringLiteral("delete"));
+    remove->setIcon(AppIcons::icon(AppIcon::Delete, AppTheme::error, 18));
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose(action->data().toString()); });
+    connect(m_menu, &QToolButton::clicked, m_menu,
+            [button = m_menu, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+    row->addWidget(gated(m_context, AppPermission::manageOrderTypes, m_menu, this, &m_menuGate));
+  }
+  connect(this, &QAbstractButton::clicked, this, &PropertyCard::tapped);
+}
+
+void PropertyCard::paintBackground(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(AppTheme::divider, 1));
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void PropertyCard::tapped() {
+  if (!granted(m_context, AppPermission::manageOrderTypes)) {
+    PermissionDialog::show(this);
+    return;
+  }
+  if (m_onTap) {
+    m_onTap();
+  }
+}
+
+void PropertyCard::choose(const QString& value) {
+  if (value == QLatin1String("edit")) {
+    m_context.router.push(QStringLiteral("/edit-property"), m_table);
+  } else if (value == QLatin1String("delete")) {
+    detach(showDeleteConfirmation(), QStringLiteral("PropertyCard.delete"));
+  }
+}
+
+QCoro::Task<> PropertyCard::showDeleteConfirmation() {
+  QPointer self(this);
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Delete Table");
+  options.message = QStringLiteral("Are you sure you want to delete \"") + m_table.name +
+                    QStringLiteral("\"? This action cannot be undone.");
+  options.icon = AppIcon::Delete;
+  options.confirmText = QStringLiteral("Delete");
+  options.confirmColor = AppTheme::error;
+  options.cancelText = QStringLiteral("Cancel");
+  const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
+  if (!self || confirmed != true || !m_context.providers.contains<PropertyBloc>()) {
+    co_return;
+  }
+  m_context.providers.read<PropertyBloc>().add(DeleteProperty{m_table.id});
+}
+
+// ---- PropertiesScreen
+
+PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("PropertiesScreen"));
+  ui::paintWhite(this);
+  m_bloc = &m_context.providers.read<PropertyBloc>();
+  m_lastState = m_bloc->state();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  ui::TitleBar bar = ui::titleBar(kTitle, false, this);
+  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
+  column->addWidget(bar.widget);
+  column->addWidget(ui::divider(this));
+  m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
+  column->addWidget(m_bar);
+  m_search = new PropertySearchBar(
+      [this](const QString& value) {
+        m_searchText = value;
+        render();
+      },
+      this);
+  column->addWidget(m_search);
+
+  m_stack = new QStackedWidget(this);
+  column->addWidget(m_stack, 1);
+  m_spinnerPage = ui::spinner(m_stack);
+  m_stack->addWidget(m_spinnerPage);
+
+  auto* scroll = new QScrollArea(m_stack);
+  scroll->setObjectName(QStringLiteral("tables_scroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  m_listPage = new QWidget(scroll);
+  ui::paintWhite(m_listPage);
+  m_listColumn = new QVBoxLayout(m_listPage);
+  m_listColumn->setContentsMargins(16, 4, 16, 96);
+  m_listColumn->setSpacing(10);
+  m_listColumn->addStretch(1);
+  scroll->setWidget(m_listPage);
+  m_stack->addWidget(scroll);
+
+  m_emptyPage = new QWidget(m_stack);
+  {
+    auto* empty = new QVBoxLayout(m_emptyPage);
+    empty->addStretch(1);
+    auto* glyph = new QLabel(m_emptyPage);
+    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Table, 56, AppTheme::hintText));
+    empty->addWidget(glyph, 0, Qt::AlignHCenter);
+    QLabel* none = ui::text(QStringLiteral("No tables found"), 16, QFont::Medium, AppTheme::mutedText, m_emptyPage);
+    none->setObjectName(QStringLiteral("tables_empty"));
+    empty->addWidget(none, 0, Qt::AlignHCenter);
+    empty->addStretch(1);
+  }
+  m_stack->addWidget(m_emptyPage);
+
+  m_errorPage = new QWidget(m_stack);
+  {
+    auto* error = new QVBoxLayout(m_errorPage);
+    error->addStretch(1);
+    m_errorLabel = ui::text(QString(), 15, QFont::Normal, AppTheme::error, m_errorPage);
+    m_errorLabel->setObjectName(QStringLiteral("tables_error"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    error->addWidget(m_errorLabel, 0, Qt::AlignHCenter);
+    PrimaryButton::Options retry;
+    retry.width = 120;
+    retry.height = 40;
+    retry.onPressed = [this] { refreshList(); };
+    auto* button = new PrimaryButton(QStringLiteral("Retry"), retry, m_errorPage);
+    button->setObjectName(QStringLiteral("tables_retry"));
+    m_retry = button;
+    error->addWidget(button, 0, Qt::AlignHCenter);
+    error->addStretch(1);
+  }
+  m_stack->addWidget(m_errorPage);
+  m_blankPage = new QWidget(m_stack);
+  m_stack->addWidget(m_blankPage);
+
+  // Pulling the list down refreshes it; on the desktop F5 does.
+  auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+  refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(refreshKey, &QShortcut::activated, this, &PropertiesScreen::refreshList);
+
+  m_add = ui::addButton(QStringLiteral("Add table"), this);
+  m_addGate = new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::manageOrderTypes, m_add, this);
+  m_addGate->setFixedSize(56, 56);
+  connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("PropertiesScreen.add")); });
+  m_addGate->setVisible(!PosModeService::instance().isPosMode());
+  connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, [this](bool on) {
+    m_addGate->setVisible(!on);
+    placeAddButton();
+  });
+
+  connect(m_bloc, &BlocBase::stateChanged, this, &PropertiesScreen::onState);
+  render();
+  refreshList();
+}
+
+void PropertiesScreen::refreshList() {
+  const std::optional<qint64> branchId = ui::currentBranchId(m_context);
+  if (!branchId || !m_bloc) {
+    return;
+  }
+  m_bloc->add(FetchProperties{*branchId});
+}
+
+bool PropertiesScreen::matches(const PropertyModel& table, const QString& search) {
+  if (search.isEmpty()) {
+    return true;
+  }
+  const QString needle = search.toLower();
+  return table.name.toLower().contains(needle) || QString::number(table.capacity).contains(needle);
+}
+
+void PropertiesScreen::onState() {
+  if (!m_bloc) {
+    return;
+  }
+  const PropertyState state = m_bloc->state();
+  if (state != m_lastState) {
+    if (const auto* success = std::get_if<PropertySuccess>(&state)) {
+      ui::snackbar(m_context, success->message, SnackbarType::success);
+    } else if (const auto* error = std::get_if<PropertyError>(&state)) {
+      ui::snackbar(m_context, error->message, SnackbarType::error);
+    }
+  }
+  m_lastState = state;
+  render();
+}
+
+void PropertiesScreen::render() {
+  const PropertyState state = m_bloc ? m_bloc->state() : PropertyState{PropertyInitial{}};
+  const auto* loaded = std::get_if<PropertyLoaded>(&state);
+  m_bar->setLoading(loaded && loaded->isRefreshing);
+  while (m_listColumn->count() > 1) {
+    QLayoutItem* item = m_listColumn->takeAt(0);
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  if (std::holds_alternative<PropertyLoading>(state)) {
+    m_view = View::Spinner;
+    m_stack->setCurrentWidget(m_spinnerPage);
+  } else if (loaded) {
+    int shown = 0;
+    for (const PropertyModel& table : loaded->properties) {
+      if (!matches(table, m_searchText)) {
+        continue;
+      }
+      auto* card = new PropertyCard(
+          m_context, table, [this, table] { detach(openEditor(table), QStringLiteral("PropertiesScreen.edit")); },
+          m_listPage);
+      m_listColumn->insertWidget(shown++, card);
+    }
+    m_view = shown > 0 ? View::List : View::Empty;
+    m_stack->setCurrentIndex(shown > 0 ? 1 : 2);
+  } else if (const auto* error = std::get_if<PropertyError>(&state)) {
+    m_errorLabel->setText(QStringLiteral("Error: ") + error->message);
+    m_view = View::Error;
+    m_stack->setCurrentWidget(m_errorPage);
+  } else {
+    m_view = View::Blank;
+    m_stack->setCurrentWidget(m_blankPage);
+  }
+  placeAddButton();
+}
+
+QList<PropertyCard*> PropertiesScreen::cards() const {
+  QList<PropertyCard*> list;
+  for (int i = 0; i < m_listColumn->count(); ++i) {
+    if (auto* card = qobject_cast<PropertyCard*>(m_listColumn->itemAt(i)->widget())) {
+      list << card;
+    }
+  }
+  return list;
+}
+
+QString PropertiesScreen::errorText() const { return m_view == View::Error ? m_errorLabel->text() : QString(); }
+
+void PropertiesScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAddButton();
+}
+
+void PropertiesScreen::placeAddButton() {
+  m_addGate->move(width() - m_addGate->width() - 24, height() - m_addGate->height() - 24);
+  m_addGate->raise();
+}
+
+QCoro::Task<> PropertiesScreen::addTapped() {
+  QPointer self(this);
+  const bool isOnline = co_await ui::online(m_context, this);
+  if (!self || !isOnline || !isVisible()) {
+    co_return;
+  }
+  m_context.router.push(QStringLiteral("/create-property"));
+}
+
+QCoro::Task<> PropertiesScreen::openEditor(PropertyModel table) {
+  QPointer self(this);
+  const bool isOnline = co_await ui::online(m_context, this);
+  if (!self || !isOnline || !isVisible()) {
+    co_return;
+  }
+  m_context.router.push(QStringLiteral("/edit-property"), table);
+}
+
+}  // namespace velto

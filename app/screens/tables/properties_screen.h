@@ -1,0 +1,116 @@
+#pragma once
+
+#include "blocs/property_bloc/property_bloc.h"
+#include "widgets/accessibility.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class PermissionGate;
+class SilentLoadingBar;
+
+// The search field of the table list: every change of its text is reported at once; the cross,
+// shown while there is text, empties it.
+class PropertySearchBar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PropertySearchBar(std::function<void(QString)> onChanged, QWidget* parent = nullptr);
+  QLineEdit* field() const { return m_field; }
+  QToolButton* clearButton() const { return m_clear; }
+
+ private:
+  std::function<void(QString)> m_onChanged;
+  QLineEdit* m_field;
+  QToolButton* m_clear;
+};
+
+// One table of the list: its name and capacity; a tap runs `onTap`, and outside POS mode a "more"
+// menu offers "Edit" and "Delete".
+class PropertyCard : public TapArea {
+  Q_OBJECT
+ public:
+  PropertyCard(AppContext& context, PropertyModel table, std::function<void()> onTap, QWidget* parent = nullptr);
+  const PropertyModel& table() const { return m_table; }
+  // The menu button (none in POS mode), and the entries it offers ("edit", "delete").
+  QToolButton* menuButton() const { return m_menu; }
+  PermissionGate* menuGate() const { return m_menuGate; }
+  void choose(const QString& value);
+
+ protected:
+  void paintBackground(QPainter& painter) override;
+
+ private:
+  void tapped();
+  QCoro::Task<> showDeleteConfirmation();
+
+  AppContext& m_context;
+  PropertyModel m_table;
+  std::function<void()> m_onTap;
+  QToolButton* m_menu = nullptr;
+  PermissionGate* m_menuGate = nullptr;
+};
+
+// "/properties": the current branch's dining tables with a local search and the add button.
+class PropertiesScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Tables");
+  enum class View { Spinner, List, Empty, Error, Blank };
+
+  explicit PropertiesScreen(AppContext& context, QWidget* parent = nullptr);
+
+  View view() const { return m_view; }
+  QList<PropertyCard*> cards() const;
+  PropertySearchBar* searchBar() const { return m_search; }
+  PermissionGate* addButton() const { return m_addGate; }
+  QToolButton* addButtonControl() const { return m_add; }
+  SilentLoadingBar* loadingBar() const { return m_bar; }
+  QString errorText() const;
+  QWidget* retryButton() const { return m_retry; }
+  // The list's filter: empty text passes all; else the lower-cased name or capacity contains it.
+  static bool matches(const PropertyModel& table, const QString& search);
+  // Fetches again, as pulling the list down does.
+  void refreshList();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void render();
+  void onState();
+  void placeAddButton();
+  QCoro::Task<> addTapped();
+  QCoro::Task<> openEditor(PropertyModel table);
+
+  AppContext& m_context;
+  QPointer<PropertyBloc> m_bloc;
+  PropertyState m_lastState;
+  QString m_searchText;
+  View m_view = View::Blank;
+  SilentLoadingBar* m_bar;
+  PropertySearchBar* m_search;
+  QStackedWidget* m_stack;
+  QWidget* m_listPage;
+  QVBoxLayout* m_listColumn;
+  QWidget* m_emptyPage;
+  QWidget* m_errorPage;
+  QWidget* m_blankPage;
+  QWidget* m_spinnerPage;
+  QLabel* m_errorLabel = nullptr;
+  QWidget* m_retry = nullptr;
+  QToolButton* m_add = nullptr;
+  PermissionGate* m_addGate = nullptr;
+};
+
+}  // namespace velto

@@ -1,0 +1,837 @@
+// The category, collection and table screens, driven in the running application against the
+// stand-in's demo branches: what they show, what they send, and what lands on the stand-in.
+#include "../core/core_fixtures.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/category_bloc/category_bloc.h"
+#include "blocs/collection_bloc/collection_bloc.h"
+#include "blocs/collection_detail_bloc/collection_detail_bloc.h"
+#include "blocs/property_bloc/property_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/services/connectivity_guard.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/pos_mode_service.h"
+#include "core/services/remote_config_service.h"
+#include "core/themes/app_theme.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "screens/branch/branch_selection_screen.h"
+#include "screens/branch/branch_widgets.h"
+#include "screens/categories/category_details_screen.h"
+#include "screens/categories/category_screen.h"
+#include "screens/categories/create_category_screen.h"
+#include "screens/collections/collection_details_screen.h"
+#include "screens/collections/collection_editor_screen.h"
+#include "screens/collections/collections_screen.h"
+#include "screens/collections/product_selection_screen.h"
+#include "screens/tables/create_property_screen.h"
+#include "screens/tables/properties_screen.h"
+#include "shell/main_app.h"
+#include "shell/main_helper.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/fake_channel.h"
+#include "support/test_registry.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/permission_dialog.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+constexpr qint64 kRestaurant = 1;
+constexpr qint64 kMart = 2;
+
+QString outputDir() {
+  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
+  if (root.isEmpty()) {
+    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
+  }
+  QDir dir(root);
+  dir.mkpath(QStringLiteral("catalogue_screens"));
+  return dir.filePath(QStringLiteral("catalogue_screens"));
+}
+
+// The whole application over in-process plugins, signed in as the demo owner on the stand-in.
+class World {
+ public:
+  World()
+      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
+        files(store.messenger(), QStringLiteral("velto/file_selector")) {
+    connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
+      return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
+    });
+    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    files.on(QStringLiteral("openFile"), [this](const QVariant&) { return QVariant(pickedFile); });
+    StorageService::setInstance(&store.storage());
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+    RemoteConfigService::setInstance(&remoteConfig);
+  }
+  ~World() {
+    delete host;
+    services.reset();
+    RemoteConfigService::setInstance(nullptr);
+    PosModeService::instance().setFlagWriter({});
+    StorageService::setInstance(nullptr);
+  }
+
+  bool start() {
+    MainHelperOptions options;
+    options.messenger = store.messenger();
+    options.initializeCloud = false;
+    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    services = await(mainHelper(options));
+    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
+    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+    host = new QWidget();
+    host->resize(1280, 720);
+    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(app);
+    host->show();
+    return waitUntil([this] { return app->router().location() == QStringLiteral("/select-branch"); },
+                     std::chrono::seconds(20));
+  }
+
+  // Chooses a branch on the selection page, as a user does, and waits until its permissions load.
+  bool choose(qint64 branchId) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (app->router().location() != QStringLiteral("/select-branch")) {
+        app->router().go(QStringLiteral("/select-branch"));
+      }
+      BranchSelectionScreen* selection = nullptr;
+      if (!waitUntil(
+              [&] {
+                selection = shown<BranchSelectionScreen>();
+                return selection && selection->view() == BranchSelectionScreen::View::List &&
+                       selection->cards().size() >= 2;
+              },
+              std::chrono::seconds(15))) {
+        return false;
+      }
+      for (CardButton* card : selection->cards()) {
+        if ((branchId == kRestaurant && card->accessibleName() == QStringLiteral("Velto Restaurant")) ||
+            (branchId == kMart && card->accessibleName() == QStringLiteral("Velto Mart"))) {
+          card->setFocus(Qt::TabFocusReason);
+          QTest::keyClick(card, Qt::Key_Return);
+          break;
+        }
+      }
+      const auto chosen = [&] {
+        return branches().selectedBranchId() == branchId && app->router().location() == QStringLiteral("/orders");
+      };
+      if (waitUntil(chosen, std::chrono::seconds(15))) {
+        QTest::qWait(800);
+        if (chosen()) {
+          return waitUntil([this] {
+            return hasPermission(app->providers().read<RbacBloc>().state(), AppPermission::manageOrderTypes);
+          });
+        }
+      }
+    }
+    return false;
+  }
+
+  void setOnline(bool value) {
+    online = value;
+    await(services->instanceProvider().connectivityService.checkNow());
+  }
+
+  template <typename T>
+  T* shown() const {
+    for (T* widget : host->findChildren<T*>()) {
+      if (widget->isVisible()) {
+        return widget;
+      }
+    }
+    return nullptr;
+  }
+  template <typename T>
+  T* open(const QString& location) {
+    app->router().go(location);
+    T* screen = nullptr;
+    waitUntil([&] { return (screen = shown<T>()) != nullptr; });
+    return screen;
+  }
+  template <typename T>
+  T* waitShown() {
+    T* screen = nullptr;
+    waitUntil([&] { return (screen = shown<T>()) != nullptr; });
+    return screen;
+  }
+  BranchBloc& branches() const { return app->providers().read<BranchBloc>(); }
+  QString snackbar() const {
+    CustomSnackbar* bar = CustomSnackbar::current(host);
+    return bar ? bar->message() : QString();
+  }
+  // Looks at the window as it is now and keeps it for the record.
+  bool picture(const QString& name) {
+    QApplication::processEvents();
+    QTest::qWait(400);
+    return host->grab().save(QDir(outputDir()).filePath(name));
+  }
+
+  mutable StorageFixture store;
+  FakeChannel connectivity;
+  FakeChannel files;
+  RemoteConfigService remoteConfig;
+  QTemporaryDir dir;
+  QString pickedFile;
+  bool online = true;
+  std::unique_ptr<AppServices> services;
+  QWidget* host = nullptr;
+  MainApp* app = nullptr;
+};
+
+void pressEnter(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Return);
+}
+
+void type(QWidget* field, const QString& text) {
+  QLineEdit* line = qobject_cast<QLineEdit*>(field);
+  if (auto* custom = qobject_cast<TextFieldBase*>(field)) {
+    line = custom->lineEdit();
+    if (!line && custom->textEdit()) {
+      custom->textEdit()->setFocus();
+      custom->textEdit()->selectAll();
+      QTest::keyClicks(custom->textEdit(), text);
+      return;
+    }
+  }
+  line->setFocus();
+  line->selectAll();
+  if (text.isEmpty()) {
+    QTest::keyClick(line, Qt::Key_Backspace);
+    return;
+  }
+  QTest::keyClicks(line, text);
+}
+
+// Confirms (or cancels) the confirmation dialog on show.
+bool answerDialog(World& world, bool confirm) {
+  AppConfirmDialog* dialog = nullptr;
+  if (!waitUntil([&] { return (dialog = world.shown<AppConfirmDialog>()) != nullptr; })) {
+    return false;
+  }
+  if (confirm) {
+    pressEnter(dialog->confirmButton());
+  } else {
+    pressEnter(dialog->cancelButton());
+  }
+  return waitUntil([&] { return world.shown<AppConfirmDialog>() == nullptr; });
+}
+
+QJsonArray records(BackendLauncher& backend, const QString& kind) {
+  return backend.control("GET", QStringLiteral("/records/") + kind)["records"].toArray();
+}
+
+QJsonObject recordNamed(BackendLauncher& backend, const QString& kind, const QString& name) {
+  for (const QJsonValue& record : records(backend, kind)) {
+    if (record[QStringLiteral("name")].toString() == name && !record[QStringLiteral("deleted")].toBool()) {
+      return record.toObject();
+    }
+  }
+  return {};
+}
+
+QJsonObject recordWithId(BackendLauncher& backend, const QString& kind, qint64 id) {
+  for (const QJsonValue& record : records(backend, kind)) {
+    if (record[QStringLiteral("id")].toInteger() == id && !record[QStringLiteral("deleted")].toBool()) {
+      return record.toObject();
+    }
+  }
+  return {};
+}
+
+PropertyCard* tableCard(PropertiesScreen* screen, const QString& name) {
+  for (PropertyCard* card : screen->cards()) {
+    if (card->table().name == name) {
+      return card;
+    }
+  }
+  return nullptr;
+}
+
+CategoryCard* categoryCard(CategoryScreen* screen, const QString& name) {
+  for (CategoryCard* card : screen->cards()) {
+    if (card->category().name == name) {
+      return card;
+    }
+  }
+  return nullptr;
+}
+
+PropertyModel table(const QString& name, qint64 capacity) {
+  PropertyModel t;
+  t.id = 1;
+  t.name = name;
+  t.capacity = capacity;
+  return t;
+}
+
+CategoryModel category(qint64 id, const QString& name, std::optional<qint64> parentId) {
+  CategoryModel c;
+  c.id = id;
+  c.name = name;
+  c.branchId = 2;
+  c.parentId = parentId;
+  return c;
+}
+
+}  // namespace
+
+class CatalogueScreensTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+  void cleanup() { BackendLauncher::clearEnvironment(); }
+
+  void tableSearch_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("capacity");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("empty search") << "A-7" << qint64(2) << "" << true;
+    QTest::newRow("digit in capacity 14") << "Patio" << qint64(14) << "4" << true;
+    QTest::newRow("digit in capacity 40") << "Patio" << qint64(40) << "4" << true;
+    QTest::newRow("digit in name") << "Table 4" << qint64(2) << "4" << true;
+    QTest::newRow("capitals") << "window seat" << qint64(2) << "WINDOW" << true;
+    QTest::newRow("no match") << "Booth" << qint64(6) << "4" << false;
+    QTest::newRow("not trimmed") << "Booth" << qint64(6) << " booth" << false;
+  }
+  void tableSearch() {
+    QFETCH(QString, name);
+    QFETCH(qint64, capacity);
+    QFETCH(QString, search);
+    QFETCH(bool, passes);
+    QCOMPARE(PropertiesScreen::matches(table(name, capacity), search), passes);
+  }
+
+  void tableCapacity_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("plain") << "4" << qint64(4);
+    QTest::newRow("spaces") << "  12 " << qint64(12);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("decimal") << "2.5" << qint64(0);
+    QTest::newRow("word") << "four" << qint64(0);
+    QTest::newRow("negative") << "-3" << qint64(-3);
+  }
+  void tableCapacity() {
+    QFETCH(QString, text);
+    QFETCH(qint64, value);
+    QCOMPARE(CreatePropertyScreen::capacityOf(text), value);
+  }
+
+  // The tree questions the browser and the details screen ask of the loaded list.
+  void categoryTree() {
+    const QList<CategoryModel> all{
+        category(1, "Food", std::nullopt), category(2, "Rice", 1),   category(3, "Oil", 1),   category(4, "Basmati", 2),
+        category(5, "Orphan", 99),         category(6, "Loop A", 7), category(7, "Loop B", 6)};
+    QCOMPARE(category_tree::childrenOf(all, std::nullopt).size(), 1);
+    QCOMPARE(category_tree::childCount(all, 1), 2);
+    QCOMPARE(category_tree::childCount(all, 4), 0);
+    QStringList names;
+    for (const CategoryModel& c : category_tree::trail(all, 4)) {
+      names << *c.name;
+    }
+    QCOMPARE(names, (QStringList{"Food", "Rice", "Basmati"}));
+    // A parent that is not loaded ends the trail; a cycle ends it too.
+    QCOMPARE(category_tree::trail(all, 5).size(), 1);
+    QCOMPARE(category_tree::trail(all, 6).size(), 2);
+    QCOMPARE(CategoryCard::subtitleFor(all[0], true, 1), QStringLiteral("1 sub-category"));
+    QCOMPARE(CategoryCard::subtitleFor(all[0], true, 2), QStringLiteral("2 sub-categories"));
+    CategoryModel leaf = all[3];
+    leaf.products = QList<ProductModel>{ProductModel{}};
+    QCOMPARE(CategoryCard::subtitleFor(leaf, false, 0), QStringLiteral("1 items"));
+    QCOMPARE(CategoryCard::subtitleFor(all[3], false, 0), QStringLiteral("0 items"));
+  }
+
+  void iconFilter_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("food lower") << "food"
+                                << ""
+                                << "Food" << true;
+    QTest::newRow("food capital") << "Food"
+                                  << ""
+                                  << "Food" << true;
+    QTest::newRow("food upper") << "FOOD"
+                                << ""
+                                << "Food" << true;
+    QTest::newRow("no category under All") << ""
+                                           << ""
+                                           << "All" << true;
+    QTest::newRow("no category under Food") << ""
+                                            << ""
+                                            << "Food" << false;
+    QTest::newRow("search and tab together") << "food"
+                                             << "PIZ"
+                                             << "Food" << true;
+    QTest::newRow("search misses") << "food"
+                                   << "cake"
+                                   << "Food" << false;
+  }
+  void iconFilter() {
+    QFETCH(QString, category);
+    QFETCH(QString, search);
+    QFETCH(QString, tab);
+    QFETCH(bool, passes);
+    CategoryIconModel icon;
+    icon.id = 1;
+    icon.name = QStringLiteral("pizza");
+    if (!category.isEmpty()) {
+      icon.category = category;
+    }
+    QCOMPARE(IconSelectionSheet::passes(icon, search, tab), passes);
+  }
+
+  void productRowDetail() {
+    ProductModel p;
+    QCOMPARE(ProductSelectionRow::detailText(p), QStringLiteral("0 variants"));
+    p.variants = QList<VariantModel>{VariantModel{}};
+    QCOMPARE(ProductSelectionRow::detailText(p), QStringLiteral("1 variant"));
+    CategoryModel c;
+    c.name = QStringLiteral("Momo");
+    p.category = c;
+    p.variants->append(VariantModel{});
+    QCOMPARE(ProductSelectionRow::detailText(p), QStringLiteral("Momo \u00B7 2 variants"));
+    CollectionModel collection;
+    QCOMPARE(CollectionCard::countTextFor(collection), QStringLiteral("0 Products"));
+    collection.productCount = 1;
+    QCOMPARE(CollectionCard::countTextFor(collection), QStringLiteral("1 Products"));
+  }
+
+  // Tables: list and search, a refused and an accepted create, an edit that keeps the type, a
+  // cancelled and a confirmed delete.
+  void tablesAreListedCreatedChangedAndDeleted() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(kRestaurant));
+    auto* list = world.open<PropertiesScreen>(QStringLiteral("/properties"));
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return list->view() == PropertiesScreen::View::List && list->cards().size() == 12; }));
+    QVERIFY(world.picture(QStringLiteral("tables_list.png")));
+    type(list->searchBar()->field(), QStringLiteral("BOOTH"));
+    QCOMPARE(list->cards().size(), 4);
+    type(list->searchBar()->field(), QStringLiteral("zzz"));
+    QCOMPARE(list->view(), PropertiesScreen::View::Empty);
+    pressEnter(list->searchBar()->clearButton());
+    QCOMPARE(list->cards().size(), 12);
+
+    pressEnter(list->addButtonControl());
+    auto* form = world.waitShown<CreatePropertyScreen>();
+    QVERIFY(form);
+    QVERIFY(!form->isEditing());
+    QVERIFY(world.picture(QStringLiteral("table_create.png")));
+    const qsizetype before = records(backend, QStringLiteral("properties")).size();
+    type(form->nameField(), QStringLiteral("   "));
+    type(form->capacityField(), QStringLiteral("0"));
+    pressEnter(form->submitButton());
+    QVERIFY(waitUntil([&] { return world.snackbar() == CreatePropertyScreen::kNameMissing; }));
+    type(form->nameField(), QStringLiteral(" Patio 1 "));
+    for (const QString& bad : {QStringLiteral("2.5"), QStringLiteral("four"), QString()}) {
+      CustomSnackbar::show(world.host, QString());
+      type(form->capacityField(), bad);
+      pressEnter(form->submitButton());
+      QVERIFY2(waitUntil([&] { return world.snackbar() == CreatePropertyScreen::kCapacityInvalid; }), qPrintable(bad));
+    }
+    QCOMPARE(records(backend, QStringLiteral("properties")).size(), before);
+    type(form->capacityField(), QStringLiteral(" 6 "));
+    pressEnter(form->submitButton());
+    QVERIFY(waitUntil([&] { return world.shown<PropertiesScreen>() != nullptr; }));
+    const QJsonObject created = recordNamed(backend, QStringLiteral("properties"), QStringLiteral("Patio 1"));
+    QCOMPARE(created[QStringLiteral("capacity")].toInteger(), 6);
+    QCOMPARE(created[QStringLiteral("branchId")].toInteger(), kRestaurant);
+    QCOMPARE(created[QStringLiteral("branchPropertyTypeId")].toInteger(), 1);  // the first type listed
+    QVERIFY(waitUntil([&] { return tableCard(list, QStringLiteral("Patio 1")) != nullptr; }));
+
+    // A tap opens the form for that table; an edit changes name and capacity, never the type.
+    pressEnter(tableCard(list, QStringLiteral("Booth 1")));
+    form = world.waitShown<CreatePropertyScreen>();
+    QVERIFY(form && form->isEditing());
+    QCOMPARE(form->nameField()->text(), QStringLiteral("Booth 1"));
+    QCOMPARE(form->capacityField()->text(), QStringLiteral("6"));
+    QVERIFY(world.picture(QStringLiteral("table_edit.png")));
+    type(form->nameField(), QStringLiteral("Booth One"));
+    type(form->capacityField(), QStringLiteral("8"));
+    pressEnter(form->submitButton());
+    QVERIFY(waitUntil([&] { return world.shown<PropertiesScreen>() != nullptr; }));
+    QVERIFY(waitUntil([&] {
+      return recordWithId(backend, QStringLiteral("properties"), 9)[QStringLiteral("name")].toString() ==
+             QStringLiteral("Booth One");
+    }));
+    const QJsonObject booth = recordWithId(backend, QStringLiteral("properties"), 9);
+    QCOMPARE(booth[QStringLiteral("capacity")].toInteger(), 8);
+    QCOMPARE(booth[QStringLiteral("branchPropertyTypeId")].toInteger(), 2);
+
+    // Delete: cancelling sends nothing; confirming deletes, also offline (no guard before it).
+    QVERIFY(waitUntil([&] { return tableCard(list, QStringLiteral("Patio 1")) != nullptr; }));
+    tableCard(list, QStringLiteral("Patio 1"))->choose(QStringLiteral("delete"));
+    QVERIFY(world.picture(QStringLiteral("table_delete_dialog.png")));
+    QVERIFY(answerDialog(world, false));
+    QVERIFY(!recordNamed(backend, QStringLiteral("properties"), QStringLiteral("Patio 1")).isEmpty());
+    tableCard(list, QStringLiteral("Patio 1"))->choose(QStringLiteral("delete"));
+    QVERIFY(answerDialog(world, true));
+    QVERIFY(waitUntil(
+        [&] { return recordNamed(backend, QStringLiteral("properties"), QStringLiteral("Patio 1")).isEmpty(); }));
+    QVERIFY(waitUntil([&] { return world.snackbar() == PropertyBloc::kDeleted; }));
+
+    // Offline, the add button stops at the guard.
+    world.setOnline(false);
+    pressEnter(list->addButtonControl());
+    QVERIFY(waitUntil([&] { return world.snackbar() == ConnectivityGuard::offlineMessage(); }));
+    QCOMPARE(world.app->router().location(), QStringLiteral("/properties"));
+    world.setOnline(true);
+  }
+
+  // The category browser over the mart's tree: drilling, the trail, "Go up", the back request
+  // and the search across all levels.
+  void categoryBrowserWalksTheTree() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(kMart));
+    auto* browser = world.open<CategoryScreen>(QStringLiteral("/categories"));
+    QVERIFY(browser);
+    QVERIFY(waitUntil([&] { return browser->view() == CategoryScreen::View::List && browser->cards().size() == 3; }));
+    QCOMPARE(browser->title(), QStringLiteral("Categories"));
+    QVERIFY(browser->backButton()->isHidden());
+    QCOMPARE(categoryCard(browser, QStringLiteral("Food"))->subtitle(), QStringLiteral("3 sub-categories"));
+    QVERIFY(world.picture(QStringLiteral("categories_root.png")));
+
+    pressEnter(categoryCard(browser, QStringLiteral("Food")));
+    QCOMPARE(browser->title(), QStringLiteral("Food"));
+    QCOMPARE(browser->cards().size(), 3);
+    QCOMPARE(categoryCard(browser, QStringLiteral("Snacks"))->subtitle(), QStringLiteral("1 sub-category"));
+    pressEnter(categoryCard(browser, QStringLiteral("Snacks")));
+    QCOMPARE(browser->trailTexts(), (QStringList{"Food", "Snacks", "Level 3"}));
+    QVERIFY(world.picture(QStringLiteral("categories_level3.png")));
+    // A chip shows the level its category is listed on.
+    pressEnter(browser->trailChips().at(1));
+    QVERIFY(browser->currentParent() == 10);
+    pressEnter(categoryCard(browser, QStringLiteral("Snacks")));
+    // The back arrow goes one level up; "Go up" on an empty level goes to the root.
+    pressEnter(browser->backButton());
+    QVERIFY(browser->currentParent() == 10);
+    pressEnter(categoryCard(browser, QStringLiteral("Snacks")));
+    type(browser->searchBar()->field(), QStringLiteral("zzz"));
+    QCOMPARE(browser->emptyTitle(), QStringLiteral("No sub-categories"));
+    QVERIFY(browser->goUpButton()->isVisible());
+    pressEnter(browser->goUpButton());
+    QVERIFY(!browser->currentParent());
+    QCOMPARE(browser->emptyTitle(), QStringLiteral("No categories found"));
+    // The search lists matches of every level, flat.
+    type(browser->searchBar()->field(), QStringLiteral("chips"));
+    QVERIFY(waitUntil([&] { return browser->cards().size() == 1; }));
+    type(browser->searchBar()->field(), QString());
+    QVERIFY(waitUntil([&] { return browser->cards().size() == 3; }));
+    // A leaf opens its details with its trail.
+    pressEnter(categoryCard(browser, QStringLiteral("Food")));
+    pressEnter(categoryCard(browser, QStringLiteral("Cooking Oil")));
+    auto* details = world.waitShown<CategoryDetailsScreen>();
+    QVERIFY(details);
+    QCOMPARE(details->trailNames(), QStringList{"Food"});
+    QCOMPARE(details->itemsHeader(),
+             QStringLiteral("%1 total").arg(details->shown().products ? details->shown().products->size() : 0));
+    QVERIFY(details->menuButton() != nullptr);
+    QVERIFY(world.picture(QStringLiteral("category_details.png")));
+  }
+
+  // Create a mart category under a parent with an icon and a gallery picture; editing its name
+  // keeps the parent; "Remove parent" makes it a root; then it is deleted from its details.
+  void categoryIsCreatedEditedAndDeleted() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(kMart));
+    auto* browser = world.open<CategoryScreen>(QStringLiteral("/categories"));
+    QVERIFY(browser);
+    QVERIFY(waitUntil([&] { return browser->view() == CategoryScreen::View::List; }));
+    pressEnter(browser->addButtonControl());
+    auto* editor = world.waitShown<CreateCategoryScreen>();
+    QVERIFY(editor);
+    QVERIFY(editor->parentRow() != nullptr);
+    QCOMPARE(editor->parentText(), QStringLiteral("None (root category)"));
+    QVERIFY(world.picture(QStringLiteral("category_create.png")));
+
+    // Nothing filled in: the field message and the icon snackbar together; nothing sent.
+    pressEnter(editor->saveButton());
+    QVERIFY(waitUntil([&] { return world.snackbar() == CreateCategoryScreen::kIconMissing; }));
+    QVERIFY(editor->nameField()->shownError() == CreateCategoryScreen::kNameMissing);
+    QVERIFY(editor->iconError());
+
+    // The parent picker lists roots only (the server's levels start at 1), with the tree open.
+    pressEnter(editor->parentRow());
+    auto* picker = world.waitShown<ParentPickerSheet>();
+    QVERIFY(picker);
+    QCOMPARE(picker->rows().size(), 3);
+    QVERIFY(world.picture(QStringLiteral("category_parent_picker.png")));
+    pressEnter(picker->rowButtons().first());  // Food
+    QVERIFY(waitUntil([&] { return world.shown<ParentPickerSheet>() == nullptr; }));
+    QVERIFY(waitUntil([&] { return editor->parentText() == QStringLiteral("Food"); }));
+
+    pressEnter(editor->iconBox());
+    auto* icons = world.waitShown<IconSelectionSheet>();
+    QVERIFY(icons);
+    QVERIFY(waitUntil([&] { return !icons->cells().isEmpty(); }));
+    pressEnter(icons->tabs().at(1));  // Food
+    QVERIFY(world.picture(QStringLiteral("category_icon_sheet.png")));
+    type(icons->searchField(), QStringLiteral("egg"));
+    QVERIFY(waitUntil([&] { return !icons->cells().isEmpty(); }));
+    const QString iconName = icons->cells().first()->accessibleName();
+    pressEnter(icons->cells().first());
+    QVERIFY(waitUntil([&] { return world.shown<IconSelectionSheet>() == nullptr; }));
+    QVERIFY(waitUntil([&] { return editor->chosenIcon() && editor->chosenIcon()->name == iconName; }));
+    QVERIFY(!editor->iconError());
+
+    pressEnter(editor->imageBox());
+    auto* images = world.waitShown<ImageSelectionSheet>();
+    QVERIFY(images);
+    QVERIFY(waitUntil([&] { return images->cells().size() >= 3; }));
+    QVERIFY(world.picture(QStringLiteral("category_image_sheet.png")));
+    pressEnter(images->cells().at(2));
+    QVERIFY(waitUntil([&] { return world.shown<ImageSelectionSheet>() == nullptr; }));
+    QVERIFY(waitUntil([&] { return editor->chosenImage() && editor->chosenImage()->id == 3; }));
+
+    type(editor->nameField(), QStringLiteral("Frozen Food"));
+    type(editor->descriptionField(), QStringLiteral("Kept cold"));
+    QVERIFY(world.picture(QStringLiteral("category_create_filled.png")));
+    pressEnter(editor->saveButton());
+    QVERIFY(waitUntil([&] { return world.shown<CreateCategoryScreen>() == nullptr; }));
+    QCOMPARE(world.snackbar(), CategoryBloc::kAdded);
+    QJsonObject created = recordNamed(backend, QStringLiteral("categories"), QStringLiteral("Frozen Food"));
+    QVERIFY(!created.isEmpty());
+    const qint64 id = created[QStringLiteral("id")].toInteger();
+    QCOMPARE(created[QStringLiteral("parentId")].toInteger(), 10);
+    QCOMPARE(created[QStringLiteral("imageId")].toInteger(), 3);
+    QCOMPARE(created[QStringLiteral("branchId")].toInteger(), kMart);
+
+    // Open it from the browser, edit only its name: the parent stays.
+    QVERIFY(waitUntil([&] { return browser->view() == CategoryScreen::View::List; }));
+    pressEnter(categoryCard(browser, QStringLiteral("Food")));
+    QVERIFY(waitUntil([&] { return categoryCard(browser, QStringLiteral("Frozen Food")) != nullptr; }));
+    pressEnter(categoryCard(browser, QStringLiteral("Frozen Food")));
+    auto* details = world.waitShown<CategoryDetailsScreen>();
+    QVERIFY(details);
+    details->editAction()->trigger();
+    editor = world.waitShown<CreateCategoryScreen>();
+    QVERIFY(editor && editor->isEditing());
+    QCOMPARE(editor->parentText(), QStringLiteral("Food"));
+    QVERIFY(editor->removeParentButton() != nullptr);
+    QVERIFY(world.picture(QStringLiteral("category_edit.png")));
+    type(editor->nameField(), QStringLiteral("Frozen Foods"));
+    pressEnter(editor->saveButton());
+    QVERIFY(waitUntil([&] { return world.shown<CreateCategoryScreen>() == nullptr; }));
+    QCOMPARE(world.snackbar(), CategoryBloc::kUpdated);
+    QJsonObject edited = recordWithId(backend, QStringLiteral("categories"), id);
+    QCOMPARE(edited[QStringLiteral("name")].toString(), QStringLiteral("Frozen Foods"));
+    QCOMPARE(edited[QStringLiteral("parentId")].toInteger(), 10);
+    // The details screen shows the reloaded record.
+    QVERIFY(waitUntil([&] { return details->shown().name == QStringLiteral("Frozen Foods"); }));
+
+    // "Remove parent (make root)" clears the parent on the stand-in.
+    details->editAction()->trigger();
+    editor = world.waitShown<CreateCategoryScreen>();
+    QVERIFY(editor);
+    pressEnter(editor->removeParentButton());
+    QCOMPARE(editor->parentText(), QStringLiteral("None (root category)"));
+    QVERIFY(editor->input(std::nullopt).contains(QStringLiteral("parentId")));
+    pressEnter(editor->saveButton());
+    QVERIFY(waitUntil([&] { return world.shown<CreateCategoryScreen>() == nullptr; }));
+    edited = recordWithId(backend, QStringLiteral("categories"), id);
+    QVERIFY(edited[QStringLiteral("parentId")].isNull());
+    QCOMPARE(edited[QStringLiteral("name")].toString(), QStringLiteral("Frozen Foods"));
+
+    // Delete: the route's category goes, and the screen closes with the success message.
+    QVERIFY(world.shown<CategoryDetailsScreen>() == details);
+    details->deleteAction()->trigger();
+    QVERIFY(world.picture(QStringLiteral("category_delete_dialog.png")));
+    QVERIFY(answerDialog(world, true));
+    QVERIFY(waitUntil([&] { return world.shown<CategoryDetailsScreen>() == nullptr; }));
+    QCOMPARE(world.snackbar(), CategoryBloc::kDeleted);
+    QVERIFY(recordWithId(backend, QStringLiteral("categories"), id).isEmpty());
+    QVERIFY(!recordWithId(backend, QStringLiteral("categories"), 10).isEmpty());
+  }
+
+  // A collection is composed with a photo and products picked from the branch, shown, edited and
+  // deleted.
+  void collectionIsComposedEditedAndDeleted() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QImage photo(320, 180, QImage::Format_RGB32);
+    photo.fill(QColor(0xE0, 0x7A, 0x2F));
+    world.pickedFile = world.dir.filePath(QStringLiteral("summer.png"));
+    QVERIFY(photo.save(world.pickedFile));
+    QVERIFY(world.start());
+    QVERIFY(world.choose(kRestaurant));
+    auto* list = world.open<CollectionsScreen>(QStringLiteral("/collections"));
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return list->view() == CollectionsScreen::View::List && list->cards().size() == 3; }));
+    QVERIFY(world.picture(QStringLiteral("collections_list.png")));
+
+    pressEnter(list->addButtonControl());
+    auto* editor = world.waitShown<CreateCollectionScreen>();
+    QVERIFY(editor);
+    // Nothing filled in: every control's message in one pass, nothing sent.
+    const qsizetype before = records(backend, QStringLiteral("collections")).size();
+    pressEnter(editor->submitButton());
+    QVERIFY(waitUntil([&] { return editor->shownErrors().size() == 4; }));
+    QCOMPARE(editor->shownErrors(),
+             (QStringList{CollectionFormScreen::kPhotoRequired, CollectionFormScreen::kNameRequired,
+                          CollectionFormScreen::kDescriptionRequired, CollectionFormScreen::kProductsRequired}));
+    QVERIFY(world.picture(QStringLiteral("collection_create_errors.png")));
+    QCOMPARE(records(backend, QStringLiteral("collections")).size(), before);
+
+    pressEnter(editor->photoArea());
+    QVERIFY(waitUntil([&] { return editor->imagePath() == world.pickedFile; }));
+    type(editor->nameField(), QStringLiteral("Summer Special"));
+    type(editor->descriptionField(), QStringLiteral("Cold and fresh"));
+    pressEnter(editor->addProductsButton());
+    auto* picker = world.waitShown<ProductSelectionScreen>();
+    QVERIFY(picker);
+    QVERIFY(waitUntil([&] { return picker->rows().size() >= 10; }));
+    type(picker->searchField(), QStringLiteral("MOMO"));
+    QVERIFY(!picker->rows().isEmpty());
+    pressEnter(picker->rows().at(0));
+    QVERIFY(waitUntil([&] { return picker->rows().size() > 1; }));
+    pressEnter(picker->rows().at(1));
+    QCOMPARE(picker->summaryText(), QStringLiteral("2 products selected"));
+    QVERIFY(world.picture(QStringLiteral("collection_product_picker.png")));
+    const QList<ProductModel> chosen = picker->chosen();
+    pressEnter(picker->doneButton());
+    QVERIFY(waitUntil([&] { return world.shown<CreateCollectionScreen>() == editor; }));
+    QVERIFY(waitUntil([&] { return editor->products().size() == 2; }));
+    QVERIFY(world.picture(QStringLiteral("collection_create_filled.png")));
+    pressEnter(editor->submitButton());
+    QVERIFY(waitUntil([&] { return world.shown<CreateCollectionScreen>() == nullptr; }, std::chrono::seconds(20)));
+    QCOMPARE(world.snackbar(), CollectionBloc::kCreated);
+    const QJsonObject created = recordNamed(backend, QStringLiteral("collections"), QStringLiteral("Summer Special"));
+    QVERIFY(!created.isEmpty());
+    QCOMPARE(created[QStringLiteral("productIds")].toArray(), (QJsonArray{chosen.at(0).id, chosen.at(1).id}));
+    QVERIFY(!created[QStringLiteral("imageUrl")].toString().isEmpty());
+    const qint64 id = created[QStringLiteral("id")].toInteger();
+
+    // Its details: the products of the detail reply; Edit once they have loaded.
+    QVERIFY(waitUntil([&] { return list->view() == CollectionsScreen::View::List && list->cards().size() == 4; }));
+    CollectionCard* card = nullptr;
+    for (CollectionCard* c : list->cards()) {
+      if (c->collection().id == id) {
+        card = c;
+      }
+    }
+    QVERIFY(card);
+    pressEnter(card);
+    auto* details = world.waitShown<CollectionDetailsScreen>();
+    QVERIFY(details);
+    QVERIFY(waitUntil([&] { return details->productTiles().size() == 2 && details->editAction()->isEnabled(); }));
+    QCOMPARE(details->countText(), QStringLiteral("2"));
+    QVERIFY(world.picture(QStringLiteral("collection_details.png")));
+
+    details->editAction()->trigger();
+    auto* edit = world.waitShown<EditCollectionScreen>();
+    QVERIFY(edit);
+    QCOMPARE(edit->products().size(), 2);
+    QVERIFY(world.picture(QStringLiteral("collection_edit.png")));
+    pressEnter(edit->removeButtons().first());
+    QCOMPARE(edit->products().size(), 1);
+    type(edit->nameField(), QStringLiteral("Summer Deals"));
+    pressEnter(edit->submitButton());
+    QVERIFY(waitUntil([&] { return world.shown<CollectionDetailsScreen>() == details; }, std::chrono::seconds(20)));
+    QVERIFY(waitUntil([&] { return details->shown().name == QStringLiteral("Summer Deals"); }));
+    QCOMPARE(details->productTiles().size(), 1);
+    const QJsonObject edited = recordWithId(backend, QStringLiteral("collections"), id);
+    QCOMPARE(edited[QStringLiteral("productIds")].toArray().size(), 1);
+    QCOMPARE(edited[QStringLiteral("imageUrl")].toString(), created[QStringLiteral("imageUrl")].toString());
+
+    details->deleteAction()->trigger();
+    QVERIFY(answerDialog(world, true));
+    QVERIFY(waitUntil([&] { return world.shown<CollectionsScreen>() == list; }));
+    QCOMPARE(world.snackbar(), CollectionDetailsScreen::kDeleted);
+    QVERIFY(recordWithId(backend, QStringLiteral("collections"), id).isEmpty());
+    QVERIFY(waitUntil([&] { return list->view() == CollectionsScreen::View::List && list->cards().size() == 3; }));
+  }
+
+  // Opening collection B after A and deleting before B has loaded deletes B, never A; Edit waits
+  // for B's own details.
+  void collectionDetailsKeepToTheirRoute() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(kRestaurant));
+    auto* list = world.open<CollectionsScreen>(QStringLiteral("/collections"));
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return list->view() == CollectionsScreen::View::List && list->cards().size() == 3; }));
+    pressEnter(list->cards().at(0));  // Momo Festival
+    auto* details = world.waitShown<CollectionDetailsScreen>();
+    QVERIFY(details);
+    QVERIFY(waitUntil([&] { return details->productTiles().size() == 5; }));
+    pressEnter(details->findChild<QToolButton*>(QStringLiteral("collection_back")));
+    QVERIFY(waitUntil([&] { return world.shown<CollectionsScreen>() == list; }));
+
+    backend.addFault(QJsonObject{{"operation", "Collection"}, {"delayMs", 3000}});
+    CollectionCard* second = nullptr;
+    QVERIFY(waitUntil([&] {
+      const QList<CollectionCard*> cards = list->cards();
+      second = cards.size() == 3 ? cards.at(2) : nullptr;
+      return second != nullptr;
+    }));
+    const CollectionModel b = second->collection();
+    pressEnter(second);
+    details = world.waitShown<CollectionDetailsScreen>();
+    QVERIFY(details);
+    // The holder still has A loaded: the page shows B's list record, loading, and offers no Edit.
+    QCOMPARE(details->shown().id, b.id);
+    QVERIFY(details->isLoadingDetails());
+    QVERIFY(!details->editAction()->isEnabled());
+    QVERIFY(details->productTiles().isEmpty());
+    QVERIFY(world.picture(QStringLiteral("collection_details_loading.png")));
+    details->deleteAction()->trigger();
+    QVERIFY(answerDialog(world, true));
+    QVERIFY(waitUntil([&] { return world.shown<CollectionsScreen>() == list; }, std::chrono::seconds(15)));
+    QVERIFY(recordWithId(backend, QStringLiteral("collections"), b.id).isEmpty());
+    QVERIFY(!recordWithId(backend, QStringLiteral("collections"), 1).isEmpty());
+    backend.clearFaults();
+  }
+};
+
+VELTO_TEST_CLASS(CatalogueScreensTest);
+#include "catalogue_screens_test.moc"
