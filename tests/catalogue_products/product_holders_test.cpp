@@ -20,7 +20,6 @@ QJsonObject object(const char* json) { return QJsonDocument::fromJson(QByteArray
 template <typename B>
 void watch(B& bloc, QStringList& seen) {
   QObject::connect(&bloc, &BlocBase::stateChanged, &bloc, [&bloc, &seen] { seen << toString(bloc.state()); });
-
 }
 
 ProductModel draft(qint64 id) {
@@ -93,8 +92,7 @@ class ProductHoldersTest : public QObject {
     ProductDetailBloc bloc(*m_repo);
     QStringList seen;
     watch(bloc, seen);
-    bloc.add(UpdateProduct{productId, isDraft,
-                           department < 0 ? std::nullopt : std::optional<qint64>(department),
+    bloc.add(UpdateProduct{productId, isDraft, department < 0 ? std::nullopt : std::optional<qint64>(department),
                            object(input.toUtf8().constData())});
     QVERIFY(waitUntil([&] { return seen.size() == 2; }));
     QCOMPARE(seen.first(), QStringLiteral("ProductDetailState.loading()"));
@@ -177,12 +175,11 @@ class ProductHoldersTest : public QObject {
     bloc.add(FetchDrafts{2});
     QVERIFY(std::holds_alternative<DraftLoading>(bloc.state()));
     QVERIFY(waitUntil([&] { return std::holds_alternative<DraftLoaded>(bloc.state()); }));
-    QCOMPARE(seen,
-             (QStringList{"DraftState.loading()", "DraftState.loaded(drafts: [2 drafts], isRefreshing: false)",
-                          "DraftState.loaded(drafts: [2 drafts], isRefreshing: true)",
-                          "DraftState.loaded(drafts: [2 drafts], isRefreshing: false)", "DraftState.loading()",
-                          "DraftState.loaded(drafts: [2 drafts], isRefreshing: false)", "DraftState.loading()",
-                          "DraftState.loaded(drafts: [2 drafts], isRefreshing: false)"}));
+    QCOMPARE(seen, (QStringList{"DraftState.loading()", "DraftState.loaded(drafts: [2 drafts], isRefreshing: false)",
+                                "DraftState.loaded(drafts: [2 drafts], isRefreshing: true)",
+                                "DraftState.loaded(drafts: [2 drafts], isRefreshing: false)", "DraftState.loading()",
+                                "DraftState.loaded(drafts: [2 drafts], isRefreshing: false)", "DraftState.loading()",
+                                "DraftState.loaded(drafts: [2 drafts], isRefreshing: false)"}));
 
     m_repo->failing = {QStringLiteral("searchProductDrafts")};
     m_repo->failureText = QStringLiteral("TypeError: x");

@@ -9,14 +9,16 @@
 namespace velto {
 
 QString toString(const DraftEvent& event) {
-  return std::visit(Overloaded{
-                        [](const FetchDrafts& e) { return textForm("DraftEvent.fetchDrafts", {{"branchId", e.branchId}}); },
-                        [](const DeleteDraft& e) {
-                          return textForm("DraftEvent.deleteDraft",
-                                          {{"productId", e.productId}, {"branchId", e.branchId}});
-                        },
-                    },
-                    event);
+  return std::visit(
+      Overloaded{
+          [](const FetchDrafts& e) {
+            return textForm("DraftEvent.fetchDrafts", {{"branchId", e.branchId}});
+          },
+          [](const DeleteDraft& e) {
+            return textForm("DraftEvent.deleteDraft", {{"productId", e.productId}, {"branchId", e.branchId}});
+          },
+      },
+      event);
 }
 
 QString toString(const DraftState& state) {
@@ -24,10 +26,13 @@ QString toString(const DraftState& state) {
                         [](const DraftInitial&) { return textForm("DraftState.initial"); },
                         [](const DraftLoading&) { return textForm("DraftState.loading"); },
                         [](const DraftLoaded& s) {
-                          return textForm("DraftState.loaded", {{"drafts", QStringLiteral("[%1 drafts]").arg(s.drafts.size())},
-                                                                {"isRefreshing", s.isRefreshing}});
+                          return textForm("DraftState.loaded",
+                                          {{"drafts", QStringLiteral("[%1 drafts]").arg(s.drafts.size())},
+                                           {"isRefreshing", s.isRefreshing}});
                         },
-                        [](const DraftError& s) { return textForm("DraftState.error", {{"message", s.message}}); },
+                        [](const DraftError& s) {
+                          return textForm("DraftState.error", {{"message", s.message}});
+                        },
                     },
                     state);
 }

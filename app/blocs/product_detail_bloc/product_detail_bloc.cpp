@@ -44,11 +44,10 @@ QString toString(const ProductDetailEvent& event) {
                                           {{"productId", e.productId}, {"branchId", e.branchId}});
                         },
                         [](const UpdateProduct& e) {
-                          return textForm("ProductDetailEvent.updateProduct",
-                                          {{"productId", e.productId},
-                                           {"isDraft", e.isDraft},
-                                           {"departmentTypeId", e.departmentTypeId},
-                                           {"input", compact(e.input)}});
+                          return textForm("ProductDetailEvent.updateProduct", {{"productId", e.productId},
+                                                                               {"isDraft", e.isDraft},
+                                                                               {"departmentTypeId", e.departmentTypeId},
+                                                                               {"input", compact(e.input)}});
                         },
                         [](const product_detail::DeleteProduct& e) {
                           return textForm("ProductDetailEvent.deleteProduct", {{"productId", e.productId}});

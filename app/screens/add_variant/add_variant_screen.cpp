@@ -40,7 +40,8 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(catalogue_ui::titleBar(title(), [this] { goBack(); }, {}, this));
+  column->addWidget(catalogue_ui::titleBar(
+      title(), [this] { goBack(); }, {}, this));
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -208,12 +209,12 @@ void AddVariantScreen::rebuildPricings() {
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(16, 20, 16, 20);
     column->addWidget(order_ui::iconLabel(OrderIcon::Package, 32, AppTheme::mutedText, empty), 0, Qt::AlignHCenter);
-    column->addWidget(catalogue_ui::text(QStringLiteral("No pricings yet"), 15, QFont::DemiBold, AppTheme::onSurface,
-                                         empty),
-                      0, Qt::AlignHCenter);
-    column->addWidget(catalogue_ui::text(QStringLiteral("Add a pricing to proceed"), 13, QFont::Normal,
-                                         AppTheme::mutedText, empty),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        catalogue_ui::text(QStringLiteral("No pricings yet"), 15, QFont::DemiBold, AppTheme::onSurface, empty), 0,
+        Qt::AlignHCenter);
+    column->addWidget(
+        catalogue_ui::text(QStringLiteral("Add a pricing to proceed"), 13, QFont::Normal, AppTheme::mutedText, empty),
+        0, Qt::AlignHCenter);
     m_listLayout->addWidget(empty);
     return;
   }

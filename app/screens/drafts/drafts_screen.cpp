@@ -49,9 +49,7 @@ void DraftsScreen::refresh() {
 void DraftsScreen::rebuild() {
   QWidget* content = when<QWidget*>(
       m_drafts->state(),
-      [this](const QString& message) {
-        return catalogue_ui::centredMessage(message, AppTheme::error, m_scroll);
-      },
+      [this](const QString& message) { return catalogue_ui::centredMessage(message, AppTheme::error, m_scroll); },
       [this] { return new QWidget(m_scroll); },
       [this](const QList<ProductModel>& drafts, bool) -> QWidget* {
         if (drafts.isEmpty()) {

@@ -198,11 +198,12 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   accent->setFixedSize(4, 20);
   accent->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::primary.name()));
   variantHeader->addWidget(accent);
-  variantHeader->addWidget(catalogue_ui::text(QStringLiteral("Variants"), 16, QFont::DemiBold, AppTheme::onSurface, form));
+  variantHeader->addWidget(
+      catalogue_ui::text(QStringLiteral("Variants"), 16, QFont::DemiBold, AppTheme::onSurface, form));
   m_variantCount = catalogue_ui::text(QString(), 12, QFont::DemiBold, AppTheme::mutedText, form);
   m_variantCount->setObjectName(QStringLiteral("variant_count"));
-  m_variantCount->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: 1px 8px;")
-                                    .arg(AppTheme::lightGreyFill.name()));
+  m_variantCount->setStyleSheet(
+      QStringLiteral("background: %1; border-radius: 9px; padding: 1px 8px;").arg(AppTheme::lightGreyFill.name()));
   variantHeader->addWidget(m_variantCount);
   variantHeader->addStretch(1);
   PrimaryButton::Options addLook;
@@ -367,15 +368,14 @@ void EditProductScreen::rebuildForm() {
   m_typeBadge->setVisible(!typeName.isEmpty());
   const QString text = categoryText();
   m_categoryLabel->setText(text);
-  AppTheme::setTextColor(m_categoryLabel, text.contains(QStringLiteral("Select")) ? AppTheme::hintText
-                                                                                  : AppTheme::onSurface);
+  AppTheme::setTextColor(m_categoryLabel,
+                         text.contains(QStringLiteral("Select")) ? AppTheme::hintText : AppTheme::onSurface);
   m_categoryField->setAccessibleName(QStringLiteral("Category: ") + text);
   const bool loading = std::holds_alternative<ProductSetupLoading>(setup);
   m_categorySpinner->setVisible(loading);
   m_categoryArrow->setVisible(!loading);
-  m_categoryField->setLook(Qt::white, std::holds_alternative<ProductSetupError>(setup) ? AppTheme::error
-                                                                                      : AppTheme::inputBorder,
-                           1, 10);
+  m_categoryField->setLook(
+      Qt::white, std::holds_alternative<ProductSetupError>(setup) ? AppTheme::error : AppTheme::inputBorder, 1, 10);
   const bool canAdd = menuDietTypes().has_value();
   m_addVariant->setOnPressed(canAdd ? std::function<void()>([this] { addVariant(); }) : std::function<void()>());
   m_save->setLoading(std::holds_alternative<ProductDetailLoading>(m_detail->state()));
@@ -415,8 +415,7 @@ void EditProductScreen::rebuildVariants() {
   const QList<DietTypeModel> diets = sectionDietTypes();
   for (int i = 0; i < m_variants.size(); ++i) {
     m_variantLayout->addWidget(new VariantCard(
-        m_variants.at(i), diets,
-        [this, i] { detach(editVariant(i), QStringLiteral("EditProductScreen.editVariant")); },
+        m_variants.at(i), diets, [this, i] { detach(editVariant(i), QStringLiteral("EditProductScreen.editVariant")); },
         [this, i] { detach(confirmDeleteVariant(i), QStringLiteral("EditProductScreen.deleteVariant")); },
         m_variantList));
   }
@@ -592,7 +591,7 @@ void EditProductScreen::tapCategory() {
 // ---- variants
 
 QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std::optional<VariantModel> variant,
-                                                                          QList<DietTypeModel> dietTypes) {
+                                                                            QList<DietTypeModel> dietTypes) {
   QPointer self(this);
   auto* page = new AddVariantScreen(m_context, std::move(variant), std::move(dietTypes), m_pages);
   QPointer<AddVariantScreen> guarded(page);
@@ -718,7 +717,8 @@ QCoro::Task<> EditProductScreen::chooseDepartment(QString name) {
   }
   auto chosen = std::make_shared<std::optional<QString>>();
   const int height = window() ? window()->height() : 720;
-  auto* view = new DepartmentSelectionSheet(departments, preselected, [chosen](QString s) { *chosen = s; }, height);
+  auto* view = new DepartmentSelectionSheet(
+      departments, preselected, [chosen](QString s) { *chosen = s; }, height);
   QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, view);
   co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
   if (!self || !*chosen) {

@@ -45,8 +45,9 @@ BarcodeManualEntryScreen::BarcodeManualEntryScreen(AppContext& /*context*/, QStr
   m_name = new CustomTextField(name, form);
   m_name->setObjectName(QStringLiteral("product_name"));
   formColumn->addWidget(m_name);
-  for (const QString& label : {QStringLiteral("Brand (Optional)"), QStringLiteral("Category (Optional)"),
-                               QStringLiteral("Quantity (Optional, e.g. 500ml)"), QStringLiteral("Image URL (Optional)")}) {
+  for (const QString& label :
+       {QStringLiteral("Brand (Optional)"), QStringLiteral("Category (Optional)"),
+        QStringLiteral("Quantity (Optional, e.g. 500ml)"), QStringLiteral("Image URL (Optional)")}) {
     CustomTextField::Options options;
     options.label = label;
     formColumn->addWidget(new CustomTextField(options, form));

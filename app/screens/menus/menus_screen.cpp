@@ -23,7 +23,8 @@ MenusScreen::MenusScreen(AppContext& context, QWidget* parent) : QWidget(parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(catalogue_ui::titleBar(QStringLiteral("Menus"), {}, {new AppBarActions(context, true, false)}, this));
+  column->addWidget(
+      catalogue_ui::titleBar(QStringLiteral("Menus"), {}, {new AppBarActions(context, true, false)}, this));
   auto* divider = new QWidget(this);
   divider->setFixedHeight(1);
   divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));

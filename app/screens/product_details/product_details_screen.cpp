@@ -323,8 +323,8 @@ QWidget* ProductDetailsScreen::buildInfo(const ProductModel& product) {
   if (product.category) {
     category = product.category->value().name.value_or(QString());
   }
-  auto* categoryLabel = catalogue_ui::text(category.isEmpty() ? QStringLiteral("General") : category, 14,
-                                           QFont::Normal, AppTheme::mutedText, info);
+  auto* categoryLabel = catalogue_ui::text(category.isEmpty() ? QStringLiteral("General") : category, 14, QFont::Normal,
+                                           AppTheme::mutedText, info);
   categoryLabel->setObjectName(QStringLiteral("category_name"));
   column->addWidget(categoryLabel);
   const QList<VariantModel> variants = product.variants.value_or(QList<VariantModel>());

@@ -13,10 +13,10 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -36,8 +36,7 @@ QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QCo
   return label;
 }
 
-QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing,
-                  QWidget* parent) {
+QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing, QWidget* parent) {
   auto* bar = new QWidget(parent);
   bar->setObjectName(QStringLiteral("title_bar"));
   bar->setFixedHeight(56);
@@ -98,7 +97,7 @@ QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen) {
     }
   };
   const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(screen.data()), showError);
-  co_return up && screen && ConnectivityGuard::isShown(screen);
+  co_return up&& screen&& ConnectivityGuard::isShown(screen);
 }
 
 std::optional<qint64> branchId(AppContext& context) { return context.providers.read<BranchBloc>().selectedBranchId(); }

@@ -17,7 +17,6 @@
 
 class QLabel;
 
-
 namespace velto {
 
 struct AppContext;
@@ -28,8 +27,7 @@ enum class AppPermission;
 namespace catalogue_ui {
 
 // A bar with an optional back arrow, the title and the widgets given for its right end.
-QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing,
-                  QWidget* parent);
+QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing, QWidget* parent);
 QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 // A label in the middle of the area it is given (empty states, errors).
 QWidget* centredMessage(const QString& message, const QColor& color, QWidget* parent);

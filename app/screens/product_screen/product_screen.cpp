@@ -99,8 +99,8 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(catalogue_ui::titleBar(QStringLiteral("Products"), {}, {new AppBarActions(context, true, false)},
-                                           this));
+  column->addWidget(
+      catalogue_ui::titleBar(QStringLiteral("Products"), {}, {new AppBarActions(context, true, false)}, this));
   m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_loadingBar);
 
@@ -367,19 +367,19 @@ void ProductScreen::rebuild() {
     auto* column = new QVBoxLayout(content);
     column->addStretch(1);
     column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
-    auto* title = catalogue_ui::text(QStringLiteral("No categories yet"), 17, QFont::DemiBold, AppTheme::onSurface,
-                                     content);
+    auto* title =
+        catalogue_ui::text(QStringLiteral("No categories yet"), 17, QFont::DemiBold, AppTheme::onSurface, content);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(catalogue_ui::text(QStringLiteral("Start by creating categories to organize your products."),
-                                         14, QFont::Normal, AppTheme::mutedText, content),
+    column->addWidget(catalogue_ui::text(QStringLiteral("Start by creating categories to organize your products."), 14,
+                                         QFont::Normal, AppTheme::mutedText, content),
                       0, Qt::AlignHCenter);
     auto* create = new PrimaryButton(QStringLiteral("Create Category"), content);
     create->setObjectName(QStringLiteral("create_category"));
     create->setOnPressed([this] { m_context.router.push(QStringLiteral("/create-category")); });
     create->setFixedWidth(220);
-    column->addWidget(new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::createProduct, create,
-                                         content),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::createProduct, create, content), 0,
+        Qt::AlignHCenter);
     column->addStretch(1);
   } else if (!categories) {
     content = new QWidget(m_scroll);
@@ -453,8 +453,7 @@ QWidget* ProductScreen::buildList(const QList<ProductModel>& source) {
     column->setSpacing(8);
     if (items.isEmpty()) {
       column->addStretch(1);
-      column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0,
-                        Qt::AlignHCenter);
+      column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
       column->addWidget(catalogue_ui::text(QStringLiteral("No variants match your search"), 15, QFont::Normal,
                                            AppTheme::mutedText, content),
                         0, Qt::AlignHCenter);

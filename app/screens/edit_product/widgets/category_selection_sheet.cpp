@@ -181,8 +181,8 @@ void CategorySelectionSheet::rebuild() {
     if (tree) {
       if (children) {
         const bool open = m_expanded.contains(category.id);
-        layout->addWidget(order_ui::iconLabel(open ? OrderIcon::ExpandMore : OrderIcon::ExpandLess, 20,
-                                              AppTheme::mutedText, row));
+        layout->addWidget(
+            order_ui::iconLabel(open ? OrderIcon::ExpandMore : OrderIcon::ExpandLess, 20, AppTheme::mutedText, row));
         a11y::setExpanded(row, open);
       } else {
         layout->addSpacing(28);

@@ -145,7 +145,8 @@ ProductImagePicker::ProductImagePicker(QStringList urls, bool busy, std::functio
   layout->setContentsMargins(0, 4, 0, 4);
   layout->setSpacing(12);
   for (int i = 0; i < urls.size(); ++i) {
-    auto* tile = new ImageItem(urls.at(i), false, false, [onRemove, i]() { return onRemove(i); }, row);
+    auto* tile = new ImageItem(
+        urls.at(i), false, false, [onRemove, i]() { return onRemove(i); }, row);
     m_tiles.append(tile);
     layout->addWidget(tile);
   }

@@ -72,10 +72,10 @@ ProductCard::ProductCard(AppContext& context, ProductModel product, bool showAct
   row->addLayout(column, 1);
 
   if (showActions && !catalogue_ui::isPosMode()) {
-    m_menu = new ActionMenuButton(false,
-                                  {{QStringLiteral("Edit"), QStringLiteral("edit")},
-                                   {QStringLiteral("Delete"), QStringLiteral("delete"), true}},
-                                  this);
+    m_menu = new ActionMenuButton(
+        false,
+        {{QStringLiteral("Edit"), QStringLiteral("edit")}, {QStringLiteral("Delete"), QStringLiteral("delete"), true}},
+        this);
     connect(m_menu, &ActionMenuButton::chosen, this, &ProductCard::choose);
     row->addWidget(m_menu);
   }
@@ -99,8 +99,7 @@ QString ProductCard::subtitle() const {
 }
 
 void ProductCard::open(AppContext& context, const ProductModel& product) {
-  context.router.push(isDraft(product) ? QStringLiteral("/edit-product") : QStringLiteral("/product-details"),
-                      product);
+  context.router.push(isDraft(product) ? QStringLiteral("/edit-product") : QStringLiteral("/product-details"), product);
 }
 
 void ProductCard::choose(const QString& value) {
@@ -141,10 +140,10 @@ QCoro::Task<> ProductCard::confirmDelete() {
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
   options.title = draft ? QStringLiteral("Delete Draft") : QStringLiteral("Delete Product");
-  options.message = draft ? QStringLiteral(
-                                "Are you sure you want to permanently delete this draft? This action cannot be undone.")
-                          : QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
-                                .arg(m_product.name.value_or(QString()));
+  options.message =
+      draft ? QStringLiteral("Are you sure you want to permanently delete this draft? This action cannot be undone.")
+            : QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
+                  .arg(m_product.name.value_or(QString()));
   options.confirmText = QStringLiteral("Delete");
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
