@@ -318,8 +318,8 @@ class ProductScreensTest : public QObject {
   }
 
   // Adds one variant with the given price lines through the variant page.
-  bool addVariant(EditProductScreen* editor, const QString& name,
-                  const QList<QPair<QString, QString>>& lines, bool withPicture) {
+  bool addVariant(EditProductScreen* editor, const QString& name, const QList<QPair<QString, QString>>& lines,
+                  bool withPicture) {
     if (!waitUntil([&] { return editor->addVariantButton()->isInteractive(); })) {
       qWarning("Add stays inert");
       return false;
@@ -432,8 +432,8 @@ class ProductScreensTest : public QObject {
     world().app->router().go(QStringLiteral("/products"));
     ProductScreen* list = world().waitShown<ProductScreen>();
     QVERIFY(list);
-    QVERIFY(waitUntil([&] { return !list->listArea()->findChildren<ProductCard*>().isEmpty(); },
-                      std::chrono::seconds(15)));
+    QVERIFY(
+        waitUntil([&] { return !list->listArea()->findChildren<ProductCard*>().isEmpty(); }, std::chrono::seconds(15)));
     QVERIFY(list->countLabel()->text().startsWith(QStringLiteral("Showing ")));
     QVERIFY(savePicture(*world().host, QStringLiteral("product_list.png")));
 
@@ -485,13 +485,14 @@ class ProductScreensTest : public QObject {
     typeInto(editor->descriptionField(), QStringLiteral("Grilled on the fire"));
     QVERIFY(chooseCategory(editor, true));
     pressEnter(editor->imageStrip()->addTile());
-    QVERIFY(waitUntil([&] { return editor->images().size() == 1 && !editor->isUploading(); },
-                      std::chrono::seconds(15)));
+    QVERIFY(
+        waitUntil([&] { return editor->images().size() == 1 && !editor->isUploading(); }, std::chrono::seconds(15)));
     const qint64 draftId = editor->currentProductId();
     QVERIFY(draftId > 0);
-    QVERIFY(addVariant(editor, QStringLiteral("Plate"),
-                       {{QStringLiteral("Full"), QStringLiteral("250.75")}, {QStringLiteral("Half"), QStringLiteral("130.50")}},
-                       true));
+    QVERIFY(addVariant(
+        editor, QStringLiteral("Plate"),
+        {{QStringLiteral("Full"), QStringLiteral("250.75")}, {QStringLiteral("Half"), QStringLiteral("130.50")}},
+        true));
     QCOMPARE(editor->variants().size(), 1);
     QVERIFY(savePicture(*world().host, QStringLiteral("product_editor.png")));
 
@@ -575,9 +576,8 @@ class ProductScreensTest : public QObject {
       QVERIFY(draft.id != copyId);
     }
     // The details screen follows the id the editor returned.
-    QVERIFY(waitUntil([&] {
-      return details && details->shown().name == QStringLiteral("Buff Sekuwa Special");
-    }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil([&] { return details && details->shown().name == QStringLiteral("Buff Sekuwa Special"); },
+                      std::chrono::seconds(15)));
     world().app->router().pop();
   }
 
@@ -588,14 +588,14 @@ class ProductScreensTest : public QObject {
     QVERIFY(editor);
     typeInto(editor->nameField(), QStringLiteral("Aloo Tama"));
     pressEnter(editor->imageStrip()->addTile());
-    QVERIFY(waitUntil([&] { return editor->images().size() == 1 && !editor->isUploading(); },
-                      std::chrono::seconds(15)));
+    QVERIFY(
+        waitUntil([&] { return editor->images().size() == 1 && !editor->isUploading(); }, std::chrono::seconds(15)));
     const qint64 draftId = editor->currentProductId();
     QVERIFY(draftId > 0);
 
-    m_backend.control("POST", QStringLiteral("/faults"),
-                      QJsonObject{{"operation", "UpdateProductDraft"}, {"kind", "graphqlError"},
-                                  {"message", "Draft is locked"}});
+    m_backend.control(
+        "POST", QStringLiteral("/faults"),
+        QJsonObject{{"operation", "UpdateProductDraft"}, {"kind", "graphqlError"}, {"message", "Draft is locked"}});
     pressEnter(editor->findChild<QWidget*>(QStringLiteral("back_button")));
     QVERIFY(world().answer(true));
     QVERIFY(world().snackbarSays(QStringLiteral("Failed to save draft: Draft is locked")));
@@ -627,15 +627,17 @@ class ProductScreensTest : public QObject {
     QVERIFY(draftId > 0);
     world().app->router().go(QStringLiteral("/drafts"));
     ProductCard* card = nullptr;
-    QVERIFY(waitUntil([&] {
-      card = nullptr;
-      for (ProductCard* c : world().host->findChildren<ProductCard*>()) {
-        if (c->isVisible() && c->product().id == draftId) {
-          card = c;
-        }
-      }
-      return card != nullptr;
-    }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil(
+        [&] {
+          card = nullptr;
+          for (ProductCard* c : world().host->findChildren<ProductCard*>()) {
+            if (c->isVisible() && c->product().id == draftId) {
+              card = c;
+            }
+          }
+          return card != nullptr;
+        },
+        std::chrono::seconds(15)));
     QCOMPARE(card->title(), ProductCard::kUntitledDraft + QString::number(draftId));
     pressEnter(card->menuButton());
     QVERIFY(waitUntil([&] { return card->menuButton()->openMenu() != nullptr; }));
@@ -665,12 +667,13 @@ class ProductScreensTest : public QObject {
     QCOMPARE(cards.size(), setup.productTypes.size());
     QCOMPARE(cards.first()->accessibleName(), setup.productTypes.last().name.value_or(QString()));
     QVERIFY(savePicture(*world().host, QStringLiteral("menus.png")));
-    pressEnter(cards.last());
+    // The list may have been drawn again meanwhile (a refresh of the same branch).
+    pressEnter(menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card")).last());
     MenuProductsScreen* menuProducts = world().waitShown<MenuProductsScreen>();
     QVERIFY(menuProducts);
-    QVERIFY(waitUntil([&] {
-      return menuProducts->body() && !menuProducts->body()->findChildren<ProductCard*>().isEmpty();
-    }, std::chrono::seconds(15)));
+    QVERIFY(
+        waitUntil([&] { return menuProducts->body() && !menuProducts->body()->findChildren<ProductCard*>().isEmpty(); },
+                  std::chrono::seconds(15)));
     for (ProductCard* card : menuProducts->body()->findChildren<ProductCard*>()) {
       QCOMPARE(card->product().productTypeId, std::optional<qint64>(setup.productTypes.first().id));
     }

@@ -390,9 +390,9 @@ QWidget* ProductDetailsScreen::buildVariants(const ProductModel& product) {
     a11y::setSelected(chip, selected);
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(14, 6, 14, 6);
-    auto* label = new OrderElidedLabel(variants.at(i).name, chip);
-    label->setMaximumWidth(200);
-    AppTheme::setTextColor(label, selected ? AppTheme::primary : AppTheme::onSurface);
+    auto* label = catalogue_ui::text(QString(), 14, selected ? QFont::DemiBold : QFont::Normal,
+                                     selected ? AppTheme::primary : AppTheme::onSurface, chip);
+    label->setText(label->fontMetrics().elidedText(variants.at(i).name, Qt::ElideRight, 200));
     layout->addWidget(label);
     chip->setAccessibleName(variants.at(i).name);
     connect(chip, &QAbstractButton::clicked, this, [this, i] {

@@ -23,6 +23,9 @@
 
 #include <cmath>
 
+// The drawings of category and menu icons live in a resource file of their own.
+static void initCatalogueIcons() { Q_INIT_RESOURCE(catalogue_icons); }
+
 namespace velto::catalogue_ui {
 
 QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
@@ -116,6 +119,11 @@ bool granted(AppContext& context, AppPermission permission) {
 }
 
 QLabel* glyphLabel(const std::optional<QString>& name, int size, const QColor& color, QWidget* parent) {
+  static const bool loaded = [] {
+    initCatalogueIcons();
+    return true;
+  }();
+  Q_UNUSED(loaded);
   auto* label = new QLabel(parent);
   label->setFixedSize(size, size);
   const IconGlyph glyph = IconHelper::getIconByName(name);

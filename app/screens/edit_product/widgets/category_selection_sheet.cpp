@@ -30,7 +30,7 @@ CategorySelectionSheet::CategorySelectionSheet(AppContext& context, std::optiona
     m_categories = loaded->categories;
   }
   const int windowHeight = context.snackbarHost.window() ? context.snackbarHost.window()->height() : 720;
-  setFixedHeight(int(windowHeight * 0.7));
+  setFixedSize(560, int(windowHeight * 0.7));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 12, 20, 16);
   column->setSpacing(12);

@@ -30,6 +30,8 @@ class CategorySelectionSheet : public QWidget {
   QList<CategoryModel> visibleCategories() const;
   QList<QWidget*> rows() const { return m_rows; }
   QLineEdit* searchField() const { return m_search; }
+  // The sheet asks for the size it is given (a share of the window's height).
+  QSize sizeHint() const override { return minimumSize(); }
   PrimaryButton* nextButton() const { return m_next; }
   std::optional<qint64> selectedId() const { return m_selected; }
   void setQuery(const QString& text);

@@ -22,7 +22,7 @@ DepartmentSelectionSheet::DepartmentSelectionSheet(QList<DepartmentTypeModel> de
       m_selected(std::move(selectedShortName)),
       m_onSelected(std::move(onSelected)) {
   setObjectName(QStringLiteral("DepartmentSelectionSheet"));
-  setMinimumHeight(int(windowHeight * 0.5));
+  setFixedSize(560, std::max(320, int(windowHeight * 0.5)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(16);

@@ -20,6 +20,8 @@ class DepartmentSelectionSheet : public QWidget {
                            std::function<void(QString)> onSelected, int windowHeight, QWidget* parent = nullptr);
 
   QList<QWidget*> tiles() const { return m_tiles; }
+  // The sheet asks for the size it is given (a share of the window's height).
+  QSize sizeHint() const override { return minimumSize(); }
   PrimaryButton* confirmButton() const { return m_confirm; }
   std::optional<QString> selected() const { return m_selected; }
 
