@@ -25,8 +25,12 @@
 namespace velto {
 
 AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantModel> variant,
-                                   QList<DietTypeModel> dietTypes, QWidget* parent)
-    : QWidget(parent), m_context(context), m_variant(std::move(variant)), m_dietTypes(std::move(dietTypes)) {
+                                   QList<DietTypeModel> dietTypes, bool deletesOnServer, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_variant(std::move(variant)),
+      m_dietTypes(std::move(dietTypes)),
+      m_deletesOnServer(deletesOnServer) {
   setObjectName(QStringLiteral("AddVariantScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -184,7 +188,7 @@ QCoro::Task<> AddVariantScreen::confirmRemove(int index) {
   if (!self || answer != true) {
     co_return;
   }
-  if (line.id > 0) {
+  if (line.id > 0 && m_deletesOnServer) {
     m_context.providers.read<ProductBloc>().add(DeletePricing{line.id});
   }
   if (index < m_pricings.size() && m_pricings.at(index).id == line.id) {

@@ -24,8 +24,10 @@ class PrimaryButton;
 class AddVariantScreen : public QWidget {
   Q_OBJECT
  public:
+  // `deletesOnServer`: the variant belongs to a working draft, so a removed price line that is on
+  // the server is deleted there at once; otherwise it only leaves the working list.
   AddVariantScreen(AppContext& context, std::optional<VariantModel> variant, QList<DietTypeModel> dietTypes,
-                   QWidget* parent = nullptr);
+                   bool deletesOnServer = true, QWidget* parent = nullptr);
 
   // Checks the form; on success `result()` holds the variant and `finished` is signalled.
   void confirm();
@@ -59,6 +61,7 @@ class AddVariantScreen : public QWidget {
   QList<PricingModel> m_pricings;
   std::optional<VariantModel> m_result;
   bool m_isMart = false;
+  bool m_deletesOnServer = true;
   CustomTextField* m_name = nullptr;
   OrderTapCard* m_dietPicker = nullptr;
   QLabel* m_dietLabel = nullptr;

@@ -593,7 +593,9 @@ void EditProductScreen::tapCategory() {
 QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std::optional<VariantModel> variant,
                                                                             QList<DietTypeModel> dietTypes) {
   QPointer self(this);
-  auto* page = new AddVariantScreen(m_context, std::move(variant), std::move(dietTypes), m_pages);
+  // Lines of a live product that has no working draft yet are never deleted on the server.
+  const bool inDraft = m_record.isDraft.value_or(false) || m_currentProductId != m_record.id;
+  auto* page = new AddVariantScreen(m_context, std::move(variant), std::move(dietTypes), inDraft, m_pages);
   QPointer<AddVariantScreen> guarded(page);
   m_variantPage = page;
   m_pages->addWidget(page);

@@ -136,6 +136,7 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   auto* countRow = new QHBoxLayout();
   m_count = catalogue_ui::text(QString(), 13, QFont::Normal, AppTheme::mutedText, body);
   m_count->setObjectName(QStringLiteral("product_count"));
+  m_count->setMinimumWidth(240);
   countRow->addWidget(m_count);
   countRow->addStretch(1);
   auto* chip = new OrderTapCard(body);
