@@ -18,12 +18,20 @@
 #include "screens/collections/product_selection_screen.h"
 #include "screens/devices/device_gate_screen.h"
 #include "screens/devices/devices_screen.h"
+#include "screens/drafts/drafts_screen.h"
+#include "screens/edit_product/edit_product_screen.h"
+#include "screens/inventory/barcode_add_to_menu_screen.h"
+#include "screens/inventory/barcode_manual_entry_screen.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
+#include "screens/menu_products/menu_products_screen.h"
+#include "screens/menus/menus_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/pos/pos_staff_login_screen.h"
 #include "screens/printing/customer_bill_preview_screen.h"
 #include "screens/printing/saved_printers.h"
+#include "screens/product_details/product_details_screen.h"
+#include "screens/product_screen/product_screen.h"
 #include "screens/profile/profile_screen.h"
 #include "screens/tables/create_property_screen.h"
 #include "screens/tables/properties_screen.h"
@@ -187,6 +195,38 @@ void registerCategoryScreens(AppRouter& router) {
   });
 }
 
+// The product catalogue: list, details, editor, drafts, menus and the barcode add-to-menu pages.
+void registerProductScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/products"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<ProductScreen>(context); });
+  router.setScreen(QStringLiteral("/product-details"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<ProductDetailsScreen>(context, state.argument<ProductModel>());
+  });
+  // The editor takes the record itself, or a map of "product" and an optional "deleteOnDiscard".
+  router.setScreen(QStringLiteral("/edit-product"), [](AppContext& context, const RouteState& state) {
+    if (const auto* map = std::any_cast<ArgumentMap>(&state.extra)) {
+      return std::make_unique<EditProductScreen>(
+          context, requiredEntry<ProductModel>(*map, QStringLiteral("product")),
+          optionalEntry<bool>(*map, QStringLiteral("deleteOnDiscard")).value_or(false));
+    }
+    return std::make_unique<EditProductScreen>(context, state.argument<ProductModel>());
+  });
+  router.setScreen(QStringLiteral("/drafts"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<DraftsScreen>(context); });
+  router.setScreen(QStringLiteral("/menus"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<MenusScreen>(context); });
+  router.setScreen(QStringLiteral("/menu-products"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<MenuProductsScreen>(context, state.argument<ProductTypeModel>());
+  });
+  router.setScreen(QStringLiteral("/inventory/barcode-add-to-menu"), [](AppContext& context, const RouteState& state) {
+    const auto& map = state.argument<ArgumentMap>();
+    return std::make_unique<BarcodeAddToMenuScreen>(context, requiredEntry<QString>(map, QStringLiteral("barcode")));
+  });
+  router.setScreen(QStringLiteral("/inventory/barcode-manual-entry"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<BarcodeManualEntryScreen>(context, state.argument<QString>());
+  });
+}
+
 }  // namespace
 
 void registerAppScreens(AppRouter& router) {
@@ -201,6 +241,7 @@ void registerAppScreens(AppRouter& router) {
   registerTableScreens(router);
   registerCollectionScreens(router);
   registerCategoryScreens(router);
+  registerProductScreens(router);
 }
 
 }  // namespace velto

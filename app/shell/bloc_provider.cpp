@@ -8,6 +8,7 @@
 #include "blocs/collection_bloc/collection_bloc.h"
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
+#include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
@@ -16,6 +17,7 @@
 #include "blocs/pos_session_bloc/pos_cart_store.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_detail_bloc/product_detail_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
@@ -90,6 +92,10 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CollectionDetailBloc>(
       [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
   providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });
+  // The product editing holders: the one product viewed or edited, and the branch's drafts.
+  providers.add<ProductDetailBloc>(
+      [](Providers& p) { return std::make_unique<ProductDetailBloc>(p.read<ProductRepo>()); });
+  providers.add<DraftBloc>([](Providers& p) { return std::make_unique<DraftBloc>(p.read<ProductRepo>()); });
   // The order state holders, one each for the whole application (MainApp makes the order and
   // order-history holders forget their last branch on sign-out).
   providers.add<OrderBloc>(

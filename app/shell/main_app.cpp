@@ -3,6 +3,7 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
+#include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -111,6 +112,7 @@ void MainApp::onAuthState() {
     m_providers.read<ProductBloc>().clearLastBranchId();
     m_providers.read<ProductSetupBloc>().clearLastBranchId();
     m_providers.read<CategoryBloc>().clearLastBranchId();
+    m_providers.read<DraftBloc>().clearLastBranchId();
     // The next person may work for another business: no billing profile answer is kept.
     m_providers.read<BranchBillingProfileRepo>().clearCache();
   }

@@ -111,3 +111,23 @@ test('control command fills a branch with generated products', async (t) => {
   const bad = await api.control('POST', '/catalogue/fill', { branchId: 2, count: 0 });
   assert.equal(bad.status, 400);
 });
+
+test('a draft copy shows the product\'s pictures; completing it leaves the live product with the copy\'s', async (t) => {
+  const { q } = await owner(t);
+  const imagesOf = async (id) =>
+    (await q(`query Product($productId: Int!) { product(id: $productId) { images { id imageUrl } } }`, { productId: id })).json.data.product.images;
+  const before = await imagesOf(1);
+  assert.ok(before.length > 0);
+  const copy = await q(`mutation CreateProductNewDraft($productId: Int!) { createProductNewDraft(productId: $productId) { id message } }`, { productId: 1 });
+  const draftId = copy.json.data.createProductNewDraft.id;
+  const drafts = await q(`query SearchProductDrafts($branchId: Int!, $input: FilterInput) { searchProductDrafts(branchId: $branchId, input: $input) { id images { id imageUrl } } }`, { branchId: 1, input: { perPage: 1000 } });
+  const copied = drafts.json.data.searchProductDrafts.find((d) => d.id === draftId).images;
+  assert.deepEqual(copied.map((i) => i.imageUrl), before.map((i) => i.imageUrl));
+  assert.ok(copied.every((i) => !before.some((b) => b.id === i.id)));
+  // One picture removed from the copy stays removed once the copy is completed.
+  await q(`mutation DeleteImage($id: Int!) { deleteImage(id: $id) }`, { id: copied[0].id });
+  const done = await q(`mutation CompleteProductDraft($completeProductDraftId: Int!, $departmentTypeId: Int, $input: CompleteDraftProductInput) { completeProductDraft(id: $completeProductDraftId, departmentTypeId: $departmentTypeId, input: $input) { id message } }`, { completeProductDraftId: draftId, departmentTypeId: 1, input: {} });
+  assert.equal(done.json.data.completeProductDraft.id, 1);
+  const after = await imagesOf(1);
+  assert.deepEqual(after.map((i) => i.id), copied.slice(1).map((i) => i.id));
+});

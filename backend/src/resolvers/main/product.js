@@ -215,6 +215,11 @@ export const resolvers = {
       const { id, ...rest } = product;
       const draft = store.collection('products').insert({ ...rest, baseProductId: id, isDraft: true, version: 1, createdAt: at, updatedAt: at });
       copyVariants(store, product.id, draft.id, { asBase: false });
+      // The copy shows the product's pictures; they are records of its own over the same files.
+      for (const image of store.collection('productImages').filter((i) => i.productId === product.id)) {
+        const { id: imageId, ...picture } = image;
+        store.collection('productImages').insert({ ...picture, productId: draft.id });
+      }
       return { id: draft.id, message: 'Product draft created successfully' };
     },
     updateProductDraft(_, { id, input }, ctx) {
@@ -246,6 +251,8 @@ export const resolvers = {
       store.collection('products').update(base.id, patch);
       for (const v of variantsOf(store, base.id)) removeVariant(store, v.id);
       copyVariants(store, draft.id, base.id, { asBase: true });
+      // The copy's pictures (those kept, those added) replace the live product's.
+      for (const image of store.collection('productImages').filter((i) => i.productId === base.id)) store.collection('productImages').remove(image.id);
       for (const image of store.collection('productImages').filter((i) => i.productId === draft.id)) store.collection('productImages').update(image.id, { productId: base.id });
       removeProduct(store, draft.id);
       touch(store, base.id);

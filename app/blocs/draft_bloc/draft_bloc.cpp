@@ -1,0 +1,116 @@
+#include "blocs/draft_bloc/draft_bloc.h"
+
+#include "core/bloc/bloc_text.h"
+#include "core/utils/error_handler.h"
+#include "repositories/product_repo/product_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+QString toString(const DraftEvent& event) {
+  return std::visit(
+      Overloaded{
+          [](const FetchDrafts& e) {
+            return textForm("DraftEvent.fetchDrafts", {{"branchId", e.branchId}});
+          },
+          [](const DeleteDraft& e) {
+            return textForm("DraftEvent.deleteDraft", {{"productId", e.productId}, {"branchId", e.branchId}});
+          },
+      },
+      event);
+}
+
+QString toString(const DraftState& state) {
+  return std::visit(Overloaded{
+                        [](const DraftInitial&) { return textForm("DraftState.initial"); },
+                        [](const DraftLoading&) { return textForm("DraftState.loading"); },
+                        [](const DraftLoaded& s) {
+                          return textForm("DraftState.loaded",
+                                          {{"drafts", QStringLiteral("[%1 drafts]").arg(s.drafts.size())},
+                                           {"isRefreshing", s.isRefreshing}});
+                        },
+                        [](const DraftError& s) {
+                          return textForm("DraftState.error", {{"message", s.message}});
+                        },
+                    },
+                    state);
+}
+
+DraftBloc::DraftBloc(ProductRepo& repo, QObject* parent) : Bloc(DraftInitial{}, parent), m_repo(repo) {
+  on<FetchDrafts>(&DraftBloc::onFetch);
+  on<DeleteDraft>(&DraftBloc::onDelete);
+}
+
+QCoro::Task<> DraftBloc::onFetch(FetchDrafts event) {
+  QPointer self(this);
+  const DraftState start = state();
+  const auto* held = std::get_if<DraftLoaded>(&start);
+  if (held && m_lastBranchId == event.branchId) {
+    emit(DraftLoaded{held->drafts, true});
+  } else {
+    emit(DraftLoading{});
+  }
+  m_lastBranchId = event.branchId;
+  std::exception_ptr failure;
+  QList<ProductModel> drafts;
+  try {
+    drafts = co_await m_repo.searchProductDrafts(event.branchId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    emit(DraftError{ErrorHandler::formatError(failure, kFetchFailed)});
+  } else {
+    emit(DraftLoaded{std::move(drafts), false});
+  }
+}
+
+QCoro::Task<> DraftBloc::onDelete(DeleteDraft event) { co_await deleteDraft(event.productId, event.branchId); }
+
+// The server is asked whether or not a list is loaded: a draft made by the product editor must go
+// also when no one has opened the drafts. A loaded list loses the draft only once it is gone.
+QCoro::Task<std::optional<QString>> DraftBloc::deleteDraft(qint64 productId, qint64 branchId) {
+  QPointer self(this);
+  const DraftState start = state();
+  std::exception_ptr failure;
+  try {
+    co_await m_repo.deleteProductDraft(productId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const QString message = ErrorHandler::formatError(failure, kDeleteFailed);
+    if (self) {
+      emit(DraftError{message});
+      add(FetchDrafts{branchId});
+    }
+    co_return message;
+  }
+  if (self) {
+    if (const auto* held = std::get_if<DraftLoaded>(&start)) {
+      QList<ProductModel> remaining;
+      for (const ProductModel& draft : held->drafts) {
+        if (draft.id != productId) {
+          remaining.append(draft);
+        }
+      }
+      emit(DraftLoaded{std::move(remaining), held->isRefreshing});
+    } else if (const auto* current = std::get_if<DraftLoaded>(&state())) {
+      // A list that arrived while the deletion ran may still name the draft.
+      QList<ProductModel> remaining;
+      for (const ProductModel& draft : current->drafts) {
+        if (draft.id != productId) {
+          remaining.append(draft);
+        }
+      }
+      emit(DraftLoaded{std::move(remaining), current->isRefreshing});
+    }
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace velto

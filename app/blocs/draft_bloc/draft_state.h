@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/product_model/product_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+struct DraftInitial {
+  bool operator==(const DraftInitial&) const = default;
+};
+struct DraftLoading {
+  bool operator==(const DraftLoading&) const = default;
+};
+struct DraftLoaded {
+  QList<ProductModel> drafts;
+  bool isRefreshing = false;
+  bool operator==(const DraftLoaded&) const = default;
+};
+struct DraftError {
+  QString message;
+  bool operator==(const DraftError&) const = default;
+};
+
+using DraftState = std::variant<DraftInitial, DraftLoading, DraftLoaded, DraftError>;
+
+QString toString(const DraftState& state);
+
+// Calls the callback that matches the state and returns its result.
+template <typename R, typename Error, typename Initial, typename Loaded, typename Loading>
+R when(const DraftState& state, Error error, Initial initial, Loaded loaded, Loading loading) {
+  if (const auto* s = std::get_if<DraftError>(&state)) {
+    return error(s->message);
+  }
+  if (const auto* s = std::get_if<DraftLoaded>(&state)) {
+    return loaded(s->drafts, s->isRefreshing);
+  }
+  if (std::holds_alternative<DraftLoading>(state)) {
+    return loading();
+  }
+  return initial();
+}
+
+}  // namespace velto

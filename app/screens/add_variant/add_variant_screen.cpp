@@ -1,0 +1,316 @@
+#include "screens/add_variant/add_variant_screen.h"
+
+#include "blocs/product_bloc/product_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/utils/detach.h"
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/add_variant/widgets/diet_type_selection_sheet.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velto {
+
+AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantModel> variant,
+                                   QList<DietTypeModel> dietTypes, bool deletesOnServer, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_variant(std::move(variant)),
+      m_dietTypes(std::move(dietTypes)),
+      m_deletesOnServer(deletesOnServer) {
+  setObjectName(QStringLiteral("AddVariantScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
+  setPalette(palette);
+  m_isMart = catalogue_ui::isMart(context);
+  if (m_variant) {
+    m_dietTypeId = m_variant->productDietTypeId;
+    m_pricings = m_variant->pricings.value_or(QList<PricingModel>());
+  }
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(catalogue_ui::titleBar(
+      title(), [this] { goBack(); }, {}, this));
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* form = new QWidget(scroll);
+  auto* formColumn = new QVBoxLayout(form);
+  formColumn->setContentsMargins(24, 12, 24, 24);
+  formColumn->setSpacing(12);
+  auto* typeRow = new QHBoxLayout();
+  typeRow->addWidget(catalogue_ui::text(QStringLiteral("Type"), 14, QFont::DemiBold, AppTheme::onSurface, form));
+  if (m_isMart) {
+    typeRow->addWidget(catalogue_ui::text(QStringLiteral(" (Optional)"), 14, QFont::Normal, AppTheme::mutedText, form));
+  }
+  typeRow->addStretch(1);
+  formColumn->addLayout(typeRow);
+  m_dietPicker = new OrderTapCard(form);
+  m_dietPicker->setObjectName(QStringLiteral("diet_picker"));
+  m_dietPicker->setLook(Qt::white, AppTheme::inputBorder, 1, 10);
+  m_dietPicker->setCursor(Qt::PointingHandCursor);
+  m_dietPicker->setFocusPolicy(Qt::StrongFocus);
+  a11y::activateOnEnter(m_dietPicker);
+  m_dietPicker->setFixedHeight(48);
+  auto* dietRow = new QHBoxLayout(m_dietPicker);
+  dietRow->setContentsMargins(14, 0, 12, 0);
+  m_dietLabel = catalogue_ui::text(QString(), 14, QFont::Normal, AppTheme::onSurface, m_dietPicker);
+  dietRow->addWidget(m_dietLabel, 1);
+  dietRow->addWidget(order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, m_dietPicker));
+  connect(m_dietPicker, &QAbstractButton::clicked, this,
+          [this] { detach(openDietSheet(), QStringLiteral("AddVariantScreen.dietSheet")); });
+  formColumn->addWidget(m_dietPicker);
+  setDietTypeId(m_dietTypeId);
+
+  CustomTextField::Options nameOptions;
+  nameOptions.label = QStringLiteral("Variant name");
+  nameOptions.hint = QStringLiteral("Enter your variant name");
+  m_name = new CustomTextField(nameOptions, form);
+  m_name->setObjectName(QStringLiteral("variant_name"));
+  m_name->setText(m_variant ? m_variant->name : QString());
+  formColumn->addWidget(m_name);
+
+  auto* header = new QHBoxLayout();
+  m_header = catalogue_ui::text(QString(), 16, QFont::DemiBold, AppTheme::onSurface, form);
+  m_header->setObjectName(QStringLiteral("pricings_header"));
+  header->addWidget(m_header);
+  header->addStretch(1);
+  PrimaryButton::Options addLook;
+  addLook.width = 40;
+  addLook.height = 40;
+  auto* add = new PrimaryButton(QStringLiteral("+"), addLook, form);
+  add->setObjectName(QStringLiteral("add_pricing"));
+  add->setAccessibleName(QStringLiteral("Add pricing"));
+  add->setOnPressed([this] { addPricing(); });
+  header->addWidget(add);
+  formColumn->addLayout(header);
+  m_list = new QWidget(form);
+  m_listLayout = new QVBoxLayout(m_list);
+  m_listLayout->setContentsMargins(0, 0, 0, 0);
+  m_listLayout->setSpacing(10);
+  formColumn->addWidget(m_list);
+  formColumn->addStretch(1);
+  scroll->setWidget(form);
+  column->addWidget(scroll, 1);
+  auto* bottom = new QWidget(this);
+  auto* bottomRow = new QHBoxLayout(bottom);
+  bottomRow->setContentsMargins(24, 10, 24, 16);
+  m_confirm = new PrimaryButton(QStringLiteral("Confirm"), bottom);
+  m_confirm->setObjectName(QStringLiteral("confirm_variant"));
+  m_confirm->setOnPressed([this] { confirm(); });
+  bottomRow->addWidget(m_confirm);
+  column->addWidget(bottom);
+  rebuildPricings();
+}
+
+QString AddVariantScreen::title() const {
+  return m_variant ? QStringLiteral("Edit Variant") : QStringLiteral("Add Variant");
+}
+
+QString AddVariantScreen::dietText() const {
+  if (m_dietTypeId) {
+    for (const DietTypeModel& diet : m_dietTypes) {
+      if (diet.id == *m_dietTypeId) {
+        return diet.name.value_or(QString());
+      }
+    }
+  }
+  return QStringLiteral("Select diet type");
+}
+
+void AddVariantScreen::setDietTypeId(std::optional<qint64> id) {
+  m_dietTypeId = id;
+  const QString text = dietText();
+  m_dietLabel->setText(text);
+  bool known = false;
+  for (const DietTypeModel& diet : m_dietTypes) {
+    known = known || (id && diet.id == *id);
+  }
+  AppTheme::setTextColor(m_dietLabel, known ? AppTheme::onSurface : AppTheme::hintText);
+  m_dietPicker->setAccessibleName(QStringLiteral("Type: ") + text);
+}
+
+QCoro::Task<> AddVariantScreen::openDietSheet() {
+  QPointer self(this);
+  auto* sheet = new DietTypeSelectionSheet(m_dietTypes, m_dietTypeId, [self](DietTypeModel diet) {
+    if (self) {
+      self->setDietTypeId(diet.id);
+    }
+  });
+  ResponsiveModalUtil::Options options;
+  QPointer<ModalSheet> modal = ResponsiveModalUtil::open(this, sheet, options);
+  co_await ResponsiveModalUtil::awaitResult<bool>(modal);
+}
+
+void AddVariantScreen::addPricing() {
+  PricingModel line;
+  line.id = 0;
+  line.name = QString();
+  line.currency = QStringLiteral("NPR");
+  line.price = 0.0;
+  m_pricings.append(line);
+  rebuildPricings();
+}
+
+void AddVariantScreen::removePricing(int index) {
+  detach(confirmRemove(index), QStringLiteral("AddVariantScreen.removePricing"));
+}
+
+QCoro::Task<> AddVariantScreen::confirmRemove(int index) {
+  QPointer self(this);
+  if (index < 0 || index >= m_pricings.size()) {
+    co_return;
+  }
+  const PricingModel line = m_pricings.at(index);
+  AppConfirmDialog::Options options;
+  options.icon = AppIcon::Warning;
+  options.title = QStringLiteral("Delete Pricing");
+  options.message = QStringLiteral("Are you sure you want to delete this pricing?");
+  options.confirmText = QStringLiteral("Delete");
+  options.cancelText = QStringLiteral("Cancel");
+  options.confirmColor = AppTheme::error;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+  if (!self || answer != true) {
+    co_return;
+  }
+  if (line.id > 0 && m_deletesOnServer) {
+    m_context.providers.read<ProductBloc>().add(DeletePricing{line.id});
+  }
+  if (index < m_pricings.size() && m_pricings.at(index).id == line.id) {
+    m_pricings.removeAt(index);
+  }
+  rebuildPricings();
+}
+
+void AddVariantScreen::rebuildPricings() {
+  m_cards.clear();
+  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
+    if (item->widget()) {
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  m_header->setText(QStringLiteral("Pricings (%1)").arg(m_pricings.size()));
+  if (m_pricings.isEmpty()) {
+    auto* empty = new OrderRoundedBox(m_list);
+    empty->setObjectName(QStringLiteral("no_pricings"));
+    empty->setLook(Qt::white, AppTheme::divider, 1, 12);
+    auto* column = new QVBoxLayout(empty);
+    column->setContentsMargins(16, 20, 16, 20);
+    column->addWidget(order_ui::iconLabel(OrderIcon::Package, 32, AppTheme::mutedText, empty), 0, Qt::AlignHCenter);
+    column->addWidget(
+        catalogue_ui::text(QStringLiteral("No pricings yet"), 15, QFont::DemiBold, AppTheme::onSurface, empty), 0,
+        Qt::AlignHCenter);
+    column->addWidget(
+        catalogue_ui::text(QStringLiteral("Add a pricing to proceed"), 13, QFont::Normal, AppTheme::mutedText, empty),
+        0, Qt::AlignHCenter);
+    m_listLayout->addWidget(empty);
+    return;
+  }
+  for (int i = 0; i < m_pricings.size(); ++i) {
+    const PricingModel& line = m_pricings.at(i);
+    auto* card = new OrderRoundedBox(m_list);
+    card->setObjectName(QStringLiteral("pricing_card"));
+    card->setLook(Qt::white, AppTheme::divider, 1, 12);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 8, 14, 12);
+    auto* top = new QHBoxLayout();
+    top->addStretch(1);
+    auto* remove = new IconButton(AppIcon::Delete, AppTheme::error, 18, card);
+    remove->setObjectName(QStringLiteral("remove_pricing"));
+    remove->setAccessibleName(QStringLiteral("Delete pricing %1").arg(i + 1));
+    connect(remove, &QAbstractButton::clicked, this, [this, i] { removePricing(i); });
+    top->addWidget(remove);
+    column->addLayout(top);
+    auto* fields = new QHBoxLayout();
+    fields->setSpacing(12);
+    auto* currency = catalogue_ui::text(line.currency.value_or(QStringLiteral("NPR")), 13, QFont::DemiBold,
+                                        AppTheme::mutedText, nullptr);
+    CustomTextField::Options priceOptions;
+    priceOptions.label = QStringLiteral("Price");
+    priceOptions.hint = QStringLiteral("0.00");
+    priceOptions.keyboardType = TextInputType::number;
+    priceOptions.prefix = currency;
+    auto* price = new CustomTextField(priceOptions, card);
+    price->setObjectName(QStringLiteral("pricing_price"));
+    const double value = line.price.value_or(0);
+    price->setText(value > 0 ? QString::number(static_cast<qint64>(std::round(value))) : QString());
+    connect(price, &TextFieldBase::textEdited, this, [this, i](const QString& text) {
+      if (i >= m_pricings.size()) {
+        return;
+      }
+      bool ok = false;
+      const double parsed = text.trimmed().toDouble(&ok);
+      m_pricings[i].price = ok && std::isfinite(parsed) ? parsed : 0.0;
+    });
+    CustomTextField::Options nameOptions;
+    nameOptions.label = QStringLiteral("Price name");
+    nameOptions.hint = QStringLiteral("E.g. Regular");
+    auto* name = new CustomTextField(nameOptions, card);
+    name->setObjectName(QStringLiteral("pricing_name"));
+    name->setText(line.name.value_or(QString()));
+    connect(name, &TextFieldBase::textEdited, this, [this, i](const QString& text) {
+      if (i < m_pricings.size()) {
+        m_pricings[i].name = text;
+      }
+    });
+    fields->addWidget(price, 2);
+    fields->addWidget(name, 3);
+    column->addLayout(fields);
+    m_cards.append(card);
+    m_listLayout->addWidget(card);
+  }
+}
+
+void AddVariantScreen::confirm() {
+  const QString name = m_name->text().trimmed();
+  QString problem;
+  if (name.isEmpty()) {
+    problem = QStringLiteral("Variant name is required");
+  } else if (!m_isMart && !m_dietTypeId) {
+    problem = QStringLiteral("Please select a diet type");
+  } else if (m_pricings.isEmpty()) {
+    problem = QStringLiteral("At least one pricing is required");
+  } else {
+    for (const PricingModel& line : m_pricings) {
+      if (line.name.value_or(QString()).isEmpty() || !line.price || *line.price <= 0) {
+        problem = QStringLiteral("Please fill all pricing details correctly");
+        break;
+      }
+    }
+  }
+  if (!problem.isEmpty()) {
+    catalogue_ui::snack(m_context, problem, SnackbarType::error);
+    return;
+  }
+  VariantModel result;
+  result.id = m_variant ? m_variant->id : 0;
+  result.baseVariantId = m_variant ? m_variant->baseVariantId : std::nullopt;
+  result.name = name;
+  result.productDietTypeId = m_dietTypeId;
+  result.pricings = m_pricings;
+  m_result = result;
+  Q_EMIT finished();
+}
+
+void AddVariantScreen::goBack() {
+  m_result.reset();
+  Q_EMIT finished();
+}
+
+}  // namespace velto

@@ -1,0 +1,88 @@
+#include "screens/drafts/drafts_screen.h"
+
+#include "blocs/draft_bloc/draft_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "screens/product_screen/widgets/product_card.h"
+#include "widgets/router/app_router.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace velto {
+
+DraftsScreen::DraftsScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("DraftsScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
+  setPalette(palette);
+  m_drafts = &context.providers.read<DraftBloc>();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(catalogue_ui::titleBar(
+      QStringLiteral("Product Drafts"), [this] { m_context.router.pop(); }, {}, this));
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("drafts_list"));
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  column->addWidget(m_scroll, 1);
+  auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(reload, &QShortcut::activated, this, &DraftsScreen::refresh);
+  connect(m_drafts, &BlocBase::stateChanged, this, &DraftsScreen::rebuild);
+  refresh();
+  rebuild();
+}
+
+void DraftsScreen::refresh() {
+  if (const auto branch = catalogue_ui::branchId(m_context)) {
+    m_drafts->add(FetchDrafts{*branch});
+  }
+}
+
+void DraftsScreen::rebuild() {
+  QWidget* content = when<QWidget*>(
+      m_drafts->state(),
+      [this](const QString& message) { return catalogue_ui::centredMessage(message, AppTheme::error, m_scroll); },
+      [this] { return new QWidget(m_scroll); },
+      [this](const QList<ProductModel>& drafts, bool) -> QWidget* {
+        if (drafts.isEmpty()) {
+          auto* empty = new QWidget(m_scroll);
+          empty->setObjectName(QStringLiteral("no_drafts"));
+          auto* column = new QVBoxLayout(empty);
+          column->addStretch(1);
+          column->addWidget(order_ui::iconLabel(OrderIcon::Package, 64, AppTheme::disabledText, empty), 0,
+                            Qt::AlignHCenter);
+          column->addWidget(
+              catalogue_ui::text(QStringLiteral("No drafts found"), 16, QFont::Normal, AppTheme::mutedText, empty), 0,
+              Qt::AlignHCenter);
+          column->addStretch(1);
+          return empty;
+        }
+        auto* list = new QWidget(m_scroll);
+        list->setObjectName(QStringLiteral("draft_rows"));
+        auto* column = new QVBoxLayout(list);
+        column->setContentsMargins(16, 12, 16, 16);
+        column->setSpacing(12);
+        for (const ProductModel& draft : drafts) {
+          column->addWidget(new ProductCard(m_context, draft, true, list));
+        }
+        column->addStretch(1);
+        return list;
+      },
+      [this] { return catalogue_ui::centredSpinner(m_scroll); });
+  QWidget* old = m_scroll->takeWidget();
+  m_scroll->setWidget(content);
+  m_body = content;
+  if (old) {
+    old->deleteLater();
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace velto {
+
+struct AppContext;
+class DraftBloc;
+
+// "/drafts": the product drafts of the current branch as tiles; F5 reloads them.
+class DraftsScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DraftsScreen(AppContext& context, QWidget* parent = nullptr);
+  QWidget* body() const { return m_body; }
+  void refresh();
+
+ private:
+  void rebuild();
+
+  AppContext& m_context;
+  QPointer<DraftBloc> m_drafts;
+  QScrollArea* m_scroll = nullptr;
+  QWidget* m_body = nullptr;
+};
+
+}  // namespace velto

@@ -1,0 +1,922 @@
+#include "screens/edit_product/edit_product_screen.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_detail_bloc/product_detail_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
+#include "core/router/app_context.h"
+#include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
+#include "engine/messenger.h"
+#include "repositories/product_repo/product_repo.h"
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/add_variant/add_variant_screen.h"
+#include "screens/edit_product/widgets/category_selection_sheet.h"
+#include "screens/edit_product/widgets/department_selection_sheet.h"
+#include "screens/edit_product/widgets/product_image_picker.h"
+#include "screens/edit_product/widgets/variant_card.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/app_badge.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+QString trimmed(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
+
+std::optional<qint64> recordCategoryId(const ProductModel& product) { return product.effectiveCategoryId(); }
+
+// A record's list equals the working one only when the record has the list at all.
+template <typename T>
+bool sameList(const std::optional<QList<T>>& recorded, const QList<T>& working) {
+  return recorded && *recorded == working;
+}
+
+QJsonValue optionalValue(std::optional<qint64> value) { return value ? QJsonValue(*value) : QJsonValue(); }
+
+}  // namespace
+
+QJsonArray EditProductScreen::variantEntries(const QList<VariantModel>& variants) {
+  QJsonArray entries;
+  for (const VariantModel& variant : variants) {
+    QJsonObject entry;
+    entry.insert(QStringLiteral("name"), variant.name);
+    entry.insert(QStringLiteral("productDietTypeId"), optionalValue(variant.productDietTypeId));
+    QJsonArray pricings;
+    for (const PricingModel& pricing : variant.pricings.value_or(QList<PricingModel>())) {
+      QJsonObject line;
+      line.insert(QStringLiteral("name"), pricing.name ? QJsonValue(*pricing.name) : QJsonValue());
+      // The price keeps its paisa (two decimals); whole rupees are sent as whole numbers.
+      line.insert(QStringLiteral("price"), std::round(pricing.price.value_or(0) * 100.0) / 100.0);
+      if (pricing.id != 0) {
+        line.insert(QStringLiteral("id"), pricing.id);
+      }
+      pricings.append(line);
+    }
+    entry.insert(QStringLiteral("pricings"), pricings);
+    if (variant.id != 0) {
+      entry.insert(QStringLiteral("id"), variant.id);
+    }
+    entries.append(entry);
+  }
+  return entries;
+}
+
+EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, bool deleteOnDiscard, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_record(std::move(product)),
+      m_deleteOnDiscard(deleteOnDiscard),
+      m_repo(context.providers.read<ProductRepo>()) {
+  setObjectName(QStringLiteral("EditProductScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
+  setPalette(palette);
+  Providers& providers = context.providers;
+  m_detail = &providers.read<ProductDetailBloc>();
+  m_products = &providers.read<ProductBloc>();
+  m_drafts = &providers.read<DraftBloc>();
+  m_setup = &providers.read<ProductSetupBloc>();
+  m_currentProductId = m_record.id;
+  m_categoryId = recordCategoryId(m_record);
+  m_images = m_record.images.value_or(QList<ProductImageModel>());
+  m_variants = m_record.variants.value_or(QList<VariantModel>());
+  m_branchId = catalogue_ui::branchId(context);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  m_pages = new QStackedWidget(this);
+  outer->addWidget(m_pages);
+  m_formPage = new QWidget(m_pages);
+  m_pages->addWidget(m_formPage);
+  auto* column = new QVBoxLayout(m_formPage);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Top bar: back, title, menu badge, delete.
+  auto* bar = new QWidget(m_formPage);
+  bar->setFixedHeight(56);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(4, 0, 12, 0);
+  auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24, bar);
+  back->setObjectName(QStringLiteral("back_button"));
+  back->setAccessibleName(QStringLiteral("Back"));
+  connect(back, &QAbstractButton::clicked, this, &EditProductScreen::handleBackNavigation);
+  barRow->addWidget(back);
+  m_title = catalogue_ui::text(title(), 20, QFont::DemiBold, AppTheme::onSurface, bar);
+  m_title->setObjectName(QStringLiteral("title"));
+  barRow->addWidget(m_title);
+  AppBadge::Options badgeLook;
+  badgeLook.upperCase = true;
+  badgeLook.fontSize = 10;
+  m_typeBadge = new AppBadge(QString(), badgeLook, bar);
+  m_typeBadge->setObjectName(QStringLiteral("type_badge"));
+  barRow->addWidget(m_typeBadge);
+  barRow->addStretch(1);
+  m_delete = new IconButton(AppIcon::Delete, AppTheme::error, 22, bar);
+  m_delete->setObjectName(QStringLiteral("delete_product"));
+  m_delete->setAccessibleName(QStringLiteral("Delete"));
+  connect(m_delete, &QAbstractButton::clicked, this, &EditProductScreen::requestDelete);
+  barRow->addWidget(m_delete);
+  column->addWidget(bar);
+
+  m_body = new QStackedWidget(m_formPage);
+  m_body->addWidget(catalogue_ui::centredSpinner(m_body));
+  auto* scroll = new QScrollArea(m_body);
+  scroll->setObjectName(QStringLiteral("editor_scroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* form = new QWidget(scroll);
+  auto* formColumn = new QVBoxLayout(form);
+  formColumn->setContentsMargins(24, 12, 24, 24);
+  formColumn->setSpacing(14);
+  m_stripHolder = new QWidget(form);
+  auto* stripLayout = new QVBoxLayout(m_stripHolder);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  formColumn->addWidget(m_stripHolder);
+
+  CustomTextField::Options nameOptions;
+  nameOptions.label = QStringLiteral("Product name");
+  nameOptions.hint = QStringLiteral("Enter product name");
+  m_name = new CustomTextField(nameOptions, form);
+  m_name->setObjectName(QStringLiteral("product_name"));
+  m_name->setText(m_record.name.value_or(QString()));
+  formColumn->addWidget(m_name);
+
+  formColumn->addWidget(catalogue_ui::text(QStringLiteral("Category"), 14, QFont::DemiBold, AppTheme::onSurface, form));
+  m_categoryField = new OrderTapCard(form);
+  m_categoryField->setObjectName(QStringLiteral("category_field"));
+  m_categoryField->setCursor(Qt::PointingHandCursor);
+  m_categoryField->setFocusPolicy(Qt::StrongFocus);
+  a11y::activateOnEnter(m_categoryField);
+  m_categoryField->setFixedHeight(48);
+  auto* categoryRow = new QHBoxLayout(m_categoryField);
+  categoryRow->setContentsMargins(14, 0, 12, 0);
+  m_categoryLabel = catalogue_ui::text(QString(), 14, QFont::Normal, AppTheme::onSurface, m_categoryField);
+  categoryRow->addWidget(m_categoryLabel, 1);
+  m_categorySpinner = new AppLoadingIndicator(AppTheme::primary, 16, 2, m_categoryField);
+  categoryRow->addWidget(m_categorySpinner);
+  m_categoryArrow = order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, m_categoryField);
+  categoryRow->addWidget(m_categoryArrow);
+  connect(m_categoryField, &QAbstractButton::clicked, this, &EditProductScreen::tapCategory);
+  formColumn->addWidget(m_categoryField);
+
+  CustomTextField::Options descriptionOptions;
+  descriptionOptions.label = QStringLiteral("Product Description");
+  descriptionOptions.hint = QStringLiteral("Enter your product description");
+  descriptionOptions.maxLines = 4;
+  m_description = new CustomTextField(descriptionOptions, form);
+  m_description->setObjectName(QStringLiteral("product_description"));
+  m_description->setText(m_record.description.value_or(QString()));
+  formColumn->addWidget(m_description);
+
+  auto* variantHeader = new QHBoxLayout();
+  auto* accent = new QWidget(form);
+  accent->setFixedSize(4, 20);
+  accent->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::primary.name()));
+  variantHeader->addWidget(accent);
+  variantHeader->addWidget(
+      catalogue_ui::text(QStringLiteral("Variants"), 16, QFont::DemiBold, AppTheme::onSurface, form));
+  m_variantCount = catalogue_ui::text(QString(), 12, QFont::DemiBold, AppTheme::mutedText, form);
+  m_variantCount->setObjectName(QStringLiteral("variant_count"));
+  m_variantCount->setStyleSheet(
+      QStringLiteral("background: %1; border-radius: 9px; padding: 1px 8px;").arg(AppTheme::lightGreyFill.name()));
+  variantHeader->addWidget(m_variantCount);
+  variantHeader->addStretch(1);
+  PrimaryButton::Options addLook;
+  addLook.height = 36;
+  addLook.width = 90;
+  m_addVariant = new PrimaryButton(QStringLiteral("Add"), addLook, form);
+  m_addVariant->setObjectName(QStringLiteral("add_variant"));
+  m_addVariant->setAccessibleName(QStringLiteral("Add variant"));
+  variantHeader->addWidget(m_addVariant);
+  formColumn->addLayout(variantHeader);
+  m_variantList = new QWidget(form);
+  m_variantLayout = new QVBoxLayout(m_variantList);
+  m_variantLayout->setContentsMargins(0, 0, 0, 0);
+  m_variantLayout->setSpacing(16);
+  formColumn->addWidget(m_variantList);
+  formColumn->addStretch(1);
+  scroll->setWidget(form);
+  m_body->addWidget(scroll);
+  m_body->setCurrentIndex(1);
+  column->addWidget(m_body, 1);
+
+  auto* bottom = new QWidget(m_formPage);
+  auto* bottomRow = new QHBoxLayout(bottom);
+  bottomRow->setContentsMargins(24, 10, 24, 16);
+  m_save = new PrimaryButton(QStringLiteral("Save Changes"), bottom);
+  m_save->setObjectName(QStringLiteral("save_changes"));
+  m_save->setOnPressed([this] { save(); });
+  bottomRow->addWidget(m_save);
+  column->addWidget(bottom);
+
+  // Escape asks the same as the back arrow.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_formPage);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, &EditProductScreen::handleBackNavigation);
+
+  connect(m_detail, &BlocBase::stateChanged, this, &EditProductScreen::onDetailState);
+  connect(m_products, &BlocBase::stateChanged, this, &EditProductScreen::onProductState);
+  connect(m_drafts, &BlocBase::stateChanged, this, &EditProductScreen::onDraftState);
+  connect(m_setup, &BlocBase::stateChanged, this, &EditProductScreen::rebuildForm);
+  rebuildForm();
+  rebuildStrip();
+  rebuildVariants();
+  QTimer::singleShot(0, this, &EditProductScreen::firstFrame);
+}
+
+EditProductScreen::~EditProductScreen() = default;
+
+QString EditProductScreen::title() const {
+  return m_record.isDraft.value_or(false) ? QStringLiteral("Create Product") : QStringLiteral("Edit Product");
+}
+
+void EditProductScreen::firstFrame() {
+  if (!m_branchId) {
+    return;
+  }
+  m_setup->add(FetchSetupData{*m_branchId, std::nullopt});
+  if (!m_record.isDraft.value_or(false) && m_currentProductId > 0) {
+    detach(createDraftForLiveProduct(), QStringLiteral("EditProductScreen.createDraft"));
+  }
+}
+
+QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
+  QPointer self(this);
+  const qint64 branch = *m_branchId;
+  m_initialising = true;
+  m_body->setCurrentIndex(0);
+  std::exception_ptr failure;
+  try {
+    const qint64 draftId = co_await m_repo.createProductNewDraft(m_currentProductId);
+    if (!self) {
+      co_return;
+    }
+    const ProductModel draft = co_await m_repo.getProductById(draftId, branch);
+    if (!self) {
+      co_return;
+    }
+    m_currentProductId = draftId;
+    m_images = draft.images.value_or(QList<ProductImageModel>());
+    m_variants = draft.variants.value_or(QList<VariantModel>());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  m_initialising = false;
+  m_body->setCurrentIndex(1);
+  rebuildStrip();
+  rebuildVariants();
+  if (failure) {
+    catalogue_ui::snack(m_context,
+                        QStringLiteral("Failed to initialize editing draft: ") + ErrorHandler::formatError(failure),
+                        SnackbarType::error);
+  }
+}
+
+std::optional<QList<DietTypeModel>> EditProductScreen::menuDietTypes() const {
+  const auto* loaded = m_setup ? std::get_if<ProductSetupLoaded>(&m_setup->state()) : nullptr;
+  if (!loaded || !m_record.productTypeId) {
+    return std::nullopt;
+  }
+  for (const ProductTypeModel& type : loaded->productTypes) {
+    if (type.id == *m_record.productTypeId) {
+      return type.dietTypes.value_or(QList<DietTypeModel>());
+    }
+  }
+  return std::nullopt;
+}
+
+QList<DietTypeModel> EditProductScreen::sectionDietTypes() const {
+  if (catalogue_ui::isMart(m_context)) {
+    return {};
+  }
+  return menuDietTypes().value_or(QList<DietTypeModel>());
+}
+
+QString EditProductScreen::categoryText() const {
+  if (!m_categoryId) {
+    return QStringLiteral("Select Category");
+  }
+  const qint64 id = *m_categoryId;
+  const bool recordOwn = m_record.categoryId == id || (m_record.category && m_record.category->value().id == id);
+  const std::optional<QString> recordName =
+      m_record.category ? m_record.category->value().name : std::optional<QString>();
+  if (const auto* loaded = std::get_if<ProductSetupLoaded>(&m_setup->state())) {
+    for (const CategoryModel& category : loaded->categories) {
+      if (category.id == id) {
+        return category.name.value_or(QString());
+      }
+    }
+    if (recordOwn) {
+      return m_record.category ? recordName.value_or(QStringLiteral("Unknown")) : QStringLiteral("Unknown");
+    }
+    return QStringLiteral("Select Category");
+  }
+  if (recordOwn) {
+    return m_record.category ? recordName.value_or(QStringLiteral("Loading...")) : QStringLiteral("Loading...");
+  }
+  return QStringLiteral("Category Selected");
+}
+
+void EditProductScreen::setSelectedCategoryId(std::optional<qint64> id) {
+  m_categoryId = id;
+  rebuildForm();
+}
+
+void EditProductScreen::rebuildForm() {
+  if (!m_setup) {
+    return;
+  }
+  const ProductSetupState& setup = m_setup->state();
+  QString typeName;
+  if (const auto* loaded = std::get_if<ProductSetupLoaded>(&setup); loaded && m_record.productTypeId) {
+    for (const ProductTypeModel& type : loaded->productTypes) {
+      if (type.id == *m_record.productTypeId && type.name) {
+        typeName = *type.name;
+        break;
+      }
+    }
+  }
+  m_typeBadge->setText(typeName);
+  m_typeBadge->setVisible(!typeName.isEmpty());
+  const QString text = categoryText();
+  m_categoryLabel->setText(text);
+  AppTheme::setTextColor(m_categoryLabel,
+                         text.contains(QStringLiteral("Select")) ? AppTheme::hintText : AppTheme::onSurface);
+  m_categoryField->setAccessibleName(QStringLiteral("Category: ") + text);
+  const bool loading = std::holds_alternative<ProductSetupLoading>(setup);
+  m_categorySpinner->setVisible(loading);
+  m_categoryArrow->setVisible(!loading);
+  m_categoryField->setLook(
+      Qt::white, std::holds_alternative<ProductSetupError>(setup) ? AppTheme::error : AppTheme::inputBorder, 1, 10);
+  const bool canAdd = menuDietTypes().has_value();
+  m_addVariant->setOnPressed(canAdd ? std::function<void()>([this] { addVariant(); }) : std::function<void()>());
+  m_save->setLoading(std::holds_alternative<ProductDetailLoading>(m_detail->state()));
+  rebuildVariants();
+}
+
+void EditProductScreen::rebuildStrip() {
+  if (m_strip) {
+    m_strip->deleteLater();
+  }
+  QStringList urls;
+  for (const ProductImageModel& image : m_images) {
+    if (image.imageUrl) {
+      urls.append(*image.imageUrl);
+    }
+  }
+  QPointer self(this);
+  QList<qint64> ids;
+  for (const ProductImageModel& image : m_images) {
+    if (image.imageUrl) {
+      ids.append(image.id);
+    }
+  }
+  m_strip = new ProductImagePicker(
+      urls, m_uploading, [self, ids](int index) -> QCoro::Task<> { return self->removeImage(ids.value(index)); },
+      [this] { pickImage(); }, m_stripHolder);
+  m_stripHolder->layout()->addWidget(m_strip);
+}
+
+void EditProductScreen::rebuildVariants() {
+  while (QLayoutItem* item = m_variantLayout->takeAt(0)) {
+    if (item->widget()) {
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  const QList<DietTypeModel> diets = sectionDietTypes();
+  for (int i = 0; i < m_variants.size(); ++i) {
+    m_variantLayout->addWidget(new VariantCard(
+        m_variants.at(i), diets, [this, i] { detach(editVariant(i), QStringLiteral("EditProductScreen.editVariant")); },
+        [this, i] { detach(confirmDeleteVariant(i), QStringLiteral("EditProductScreen.deleteVariant")); },
+        m_variantList));
+  }
+  m_variantCount->setText(QString::number(m_variants.size()));
+}
+
+bool EditProductScreen::isDirty() const {
+  return m_name->text().trimmed() != trimmed(m_record.name) ||
+         m_description->text().trimmed() != trimmed(m_record.description) ||
+         m_categoryId != recordCategoryId(m_record) || !sameList(m_record.variants, m_variants) ||
+         !sameList(m_record.images, m_images);
+}
+
+QJsonObject EditProductScreen::draftInput() const {
+  QJsonObject input;
+  input.insert(QStringLiteral("name"), m_name->text().trimmed());
+  input.insert(QStringLiteral("description"), m_description->text().trimmed());
+  input.insert(QStringLiteral("branchId"), optionalValue(m_branchId));
+  input.insert(QStringLiteral("productTypeId"), optionalValue(m_record.productTypeId));
+  input.insert(QStringLiteral("categoryId"), optionalValue(m_categoryId));
+  input.insert(QStringLiteral("variants"), variantEntries(m_variants));
+  return input;
+}
+
+QJsonObject EditProductScreen::finalInput(const QString& name) const {
+  QJsonObject input = draftInput();
+  input.insert(QStringLiteral("name"), name);
+  input.insert(QStringLiteral("isFinalizing"), true);
+  return input;
+}
+
+void EditProductScreen::close(std::any result) {
+  if (m_closing) {
+    return;
+  }
+  m_closing = true;
+  m_context.router.pop(std::move(result));
+}
+
+// ---- pictures
+
+void EditProductScreen::pickImage() { detach(pickImageTask(), QStringLiteral("EditProductScreen.pickImage")); }
+
+QCoro::Task<> EditProductScreen::ensureDraft() {
+  QPointer self(this);
+  if (m_currentProductId == 0 && m_branchId) {
+    const qint64 id = co_await m_repo.createProductDraft(*m_branchId, m_record.productTypeId.value_or(0));
+    if (self) {
+      m_currentProductId = id;
+    }
+  } else if (m_currentProductId == m_record.id && !m_record.isDraft.value_or(false) && m_branchId) {
+    const qint64 id = co_await m_repo.createProductNewDraft(m_currentProductId);
+    if (self) {
+      m_currentProductId = id;
+    }
+  }
+}
+
+QCoro::Task<> EditProductScreen::pickImageTask() {
+  QPointer self(this);
+  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+    co_return;
+  }
+  if (m_images.size() >= ProductImagePicker::kMaxImages) {
+    catalogue_ui::snack(m_context, QStringLiteral("Maximum 3 images allowed"));
+    co_return;
+  }
+  if (!m_context.providers.contains<engine::Messenger>()) {
+    co_return;
+  }
+  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
+  QVariantMap arguments;
+  arguments.insert(QStringLiteral("title"), QStringLiteral("Choose a picture"));
+  arguments.insert(QStringLiteral("acceptLabel"), QStringLiteral("Choose"));
+  QVariantMap images;
+  images.insert(QStringLiteral("label"), QStringLiteral("Images"));
+  images.insert(QStringLiteral("extensions"),
+                QStringList{"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"});
+  arguments.insert(QStringLiteral("filters"), QVariantList{images});
+  QVariant answer;
+  try {
+    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/file_selector"));
+    answer = co_await channel.invoke(QStringLiteral("openFile"), QVariant(arguments));
+  } catch (const std::exception& error) {
+    qCWarning(lcErrors) << "The picture picker failed:" << error.what();
+    co_return;
+  }
+  const QString path = answer.toString();
+  if (!self || answer.isNull() || path.isEmpty()) {
+    co_return;
+  }
+  m_uploading = true;
+  rebuildStrip();
+  std::exception_ptr failure;
+  try {
+    co_await ensureDraft();
+    if (!self) {
+      co_return;
+    }
+    co_await m_repo.uploadProductImage(path, m_images.isEmpty(), m_currentProductId);
+    if (self) {
+      const ProductModel read = co_await m_repo.getProductById(m_currentProductId, m_branchId);
+      if (self) {
+        m_images = read.images.value_or(QList<ProductImageModel>());
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    catalogue_ui::snack(m_context, QStringLiteral("Failed to upload image: ") + ErrorHandler::formatError(failure),
+                        SnackbarType::error);
+  }
+  m_uploading = false;
+  rebuildStrip();
+}
+
+QCoro::Task<> EditProductScreen::removeImage(qint64 imageId) {
+  QPointer self(this);
+  std::exception_ptr failure;
+  try {
+    co_await m_repo.deleteProductImage(imageId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    catalogue_ui::snack(m_context, QStringLiteral("Failed to delete image: ") + ErrorHandler::formatError(failure),
+                        SnackbarType::error);
+    co_return;
+  }
+  QList<ProductImageModel> kept;
+  for (const ProductImageModel& image : m_images) {
+    if (image.id != imageId) {
+      kept.append(image);
+    }
+  }
+  m_images = kept;
+  QTimer::singleShot(0, this, &EditProductScreen::rebuildStrip);
+}
+
+// ---- category
+
+void EditProductScreen::tapCategory() {
+  const ProductSetupState& state = m_setup->state();
+  if (std::holds_alternative<ProductSetupLoading>(state)) {
+    catalogue_ui::snack(m_context, QStringLiteral("Fetching categories..."));
+    return;
+  }
+  if (const auto* error = std::get_if<ProductSetupError>(&state)) {
+    catalogue_ui::snack(m_context, QStringLiteral("Error: ") + error->message, SnackbarType::error);
+  }
+  if (!std::holds_alternative<ProductSetupLoaded>(state)) {
+    if (m_branchId) {
+      m_setup->add(FetchSetupData{*m_branchId, std::nullopt});
+    }
+    return;
+  }
+  QPointer self(this);
+  auto* sheet = new CategorySelectionSheet(m_context, m_categoryId, [self](qint64 id) {
+    if (self) {
+      self->setSelectedCategoryId(id);
+    }
+  });
+  ResponsiveModalUtil::open(this, sheet);
+}
+
+// ---- variants
+
+QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std::optional<VariantModel> variant,
+                                                                            QList<DietTypeModel> dietTypes) {
+  QPointer self(this);
+  // Lines of a live product that has no working draft yet are never deleted on the server.
+  const bool inDraft = m_record.isDraft.value_or(false) || m_currentProductId != m_record.id;
+  auto* page = new AddVariantScreen(m_context, std::move(variant), std::move(dietTypes), inDraft, m_pages);
+  QPointer<AddVariantScreen> guarded(page);
+  m_variantPage = page;
+  m_pages->addWidget(page);
+  m_pages->setCurrentWidget(page);
+  page->nameField()->setFocus();
+  co_await qCoro(page, &AddVariantScreen::finished);
+  if (!self || !guarded) {
+    co_return std::nullopt;
+  }
+  const std::optional<VariantModel> result = guarded->result();
+  m_pages->setCurrentWidget(m_formPage);
+  m_variantPage = nullptr;
+  guarded->deleteLater();
+  co_return result;
+}
+
+void EditProductScreen::addVariant() {
+  const auto diets = menuDietTypes();
+  if (!diets) {
+    return;
+  }
+  QPointer self(this);
+  detach(
+      [](QPointer<EditProductScreen> screen, QList<DietTypeModel> dietTypes) -> QCoro::Task<> {
+        const std::optional<VariantModel> variant = co_await screen->openVariantPage(std::nullopt, dietTypes);
+        if (screen && variant) {
+          screen->m_variants.append(*variant);
+          screen->rebuildVariants();
+        }
+      }(self, *diets),
+      QStringLiteral("EditProductScreen.addVariant"));
+}
+
+QCoro::Task<> EditProductScreen::editVariant(int index) {
+  QPointer self(this);
+  if (index < 0 || index >= m_variants.size()) {
+    co_return;
+  }
+  const std::optional<VariantModel> variant = co_await openVariantPage(m_variants.at(index), sectionDietTypes());
+  if (self && variant && index < m_variants.size()) {
+    m_variants[index] = *variant;
+    rebuildVariants();
+  }
+}
+
+QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
+  QPointer self(this);
+  AppConfirmDialog::Options options;
+  options.icon = AppIcon::Warning;
+  options.title = QStringLiteral("Delete Variant");
+  options.message = QStringLiteral("Are you sure you want to delete this variant?");
+  options.confirmText = QStringLiteral("Delete");
+  options.cancelText = QStringLiteral("Cancel");
+  options.confirmColor = AppTheme::error;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+  if (!self || answer != true || index >= m_variants.size()) {
+    co_return;
+  }
+  const VariantModel variant = m_variants.at(index);
+  // Only a variant of the working draft is deleted on the server: one of a live product that has
+  // no draft yet leaves the working list only, so that discarding brings it back.
+  const bool inDraft = m_record.isDraft.value_or(false) || m_currentProductId != m_record.id;
+  if (variant.id > 0 && inDraft) {
+    m_products->add(DeleteVariant{variant.id});
+  }
+  m_variants.removeAt(index);
+  rebuildVariants();
+}
+
+// ---- save
+
+void EditProductScreen::save() { detach(saveTask(), QStringLiteral("EditProductScreen.save")); }
+
+QCoro::Task<> EditProductScreen::saveTask() {
+  QPointer self(this);
+  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+    co_return;
+  }
+  const QString name = m_name->text().trimmed();
+  QString problem;
+  if (name.isEmpty()) {
+    problem = QStringLiteral("Product name is required");
+  } else if (m_description->text().trimmed().isEmpty()) {
+    problem = QStringLiteral("Product description is required");
+  } else if (!m_categoryId) {
+    problem = QStringLiteral("Please select a category");
+  } else if (m_images.isEmpty()) {
+    problem = QStringLiteral("Product image is required");
+  } else if (m_variants.isEmpty()) {
+    problem = QStringLiteral("Product must have at least one variant");
+  }
+  if (!problem.isEmpty()) {
+    catalogue_ui::snack(m_context, problem, SnackbarType::error);
+    co_return;
+  }
+  if (catalogue_ui::isMart(m_context)) {
+    performFinalSave(name, std::nullopt);
+    co_return;
+  }
+  if (!std::holds_alternative<ProductSetupLoaded>(m_setup->state())) {
+    catalogue_ui::snack(m_context, QStringLiteral("Department data not loaded. Please try again."));
+    if (m_branchId) {
+      m_setup->add(FetchSetupData{*m_branchId, std::nullopt});
+    }
+    co_return;
+  }
+  co_await chooseDepartment(name);
+}
+
+QCoro::Task<> EditProductScreen::chooseDepartment(QString name) {
+  QPointer self(this);
+  const QList<DepartmentTypeModel> departments = std::get<ProductSetupLoaded>(m_setup->state()).departmentTypes;
+  std::optional<QString> preselected;
+  if (m_record.departmentTypeId) {
+    for (const DepartmentTypeModel& department : departments) {
+      if (department.id == *m_record.departmentTypeId) {
+        preselected = department.shortName;
+        break;
+      }
+    }
+  }
+  auto chosen = std::make_shared<std::optional<QString>>();
+  const int height = window() ? window()->height() : 720;
+  auto* view = new DepartmentSelectionSheet(
+      departments, preselected, [chosen](QString s) { *chosen = s; }, height);
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, view);
+  co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
+  if (!self || !*chosen) {
+    co_return;
+  }
+  for (const DepartmentTypeModel& department : departments) {
+    if (department.shortName == **chosen) {
+      performFinalSave(name, department.id);
+      co_return;
+    }
+  }
+}
+
+void EditProductScreen::performFinalSave(const QString& name, std::optional<qint64> departmentTypeId) {
+  const bool isDraft = m_record.isDraft.value_or(false) || m_record.id != m_currentProductId;
+  m_detail->add(UpdateProduct{m_currentProductId, isDraft, departmentTypeId, finalInput(name)});
+}
+
+void EditProductScreen::onDetailState() {
+  if (m_closing) {
+    return;
+  }
+  const ProductDetailState& state = m_detail->state();
+  m_save->setLoading(std::holds_alternative<ProductDetailLoading>(state));
+  if (const auto* success = std::get_if<ProductDetailSuccess>(&state)) {
+    catalogue_ui::snack(m_context, success->message, SnackbarType::success);
+    if (const auto branch = catalogue_ui::branchId(m_context)) {
+      m_products->add(FetchProducts{*branch, std::nullopt});
+    }
+    close(m_detail->lastSavedId().value_or(m_currentProductId));
+  } else if (const auto* failure = std::get_if<ProductDetailFailure>(&state)) {
+    catalogue_ui::snack(m_context, failure->message, SnackbarType::error);
+  }
+}
+
+void EditProductScreen::onProductState() {
+  if (m_closing) {
+    return;
+  }
+  if (const auto* failure = std::get_if<ProductFailure>(&m_products->state())) {
+    m_deleting = false;
+    catalogue_ui::snack(m_context, failure->message, SnackbarType::error);
+  } else if (const auto* success = std::get_if<ProductSuccess>(&m_products->state())) {
+    catalogue_ui::snack(m_context, success->message, SnackbarType::success);
+  }
+}
+
+void EditProductScreen::onDraftState() {
+  if (m_closing) {
+    return;
+  }
+  if (const auto* error = std::get_if<DraftError>(&m_drafts->state())) {
+    m_deleting = false;
+    catalogue_ui::snack(m_context, error->message, SnackbarType::error);
+  }
+}
+
+// ---- leaving
+
+void EditProductScreen::handleBackNavigation() {
+  if (m_variantPage) {
+    m_variantPage->goBack();
+    return;
+  }
+  if (isDirty()) {
+    detach(askSaveDraft(), QStringLiteral("EditProductScreen.askSaveDraft"));
+    return;
+  }
+  if (m_currentProductId != m_record.id && m_currentProductId > 0 && m_branchId) {
+    m_drafts->add(DeleteDraft{m_currentProductId, *m_branchId});
+  }
+  close({});
+}
+
+QCoro::Task<> EditProductScreen::askSaveDraft() {
+  QPointer self(this);
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Save draft?");
+  options.message = QStringLiteral("You have unsaved changes. Would you like to save this product as a draft?");
+  options.confirmText = QStringLiteral("Save as Draft");
+  options.cancelText = QStringLiteral("Discard");
+  options.confirmColor = AppTheme::primary;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+  if (!self || !answer) {
+    co_return;
+  }
+  if (*answer) {
+    co_await saveAsDraft();
+  } else {
+    co_await discard();
+  }
+}
+
+// "Save as Draft" needs the server: offline it says so; a failure of the draft's creation or of the
+// update is shown and the editor stays open with everything in it. It closes only once saved.
+QCoro::Task<> EditProductScreen::saveAsDraft() {
+  QPointer self(this);
+  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+    co_return;
+  }
+  std::exception_ptr failure;
+  try {
+    co_await ensureDraft();
+    if (!self) {
+      co_return;
+    }
+    if (m_currentProductId <= 0 || !m_branchId) {
+      throw std::runtime_error("The draft could not be created");
+    }
+    co_await m_repo.updateProductDraft(m_currentProductId, draftInput());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    co_return;
+  }
+  if (failure) {
+    catalogue_ui::snack(m_context, QStringLiteral("Failed to save draft: ") + ErrorHandler::formatError(failure),
+                        SnackbarType::error);
+    co_return;
+  }
+  close({});
+}
+
+QCoro::Task<> EditProductScreen::discard() {
+  QPointer self(this);
+  if ((m_deleteOnDiscard || m_currentProductId != m_record.id) && m_currentProductId > 0 && m_branchId) {
+    const qint64 draftId = m_currentProductId;
+    const std::optional<QString> failure = co_await m_drafts->deleteDraft(draftId, *m_branchId);
+    if (!self) {
+      co_return;
+    }
+    if (failure) {
+      catalogue_ui::snack(m_context, *failure, SnackbarType::error);
+    }
+  }
+  close({});
+}
+
+void EditProductScreen::requestDelete() {
+  if (m_deleting) {
+    return;
+  }
+  detach(deleteTask(), QStringLiteral("EditProductScreen.delete"));
+}
+
+QCoro::Task<> EditProductScreen::deleteTask() {
+  QPointer self(this);
+  const bool draft = m_record.isDraft.value_or(false);
+  AppConfirmDialog::Options options;
+  options.icon = AppIcon::Delete;
+  options.title = draft ? QStringLiteral("Delete Draft?") : QStringLiteral("Delete Product?");
+  options.message = draft ? QStringLiteral("This will permanently remove this draft. This action cannot be undone.")
+                          : QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
+                                .arg(m_record.name.value_or(QString()));
+  options.confirmText = QStringLiteral("Delete");
+  options.cancelText = QStringLiteral("Cancel");
+  options.confirmColor = AppTheme::error;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+  if (!self || answer != true || m_deleting) {
+    co_return;
+  }
+  m_deleting = true;
+  if (!co_await catalogue_ui::online(m_context, self.data())) {
+    if (self) {
+      m_deleting = false;
+    }
+    co_return;
+  }
+  if (!self) {
+    co_return;
+  }
+  const bool hasWorkingDraft = m_currentProductId > 0 && m_branchId;
+  if (draft) {
+    // The draft goes on the server, whatever list the drafts holder has; only its real outcome is
+    // reported.
+    if (hasWorkingDraft) {
+      const std::optional<QString> failure = co_await m_drafts->deleteDraft(m_currentProductId, *m_branchId);
+      if (!self) {
+        co_return;
+      }
+      if (failure) {
+        m_deleting = false;
+        catalogue_ui::snack(m_context, *failure, SnackbarType::error);
+        co_return;
+      }
+    }
+    catalogue_ui::snack(m_context, QStringLiteral("Draft deleted successfully"), SnackbarType::success);
+    close(kDeleted);
+    co_return;
+  }
+  if (m_currentProductId != m_record.id && hasWorkingDraft) {
+    m_drafts->add(DeleteDraft{m_currentProductId, *m_branchId});
+  }
+  m_products->add(DeleteProduct{m_record.id});
+  close(kDeleted);
+}
+
+}  // namespace velto

@@ -1,0 +1,229 @@
+#include "screens/edit_product/widgets/category_selection_sheet.h"
+
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velto {
+
+CategorySelectionSheet::CategorySelectionSheet(AppContext& context, std::optional<qint64> selectedId,
+                                               std::function<void(qint64)> onSelected, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_setup(&context.providers.read<ProductSetupBloc>()),
+      m_onSelected(std::move(onSelected)),
+      m_selected(selectedId) {
+  setObjectName(QStringLiteral("CategorySelectionSheet"));
+  m_isMart = catalogue_ui::isMart(context);
+  if (const auto* loaded = std::get_if<ProductSetupLoaded>(&m_setup->state())) {
+    m_categories = loaded->categories;
+  }
+  const int windowHeight = context.snackbarHost.window() ? context.snackbarHost.window()->height() : 720;
+  setFixedSize(560, int(windowHeight * 0.7));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 12, 20, 16);
+  column->setSpacing(12);
+  auto* header = new QHBoxLayout();
+  header->addWidget(
+      catalogue_ui::text(QStringLiteral("Select Category"), 18, QFont::DemiBold, AppTheme::onSurface, this));
+  header->addStretch(1);
+  PrimaryButton::Options createLook;
+  createLook.backgroundColor = AppTheme::withOpacity(AppTheme::primary, 0.12);
+  createLook.textColor = AppTheme::primary;
+  createLook.height = 36;
+  createLook.width = 110;
+  auto* create = new PrimaryButton(QStringLiteral("+ Create"), createLook, this);
+  create->setObjectName(QStringLiteral("create_category"));
+  create->setOnPressed([this] { m_context.router.push(QStringLiteral("/create-category")); });
+  header->addWidget(create);
+  column->addLayout(header);
+  auto* searchBox = new OrderSearchField(QStringLiteral("Search categories..."), this);
+  m_search = searchBox->lineEdit();
+  m_search->setAccessibleName(QStringLiteral("Search categories"));
+  connect(searchBox, &OrderSearchField::textChanged, this, [this](const QString& text) { setQuery(text); });
+  connect(searchBox, &OrderSearchField::cleared, this, [this] { m_search->clearFocus(); });
+  column->addWidget(searchBox);
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  m_list = new QWidget(scroll);
+  m_listLayout = new QVBoxLayout(m_list);
+  m_listLayout->setContentsMargins(0, 0, 0, 0);
+  m_listLayout->setSpacing(6);
+  scroll->setWidget(m_list);
+  column->addWidget(scroll, 1);
+  auto* buttons = new QHBoxLayout();
+  PrimaryButton::Options cancelLook;
+  cancelLook.backgroundColor = AppTheme::lightGreyFill;
+  cancelLook.textColor = AppTheme::onSurface;
+  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelLook, this);
+  cancel->setOnPressed([this] {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop();
+    }
+  });
+  m_next = new PrimaryButton(QStringLiteral("Next"), this);
+  m_next->setObjectName(QStringLiteral("next"));
+  buttons->addWidget(cancel, 1);
+  buttons->addWidget(m_next, 1);
+  column->addLayout(buttons);
+  connect(m_setup, &BlocBase::stateChanged, this, [this] {
+    if (const auto* loaded = std::get_if<ProductSetupLoaded>(&m_setup->state())) {
+      m_categories = loaded->categories;
+      rebuild();
+    }
+  });
+  rebuild();
+}
+
+void CategorySelectionSheet::setQuery(const QString& text) {
+  m_query = text.toLower();
+  if (m_search->text() != text) {
+    m_search->setText(text);
+  }
+  rebuild();
+}
+
+bool CategorySelectionSheet::hasChildren(qint64 id) const {
+  for (const CategoryModel& category : m_categories) {
+    if (category.parentId == id) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CategorySelectionSheet::appendVisible(QList<CategoryModel>& out, std::optional<qint64> parent) const {
+  for (const CategoryModel& category : m_categories) {
+    if (category.parentId != parent) {
+      continue;
+    }
+    out.append(category);
+    if (m_isMart && m_expanded.contains(category.id)) {
+      appendVisible(out, category.id);
+    }
+  }
+}
+
+QList<CategoryModel> CategorySelectionSheet::visibleCategories() const {
+  QList<CategoryModel> out;
+  if (!m_query.isEmpty()) {
+    for (const CategoryModel& category : m_categories) {
+      if (category.name.value_or(QString()).toLower().contains(m_query)) {
+        out.append(category);
+      }
+    }
+    return out;
+  }
+  appendVisible(out, std::nullopt);
+  return out;
+}
+
+void CategorySelectionSheet::tap(const CategoryModel& category) {
+  if (m_isMart && hasChildren(category.id)) {
+    if (m_query.isEmpty()) {
+      if (m_expanded.contains(category.id)) {
+        m_expanded.remove(category.id);
+      } else {
+        m_expanded.insert(category.id);
+      }
+    }
+  } else {
+    m_selected = category.id;
+  }
+  QMetaObject::invokeMethod(this, &CategorySelectionSheet::rebuild, Qt::QueuedConnection);
+}
+
+void CategorySelectionSheet::rebuild() {
+  for (QWidget* row : m_rows) {
+    row->deleteLater();
+  }
+  m_rows.clear();
+  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
+    if (item->widget()) {
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  const QList<CategoryModel> visible = visibleCategories();
+  if (visible.isEmpty()) {
+    m_listLayout->addWidget(catalogue_ui::centredMessage(QStringLiteral("No categories found"), Qt::gray, m_list));
+  }
+  const bool tree = m_isMart && m_query.isEmpty();
+  for (const CategoryModel& category : visible) {
+    const bool selected = m_selected == category.id;
+    auto* row = new OrderTapCard(m_list);
+    row->setObjectName(QStringLiteral("category_row"));
+    row->setProperty("categoryId", category.id);
+    row->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
+                 selected ? AppTheme::primary : AppTheme::divider, 1, 10);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setFocusPolicy(Qt::StrongFocus);
+    a11y::activateOnEnter(row);
+    a11y::setSelected(row, selected);
+    row->setFixedHeight(48);
+    auto* layout = new QHBoxLayout(row);
+    const int indent = tree ? 8 + 24 * int(category.level.value_or(0)) : 8;
+    layout->setContentsMargins(indent, 0, 12, 0);
+    layout->setSpacing(8);
+    const bool children = hasChildren(category.id);
+    if (tree) {
+      if (children) {
+        const bool open = m_expanded.contains(category.id);
+        layout->addWidget(
+            order_ui::iconLabel(open ? OrderIcon::ExpandMore : OrderIcon::ExpandLess, 20, AppTheme::mutedText, row));
+        a11y::setExpanded(row, open);
+      } else {
+        layout->addSpacing(28);
+      }
+    }
+    layout->addWidget(
+        catalogue_ui::glyphLabel(category.icon ? category.icon->name : std::nullopt, 20, AppTheme::mutedText, row));
+    auto* name = new OrderElidedLabel(category.name.value_or(QString()), row);
+    QFont font = name->font();
+    font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    name->setFont(font);
+    AppTheme::setTextColor(name, selected ? AppTheme::primary : AppTheme::onSurface);
+    layout->addWidget(name, 1);
+    if (!category.branchId) {
+      auto* global = catalogue_ui::text(QStringLiteral("Global"), 11, QFont::DemiBold, QColor(0xB2, 0x6A, 0x00), row);
+      global->setStyleSheet(QStringLiteral("background: #FFF3E0; border-radius: 8px; padding: 2px 8px;"));
+      layout->addWidget(global);
+    }
+    if (selected) {
+      layout->addWidget(catalogue_ui::text(QStringLiteral("✓"), 16, QFont::Bold, AppTheme::primary, row));
+    }
+    row->setAccessibleName(category.name.value_or(QString()));
+    connect(row, &QAbstractButton::clicked, this, [this, category] { tap(category); });
+    m_rows.append(row);
+    m_listLayout->addWidget(row);
+  }
+  m_listLayout->addStretch(1);
+  if (m_selected) {
+    const qint64 id = *m_selected;
+    m_next->setOnPressed([this, id] {
+      auto onSelected = m_onSelected;
+      if (onSelected) {
+        onSelected(id);
+      }
+      if (ModalSheet* sheet = ModalSheet::of(this)) {
+        sheet->pop(true);
+      }
+    });
+  } else {
+    m_next->setOnPressed({});
+  }
+}
+
+}  // namespace velto

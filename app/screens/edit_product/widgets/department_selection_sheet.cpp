@@ -1,0 +1,113 @@
+#include "screens/edit_product/widgets/department_selection_sheet.h"
+
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+DepartmentSelectionSheet::DepartmentSelectionSheet(QList<DepartmentTypeModel> departments,
+                                                   std::optional<QString> selectedShortName,
+                                                   std::function<void(QString)> onSelected, int windowHeight,
+                                                   QWidget* parent)
+    : QWidget(parent),
+      m_departments(std::move(departments)),
+      m_selected(std::move(selectedShortName)),
+      m_onSelected(std::move(onSelected)) {
+  setObjectName(QStringLiteral("DepartmentSelectionSheet"));
+  setFixedSize(560, std::max(320, int(windowHeight * 0.5)));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(16);
+  column->addWidget(
+      catalogue_ui::text(QStringLiteral("Select Department"), 18, QFont::DemiBold, AppTheme::onSurface, this));
+  auto* grid = new QGridLayout();
+  grid->setSpacing(12);
+  for (int i = 0; i < m_departments.size(); ++i) {
+    const QString shortName = m_departments.at(i).shortName;
+    auto* tile = new OrderTapCard(this);
+    tile->setObjectName(QStringLiteral("department_tile"));
+    tile->setProperty("shortName", shortName);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setFocusPolicy(Qt::StrongFocus);
+    a11y::activateOnEnter(tile);
+    tile->setFixedHeight(56);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 0, 12, 0);
+    auto* radio = new QRadioButton(tile);
+    radio->setFocusPolicy(Qt::NoFocus);
+    radio->setObjectName(QStringLiteral("radio"));
+    row->addWidget(radio);
+    auto* label = new OrderElidedLabel(shortName, tile);
+    label->setObjectName(QStringLiteral("name"));
+    row->addWidget(label, 1);
+    tile->setAccessibleName(shortName);
+    connect(tile, &QAbstractButton::clicked, this, [this, shortName] {
+      m_selected = shortName;
+      refresh();
+    });
+    connect(radio, &QAbstractButton::clicked, this, [this, shortName] {
+      m_selected = shortName;
+      refresh();
+    });
+    m_tiles.append(tile);
+    grid->addWidget(tile, i / 2, i % 2);
+  }
+  column->addLayout(grid);
+  column->addStretch(1);
+  auto* buttons = new QHBoxLayout();
+  PrimaryButton::Options cancelLook;
+  cancelLook.backgroundColor = AppTheme::lightGreyFill;
+  cancelLook.textColor = AppTheme::onSurface;
+  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelLook, this);
+  cancel->setOnPressed([this] {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop();
+    }
+  });
+  m_confirm = new PrimaryButton(QStringLiteral("Confirm"), this);
+  m_confirm->setObjectName(QStringLiteral("confirm"));
+  m_confirm->setOnPressed([this] {
+    if (!m_selected) {
+      return;
+    }
+    const QString chosen = *m_selected;
+    auto onSelected = m_onSelected;
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop(true);
+    }
+    if (onSelected) {
+      onSelected(chosen);
+    }
+  });
+  buttons->addWidget(cancel, 1);
+  buttons->addWidget(m_confirm, 1);
+  column->addLayout(buttons);
+  refresh();
+}
+
+void DepartmentSelectionSheet::refresh() {
+  for (QWidget* widget : m_tiles) {
+    auto* tile = static_cast<OrderTapCard*>(widget);
+    const bool selected = m_selected && tile->property("shortName").toString() == *m_selected;
+    tile->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
+                  selected ? AppTheme::primary : AppTheme::divider, selected ? 2 : 1, 12);
+    tile->findChild<QRadioButton*>(QStringLiteral("radio"))->setChecked(selected);
+    auto* label = tile->findChild<QLabel*>(QStringLiteral("name"));
+    QFont font = label->font();
+    font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    label->setFont(font);
+    AppTheme::setTextColor(label, selected ? AppTheme::primary : AppTheme::onSurface);
+    a11y::setSelected(tile, selected);
+    tile->update();
+  }
+}
+
+}  // namespace velto

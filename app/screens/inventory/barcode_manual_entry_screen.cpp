@@ -1,0 +1,62 @@
+#include "screens/inventory/barcode_manual_entry_screen.h"
+
+#include "core/router/app_context.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/custom_text_field.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velto {
+
+BarcodeManualEntryScreen::BarcodeManualEntryScreen(AppContext& /*context*/, QString barcode, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("BarcodeManualEntryScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(catalogue_ui::titleBar(QStringLiteral("Enter Product Details"), {}, {}, this));
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* form = new QWidget(scroll);
+  auto* formColumn = new QVBoxLayout(form);
+  formColumn->setContentsMargins(24, 8, 24, 24);
+  formColumn->setSpacing(12);
+  CustomTextField::Options code;
+  code.label = QStringLiteral("Barcode");
+  code.readOnly = true;
+  code.fillColor = AppTheme::lightGreyFill;
+  auto* barcodeField = new CustomTextField(code, form);
+  barcodeField->setObjectName(QStringLiteral("barcode"));
+  barcodeField->setText(barcode);
+  formColumn->addWidget(barcodeField);
+  CustomTextField::Options name;
+  name.label = QStringLiteral("Product Name *");
+  name.validator = [](const QString& text) -> std::optional<QString> {
+    if (text.trimmed().isEmpty()) {
+      return QStringLiteral("Please enter a product name");
+    }
+    return std::nullopt;
+  };
+  m_name = new CustomTextField(name, form);
+  m_name->setObjectName(QStringLiteral("product_name"));
+  formColumn->addWidget(m_name);
+  for (const QString& label :
+       {QStringLiteral("Brand (Optional)"), QStringLiteral("Category (Optional)"),
+        QStringLiteral("Quantity (Optional, e.g. 500ml)"), QStringLiteral("Image URL (Optional)")}) {
+    CustomTextField::Options options;
+    options.label = label;
+    formColumn->addWidget(new CustomTextField(options, form));
+  }
+  formColumn->addStretch(1);
+  scroll->setWidget(form);
+  column->addWidget(scroll, 1);
+}
+
+bool BarcodeManualEntryScreen::validate() { return m_name->validate(); }
+
+}  // namespace velto

@@ -1,0 +1,92 @@
+#include "screens/menu_products/menu_products_screen.h"
+
+#include "blocs/product_bloc/product_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "screens/product_screen/widgets/product_card.h"
+#include "widgets/router/app_router.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velto {
+
+MenuProductsScreen::MenuProductsScreen(AppContext& context, ProductTypeModel menu, QWidget* parent)
+    : QWidget(parent), m_context(context), m_menu(std::move(menu)) {
+  setObjectName(QStringLiteral("MenuProductsScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
+  setPalette(palette);
+  m_products = &context.providers.read<ProductBloc>();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(catalogue_ui::titleBar(
+      m_menu.name.value_or(QString()), [this] { m_context.router.pop(); }, {}, this));
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("menu_products_list"));
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  column->addWidget(m_scroll, 1);
+  connect(m_products, &BlocBase::stateChanged, this, &MenuProductsScreen::onState);
+  if (const auto branch = catalogue_ui::branchId(context)) {
+    m_products->add(FetchProducts{*branch, std::nullopt});
+  }
+  rebuild();
+}
+
+void MenuProductsScreen::onState() {
+  const ProductState& state = m_products->state();
+  if (const auto* success = std::get_if<ProductSuccess>(&state)) {
+    catalogue_ui::snack(m_context, success->message, SnackbarType::success);
+  } else if (const auto* failure = std::get_if<ProductFailure>(&state)) {
+    catalogue_ui::snack(m_context, failure->message, SnackbarType::error);
+  }
+  rebuild();
+}
+
+void MenuProductsScreen::rebuild() {
+  const ProductState& state = m_products->state();
+  QWidget* content = nullptr;
+  if (const auto* loaded = std::get_if<ProductLoaded>(&state)) {
+    if (loaded->isRefreshing && m_body) {
+      return;
+    }
+    QList<ProductModel> kept;
+    for (const ProductModel& product : loaded->products) {
+      if (product.productTypeId == m_menu.id) {
+        kept.append(product);
+      }
+    }
+    if (kept.isEmpty()) {
+      content = catalogue_ui::centredMessage(QStringLiteral("No products found"), AppTheme::mutedText, m_scroll);
+    } else {
+      content = new QWidget(m_scroll);
+      content->setObjectName(QStringLiteral("menu_product_rows"));
+      auto* column = new QVBoxLayout(content);
+      column->setContentsMargins(16, 12, 16, 16);
+      column->setSpacing(12);
+      for (const ProductModel& product : kept) {
+        column->addWidget(new ProductCard(m_context, product, true, content));
+      }
+      column->addStretch(1);
+    }
+  } else if (std::holds_alternative<ProductLoading>(state)) {
+    content = catalogue_ui::centredSpinner(m_scroll);
+  } else if (const auto* failure = std::get_if<ProductFailure>(&state)) {
+    content = catalogue_ui::centredMessage(failure->message, AppTheme::onSurface, m_scroll);
+  } else {
+    content = catalogue_ui::centredMessage(QStringLiteral("No products found"), AppTheme::mutedText, m_scroll);
+  }
+  QWidget* old = m_scroll->takeWidget();
+  m_scroll->setWidget(content);
+  m_body = content;
+  if (old) {
+    old->deleteLater();
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,203 @@
+#include "screens/product_screen/catalogue_ui.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/connectivity_guard.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/pos_mode_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/icon_helper.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/icon_button.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+// The drawings of category and menu icons live in a resource file of their own.
+static void initCatalogueIcons() { Q_INIT_RESOURCE(catalogue_icons); }
+
+namespace velto::catalogue_ui {
+
+QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  label->setFont(font);
+  AppTheme::setTextColor(label, color);
+  return label;
+}
+
+QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing, QWidget* parent) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName(QStringLiteral("title_bar"));
+  bar->setFixedHeight(56);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(onBack ? 4 : 16, 0, 12, 0);
+  row->setSpacing(8);
+  if (onBack) {
+    auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24, bar);
+    back->setObjectName(QStringLiteral("back_button"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    QObject::connect(back, &QAbstractButton::clicked, bar, [onBack = std::move(onBack)] { onBack(); });
+    row->addWidget(back);
+  }
+  auto* heading = text(title, 20, QFont::DemiBold, AppTheme::onSurface, bar);
+  heading->setObjectName(QStringLiteral("title"));
+  heading->setAccessibleName(title);
+  row->addWidget(heading);
+  row->addStretch(1);
+  for (QWidget* widget : trailing) {
+    widget->setParent(bar);
+    row->addWidget(widget);
+  }
+  return bar;
+}
+
+QWidget* centredMessage(const QString& message, const QColor& color, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  auto* label = text(message, 15, QFont::Normal, color, box);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setObjectName(QStringLiteral("message"));
+  column->addStretch(1);
+  column->addWidget(label);
+  column->addStretch(1);
+  return box;
+}
+
+QWidget* centredSpinner(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("spinner"));
+  auto* column = new QVBoxLayout(box);
+  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, box), 0, Qt::AlignCenter);
+  return box;
+}
+
+void snack(AppContext& context, const QString& message, SnackbarType type) {
+  CustomSnackbar::show(&context.snackbarHost, message, type);
+}
+
+QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen) {
+  ConnectivityService* connectivity =
+      context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
+  QPointer<QWidget> host(&context.snackbarHost);
+  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
+    if (host) {
+      CustomSnackbar::show(host, message, SnackbarType::error);
+    }
+  };
+  const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(screen.data()), showError);
+  co_return up&& screen&& ConnectivityGuard::isShown(screen);
+}
+
+std::optional<qint64> branchId(AppContext& context) { return context.providers.read<BranchBloc>().selectedBranchId(); }
+
+std::optional<qint64> branchTypeId(AppContext& context) {
+  const auto branch = context.providers.read<BranchBloc>().currentBranch();
+  return branch ? branch->branchTypeId : std::nullopt;
+}
+
+bool isMart(AppContext& context) { return context.providers.read<BranchBloc>().isMart(); }
+
+bool isPosMode() { return PosModeService::instance().isPosMode(); }
+
+bool granted(AppContext& context, AppPermission permission) {
+  return hasPermission(context.providers.read<RbacBloc>().state(), permission);
+}
+
+QLabel* glyphLabel(const std::optional<QString>& name, int size, const QColor& color, QWidget* parent) {
+  static const bool loaded = [] {
+    initCatalogueIcons();
+    return true;
+  }();
+  Q_UNUSED(loaded);
+  auto* label = new QLabel(parent);
+  label->setFixedSize(size, size);
+  const IconGlyph glyph = IconHelper::getIconByName(name);
+  QSvgRenderer svg;
+  if (QFile::exists(glyph.resourcePath())) {
+    svg.load(glyph.resourcePath());
+  }
+  const qreal ratio = 2.0;
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  if (svg.isValid()) {
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter, QRectF(0, 0, size, size));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(0, 0, size, size), color);
+  }
+  label->setPixmap(pixmap);
+  return label;
+}
+
+QString wholePrice(double price) { return QString::number(static_cast<qint64>(std::round(price))); }
+
+}  // namespace velto::catalogue_ui
+
+namespace velto {
+
+ActionMenuButton::ActionMenuButton(bool vertical, std::vector<Entry> entries, QWidget* parent)
+    : QAbstractButton(parent), m_vertical(vertical), m_entries(std::move(entries)) {
+  setObjectName(QStringLiteral("actions_menu"));
+  setAccessibleName(QStringLiteral("More actions"));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  a11y::describe(this, QAccessible::ButtonMenu);
+  a11y::activateOnEnter(this);
+  connect(this, &QAbstractButton::clicked, this, &ActionMenuButton::showMenu);
+}
+
+void ActionMenuButton::showMenu() {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setObjectName(QStringLiteral("actions_menu_popup"));
+  for (const Entry& entry : m_entries) {
+    QAction* action = menu->addAction(entry.text);
+    action->setData(entry.value);
+    action->setObjectName(entry.value);
+  }
+  if (m_entries.size() > 0 && m_entries.back().destructive) {
+    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(AppTheme::error.name()));
+  }
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
+  m_menu = menu;
+  menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+void ActionMenuButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (underMouse() || hasFocus()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::withOpacity(AppTheme::onSurface, 0.08));
+    painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(AppTheme::onSurface);
+  const QPointF centre = QRectF(rect()).center();
+  for (int i = -1; i <= 1; ++i) {
+    const QPointF dot = m_vertical ? centre + QPointF(0, i * 5.0) : centre + QPointF(i * 5.0, 0);
+    painter.drawEllipse(dot, 2.0, 2.0);
+  }
+  if (hasFocus()) {
+    a11y::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0);
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "widgets/custom_snackbar.h"
+
+#include <qcoro/qcorotask.h>
+#include <QAbstractButton>
+#include <QFont>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+
+namespace velto {
+
+struct AppContext;
+enum class AppPermission;
+
+// Small pieces shared by the product screens: the title bar, messages, the connectivity check,
+// the state the screens read of the branch, the role and POS mode, and prices.
+namespace catalogue_ui {
+
+// A bar with an optional back arrow, the title and the widgets given for its right end.
+QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing, QWidget* parent);
+QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
+// A label in the middle of the area it is given (empty states, errors).
+QWidget* centredMessage(const QString& message, const QColor& color, QWidget* parent);
+QWidget* centredSpinner(QWidget* parent);
+
+void snack(AppContext& context, const QString& message, SnackbarType type = SnackbarType::info);
+// True when the server can be reached and `screen` is still shown; offline the guard's message shows.
+QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen);
+
+std::optional<qint64> branchId(AppContext& context);
+std::optional<qint64> branchTypeId(AppContext& context);
+bool isMart(AppContext& context);
+bool isPosMode();
+bool granted(AppContext& context, AppPermission permission);
+
+// The bundled drawing of an icon name (IconHelper), tinted, or an empty label of that size.
+QLabel* glyphLabel(const std::optional<QString>& name, int size, const QColor& color, QWidget* parent);
+
+// A price with no decimal places, rounded to the nearest whole number, halves away from zero.
+QString wholePrice(double price);
+
+}  // namespace catalogue_ui
+
+// A round three-dot button that opens a menu of entries below itself; each entry has a value
+// passed to `chosen`. Enter and Space open the menu; the menu is driven by the keyboard.
+class ActionMenuButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  struct Entry {
+    QString text;
+    QString value;
+    bool destructive = false;
+  };
+  ActionMenuButton(bool vertical, std::vector<Entry> entries, QWidget* parent = nullptr);
+  const std::vector<Entry>& entries() const { return m_entries; }
+  QSize sizeHint() const override { return {36, 36}; }
+  // The menu while it is open.
+  QMenu* openMenu() const { return m_menu; }
+
+ Q_SIGNALS:
+  void chosen(const QString& value);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void showMenu();
+
+  bool m_vertical;
+  std::vector<Entry> m_entries;
+  QPointer<QMenu> m_menu;
+};
+
+}  // namespace velto

@@ -1,0 +1,163 @@
+#include "screens/product_screen/widgets/product_card.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/utils/detach.h"
+#include "enums/app_permission.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/app_badge.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/permission_dialog.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+ProductCard::ProductCard(AppContext& context, ProductModel product, bool showActions, QWidget* parent)
+    : OrderTapCard(parent), m_context(context), m_product(std::move(product)) {
+  setObjectName(QStringLiteral("product_card"));
+  setLook(Qt::white, AppTheme::divider, 1, 12);
+  setFocusRingRadius(12);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  a11y::activateOnEnter(this);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 10, 8, 10);
+  row->setSpacing(12);
+
+  auto* thumbnail = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, this);
+  thumbnail->setFixedBox(56, 56);
+  const QList<ProductImageModel> images = m_product.images.value_or(QList<ProductImageModel>());
+  if (!images.isEmpty()) {
+    thumbnail->setUrl(images.first().imageUrl.value_or(QString()));
+  }
+  row->addWidget(thumbnail);
+
+  auto* column = new QVBoxLayout();
+  column->setSpacing(4);
+  auto* name = new OrderElidedLabel(title(), this);
+  QFont font = name->font();
+  font.setPixelSize(15);
+  font.setWeight(QFont::DemiBold);
+  name->setFont(font);
+  name->setObjectName(QStringLiteral("product_title"));
+  column->addWidget(name);
+  auto* second = new QHBoxLayout();
+  second->setSpacing(8);
+  m_subtitle = catalogue_ui::text(subtitle(), 13, QFont::Normal, AppTheme::mutedText, this);
+  m_subtitle->setObjectName(QStringLiteral("variant_count"));
+  if (!subtitle().isEmpty()) {
+    second->addWidget(m_subtitle);
+  } else {
+    m_subtitle->hide();
+  }
+  if (isDraft(m_product)) {
+    AppBadge::Options look;
+    look.backgroundColor = AppTheme::withOpacity(AppTheme::warning, 0.2);
+    look.textColor = QColor(0xB2, 0x6A, 0x00);
+    look.fontSize = 9;
+    auto* badge = new AppBadge(QStringLiteral("DRAFT"), look, this);
+    badge->setObjectName(QStringLiteral("draft_badge"));
+    second->addWidget(badge);
+  }
+  second->addStretch(1);
+  column->addLayout(second);
+  row->addLayout(column, 1);
+
+  if (showActions && !catalogue_ui::isPosMode()) {
+    m_menu = new ActionMenuButton(
+        false,
+        {{QStringLiteral("Edit"), QStringLiteral("edit")}, {QStringLiteral("Delete"), QStringLiteral("delete"), true}},
+        this);
+    connect(m_menu, &ActionMenuButton::chosen, this, &ProductCard::choose);
+    row->addWidget(m_menu);
+  }
+  setAccessibleName(title());
+  setAccessibleDescription(subtitle());
+  connect(this, &QAbstractButton::clicked, this, [this] { open(m_context, m_product); });
+}
+
+QString ProductCard::titleOf(const ProductModel& product) {
+  if (isDraft(product) && product.name.value_or(QString()).isEmpty()) {
+    return kUntitledDraft + QString::number(product.id);
+  }
+  return product.name.value_or(QString());
+}
+
+QString ProductCard::title() const { return titleOf(m_product); }
+
+QString ProductCard::subtitle() const {
+  const qsizetype count = m_product.variants ? m_product.variants->size() : 0;
+  return count > 0 ? QStringLiteral("Variant: %1").arg(count) : QString();
+}
+
+void ProductCard::open(AppContext& context, const ProductModel& product) {
+  context.router.push(isDraft(product) ? QStringLiteral("/edit-product") : QStringLiteral("/product-details"), product);
+}
+
+void ProductCard::choose(const QString& value) {
+  if (value == QStringLiteral("edit")) {
+    if (!catalogue_ui::granted(m_context, AppPermission::updateProduct)) {
+      PermissionDialog::show(this);
+      return;
+    }
+    detach(edit(), QStringLiteral("ProductCard.edit"));
+  } else if (value == QStringLiteral("delete")) {
+    if (!catalogue_ui::granted(m_context, AppPermission::deleteProduct)) {
+      PermissionDialog::show(this);
+      return;
+    }
+    detach(confirmDelete(), QStringLiteral("ProductCard.delete"));
+  }
+}
+
+QCoro::Task<> ProductCard::edit() {
+  QPointer self(this);
+  AppContext& context = m_context;
+  co_await context.router.pushForResult(QStringLiteral("/edit-product"), m_product);
+  if (!self) {
+    co_return;
+  }
+  const auto branch = catalogue_ui::branchId(context);
+  if (!branch) {
+    co_return;
+  }
+  ProductBloc& products = context.providers.read<ProductBloc>();
+  const auto* loaded = std::get_if<ProductLoaded>(&products.state());
+  products.add(FetchProducts{*branch, loaded ? loaded->query : std::nullopt});
+}
+
+QCoro::Task<> ProductCard::confirmDelete() {
+  QPointer self(this);
+  const bool draft = isDraft(m_product);
+  AppConfirmDialog::Options options;
+  options.icon = AppIcon::Delete;
+  options.title = draft ? QStringLiteral("Delete Draft") : QStringLiteral("Delete Product");
+  options.message =
+      draft ? QStringLiteral("Are you sure you want to permanently delete this draft? This action cannot be undone.")
+            : QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
+                  .arg(m_product.name.value_or(QString()));
+  options.confirmText = QStringLiteral("Delete");
+  options.cancelText = QStringLiteral("Cancel");
+  options.confirmColor = AppTheme::error;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+  if (!self || answer != true) {
+    co_return;
+  }
+  if (!draft) {
+    m_context.providers.read<ProductBloc>().add(DeleteProduct{m_product.id});
+    co_return;
+  }
+  if (const auto branch = catalogue_ui::branchId(m_context)) {
+    m_context.providers.read<DraftBloc>().add(DeleteDraft{m_product.id, *branch});
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,120 @@
+#include "screens/product_screen/widgets/product_type_selection_sheet.h"
+
+#include "screens/add_order/widgets/order_ui.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace velto {
+
+ProductTypeSelectionSheet::ProductTypeSelectionSheet(QList<ProductTypeModel> types,
+                                                     std::function<void(ProductTypeModel)> onSelected, QWidget* parent)
+    : QWidget(parent), m_types(std::move(types)), m_onSelected(std::move(onSelected)) {
+  setObjectName(QStringLiteral("ProductTypeSelectionSheet"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(12);
+  auto* header = new QHBoxLayout();
+  header->addWidget(
+      catalogue_ui::text(QStringLiteral("Select Product Type"), 18, QFont::DemiBold, AppTheme::onSurface, this));
+  header->addStretch(1);
+  auto* close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, this);
+  close->setAccessibleName(QStringLiteral("Close"));
+  connect(close, &QAbstractButton::clicked, this, [this] {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop();
+    }
+  });
+  header->addWidget(close);
+  column->addLayout(header);
+  column->addWidget(catalogue_ui::text(QStringLiteral("Choose the type of product you want to create"), 14,
+                                       QFont::Normal, AppTheme::mutedText, this));
+  for (qsizetype i = m_types.size() - 1; i >= 0; --i) {
+    const ProductTypeModel type = m_types.at(i);
+    auto* row = new OrderTapCard(this);
+    row->setObjectName(QStringLiteral("product_type_row"));
+    row->setProperty("typeId", type.id);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setFocusPolicy(Qt::StrongFocus);
+    a11y::activateOnEnter(row);
+    row->setFixedHeight(52);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 16, 0);
+    const QString name = type.name.value_or(QStringLiteral("Unknown Type"));
+    auto* label = catalogue_ui::text(name, 15, QFont::Normal, AppTheme::onSurface, row);
+    label->setObjectName(QStringLiteral("name"));
+    layout->addWidget(label);
+    row->setAccessibleName(name);
+    connect(row, &QAbstractButton::clicked, this, [this, type] {
+      m_chosen = type;
+      refresh();
+    });
+    m_rows.append(row);
+    column->addWidget(row);
+  }
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(12);
+  PrimaryButton::Options cancelLook;
+  cancelLook.backgroundColor = AppTheme::lightGreyFill;
+  cancelLook.textColor = AppTheme::onSurface;
+  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelLook, this);
+  cancel->setOnPressed([this] {
+    if (ModalSheet* sheet = ModalSheet::of(this)) {
+      sheet->pop();
+    }
+  });
+  m_next = new PrimaryButton(QStringLiteral("Next"), this);
+  m_next->setObjectName(QStringLiteral("next"));
+  buttons->addWidget(cancel, 1);
+  buttons->addWidget(m_next, 1);
+  column->addLayout(buttons);
+  refresh();
+}
+
+void ProductTypeSelectionSheet::refresh() {
+  for (QWidget* widget : m_rows) {
+    auto* row = static_cast<OrderTapCard*>(widget);
+    const bool selected = m_chosen && m_chosen->id == row->property("typeId").toLongLong();
+    row->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
+                 selected ? AppTheme::primary : AppTheme::divider, selected ? 2 : 1, 12);
+    auto* label = row->findChild<QLabel*>(QStringLiteral("name"));
+    QFont font = label->font();
+    font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    label->setFont(font);
+    a11y::setSelected(row, selected);
+    row->update();
+  }
+  if (m_chosen) {
+    m_next->setOnPressed([this] {
+      const ProductTypeModel chosen = *m_chosen;
+      auto onSelected = m_onSelected;
+      if (ModalSheet* sheet = ModalSheet::of(this)) {
+        sheet->pop(true);
+      }
+      if (onSelected) {
+        onSelected(chosen);
+      }
+    });
+  } else {
+    m_next->setOnPressed({});
+  }
+}
+
+QCoro::Task<std::optional<ProductTypeModel>> ProductTypeSelectionSheet::choose(QWidget* context,
+                                                                               QList<ProductTypeModel> types) {
+  auto chosen = std::make_shared<std::optional<ProductTypeModel>>();
+  auto* view = new ProductTypeSelectionSheet(std::move(types), [chosen](ProductTypeModel type) { *chosen = type; });
+  ResponsiveModalUtil::Options options;
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(context, view, options);
+  co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
+  co_return *chosen;
+}
+
+}  // namespace velto

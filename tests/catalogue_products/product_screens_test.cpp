@@ -1,0 +1,710 @@
+// The product screens in the running application against the stand-in's demo restaurant: the list
+// with its filters and search, a product created through the editor with a picture, a variant and
+// price lines with paisa, kept as a draft, reopened and published, then edited and deleted; drafts,
+// menus and the barcode pages. Pictures of every screen are saved for review.
+#include "../core/core_fixtures.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_detail_bloc/product_detail_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/services/connectivity_guard.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/pos_mode_service.h"
+#include "core/services/remote_config_service.h"
+#include "core/themes/app_theme.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/product_repo/product_repo.h"
+#include "screens/add_variant/add_variant_screen.h"
+#include "screens/add_variant/widgets/diet_type_selection_sheet.h"
+#include "screens/branch/branch_selection_screen.h"
+#include "screens/branch/branch_widgets.h"
+#include "screens/drafts/drafts_screen.h"
+#include "screens/edit_product/edit_product_screen.h"
+#include "screens/edit_product/widgets/category_selection_sheet.h"
+#include "screens/edit_product/widgets/department_selection_sheet.h"
+#include "screens/edit_product/widgets/product_image_picker.h"
+#include "screens/edit_product/widgets/variant_card.h"
+#include "screens/inventory/barcode_add_to_menu_screen.h"
+#include "screens/inventory/barcode_manual_entry_screen.h"
+#include "screens/menu_products/menu_products_screen.h"
+#include "screens/menus/menus_screen.h"
+#include "screens/product_details/product_details_screen.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "screens/product_screen/product_screen.h"
+#include "screens/product_screen/widgets/product_card.h"
+#include "screens/product_screen/widgets/product_type_selection_sheet.h"
+#include "shell/main_app.h"
+#include "shell/main_helper.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/fake_channel.h"
+#include "support/test_registry.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+QString outputDir() {
+  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
+  if (root.isEmpty()) {
+    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
+  }
+  QDir dir(root);
+  dir.mkpath(QStringLiteral("catalogue_products"));
+  return dir.filePath(QStringLiteral("catalogue_products"));
+}
+
+bool savePicture(QWidget& widget, const QString& name) {
+  QApplication::processEvents();
+  QTest::qWait(400);  // pictures load and the sheets settle
+  return widget.grab().save(QDir(outputDir()).filePath(name));
+}
+
+void pressEnter(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(widget, Qt::Key_Return);
+}
+
+// The whole application over in-process plugins, signed in as the demo owner on the stand-in; the
+// file selector answers with a picture the test made.
+class World {
+ public:
+  World()
+      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
+        files(store.messenger(), QStringLiteral("velto/file_selector")) {
+    connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
+      return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
+    });
+    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    picture = dir.filePath(QStringLiteral("dumplings.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(0xE0, 0x8A, 0x3C));
+    image.save(picture);
+    files.on(QStringLiteral("openFile"), [this](const QVariant&) { return QVariant(picture); });
+    StorageService::setInstance(&store.storage());
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+    RemoteConfigService::setInstance(&remoteConfig);
+  }
+  ~World() {
+    delete host;
+    services.reset();
+    RemoteConfigService::setInstance(nullptr);
+    PosModeService::instance().setFlagWriter({});
+    StorageService::setInstance(nullptr);
+  }
+
+  bool start() {
+    MainHelperOptions options;
+    options.messenger = store.messenger();
+    options.initializeCloud = false;
+    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    services = await(mainHelper(options));
+    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
+    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+    host = new QWidget();
+    host->resize(1280, 720);
+    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(app);
+    host->show();
+    return waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20));
+  }
+
+  // Chooses the demo restaurant on the selection page and waits for the dashboard.
+  bool chooseRestaurant() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!at(QStringLiteral("/select-branch"))) {
+        app->router().go(QStringLiteral("/select-branch"));
+      }
+      BranchSelectionScreen* selection = nullptr;
+      if (!waitUntil(
+              [&] {
+                selection = shown<BranchSelectionScreen>();
+                return selection && selection->view() == BranchSelectionScreen::View::List &&
+                       selection->cards().size() >= 2;
+              },
+              std::chrono::seconds(15))) {
+        return false;
+      }
+      for (CardButton* card : selection->cards()) {
+        if (card->accessibleName() == QStringLiteral("Velto Restaurant")) {
+          pressEnter(card);
+          break;
+        }
+      }
+      const auto chosen = [&] {
+        return app->providers().read<BranchBloc>().selectedBranchId() == 1 && at(QStringLiteral("/orders"));
+      };
+      if (waitUntil(chosen, std::chrono::seconds(15))) {
+        QTest::qWait(800);
+        if (chosen()) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  template <typename T>
+  T* shown(const QString& name = QString()) const {
+    for (T* widget : host->findChildren<T*>(name)) {
+      if (widget->isVisible()) {
+        return widget;
+      }
+    }
+    // Sheets and dialogs are windows of their own over the host.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top == host || !top->isVisible()) {
+        continue;
+      }
+      if (auto* self = qobject_cast<T*>(top); self && (name.isEmpty() || top->objectName() == name)) {
+        return self;
+      }
+      for (T* widget : top->findChildren<T*>(name)) {
+        if (widget->isVisible()) {
+          return widget;
+        }
+      }
+    }
+    return nullptr;
+  }
+  template <typename T>
+  T* waitShown(const QString& name = QString()) const {
+    T* found = nullptr;
+    waitUntil([&] { return (found = shown<T>(name)) != nullptr; }, std::chrono::seconds(15));
+    return found;
+  }
+  bool at(const QString& location) const { return app->router().location() == location; }
+  QString snackbar() const {
+    CustomSnackbar* bar = CustomSnackbar::current(host);
+    return bar ? bar->message() : QString();
+  }
+  bool snackbarSays(const QString& text) const {
+    return waitUntil([&] { return snackbar() == text; }, std::chrono::seconds(10));
+  }
+  // Answers the open confirmation dialog.
+  bool answer(bool confirm) const {
+    AppConfirmDialog* dialog = waitShown<AppConfirmDialog>();
+    if (!dialog) {
+      return false;
+    }
+    if (confirm) {
+      pressEnter(dialog->confirmButton());
+    } else {
+      pressEnter(dialog->cancelButton());
+    }
+    return waitUntil([&] { return !shown<AppConfirmDialog>(); });
+  }
+  void setOnline(bool value) {
+    online = value;
+    await(services->instanceProvider().connectivityService.checkNow());
+  }
+  Providers& providers() const { return app->providers(); }
+
+  mutable StorageFixture store;
+  FakeChannel connectivity;
+  FakeChannel files;
+  RemoteConfigService remoteConfig;
+  QTemporaryDir dir;
+  QString picture;
+  bool online = true;
+  std::unique_ptr<AppServices> services;
+  QWidget* host = nullptr;
+  MainApp* app = nullptr;
+};
+
+// The stand-in's records of one collection.
+QJsonArray recordsOf(BackendLauncher& backend, const QString& collection) {
+  return backend.control("GET", QStringLiteral("/records/") + collection)["records"].toArray();
+}
+
+QJsonObject productRecord(BackendLauncher& backend, qint64 id) {
+  for (const QJsonValue& product : recordsOf(backend, QStringLiteral("products"))) {
+    if (product["id"].toInteger() == id) {
+      return product.toObject();
+    }
+  }
+  return {};
+}
+
+QList<double> pricesOf(BackendLauncher& backend, qint64 productId) {
+  QList<qint64> variants;
+  for (const QJsonValue& variant : recordsOf(backend, QStringLiteral("variants"))) {
+    if (variant["productId"].toInteger() == productId) {
+      variants << variant["id"].toInteger();
+    }
+  }
+  QList<double> prices;
+  for (const QJsonValue& pricing : recordsOf(backend, QStringLiteral("pricings"))) {
+    if (variants.contains(pricing["variantId"].toInteger())) {
+      prices << pricing["price"].toDouble();
+    }
+  }
+  std::sort(prices.begin(), prices.end());
+  return prices;
+}
+
+void typeInto(CustomTextField* field, const QString& text) {
+  QWidget* editor = field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : nullptr;
+  if (editor) {
+    field->lineEdit()->setFocus(Qt::TabFocusReason);
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), text);
+  } else {
+    field->setText(text);
+  }
+}
+
+}  // namespace
+
+class ProductScreensTest : public QObject {
+  Q_OBJECT
+
+  BackendLauncher m_backend;
+  std::unique_ptr<World> m_world;
+
+  World& world() { return *m_world; }
+
+  // Opens a new product's editor from the list's add button through the menu choice.
+  EditProductScreen* openNewProductEditor(bool withPicture) {
+    world().app->router().go(QStringLiteral("/products"));
+    ProductScreen* list = world().waitShown<ProductScreen>();
+    if (!list || !waitUntil([&] {
+          return std::holds_alternative<ProductSetupLoaded>(world().providers().read<ProductSetupBloc>().state());
+        })) {
+      return nullptr;
+    }
+    QTest::mouseClick(list->addButton()->findChild<PrimaryButton*>(), Qt::LeftButton);
+    ProductTypeSelectionSheet* sheet = world().waitShown<ProductTypeSelectionSheet>();
+    if (!sheet) {
+      return nullptr;
+    }
+    // The last menu is offered first; the restaurant's food menu is chosen by name.
+    QWidget* food = nullptr;
+    for (OrderTapCard* row : sheet->findChildren<OrderTapCard*>(QStringLiteral("product_type_row"))) {
+      if (!food) {
+        food = row;
+      }
+      if (row->accessibleName().contains(QStringLiteral("Food"), Qt::CaseInsensitive)) {
+        food = row;
+      }
+    }
+    pressEnter(food);
+    if (withPicture && !savePicture(*sheet->window(), QStringLiteral("product_type_sheet.png"))) {
+      return nullptr;
+    }
+    pressEnter(sheet->nextButton());
+    return world().waitShown<EditProductScreen>();
+  }
+
+  // Adds one variant with the given price lines through the variant page.
+  bool addVariant(EditProductScreen* editor, const QString& name, const QList<QPair<QString, QString>>& lines,
+                  bool withPicture) {
+    if (!waitUntil([&] { return editor->addVariantButton()->isInteractive(); })) {
+      qWarning("Add stays inert");
+      return false;
+    }
+    pressEnter(editor->addVariantButton());
+    AddVariantScreen* page = world().waitShown<AddVariantScreen>();
+    if (!page) {
+      return false;
+    }
+    pressEnter(page->dietPicker());
+    DietTypeSelectionSheet* diets = world().waitShown<DietTypeSelectionSheet>();
+    if (!diets || diets->rows().isEmpty()) {
+      qWarning("no diet sheet");
+      return false;
+    }
+    if (withPicture && !savePicture(*diets->window(), QStringLiteral("diet_type_sheet.png"))) {
+      return false;
+    }
+    pressEnter(diets->rows().first());
+    if (!waitUntil([&] { return !world().shown<DietTypeSelectionSheet>(); })) {
+      return false;
+    }
+    typeInto(page->nameField(), name);
+    for (int i = 0; i < lines.size(); ++i) {
+      pressEnter(page->findChild<PrimaryButton*>(QStringLiteral("add_pricing")));
+      if (!waitUntil([&] { return page->pricingCards().size() == i + 1; })) {
+        return false;
+      }
+      QWidget* card = page->pricingCards().at(i);
+      typeInto(card->findChild<CustomTextField*>(QStringLiteral("pricing_price")), lines.at(i).second);
+      typeInto(card->findChild<CustomTextField*>(QStringLiteral("pricing_name")), lines.at(i).first);
+    }
+    if (withPicture && !savePicture(*world().host, QStringLiteral("variant_editor.png"))) {
+      return false;
+    }
+    pressEnter(page->confirmButton());
+    return waitUntil([&] { return !world().shown<AddVariantScreen>(); });
+  }
+
+  bool chooseCategory(EditProductScreen* editor, bool withPicture) {
+    pressEnter(editor->categoryField());
+    CategorySelectionSheet* sheet = world().waitShown<CategorySelectionSheet>();
+    if (!sheet || sheet->rows().isEmpty()) {
+      qWarning("no category sheet");
+      return false;
+    }
+    pressEnter(sheet->rows().first());
+    if (!waitUntil([&] { return sheet->selectedId().has_value(); })) {
+      return false;
+    }
+    if (withPicture && !savePicture(*sheet->window(), QStringLiteral("category_sheet.png"))) {
+      return false;
+    }
+    pressEnter(sheet->nextButton());
+    return waitUntil([&] { return !world().shown<CategorySelectionSheet>() && editor->selectedCategoryId(); });
+  }
+
+  // "Save Changes" on a restaurant: the department sheet, its first department, and the editor
+  // closing on the published product.
+  bool publish(EditProductScreen* editor, bool withPicture) {
+    QPointer<EditProductScreen> guarded(editor);
+    pressEnter(editor->saveButton());
+    DepartmentSelectionSheet* sheet = world().waitShown<DepartmentSelectionSheet>();
+    if (!sheet || sheet->tiles().isEmpty()) {
+      qWarning("no department sheet");
+      return false;
+    }
+    pressEnter(sheet->tiles().first());
+    if (withPicture && !savePicture(*sheet->window(), QStringLiteral("department_sheet.png"))) {
+      return false;
+    }
+    pressEnter(sheet->confirmButton());
+    return waitUntil([&] { return !guarded || !guarded->isVisible(); }, std::chrono::seconds(15));
+  }
+
+  std::optional<ProductModel> liveProductNamed(const QString& name) {
+    ProductRepo& repo = world().providers().read<ProductRepo>();
+    for (const ProductModel& product : await(repo.searchProducts(1))) {
+      if (product.name == name) {
+        return product;
+      }
+    }
+    return std::nullopt;
+  }
+
+  QList<ProductModel> drafts() { return await(world().providers().read<ProductRepo>().searchProductDrafts(1)); }
+
+ private slots:
+  void initTestCase() {
+    AppTheme::apply(*qApp);
+    QString why;
+    if (!BackendLauncher::available(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    QVERIFY2(m_backend.start(), qPrintable(m_backend.errorString()));
+    m_backend.applyToEnvironment();
+    m_world = std::make_unique<World>();
+    QVERIFY(world().start());
+    QVERIFY(world().chooseRestaurant());
+  }
+
+  void cleanupTestCase() {
+    m_world.reset();
+    BackendLauncher::clearEnvironment();
+  }
+
+  // The list from the drawer's route: tiles, the search switching to price-line rows, the type
+  // filter, and a row opening the product's details.
+  void listSearchesAndOpensDetails() {
+    world().app->router().go(QStringLiteral("/products"));
+    ProductScreen* list = world().waitShown<ProductScreen>();
+    QVERIFY(list);
+    QVERIFY(
+        waitUntil([&] { return !list->listArea()->findChildren<ProductCard*>().isEmpty(); }, std::chrono::seconds(15)));
+    QVERIFY(list->countLabel()->text().startsWith(QStringLiteral("Showing ")));
+    QVERIFY(savePicture(*world().host, QStringLiteral("product_list.png")));
+
+    QLineEdit* search = list->searchField()->lineEdit();
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(search, QStringLiteral("momo"));
+    QVERIFY(waitUntil([&] { return !list->listArea()->findChildren<OrderTapCard*>("flat_variant_row").isEmpty(); }));
+    QVERIFY(list->listArea()->findChildren<ProductCard*>().isEmpty());
+    // The server is asked only once the typing has paused.
+    QCOMPARE(list->appliedQuery(), QString());
+    QVERIFY(waitUntil([&] { return list->appliedQuery() == QStringLiteral("momo"); }));
+    QVERIFY(savePicture(*world().host, QStringLiteral("product_list_search.png")));
+    const QList<OrderTapCard*> rows = list->listArea()->findChildren<OrderTapCard*>("flat_variant_row");
+    for (OrderTapCard* row : rows) {
+      QVERIFY2(row->accessibleName().contains(QStringLiteral("NPR ")), qPrintable(row->accessibleName()));
+    }
+    pressEnter(rows.first());
+    ProductDetailsScreen* details = world().waitShown<ProductDetailsScreen>();
+    QVERIFY(details);
+    QVERIFY(waitUntil([&] { return details->view() == ProductDetailsScreen::View::Content; }));
+    QVERIFY(!details->content()->findChildren<QWidget*>(QStringLiteral("pricing_card")).isEmpty());
+    QVERIFY(details->menuButton());
+    QVERIFY(savePicture(*world().host, QStringLiteral("product_details.png")));
+    world().app->router().pop();
+    QVERIFY(waitUntil([&] { return world().shown<ProductScreen>() != nullptr; }));
+    list = world().shown<ProductScreen>();
+    QTest::mouseClick(list->searchField()->clearButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !list->listArea()->findChildren<ProductCard*>().isEmpty(); }));
+
+    // One menu: the label names it and the tiles hold only its products.
+    const auto& setup = std::get<ProductSetupLoaded>(world().providers().read<ProductSetupBloc>().state());
+    const ProductTypeModel menu = setup.productTypes.first();
+    list->setSelectedTypeIds({menu.id});
+    QCOMPARE(list->typeLabel(), menu.name.value_or(QString()));
+    for (ProductCard* card : list->listArea()->findChildren<ProductCard*>()) {
+      QCOMPARE(card->product().productTypeId, std::optional<qint64>(menu.id));
+    }
+    list->setSelectedTypeIds({});
+  }
+
+  // Done when: a product with a picture, a variant and price lines with paisa is kept as a draft,
+  // reopened from the drafts and published; the list holder the add-order screen reads then sells
+  // it at those prices.
+  void createDraftThenPublish() {
+    EditProductScreen* editor = openNewProductEditor(true);
+    QVERIFY(editor);
+    QCOMPARE(editor->title(), QStringLiteral("Create Product"));
+    typeInto(editor->nameField(), QStringLiteral("Buff Sekuwa"));
+    typeInto(editor->descriptionField(), QStringLiteral("Grilled on the fire"));
+    QVERIFY(chooseCategory(editor, true));
+    pressEnter(editor->imageStrip()->addTile());
+    QVERIFY(
+        waitUntil([&] { return editor->images().size() == 1 && !editor->isUploading(); }, std::chrono::seconds(15)));
+    const qint64 draftId = editor->currentProductId();
+    QVERIFY(draftId > 0);
+    QVERIFY(addVariant(
+        editor, QStringLiteral("Plate"),
+        {{QStringLiteral("Full"), QStringLiteral("250.75")}, {QStringLiteral("Half"), QStringLiteral("130.50")}},
+        true));
+    QCOMPARE(editor->variants().size(), 1);
+    QVERIFY(savePicture(*world().host, QStringLiteral("product_editor.png")));
+
+    // Leaving asks; "Save as Draft" writes the draft and closes.
+    QPointer<EditProductScreen> guarded(editor);
+    pressEnter(editor->findChild<QWidget*>(QStringLiteral("back_button")));
+    QVERIFY(world().waitShown<AppConfirmDialog>());
+    QVERIFY(savePicture(*world().host, QStringLiteral("save_draft_dialog.png")));
+    QVERIFY(world().answer(true));
+    QVERIFY(waitUntil([&] { return !guarded; }, std::chrono::seconds(15)));
+    const QJsonObject stored = productRecord(m_backend, draftId);
+    QCOMPARE(stored["name"].toString(), QStringLiteral("Buff Sekuwa"));
+    QVERIFY(stored["isDraft"].toBool());
+    QCOMPARE(pricesOf(m_backend, draftId), (QList<double>{130.5, 250.75}));
+
+    // Reopened from the drafts page and published.
+    world().app->router().go(QStringLiteral("/drafts"));
+    DraftsScreen* draftsScreen = world().waitShown<DraftsScreen>();
+    QVERIFY(draftsScreen);
+    ProductCard* card = nullptr;
+    QVERIFY(waitUntil([&] {
+      for (ProductCard* c : world().host->findChildren<ProductCard*>()) {
+        if (c->isVisible() && c->product().id == draftId) {
+          card = c;
+        }
+      }
+      return card != nullptr;
+    }));
+    QVERIFY(savePicture(*world().host, QStringLiteral("drafts.png")));
+    pressEnter(card);
+    editor = world().waitShown<EditProductScreen>();
+    QVERIFY(editor);
+    QCOMPARE(editor->currentProductId(), draftId);
+    QCOMPARE(editor->nameField()->text(), QStringLiteral("Buff Sekuwa"));
+    QVERIFY(publish(editor, true));
+    QVERIFY(world().snackbarSays(QStringLiteral("Product updated successfully")));
+    const std::optional<ProductModel> live = liveProductNamed(QStringLiteral("Buff Sekuwa"));
+    QVERIFY(live);
+    QCOMPARE(pricesOf(m_backend, live->id), (QList<double>{130.5, 250.75}));
+    ProductBloc& products = world().providers().read<ProductBloc>();
+    products.add(FetchProducts{1, std::nullopt});
+    QVERIFY(waitUntil([&] {
+      const auto* loaded = std::get_if<ProductLoaded>(&products.state());
+      if (!loaded || loaded->isRefreshing) {
+        return false;
+      }
+      for (const ProductModel& p : loaded->products) {
+        if (p.name == QStringLiteral("Buff Sekuwa") && p.variants && !p.variants->isEmpty()) {
+          const auto& lines = p.variants->first().pricings;
+          return lines && lines->size() == 2 && lines->at(0).price == 250.75 && lines->at(1).price == 130.5;
+        }
+      }
+      return false;
+    }));
+  }
+
+  // A live product is edited through its draft copy; the new name reaches the live product, and the
+  // copy does not stay behind.
+  void editLiveProductThroughItsCopy() {
+    const std::optional<ProductModel> live = liveProductNamed(QStringLiteral("Buff Sekuwa"));
+    QVERIFY(live);
+    world().app->router().push(QStringLiteral("/product-details"), *live);
+    ProductDetailsScreen* details = world().waitShown<ProductDetailsScreen>();
+    QVERIFY(details && details->menuButton());
+    pressEnter(details->menuButton());
+    QVERIFY(waitUntil([&] { return details->menuButton()->openMenu() != nullptr; }));
+    QMenu* menu = details->menuButton()->openMenu();
+    QVERIFY(savePicture(*world().host, QStringLiteral("product_details_menu.png")));
+    menu->actions().first()->trigger();
+    menu->close();
+    EditProductScreen* editor = world().waitShown<EditProductScreen>();
+    QVERIFY(editor);
+    QCOMPARE(editor->title(), QStringLiteral("Edit Product"));
+    QVERIFY(waitUntil([&] { return editor->currentProductId() != live->id && !editor->isInitialising(); },
+                      std::chrono::seconds(15)));
+    const qint64 copyId = editor->currentProductId();
+    typeInto(editor->nameField(), QStringLiteral("Buff Sekuwa Special"));
+    QVERIFY(publish(editor, false));
+    QVERIFY(waitUntil([&] { return liveProductNamed(QStringLiteral("Buff Sekuwa Special")).has_value(); }));
+    for (const ProductModel& draft : drafts()) {
+      QVERIFY(draft.id != copyId);
+    }
+    // The details screen follows the id the editor returned.
+    QVERIFY(waitUntil([&] { return details && details->shown().name == QStringLiteral("Buff Sekuwa Special"); },
+                      std::chrono::seconds(15)));
+    world().app->router().pop();
+  }
+
+  // A failed draft save keeps the editor open with its fields; discarding a new product whose draft
+  // was made for its picture leaves no draft on the stand-in.
+  void failedDraftSaveKeepsTheEditorAndDiscardLeavesNoDraft() {
+    EditProductScreen* editor = openNewProductEditor(false);
+    QVERIFY(editor);
+    typeInto(editor->nameField(), QStringLiteral("Aloo Tama"));
+    pressEnter(editor->imageStrip()->addTile());
+    QVERIFY(
+        waitUntil([&] { return editor->images().size() == 1 && !editor->isUploading(); }, std::chrono::seconds(15)));
+    const qint64 draftId = editor->currentProductId();
+    QVERIFY(draftId > 0);
+
+    m_backend.control(
+        "POST", QStringLiteral("/faults"),
+        QJsonObject{{"operation", "UpdateProductDraft"}, {"kind", "graphqlError"}, {"message", "Draft is locked"}});
+    pressEnter(editor->findChild<QWidget*>(QStringLiteral("back_button")));
+    QVERIFY(world().answer(true));
+    QVERIFY(world().snackbarSays(QStringLiteral("Failed to save draft: Draft is locked")));
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->nameField()->text(), QStringLiteral("Aloo Tama"));
+    QCOMPARE(editor->currentProductId(), draftId);
+    QVERIFY(savePicture(*world().host, QStringLiteral("draft_save_failed.png")));
+
+    // Offline: the offline message, and the editor stays.
+    world().setOnline(false);
+    pressEnter(editor->findChild<QWidget*>(QStringLiteral("back_button")));
+    QVERIFY(world().answer(true));
+    QVERIFY(world().snackbarSays(ConnectivityGuard::offlineMessage()));
+    QVERIFY(editor->isVisible());
+    world().setOnline(true);
+
+    // Discard deletes the draft made for the picture, although no drafts list is loaded.
+    world().providers().read<DraftBloc>().clearLastBranchId();
+    QPointer<EditProductScreen> guarded(editor);
+    pressEnter(editor->findChild<QWidget*>(QStringLiteral("back_button")));
+    QVERIFY(world().answer(false));
+    QVERIFY(waitUntil([&] { return !guarded; }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil([&] { return productRecord(m_backend, draftId).isEmpty(); }));
+  }
+
+  // A draft deleted from its tile on the drafts page is gone on the stand-in and from the list.
+  void deleteADraftFromItsTile() {
+    const qint64 draftId = await(world().providers().read<ProductRepo>().createProductDraft(1, 1));
+    QVERIFY(draftId > 0);
+    world().app->router().go(QStringLiteral("/drafts"));
+    ProductCard* card = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          card = nullptr;
+          for (ProductCard* c : world().host->findChildren<ProductCard*>()) {
+            if (c->isVisible() && c->product().id == draftId) {
+              card = c;
+            }
+          }
+          return card != nullptr;
+        },
+        std::chrono::seconds(15)));
+    QCOMPARE(card->title(), ProductCard::kUntitledDraft + QString::number(draftId));
+    pressEnter(card->menuButton());
+    QVERIFY(waitUntil([&] { return card->menuButton()->openMenu() != nullptr; }));
+    QMenu* menu = card->menuButton()->openMenu();
+    menu->actions().last()->trigger();
+    menu->close();
+    AppConfirmDialog* dialog = world().waitShown<AppConfirmDialog>();
+    QVERIFY(dialog);
+    QVERIFY(savePicture(*world().host, QStringLiteral("delete_draft_dialog.png")));
+    QVERIFY(world().answer(true));
+    QVERIFY(waitUntil([&] { return productRecord(m_backend, draftId).isEmpty(); }));
+    QVERIFY(waitUntil([&] {
+      const auto* loaded = std::get_if<DraftLoaded>(&world().providers().read<DraftBloc>().state());
+      return loaded && std::none_of(loaded->drafts.begin(), loaded->drafts.end(),
+                                    [&](const ProductModel& d) { return d.id == draftId; });
+    }));
+  }
+
+  // Menus (the last one first), a menu's products, and the two barcode pages.
+  void menusAndBarcodePages() {
+    world().app->router().go(QStringLiteral("/menus"));
+    MenusScreen* menus = world().waitShown<MenusScreen>();
+    QVERIFY(menus);
+    QVERIFY(waitUntil([&] { return menus->body() && !menus->body()->findChildren<OrderTapCard*>().isEmpty(); }));
+    const auto& setup = std::get<ProductSetupLoaded>(world().providers().read<ProductSetupBloc>().state());
+    const QList<OrderTapCard*> cards = menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card"));
+    QCOMPARE(cards.size(), setup.productTypes.size());
+    QCOMPARE(cards.first()->accessibleName(), setup.productTypes.last().name.value_or(QString()));
+    QVERIFY(savePicture(*world().host, QStringLiteral("menus.png")));
+    // The list may have been drawn again meanwhile (a refresh of the same branch).
+    pressEnter(menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card")).last());
+    MenuProductsScreen* menuProducts = world().waitShown<MenuProductsScreen>();
+    QVERIFY(menuProducts);
+    QVERIFY(
+        waitUntil([&] { return menuProducts->body() && !menuProducts->body()->findChildren<ProductCard*>().isEmpty(); },
+                  std::chrono::seconds(15)));
+    for (ProductCard* card : menuProducts->body()->findChildren<ProductCard*>()) {
+      QCOMPARE(card->product().productTypeId, std::optional<qint64>(setup.productTypes.first().id));
+    }
+    QVERIFY(savePicture(*world().host, QStringLiteral("menu_products.png")));
+
+    ArgumentMap scanned;
+    scanned.emplace(QStringLiteral("barcode"), QStringLiteral("8901234567890"));
+    world().app->router().go(QStringLiteral("/inventory/barcode-add-to-menu"), scanned);
+    BarcodeAddToMenuScreen* addToMenu = world().waitShown<BarcodeAddToMenuScreen>();
+    QVERIFY(addToMenu);
+    QVERIFY(savePicture(*world().host, QStringLiteral("barcode_add_to_menu.png")));
+    pressEnter(addToMenu->createOption());
+    EditProductScreen* editor = world().waitShown<EditProductScreen>();
+    QVERIFY(editor);
+    // Without a menu the variant section cannot add. A record without lists counts as changed, so
+    // leaving asks; Discard closes with no result and nothing to delete.
+    QVERIFY(!editor->addVariantButton()->isInteractive());
+    QVERIFY(editor->isDirty());
+    pressEnter(editor->findChild<QWidget*>(QStringLiteral("back_button")));
+    QVERIFY(world().answer(false));
+    QVERIFY(waitUntil([&] { return world().shown<BarcodeAddToMenuScreen>() != nullptr; }));
+
+    world().app->router().go(QStringLiteral("/inventory/barcode-manual-entry"), QStringLiteral("8901234567890"));
+    BarcodeManualEntryScreen* manual = world().waitShown<BarcodeManualEntryScreen>();
+    QVERIFY(manual);
+    manual->nameField()->setText(QStringLiteral("   "));
+    QVERIFY(!manual->validate());
+    QCOMPARE(manual->nameField()->shownError(), std::optional<QString>(QStringLiteral("Please enter a product name")));
+    QVERIFY(savePicture(*world().host, QStringLiteral("barcode_manual_entry.png")));
+  }
+};
+
+VELTO_TEST_CLASS(ProductScreensTest);
+#include "product_screens_test.moc"

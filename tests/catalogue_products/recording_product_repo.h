@@ -1,0 +1,87 @@
+#pragma once
+
+// A product repository that answers from memory and records every write it is asked for, so that
+// the state holders' use of the draft operations can be checked call by call.
+
+#include "../catalogue/catalogue_fixture.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/clock.h"
+#include "repositories/product_repo/product_repo.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <QStringList>
+
+namespace velto::test {
+
+class RecordingProductRepo : public ProductRepo {
+ public:
+  explicit RecordingProductRepo(CatalogueTerminal& terminal) : ProductRepo(terminal.services()) {}
+
+  // Operation names ("completeProductDraft") that fail with `failureText`.
+  QSet<QString> failing;
+  QString failureText = QStringLiteral("Draft not found");
+  QStringList calls;
+  QList<QJsonObject> inputs;
+  QList<ProductModel> drafts;
+  qint64 nextDraftId = 500;
+  qint64 savedId = 900;
+  ProductModel product;
+
+  QCoro::Task<QList<ProductModel>> searchProductDrafts(qint64 branchId, std::optional<qint64>) override {
+    co_await pause();
+    record(QStringLiteral("searchProductDrafts(%1)").arg(branchId));
+    co_return QList<ProductModel>(drafts);  // a copy: the member stays for the next read
+  }
+  QCoro::Task<ProductModel> getProductById(qint64 productId, std::optional<qint64> branchId) override {
+    co_await pause();
+    record(QStringLiteral("getProductById(%1, %2)").arg(productId).arg(branchId ? *branchId : -1));
+    co_return ProductModel(product);
+  }
+  QCoro::Task<qint64> createProductDraft(qint64 branchId, qint64 productTypeId) override {
+    co_await pause();
+    record(QStringLiteral("createProductDraft(%1, %2)").arg(branchId).arg(productTypeId));
+    co_return nextDraftId;
+  }
+  QCoro::Task<qint64> createProductNewDraft(qint64 productId) override {
+    co_await pause();
+    record(QStringLiteral("createProductNewDraft(%1)").arg(productId));
+    co_return nextDraftId;
+  }
+  QCoro::Task<qint64> updateProductDraft(qint64 draftId, QJsonObject input) override {
+    co_await pause();
+    record(QStringLiteral("updateProductDraft(%1)").arg(draftId));
+    inputs.append(input);
+    co_return savedId;
+  }
+  QCoro::Task<qint64> completeProductDraft(qint64 draftId, std::optional<qint64> departmentTypeId,
+                                           QJsonObject input) override {
+    co_await pause();
+    record(QStringLiteral("completeProductDraft(%1, %2)").arg(draftId).arg(departmentTypeId ? *departmentTypeId : -1));
+    inputs.append(input);
+    co_return savedId;
+  }
+  QCoro::Task<bool> deleteProduct(qint64 productId) override {
+    co_await pause();
+    record(QStringLiteral("deleteProduct(%1)").arg(productId));
+    co_return true;
+  }
+  QCoro::Task<bool> deleteProductDraft(qint64 draftId) override {
+    co_await pause();
+    record(QStringLiteral("deleteProductDraft(%1)").arg(draftId));
+    co_return true;
+  }
+
+ private:
+  // Every answer comes after a turn of the event loop, as the server's do.
+  static QCoro::Task<> pause() { co_await Clock::current().sleep(std::chrono::milliseconds(1)); }
+  void record(const QString& call) {
+    calls.append(call);
+    const QString name = call.left(call.indexOf(QLatin1Char('(')));
+    if (failing.contains(name)) {
+      throw AppException(failureText);
+    }
+  }
+};
+
+}  // namespace velto::test
