@@ -51,7 +51,8 @@ QList<ProductModel> catalogue() {
               {variant(11, QStringLiteral("Steamed"),
                        {line(101, QStringLiteral("Full"), 180), line(102, QStringLiteral("Half"), 120.6)}),
                variant(12, QStringLiteral("Fried"), {line(103, std::nullopt, 99.5)})}),
-      product(2, QStringLiteral("Cola"), 2, 3, {variant(21, QStringLiteral("Can"), {line(201, QStringLiteral("Bottle"), 90)})}),
+      product(2, QStringLiteral("Cola"), 2, 3,
+              {variant(21, QStringLiteral("Can"), {line(201, QStringLiteral("Bottle"), 90)})}),
       product(3, QStringLiteral("Latte"), 2, 3, {variant(31, QStringLiteral("Large"), {})}),
       noVariants,
   };
@@ -80,12 +81,12 @@ class ProductListLogicTest : public QObject {
     QTest::newRow("a menu") << QList<qint64>{2} << QList<qint64>{} << QString() << QList<qint64>{2, 3};
     QTest::newRow("a category") << QList<qint64>{} << QList<qint64>{1} << QString() << QList<qint64>{1, 4};
     QTest::newRow("menu and category") << QList<qint64>{1} << QList<qint64>{3} << QString() << QList<qint64>{};
-    QTest::newRow("words in any case, any order") << QList<qint64>{} << QList<qint64>{} << QStringLiteral("  FRIED   chicken ")
-                                                 << QList<qint64>{1};
+    QTest::newRow("words in any case, any order")
+        << QList<qint64>{} << QList<qint64>{} << QStringLiteral("  FRIED   chicken ") << QList<qint64>{1};
     QTest::newRow("a variant's name") << QList<qint64>{} << QList<qint64>{} << QStringLiteral("can")
                                       << QList<qint64>{2};
-    QTest::newRow("a price line's name alone does not keep") << QList<qint64>{} << QList<qint64>{}
-                                                            << QStringLiteral("bottle") << QList<qint64>{};
+    QTest::newRow("a price line's name alone does not keep")
+        << QList<qint64>{} << QList<qint64>{} << QStringLiteral("bottle") << QList<qint64>{};
   }
   void localFilter() {
     QFETCH(QList<qint64>, types);
@@ -114,8 +115,8 @@ class ProductListLogicTest : public QObject {
   // The editor sends paisa as they are, keeps ids of what is on the server and leaves out the rest.
   void variantEntriesKeepPaisaAndServerIds() {
     const QList<VariantModel> variants = {
-        variant(0, QStringLiteral("Plate"), {line(0, QStringLiteral("Full"), 250.75), line(7, std::nullopt, std::nullopt)},
-                2),
+        variant(0, QStringLiteral("Plate"),
+                {line(0, QStringLiteral("Full"), 250.75), line(7, std::nullopt, std::nullopt)}, 2),
         variant(9, QStringLiteral("Bowl"), {}),
     };
     const QJsonArray entries = EditProductScreen::variantEntries(variants);

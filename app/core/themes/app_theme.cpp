@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QWidget>
 
-static void initBundledResources() { Q_INIT_RESOURCE(resources); }
+// The kit's resources and the category and menu icon drawings (resource files of this static library).
+static void initBundledResources() {
+  Q_INIT_RESOURCE(resources);
+  Q_INIT_RESOURCE(catalogue_icons);
+}
 
 namespace velto {
 

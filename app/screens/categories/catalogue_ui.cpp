@@ -22,10 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// The category and menu icon drawings live in a resource file of this static library: it must be
-// registered before the first lookup (outside any namespace, as Q_INIT_RESOURCE requires).
-static void initCatalogueIcons() { Q_INIT_RESOURCE(catalogue_icons); }
-
 namespace velto::catalogue_ui {
 
 namespace {
@@ -131,11 +127,6 @@ QPixmap glyphPixmap(Glyph glyph, int size, const QColor& color) {
 }
 
 QPixmap iconPixmap(const std::optional<QString>& iconName, int size, const QColor& color) {
-  static const bool registered = [] {
-    initCatalogueIcons();
-    return true;
-  }();
-  Q_UNUSED(registered);
   const IconGlyph glyph = IconHelper::getIconByName(iconName);
   QSvgRenderer svg;
   if (QFile::exists(glyph.resourcePath())) {
@@ -285,7 +276,9 @@ QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen) {
       CustomSnackbar::show(host, message, SnackbarType::error);
     }
   };
-  co_return co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(screen.data()), showError);
+  const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(screen.data()), showError);
+  // A screen closed or hidden while the check ran goes no further.
+  co_return up&& screen&& ConnectivityGuard::isShown(screen);
 }
 
 void snackbar(AppContext& context, const QString& message, SnackbarType type) {

@@ -24,20 +24,8 @@
 #include <cmath>
 
 // The drawings of category and menu icons live in a resource file of their own.
-static void initCatalogueIcons() { Q_INIT_RESOURCE(catalogue_icons); }
 
 namespace velto::catalogue_ui {
-
-QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  font.setWeight(weight);
-  label->setFont(font);
-  AppTheme::setTextColor(label, color);
-  return label;
-}
 
 QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing, QWidget* parent) {
   auto* bar = new QWidget(parent);
@@ -90,19 +78,6 @@ void snack(AppContext& context, const QString& message, SnackbarType type) {
   CustomSnackbar::show(&context.snackbarHost, message, type);
 }
 
-QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen) {
-  ConnectivityService* connectivity =
-      context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(screen.data()), showError);
-  co_return up&& screen&& ConnectivityGuard::isShown(screen);
-}
-
 std::optional<qint64> branchId(AppContext& context) { return context.providers.read<BranchBloc>().selectedBranchId(); }
 
 std::optional<qint64> branchTypeId(AppContext& context) {
@@ -110,40 +85,10 @@ std::optional<qint64> branchTypeId(AppContext& context) {
   return branch ? branch->branchTypeId : std::nullopt;
 }
 
-bool isMart(AppContext& context) { return context.providers.read<BranchBloc>().isMart(); }
-
 bool isPosMode() { return PosModeService::instance().isPosMode(); }
 
 bool granted(AppContext& context, AppPermission permission) {
   return hasPermission(context.providers.read<RbacBloc>().state(), permission);
-}
-
-QLabel* glyphLabel(const std::optional<QString>& name, int size, const QColor& color, QWidget* parent) {
-  static const bool loaded = [] {
-    initCatalogueIcons();
-    return true;
-  }();
-  Q_UNUSED(loaded);
-  auto* label = new QLabel(parent);
-  label->setFixedSize(size, size);
-  const IconGlyph glyph = IconHelper::getIconByName(name);
-  QSvgRenderer svg;
-  if (QFile::exists(glyph.resourcePath())) {
-    svg.load(glyph.resourcePath());
-  }
-  const qreal ratio = 2.0;
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  if (svg.isValid()) {
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter, QRectF(0, 0, size, size));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRectF(0, 0, size, size), color);
-  }
-  label->setPixmap(pixmap);
-  return label;
 }
 
 QString wholePrice(double price) { return QString::number(static_cast<qint64>(std::round(price))); }

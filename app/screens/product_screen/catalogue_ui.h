@@ -1,5 +1,8 @@
 #pragma once
 
+// The category screens' helpers (labels, icons, the connectivity check, the branch kind) serve here too.
+#include "screens/categories/catalogue_ui.h"
+
 #include "widgets/custom_snackbar.h"
 
 #include <qcoro/qcorotask.h>
@@ -28,23 +31,16 @@ namespace catalogue_ui {
 
 // A bar with an optional back arrow, the title and the widgets given for its right end.
 QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing, QWidget* parent);
-QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 // A label in the middle of the area it is given (empty states, errors).
 QWidget* centredMessage(const QString& message, const QColor& color, QWidget* parent);
 QWidget* centredSpinner(QWidget* parent);
 
 void snack(AppContext& context, const QString& message, SnackbarType type = SnackbarType::info);
-// True when the server can be reached and `screen` is still shown; offline the guard's message shows.
-QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen);
 
 std::optional<qint64> branchId(AppContext& context);
 std::optional<qint64> branchTypeId(AppContext& context);
-bool isMart(AppContext& context);
 bool isPosMode();
 bool granted(AppContext& context, AppPermission permission);
-
-// The bundled drawing of an icon name (IconHelper), tinted, or an empty label of that size.
-QLabel* glyphLabel(const std::optional<QString>& name, int size, const QColor& color, QWidget* parent);
 
 // A price with no decimal places, rounded to the nearest whole number, halves away from zero.
 QString wholePrice(double price);

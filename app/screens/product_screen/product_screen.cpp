@@ -586,7 +586,7 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
     if (!category.icon) {
       return nullptr;
     }
-    return catalogue_ui::glyphLabel(category.icon->name, 20, AppTheme::mutedText, nullptr);
+    return catalogue_ui::iconLabel(category.icon->name, 20, AppTheme::mutedText, nullptr);
   };
   QPointer self(this);
   options.onApply = [self](QList<CategoryModel> chosen) {

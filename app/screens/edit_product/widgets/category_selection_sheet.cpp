@@ -189,7 +189,7 @@ void CategorySelectionSheet::rebuild() {
       }
     }
     layout->addWidget(
-        catalogue_ui::glyphLabel(category.icon ? category.icon->name : std::nullopt, 20, AppTheme::mutedText, row));
+        catalogue_ui::iconLabel(category.icon ? category.icon->name : std::nullopt, 20, AppTheme::mutedText, row));
     auto* name = new OrderElidedLabel(category.name.value_or(QString()), row);
     QFont font = name->font();
     font.setWeight(selected ? QFont::DemiBold : QFont::Normal);

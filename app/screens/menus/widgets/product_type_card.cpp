@@ -42,7 +42,7 @@ ProductTypeCard::ProductTypeCard(AppContext& context, ProductTypeModel type, QWi
   iconBox->setFixedSize(40, 40);
   auto* iconLayout = new QVBoxLayout(iconBox);
   iconLayout->setContentsMargins(0, 0, 0, 0);
-  iconLayout->addWidget(catalogue_ui::glyphLabel(iconNameFor(type.className), 22, AppTheme::primary, iconBox), 0,
+  iconLayout->addWidget(catalogue_ui::iconLabel(iconNameFor(type.className), 22, AppTheme::primary, iconBox), 0,
                         Qt::AlignCenter);
   row->addWidget(iconBox);
   auto* texts = new QVBoxLayout();
