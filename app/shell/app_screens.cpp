@@ -17,6 +17,8 @@
 #include "screens/printing/customer_bill_preview_screen.h"
 #include "screens/printing/saved_printers.h"
 #include "screens/profile/profile_screen.h"
+#include "screens/reset_password/reset_password_screens.h"
+#include "screens/signup/signup_routes.h"
 #include "screens/welcome/welcome_screen.h"
 #include "shell/responsive_layout.h"
 #include "widgets/responsive_modal_util.h"
@@ -130,6 +132,8 @@ void registerAppScreens(AppRouter& router) {
   registerAccountScreens(router);
   registerOrderTakingScreens(router);
   registerCheckoutScreens(router);
+  registerSignupRoutes(router);
+  registerResetPasswordRoutes(router);
 }
 
 }  // namespace velto
