@@ -17,7 +17,6 @@ using namespace velto;
 using velto::test::await;
 using velto::test::waitUntil;
 
-
 // QCOMPARE cannot print the states (their toString gives a QString): these print both sides.
 #define COMPARE_STATE(actual, expected)                                                               \
   do {                                                                                                \
@@ -36,16 +35,16 @@ QString listText(const QList<S>& states) {
   return texts.join(QStringLiteral(", "));
 }
 
-#define COMPARE_STATES(actual, expected)                                                                  \
-  do {                                                                                                    \
-    const auto& velto_actual = (actual);                                                                  \
-    const auto velto_expected = (expected);                                                               \
-    QVERIFY2(velto_actual == velto_expected,                                                              \
-             qPrintable(listText(velto_actual) + QStringLiteral(" != ") + listText(velto_expected)));     \
+#define COMPARE_STATES(actual, expected)                                                              \
+  do {                                                                                                \
+    const auto& velto_actual = (actual);                                                              \
+    const auto velto_expected = (expected);                                                           \
+    QVERIFY2(velto_actual == velto_expected,                                                          \
+             qPrintable(listText(velto_actual) + QStringLiteral(" != ") + listText(velto_expected))); \
   } while (false)
 
 namespace {
-const QString kOwner = QStringLiteral("owner@velto.test");
+const QString kFlowOwner = QStringLiteral("owner@velto.test");
 
 // Every state a holder goes through, in order.
 template <typename B>
@@ -158,7 +157,7 @@ class AccountFlowTest : public QObject {
     seen.states.clear();
     bloc.add(VerifyEmailPressed{*sent.id, QStringLiteral("12a456")});
     COMPARE_STATES(seen.states, (QList<SignupState>{SignupLoading{}, SignupFailure{SignupBloc::kInvalidOtpFormat},
-                                              SignupInitial{}}));
+                                                    SignupInitial{}}));
     QVERIFY(!test::journalOperations(*m_backend).contains(QStringLiteral("VerifyEmailAndAutoLogin")));
 
     seen.states.clear();
@@ -187,10 +186,11 @@ class AccountFlowTest : public QObject {
     AuthRepo repo(*services.graphql, *services.storage);
     SignupBloc bloc(repo);
     Recorder<SignupBloc> seen(bloc);
-    bloc.add(SignupButtonPressed{QStringLiteral("Demo"), QStringLiteral("Owner"), kOwner, QStringLiteral("secret1"),
+    bloc.add(SignupButtonPressed{QStringLiteral("Demo"), QStringLiteral("Owner"), kFlowOwner, QStringLiteral("secret1"),
                                  QStringLiteral("secret1")});
     QVERIFY(waitUntil([&] { return seen.states.size() == 3; }));
-    COMPARE_STATE(seen.states[1], SignupState(SignupFailure{QStringLiteral("An account with this email already exists")}));
+    COMPARE_STATE(seen.states[1],
+                  SignupState(SignupFailure{QStringLiteral("An account with this email already exists")}));
     COMPARE_STATE(bloc.state(), SignupState(SignupInitial{}));
   }
 
@@ -207,13 +207,15 @@ class AccountFlowTest : public QObject {
     repo.answer = noToken;
     bloc.add(VerifyEmailPressed{4, QStringLiteral("123456")});
     QVERIFY(waitUntil([&] { return std::holds_alternative<SignupInitial>(bloc.state()); }));
-    COMPARE_STATES(seen.states, (QList<SignupState>{SignupLoading{}, SignupFailure{SignupBloc::kFallback}, SignupInitial{}}));
+    COMPARE_STATES(seen.states,
+                   (QList<SignupState>{SignupLoading{}, SignupFailure{SignupBloc::kFallback}, SignupInitial{}}));
 
     seen.states.clear();
     repo.answer = codeAnswer(std::nullopt, QStringLiteral("2026-12-14T06:05:00Z"));
     bloc.add(ResendVerificationPressed{4});
     QVERIFY(waitUntil([&] { return std::holds_alternative<SignupInitial>(bloc.state()); }));
-    COMPARE_STATE(seen.states[1], SignupState(SignupResendSuccess{4, QStringLiteral("2026-12-14T06:05:00Z"), QString()}));
+    COMPARE_STATE(seen.states[1],
+                  SignupState(SignupResendSuccess{4, QStringLiteral("2026-12-14T06:05:00Z"), QString()}));
 
     seen.states.clear();
     repo.answer.reset();
@@ -252,10 +254,11 @@ class AccountFlowTest : public QObject {
 
     bloc.add(SubmitEmail{QStringLiteral("nobody@velto.test")});
     QVERIFY(waitUntil([&] { return seen.states.size() == 3; }));
-    COMPARE_STATE(seen.states[2], ResetPasswordState(ResetPasswordError{QStringLiteral("No account found with this email")}));
+    COMPARE_STATE(seen.states[2],
+                  ResetPasswordState(ResetPasswordError{QStringLiteral("No account found with this email")}));
     QVERIFY(!bloc.otpId());
 
-    bloc.add(SubmitEmail{kOwner});
+    bloc.add(SubmitEmail{kFlowOwner});
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSent>(bloc.state()); }));
     const OTPSent first = std::get<OTPSent>(bloc.state());
     QCOMPARE(bloc.otpId(), std::optional<qint64>(first.id));
@@ -274,9 +277,11 @@ class AccountFlowTest : public QObject {
     QVERIFY(second.id != first.id);
     QCOMPARE(bloc.otpId(), std::optional<qint64>(second.id));
 
-    const QJsonObject code = m_backend->otp(kOwner, QStringLiteral("reset"));
+    const QJsonObject code = m_backend->otp(kFlowOwner, QStringLiteral("reset"));
     QCOMPARE(code.value(QStringLiteral("id")).toInteger(), second.id);
-    bloc.otpForm().control(ResetPasswordBloc::kOtp)->setValue(QString::number(code.value(QStringLiteral("code")).toInteger()));
+    bloc.otpForm()
+        .control(ResetPasswordBloc::kOtp)
+        ->setValue(QString::number(code.value(QStringLiteral("code")).toInteger()));
     bloc.add(SubmitOTP{code.value(QStringLiteral("code")).toInteger()});
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSuccess>(bloc.state()); }));
     QVERIFY(services.secure.contains(StorageService::kAccessToken));  // the reset token, for the change
@@ -293,7 +298,7 @@ class AccountFlowTest : public QObject {
     QCOMPARE(bloc.emailForm().value(ResetPasswordBloc::kEmail), QString());  // never typed in this test
 
     LoginBloc login(repo);
-    login.add(LoginButtonPressed{kOwner, newPassword});
+    login.add(LoginButtonPressed{kFlowOwner, newPassword});
     QVERIFY(waitUntil([&] { return !std::holds_alternative<LoginLoading>(login.state()); }));
     QVERIFY2(std::holds_alternative<LoginSuccess>(login.state()), qPrintable(toString(bloc.state())));
     await(repo.logout());
@@ -305,10 +310,10 @@ class AccountFlowTest : public QObject {
     test::AuthServices services;
     AuthRepo repo(*services.graphql, *services.storage);
     ResetPasswordBloc bloc(repo);
-    bloc.emailForm().control(ResetPasswordBloc::kEmail)->setValue(kOwner);
-    bloc.add(SubmitEmail{kOwner});
+    bloc.emailForm().control(ResetPasswordBloc::kEmail)->setValue(kFlowOwner);
+    bloc.add(SubmitEmail{kFlowOwner});
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSent>(bloc.state()); }));
-    const QJsonObject code = m_backend->otp(kOwner, QStringLiteral("reset"));
+    const QJsonObject code = m_backend->otp(kFlowOwner, QStringLiteral("reset"));
     bloc.add(SubmitOTP{code.value(QStringLiteral("code")).toInteger()});
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSuccess>(bloc.state()); }));
     QVERIFY(services.secure.contains(StorageService::kAccessToken));
@@ -318,10 +323,10 @@ class AccountFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kAccessToken); }));
 
     bloc.otpForm().control(ResetPasswordBloc::kOtp)->setValue(QStringLiteral("123456"));
-    bloc.add(SubmitEmail{kOwner});
+    bloc.add(SubmitEmail{kFlowOwner});
     QCOMPARE(bloc.otpForm().value(ResetPasswordBloc::kOtp), QString());
     QCOMPARE(bloc.passwordForm().value(ResetPasswordBloc::kNewPassword), QString());
-    QCOMPARE(bloc.emailForm().value(ResetPasswordBloc::kEmail), kOwner);  // the address stays
+    QCOMPARE(bloc.emailForm().value(ResetPasswordBloc::kEmail), kFlowOwner);  // the address stays
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSent>(bloc.state()); }));
   }
 
@@ -342,7 +347,7 @@ class AccountFlowTest : public QObject {
     ScriptedAuthRepo repo(*services.graphql, *services.storage);
     ResetPasswordBloc bloc(repo);
     repo.answer = codeAnswer(std::nullopt, QStringLiteral("2026-12-14T06:05:00Z"));
-    bloc.add(SubmitEmail{kOwner});
+    bloc.add(SubmitEmail{kFlowOwner});
     QVERIFY(waitUntil([&] { return std::holds_alternative<ResetPasswordError>(bloc.state()); }));
     QCOMPARE(std::get<ResetPasswordError>(bloc.state()).message, QStringLiteral("Oops something went wrong!"));
     QVERIFY(!bloc.otpId());

@@ -22,25 +22,44 @@ class AccountRulesTest : public QObject {
     const QString email = QStringLiteral("email");
     const QString otp = QStringLiteral("otp");
     const QString password = QStringLiteral("password");
-    QTest::newRow("email empty") << email << "" << "required";
-    QTest::newRow("email blanks") << email << "   " << "required";
-    QTest::newRow("email plain") << email << "owner@velto.test" << "";
-    QTest::newRow("email dotted local part") << email << "first.last+pos@mail.velto.np" << "";
-    QTest::newRow("email quoted local part") << email << "\"odd name\"@velto.test" << "";
-    QTest::newRow("email bracketed address") << email << "owner@[127.0.0.1]" << "";
-    QTest::newRow("email trailing blank") << email << "owner@velto.test " << "email";
-    QTest::newRow("email double dot") << email << "a..b@velto.test" << "email";
-    QTest::newRow("email one-letter ending") << email << "a@velto.t" << "email";
-    QTest::newRow("email no dot in domain") << email << "a@velto" << "email";
-    QTest::newRow("email digits ending") << email << "a@velto.123" << "email";
-    QTest::newRow("otp empty") << otp << "" << "required";
-    QTest::newRow("otp five digits") << otp << "12345" << "minLength";
-    QTest::newRow("otp six digits") << otp << "012345" << "";
-    QTest::newRow("otp letter") << otp << "12a456" << "number";
-    QTest::newRow("otp decimal") << otp << "1234.5" << "number";
-    QTest::newRow("otp negative") << otp << "-123456" << "";
-    QTest::newRow("password seven") << password << "1234567" << "minLength";
-    QTest::newRow("password eight") << password << "12345678" << "";
+    QTest::newRow("email empty") << email << ""
+                                 << "required";
+    QTest::newRow("email blanks") << email << "   "
+                                  << "required";
+    QTest::newRow("email plain") << email << "owner@velto.test"
+                                 << "";
+    QTest::newRow("email dotted local part") << email << "first.last+pos@mail.velto.np"
+                                             << "";
+    QTest::newRow("email quoted local part") << email << "\"odd name\"@velto.test"
+                                             << "";
+    QTest::newRow("email bracketed address") << email << "owner@[127.0.0.1]"
+                                             << "";
+    QTest::newRow("email trailing blank") << email << "owner@velto.test "
+                                          << "email";
+    QTest::newRow("email double dot") << email << "a..b@velto.test"
+                                      << "email";
+    QTest::newRow("email one-letter ending") << email << "a@velto.t"
+                                             << "email";
+    QTest::newRow("email no dot in domain") << email << "a@velto"
+                                            << "email";
+    QTest::newRow("email digits ending") << email << "a@velto.123"
+                                         << "email";
+    QTest::newRow("otp empty") << otp << ""
+                               << "required";
+    QTest::newRow("otp five digits") << otp << "12345"
+                                     << "minLength";
+    QTest::newRow("otp six digits") << otp << "012345"
+                                    << "";
+    QTest::newRow("otp letter") << otp << "12a456"
+                                << "number";
+    QTest::newRow("otp decimal") << otp << "1234.5"
+                                 << "number";
+    QTest::newRow("otp negative") << otp << "-123456"
+                                  << "";
+    QTest::newRow("password seven") << password << "1234567"
+                                    << "minLength";
+    QTest::newRow("password eight") << password << "12345678"
+                                    << "";
   }
   void firstFailingRule() {
     QFETCH(QString, control);
@@ -64,8 +83,8 @@ class AccountRulesTest : public QObject {
   // loses it when they agree; a reset leaves both empty, valid-matching and untouched.
   void mustMatchShowsAtOnce() {
     AccountForm form;
-    AccountFormControl* password = form.addControl(QStringLiteral("newPassword"),
-                                                   {AccountRules::required(), AccountRules::minLength(8)});
+    AccountFormControl* password =
+        form.addControl(QStringLiteral("newPassword"), {AccountRules::required(), AccountRules::minLength(8)});
     AccountFormControl* confirm = form.addControl(QStringLiteral("confirmPassword"), {AccountRules::required()});
     form.setMustMatch(QStringLiteral("newPassword"), QStringLiteral("confirmPassword"));
     QVERIFY(!confirm->touched());

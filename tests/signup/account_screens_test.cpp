@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 using velto::test::waitUntil;
 
 namespace {
-const QString kOwner = QStringLiteral("owner@velto.test");
+const QString kScreensOwner = QStringLiteral("owner@velto.test");
 
 // The three application-wide holders, the router with the account pages and stand-ins for the
 // pages they lead to, in a 1280×720 window.
@@ -238,7 +238,7 @@ class AccountScreensTest : public QObject {
     Scene scene;
     scene.router->go(QStringLiteral("/signup"));
     scene.router->push(QStringLiteral("/email-verification"),
-                       ArgumentMap{{QStringLiteral("id"), 41}, {QStringLiteral("email"), kOwner}});
+                       ArgumentMap{{QStringLiteral("id"), 41}, {QStringLiteral("email"), kScreensOwner}});
     auto* verify = scene.page<EmailVerificationScreen>();
     QVERIFY(verify);
     QVERIFY(verify->countdownLabel()->text().contains(QStringLiteral("05:00s")));
@@ -274,7 +274,7 @@ class AccountScreensTest : public QObject {
     type(emailPage->emailField(), QStringLiteral("owner@velto"));
     QCOMPARE(shownError(emailPage->emailField()), QStringLiteral("email"));
     QVERIFY(scene.picture(QStringLiteral("reset_password_screen.png")));
-    type(emailPage->emailField(), kOwner);
+    type(emailPage->emailField(), kScreensOwner);
     QTest::keyClick(emailPage->emailField()->lineEdit(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/reset-password-verify"); }));
     auto* codePage = scene.page<ResetPasswordVerifyScreen>();
@@ -289,7 +289,7 @@ class AccountScreensTest : public QObject {
     QCOMPARE(scene.router->location(), QStringLiteral("/reset-password-verify"));
     QVERIFY(scene.picture(QStringLiteral("reset_password_verify_screen.png")));
 
-    const QJsonObject code = m_backend->otp(kOwner, QStringLiteral("reset"));
+    const QJsonObject code = m_backend->otp(kScreensOwner, QStringLiteral("reset"));
     type(codePage->codeField(), QString::number(code.value(QStringLiteral("code")).toInteger()).rightJustified(6, '0'));
     QTest::keyClick(codePage->codeField()->lineEdit(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/enter-new-password"); }));
@@ -314,14 +314,14 @@ class AccountScreensTest : public QObject {
     QCOMPARE(scene.resetBloc.otpForm().value(ResetPasswordBloc::kOtp), QString());
 
     LoginBloc login(scene.authRepo);
-    login.add(LoginButtonPressed{kOwner, fresh});
+    login.add(LoginButtonPressed{kScreensOwner, fresh});
     QVERIFY(waitUntil([&] { return !std::holds_alternative<LoginLoading>(login.state()); }));
     QVERIFY(std::holds_alternative<LoginSuccess>(login.state()));
 
     // A later visit shows the address typed the last time.
     scene.router->push(QStringLiteral("/reset-password"));
     QVERIFY(scene.page<ResetPasswordScreen>());
-    QCOMPARE(scene.page<ResetPasswordScreen>()->emailField()->text(), kOwner);
+    QCOMPARE(scene.page<ResetPasswordScreen>()->emailField()->text(), kScreensOwner);
     test::await(scene.authRepo.logout());
   }
 
@@ -330,10 +330,10 @@ class AccountScreensTest : public QObject {
     Scene scene;
     scene.router->go(QStringLiteral("/login"));
     scene.router->push(QStringLiteral("/reset-password"));
-    type(scene.page<ResetPasswordScreen>()->emailField(), kOwner);
+    type(scene.page<ResetPasswordScreen>()->emailField(), kScreensOwner);
     scene.page<ResetPasswordScreen>()->submit();
     QVERIFY(waitUntil([&] { return scene.page<ResetPasswordVerifyScreen>() != nullptr; }));
-    const QJsonObject code = m_backend->otp(kOwner, QStringLiteral("reset"));
+    const QJsonObject code = m_backend->otp(kScreensOwner, QStringLiteral("reset"));
     type(scene.page<ResetPasswordVerifyScreen>()->codeField(),
          QString::number(code.value(QStringLiteral("code")).toInteger()).rightJustified(6, '0'));
     scene.page<ResetPasswordVerifyScreen>()->verify();

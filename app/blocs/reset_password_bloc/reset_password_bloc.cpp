@@ -11,19 +11,23 @@
 namespace velto {
 
 namespace {
-const QString kHidden = QStringLiteral("***");
+const QString kResetHidden = QStringLiteral("***");
 }
 
 QString toString(const ResetPasswordEvent& event) {
   return std::visit(Overloaded{
-                        [](const SubmitEmail& e) { return textForm("ResetPasswordEvent.submitEmail", {{"email", e.email}}); },
-                        [](const SubmitOTP&) { return textForm("ResetPasswordEvent.submitOTP", {{"otp", kHidden}}); },
+                        [](const SubmitEmail& e) {
+                          return textForm("ResetPasswordEvent.submitEmail", {{"email", e.email}});
+                        },
+                        [](const SubmitOTP&) {
+                          return textForm("ResetPasswordEvent.submitOTP", {{"otp", kResetHidden}});
+                        },
                         [](const ResendOTP& e) {
                           return textForm("ResetPasswordEvent.resendOTP", {{"previousId", e.previousId}});
                         },
                         [](const SubmitNewPassword&) {
                           return textForm("ResetPasswordEvent.submitNewPassword",
-                                          {{"newPassword", kHidden}, {"confirmPassword", kHidden}});
+                                          {{"newPassword", kResetHidden}, {"confirmPassword", kResetHidden}});
                         },
                         [](const LeaveReset&) { return textForm("ResetPasswordEvent.leaveReset"); },
                     },
@@ -41,7 +45,9 @@ QString toString(const ResetPasswordState& state) {
           [](const OTPSuccess&) { return textForm("ResetPasswordState.otpSuccess"); },
           [](const PasswordSuccess&) { return textForm("ResetPasswordState.passwordSuccess"); },
           [](const ResetResendSuccess&) { return textForm("ResetPasswordState.resendSuccess"); },
-          [](const ResetPasswordError& s) { return textForm("ResetPasswordState.error", {{"message", s.message}}); },
+          [](const ResetPasswordError& s) {
+            return textForm("ResetPasswordState.error", {{"message", s.message}});
+          },
       },
       state);
 }

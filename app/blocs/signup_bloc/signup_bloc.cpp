@@ -10,18 +10,20 @@
 namespace velto {
 
 namespace {
-const QString kHidden = QStringLiteral("***");
+const QString kSignupHidden = QStringLiteral("***");
 }
 
 QString toString(const SignupEvent& event) {
   return std::visit(Overloaded{
                         [](const SignupButtonPressed& e) {
-                          return textForm("SignupEvent.signupButtonPressed",
-                                          {{"firstName", e.firstName}, {"lastName", e.lastName}, {"email", e.email},
-                                           {"password", kHidden}, {"confirmPassword", kHidden}});
+                          return textForm("SignupEvent.signupButtonPressed", {{"firstName", e.firstName},
+                                                                              {"lastName", e.lastName},
+                                                                              {"email", e.email},
+                                                                              {"password", kSignupHidden},
+                                                                              {"confirmPassword", kSignupHidden}});
                         },
                         [](const VerifyEmailPressed& e) {
-                          return textForm("SignupEvent.verifyEmailPressed", {{"id", e.id}, {"otp", kHidden}});
+                          return textForm("SignupEvent.verifyEmailPressed", {{"id", e.id}, {"otp", kSignupHidden}});
                         },
                         [](const ResendVerificationPressed& e) {
                           return textForm("SignupEvent.resendVerificationPressed", {{"id", e.id}});
@@ -31,22 +33,26 @@ QString toString(const SignupEvent& event) {
 }
 
 QString toString(const SignupState& state) {
-  return std::visit(
-      Overloaded{
-          [](const SignupInitial&) { return textForm("SignupState.initial"); },
-          [](const SignupLoading&) { return textForm("SignupState.loading"); },
-          [](const SignupFailure& s) { return textForm("SignupState.failure", {{"error", s.error}}); },
-          [](const SignupSuccess& s) { return textForm("SignupState.success", {{"authModel", s.authModel.toString()}}); },
-          [](const VerificationSuccess& s) {
-            return textForm("SignupState.verificationSuccess",
-                            {{"authModel", s.authModel.toString()}, {"message", s.message}});
-          },
-          [](const SignupResendSuccess& s) {
-            return textForm("SignupState.resendSuccess",
-                            {{"id", s.id}, {"expiresAt", s.expiresAt}, {"resendAvailableAt", s.resendAvailableAt}});
-          },
-      },
-      state);
+  return std::visit(Overloaded{
+                        [](const SignupInitial&) { return textForm("SignupState.initial"); },
+                        [](const SignupLoading&) { return textForm("SignupState.loading"); },
+                        [](const SignupFailure& s) {
+                          return textForm("SignupState.failure", {{"error", s.error}});
+                        },
+                        [](const SignupSuccess& s) {
+                          return textForm("SignupState.success", {{"authModel", s.authModel.toString()}});
+                        },
+                        [](const VerificationSuccess& s) {
+                          return textForm("SignupState.verificationSuccess",
+                                          {{"authModel", s.authModel.toString()}, {"message", s.message}});
+                        },
+                        [](const SignupResendSuccess& s) {
+                          return textForm(
+                              "SignupState.resendSuccess",
+                              {{"id", s.id}, {"expiresAt", s.expiresAt}, {"resendAvailableAt", s.resendAvailableAt}});
+                        },
+                    },
+                    state);
 }
 
 SignupBloc::SignupBloc(AuthRepo& repo, QObject* parent) : Bloc(SignupInitial{}, parent), m_repo(repo) {

@@ -43,7 +43,8 @@ const QString AuthRepo::kForgotCredentialsDocument =
   }
 })");
 
-const QString AuthRepo::kValidateOtpDocument = QStringLiteral(R"(mutation ValidateOTP($validateOtpId: Int!, $otp: Int!) {
+const QString AuthRepo::kValidateOtpDocument =
+    QStringLiteral(R"(mutation ValidateOTP($validateOtpId: Int!, $otp: Int!) {
   validateOTP(id: $validateOtpId, otp: $otp) {
     accessToken
   }
@@ -67,7 +68,7 @@ const QString AuthRepo::kResetForgotPasswordDocument =
 
 namespace {
 // The named object of an answer, or the operation's fixed failure.
-QJsonObject requireObject(const std::optional<QJsonObject>& data, const QString& field, const QString& failure) {
+QJsonObject requireAccountObject(const std::optional<QJsonObject>& data, const QString& field, const QString& failure) {
   const QJsonValue value = data ? data->value(field) : QJsonValue();
   if (!value.isObject()) {
     throw AppException(failure);
@@ -85,14 +86,14 @@ QCoro::Task<AuthModel> AuthRepo::signup(QString firstName, QString lastName, QSt
                           {QStringLiteral("confirmPassword"), confirmPassword}};
   const QJsonObject variables{{QStringLiteral("input"), input}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kSignupDocument, variables);
-  co_return AuthModel::fromJson(requireObject(data, QStringLiteral("signup"), kSignupInvalidData));
+  co_return AuthModel::fromJson(requireAccountObject(data, QStringLiteral("signup"), kSignupInvalidData));
 }
 
 QCoro::Task<AuthModel> AuthRepo::verifyEmail(qint64 id, qint64 otp) {
   const QJsonObject variables{{QStringLiteral("verifyEmailId"), id}, {QStringLiteral("otp"), otp}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kVerifyEmailDocument, variables);
   AuthModel auth =
-      AuthModel::fromJson(requireObject(data, QStringLiteral("verifyEmailAndAutoLogin"), kVerifyInvalidData));
+      AuthModel::fromJson(requireAccountObject(data, QStringLiteral("verifyEmailAndAutoLogin"), kVerifyInvalidData));
   if (!auth.accessToken) {
     co_return auth;
   }
@@ -108,20 +109,21 @@ QCoro::Task<AuthModel> AuthRepo::resendVerificationEmail(qint64 id) {
   const QJsonObject variables{{QStringLiteral("resendVerificationEmailId"), id}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kResendVerificationDocument, variables);
   co_return AuthModel::fromJson(
-      requireObject(data, QStringLiteral("resendVerificationEmail"), kResendVerificationInvalidData));
+      requireAccountObject(data, QStringLiteral("resendVerificationEmail"), kResendVerificationInvalidData));
 }
 
 QCoro::Task<AuthModel> AuthRepo::forgotCredentials(QString email) {
   const QJsonObject input{{QStringLiteral("email"), email}};
   const QJsonObject variables{{QStringLiteral("input"), input}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kForgotCredentialsDocument, variables);
-  co_return AuthModel::fromJson(requireObject(data, QStringLiteral("forgotCredentials"), kForgotInvalidData));
+  co_return AuthModel::fromJson(requireAccountObject(data, QStringLiteral("forgotCredentials"), kForgotInvalidData));
 }
 
 QCoro::Task<AuthModel> AuthRepo::validateOTP(qint64 id, qint64 otp) {
   const QJsonObject variables{{QStringLiteral("validateOtpId"), id}, {QStringLiteral("otp"), otp}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kValidateOtpDocument, variables);
-  AuthModel auth = AuthModel::fromJson(requireObject(data, QStringLiteral("validateOTP"), kValidateOtpInvalidData));
+  AuthModel auth =
+      AuthModel::fromJson(requireAccountObject(data, QStringLiteral("validateOTP"), kValidateOtpInvalidData));
   if (auth.accessToken) {
     co_await m_graphql.setToken(auth.accessToken);
   }
@@ -131,7 +133,7 @@ QCoro::Task<AuthModel> AuthRepo::validateOTP(qint64 id, qint64 otp) {
 QCoro::Task<AuthModel> AuthRepo::resendOTP(qint64 previousId) {
   const QJsonObject variables{{QStringLiteral("previousId"), previousId}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kResendOtpDocument, variables);
-  co_return AuthModel::fromJson(requireObject(data, QStringLiteral("resendOTP"), kResendOtpInvalidData));
+  co_return AuthModel::fromJson(requireAccountObject(data, QStringLiteral("resendOTP"), kResendOtpInvalidData));
 }
 
 QCoro::Task<QJsonObject> AuthRepo::resetForgotPassword(QString newPassword, QString confirmPassword) {

@@ -66,9 +66,7 @@ ResetPasswordScreen::ResetPasswordScreen(AppContext& context, QWidget* parent)
   m_continue->setLoading(std::holds_alternative<ResetPasswordLoading>(m_bloc.state()));
 }
 
-bool ResetPasswordScreen::isTopmost() const {
-  return m_context.router.location() == QStringLiteral("/reset-password");
-}
+bool ResetPasswordScreen::isTopmost() const { return m_context.router.location() == QStringLiteral("/reset-password"); }
 
 void ResetPasswordScreen::submit() {
   if (std::holds_alternative<ResetPasswordLoading>(m_bloc.state())) {
@@ -189,8 +187,8 @@ ResetPasswordVerifyScreen::~ResetPasswordVerifyScreen() { m_countdown->stop(); }
 
 void ResetPasswordVerifyScreen::refreshCountdown() {
   const QString left = OtpCountdown::formatDuration(m_countdown->remaining());
-  m_countdownLabel->setText(
-      QStringLiteral("<span style=\"color:%1\">Code expires in: </span><b>%2</b>").arg(AppTheme::mutedText.name(), left));
+  m_countdownLabel->setText(QStringLiteral("<span style=\"color:%1\">Code expires in: </span><b>%2</b>")
+                                .arg(AppTheme::mutedText.name(), left));
   m_countdownLabel->setAccessibleName(QStringLiteral("Code expires in: ") + left);
   m_resend->setEnabled(m_countdown->canResend());
 }
@@ -228,7 +226,8 @@ void ResetPasswordVerifyScreen::onState() {
   } else if (std::holds_alternative<ResetResendSuccess>(state)) {
     CustomSnackbar::show(&m_context.snackbarHost, kResent, SnackbarType::success);
   } else if (const auto* sent = std::get_if<OTPSent>(&state)) {
-    m_countdown->start(sent->authData.expiresAt.value_or(QString()), sent->authData.resendAvailableAt.value_or(QString()));
+    m_countdown->start(sent->authData.expiresAt.value_or(QString()),
+                       sent->authData.resendAvailableAt.value_or(QString()));
   } else {
     showError(m_context, state);
   }
@@ -296,8 +295,8 @@ void EnterNewPasswordScreen::submit() {
     form.markAllAsTouched();
     return;
   }
-  m_bloc.add(SubmitNewPassword{form.value(ResetPasswordBloc::kNewPassword),
-                               form.value(ResetPasswordBloc::kConfirmPassword)});
+  m_bloc.add(
+      SubmitNewPassword{form.value(ResetPasswordBloc::kNewPassword), form.value(ResetPasswordBloc::kConfirmPassword)});
 }
 
 void EnterNewPasswordScreen::onState() {

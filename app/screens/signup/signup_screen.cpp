@@ -80,19 +80,19 @@ SignupScreen::SignupScreen(AppContext& context, QWidget* parent)
     column()->addSpacing(14);
     return created;
   };
-  m_firstName = field(QStringLiteral("signupFirstName"), QStringLiteral("First name *"),
-                      QStringLiteral("Enter your first name"), TextInputType::text, false,
-                      requiredMessage(kFirstNameRequired));
-  m_lastName = field(QStringLiteral("signupLastName"), QStringLiteral("Last name *"),
-                     QStringLiteral("Enter your last name"), TextInputType::text, false,
-                     requiredMessage(kLastNameRequired));
+  m_firstName =
+      field(QStringLiteral("signupFirstName"), QStringLiteral("First name *"), QStringLiteral("Enter your first name"),
+            TextInputType::text, false, requiredMessage(kFirstNameRequired));
+  m_lastName =
+      field(QStringLiteral("signupLastName"), QStringLiteral("Last name *"), QStringLiteral("Enter your last name"),
+            TextInputType::text, false, requiredMessage(kLastNameRequired));
   m_email = field(QStringLiteral("signupEmail"), QStringLiteral("Email *"), QStringLiteral("Enter your email"),
                   TextInputType::emailAddress, false, emailMessage);
   m_password = field(QStringLiteral("signupPassword"), QStringLiteral("Password *"),
                      QStringLiteral("Enter your password"), TextInputType::text, true, passwordMessage);
-  m_confirm = field(QStringLiteral("signupConfirm"), QStringLiteral("Confirm password *"),
-                    QStringLiteral("Re-enter your password"), TextInputType::text, true,
-                    requiredMessage(kConfirmRequired));
+  m_confirm =
+      field(QStringLiteral("signupConfirm"), QStringLiteral("Confirm password *"),
+            QStringLiteral("Re-enter your password"), TextInputType::text, true, requiredMessage(kConfirmRequired));
   column()->addSpacing(10);
 
   m_signup = new PrimaryButton(QStringLiteral("Sign up"), content());
@@ -143,8 +143,8 @@ void SignupScreen::submit() {
     CustomSnackbar::show(&m_context.snackbarHost, kPasswordsDiffer, SnackbarType::error);
     return;
   }
-  m_bloc.add(SignupButtonPressed{m_firstName->text().trimmed(), m_lastName->text().trimmed(),
-                                 m_email->text().trimmed(), m_password->text(), m_confirm->text()});
+  m_bloc.add(SignupButtonPressed{m_firstName->text().trimmed(), m_lastName->text().trimmed(), m_email->text().trimmed(),
+                                 m_password->text(), m_confirm->text()});
 }
 
 void SignupScreen::onState() {
