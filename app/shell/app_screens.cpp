@@ -35,6 +35,8 @@
 #include "screens/profile/profile_screen.h"
 #include "screens/tables/create_property_screen.h"
 #include "screens/tables/properties_screen.h"
+#include "screens/reset_password/reset_password_screens.h"
+#include "screens/signup/signup_routes.h"
 #include "screens/welcome/welcome_screen.h"
 #include "shell/responsive_layout.h"
 #include "widgets/responsive_modal_util.h"
@@ -242,6 +244,8 @@ void registerAppScreens(AppRouter& router) {
   registerCollectionScreens(router);
   registerCategoryScreens(router);
   registerProductScreens(router);
+  registerSignupRoutes(router);
+  registerResetPasswordRoutes(router);
 }
 
 }  // namespace velto

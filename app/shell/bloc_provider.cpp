@@ -22,6 +22,8 @@
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
+#include "blocs/reset_password_bloc/reset_password_bloc.h"
+#include "blocs/signup_bloc/signup_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
@@ -110,6 +112,10 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
   // The bill of the order on screen (the order details ask it).
   providers.add<OrderBillBloc>([](Providers& p) { return std::make_unique<OrderBillBloc>(p.read<BillingRepo>()); });
+  // The sign-up and password-reset pages' state holders.
+  providers.add<SignupBloc>([](Providers& p) { return std::make_unique<SignupBloc>(p.read<AuthRepo>()); });
+  providers.add<ResetPasswordBloc>(
+      [](Providers& p) { return std::make_unique<ResetPasswordBloc>(p.read<AuthRepo>()); });
 }
 
 }  // namespace velto

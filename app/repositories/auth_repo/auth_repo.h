@@ -4,6 +4,7 @@
 #include "models/user_model/user_model.h"
 
 #include <qcoro/qcorotask.h>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,41 @@ class AuthRepo {
   // The server log-out (its failures ignored), then the stored session is cleared.
   virtual QCoro::Task<> logout(std::optional<QString> fcmToken = std::nullopt);
   virtual QCoro::Task<std::optional<QString>> getAccessToken();
+
+  // Sign-up with e-mail verification (auth_repo_account.cpp).
+  static inline const QString kSignupInvalidData = QStringLiteral("Signup failed: Invalid data received");
+  static inline const QString kVerifyInvalidData = QStringLiteral("Email verification failed: Invalid data received");
+  static inline const QString kResendVerificationInvalidData =
+      QStringLiteral("Resend verification email failed: Invalid data received");
+  static const QString kSignupDocument;
+  static const QString kVerifyEmailDocument;
+  static const QString kResendVerificationDocument;
+  // Creates the account; the answer names the code sent to the address. Nothing is stored.
+  virtual QCoro::Task<AuthModel> signup(QString firstName, QString lastName, QString email, QString password,
+                                        QString confirmPassword);
+  // Exchanges the code for a session; with an access token in the answer the session is stored and
+  // the user attached when it can be read.
+  virtual QCoro::Task<AuthModel> verifyEmail(qint64 id, qint64 otp);
+  virtual QCoro::Task<AuthModel> resendVerificationEmail(qint64 id);
+
+  // Password reset by one-time code (auth_repo_account.cpp).
+  static inline const QString kForgotInvalidData = QStringLiteral("Forgot credentials failed: Invalid data received");
+  static inline const QString kValidateOtpInvalidData = QStringLiteral("OTP validation failed: Invalid data received");
+  static inline const QString kResendOtpInvalidData = QStringLiteral("Resend OTP failed: Invalid data received");
+  static const QString kForgotCredentialsDocument;
+  static const QString kValidateOtpDocument;
+  static const QString kResendOtpDocument;
+  static const QString kResetForgotPasswordDocument;
+  virtual QCoro::Task<AuthModel> forgotCredentials(QString email);
+  // Exchanges the code for a token that may only set the new password; the token is stored as the
+  // access token (the stored refresh token stays) so that resetForgotPassword carries it.
+  virtual QCoro::Task<AuthModel> validateOTP(qint64 id, qint64 otp);
+  virtual QCoro::Task<AuthModel> resendOTP(qint64 previousId);
+  // The answer's object, or an empty one when the answer has none; only a failed request throws.
+  virtual QCoro::Task<QJsonObject> resetForgotPassword(QString newPassword, QString confirmPassword);
+  // Removes the reset token from storage when it is still the stored access token (a later sign-in
+  // replaced it otherwise, and that session is kept).
+  virtual QCoro::Task<> clearResetToken(QString resetToken);
 
  protected:
   // getMe(), telling whether the user came from the server (not from the cache).

@@ -1,0 +1,140 @@
+#include "blocs/signup_bloc/signup_bloc.h"
+
+#include "core/bloc/bloc_text.h"
+#include "core/utils/error_handler.h"
+#include "repositories/auth_repo/auth_repo.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace velto {
+
+namespace {
+const QString kSignupHidden = QStringLiteral("***");
+}
+
+QString toString(const SignupEvent& event) {
+  return std::visit(Overloaded{
+                        [](const SignupButtonPressed& e) {
+                          return textForm("SignupEvent.signupButtonPressed", {{"firstName", e.firstName},
+                                                                              {"lastName", e.lastName},
+                                                                              {"email", e.email},
+                                                                              {"password", kSignupHidden},
+                                                                              {"confirmPassword", kSignupHidden}});
+                        },
+                        [](const VerifyEmailPressed& e) {
+                          return textForm("SignupEvent.verifyEmailPressed", {{"id", e.id}, {"otp", kSignupHidden}});
+                        },
+                        [](const ResendVerificationPressed& e) {
+                          return textForm("SignupEvent.resendVerificationPressed", {{"id", e.id}});
+                        },
+                    },
+                    event);
+}
+
+QString toString(const SignupState& state) {
+  return std::visit(Overloaded{
+                        [](const SignupInitial&) { return textForm("SignupState.initial"); },
+                        [](const SignupLoading&) { return textForm("SignupState.loading"); },
+                        [](const SignupFailure& s) {
+                          return textForm("SignupState.failure", {{"error", s.error}});
+                        },
+                        [](const SignupSuccess& s) {
+                          return textForm("SignupState.success", {{"authModel", s.authModel.toString()}});
+                        },
+                        [](const VerificationSuccess& s) {
+                          return textForm("SignupState.verificationSuccess",
+                                          {{"authModel", s.authModel.toString()}, {"message", s.message}});
+                        },
+                        [](const SignupResendSuccess& s) {
+                          return textForm(
+                              "SignupState.resendSuccess",
+                              {{"id", s.id}, {"expiresAt", s.expiresAt}, {"resendAvailableAt", s.resendAvailableAt}});
+                        },
+                    },
+                    state);
+}
+
+SignupBloc::SignupBloc(AuthRepo& repo, QObject* parent) : Bloc(SignupInitial{}, parent), m_repo(repo) {
+  on<SignupButtonPressed>(&SignupBloc::onSignupButtonPressed);
+  on<VerifyEmailPressed>(&SignupBloc::onVerifyEmailPressed);
+  on<ResendVerificationPressed>(&SignupBloc::onResendVerificationPressed);
+}
+
+std::optional<qint64> SignupBloc::parseOtp(const QString& otp) {
+  static const QRegularExpression integer(QStringLiteral(R"(^-?[0-9]+$)"));
+  if (!integer.match(otp).hasMatch()) {
+    return std::nullopt;
+  }
+  bool ok = false;
+  const qint64 value = otp.toLongLong(&ok, 10);
+  return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+void SignupBloc::fail(const QString& error) {
+  emit(SignupFailure{error});
+  emit(SignupInitial{});
+}
+
+QCoro::Task<> SignupBloc::onSignupButtonPressed(SignupButtonPressed event) {
+  QPointer self(this);
+  emit(SignupLoading{});
+  try {
+    AuthModel auth =
+        co_await m_repo.signup(event.firstName, event.lastName, event.email, event.password, event.confirmPassword);
+    if (self) {
+      emit(SignupSuccess{std::move(auth)});
+    }
+  } catch (...) {
+    if (self) {
+      fail(ErrorHandler::formatError(std::current_exception(), kFallback));
+    }
+  }
+}
+
+QCoro::Task<> SignupBloc::onVerifyEmailPressed(VerifyEmailPressed event) {
+  QPointer self(this);
+  emit(SignupLoading{});
+  const std::optional<qint64> otp = parseOtp(event.otp);
+  if (!otp) {
+    fail(kInvalidOtpFormat);
+    co_return;
+  }
+  try {
+    AuthModel auth = co_await m_repo.verifyEmail(event.id, *otp);
+    if (!self) {
+      co_return;
+    }
+    // A verification without a session signs nobody in: the page would otherwise hand a signed-in
+    // state without any token to the authentication state.
+    if (!auth.accessToken || auth.accessToken->isEmpty()) {
+      fail(kFallback);
+      co_return;
+    }
+    emit(VerificationSuccess{std::move(auth), kVerified});
+  } catch (...) {
+    if (self) {
+      fail(ErrorHandler::formatError(std::current_exception(), kFallback));
+    }
+  }
+}
+
+QCoro::Task<> SignupBloc::onResendVerificationPressed(ResendVerificationPressed event) {
+  QPointer self(this);
+  emit(SignupLoading{});
+  try {
+    const AuthModel auth = co_await m_repo.resendVerificationEmail(event.id);
+    if (!self) {
+      co_return;
+    }
+    emit(SignupResendSuccess{auth.id.value_or(event.id), auth.expiresAt.value_or(QString()),
+                             auth.resendAvailableAt.value_or(QString())});
+    emit(SignupInitial{});
+  } catch (...) {
+    if (self) {
+      fail(ErrorHandler::formatError(std::current_exception(), kFallback));
+    }
+  }
+}
+
+}  // namespace velto

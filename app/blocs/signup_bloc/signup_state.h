@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/auth_model/auth_model.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+struct SignupInitial {
+  bool operator==(const SignupInitial&) const = default;
+};
+
+struct SignupLoading {
+  bool operator==(const SignupLoading&) const = default;
+};
+
+struct SignupFailure {
+  QString error;
+  bool operator==(const SignupFailure&) const = default;
+};
+
+struct SignupSuccess {
+  AuthModel authModel;
+  bool operator==(const SignupSuccess&) const = default;
+};
+
+struct VerificationSuccess {
+  AuthModel authModel;
+  QString message;
+  bool operator==(const VerificationSuccess&) const = default;
+};
+
+// A new code was sent. The empty text stands for a time the answer did not give.
+struct SignupResendSuccess {
+  qint64 id = 0;
+  QString expiresAt;
+  QString resendAvailableAt;
+  bool operator==(const SignupResendSuccess&) const = default;
+};
+
+using SignupState =
+    std::variant<SignupInitial, SignupLoading, SignupFailure, SignupSuccess, VerificationSuccess, SignupResendSuccess>;
+
+// "SignupState.initial()", "SignupState.failure(error: ...)".
+QString toString(const SignupState& state);
+
+}  // namespace velto

@@ -1,0 +1,331 @@
+#include "screens/reset_password/reset_password_screens.h"
+
+#include "blocs/reset_password_bloc/reset_password_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "screens/signup/otp_countdown.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+const QString kTitle = QStringLiteral("Reset Password");
+
+void focusFirst(QWidget* page, TextFieldBase* field) {
+  if (QWidget* focused = QApplication::focusWidget(); !focused || !page->isAncestorOf(focused)) {
+    field->lineEdit()->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void showError(AppContext& context, const ResetPasswordState& state) {
+  if (const auto* error = std::get_if<ResetPasswordError>(&state)) {
+    CustomSnackbar::show(&context.snackbarHost, error->message, SnackbarType::error);
+  }
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// E-mail page
+
+ResetPasswordScreen::ResetPasswordScreen(AppContext& context, QWidget* parent)
+    : AccountPage(QStringLiteral("resetPasswordScreen"), kTitle, false, parent),
+      m_context(context),
+      m_bloc(context.providers.read<ResetPasswordBloc>()) {
+  connect(this, &AccountPage::backPressed, this, [this] {
+    if (m_context.router.canPop()) {
+      m_context.router.pop();
+    } else {
+      m_context.router.go(QStringLiteral("/login"));
+    }
+  });
+  TextFieldBase::Setup setup;
+  setup.label = QStringLiteral("Email");
+  setup.hint = QStringLiteral("Enter your email");
+  setup.keyboardType = TextInputType::emailAddress;
+  m_email = new AccountFormField(m_bloc.emailForm().control(ResetPasswordBloc::kEmail), setup, content());
+  m_email->setObjectName(QStringLiteral("resetEmail"));
+  column()->addWidget(m_email);
+  column()->addSpacing(24);
+  m_continue = new PrimaryButton(QStringLiteral("Continue"), content());
+  m_continue->setObjectName(QStringLiteral("resetContinue"));
+  m_continue->setOnPressed([this] { submit(); });
+  column()->addWidget(m_continue);
+
+  connect(m_email->lineEdit(), &QLineEdit::returnPressed, this, &ResetPasswordScreen::submit);
+  connect(&m_bloc, &BlocBase::stateChanged, this, &ResetPasswordScreen::onState);
+  m_continue->setLoading(std::holds_alternative<ResetPasswordLoading>(m_bloc.state()));
+}
+
+bool ResetPasswordScreen::isTopmost() const { return m_context.router.location() == QStringLiteral("/reset-password"); }
+
+void ResetPasswordScreen::submit() {
+  if (std::holds_alternative<ResetPasswordLoading>(m_bloc.state())) {
+    return;
+  }
+  AccountForm& form = m_bloc.emailForm();
+  if (!form.valid()) {
+    form.markAllAsTouched();
+    return;
+  }
+  m_bloc.add(SubmitEmail{form.value(ResetPasswordBloc::kEmail)});
+}
+
+void ResetPasswordScreen::onState() {
+  const ResetPasswordState& state = m_bloc.state();
+  m_continue->setLoading(std::holds_alternative<ResetPasswordLoading>(state));
+  if (const auto* sent = std::get_if<OTPSent>(&state)) {
+    // After a resend or a wrong code the code page is on top and handles the renewed state.
+    if (!isTopmost()) {
+      return;
+    }
+    ArgumentMap extra{{QStringLiteral("id"), static_cast<int>(sent->id)},
+                      {QStringLiteral("email"), m_bloc.emailForm().value(ResetPasswordBloc::kEmail)}};
+    if (sent->authData.expiresAt) {
+      extra[QStringLiteral("expiresAt")] = *sent->authData.expiresAt;
+    }
+    if (sent->authData.resendAvailableAt) {
+      extra[QStringLiteral("resendAvailableAt")] = *sent->authData.resendAvailableAt;
+    }
+    m_context.router.push(QStringLiteral("/reset-password-verify"), std::move(extra));
+  } else if (std::holds_alternative<OTPSuccess>(state)) {
+    // The code page, when on top, moves on itself; one new-password page is built either way.
+    if (isTopmost()) {
+      m_context.router.go(QStringLiteral("/enter-new-password"));
+    }
+  } else {
+    showError(m_context, state);
+  }
+}
+
+void ResetPasswordScreen::showEvent(QShowEvent* event) {
+  AccountPage::showEvent(event);
+  focusFirst(this, m_email);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Code page
+
+ResetPasswordVerifyScreen::ResetPasswordVerifyScreen(AppContext& context, const ArgumentMap& extra, QWidget* parent)
+    : AccountPage(QStringLiteral("resetPasswordVerifyScreen"), kTitle, false, parent),
+      m_context(context),
+      m_bloc(context.providers.read<ResetPasswordBloc>()),
+      m_routeId(requiredEntry<int>(extra, QStringLiteral("id"))),
+      m_countdown(new OtpCountdown({std::chrono::seconds(180), std::chrono::seconds(60), std::chrono::seconds(180),
+                                    /*computeAtStart=*/false, /*stopWhenDone=*/true},
+                                   this)) {
+  const QString email = requiredEntry<QString>(extra, QStringLiteral("email"));
+  connect(this, &AccountPage::backPressed, this, [this] {
+    if (m_context.router.canPop()) {
+      m_context.router.pop();
+    } else {
+      m_context.router.go(QStringLiteral("/reset-password"));
+    }
+  });
+
+  addGreyLine(QStringLiteral("We have sent the verification code to your Email address"), Qt::AlignHCenter);
+  auto* emailLabel = new QLabel(email, content());
+  emailLabel->setObjectName(QStringLiteral("resetVerifyEmail"));
+  emailLabel->setFont(AppTheme::font(15, QFont::Bold));
+  emailLabel->setAlignment(Qt::AlignHCenter);
+  emailLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  column()->addWidget(emailLabel);
+  column()->addSpacing(28);
+
+  TextFieldBase::Setup setup;
+  setup.hint = QStringLiteral("Enter code");
+  setup.keyboardType = TextInputType::number;
+  m_code = new AccountFormField(m_bloc.otpForm().control(ResetPasswordBloc::kOtp), setup, content());
+  m_code->setObjectName(QStringLiteral("resetCode"));
+  m_code->lineEdit()->setAccessibleName(QStringLiteral("Verification code"));
+  column()->addWidget(m_code);
+  column()->addSpacing(12);
+
+  m_countdownLabel = new QLabel(content());
+  m_countdownLabel->setObjectName(QStringLiteral("resetCountdown"));
+  m_countdownLabel->setTextFormat(Qt::RichText);
+  m_countdownLabel->setFont(AppTheme::font(14));
+  column()->addWidget(m_countdownLabel);
+  column()->addSpacing(8);
+
+  auto* resendRow = new QHBoxLayout;
+  resendRow->setSpacing(0);
+  auto* resendText = new QLabel(QStringLiteral("Didn't receive the code? "), content());
+  resendText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  resendRow->addWidget(resendText);
+  m_resend = new ResendButton(content());
+  connect(m_resend, &QAbstractButton::clicked, this, &ResetPasswordVerifyScreen::resend);
+  resendRow->addWidget(m_resend);
+  resendRow->addStretch();
+  column()->addLayout(resendRow);
+  column()->addSpacing(24);
+
+  m_verify = new PrimaryButton(QStringLiteral("Verify OTP"), content());
+  m_verify->setObjectName(QStringLiteral("resetVerify"));
+  m_verify->setOnPressed([this] { verify(); });
+  column()->addWidget(m_verify);
+
+  connect(m_code->lineEdit(), &QLineEdit::returnPressed, this, &ResetPasswordVerifyScreen::verify);
+  connect(m_countdown, &OtpCountdown::changed, this, &ResetPasswordVerifyScreen::refreshCountdown);
+  connect(&m_bloc, &BlocBase::stateChanged, this, &ResetPasswordVerifyScreen::onState);
+  m_countdown->start(optionalEntry<QString>(extra, QStringLiteral("expiresAt")).value_or(QString()),
+                     optionalEntry<QString>(extra, QStringLiteral("resendAvailableAt")).value_or(QString()));
+  refreshCountdown();
+  m_verify->setLoading(std::holds_alternative<ResetPasswordLoading>(m_bloc.state()));
+}
+
+ResetPasswordVerifyScreen::~ResetPasswordVerifyScreen() { m_countdown->stop(); }
+
+void ResetPasswordVerifyScreen::refreshCountdown() {
+  const QString left = OtpCountdown::formatDuration(m_countdown->remaining());
+  m_countdownLabel->setText(QStringLiteral("<span style=\"color:%1\">Code expires in: </span><b>%2</b>")
+                                .arg(AppTheme::mutedText.name(), left));
+  m_countdownLabel->setAccessibleName(QStringLiteral("Code expires in: ") + left);
+  m_resend->setEnabled(m_countdown->canResend());
+}
+
+void ResetPasswordVerifyScreen::verify() {
+  if (std::holds_alternative<ResetPasswordLoading>(m_bloc.state())) {
+    return;
+  }
+  AccountForm& form = m_bloc.otpForm();
+  if (!form.valid()) {
+    form.markAllAsTouched();
+    return;
+  }
+  bool ok = false;
+  const qint64 code = form.value(ResetPasswordBloc::kOtp).toLongLong(&ok, 10);
+  if (!ok) {
+    return;  // digits beyond what an integer holds are not sent
+  }
+  m_bloc.add(SubmitOTP{code});
+}
+
+void ResetPasswordVerifyScreen::resend() {
+  if (!m_countdown->canResend()) {
+    return;
+  }
+  const auto* sent = std::get_if<OTPSent>(&m_bloc.state());
+  m_bloc.add(ResendOTP{sent ? sent->id : m_routeId});
+}
+
+void ResetPasswordVerifyScreen::onState() {
+  const ResetPasswordState& state = m_bloc.state();
+  m_verify->setLoading(std::holds_alternative<ResetPasswordLoading>(state));
+  if (std::holds_alternative<OTPSuccess>(state)) {
+    m_context.router.go(QStringLiteral("/enter-new-password"));
+  } else if (std::holds_alternative<ResetResendSuccess>(state)) {
+    CustomSnackbar::show(&m_context.snackbarHost, kResent, SnackbarType::success);
+  } else if (const auto* sent = std::get_if<OTPSent>(&state)) {
+    m_countdown->start(sent->authData.expiresAt.value_or(QString()),
+                       sent->authData.resendAvailableAt.value_or(QString()));
+  } else {
+    showError(m_context, state);
+  }
+}
+
+void ResetPasswordVerifyScreen::showEvent(QShowEvent* event) {
+  AccountPage::showEvent(event);
+  focusFirst(this, m_code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// New-password page
+
+EnterNewPasswordScreen::EnterNewPasswordScreen(AppContext& context, QWidget* parent)
+    : AccountPage(QStringLiteral("enterNewPasswordScreen"), QStringLiteral("Set New Password"), false, parent),
+      m_context(context),
+      m_bloc(context.providers.read<ResetPasswordBloc>()) {
+  connect(this, &AccountPage::backPressed, this, [this] { m_context.router.go(QStringLiteral("/login")); });
+
+  addGreyLine(QStringLiteral("Create a new secure password for your account"));
+  column()->addSpacing(24);
+
+  const auto passwordField = [this](const QString& name, const QString& control, const QString& label,
+                                    const QString& hint) {
+    TextFieldBase::Setup setup;
+    setup.label = label;
+    setup.hint = hint;
+    setup.isPassword = true;
+    setup.prefix = lockIcon(nullptr);
+    auto* field = new AccountFormField(m_bloc.passwordForm().control(control), setup, content());
+    field->setObjectName(name);
+    column()->addWidget(field);
+    column()->addSpacing(14);
+    return field;
+  };
+  m_newPassword = passwordField(QStringLiteral("newPassword"), ResetPasswordBloc::kNewPassword,
+                                QStringLiteral("New Password"), QStringLiteral("Enter new password"));
+  m_confirm = passwordField(QStringLiteral("confirmPassword"), ResetPasswordBloc::kConfirmPassword,
+                            QStringLiteral("Confirm Password"), QStringLiteral("Confirm new password"));
+  column()->addSpacing(10);
+  m_reset = new PrimaryButton(QStringLiteral("Reset Password"), content());
+  m_reset->setObjectName(QStringLiteral("resetPasswordButton"));
+  m_reset->setOnPressed([this] { submit(); });
+  column()->addWidget(m_reset);
+
+  connect(m_newPassword->lineEdit(), &QLineEdit::returnPressed, this,
+          [this] { m_confirm->lineEdit()->setFocus(Qt::TabFocusReason); });
+  connect(m_confirm->lineEdit(), &QLineEdit::returnPressed, this, &EnterNewPasswordScreen::submit);
+  connect(&m_bloc, &BlocBase::stateChanged, this, &EnterNewPasswordScreen::onState);
+  m_reset->setLoading(std::holds_alternative<ResetPasswordLoading>(m_bloc.state()));
+}
+
+EnterNewPasswordScreen::~EnterNewPasswordScreen() {
+  if (!std::holds_alternative<PasswordSuccess>(m_bloc.state())) {
+    m_bloc.add(LeaveReset{});
+  }
+}
+
+void EnterNewPasswordScreen::submit() {
+  if (std::holds_alternative<ResetPasswordLoading>(m_bloc.state())) {
+    return;
+  }
+  AccountForm& form = m_bloc.passwordForm();
+  if (!form.valid()) {
+    form.markAllAsTouched();
+    return;
+  }
+  m_bloc.add(
+      SubmitNewPassword{form.value(ResetPasswordBloc::kNewPassword), form.value(ResetPasswordBloc::kConfirmPassword)});
+}
+
+void EnterNewPasswordScreen::onState() {
+  const ResetPasswordState& state = m_bloc.state();
+  m_reset->setLoading(std::holds_alternative<ResetPasswordLoading>(state));
+  if (std::holds_alternative<PasswordSuccess>(state)) {
+    m_context.router.go(QStringLiteral("/login"));
+  } else {
+    showError(m_context, state);
+  }
+}
+
+void EnterNewPasswordScreen::showEvent(QShowEvent* event) {
+  AccountPage::showEvent(event);
+  focusFirst(this, m_newPassword);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void registerResetPasswordRoutes(AppRouter& router) {
+  router.setScreen(QStringLiteral("/reset-password"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<ResetPasswordScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/reset-password-verify"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<ResetPasswordVerifyScreen>(context, state.argument<ArgumentMap>());
+  });
+  router.setScreen(QStringLiteral("/enter-new-password"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<EnterNewPasswordScreen>(context);
+  });
+}
+
+}  // namespace velto

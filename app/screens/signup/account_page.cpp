@@ -1,0 +1,172 @@
+#include "screens/signup/account_page.h"
+
+#include "blocs/reset_password_bloc/account_form.h"
+#include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
+#include "widgets/icon_button.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+constexpr int kMaxContentWidth = 450;
+}
+
+AccountPage::AccountPage(const QString& objectName, const QString& title, bool divider, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(objectName);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(objectName, AppTheme::background.name()));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  auto* appBar = new QWidget(this);
+  appBar->setFixedHeight(56);
+  auto* appBarLayout = new QHBoxLayout(appBar);
+  appBarLayout->setContentsMargins(8, 0, 16, 0);
+  appBarLayout->setSpacing(8);
+  m_back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24, appBar);
+  m_back->setObjectName(objectName + QStringLiteral("Back"));
+  m_back->setAccessibleName(kBack);
+  m_back->setToolTip(kBack);
+  connect(m_back, &QAbstractButton::clicked, this, &AccountPage::backPressed);
+  appBarLayout->addWidget(m_back);
+  if (!title.isEmpty()) {
+    auto* titleLabel = new QLabel(title, appBar);
+    titleLabel->setObjectName(objectName + QStringLiteral("Title"));
+    titleLabel->setFont(AppTheme::font(18, QFont::DemiBold));
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
+    titleLabel->setAccessibleName(title);
+    appBarLayout->addWidget(titleLabel);
+  }
+  appBarLayout->addStretch();
+  outer->addWidget(appBar);
+  if (divider) {
+    auto* line = new QFrame(this);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+    outer->addWidget(line);
+  }
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  outer->addWidget(scroll, 1);
+
+  auto* page = new QWidget(scroll);
+  page->setObjectName(objectName + QStringLiteral("Body"));
+  page->setStyleSheet(QStringLiteral("#%1Body { background: %2; }").arg(objectName, AppTheme::background.name()));
+  scroll->setWidget(page);
+  auto* pageLayout = new QHBoxLayout(page);
+  pageLayout->setContentsMargins(24, 24, 24, 24);
+  m_content = new QWidget(page);
+  m_content->setMaximumWidth(kMaxContentWidth);
+  m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  pageLayout->addStretch();
+  pageLayout->addWidget(m_content, 1, Qt::AlignVCenter);
+  pageLayout->addStretch();
+  m_column = new QVBoxLayout(m_content);
+  m_column->setContentsMargins(0, 0, 0, 0);
+  m_column->setSpacing(0);
+}
+
+QLabel* AccountPage::addHeadline(const QString& text, const QColor& color) {
+  auto* label = new QLabel(text, m_content);
+  label->setFont(AppTheme::font(30, QFont::Bold));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+  m_column->addWidget(label);
+  return label;
+}
+
+QLabel* AccountPage::addGreyLine(const QString& text, Qt::Alignment alignment) {
+  auto* label = new QLabel(text, m_content);
+  label->setFont(AppTheme::font(15));
+  label->setWordWrap(true);
+  label->setAlignment(alignment);
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  m_column->addWidget(label);
+  return label;
+}
+
+QLabel* AccountPage::addLabel(const QString& text) {
+  auto* label = new QLabel(text, m_content);
+  label->setFont(AppTheme::font(14, QFont::Medium));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
+  m_column->addWidget(label);
+  return label;
+}
+
+AccountFormField::AccountFormField(AccountFormControl* control, const Setup& setup, QWidget* parent)
+    : TextFieldBase(setup, parent), m_control(control) {
+  if (!m_control) {
+    return;
+  }
+  setText(m_control->value());
+  connect(this, &TextFieldBase::textEdited, m_control, &AccountFormControl::setValue);
+  connect(this, &TextFieldBase::focusLost, m_control, &AccountFormControl::markAsTouched);
+  connect(m_control, &AccountFormControl::valueChanged, this, [this](const QString& value) {
+    if (text() != value) {
+      setText(value);
+    }
+  });
+  connect(m_control, &AccountFormControl::statusChanged, this, &AccountFormField::refreshError);
+  refreshError();
+}
+
+void AccountFormField::refreshError() {
+  if (!m_control || !m_control->touched()) {
+    showError(std::nullopt);
+    return;
+  }
+  showError(m_control->firstError());
+}
+
+ResendButton::ResendButton(QWidget* parent) : QPushButton(QStringLiteral("Resend OTP"), parent) {
+  setObjectName(QStringLiteral("resendOtp"));
+  setFlat(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 4px;"
+                               " font-size: 14px; font-weight: 700; color: %1; }"
+                               "QPushButton:disabled { color: %2; }"
+                               "QPushButton:focus { border: 2px solid %3; border-radius: 4px; }")
+                    .arg(AppTheme::primary.name(), AppTheme::disabledText.name(), a11y::focusRingColor().name()));
+  a11y::activateOnEnter(this);
+}
+
+QWidget* lockIcon(QWidget* parent) {
+  constexpr int size = 20;
+  QPixmap pixmap(size * 2, size * 2);
+  pixmap.setDevicePixelRatio(2.0);
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(AppTheme::mutedText, 1.8);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(6, 3, 8, 9), 0, 180 * 16);
+    painter.drawLine(QPointF(6, 7.5), QPointF(6, 9));
+    painter.drawLine(QPointF(14, 7.5), QPointF(14, 9));
+    painter.setBrush(AppTheme::mutedText);
+    painter.drawRoundedRect(QRectF(4, 9, 12, 9), 2, 2);
+  }
+  auto* label = new QLabel(parent);
+  label->setPixmap(pixmap);
+  label->setFixedSize(size, size);
+  label->setAccessibleName(QStringLiteral("Password"));
+  return label;
+}
+
+}  // namespace velto

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "blocs/reset_password_bloc/account_form.h"
+#include "widgets/text_field_base.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace velto {
+
+class IconButton;
+
+// The frame of the sign-up, verification and password-reset pages: an app bar (back arrow, title,
+// optional divider) over a scrollable column at most 450 pixels wide, centred in the window.
+class AccountPage : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kBack = QStringLiteral("Back");
+
+  AccountPage(const QString& objectName, const QString& title, bool divider, QWidget* parent = nullptr);
+
+  QVBoxLayout* column() const { return m_column; }
+  QWidget* content() const { return m_content; }
+  IconButton* backButton() const { return m_back; }
+
+  // Texts of the pages.
+  QLabel* addHeadline(const QString& text, const QColor& color);
+  QLabel* addGreyLine(const QString& text, Qt::Alignment alignment = Qt::AlignLeft);
+  QLabel* addLabel(const QString& text);
+
+ Q_SIGNALS:
+  void backPressed();
+
+ private:
+  IconButton* m_back = nullptr;
+  QWidget* m_content = nullptr;
+  QVBoxLayout* m_column = nullptr;
+};
+
+// A text field bound to a control of an account form: typing sets the control's value, leaving the
+// field marks it touched, and once touched its first failing rule shows under the field by name.
+class AccountFormField : public TextFieldBase {
+  Q_OBJECT
+ public:
+  AccountFormField(AccountFormControl* control, const Setup& setup, QWidget* parent = nullptr);
+  AccountFormControl* control() const { return m_control; }
+
+ private:
+  void refreshError();
+  QPointer<AccountFormControl> m_control;
+};
+
+// "Resend OTP": a text button in the primary colour while a new code may be asked for, grey and
+// inert otherwise.
+class ResendButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit ResendButton(QWidget* parent = nullptr);
+};
+
+// The fixed lock drawn before a password's text.
+QWidget* lockIcon(QWidget* parent);
+
+}  // namespace velto
