@@ -248,7 +248,12 @@ OrderCardList::OrderCardList(OrderCardListModel::Kind kind, bool showRemainingTi
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_MacShowFocusRect, false);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+  // Transparent through the palette: a style sheet per list would be parsed for every list.
+  QPalette clear = palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  clear.setColor(QPalette::Window, Qt::transparent);
+  setPalette(clear);
+  setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(24);
   connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -433,8 +438,6 @@ class TableDashboardCard : public QWidget {
                      const OpenOrderAction& open, QWidget* parent)
       : QWidget(parent) {
     setObjectName(QStringLiteral("table_card"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#table_card { background: rgba(40,30,90,0.55); border-radius: 16px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -464,6 +467,15 @@ class TableDashboardCard : public QWidget {
   }
 
   OrderCardList* list() const { return m_list; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 30, 90, 140));
+    painter.drawRoundedRect(QRectF(rect()), 16, 16);
+  }
 
  private:
   OrderCardList* m_list = nullptr;
@@ -557,6 +569,12 @@ void ByTableDashboardView::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
+void ByTableDashboardView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Laid out while its tab was hidden, the grid had no real width yet.
+  relayout();
+}
+
 void ByTableDashboardView::relayout() {
   if (!m_grid || m_cards.isEmpty()) {
     return;
@@ -564,7 +582,8 @@ void ByTableDashboardView::relayout() {
   const bool narrow = window()->width() <= 600;
   const int spacing = narrow ? 4 : 16;
   const double ratio = narrow ? 0.88 : 0.8;
-  const int available = std::max(200, m_scroll->viewport()->width() - 32);
+  const int scrollBar = m_scroll->verticalScrollBar()->isVisible() ? m_scroll->verticalScrollBar()->width() : 0;
+  const int available = std::max(200, std::max(m_scroll->viewport()->width(), width() - scrollBar) - 32);
   const int columns = std::max(1, (available + spacing) / (300 + spacing));
   auto* grid = static_cast<QGridLayout*>(m_grid->layout());
   const int cellWidth = (available - spacing * (columns - 1)) / columns;

@@ -150,6 +150,7 @@ class ByTableDashboardView : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void relayout();
