@@ -27,6 +27,9 @@
 #include "screens/menu_products/menu_products_screen.h"
 #include "screens/menus/menus_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
+#include "screens/order_details/desktop_order_details_screen.h"
+#include "screens/order_details/order_details_screen.h"
+#include "screens/order_history/order_history_screen.h"
 #include "screens/pos/pos_staff_login_screen.h"
 #include "screens/printing/customer_bill_preview_screen.h"
 #include "screens/printing/saved_printers.h"
@@ -231,12 +234,36 @@ void registerProductScreens(AppRouter& router) {
 
 }  // namespace
 
+namespace {
+
+// The order dashboard's pages: the history, and the details of one order (the editor for an open
+// order, the details screen for a finished one).
+void registerOrderScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/order-history"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<OrderHistoryScreen>(context);
+  });
+  router.setScreen(
+      QStringLiteral("/order-details"), [](AppContext& context, const RouteState& state) -> std::unique_ptr<QWidget> {
+        const std::optional<OrderModel> order = state.optionalArgument<OrderModel>();
+        if (order && (order->status == OrderStatus::completed || order->status == OrderStatus::cancelled)) {
+          return std::make_unique<OrderDetailsScreen>(context, *order);
+        }
+        return std::make_unique<DesktopOrderDetailsScreen>(context, order);
+      });
+  router.setScreen(QStringLiteral("/preview-order-details"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<OrderDetailsScreen>(context, state.argument<OrderModel>());
+  });
+}
+
+}  // namespace
+
 void registerAppScreens(AppRouter& router) {
   registerShell(router);
   registerEntranceScreens(router);
   registerLoginRoute(router);
   registerBranchScreens(router);
   registerPrintingScreens(router);
+  registerOrderScreens(router);
   registerAccountScreens(router);
   registerOrderTakingScreens(router);
   registerCheckoutScreens(router);

@@ -1,6 +1,8 @@
 // Injected failures, chosen per endpoint and operation name.
 //
-// A rule: { endpoint?, operation?, kind?, delayMs?, failNext?, always?, message?, code? }
+// A rule: { endpoint?, operation?, kind?, delayMs?, failNext?, always?, skip?, message?, code? }
+// skip lets that many matching requests through untouched before the rule starts to apply (so a
+// test can fail the second of two payments).
 // kind is one of: http401, http500, http502 (or any "http<status>"), graphqlError,
 // partialData, commitThenDrop, unauthorized:<form>; a rule without kind only delays.
 export const FAULT_KINDS = /^(http[1-5]\d\d|graphqlError|partialData|commitThenDrop|unauthorized:[A-Za-z0-9]+)$/;
@@ -21,6 +23,7 @@ export class Faults {
       kind: rule.kind ?? null,
       delayMs: Number(rule.delayMs ?? 0),
       remaining: rule.always ? Infinity : Number(rule.failNext ?? 1),
+      skip: Number(rule.skip ?? 0),
       message: rule.message ?? null,
       code: rule.code ?? null,
     };
@@ -34,6 +37,10 @@ export class Faults {
       (r) => r.remaining > 0 && (r.endpoint === null || r.endpoint === endpoint) && (r.operation === null || r.operation === operation),
     );
     if (!rule) return null;
+    if (rule.skip > 0) {
+      rule.skip -= 1;
+      return null;
+    }
     rule.remaining -= 1;
     if (rule.remaining <= 0) this.rules = this.rules.filter((r) => r !== rule);
     return rule;

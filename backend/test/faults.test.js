@@ -42,6 +42,15 @@ test('injected faults answer as their kind says, for the named operation only, a
   assert.equal((await s.control('POST', '/faults', { kind: 'explode' })).status, 400);
 });
 
+test('skip lets the first matching requests through before the fault applies', async (t) => {
+  const s = await startServer(t);
+  const { accessToken } = await s.login();
+  await s.control('POST', '/faults', { operation: 'GetMe', kind: 'graphqlError', skip: 1 });
+  assert.equal((await s.gql(GET_ME, {}, { token: accessToken })).json.data.me.id, 1, 'first passes');
+  assert.equal((await s.gql(GET_ME, {}, { token: accessToken })).json.data, null, 'second fails');
+  assert.equal((await s.gql(GET_ME, {}, { token: accessToken })).json.data.me.id, 1, 'used up');
+});
+
 test('a delay holds the answer; commitThenDrop runs the operation and drops the connection', async (t) => {
   const s = await startServer(t);
   const { accessToken } = await s.login();

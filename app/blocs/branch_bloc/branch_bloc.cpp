@@ -63,6 +63,7 @@ bool BranchBloc::isMart() const {
 QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
   QPointer self(this);
   const quint64 generation = m_generation;
+  const quint64 selections = m_selections;
   const BranchState start = state();
   const auto* held = std::get_if<BranchLoaded>(&start);
   try {
@@ -132,6 +133,17 @@ QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
         }
       }
     }
+    if (m_selections != selections) {
+      // A branch chosen while this fetch ran stays chosen: the stored id read above predates it.
+      if (const auto* now = std::get_if<BranchLoaded>(&state()); now && now->selectedBranch) {
+        for (const BranchModel& branch : branches) {
+          if (branch.id == now->selectedBranch->id) {
+            selected = branch;
+            break;
+          }
+        }
+      }
+    }
     emit(BranchLoaded{branches, selected, types, countries, false});
   } catch (...) {
     if (self && generation == m_generation) {
@@ -171,6 +183,7 @@ QCoro::Task<> BranchBloc::onSelectBranch(SelectBranch event) {
     qCWarning(lcBranch) << "Could not store the selected branch:" << error.what();
     co_return;
   }
+  ++m_selections;
   emit(BranchLoaded{loaded.branches, found, loaded.branchTypes, loaded.settings, false});
 }
 

@@ -33,6 +33,8 @@ class BranchBloc : public Bloc<BranchEvent, BranchState> {
   BranchRepo& m_repo;
   // Raised by ResetBranches; handlers that started before drop their results.
   quint64 m_generation = 0;
+  // Counts the branches chosen; a fetch that was under way meanwhile keeps the choice.
+  quint64 m_selections = 0;
 };
 
 }  // namespace velto

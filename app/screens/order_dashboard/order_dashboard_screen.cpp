@@ -1,115 +1,891 @@
 #include "screens/order_dashboard/order_dashboard_screen.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/category_bloc/category_bloc.h"
+#include "blocs/order_bloc/order_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/pos_mode_service.h"
+#include "core/services/storage_service.h"
+#include "core/services/sync_service.h"
 #include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "screens/order_dashboard/widgets/order_board_views.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
+#include "widgets/silent_loading_bar.h"
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+#include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace velto {
 
+namespace {
+
+int g_rememberedTab = 0;
+
+// The decorative diagonal gradient behind the dashboard.
+class GradientBackground : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, QColor(0x4B, 0x3A, 0x9B));
+    gradient.setColorAt(1, QColor(0x8E, 0x7C, 0xE6));
+    painter.fillRect(rect(), gradient);
+  }
+};
+
+QString filterLabel(int count, const QString& none, const QString& one, const QString& many) {
+  if (count == 0) {
+    return none;
+  }
+  return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many) + QStringLiteral(" selected");
+}
+
+QPushButton* filterBox(QWidget* parent) {
+  auto* box = new QPushButton(parent);
+  box->setCursor(Qt::PointingHandCursor);
+  box->setMinimumHeight(34);
+  box->setStyleSheet(
+      QStringLiteral("QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; padding: 0 12px;"
+                     " text-align: left; color: #202124; } QPushButton:focus { border: 2px solid #6E56CF; }"));
+  a11y::activateOnEnter(box);
+  return box;
+}
+
+// The grid sheet of the two filters: "Any …" first, one toggle per entry, Cancel/Apply, "Clear all".
+class FilterSheet : public QWidget {
+ public:
+  FilterSheet(const QString& anyLabel, const QString& emptyText, QList<QPair<qint64, QString>> entries,
+              QList<qint64> selection, QWidget* parent = nullptr)
+      : QWidget(parent), m_working(std::move(selection)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 12);
+    if (entries.isEmpty()) {
+      auto* empty = new QLabel(emptyText, this);
+      empty->setAlignment(Qt::AlignCenter);
+      column->addWidget(empty);
+    } else {
+      auto* grid = new QGridLayout();
+      grid->setSpacing(10);
+      entries.prepend({-1, anyLabel});
+      for (int i = 0; i < entries.size(); ++i) {
+        auto* item = new QPushButton(entries[i].second, this);
+        item->setCheckable(true);
+        item->setMinimumSize(150, 48);
+        item->setObjectName(QStringLiteral("grid_filter_item"));
+        item->setStyleSheet(QStringLiteral(
+            "QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; color: #202124; }"
+            "QPushButton:checked { background: #EEEAFB; border: 1px solid #6E56CF; color: #6E56CF; font-weight: "
+            "bold; } QPushButton:focus { border: 2px solid #6E56CF; }"));
+        a11y::activateOnEnter(item);
+        const qint64 id = entries[i].first;
+        m_items << qMakePair(id, item);
+        connect(item, &QPushButton::clicked, this, [this, id] {
+          if (id < 0) {
+            m_working.clear();
+          } else if (m_working.contains(id)) {
+            m_working.removeAll(id);
+          } else {
+            m_working << id;
+          }
+          sync();
+        });
+        grid->addWidget(item, i / 2, i % 2);
+      }
+      column->addLayout(grid);
+      sync();
+    }
+    column->addStretch(1);
+    auto* footer = new QHBoxLayout();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
+    for (QPushButton* button : {cancel, apply}) {
+      button->setMinimumHeight(40);
+      a11y::activateOnEnter(button);
+    }
+    apply->setStyleSheet(
+        QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; }"
+                       "QPushButton:focus { border: 2px solid #202124; }"));
+    footer->addWidget(cancel, 1);
+    footer->addWidget(apply, 1);
+    column->addLayout(footer);
+    connect(cancel, &QPushButton::clicked, this, [this] { ModalSheet::of(this)->pop(); });
+    connect(apply, &QPushButton::clicked, this, [this] { ModalSheet::of(this)->pop(QList<qint64>(m_working)); });
+  }
+
+ private:
+  void sync() {
+    for (auto& [id, item] : m_items) {
+      const bool selected = id < 0 ? m_working.isEmpty() : m_working.contains(id);
+      item->setChecked(selected);
+      a11y::setSelected(item, selected);
+    }
+  }
+  QList<qint64> m_working;
+  QList<QPair<qint64, QPushButton*>> m_items;
+};
+
+QCoro::Task<std::optional<QList<qint64>>> showFilterSheet(QWidget* context, QString title, QString anyLabel,
+                                                          QString emptyText, QList<QPair<qint64, QString>> entries,
+                                                          QList<qint64> selection) {
+  auto* sheet = new FilterSheet(anyLabel, emptyText, std::move(entries), std::move(selection));
+  auto* clear = new QPushButton(QStringLiteral("Clear all"));
+  clear->setFlat(true);
+  clear->setStyleSheet(
+      QStringLiteral("QPushButton { color: #B00020; font-weight: bold; border: none; }"
+                     "QPushButton:focus { border: 1px solid #B00020; }"));
+  a11y::activateOnEnter(clear);
+  QObject::connect(clear, &QPushButton::clicked, sheet, [sheet] { ModalSheet::of(sheet)->pop(QList<qint64>{}); });
+  AppBottomSheetOptions options;
+  options.headerAction = clear;
+  options.maxHeight = static_cast<int>(context->window()->height() * 0.6);
+  co_return co_await AppBottomSheet::show<QList<qint64>>(sheet, context, std::move(title), options);
+}
+
+}  // namespace
+
+int OrderDashboardScreen::rememberedTab() { return g_rememberedTab; }
+
 OrderDashboardScreen::OrderDashboardScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("OrderDashboardScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
-  setPalette(palette);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 12, 20, 12);
-  auto* bar = new QHBoxLayout();
-  auto* titles = new QVBoxLayout();
-  titles->setSpacing(2);
-  auto* title = new QLabel(kTitle, this);
-  title->setFont(AppTheme::font(22, QFont::Bold));
-  titles->addWidget(title);
-  m_branch = new QLabel(this);
-  m_branch->setObjectName(QStringLiteral("orders_branch"));
-  m_branch->setFont(AppTheme::font(13));
-  AppTheme::setTextColor(m_branch, AppTheme::mutedText);
-  titles->addWidget(m_branch);
-  bar->addLayout(titles);
-  bar->addStretch(1);
-  // A new order of the branch's first order type.
-  PrimaryButton::Options addOptions;
-  addOptions.width = 150;
-  addOptions.height = 40;
-  m_addOrder = new PrimaryButton(QStringLiteral("Add Order"), addOptions, this);
-  m_addOrder->setObjectName(QStringLiteral("orders_add_order"));
-  bar->addWidget(m_addOrder);
-  bar->addWidget(new AppBarActions(context, true, false, this));
-  column->addLayout(bar);
-  column->addStretch(1);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  m_frame = new QStackedWidget(this);
+  outer->addWidget(m_frame);
 
-  if (m_context.providers.contains<BranchBloc>()) {
-    m_branches = &m_context.providers.read<BranchBloc>();
+  // 0: progress, 1: branch error, 2: the dashboard.
+  auto* progress = new GradientBackground(m_frame);
+  auto* progressColumn = new QVBoxLayout(progress);
+  auto* waiting = new QLabel(QStringLiteral("Loading…"), progress);
+  waiting->setAlignment(Qt::AlignCenter);
+  AppTheme::setTextColor(waiting, Qt::white);
+  progressColumn->addWidget(waiting);
+  m_frame->addWidget(progress);
+
+  auto* errorPage = new GradientBackground(m_frame);
+  auto* errorColumn = new QVBoxLayout(errorPage);
+  errorColumn->addStretch(1);
+  m_branchError = new QLabel(errorPage);
+  m_branchError->setAlignment(Qt::AlignCenter);
+  m_branchError->setWordWrap(true);
+  AppTheme::setTextColor(m_branchError, Qt::white);
+  errorColumn->addWidget(m_branchError);
+  auto* retry = new QPushButton(QStringLiteral("Retry"), errorPage);
+  retry->setFixedSize(120, 40);
+  a11y::activateOnEnter(retry);
+  connect(retry, &QPushButton::clicked, this, [this] {
+    if (m_branches) {
+      m_branches->add(FetchBranches{});
+    }
+  });
+  errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+  errorColumn->addStretch(1);
+  m_frame->addWidget(errorPage);
+
+  Providers& providers = m_context.providers;
+  if (providers.contains<OrderBloc>()) {
+    m_orders = &providers.read<OrderBloc>();
+  }
+  if (providers.contains<PropertyBloc>()) {
+    m_properties = &providers.read<PropertyBloc>();
+  }
+  if (providers.contains<ProductSetupBloc>()) {
+    m_setup = &providers.read<ProductSetupBloc>();
+  }
+  if (providers.contains<ConnectivityService>()) {
+    m_connectivity = &providers.read<ConnectivityService>();
+  }
+  if (providers.contains<SyncService>()) {
+    m_sync = &providers.read<SyncService>();
+  }
+  buildDashboard();
+
+  m_poll = new QTimer(this);
+  connect(m_poll, &QTimer::timeout, this, [this] {
+    if (m_online) {
+      detach(refresh(), QStringLiteral("OrderDashboardScreen.poll"));
+    }
+  });
+
+  detach(initPaymentPending(), QStringLiteral("OrderDashboardScreen.initPaymentPending"));
+  if (providers.contains<BranchBloc>()) {
+    m_branches = &providers.read<BranchBloc>();
     connect(m_branches, &BlocBase::stateChanged, this, &OrderDashboardScreen::follow);
     if (std::holds_alternative<BranchInitial>(m_branches->state())) {
       m_branches->add(FetchBranches{});
     }
   }
-  if (m_context.providers.contains<ProductSetupBloc>()) {
-    m_setup = &m_context.providers.read<ProductSetupBloc>();
-    connect(m_setup, &BlocBase::stateChanged, this, &OrderDashboardScreen::follow);
+  if (m_connectivity) {
+    m_online = m_connectivity->isOnline();
+    connect(m_connectivity, &ConnectivityService::onConnectivityChanged, this, [this](bool online) {
+      detach(handleConnectivityChanged(online), QStringLiteral("OrderDashboardScreen.connectivity"));
+    });
   }
+  if (m_sync) {
+    connect(m_sync, &SyncService::failedRowCountChanged, this, [this] { render(); });
+  }
+  for (BlocBase* bloc : std::initializer_list<BlocBase*>{m_orders, m_properties, m_setup}) {
+    if (bloc) {
+      connect(bloc, &BlocBase::stateChanged, this, &OrderDashboardScreen::render);
+    }
+  }
+  startPolling();
   // Navigating away while the router is still placing this page is left to the event loop.
   QTimer::singleShot(0, this, &OrderDashboardScreen::follow);
+  render();
+}
+
+OrderDashboardScreen::~OrderDashboardScreen() { stopPolling(); }
+
+void OrderDashboardScreen::buildDashboard() {
+  auto* page = new GradientBackground(m_frame);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // App bar: title, POS chip, tabs, actions.
+  auto* bar = new QWidget(page);
+  bar->setObjectName(QStringLiteral("orders_app_bar"));
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(20, 10, 16, 8);
+  barRow->setSpacing(12);
+  auto* titles = new QVBoxLayout();
+  titles->setSpacing(0);
+  auto* title = new QLabel(kTitle, bar);
+  title->setFont(AppTheme::font(22, QFont::Bold));
+  AppTheme::setTextColor(title, Qt::white);
+  titles->addWidget(title);
+  m_branch = new QLabel(bar);
+  m_branch->setObjectName(QStringLiteral("orders_branch"));
+  m_branch->setFont(AppTheme::font(12));
+  AppTheme::setTextColor(m_branch, QColor(0xE8, 0xE4, 0xFF));
+  titles->addWidget(m_branch);
+  barRow->addLayout(titles);
+  m_posChip = new QLabel(QStringLiteral("POS MODE"), bar);
+  m_posChip->setStyleSheet(
+      QStringLiteral("background: #2E7D32; color: white; border-radius: 10px; padding: 2px 10px;"
+                     " font-weight: bold;"));
+  m_posChip->hide();
+  barRow->addWidget(m_posChip);
+  if (m_context.providers.contains<PosModeService>()) {
+    PosModeService& pos = m_context.providers.read<PosModeService>();
+    m_posChip->setVisible(pos.isPosMode());
+    connect(&pos, &PosModeService::isPosModeChanged, m_posChip, &QWidget::setVisible);
+  }
+  m_tabBar = new QTabBar(bar);
+  m_tabBar->addTab(QStringLiteral("By Status"));
+  m_tabBar->addTab(QStringLiteral("By Tables"));
+  m_tabBar->setExpanding(true);
+  m_tabBar->setFixedSize(220, 44);
+  m_tabBar->setAccessibleName(QStringLiteral("Order views"));
+  m_tabBar->setStyleSheet(
+      QStringLiteral("QTabBar::tab { color: #E8E4FF; padding: 8px 10px; background: transparent; border: none; }"
+                     "QTabBar::tab:selected { color: white; font-weight: bold; border-bottom: 3px solid white; }"
+                     "QTabBar:focus { border: 1px dashed white; }"));
+  barRow->addWidget(m_tabBar);
+  barRow->addStretch(1);
+  barRow->addWidget(new AppBarActions(m_context, true, false, bar));
+  column->addWidget(bar);
+
+  m_loadingBar = new SilentLoadingBar(false, Qt::white, page);
+  column->addWidget(m_loadingBar);
+  m_banner = new ConnectivityBanner(page);
+  column->addWidget(m_banner);
+
+  // Search row.
+  auto* searchRow = new QHBoxLayout();
+  searchRow->setContentsMargins(20, 10, 20, 10);
+  m_search = new QLineEdit(page);
+  m_search->setPlaceholderText(QStringLiteral("Search orders by customer name"));
+  m_search->setAccessibleName(QStringLiteral("Search orders by customer name"));
+  m_search->setClearButtonEnabled(true);
+  m_search->setFixedHeight(45);
+  m_search->setStyleSheet(
+      QStringLiteral("QLineEdit { background: white; border-radius: 10px; padding: 0 12px; "
+                     "border: 1px solid #DADCE0; } QLineEdit:focus { border: 2px solid #202124; }"));
+  connect(m_search, &QLineEdit::textChanged, this, [this] { refilter(); });
+  searchRow->addWidget(m_search, 1);
+  auto* history = new QToolButton(page);
+  history->setText(QStringLiteral("🕘"));
+  history->setFixedSize(45, 45);
+  history->setAccessibleName(QStringLiteral("Order history"));
+  history->setToolTip(QStringLiteral("Order history"));
+  history->setStyleSheet(
+      QStringLiteral("QToolButton { background: white; border-radius: 10px; font-size: 18px; }"
+                     "QToolButton:focus { border: 2px solid #202124; }"));
+  a11y::activateOnEnter(history);
+  connect(history, &QToolButton::clicked, this, [this] { m_context.router.push(QStringLiteral("/order-history")); });
+  searchRow->addWidget(history);
+  column->addLayout(searchRow);
+
+  m_content = new QStackedWidget(page);
+  // Error view.
+  auto* errorView = new QWidget(m_content);
+  auto* errorColumn = new QVBoxLayout(errorView);
+  errorColumn->addStretch(1);
+  m_orderError = new QLabel(errorView);
+  m_orderError->setAlignment(Qt::AlignCenter);
+  m_orderError->setWordWrap(true);
+  AppTheme::setTextColor(m_orderError, Qt::white);
+  errorColumn->addWidget(m_orderError);
+  auto* retry = new QPushButton(QStringLiteral("Retry"), errorView);
+  retry->setFixedSize(100, 40);
+  a11y::activateOnEnter(retry);
+  connect(retry, &QPushButton::clicked, this, [this] { fetchOrders(); });
+  errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+  errorColumn->addStretch(1);
+  m_content->addWidget(errorView);
+
+  m_tabs = new QStackedWidget(m_content);
+  // "By Status": header row and the columns.
+  auto* statusPage = new QWidget(m_tabs);
+  auto* statusColumn = new QVBoxLayout(statusPage);
+  statusColumn->setContentsMargins(20, 0, 0, 12);
+  auto* header = new QHBoxLayout();
+  header->setContentsMargins(0, 0, 20, 8);
+  m_pendingToggle = new QToolButton(statusPage);
+  m_pendingToggle->setFixedSize(34, 34);
+  m_pendingToggle->setCheckable(true);
+  m_pendingToggle->setStyleSheet(
+      QStringLiteral("QToolButton { background: white; border-radius: 8px; }"
+                     "QToolButton:focus { border: 2px solid #202124; }"));
+  a11y::activateOnEnter(m_pendingToggle);
+  m_pendingBadge = new QLabel(m_pendingToggle);
+  m_pendingBadge->setAlignment(Qt::AlignCenter);
+  m_pendingBadge->setStyleSheet(
+      QStringLiteral("background: #D32F2F; color: white; border-radius: 8px; "
+                     "font-size: 9px; font-weight: bold;"));
+  m_pendingBadge->setGeometry(18, 0, 16, 16);
+  m_pendingBadge->hide();
+  connect(m_pendingToggle, &QToolButton::clicked, this, [this] {
+    m_showPaymentPending = !m_showPaymentPending;
+    if (m_context.providers.contains<StorageService>()) {
+      detach(m_context.providers.read<StorageService>().saveShowPaymentPending(m_showPaymentPending),
+             QStringLiteral("OrderDashboardScreen.saveShowPaymentPending"));
+    }
+    refilter();
+  });
+  header->addWidget(m_pendingToggle);
+  m_typeBox = filterBox(statusPage);
+  m_typeBox->setObjectName(QStringLiteral("order_type_filter"));
+  connect(m_typeBox, &QPushButton::clicked, this,
+          [this] { detach(openTypeSheet(), QStringLiteral("OrderDashboardScreen.typeSheet")); });
+  header->addWidget(m_typeBox, 1);
+  m_tableBox = filterBox(statusPage);
+  m_tableBox->setObjectName(QStringLiteral("table_filter"));
+  connect(m_tableBox, &QPushButton::clicked, this,
+          [this] { detach(openTableSheet(), QStringLiteral("OrderDashboardScreen.tableSheet")); });
+  header->addWidget(m_tableBox, 1);
+  statusColumn->addLayout(header);
+  auto open = [this](const OrderModel& order) {
+    detach(openOrder(order), QStringLiteral("OrderDashboardScreen.open"));
+  };
+  m_board = new OrderStatusBoard(open, statusPage);
+  statusColumn->addWidget(m_board, 1);
+  m_tabs->addWidget(statusPage);
+  m_tables = new ByTableDashboardView(open, m_tabs);
+  m_tabs->addWidget(m_tables);
+  m_content->addWidget(m_tabs);
+  column->addWidget(m_content, 1);
+  m_frame->addWidget(page);
+
+  m_tabBar->setCurrentIndex(g_rememberedTab);
+  m_tabs->setCurrentIndex(g_rememberedTab);
+  connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+    g_rememberedTab = index;
+    m_tabs->setCurrentIndex(index);
+  });
+
+  // The add button: a new order of the branch's first order type. It takes presses once the
+  // branch's setup data has answered (until then the setup overlay covers the page).
+  PrimaryButton::Options addOptions;
+  addOptions.width = 150;
+  addOptions.height = 48;
+  addOptions.borderSide = QPen(Qt::white, 2);
+  m_addButton = new PrimaryButton(QStringLiteral("+  Add Order"), addOptions, page);
+  m_addButton->setObjectName(QStringLiteral("orders_add_order"));
+  m_addButton->setAccessibleName(QStringLiteral("Add order"));
+  m_addButton->setToolTip(QStringLiteral("Add order"));
+  updateAddButton();
+
+  m_setupOverlay = new QWidget(page);
+  m_setupOverlay->setObjectName(QStringLiteral("setup_overlay"));
+  m_setupOverlay->setAttribute(Qt::WA_StyledBackground, true);
+  m_setupOverlay->setStyleSheet(QStringLiteral("#setup_overlay { background: rgba(0,0,0,0.35); }"));
+  auto* overlayColumn = new QVBoxLayout(m_setupOverlay);
+  auto* overlayText = new QLabel(QStringLiteral("Loading…"), m_setupOverlay);
+  AppTheme::setTextColor(overlayText, Qt::white);
+  overlayColumn->addWidget(overlayText, 0, Qt::AlignCenter);
+  m_setupOverlay->hide();
+  updateFilterLabels();
 }
 
 QString OrderDashboardScreen::branchText() const { return m_branch->text(); }
+
+void OrderDashboardScreen::setPollInterval(int milliseconds) {
+  m_pollInterval = milliseconds;
+  if (m_poll->isActive()) {
+    m_poll->start(m_pollInterval);
+  }
+}
+
+bool OrderDashboardScreen::isPolling() const { return m_poll->isActive(); }
+int OrderDashboardScreen::currentTab() const { return m_tabBar->currentIndex(); }
+void OrderDashboardScreen::setCurrentTab(int index) { m_tabBar->setCurrentIndex(index); }
+
+void OrderDashboardScreen::setOrderTypeFilter(QList<qint64> ids) {
+  m_typeFilter = std::move(ids);
+  updateFilterLabels();
+  refilter();
+}
+
+void OrderDashboardScreen::setTableFilter(QList<qint64> ids) {
+  m_tableFilter = std::move(ids);
+  updateFilterLabels();
+  refilter();
+}
+
+std::optional<qint64> OrderDashboardScreen::selectedBranchId() const {
+  if (!m_branches) {
+    return std::nullopt;
+  }
+  const auto* loaded = std::get_if<BranchLoaded>(&m_branches->state());
+  if (!loaded || !loaded->selectedBranch) {
+    return std::nullopt;
+  }
+  return loaded->selectedBranch->id;
+}
+
+void OrderDashboardScreen::fetchOrders() {
+  if (const std::optional<qint64> branch = selectedBranchId(); branch && m_orders) {
+    m_orders->add(FetchOrders{*branch});
+  }
+}
 
 void OrderDashboardScreen::follow() {
   if (!m_branches || m_left) {
     return;
   }
-  const auto* loaded = std::get_if<BranchLoaded>(&m_branches->state());
+  const auto& state = m_branches->state();
+  if (const auto* error = std::get_if<BranchError>(&state)) {
+    m_branchError->setText(error->error);
+    m_frame->setCurrentIndex(1);
+    return;
+  }
+  const auto* loaded = std::get_if<BranchLoaded>(&state);
   if (!loaded) {
     m_branch->clear();
+    m_frame->setCurrentIndex(0);
     return;
   }
-  // A list being refreshed (after a branch was created or deleted) is judged once it is back.
-  if (loaded->isRefreshing) {
-    return;
-  }
-  if (loaded->branches.isEmpty()) {
+  if (loaded->branches.isEmpty() && !loaded->isRefreshing) {
     m_left = true;
     m_context.router.go(QStringLiteral("/welcome"));
-  } else if (!loaded->selectedBranch) {
-    m_left = true;
-    m_context.router.go(QStringLiteral("/select-branch"));
-  } else {
-    m_branch->setText(loaded->selectedBranch->name.value_or(QString()));
-    followOrderTypes(loaded->selectedBranch->id);
+    return;
+  }
+  if (!loaded->selectedBranch) {
+    m_frame->setCurrentIndex(0);
+    if (!loaded->isRefreshing) {
+      m_left = true;
+      m_context.router.go(QStringLiteral("/select-branch"));
+    }
+    return;
+  }
+  m_frame->setCurrentIndex(2);
+  placeAddButton();
+  m_branch->setText(loaded->selectedBranch->name.value_or(QString()));
+  const qint64 id = loaded->selectedBranch->id;
+  const bool changed = m_lastBranchId != id;
+  m_lastBranchId = id;
+  Providers& providers = m_context.providers;
+  if (m_orders && (changed || std::holds_alternative<OrderInitial>(m_orders->state()))) {
+    m_orders->add(FetchOrders{id});
+  }
+  if (providers.contains<CategoryBloc>()) {
+    CategoryBloc& categories = providers.read<CategoryBloc>();
+    if (changed || std::holds_alternative<CategoryInitial>(categories.state())) {
+      categories.add(FetchCategories{id});
+    }
+  }
+  if (providers.contains<ProductBloc>()) {
+    ProductBloc& products = providers.read<ProductBloc>();
+    if (changed || std::holds_alternative<ProductInitial>(products.state())) {
+      products.add(FetchProducts{id, QString()});
+    }
+  }
+  if (m_properties && (changed || std::holds_alternative<PropertyInitial>(m_properties->state()))) {
+    m_properties->add(FetchProperties{id});
+  }
+  if (m_setup && (changed || std::holds_alternative<ProductSetupInitial>(m_setup->state()))) {
+    m_setup->add(FetchSetupData{id, loaded->selectedBranch->branchTypeId});
   }
 }
 
-void OrderDashboardScreen::followOrderTypes(qint64 branchId) {
-  if (!m_setup) {
-    return;
-  }
-  if (m_setupBranch != branchId) {
-    m_setupBranch = branchId;
-    m_setup->add(FetchSetupData{branchId, std::nullopt});
-    // The tables the new order's table sheet offers.
-    if (m_context.providers.contains<PropertyBloc>()) {
-      m_context.providers.read<PropertyBloc>().add(FetchProperties{branchId});
+void OrderDashboardScreen::render() {
+  const int failed = m_sync ? m_sync->failedRowCount() : 0;
+  m_banner->setState(m_online, failed);
+  bool refreshing = false;
+  if (m_orders) {
+    if (const auto* loaded = std::get_if<OrderLoaded>(&m_orders->state())) {
+      refreshing = loaded->isRefreshing;
     }
   }
-  const auto* setup = std::get_if<ProductSetupLoaded>(&m_setup->state());
-  if (!setup || setup->orderTypes.isEmpty()) {
-    m_addOrder->setOnPressed({});
+  if (m_properties) {
+    if (const auto* loaded = std::get_if<PropertyLoaded>(&m_properties->state())) {
+      refreshing = refreshing || loaded->isRefreshing;
+    }
+  }
+  if (m_setup) {
+    if (const auto* loaded = std::get_if<ProductSetupLoaded>(&m_setup->state())) {
+      refreshing = refreshing || loaded->isRefreshing;
+    }
+    const bool settingUp = std::holds_alternative<ProductSetupLoading>(m_setup->state()) ||
+                           std::holds_alternative<ProductSetupInitial>(m_setup->state());
+    m_setupOverlay->setVisible(settingUp && m_frame->currentIndex() == 2);
+    if (settingUp) {
+      m_setupOverlay->raise();
+    }
+  }
+  m_loadingBar->setLoading(refreshing);
+  updateAddButton();
+  m_tableBox->setVisible(!(m_branches && m_branches->isMart()));
+  refilter();
+}
+
+void OrderDashboardScreen::refilter() {
+  if (!m_orders) {
     return;
   }
-  const OrderTypeModel first = setup->orderTypes.first();
-  m_addOrder->setOnPressed([this, first] { m_context.router.push(QStringLiteral("/add-order"), first); });
+  const auto& state = m_orders->state();
+  if (const auto* error = std::get_if<OrderError>(&state)) {
+    m_orderError->setText(error->message);
+    m_content->setCurrentIndex(0);
+    return;
+  }
+  m_content->setCurrentIndex(1);
+  std::optional<QList<PropertyModel>> tables;
+  QString tableError;
+  bool tablesLoading = false;
+  if (m_properties) {
+    const auto& tableState = m_properties->state();
+    if (const auto* loaded = std::get_if<PropertyLoaded>(&tableState)) {
+      tables = loaded->properties;
+    } else if (const auto* failed = std::get_if<PropertyError>(&tableState)) {
+      tableError = failed->message;
+    } else {
+      tablesLoading =
+          std::holds_alternative<PropertyLoading>(tableState) || std::holds_alternative<PropertyInitial>(tableState);
+    }
+  }
+  QList<OrderModel> orders;
+  if (const auto* loaded = std::get_if<OrderLoaded>(&state)) {
+    orders = loaded->orders;
+  }
+  m_filtered = filterDashboardOrders(orders, m_search->text(), m_typeFilter, m_tableFilter, tables);
+  const bool loading = std::holds_alternative<OrderLoading>(state) || std::holds_alternative<OrderInitial>(state);
+  m_board->setOrders(m_filtered, m_showPaymentPending, loading);
+  m_tables->setData(m_filtered, tables, tableError, tablesLoading);
+  int pending = 0;
+  for (const OrderModel& order : m_filtered) {
+    if (order.status == OrderStatus::pending || order.status == OrderStatus::paymentPending) {
+      ++pending;
+    }
+  }
+  updatePendingBadge(pending);
+}
+
+void OrderDashboardScreen::updatePendingBadge(int count) {
+  m_pendingToggle->setChecked(m_showPaymentPending);
+  m_pendingToggle->setText(m_showPaymentPending ? QStringLiteral("👁") : QStringLiteral("◌"));
+  const QString action =
+      m_showPaymentPending ? QStringLiteral("Hide pending columns") : QStringLiteral("Show pending columns");
+  const bool badge = !m_showPaymentPending && count > 0;
+  m_pendingBadge->setText(count >= 10 ? QStringLiteral("9+") : QString::number(count));
+  m_pendingBadge->setVisible(badge);
+  m_pendingToggle->setAccessibleName(
+      badge ? action + QStringLiteral(", ") + m_pendingBadge->text() + QStringLiteral(" pending") : action);
+  m_pendingToggle->setToolTip(action);
+}
+
+void OrderDashboardScreen::updateFilterLabels() {
+  m_typeBox->setText(
+      filterLabel(m_typeFilter.size(), QStringLiteral("Any types"), QStringLiteral("type"), QStringLiteral("types")));
+  m_tableBox->setText(filterLabel(m_tableFilter.size(), QStringLiteral("Select table"), QStringLiteral("table"),
+                                  QStringLiteral("tables")));
+  m_typeBox->setAccessibleName(QStringLiteral("Order type filter: ") + m_typeBox->text());
+  m_tableBox->setAccessibleName(QStringLiteral("Table filter: ") + m_tableBox->text());
+}
+
+QCoro::Task<> OrderDashboardScreen::openTypeSheet() {
+  QPointer<OrderDashboardScreen> self(this);
+  if (!m_setup) {
+    co_return;
+  }
+  const auto* loaded = std::get_if<ProductSetupLoaded>(&m_setup->state());
+  if (!loaded) {
+    co_return;
+  }
+  QList<QPair<qint64, QString>> entries;
+  for (const OrderTypeModel& type : loaded->orderTypes) {
+    entries << qMakePair(type.id, type.name);
+  }
+  const std::optional<QList<qint64>> chosen =
+      co_await showFilterSheet(this, QStringLiteral("Select order type"), QStringLiteral("Any types"),
+                               QStringLiteral("No order types found"), entries, m_typeFilter);
+  if (self && chosen) {
+    setOrderTypeFilter(*chosen);
+  }
+}
+
+QCoro::Task<> OrderDashboardScreen::openTableSheet() {
+  QPointer<OrderDashboardScreen> self(this);
+  if (!m_properties) {
+    co_return;
+  }
+  const auto* loaded = std::get_if<PropertyLoaded>(&m_properties->state());
+  if (!loaded) {
+    co_return;
+  }
+  QList<QPair<qint64, QString>> entries;
+  for (const PropertyModel& table : loaded->properties) {
+    entries << qMakePair(table.id, table.name);
+  }
+  const std::optional<QList<qint64>> chosen =
+      co_await showFilterSheet(this, QStringLiteral("Select table"), QStringLiteral("Any tables"),
+                               QStringLiteral("No tables found"), entries, m_tableFilter);
+  if (self && chosen) {
+    setTableFilter(*chosen);
+  }
+}
+
+QCoro::Task<> OrderDashboardScreen::refresh() {
+  QPointer<OrderDashboardScreen> self(this);
+  if (m_refreshing || !m_orders || std::holds_alternative<OrderLoading>(m_orders->state())) {
+    co_return;
+  }
+  const std::optional<qint64> branch = selectedBranchId();
+  if (!branch) {
+    co_return;
+  }
+  m_refreshing = true;
+  QPointer<OrderBloc> orders = m_orders;
+  orders->add(FetchOrders{*branch});
+  // Wait for a list that is no longer refreshing, or an error: the refreshing copy emitted at the
+  // start of the fetch does not end the wait.
+  while (orders) {
+    const auto& state = orders->state();
+    if (std::holds_alternative<OrderError>(state)) {
+      break;
+    }
+    if (const auto* loaded = std::get_if<OrderLoaded>(&state); loaded && !loaded->isRefreshing) {
+      break;
+    }
+    co_await qCoro(orders.data(), &BlocBase::stateChanged);
+  }
+  if (self) {
+    m_refreshing = false;
+  }
+}
+
+void OrderDashboardScreen::startPolling() {
+  if (!m_online || m_windowHidden) {
+    return;
+  }
+  m_poll->start(m_pollInterval);
+}
+
+void OrderDashboardScreen::stopPolling() {
+  if (m_poll) {
+    m_poll->stop();
+  }
+}
+
+QCoro::Task<> OrderDashboardScreen::handleConnectivityChanged(bool online) {
+  QPointer<OrderDashboardScreen> self(this);
+  // The service repeats its answer on every check; only a change of state is acted on.
+  if (online == m_online) {
+    co_return;
+  }
+  try {
+    m_online = online;
+    render();
+    if (!online) {
+      stopPolling();
+      co_return;
+    }
+    startPolling();
+    if (m_sync) {
+      co_await m_sync->processQueue();
+    }
+    if (self) {
+      render();
+      fetchOrders();
+    }
+  } catch (const std::exception& error) {
+    qCWarning(lcOrders) << "[CONNECTIVITY] OrderDashboard handler error: " << error.what();
+  }
+}
+
+QCoro::Task<> OrderDashboardScreen::initPaymentPending() {
+  QPointer<OrderDashboardScreen> self(this);
+  if (!m_context.providers.contains<StorageService>()) {
+    co_return;
+  }
+  const std::optional<bool> stored = co_await m_context.providers.read<StorageService>().getShowPaymentPending();
+  if (self && stored && *stored != m_showPaymentPending) {
+    m_showPaymentPending = *stored;
+    refilter();
+  }
+}
+
+QCoro::Task<> OrderDashboardScreen::openOrder(OrderModel order) {
+  QPointer<OrderDashboardScreen> self(this);
+  co_await m_context.router.pushForResult(QStringLiteral("/order-details"), std::any(order));
+  if (self) {
+    fetchOrders();
+  }
+}
+
+QCoro::Task<> OrderDashboardScreen::onAddOrder() {
+  QPointer<OrderDashboardScreen> self(this);
+  const ProductSetupLoaded* setup = m_setup ? std::get_if<ProductSetupLoaded>(&m_setup->state()) : nullptr;
+  if (!setup || setup->orderTypes.isEmpty()) {
+    CustomSnackbar::show(this, QStringLiteral("No order types available"), SnackbarType::error);
+    co_return;
+  }
+  const OrderTypeModel type = setup->orderTypes.first();
+  const bool mart = m_branches && m_branches->isMart();
+  if (!mart && type.name.toLower().contains(QStringLiteral("dine in")) && m_properties) {
+    if (const auto* tables = std::get_if<PropertyLoaded>(&m_properties->state());
+        tables && tables->properties.isEmpty()) {
+      AppConfirmDialog::Options options;
+      options.title = QStringLiteral("No Tables Found");
+      options.message = QStringLiteral(
+          "You need to add tables to your branch before you can create a Dine In order. Would you like to go to "
+          "properties to add them?");
+      options.confirmText = QStringLiteral("Add Tables");
+      options.cancelText = QStringLiteral("Cancel");
+      const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+      if (self && answer.value_or(false)) {
+        m_context.router.push(QStringLiteral("/properties"));
+      }
+      co_return;
+    }
+  }
+  const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/add-order"), std::any(type));
+  if (!self) {
+    co_return;
+  }
+  if (const bool* created = std::any_cast<bool>(&result); created && *created) {
+    // Put the Confirmed column at the left edge: 672 = two 320-wide columns with their 16 gaps.
+    QTimer::singleShot(
+        300, this, [this] { m_board->scrollArea()->horizontalScrollBar()->setValue(m_showPaymentPending ? 672 : 0); });
+  }
+}
+
+void OrderDashboardScreen::updateAddButton() {
+  const bool answered = m_setup && (std::holds_alternative<ProductSetupLoaded>(m_setup->state()) ||
+                                    std::holds_alternative<ProductSetupError>(m_setup->state()));
+  if (!answered) {
+    m_addButton->setOnPressed({});
+    return;
+  }
+  if (!m_addButton->isInteractive()) {
+    m_addButton->setOnPressed([this] { detach(onAddOrder(), QStringLiteral("OrderDashboardScreen.add")); });
+  }
+}
+
+void OrderDashboardScreen::placeAddButton() {
+  if (!m_addButton || !m_addButton->parentWidget()) {
+    return;
+  }
+  QWidget* page = m_addButton->parentWidget();
+  m_addButton->move(page->width() - m_addButton->width() - 24, page->height() - m_addButton->height() - 24);
+  m_addButton->raise();
+  m_setupOverlay->setGeometry(page->rect());
+}
+
+void OrderDashboardScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAddButton();
+}
+
+void OrderDashboardScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  placeAddButton();
+  if (window() != m_watchedWindow) {
+    if (m_watchedWindow) {
+      m_watchedWindow->removeEventFilter(this);
+    }
+    m_watchedWindow = window();
+    m_watchedWindow->installEventFilter(this);
+  }
+}
+
+bool OrderDashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_watchedWindow) {
+    switch (event->type()) {
+      case QEvent::WindowStateChange:
+      case QEvent::Hide:
+      case QEvent::Show:
+        // Checked after the event has been applied to the window.
+        QTimer::singleShot(0, this, &OrderDashboardScreen::windowVisibilityChanged);
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void OrderDashboardScreen::windowVisibilityChanged() {
+  if (!m_watchedWindow) {
+    return;
+  }
+  // Only a hidden or minimised window pauses polling; losing the keyboard focus does not.
+  const bool hidden = !m_watchedWindow->isVisible() || m_watchedWindow->isMinimized();
+  if (hidden == m_windowHidden) {
+    return;
+  }
+  m_windowHidden = hidden;
+  if (hidden) {
+    stopPolling();
+  } else {
+    detach(refresh(), QStringLiteral("OrderDashboardScreen.resume"));
+    startPolling();
+  }
 }
 
 }  // namespace velto

@@ -1,43 +1,134 @@
 #pragma once
 
+#include "models/order_model/order_model.h"
+
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
-
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolButton;
 
 namespace velto {
 
 struct AppContext;
 class BranchBloc;
+class ByTableDashboardView;
+class ConnectivityBanner;
+class ConnectivityService;
+class OrderBloc;
+class OrderStatusBoard;
 class PrimaryButton;
+class PropertyBloc;
 class ProductSetupBloc;
+class SilentLoadingBar;
+class SyncService;
 
-// "/orders", the landing page after a sign-in and after a branch is chosen or created. So far it
-// does what the branch pages rely on: it asks for the branch list when none is held, sends a user
-// without branches to "/welcome" and one without a current branch to "/select-branch", and names
-// the current branch. The order board itself is not part of it yet.
+// "/orders": the counter's working screen. It watches the current branch (sending users without one
+// elsewhere), loads what a branch needs, keeps today's orders fresh by polling while online and
+// the window is shown, and shows them by status or by table with search and filters.
 class OrderDashboardScreen : public QWidget {
   Q_OBJECT
  public:
   static inline const QString kTitle = QStringLiteral("Orders");
+  static constexpr int kPollIntervalMs = 60'000;
 
   explicit OrderDashboardScreen(AppContext& context, QWidget* parent = nullptr);
+  ~OrderDashboardScreen() override;
 
   QString branchText() const;
+  // Tests shorten the poll period; a running timer restarts with it.
+  void setPollInterval(int milliseconds);
+  bool isPolling() const;
+  bool isOnline() const { return m_online; }
+  int currentTab() const;
+  void setCurrentTab(int index);
+  bool showPaymentPending() const { return m_showPaymentPending; }
+  QList<OrderModel> filteredOrders() const { return m_filtered; }
+  OrderStatusBoard* statusBoard() const { return m_board; }
+  ByTableDashboardView* tableView() const { return m_tables; }
+  ConnectivityBanner* banner() const { return m_banner; }
+  QLineEdit* searchField() const { return m_search; }
+  PrimaryButton* addButton() const { return m_addButton; }
+  void setOrderTypeFilter(QList<qint64> ids);
+  void setTableFilter(QList<qint64> ids);
+  // One guarded refresh; completes when the list is no longer refreshing (or failed).
+  QCoro::Task<> refresh();
+
+  // The tab shown by the next dashboard of this process.
+  static int rememberedTab();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void buildDashboard();
   void follow();
-  void followOrderTypes(qint64 branchId);
+  void render();
+  void refilter();
+  void startPolling();
+  void stopPolling();
+  void windowVisibilityChanged();
+  QCoro::Task<> handleConnectivityChanged(bool online);
+  QCoro::Task<> initPaymentPending();
+  QCoro::Task<> openOrder(OrderModel order);
+  QCoro::Task<> openTypeSheet();
+  QCoro::Task<> openTableSheet();
+  QCoro::Task<> onAddOrder();
+  void fetchOrders();
+  std::optional<qint64> selectedBranchId() const;
+  void updateFilterLabels();
+  void updatePendingBadge(int count);
+  void placeAddButton();
+  void updateAddButton();
 
   AppContext& m_context;
   QPointer<BranchBloc> m_branches;
-  QLabel* m_branch;
-  bool m_left = false;
+  QPointer<OrderBloc> m_orders;
+  QPointer<PropertyBloc> m_properties;
   QPointer<ProductSetupBloc> m_setup;
-  PrimaryButton* m_addOrder = nullptr;
-  std::optional<qint64> m_setupBranch;
+  QPointer<ConnectivityService> m_connectivity;
+  QPointer<SyncService> m_sync;
+
+  QStackedWidget* m_frame = nullptr;
+  QLabel* m_branch = nullptr;
+  QLabel* m_branchError = nullptr;
+  QLabel* m_posChip = nullptr;
+  QTabBar* m_tabBar = nullptr;
+  SilentLoadingBar* m_loadingBar = nullptr;
+  ConnectivityBanner* m_banner = nullptr;
+  QLineEdit* m_search = nullptr;
+  QStackedWidget* m_content = nullptr;  // error view or the two tabs
+  QStackedWidget* m_tabs = nullptr;
+  QLabel* m_orderError = nullptr;
+  OrderStatusBoard* m_board = nullptr;
+  ByTableDashboardView* m_tables = nullptr;
+  QToolButton* m_pendingToggle = nullptr;
+  QLabel* m_pendingBadge = nullptr;
+  QPushButton* m_typeBox = nullptr;
+  QPushButton* m_tableBox = nullptr;
+  PrimaryButton* m_addButton = nullptr;
+  QWidget* m_setupOverlay = nullptr;
+  QTimer* m_poll = nullptr;
+
+  std::optional<qint64> m_lastBranchId;
+  QList<qint64> m_typeFilter;
+  QList<qint64> m_tableFilter;
+  QList<OrderModel> m_filtered;
+  bool m_online = true;
+  bool m_refreshing = false;
+  bool m_showPaymentPending = false;
+  bool m_left = false;
+  bool m_windowHidden = false;
+  int m_pollInterval = kPollIntervalMs;
+  QPointer<QWidget> m_watchedWindow;
 };
 
 }  // namespace velto

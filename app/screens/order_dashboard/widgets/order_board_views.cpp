@@ -1,0 +1,607 @@
+#include "screens/order_dashboard/widgets/order_board_views.h"
+
+#include "core/themes/app_theme.h"
+#include "screens/order_dashboard/widgets/order_cards.h"
+#include "widgets/app_loading_indicator.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace velto {
+
+namespace {
+
+bool keepBySearch(const OrderModel& order, const QString& q) {
+  if (order.customerName && order.customerName->toLower().contains(q)) {
+    return true;
+  }
+  if (QString::number(order.id).contains(q)) {
+    return true;
+  }
+  if (order.phoneNumber && order.phoneNumber->toLower().contains(q)) {
+    return true;
+  }
+  return bookedTableNames(order).toLower().contains(q);
+}
+
+QScrollArea* makeScrollArea(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+QLabel* centredText(const QString& text, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setFont(AppTheme::font(14));
+  AppTheme::setTextColor(label, color);
+  return label;
+}
+
+}  // namespace
+
+QList<OrderModel> filterDashboardOrders(const QList<OrderModel>& orders, const QString& search,
+                                        const QList<qint64>& orderTypeIds, const QList<qint64>& tableIds,
+                                        const std::optional<QList<PropertyModel>>& tables) {
+  const QString q = search.trimmed().toLower();
+  QSet<QString> chosenNames;
+  const bool byTable = !tableIds.isEmpty() && tables.has_value();
+  if (byTable) {
+    for (const PropertyModel& table : *tables) {
+      if (tableIds.contains(table.id)) {
+        chosenNames.insert(table.name);
+      }
+    }
+  }
+  QList<OrderModel> kept;
+  kept.reserve(orders.size());
+  for (const OrderModel& order : orders) {
+    if (!q.isEmpty() && !keepBySearch(order, q)) {
+      continue;
+    }
+    if (!orderTypeIds.isEmpty() && !orderTypeIds.contains(order.orderTypeId)) {
+      continue;
+    }
+    if (byTable) {
+      bool match = false;
+      if (order.bookingDetails && order.bookingDetails->bookedProperties) {
+        for (const OrderBookedProperty& booked : *order.bookingDetails->bookedProperties) {
+          if (chosenNames.contains(booked.name.trimmed())) {
+            match = true;
+            break;
+          }
+        }
+      }
+      if (!match) {
+        continue;
+      }
+    }
+    kept << order;
+  }
+  return kept;
+}
+
+ConnectivityBanner::ConnectivityBanner(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("connectivity_banner"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#connectivity_banner { background: #B00020; }"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 6, 16, 6);
+  auto* icon = new QLabel(QStringLiteral("⚠"), this);
+  AppTheme::setTextColor(icon, Qt::white);
+  row->addWidget(icon);
+  m_label = new QLabel(QStringLiteral("Offline mode. New orders will sync when you are online."), this);
+  m_label->setFont(AppTheme::font(13, QFont::Medium));
+  AppTheme::setTextColor(m_label, Qt::white);
+  row->addWidget(m_label, 1);
+  m_failed = new QLabel(this);
+  m_failed->setFont(AppTheme::font(13, QFont::Bold));
+  AppTheme::setTextColor(m_failed, Qt::white);
+  row->addWidget(m_failed);
+  setAccessibleName(text());
+  hide();
+}
+
+void ConnectivityBanner::setState(bool online, int failedRows) {
+  // A failed replay is never shown as success: the count stays until the queue sends the rows.
+  if (failedRows > 0) {
+    m_failed->setText(QString::number(failedRows) + (failedRows == 1
+                                                         ? QStringLiteral(" offline order could not be sent.")
+                                                         : QStringLiteral(" offline orders could not be sent.")));
+    m_failed->show();
+  } else {
+    m_failed->clear();
+    m_failed->hide();
+  }
+  m_label->setVisible(!online);
+  setAccessibleName(text());
+  setVisible(!online || failedRows > 0);
+}
+
+QString ConnectivityBanner::text() const {
+  QStringList parts;
+  if (m_label->isVisibleTo(this)) {
+    parts << m_label->text();
+  }
+  if (!m_failed->text().isEmpty()) {
+    parts << m_failed->text();
+  }
+  return parts.join(QLatin1Char(' '));
+}
+
+namespace {
+
+constexpr int kCardGap = 12;
+
+// Paints the cards of an OrderCardList from its model.
+class OrderCardDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto* model = qobject_cast<const OrderCardListModel*>(index.model());
+    if (!model) {
+      return;
+    }
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const bool focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
+    const bool hovered = (option.state & QStyle::State_MouseOver) != 0;
+    const QRect card = option.rect.adjusted(2, 2, -2, -kCardGap);
+    if (model->kind() == OrderCardListModel::Kind::full) {
+      paintOrderCard(*painter, card, model->fullContent(index.row()), focused, hovered);
+    } else {
+      paintMinimalCard(*painter, card, model->minimalContent(index.row()), focused, hovered);
+    }
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    const auto* model = qobject_cast<const OrderCardListModel*>(index.model());
+    const bool full = !model || model->kind() == OrderCardListModel::Kind::full;
+    return {240, (full ? OrderCard::kHeight : MinimalOrderCard::kHeight) + kCardGap + 2};
+  }
+};
+
+}  // namespace
+
+OrderCardListModel::OrderCardListModel(Kind kind, bool showRemainingTime, QObject* parent)
+    : QAbstractListModel(parent), m_kind(kind), m_showRemainingTime(showRemainingTime) {}
+
+void OrderCardListModel::setOrders(QList<OrderModel> orders) {
+  beginResetModel();
+  m_orders = std::move(orders);
+  m_full.clear();
+  m_minimal.clear();
+  m_now = QDateTime::currentDateTimeUtc();
+  if (m_kind == Kind::full) {
+    m_full.resize(m_orders.size());
+  } else {
+    m_minimal.resize(m_orders.size());
+  }
+  endResetModel();
+}
+
+const OrderCardContent& OrderCardListModel::fullContent(int row) const {
+  std::optional<OrderCardContent>& slot = m_full[row];
+  if (!slot) {
+    slot = orderCardContent(m_orders.at(row), false, m_showRemainingTime, true);
+  }
+  return *slot;
+}
+
+const MinimalCardContent& OrderCardListModel::minimalContent(int row) const {
+  std::optional<MinimalCardContent>& slot = m_minimal[row];
+  if (!slot) {
+    slot = minimalCardContent(m_orders.at(row), m_now);
+  }
+  return *slot;
+}
+
+int OrderCardListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_orders.size());
+}
+
+QVariant OrderCardListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= m_orders.size()) {
+    return {};
+  }
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+      return m_kind == Kind::full ? fullContent(index.row()).accessibleName
+                                  : minimalContent(index.row()).accessibleName;
+    case Qt::ToolTipRole:
+      return QStringLiteral("View Order-") + QString::number(m_orders.at(index.row()).id);
+    default:
+      return {};
+  }
+}
+
+OrderCardList::OrderCardList(OrderCardListModel::Kind kind, bool showRemainingTime, OpenOrderAction open,
+                             QWidget* parent)
+    : QListView(parent), m_model(new OrderCardListModel(kind, showRemainingTime, this)), m_open(std::move(open)) {
+  setObjectName(QStringLiteral("order_card_list"));
+  setModel(m_model);
+  setItemDelegate(new OrderCardDelegate(this));
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMouseTracking(true);
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_MacShowFocusRect, false);
+  // Transparent through the palette: a style sheet per list would be parsed for every list.
+  QPalette clear = palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  clear.setColor(QPalette::Window, Qt::transparent);
+  setPalette(clear);
+  setAutoFillBackground(false);
+  viewport()->setAutoFillBackground(false);
+  verticalScrollBar()->setSingleStep(24);
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && m_open) {
+      m_open(m_model->order(index.row()));
+    }
+  });
+}
+
+QRect OrderCardList::cardRect(int row) const { return visualRect(m_model->index(row)); }
+
+void OrderCardList::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (const QModelIndex current = currentIndex(); current.isValid() && m_open) {
+        event->accept();
+        m_open(m_model->order(current.row()));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QListView::keyPressEvent(event);
+}
+
+void OrderCardList::focusInEvent(QFocusEvent* event) {
+  // Coming in by Tab lands on the first card, so Enter has something to open.
+  if (!currentIndex().isValid() && m_model->rowCount() > 0) {
+    setCurrentIndex(m_model->index(0));
+  }
+  QListView::focusInEvent(event);
+}
+
+OrderColumn::OrderColumn(QString title, bool showRemainingTime, const OpenOrderAction& open, QWidget* parent)
+    : QWidget(parent), m_name(std::move(title)) {
+  setObjectName(QStringLiteral("order_column"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#order_column { background: rgba(255,255,255,0.55); border-radius: 14px; }"));
+  setFixedWidth(kWidth);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(10, 12, 8, 10);
+  column->setSpacing(10);
+  m_title = new QLabel(this);
+  m_title->setFont(AppTheme::font(15, QFont::Bold));
+  column->addWidget(m_title);
+  m_body = new QStackedWidget(this);
+  m_empty =
+      centredText(QStringLiteral("No ") + m_name.toLower() + QStringLiteral(" orders"), AppTheme::mutedText, m_body);
+  m_body->addWidget(m_empty);
+  m_list = new OrderCardList(OrderCardListModel::Kind::full, showRemainingTime, open, m_body);
+  m_list->setAccessibleName(m_name + QStringLiteral(" orders"));
+  m_body->addWidget(m_list);
+  column->addWidget(m_body, 1);
+  setOrders({});
+}
+
+void OrderColumn::setOrders(const QList<OrderModel>& orders) {
+  if (m_list->cards()->orders() == orders && !m_title->text().isEmpty()) {
+    return;
+  }
+  m_title->setText(m_name + QStringLiteral(" (") + QString::number(orders.size()) + QStringLiteral(")"));
+  const int row = m_list->currentIndex().row();
+  m_list->cards()->setOrders(orders);
+  if (row >= 0 && row < orders.size()) {
+    m_list->setCurrentIndex(m_list->cards()->index(row));
+  }
+  m_body->setCurrentWidget(orders.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
+}
+
+QString OrderColumn::title() const { return m_title->text(); }
+int OrderColumn::cardCount() const { return m_list->cards()->rowCount(); }
+
+OrderStatusBoard::OrderStatusBoard(OpenOrderAction open, QWidget* parent) : QWidget(parent), m_open(std::move(open)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  m_scroll = makeScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("status_columns"));
+  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(m_scroll);
+}
+
+namespace {
+
+struct ColumnSpec {
+  QString title;
+  OrderStatus status;
+  bool remaining;
+};
+
+QList<ColumnSpec> columnSpecs(bool showPaymentPending) {
+  QList<ColumnSpec> specs;
+  if (showPaymentPending) {
+    specs << ColumnSpec{QStringLiteral("Pending"), OrderStatus::pending, true}
+          << ColumnSpec{QStringLiteral("Payment Pending"), OrderStatus::paymentPending, true};
+  }
+  specs << ColumnSpec{QStringLiteral("Confirmed (Todo)"), OrderStatus::confirmed, true}
+        << ColumnSpec{QStringLiteral("In Progress"), OrderStatus::inProgress, true}
+        << ColumnSpec{QStringLiteral("Completed"), OrderStatus::completed, false}
+        << ColumnSpec{QStringLiteral("Cancelled"), OrderStatus::cancelled, false};
+  return specs;
+}
+
+}  // namespace
+
+void OrderStatusBoard::buildColumns(bool showPaymentPending) {
+  const int offset = m_scroll->horizontalScrollBar()->value();
+  auto* row = new QWidget();
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(OrderColumn::kGap);
+  m_columns.clear();
+  for (const ColumnSpec& spec : columnSpecs(showPaymentPending)) {
+    auto* column = new OrderColumn(spec.title, spec.remaining, m_open, row);
+    layout->addWidget(column);
+    m_columns << column;
+  }
+  layout->addStretch(1);
+  m_scroll->setWidget(row);  // deletes the previous row
+  m_scroll->horizontalScrollBar()->setValue(offset);
+  m_builtWithPending = showPaymentPending;
+}
+
+void OrderStatusBoard::showPlaceholder(bool showPaymentPending) {
+  // The same columns, each with a title bar and three grey cards.
+  auto* row = new QWidget();
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(OrderColumn::kGap);
+  for (const ColumnSpec& spec : columnSpecs(showPaymentPending)) {
+    auto* placeholder = new QWidget(row);
+    placeholder->setObjectName(QStringLiteral("order_shimmer"));
+    placeholder->setAttribute(Qt::WA_StyledBackground, true);
+    placeholder->setStyleSheet(
+        QStringLiteral("#order_shimmer { background: rgba(255,255,255,0.4); border-radius: 14px; }"
+                       "QWidget#bar { background: rgba(255,255,255,0.75); border-radius: 8px; }"));
+    placeholder->setFixedWidth(OrderColumn::kWidth);
+    auto* boxes = new QVBoxLayout(placeholder);
+    boxes->setContentsMargins(10, 12, 10, 10);
+    boxes->setSpacing(12);
+    for (int i = 0; i < 4; ++i) {
+      auto* bar = new QWidget(placeholder);
+      bar->setObjectName(QStringLiteral("bar"));
+      bar->setFixedHeight(i == 0 ? 22 : OrderCard::kHeight);
+      boxes->addWidget(bar);
+    }
+    boxes->addStretch(1);
+    placeholder->setAccessibleName(spec.title + QStringLiteral(" loading"));
+    layout->addWidget(placeholder);
+  }
+  layout->addStretch(1);
+  m_scroll->setWidget(row);
+  m_columns.clear();
+  m_builtWithPending.reset();
+}
+
+void OrderStatusBoard::setOrders(const QList<OrderModel>& orders, bool showPaymentPending, bool loading) {
+  if (loading) {
+    showPlaceholder(showPaymentPending);
+    return;
+  }
+  if (m_builtWithPending != showPaymentPending) {
+    buildColumns(showPaymentPending);
+  }
+  std::map<OrderStatus, QList<OrderModel>> parts;
+  for (const OrderModel& order : orders) {
+    parts[order.status] << order;
+  }
+  const QList<ColumnSpec> specs = columnSpecs(showPaymentPending);
+  for (int i = 0; i < specs.size() && i < m_columns.size(); ++i) {
+    m_columns[i]->setOrders(parts[specs[i].status]);
+  }
+}
+
+namespace {
+
+class TableDashboardCard : public QWidget {
+ public:
+  TableDashboardCard(const PropertyModel& table, const QList<OrderModel>& active, int completed, int cancelled,
+                     const OpenOrderAction& open, QWidget* parent)
+      : QWidget(parent) {
+    setObjectName(QStringLiteral("table_card"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto* name = new QLabel(table.name, this);
+    name->setFont(AppTheme::font(18, QFont::Bold));
+    AppTheme::setTextColor(name, Qt::white);
+    column->addWidget(name);
+    m_list = new OrderCardList(OrderCardListModel::Kind::minimal, false, open, this);
+    m_list->setAccessibleName(table.name + QStringLiteral(" orders"));
+    m_list->cards()->setOrders(active);
+    column->addWidget(m_list, 1);
+    if (completed > 0 || cancelled > 0) {
+      QStringList parts;
+      if (completed > 0) {
+        parts << QStringLiteral("<span style='color:#81C784'>completed ") + QString::number(completed) +
+                     QStringLiteral("</span>");
+      }
+      if (cancelled > 0) {
+        parts << QStringLiteral("<span style='color:#EF9A9A'>cancelled ") + QString::number(cancelled) +
+                     QStringLiteral("</span>");
+      }
+      auto* counts = new QLabel(parts.join(QStringLiteral("&nbsp;&nbsp;")), this);
+      counts->setFont(AppTheme::font(12, QFont::DemiBold));
+      column->addWidget(counts);
+    }
+    setAccessibleName(table.name);
+  }
+
+  OrderCardList* list() const { return m_list; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 30, 90, 140));
+    painter.drawRoundedRect(QRectF(rect()), 16, 16);
+  }
+
+ private:
+  OrderCardList* m_list = nullptr;
+};
+
+}  // namespace
+
+ByTableDashboardView::ByTableDashboardView(OpenOrderAction open, QWidget* parent)
+    : QWidget(parent), m_open(std::move(open)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  m_scroll = makeScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("table_grid"));
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  column->addWidget(m_scroll);
+}
+
+void ByTableDashboardView::setData(const QList<OrderModel>& orders, const std::optional<QList<PropertyModel>>& tables,
+                                   const QString& tableError, bool tablesLoading) {
+  // The dashboard hands over its list on every state change of its holders; an unchanged list
+  // keeps the cards (and the keyboard focus in them).
+  Input input{orders, tables, tableError, tablesLoading};
+  if (m_input == input) {
+    return;
+  }
+  m_input = std::move(input);
+  m_cards.clear();
+  m_lists.clear();
+  m_shown.clear();
+  m_columns = 0;
+  auto* page = new QWidget();
+  auto* pageLayout = new QVBoxLayout(page);
+  pageLayout->setContentsMargins(16, 16, 16, 16);
+  if (!tableError.isEmpty()) {
+    pageLayout->addWidget(centredText(tableError, Qt::white, page));
+  } else if (tablesLoading) {
+    pageLayout->addWidget(new AppLoadingIndicator(Qt::white, 24, 3, page), 0, Qt::AlignCenter);
+  } else {
+    const QList<PropertyModel> loaded = tables.value_or(QList<PropertyModel>{});
+    QHash<qint64, QList<OrderModel>> active;
+    QHash<qint64, int> completed;
+    QHash<qint64, int> cancelled;
+    for (const OrderModel& order : orders) {
+      if (!order.bookingDetails || !order.bookingDetails->bookedProperties) {
+        continue;
+      }
+      for (const OrderBookedProperty& booked : *order.bookingDetails->bookedProperties) {
+        switch (order.status) {
+          case OrderStatus::completed:
+            ++completed[booked.id];
+            break;
+          case OrderStatus::cancelled:
+            ++cancelled[booked.id];
+            break;
+          default:
+            active[booked.id] << order;
+        }
+      }
+    }
+    for (const PropertyModel& table : loaded) {
+      const auto found = active.constFind(table.id);
+      if (found == active.cend() || found->isEmpty()) {
+        continue;
+      }
+      auto* card =
+          new TableDashboardCard(table, *found, completed.value(table.id), cancelled.value(table.id), m_open, page);
+      m_cards << card;
+      m_lists << card->list();
+      m_shown << table.name;
+    }
+    if (m_cards.isEmpty()) {
+      pageLayout->addWidget(
+          centredText(QStringLiteral("No tables with active orders. Add an order to see it here."), Qt::white, page));
+    } else {
+      m_grid = new QWidget(page);
+      new QGridLayout(m_grid);
+      pageLayout->addWidget(m_grid);
+      pageLayout->addStretch(1);
+    }
+  }
+  m_scroll->setWidget(page);
+  if (m_cards.isEmpty()) {
+    m_grid = nullptr;
+  }
+  relayout();
+}
+
+void ByTableDashboardView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+void ByTableDashboardView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Laid out while its tab was hidden, the grid had no real width yet.
+  relayout();
+}
+
+void ByTableDashboardView::relayout() {
+  if (!m_grid || m_cards.isEmpty()) {
+    return;
+  }
+  const bool narrow = window()->width() <= 600;
+  const int spacing = narrow ? 4 : 16;
+  const double ratio = narrow ? 0.88 : 0.8;
+  const int scrollBar = m_scroll->verticalScrollBar()->isVisible() ? m_scroll->verticalScrollBar()->width() : 0;
+  const int available = std::max(200, std::max(m_scroll->viewport()->width(), width() - scrollBar) - 32);
+  const int columns = std::max(1, (available + spacing) / (300 + spacing));
+  auto* grid = static_cast<QGridLayout*>(m_grid->layout());
+  const int cellWidth = (available - spacing * (columns - 1)) / columns;
+  const int cellHeight = static_cast<int>(cellWidth / ratio);
+  if (columns != m_columns) {
+    for (QWidget* card : m_cards) {
+      grid->removeWidget(card);
+    }
+    for (int i = 0; i < m_cards.size(); ++i) {
+      grid->addWidget(m_cards[i], i / columns, i % columns);
+    }
+    m_columns = columns;
+  }
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(spacing);
+  for (QWidget* card : m_cards) {
+    card->setFixedSize(cellWidth, cellHeight);
+  }
+}
+
+}  // namespace velto

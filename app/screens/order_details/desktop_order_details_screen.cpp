@@ -1,0 +1,702 @@
+#include "screens/order_details/desktop_order_details_screen.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "repositories/order_repo/mappers/order_mapper.h"
+#include "screens/add_order/widgets/desktop_category_panel.h"
+#include "screens/add_order/widgets/desktop_product_panel.h"
+#include "screens/order_details/order_details_controller.h"
+#include "screens/order_details/order_details_shared.h"
+#include "screens/order_details/widgets/discount_input.h"
+#include "screens/order_details/widgets/payment_input_section.h"
+#include "screens/printing/print_ticket_sheets.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velto {
+
+DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::optional<OrderModel> order,
+                                                     QWidget* parent)
+    : QWidget(parent), m_context(context), m_order(std::move(order)) {
+  setObjectName(QStringLiteral("DesktopOrderDetailsScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  std::optional<qint64> id;
+  if (m_order) {
+    id = m_order->id;
+    m_status = m_order->status;
+    m_paymentStatus = m_order->paymentStatus;
+  }
+  m_controller = new OrderDetailsController(context, id, this);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  // App bar.
+  auto* bar = new QHBoxLayout();
+  bar->setContentsMargins(12, 8, 16, 8);
+  QPushButton* back = orderdetails::iconButton(QStringLiteral("←"), QStringLiteral("Back"), this);
+  connect(back, &QPushButton::clicked, this,
+          [this] { detach(this->back(), QStringLiteral("DesktopOrderDetails.leave")); });
+  bar->addWidget(back);
+  auto* title = new QLabel(QStringLiteral("Order Details"), this);
+  title->setFont(AppTheme::font(20, QFont::Bold));
+  bar->addWidget(title);
+  m_typeChip =
+      orderdetails::chip(m_order && m_order->orderType ? m_order->orderType->name : QString(), AppTheme::primary, this);
+  bar->addWidget(m_typeChip);
+  bar->addStretch(1);
+  if (orderdetails::canPrint(context)) {
+    QPushButton* print = orderdetails::iconButton(QStringLiteral("🖨"), QStringLiteral("Print"), this);
+    connect(print, &QPushButton::clicked, this, [this] {
+      // No bill: the editor's sheet does not offer the customer bill.
+      if (m_loaded) {
+        detach(PrintTicketSelectionSheet::show(this, m_context, m_order ? m_order->description : std::nullopt,
+                                               *m_loaded, itemsTotal(), std::nullopt, m_controller->payments()),
+               QStringLiteral("DesktopOrderDetails.print"));
+      }
+    });
+    bar->addWidget(print);
+  }
+  column->addLayout(bar);
+  auto* line = new QWidget(this);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("background: #E8E9EC;"));
+  column->addWidget(line);
+
+  auto* body = new QHBoxLayout();
+  body->setContentsMargins(0, 0, 0, 0);
+  // The catalogue panels of order taking, while the order is open: pricings chosen there become
+  // lines of this order.
+  const bool openOrder =
+      !m_order || (m_order->status != OrderStatus::completed && m_order->status != OrderStatus::cancelled);
+  if (openOrder) {
+    m_catalogue = new QWidget(this);
+    auto* catalogueRow = new QHBoxLayout(m_catalogue);
+    catalogueRow->setContentsMargins(0, 0, 0, 0);
+    catalogueRow->setSpacing(0);
+    auto* categories = new DesktopCategoryPanel(context, m_categoryIds, false, m_catalogue);
+    categories->setFixedWidth(240);
+    catalogueRow->addWidget(categories);
+    catalogueRow->addWidget(new DesktopProductPanel(context, m_cart, m_typeIds, m_categoryIds, m_catalogue), 1);
+    connect(&m_cart, &ValueNotifierBase::changed, this, [this] {
+      if (m_pushingLines || m_cart.value() == m_lines) {
+        return;
+      }
+      m_lines = m_cart.value();
+      rebuildLines();
+      onFieldChanged();
+      rebuildFooter();
+    });
+    body->addWidget(m_catalogue, 5);
+  } else {
+    body->addStretch(1);
+  }
+
+  // The right-hand panel.
+  m_panel = new QWidget(this);
+  m_panel->setObjectName(QStringLiteral("desktop_order_panel"));
+  m_panel->setAttribute(Qt::WA_StyledBackground, true);
+  m_panel->setStyleSheet(QStringLiteral("#desktop_order_panel { background: white; border-left: 1px solid #E8E9EC; }"));
+  m_panel->setMinimumWidth(460);
+  m_panel->setMaximumWidth(620);
+  auto* panelColumn = new QVBoxLayout(m_panel);
+  panelColumn->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(m_panel);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget();
+  auto* form = new QVBoxLayout(content);
+  form->setContentsMargins(20, 16, 20, 16);
+  form->setSpacing(10);
+  m_lockBanner = new QLabel(content);
+  m_lockBanner->setAlignment(Qt::AlignCenter);
+  m_lockBanner->setFont(AppTheme::font(14, QFont::Bold));
+  m_lockBanner->hide();
+  form->addWidget(m_lockBanner);
+  auto* idRow = new QHBoxLayout();
+  auto* idCaption = new QLabel(QStringLiteral("Order ID"), content);
+  AppTheme::setTextColor(idCaption, AppTheme::mutedText);
+  idRow->addWidget(idCaption);
+  m_orderIdLabel = new QLabel(m_order ? QString::number(m_order->id) : QString(), content);
+  m_orderIdLabel->setFont(AppTheme::font(18, QFont::Bold));
+  idRow->addWidget(m_orderIdLabel);
+  QPushButton* copy = orderdetails::iconButton(QStringLiteral("⧉"), QStringLiteral("Copy order ID"), content);
+  connect(copy, &QPushButton::clicked, this, [this] {
+    QApplication::clipboard()->setText(m_orderIdLabel->text());
+    CustomSnackbar::show(this, QStringLiteral("Order ID copied to clipboard"), SnackbarType::success);
+  });
+  idRow->addWidget(copy);
+  idRow->addStretch(1);
+  form->addLayout(idRow);
+  m_remarks = new QLabel(content);
+  m_remarks->setWordWrap(true);
+  m_remarks->setStyleSheet(QStringLiteral("background: #FFEBEE; color: #B00020; border-radius: 8px; padding: 8px;"));
+  m_remarks->hide();
+  form->addWidget(m_remarks);
+  m_customer = orderdetails::labelledField(QStringLiteral("Customer name"), QStringLiteral("Customer"), content, form);
+  m_phone =
+      orderdetails::labelledField(QStringLiteral("Phone number"), QStringLiteral("Enter phone number"), content, form);
+  m_phone->setMaxLength(10);
+  m_address =
+      orderdetails::labelledField(QStringLiteral("Address"), QStringLiteral("Enter delivery address"), content, form);
+  if (m_order) {
+    m_customer->setText(m_order->customerName.value_or(QString()));
+    m_phone->setText(m_order->phoneNumber.value_or(QString()));
+    m_address->setText(m_order->address.value_or(QString()));
+  }
+  m_tablesLabel = new QLabel(content);
+  AppTheme::setTextColor(m_tablesLabel, AppTheme::mutedText);
+  form->addWidget(m_tablesLabel);
+  m_statusCaption = new QLabel(QStringLiteral("Status"), content);
+  form->addWidget(m_statusCaption);
+  m_statusButton = new QPushButton(content);
+  m_statusButton->setMinimumHeight(48);
+  m_statusButton->setStyleSheet(QStringLiteral(
+      "QPushButton { background: #2196F3; color: white; font-weight: bold; border-radius: 8px; text-align: left; "
+      "padding: 0 14px; } QPushButton:focus { border: 2px solid #202124; }"));
+  a11y::activateOnEnter(m_statusButton);
+  a11y::labelField(m_statusCaption, m_statusButton);
+  connect(m_statusButton, &QPushButton::clicked, this,
+          [this] { detach(showStatusSheet(), QStringLiteral("DesktopOrderDetails.status")); });
+  form->addWidget(m_statusButton);
+  m_itemsTitle = new QLabel(content);
+  m_itemsTitle->setFont(AppTheme::font(15, QFont::Bold));
+  form->addWidget(m_itemsTitle);
+  m_linesBox = new QWidget(content);
+  m_linesLayout = new QVBoxLayout(m_linesBox);
+  m_linesLayout->setContentsMargins(0, 0, 0, 0);
+  form->addWidget(m_linesBox);
+  form->addStretch(1);
+  scroll->setWidget(content);
+  panelColumn->addWidget(scroll, 1);
+  m_footer = new QWidget(m_panel);
+  m_footer->setObjectName(QStringLiteral("order_footer"));
+  m_footer->setAttribute(Qt::WA_StyledBackground, true);
+  m_footer->setStyleSheet(QStringLiteral("#order_footer { background: #FAFAFC; border-top: 1px solid #E8E9EC; }"));
+  new QVBoxLayout(m_footer);
+  panelColumn->addWidget(m_footer);
+  body->addWidget(m_panel, 3);
+  if (!m_catalogue) {
+    body->addStretch(1);
+  }
+  column->addLayout(body, 1);
+
+  m_discount = new QLineEdit(this);  // holds the discount in whole rupees; shown by the footer and dialog
+  m_discount->hide();
+  if (m_order && m_order->discount && *m_order->discount >= 1) {
+    m_discount->setText(QString::number(*m_order->discount));
+  }
+  for (QLineEdit* field : {m_customer, m_phone, m_address, m_discount}) {
+    connect(field, &QLineEdit::textChanged, this, [this] {
+      onFieldChanged();
+      rebuildFooter();
+    });
+  }
+  connect(m_controller, &OrderDetailsController::detailLoaded, this, &DesktopOrderDetailsScreen::loadOrderData);
+  connect(m_controller, &OrderDetailsController::paymentsChanged, this, &DesktopOrderDetailsScreen::rebuildFooter);
+  connect(m_controller, &OrderDetailsController::saved, this, [this](const QString& message) {
+    CustomSnackbar::show(this, message, SnackbarType::success);
+    m_hasChanges = false;
+    rebuildFooter();
+    if (m_replaceAfterSave && m_loaded) {
+      loadOrderData(*m_loaded);
+    } else {
+      m_controller->fetch();
+    }
+  });
+  rebuildLines();
+  rebuildFooter();
+  m_controller->fetch();
+}
+
+DesktopOrderDetailsScreen::~DesktopOrderDetailsScreen() {
+  // The catalogue panels hold references to the notifiers, which go before the child widgets.
+  delete m_catalogue;
+}
+
+double DesktopOrderDetailsScreen::itemsTotal() const { return orderdetails::itemsTotal(m_lines); }
+
+bool DesktopOrderDetailsScreen::locked() const {
+  const std::optional<OrderStatus> status =
+      m_loaded ? std::optional<OrderStatus>(m_loaded->status)
+               : (m_order ? std::optional<OrderStatus>(m_order->status) : std::nullopt);
+  return status == OrderStatus::completed || status == OrderStatus::cancelled;
+}
+
+qint64 DesktopOrderDetailsScreen::discountWhole() const { return orderdetails::wholeNumber(m_discount->text()); }
+
+void DesktopOrderDetailsScreen::loadOrderData(const OrderDetailModel& details) {
+  m_loaded = details;
+  if (details.status == OrderStatus::completed || details.status == OrderStatus::cancelled) {
+    // Replaced only once a save in flight has ended (its payments must not be cut off).
+    if (m_controller->isSaving()) {
+      m_replaceAfterSave = true;
+      return;
+    }
+    if (!m_replaced) {
+      m_replaced = true;
+      const OrderModel finished = OrderMapper::mapToOrderModelFromDetail(details);
+      QTimer::singleShot(0, &m_context.router, [router = &m_context.router, finished] {
+        router->pop();
+        router->push(QStringLiteral("/order-details"), std::any(finished));
+      });
+    }
+    return;
+  }
+  m_loading = true;
+  QList<PropertyModel> tables;
+  if (details.bookingDetails && details.bookingDetails->bookedProperties) {
+    for (const BookedPropertyDetailModel& booked : *details.bookingDetails->bookedProperties) {
+      PropertyModel table;
+      table.id = booked.id;
+      table.name = booked.name;
+      table.capacity = booked.capacity.value_or(0);
+      tables << table;
+    }
+  }
+  m_tables = tables;
+  m_lines = OrderMapper::mapToOrderItemModelsFromDetail(details);
+  m_paymentStatus = details.paymentStatus;
+  m_status = details.status;
+  m_discount->setText(details.discount && *details.discount >= 1 ? QString::number(*details.discount) : QString());
+  m_loading = false;
+  rebuildLines();
+  m_hasChanges = false;
+  rebuildFooter();
+}
+
+void DesktopOrderDetailsScreen::onFieldChanged() {
+  if (m_loading || !m_order || !m_loaded) {
+    return;
+  }
+  bool changes = m_customer->text() != m_order->customerName.value_or(QString()) ||
+                 m_address->text() != m_order->address.value_or(QString()) ||
+                 m_phone->text() != m_order->phoneNumber.value_or(QString()) ||
+                 discountWhole() != m_order->discount.value_or(0) || (m_status && *m_status != m_order->status);
+  QSet<qint64> booked;
+  if (m_loaded->bookingDetails && m_loaded->bookingDetails->bookedProperties) {
+    for (const BookedPropertyDetailModel& property : *m_loaded->bookingDetails->bookedProperties) {
+      booked.insert(property.id);
+    }
+  }
+  QSet<qint64> chosen;
+  for (const PropertyModel& table : m_tables) {
+    chosen.insert(table.id);
+  }
+  changes = changes || chosen != booked;
+  changes = changes || orderdetails::linesDiffer(m_lines, OrderMapper::mapToOrderItemModelsFromDetail(*m_loaded));
+  if (changes != m_hasChanges) {
+    m_hasChanges = changes;
+    rebuildFooter();
+  }
+}
+
+void DesktopOrderDetailsScreen::setStatus(OrderStatus status) {
+  m_status = status;
+  rebuildLines();
+  onFieldChanged();
+  rebuildFooter();
+}
+
+void DesktopOrderDetailsScreen::rebuildLines() {
+  if (m_cart.value() != m_lines) {
+    // The product panel shows the quantities of the lines it added.
+    m_pushingLines = true;
+    m_cart.setValue(m_lines);
+    m_pushingLines = false;
+  }
+  const bool isLocked = locked();
+  m_lockBanner->setVisible(isLocked && m_status.has_value());
+  if (isLocked && m_status) {
+    const QString colour = *m_status == OrderStatus::cancelled   ? QStringLiteral("#B00020")
+                           : *m_status == OrderStatus::completed ? QStringLiteral("#4CAF50")
+                                                                 : QStringLiteral("#2196F3");
+    m_lockBanner->setText((*m_status == OrderStatus::completed ? QStringLiteral("✓ ") : QStringLiteral("✕ ")) +
+                          QStringLiteral("Order ") + orderStatusLabel(*m_status));
+    m_lockBanner->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+  }
+  const std::optional<QString> remarks = m_loaded ? m_loaded->remarks : std::nullopt;
+  m_remarks->setVisible(remarks && !remarks->isEmpty());
+  m_remarks->setText(QStringLiteral("<b>Cancellation Reason</b><br>") + remarks.value_or(QString()).toHtmlEscaped());
+  for (QLineEdit* field : {m_customer, m_phone, m_address}) {
+    field->setReadOnly(isLocked);
+  }
+  QStringList tableNames;
+  for (const PropertyModel& table : m_tables) {
+    tableNames << table.name;
+  }
+  m_tablesLabel->setText(tableNames.isEmpty() ? QString() : QStringLiteral("Tables: ") + tableNames.join(", "));
+  m_tablesLabel->setVisible(!tableNames.isEmpty());
+  const bool statusShown = !isLocked && m_status && *m_status != OrderStatus::cancelled;
+  m_statusCaption->setVisible(statusShown);
+  m_statusButton->setVisible(statusShown);
+  if (m_status) {
+    m_statusButton->setText(orderStatusLabel(*m_status) + QStringLiteral("  ▾"));
+    m_statusButton->setAccessibleName(QStringLiteral("Status: ") + orderStatusLabel(*m_status));
+  }
+  m_itemsTitle->setText(QStringLiteral("Items (") + QString::number(orderdetails::itemCount(m_lines)) +
+                        QStringLiteral(")"));
+  orderdetails::fillLineGroups(
+      m_linesLayout, m_linesBox, m_lines, isLocked, [this](int index) { updateQuantity(index, 1); },
+      [this](int index) { updateQuantity(index, -1); },
+      [this](int index) { detach(removeLine(index), QStringLiteral("DesktopOrderDetails.remove")); });
+}
+
+void DesktopOrderDetailsScreen::updateQuantity(int index, qint64 delta) {
+  if (index < 0 || index >= m_lines.size() || m_lines[index].quantity + delta <= 0) {
+    return;
+  }
+  QList<OrderItemModel> lines = m_lines;
+  lines[index].quantity += delta;
+  m_lines = lines;
+  rebuildLines();
+  onFieldChanged();
+  rebuildFooter();
+}
+
+QCoro::Task<> DesktopOrderDetailsScreen::removeLine(int index) {
+  QPointer<DesktopOrderDetailsScreen> self(this);
+  if (index < 0 || index >= m_lines.size()) {
+    co_return;
+  }
+  if (m_lines.size() <= 1) {
+    CustomSnackbar::show(this, QStringLiteral("Order must have at least 1 item"), SnackbarType::error);
+    co_return;
+  }
+  const OrderItemModel line = m_lines[index];
+  if (const std::optional<qint64> serverId = line.serverItemId()) {
+    if (co_await orderdetails::confirmRemoveItem(this, line.name) && self) {
+      m_controller->deleteItem(*serverId);
+    }
+    co_return;
+  }
+  QList<OrderItemModel> lines = m_lines;
+  lines.removeAt(index);
+  m_lines = lines;
+  rebuildLines();
+  onFieldChanged();
+  rebuildFooter();
+}
+
+void DesktopOrderDetailsScreen::rebuildFooter() {
+  if (!m_footer) {
+    return;
+  }
+  orderdetails::clearLayout(m_footer->layout());
+  auto* column = static_cast<QVBoxLayout*>(m_footer->layout());
+  column->setContentsMargins(20, 10, 20, 12);
+  const bool isLocked = locked();
+  const double total = itemsTotal();
+  const double discount = orderdetails::decimal(m_discount->text());
+  const double due = total - discount;
+  double paid = 0;
+  for (const OrderPaymentRecordModel& payment : m_controller->payments()) {
+    paid += payment.amount - payment.refundedAmount;
+  }
+  if (!isLocked && m_status == OrderStatus::completed) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    QPushButton* cancel = orderdetails::link(QStringLiteral("✕ Cancel Order"), AppTheme::error, m_footer);
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { detach(cancelOrder(), QStringLiteral("DesktopOrderDetails.cancel")); });
+    row->addWidget(cancel);
+    column->addLayout(row);
+  }
+  auto* payments = new QHBoxLayout();
+  payments->addWidget(new QLabel(QStringLiteral("Payments:"), m_footer));
+  QString chipText;
+  QColor chipColour;
+  if (m_paymentStatus) {
+    orderdetails::paymentChip(*m_paymentStatus, due, paid, chipText, chipColour);
+    payments->addWidget(orderdetails::chip(chipText, chipColour, m_footer));
+  }
+  const bool unpaid = !m_paymentStatus || chipText == QStringLiteral("Unpaid");
+  QPushButton* paymentLink = orderdetails::link(
+      unpaid ? QStringLiteral("Add Payment") : QStringLiteral("View Payments"), AppTheme::primary, m_footer);
+  paymentLink->setObjectName(QStringLiteral("payments_link"));
+  connect(paymentLink, &QPushButton::clicked, this,
+          [this] { detach(openPaymentSheet(), QStringLiteral("DesktopOrderDetails.payments")); });
+  payments->addWidget(paymentLink);
+  payments->addStretch(1);
+  payments->addWidget(new QLabel(QStringLiteral("Sub total  ") + orderdetails::npr(total), m_footer));
+  column->addLayout(payments);
+  auto* discountRow = new QHBoxLayout();
+  discountRow->addWidget(new QLabel(QStringLiteral("Discount"), m_footer));
+  if (!isLocked) {
+    QPushButton* edit = orderdetails::link(QStringLiteral("Edit"), AppTheme::primary, m_footer);
+    edit->setAccessibleName(QStringLiteral("Edit discount"));
+    connect(edit, &QPushButton::clicked, this,
+            [this] { detach(editDiscount(), QStringLiteral("DesktopOrderDetails.discount")); });
+    discountRow->addWidget(edit);
+  }
+  discountRow->addStretch(1);
+  discountRow->addWidget(new QLabel(orderdetails::npr(discount), m_footer));
+  column->addLayout(discountRow);
+  auto* totalRow = new QHBoxLayout();
+  m_save = nullptr;
+  if (!isLocked) {
+    m_save = orderdetails::primaryButton(QStringLiteral("Save Changes"), m_footer);
+    m_save->setEnabled(m_hasChanges);
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { detach(saveChanges(), QStringLiteral("DesktopOrderDetails.save")); });
+    totalRow->addWidget(m_save);
+  }
+  totalRow->addStretch(1);
+  auto* totalLabel = new QLabel(QStringLiteral("Total  ") + orderdetails::npr(std::max(0.0, due)), m_footer);
+  totalLabel->setFont(AppTheme::font(16, QFont::Bold));
+  totalRow->addWidget(totalLabel);
+  column->addLayout(totalRow);
+}
+
+QCoro::Task<> DesktopOrderDetailsScreen::showStatusSheet() {
+  QPointer<DesktopOrderDetailsScreen> self(this);
+  const std::optional<OrderStatus> chosen =
+      co_await orderdetails::pickStatus(this, QStringLiteral("Update Order Status"), m_status);
+  if (self && chosen) {
+    setStatus(*chosen);
+  }
+}
+
+QCoro::Task<> DesktopOrderDetailsScreen::editDiscount() {
+  QPointer<DesktopOrderDetailsScreen> self(this);
+  auto* input = new DiscountInput(m_discount, itemsTotal(), [this] {
+    m_hasChanges = true;
+    rebuildFooter();
+  });
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Edit Discount");
+  options.content = input;
+  options.confirmText = QStringLiteral("Done");
+  options.showCancel = false;
+  co_await AppConfirmDialog::show(this, options);
+  if (self) {
+    rebuildFooter();
+  }
+}
+
+QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
+  QPointer<DesktopOrderDetailsScreen> self(this);
+  const std::optional<qint64> id = m_controller->orderId();
+  if (!id || m_controller->isSaving()) {
+    co_return;
+  }
+  const OrderStatus target = m_status.value_or(OrderStatus::confirmed);
+  const OrderStatus previous = m_loaded ? m_loaded->status : m_order->status;
+  if (target == OrderStatus::cancelled && previous != OrderStatus::cancelled) {
+    co_await cancelOrder();
+    co_return;
+  }
+  const double total = itemsTotal();
+  const qint64 discount = discountWhole();
+  if (total < discount) {
+    CustomSnackbar::show(this, QStringLiteral("Discount cannot exceed total amount"), SnackbarType::error);
+    co_return;
+  }
+  std::optional<QString> note;
+  if (target == OrderStatus::completed && previous != OrderStatus::completed) {
+    ConfirmOrderDialog::Inputs inputs;
+    inputs.existingPayments = m_controller->payments();
+    inputs.totalItems = orderdetails::itemCount(m_lines);
+    inputs.discount = static_cast<double>(discount);
+    inputs.remainingAmount = std::max(0.0, total - discount);
+    inputs.subtotal = total;
+    QPointer<OrderDetailsController> controller(m_controller);
+    const std::optional<ConfirmOrderDialogResult> result = co_await ConfirmOrderDialog::show(
+        this, inputs, orderdetails::deleteAction(controller), orderdetails::refundAction(controller));
+    if (!self || !result) {
+      co_return;
+    }
+    if (!result->payments.isEmpty()) {
+      double sum = 0;
+      for (const OrderPaymentModel& payment : result->payments) {
+        sum += payment.amount;
+      }
+      const double left = total - discount - sum;
+      m_paymentStatus = left <= 0 ? QStringLiteral("paid") : QStringLiteral("partially_paid");
+      m_controller->setPendingPayments(m_controller->pendingPayments() + result->payments);
+    }
+    note = result->settlementNote;
+  }
+  UpdateOrder update;
+  update.orderId = *id;
+  update.branchId = m_order->branchId;
+  update.customerName = m_customer->text();
+  update.description = m_order->description;
+  update.address = m_address->text();
+  update.phoneNumber = m_phone->text();
+  update.status = target;
+  QList<qint64> tableIds;
+  for (const PropertyModel& table : m_tables) {
+    tableIds << table.id;
+  }
+  update.tableIds = tableIds;
+  update.items = m_lines;
+  update.overallNote = note;
+  update.discount = discount;
+  m_controller->save(update);
+}
+
+QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
+  QPointer<DesktopOrderDetailsScreen> self(this);
+  if (!m_controller->orderId()) {
+    co_return;
+  }
+  const std::optional<QString> reason = co_await OrderDetailsController::askReason(
+      this, QStringLiteral("Cancel Order"), QStringLiteral("Please provide a reason for cancelling the order."),
+      QStringLiteral("Required to cancel order"), QStringLiteral("Confirm Cancellation"));
+  if (self && reason) {
+    m_controller->cancelOrder(*reason);
+  }
+}
+
+QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
+  QPointer<DesktopOrderDetailsScreen> self(this);
+  const QString note0 = m_loaded ? m_loaded->settlementNote.value_or(QString()) : QString();
+  const double total = itemsTotal();
+  const double discount = orderdetails::decimal(m_discount->text());
+  struct SheetState {
+    QList<OrderPaymentModel> payments;
+    QString note;
+    double remaining = 0;
+  };
+  auto state = std::make_shared<SheetState>();
+  state->note = note0;
+  state->payments = m_controller->pendingPayments();
+  PaymentInputSection::Inputs inputs;
+  inputs.totalItems = orderdetails::itemCount(m_lines);
+  inputs.totalAmount = total - discount;
+  if (discount > 0) {
+    inputs.discount = discount;
+  }
+  inputs.existingPayments = m_controller->payments();
+  inputs.isReadOnly = m_order && m_order->status == OrderStatus::cancelled;
+  inputs.paymentStatus = m_paymentStatus;
+  inputs.settlementNote = note0;
+  inputs.pendingPayments = m_controller->pendingPayments();
+  QPointer<OrderDetailsController> controller(m_controller);
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(20, 16, 20, 16);
+  auto* head = new QHBoxLayout();
+  auto* title = new QLabel(QStringLiteral("Add Payment"), body);
+  title->setFont(AppTheme::font(18, QFont::Bold));
+  head->addWidget(title);
+  head->addStretch(1);
+  QPushButton* close = orderdetails::iconButton(QStringLiteral("✕"), QStringLiteral("Close"), body);
+  head->addWidget(close);
+  column->addLayout(head);
+  QPushButton* save = orderdetails::primaryButton(QStringLiteral("Save Payment"), body);
+  QPointer<QPushButton> saveButton(save);
+  auto refreshSave = [state, saveButton, note0] {
+    if (saveButton) {
+      saveButton->setEnabled(!state->payments.isEmpty() || state->note != note0);
+    }
+  };
+  auto* panel = new PaymentInputSection(
+      inputs,
+      [state, refreshSave](const QList<OrderPaymentModel>& payments, const std::optional<QString>& note, double left) {
+        state->payments = payments;
+        state->note = note.value_or(QString());
+        state->remaining = left;
+        refreshSave();
+      },
+      orderdetails::deleteAction(controller), orderdetails::refundAction(controller), body);
+  connect(m_controller, &OrderDetailsController::paymentsChanged, panel, [panel, controller, inputs]() mutable {
+    if (controller) {
+      inputs.existingPayments = controller->payments();
+      inputs.pendingPayments = {};
+      panel->update(inputs);
+    }
+  });
+  auto* scroll = new QScrollArea(body);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(panel);
+  column->addWidget(scroll, 1);
+  column->addWidget(save, 0, Qt::AlignRight);
+  refreshSave();
+  connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
+  connect(save, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(true); });
+  ModalSheet::Options options;
+  options.maxWidth = 800;
+  options.maxHeight = static_cast<int>(window()->height() * 0.85);
+  options.shape = ModalShape::topRounded(20);
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, body, options);
+  const std::optional<bool> saved = co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
+  if (!self || !saved.value_or(false) || !m_controller->orderId()) {
+    co_return;
+  }
+  std::optional<UpdateOrder> update;
+  if (state->note != note0) {
+    UpdateOrder edit;
+    edit.orderId = *m_controller->orderId();
+    edit.branchId = m_order->branchId;
+    edit.customerName = m_customer->text();
+    edit.description = m_order->description;
+    edit.address = m_address->text();
+    edit.phoneNumber = m_phone->text();
+    edit.status = m_status.value_or(OrderStatus::pending);
+    QList<qint64> tableIds;
+    for (const PropertyModel& table : m_tables) {
+      tableIds << table.id;
+    }
+    edit.tableIds = tableIds;
+    edit.items = m_lines;
+    edit.overallNote = state->note.isEmpty() ? std::nullopt : std::optional<QString>(state->note);
+    bool whole = false;
+    const qint64 typed = m_discount->text().toLongLong(&whole);
+    edit.discount = whole ? std::optional<qint64>(typed) : m_order->discount;
+    update = edit;
+  }
+  if (!state->payments.isEmpty()) {
+    m_paymentStatus = state->remaining <= 0 ? QStringLiteral("paid") : QStringLiteral("partially_paid");
+  }
+  // What the panel reports replaces what was pending: recorded rows are never in it.
+  m_controller->setPendingPayments(state->payments);
+  m_controller->save(update);
+  rebuildFooter();
+}
+
+QCoro::Task<bool> DesktopOrderDetailsScreen::leave() {
+  QPointer<DesktopOrderDetailsScreen> self(this);
+  if (m_hasChanges) {
+    AppConfirmDialog::Options options;
+    options.title = QStringLiteral("Save Changes");
+    options.message = QStringLiteral("You have unsaved changes. Do you want to discard them?");
+    options.confirmText = QStringLiteral("Discard");
+    options.cancelText = QStringLiteral("Keep Editing");
+    const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+    if (!self || !answer.value_or(false)) {
+      co_return false;
+    }
+  }
+  m_hasChanges = false;
+  m_context.router.pop();
+  co_return true;
+}
+
+QCoro::Task<> DesktopOrderDetailsScreen::back() { co_await leave(); }
+
+}  // namespace velto

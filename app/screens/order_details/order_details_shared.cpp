@@ -1,0 +1,309 @@
+#include "screens/order_details/order_details_shared.h"
+
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/network/app_config.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "screens/order_details/order_details_controller.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/responsive_modal_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velto::orderdetails {
+
+double itemsTotal(const QList<OrderItemModel>& lines) {
+  double total = 0;
+  for (const OrderItemModel& line : lines) {
+    total += line.price * static_cast<double>(line.quantity);
+  }
+  return total;
+}
+
+qint64 itemCount(const QList<OrderItemModel>& lines) {
+  qint64 count = 0;
+  for (const OrderItemModel& line : lines) {
+    count += line.quantity;
+  }
+  return count;
+}
+
+qint64 wholeNumber(const QString& text) {
+  bool ok = false;
+  const qint64 value = text.trimmed().toLongLong(&ok);
+  return ok ? value : 0;
+}
+
+double decimal(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  return ok ? value : 0;
+}
+
+QString npr(double value) { return QStringLiteral("NPR ") + QString::number(std::llround(value)); }
+
+bool linesDiffer(const QList<OrderItemModel>& lines, const QList<OrderItemModel>& baseline) {
+  if (lines.size() != baseline.size()) {
+    return true;
+  }
+  for (const OrderItemModel& line : lines) {
+    const auto found = std::find_if(baseline.begin(), baseline.end(),
+                                    [&line](const OrderItemModel& base) { return base.id == line.id; });
+    if (found == baseline.end() || found->quantity != line.quantity) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void paymentChip(const QString& paymentStatus, double due, double paid, QString& text, QColor& colour) {
+  if (paymentStatus == QStringLiteral("refunded")) {
+    text = QStringLiteral("Refunded");
+    colour = QColor(0x9A, 0xA0, 0xA6);
+  } else if (due <= paid) {
+    text = QStringLiteral("100% Paid");
+    colour = QColor(0x4C, 0xAF, 0x50);
+  } else if (paid > 0) {
+    text = QString::number(std::llround(paid / due * 100)) + QStringLiteral("% Paid");
+    colour = QColor(0xFF, 0xC1, 0x07);
+  } else {
+    text = QStringLiteral("Unpaid");
+    colour = QColor(0xB0, 0x00, 0x20);
+  }
+}
+
+bool hasBillingPermission(AppContext& context, bool create) {
+  if (!context.providers.contains<RbacBloc>()) {
+    return false;
+  }
+  const auto* success = std::get_if<RbacSuccess>(&context.providers.read<RbacBloc>().state());
+  return success && success->billingPermissions.contains(create ? AppBillingPermission::createBill
+                                                                : AppBillingPermission::printBill);
+}
+
+bool mayCancelOrders(AppContext& context) {
+  if (!context.providers.contains<RbacBloc>()) {
+    return false;
+  }
+  const auto* success = std::get_if<RbacSuccess>(&context.providers.read<RbacBloc>().state());
+  return success && success->permissions.contains(AppPermission::cancelOrder);
+}
+
+bool canPrint(AppContext& context) { return AppConfig::enablePrinting() && hasBillingPermission(context, false); }
+
+QPushButton* iconButton(const QString& glyph, const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(glyph, parent);
+  button->setFixedSize(36, 36);
+  button->setAccessibleName(name);
+  button->setToolTip(name);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; }"
+                     "QPushButton:hover { background: #F1F3F4; }"
+                     "QPushButton:focus { border: 2px solid #6E56CF; }"));
+  a11y::activateOnEnter(button);
+  return button;
+}
+
+QPushButton* link(const QString& text, const QColor& colour, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 2px 4px; }"
+                                       "QPushButton:focus { border: 1px solid %1; border-radius: 4px; }")
+                            .arg(colour.name()));
+  a11y::activateOnEnter(button);
+  return button;
+}
+
+QPushButton* primaryButton(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setMinimumHeight(44);
+  button->setMinimumWidth(160);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral(
+      "QPushButton { background: #6E56CF; color: white; font-weight: bold; border-radius: 8px; padding: 0 18px; }"
+      "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }"
+      "QPushButton:focus { border: 2px solid #202124; }"));
+  a11y::activateOnEnter(button);
+  return button;
+}
+
+QLabel* chip(const QString& text, const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px; "
+                                      "font-weight: bold;")
+                           .arg(colour.name(), AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb)));
+  label->setVisible(!text.isEmpty());
+  return label;
+}
+
+QLineEdit* labelledField(const QString& label, const QString& hint, QWidget* parent, QVBoxLayout* layout) {
+  auto* caption = new QLabel(label, parent);
+  caption->setFont(AppTheme::font(12, QFont::Medium));
+  layout->addWidget(caption);
+  auto* field = new QLineEdit(parent);
+  field->setPlaceholderText(hint);
+  field->setMinimumHeight(40);
+  field->setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 10px; "
+                     "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
+                     "QLineEdit:read-only { background: #F3F4F6; }"));
+  a11y::labelField(caption, field);
+  layout->addWidget(field);
+  return field;
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    if (QLayout* inner = item->layout()) {
+      clearLayout(inner);
+    }
+    delete item;
+  }
+}
+
+void fillLineGroups(QVBoxLayout* layout, QWidget* parent, const QList<OrderItemModel>& lines, bool locked,
+                    std::function<void(int)> increment, std::function<void(int)> decrement,
+                    std::function<void(int)> remove) {
+  clearLayout(layout);
+  if (lines.isEmpty()) {
+    auto* empty = new QLabel(QStringLiteral("No items in order."), parent);
+    AppTheme::setTextColor(empty, AppTheme::mutedText);
+    layout->addWidget(empty);
+    return;
+  }
+  QList<qint64> groups;
+  for (const OrderItemModel& line : lines) {
+    if (!groups.contains(line.productId)) {
+      groups << line.productId;
+    }
+  }
+  for (qint64 product : groups) {
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("line_group"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(
+        QStringLiteral("#line_group { background: #FAFAFC; border: 1px solid #E8E9EC; "
+                       "border-radius: 10px; }"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 8, 12, 8);
+    QLabel* title = nullptr;
+    for (int i = 0; i < lines.size(); ++i) {
+      const OrderItemModel& line = lines[i];
+      if (line.productId != product) {
+        continue;
+      }
+      if (!title) {
+        title = new QLabel(line.name, card);
+        title->setFont(AppTheme::font(14, QFont::Bold));
+        column->addWidget(title);
+      }
+      auto* row = new QHBoxLayout();
+      auto* variant = new QLabel(line.variant, card);
+      row->addWidget(variant, 1);
+      row->addWidget(new QLabel(npr(line.price * static_cast<double>(line.quantity)), card));
+      if (locked) {
+        row->addWidget(new QLabel(QStringLiteral("Qty: ") + QString::number(line.quantity), card));
+      } else {
+        QPushButton* minus = iconButton(
+            QStringLiteral("−"), QStringLiteral("Decrease ") + line.name + QLatin1Char(' ') + line.variant, card);
+        minus->setFixedSize(26, 26);
+        QObject::connect(minus, &QPushButton::clicked, card, [decrement, i] { decrement(i); });
+        row->addWidget(minus);
+        auto* quantity = new QLabel(QString::number(line.quantity), card);
+        quantity->setAccessibleName(QStringLiteral("Quantity ") + QString::number(line.quantity));
+        row->addWidget(quantity);
+        QPushButton* plus = iconButton(QStringLiteral("+"),
+                                       QStringLiteral("Increase ") + line.name + QLatin1Char(' ') + line.variant, card);
+        plus->setFixedSize(26, 26);
+        QObject::connect(plus, &QPushButton::clicked, card, [increment, i] { increment(i); });
+        row->addWidget(plus);
+        QPushButton* del = iconButton(QStringLiteral("🗑"),
+                                      QStringLiteral("Remove ") + line.name + QLatin1Char(' ') + line.variant, card);
+        del->setStyleSheet(del->styleSheet() + QStringLiteral("QPushButton { color: #B00020; }"));
+        QObject::connect(del, &QPushButton::clicked, card, [remove, i] { remove(i); });
+        row->addWidget(del);
+      }
+      column->addLayout(row);
+    }
+    layout->addWidget(card);
+  }
+}
+
+QCoro::Task<bool> confirmRemoveItem(QWidget* context, QString name) {
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Remove Item");
+  options.message = QStringLiteral("Are you sure you want to remove \"") + name +
+                    QStringLiteral("\" from this order? This action will immediately update the order.");
+  options.confirmText = QStringLiteral("Remove");
+  options.cancelText = QStringLiteral("Cancel");
+  options.confirmColor = AppTheme::error;
+  options.icon = AppIcon::Delete;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(context, options);
+  co_return answer.value_or(false);
+}
+
+QCoro::Task<std::optional<OrderStatus>> pickStatus(QWidget* context, QString title,
+                                                   std::optional<OrderStatus> current) {
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(20, 16, 20, 16);
+  auto* heading = new QLabel(title, body);
+  heading->setFont(AppTheme::font(17, QFont::Bold));
+  column->addWidget(heading);
+  for (OrderStatus status : {OrderStatus::cancelled, OrderStatus::pending, OrderStatus::paymentPending,
+                             OrderStatus::confirmed, OrderStatus::inProgress, OrderStatus::completed}) {
+    auto* row = new QPushButton(orderStatusLabel(status), body);
+    row->setMinimumHeight(40);
+    const bool chosen = current == status;
+    row->setStyleSheet(chosen ? QStringLiteral("QPushButton { color: #6E56CF; font-weight: bold; background: #EEEAFB; "
+                                               "border: none; border-radius: 8px; } QPushButton:focus { border: 2px "
+                                               "solid #6E56CF; }")
+                              : QStringLiteral("QPushButton { background: white; border: none; border-radius: 8px; }"
+                                               "QPushButton:focus { border: 2px solid #6E56CF; }"));
+    a11y::activateOnEnter(row);
+    a11y::setSelected(row, chosen);
+    QObject::connect(row, &QPushButton::clicked, body, [body, status] { ModalSheet::of(body)->pop(status); });
+    column->addWidget(row);
+  }
+  ModalSheet::Options options;
+  options.shape = ModalShape::topRounded(20);
+  options.maxWidth = 420;
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(context, body, options);
+  co_return co_await ResponsiveModalUtil::awaitResult<OrderStatus>(sheet);
+}
+
+namespace {
+QCoro::Task<bool> runDelete(QPointer<OrderDetailsController> controller, qint64 paymentId) {
+  co_return controller && controller->deletePayment(paymentId);
+}
+QCoro::Task<bool> runRefund(QPointer<OrderDetailsController> controller, qint64 paymentId, double amount,
+                            QString reason) {
+  co_return controller && controller->refundPayment(paymentId, amount, std::move(reason));
+}
+}  // namespace
+
+PaymentInputSection::DeleteAction deleteAction(QPointer<OrderDetailsController> controller) {
+  return [controller](qint64 paymentId) { return runDelete(controller, paymentId); };
+}
+
+PaymentInputSection::RefundAction refundAction(QPointer<OrderDetailsController> controller) {
+  return [controller](qint64 paymentId, double amount, QString reason) {
+    return runRefund(controller, paymentId, amount, std::move(reason));
+  };
+}
+
+}  // namespace velto::orderdetails

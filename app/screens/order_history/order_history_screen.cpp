@@ -1,0 +1,411 @@
+#include "screens/order_history/order_history_screen.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/order_history_bloc/order_history_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "repositories/order_repo/mappers/order_mapper.h"
+#include "screens/order_dashboard/widgets/order_cards.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+#include "widgets/silent_loading_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QPushButton* dropdown(QWidget* parent) {
+  auto* box = new QPushButton(parent);
+  box->setMinimumHeight(42);
+  box->setCursor(Qt::PointingHandCursor);
+  box->setStyleSheet(
+      QStringLiteral("QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; "
+                     "text-align: left; padding: 0 12px; } QPushButton:focus { border: 2px solid "
+                     "#6E56CF; }"));
+  a11y::activateOnEnter(box);
+  return box;
+}
+
+QString isoLocal(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+}  // namespace
+
+DateRange OrderHistoryScreen::thisWeek(const QDateTime& now) {
+  const QDate today = now.date();
+  const QDate monday = today.addDays(-(today.dayOfWeek() - 1));
+  return {QDateTime(monday, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59))};
+}
+
+QList<OrderModel> OrderHistoryScreen::filterOrders(const QList<OrderModel>& orders, const QString& query,
+                                                   const QList<qint64>& typeIds) {
+  const QString q = query.toLower();
+  QList<OrderModel> kept;
+  for (const OrderModel& order : orders) {
+    const bool text =
+        (order.customerName && order.customerName->toLower().contains(q)) || QString::number(order.id).contains(q);
+    if (text && (typeIds.isEmpty() || typeIds.contains(order.orderTypeId))) {
+      kept << order;
+    }
+  }
+  return kept;
+}
+
+QList<QPair<QString, QList<OrderModel>>> OrderHistoryScreen::groupByDate(const QList<OrderModel>& orders) {
+  QList<QPair<QString, QList<OrderModel>>> groups;
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  for (const OrderModel& order : orders) {
+    const QDate day = OrderMapper::parseDateTimeUtc(order.createdAt).toLocalTime().date();
+    const QString key = english.toString(day, QStringLiteral("MMM d, yyyy"));
+    auto found = std::find_if(groups.begin(), groups.end(), [&key](const auto& group) { return group.first == key; });
+    if (found == groups.end()) {
+      groups.append({key, {order}});
+    } else {
+      found->second << order;
+    }
+  }
+  return groups;
+}
+
+OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("OrderHistoryScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  setPalette(palette);
+  m_range = thisWeek(QDateTime::currentDateTime());
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new QHBoxLayout();
+  bar->setContentsMargins(12, 10, 16, 10);
+  auto* back = new QPushButton(QStringLiteral("←"), this);
+  back->setFixedSize(36, 36);
+  back->setAccessibleName(QStringLiteral("Back"));
+  back->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; font-size: 16px; border-radius: 18px; }"
+                     "QPushButton:focus { border: 2px solid #6E56CF; }"));
+  a11y::activateOnEnter(back);
+  connect(back, &QPushButton::clicked, this, [this] { m_context.router.pop(); });
+  bar->addWidget(back);
+  auto* title = new QLabel(QStringLiteral("Order History"), this);
+  title->setFont(AppTheme::font(20, QFont::Bold));
+  bar->addWidget(title);
+  bar->addStretch(1);
+  column->addLayout(bar);
+  m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
+  column->addWidget(m_loadingBar);
+
+  auto* filters = new QVBoxLayout();
+  filters->setContentsMargins(20, 8, 20, 8);
+  m_search = new QLineEdit(this);
+  m_search->setPlaceholderText(QStringLiteral("Search orders"));
+  m_search->setAccessibleName(QStringLiteral("Search orders"));
+  m_search->setClearButtonEnabled(true);
+  m_search->setMinimumHeight(42);
+  m_search->setStyleSheet(
+      QStringLiteral("QLineEdit { background: white; border: 1px solid #DADCE0; border-radius: 8px;"
+                     " padding: 0 12px; } QLineEdit:focus { border: 2px solid #6E56CF; }"));
+  connect(m_search, &QLineEdit::textChanged, this, &OrderHistoryScreen::render);
+  filters->addWidget(m_search);
+  auto* row = new QHBoxLayout();
+  m_typeBox = dropdown(this);
+  connect(m_typeBox, &QPushButton::clicked, this,
+          [this] { detach(pickTypes(), QStringLiteral("OrderHistory.types")); });
+  row->addWidget(m_typeBox, 1);
+  m_dateBox = dropdown(this);
+  connect(m_dateBox, &QPushButton::clicked, this,
+          [this] { detach(pickDates(), QStringLiteral("OrderHistory.dates")); });
+  row->addWidget(m_dateBox, 1);
+  filters->addLayout(row);
+  column->addLayout(filters);
+
+  m_area = new QStackedWidget(this);
+  m_area->addWidget(new QWidget(m_area));  // 0: nothing (initial)
+  auto* spinnerPage = new QWidget(m_area);
+  auto* spinnerColumn = new QVBoxLayout(spinnerPage);
+  spinnerColumn->addWidget(new AppLoadingIndicator(AppTheme::primary, 24, 3, spinnerPage), 0, Qt::AlignCenter);
+  m_area->addWidget(spinnerPage);  // 1: loading
+  auto* errorPage = new QWidget(m_area);
+  auto* errorColumn = new QVBoxLayout(errorPage);
+  errorColumn->addStretch(1);
+  m_error = new QLabel(errorPage);
+  m_error->setAlignment(Qt::AlignCenter);
+  AppTheme::setTextColor(m_error, AppTheme::error);
+  errorColumn->addWidget(m_error);
+  auto* retry = new QPushButton(QStringLiteral("Retry"), errorPage);
+  retry->setFixedWidth(120);
+  a11y::activateOnEnter(retry);
+  connect(retry, &QPushButton::clicked, this, &OrderHistoryScreen::fetch);
+  errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+  errorColumn->addStretch(1);
+  m_area->addWidget(errorPage);  // 2: error
+  auto* emptyPage = new QWidget(m_area);
+  auto* emptyColumn = new QVBoxLayout(emptyPage);
+  emptyColumn->addStretch(1);
+  auto* emptyTitle = new QLabel(QStringLiteral("No orders found"), emptyPage);
+  emptyTitle->setFont(AppTheme::font(17, QFont::Bold));
+  emptyTitle->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyTitle);
+  auto* emptyText =
+      new QLabel(QStringLiteral("Try adjusting your search or filters to find what you're looking for."), emptyPage);
+  emptyText->setAlignment(Qt::AlignCenter);
+  AppTheme::setTextColor(emptyText, AppTheme::mutedText);
+  emptyColumn->addWidget(emptyText);
+  auto* clear = new QPushButton(QStringLiteral("✕ Clear All Filters"), emptyPage);
+  clear->setFlat(true);
+  a11y::activateOnEnter(clear);
+  connect(clear, &QPushButton::clicked, this, [this] {
+    m_search->clear();
+    setTypeFilter({});
+  });
+  emptyColumn->addWidget(clear, 0, Qt::AlignCenter);
+  emptyColumn->addStretch(1);
+  m_area->addWidget(emptyPage);  // 3: empty
+  auto* scroll = new QScrollArea(m_area);
+  scroll->setObjectName(QStringLiteral("history_list"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  m_area->addWidget(scroll);  // 4: the list
+  column->addWidget(m_area, 1);
+
+  Providers& providers = context.providers;
+  if (providers.contains<BranchBloc>()) {
+    m_branches = &providers.read<BranchBloc>();
+  }
+  if (providers.contains<OrderHistoryBloc>()) {
+    m_history = &providers.read<OrderHistoryBloc>();
+    connect(m_history, &BlocBase::stateChanged, this, &OrderHistoryScreen::render);
+  }
+  if (providers.contains<ProductSetupBloc>()) {
+    m_setup = &providers.read<ProductSetupBloc>();
+    connect(m_setup, &BlocBase::stateChanged, this, &OrderHistoryScreen::render);
+  }
+  render();
+  QTimer::singleShot(0, this, [this] {
+    fetch();
+    const auto* loaded = m_branches ? std::get_if<BranchLoaded>(&m_branches->state()) : nullptr;
+    if (loaded && loaded->selectedBranch && m_setup && std::holds_alternative<ProductSetupInitial>(m_setup->state())) {
+      m_setup->add(FetchSetupData{loaded->selectedBranch->id, loaded->selectedBranch->branchTypeId});
+    }
+  });
+}
+
+void OrderHistoryScreen::fetch() {
+  const auto* loaded = m_branches ? std::get_if<BranchLoaded>(&m_branches->state()) : nullptr;
+  if (!loaded || !loaded->selectedBranch || !m_range || !m_history) {
+    return;
+  }
+  m_history->add(FetchOrderHistory{loaded->selectedBranch->id, isoLocal(m_range->start), isoLocal(m_range->end)});
+}
+
+void OrderHistoryScreen::setRange(std::optional<DateRange> range) {
+  m_range = std::move(range);
+  render();
+}
+
+void OrderHistoryScreen::setTypeFilter(QList<qint64> ids) {
+  m_types = std::move(ids);
+  render();
+}
+
+QString OrderHistoryScreen::typeLabel() const {
+  const auto* setup = m_setup ? std::get_if<ProductSetupLoaded>(&m_setup->state()) : nullptr;
+  if (m_types.isEmpty() || !setup) {
+    return QStringLiteral("All Types");
+  }
+  if (m_types.size() == 1) {
+    for (const OrderTypeModel& type : setup->orderTypes) {
+      if (type.id == m_types.first()) {
+        return type.name;
+      }
+    }
+    return QStringLiteral("Unknown");
+  }
+  return QString::number(m_types.size()) + QStringLiteral(" Types");
+}
+
+void OrderHistoryScreen::render() {
+  m_typeBox->setText(typeLabel() + QStringLiteral("  ▾"));
+  m_typeBox->setAccessibleName(QStringLiteral("Order types: ") + typeLabel());
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  const QString dates = m_range
+                            ? english.toString(m_range->start.date(), QStringLiteral("MMM d")) + QStringLiteral(" - ") +
+                                  english.toString(m_range->end.date(), QStringLiteral("MMM d"))
+                            : QStringLiteral("Select Date");
+  m_dateBox->setText(QStringLiteral("📅  ") + dates);
+  m_dateBox->setAccessibleName(QStringLiteral("Dates: ") + dates);
+  if (!m_history) {
+    return;
+  }
+  const OrderHistoryState& state = m_history->state();
+  const auto* loaded = std::get_if<OrderHistoryLoaded>(&state);
+  m_loadingBar->setLoading(loaded && loaded->isRefreshing);
+  if (std::holds_alternative<OrderHistoryLoading>(state)) {
+    m_area->setCurrentIndex(1);
+    return;
+  }
+  if (const auto* error = std::get_if<OrderHistoryError>(&state)) {
+    m_error->setText(error->message);
+    m_area->setCurrentIndex(2);
+    return;
+  }
+  if (!loaded) {
+    m_area->setCurrentIndex(0);
+    return;
+  }
+  const QList<OrderModel> kept = filterOrders(loaded->orders, m_search->text(), m_types);
+  m_groups.clear();
+  m_cards = 0;
+  if (kept.isEmpty()) {
+    m_area->setCurrentIndex(3);
+    return;
+  }
+  auto* list = new QWidget();
+  auto* listColumn = new QVBoxLayout(list);
+  listColumn->setContentsMargins(20, 4, 20, 16);
+  listColumn->setSpacing(10);
+  for (const auto& [day, orders] : groupByDate(kept)) {
+    m_groups << day;
+    auto* header = new QHBoxLayout();
+    auto* accent = new QWidget(list);
+    accent->setFixedSize(4, 16);
+    accent->setStyleSheet(QStringLiteral("background: #6E56CF; border-radius: 2px;"));
+    header->addWidget(accent);
+    auto* label = new QLabel(day, list);
+    label->setFont(AppTheme::font(14, QFont::Bold));
+    header->addWidget(label);
+    header->addStretch(1);
+    listColumn->addLayout(header);
+    for (const OrderModel& order : orders) {
+      auto* card = new OrderCard(order, true, false, false, list);
+      connect(card, &QAbstractButton::clicked, this,
+              [this, order] { detach(openOrder(order), QStringLiteral("OrderHistory.open")); });
+      listColumn->addWidget(card);
+      ++m_cards;
+    }
+  }
+  listColumn->addStretch(1);
+  static_cast<QScrollArea*>(m_area->widget(4))->setWidget(list);
+  m_area->setCurrentIndex(4);
+}
+
+QCoro::Task<> OrderHistoryScreen::pickTypes() {
+  QPointer<OrderHistoryScreen> self(this);
+  const auto* setup = m_setup ? std::get_if<ProductSetupLoaded>(&m_setup->state()) : nullptr;
+  if (!setup) {
+    co_return;
+  }
+  const QList<OrderTypeModel> types = setup->orderTypes;
+  auto working = std::make_shared<QList<qint64>>(m_types);
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(20, 12, 20, 16);
+  auto* head = new QHBoxLayout();
+  auto* title = new QLabel(QStringLiteral("Order Types"), body);
+  title->setFont(AppTheme::font(17, QFont::Bold));
+  head->addWidget(title);
+  head->addStretch(1);
+  auto* clear = new QPushButton(QStringLiteral("Clear"), body);
+  clear->setFlat(true);
+  clear->setStyleSheet(QStringLiteral("color: #B00020; font-weight: bold;"));
+  clear->setVisible(!working->isEmpty());
+  a11y::activateOnEnter(clear);
+  head->addWidget(clear);
+  auto* close = new QPushButton(QStringLiteral("✕"), body);
+  close->setFlat(true);
+  close->setAccessibleName(QStringLiteral("Close"));
+  a11y::activateOnEnter(close);
+  head->addWidget(close);
+  column->addLayout(head);
+  if (types.isEmpty()) {
+    column->addWidget(new QLabel(QStringLiteral("No order types found"), body));
+  }
+  QList<QPushButton*> rows;
+  for (const OrderTypeModel& type : types) {
+    auto* row = new QPushButton(type.name, body);
+    row->setCheckable(true);
+    row->setChecked(working->contains(type.id));
+    row->setMinimumHeight(42);
+    row->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 0 12px; background: white; border: 1px "
+                       "solid #E8E9EC; border-radius: 8px; } QPushButton:checked { background: "
+                       "#EEEAFB; border: 2px solid #6E56CF; color: #4B3A9B; font-weight: bold; }"
+                       "QPushButton:focus { border: 2px solid #202124; }"));
+    a11y::activateOnEnter(row);
+    const qint64 id = type.id;
+    connect(row, &QPushButton::toggled, body, [working, id, clear](bool on) {
+      if (on && !working->contains(id)) {
+        working->append(id);
+      } else if (!on) {
+        working->removeAll(id);
+      }
+      clear->setVisible(!working->isEmpty());
+    });
+    column->addWidget(row);
+    rows << row;
+  }
+  auto* footer = new QHBoxLayout();
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), body);
+  auto* apply = new QPushButton(QStringLiteral("Apply"), body);
+  for (QPushButton* button : {cancel, apply}) {
+    button->setMinimumHeight(40);
+    a11y::activateOnEnter(button);
+    footer->addWidget(button, 1);
+  }
+  apply->setStyleSheet(
+      QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; }"
+                     "QPushButton:focus { border: 2px solid #202124; }"));
+  column->addLayout(footer);
+  connect(cancel, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
+  connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
+  connect(apply, &QPushButton::clicked, body, [body, working] { ModalSheet::of(body)->pop(QList<qint64>(*working)); });
+  connect(clear, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(QList<qint64>{}); });
+  ModalSheet::Options options;
+  options.shape = ModalShape::topRounded(20);
+  options.maxWidth = 480;
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, body, options);
+  const std::optional<QList<qint64>> chosen = co_await ResponsiveModalUtil::awaitResult<QList<qint64>>(sheet);
+  if (self && chosen) {
+    setTypeFilter(*chosen);
+  }
+}
+
+QCoro::Task<> OrderHistoryScreen::pickDates() {
+  QPointer<OrderHistoryScreen> self(this);
+  CustomDateBottomSheetOptions options;
+  options.initialDateRange = m_range;
+  options.onApply = [self](DateRange range) {
+    if (self) {
+      self->setRange(range);
+      self->fetch();
+    }
+  };
+  options.onReset = [self] {
+    if (self) {
+      self->setRange(thisWeek(QDateTime::currentDateTime()));
+      self->fetch();
+    }
+  };
+  co_await CustomDateBottomSheet::show(this, options);
+}
+
+QCoro::Task<> OrderHistoryScreen::openOrder(OrderModel order) {
+  co_await m_context.router.pushForResult(QStringLiteral("/order-details"), std::any(order));
+}
+
+}  // namespace velto

@@ -1,0 +1,781 @@
+// The order dashboard, history and details screens in the running application against the demo
+// stand-in, signed in as the demo owner on Velto Restaurant: orders appear by polling and by live
+// branch updates, payments survive a failed save without being recorded twice, and a discount, a
+// cancellation and a completion reach the server as the screens show them.
+#include "../core/core_fixtures.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/order_bill_bloc/order_bill_bloc.h"
+#include "blocs/order_bloc/order_bloc.h"
+#include "blocs/order_detail_bloc/order_detail_bloc.h"
+#include "core/services/pos_mode_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "repositories/auth_repo/auth_repo.h"
+#include "repositories/order_repo/order_repo.h"
+#include "screens/order_dashboard/order_dashboard_screen.h"
+#include "screens/order_dashboard/widgets/order_board_views.h"
+#include "screens/order_dashboard/widgets/order_cards.h"
+#include "screens/order_details/desktop_order_details_screen.h"
+#include "screens/order_details/order_details_controller.h"
+#include "screens/order_details/order_details_screen.h"
+#include "screens/order_details/widgets/discount_input.h"
+#include "screens/order_details/widgets/payment_input_section.h"
+#include "screens/order_history/order_history_screen.h"
+#include "shell/main_app.h"
+#include "shell/main_helper.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/fake_channel.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+QString outputDir() {
+  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
+  if (root.isEmpty()) {
+    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
+  }
+  QDir dir(root);
+  dir.mkpath(QStringLiteral("order_screens"));
+  return dir.filePath(QStringLiteral("order_screens"));
+}
+
+bool savePicture(QWidget& widget, const QString& name) {
+  QApplication::processEvents();
+  QTest::qWait(200);
+  return widget.grab().save(QDir(outputDir()).filePath(name));
+}
+
+// The whole application over in-process plugins, signed in as the demo owner on the stand-in.
+class World {
+ public:
+  explicit World(BackendLauncher& backend)
+      : backend(backend), connectivity(store.messenger(), QStringLiteral("velto/connectivity")) {
+    connectivity.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
+    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+    StorageService::setInstance(&store.storage());
+    PosModeService::instance().setFlagWriter({});
+    PosModeService::instance().togglePosMode(false);
+  }
+  ~World() {
+    delete host;
+    services.reset();
+    PosModeService::instance().setFlagWriter({});
+    StorageService::setInstance(nullptr);
+  }
+
+  bool start() {
+    if (!seedCatalogue()) {
+      return false;
+    }
+    MainHelperOptions options;
+    options.messenger = store.messenger();
+    options.initializeCloud = false;
+    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    services = await(mainHelper(options));
+    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
+    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+    host = new QWidget();
+    host->resize(1280, 720);
+    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(app);
+    host->show();
+    return true;
+  }
+
+  // Velto Restaurant chosen, the dashboard shown with its first list.
+  OrderDashboardScreen* dashboard(bool needOrders = true) {
+    if (!waitUntil([&] { return at(QStringLiteral("/select-branch")) || at(QStringLiteral("/orders")); },
+                   std::chrono::seconds(15))) {
+      qWarning() << "dashboard: not reached, at" << app->router().location();
+      return nullptr;
+    }
+    BranchBloc& branches = app->providers().read<BranchBloc>();
+    const auto* loaded = std::get_if<BranchLoaded>(&branches.state());
+    Q_UNUSED(loaded);
+    waitUntil([&] {
+      const auto* state = std::get_if<BranchLoaded>(&branches.state());
+      return state && !state->branches.isEmpty() && !state->isRefreshing;
+    });
+    bool asked = false;
+    if (!waitUntil(
+            [&] {
+              const auto* state = std::get_if<BranchLoaded>(&branches.state());
+              if (state && state->selectedBranch && state->selectedBranch->id == 1) {
+                return true;
+              }
+              if (!asked) {
+                branches.add(SelectBranch{1});
+                asked = true;
+              }
+              return false;
+            },
+            std::chrono::seconds(10))) {
+      qWarning() << "dashboard: branch 1 not selected";
+      return nullptr;
+    }
+    OrderDashboardScreen* screen = nullptr;
+    if (!waitUntil(
+            [&] {
+              if (!at(QStringLiteral("/orders"))) {
+                app->router().go(QStringLiteral("/orders"));
+                QTest::qWait(300);
+              }
+              screen = shown<OrderDashboardScreen>();
+              return screen &&
+                     (!needOrders || std::holds_alternative<OrderLoaded>(app->providers().read<OrderBloc>().state()));
+            },
+            std::chrono::seconds(30))) {
+      qWarning() << "dashboard: at" << app->router().location() << "screen" << (screen != nullptr) << "orders state"
+                 << app->providers().read<OrderBloc>().state().index();
+      if (const auto* error = std::get_if<OrderError>(&app->providers().read<OrderBloc>().state())) {
+        qWarning() << error->message;
+      }
+      return nullptr;
+    }
+    return screen;
+  }
+
+  template <typename T>
+  T* shown() const {
+    for (T* widget : host->findChildren<T*>()) {
+      if (widget->isVisible()) {
+        return widget;
+      }
+    }
+    return nullptr;
+  }
+  bool at(const QString& location) const { return app->router().location() == location; }
+  QString snackbar() const {
+    CustomSnackbar* bar = CustomSnackbar::current(host);
+    return bar ? bar->message() : QString();
+  }
+  OrderRepo& repo() { return app->providers().read<OrderRepo>(); }
+
+  // The catalogue that prices the stand-in's orders: product 9001 "Momo", variant 9010 "Chicken",
+  // pricings 9100 "Full" (120.50) and 9101 "Half" (79.49) of Velto Restaurant.
+  bool seedCatalogue() {
+    const QJsonObject catalogue[] = {
+        {{"collection", "products"},
+         {"records", QJsonArray{QJsonObject{{"id", 9001}, {"name", "Momo"}, {"branchId", 1}}}}},
+        {{"collection", "variants"},
+         {"records", QJsonArray{QJsonObject{{"id", 9010}, {"productId", 9001}, {"name", "Chicken"}}}}},
+        {{"collection", "pricings"},
+         {"records",
+          QJsonArray{
+              QJsonObject{{"id", 9100}, {"variantId", 9010}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}},
+              QJsonObject{
+                  {"id", 9101}, {"variantId", 9010}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}}}}},
+    };
+    for (const QJsonObject& entry : catalogue) {
+      const QJsonObject answer = backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
+                                                 QJsonObject{{"records", entry["records"]}});
+      if (answer.contains(QStringLiteral("error"))) {
+        qWarning() << "seeding" << entry["collection"].toString() << answer["error"].toString();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A confirmed dine-in order of Velto Restaurant with two lines of the seeded catalogue:
+  // `quantity` × 120.50 and 1 × 79.49.
+  qint64 takeOrder(const QString& customer, qint64 quantity = 2, qint64 table = 0) {
+    const QVariantList items{QVariantMap{{"productVariantPriceId", 9100}, {"quantity", quantity}},
+                             QVariantMap{{"productVariantPriceId", 9101}, {"quantity", 1}}};
+    QVariantMap input{{"branchId", 1},
+                      {"orderTypeId", 1},
+                      {"customerName", customer},
+                      {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                      {"items", items}};
+    if (table > 0) {
+      input.insert(QStringLiteral("tableIds"), QVariantList{table});
+    }
+    return await(repo().createOrder(input)).toLongLong();
+  }
+  void setStatus(qint64 id, OrderStatus status) {
+    OrderUpdate edit;
+    edit.status = status;
+    await(repo().updateOrder(id, edit));
+  }
+  QJsonObject serverOrder(qint64 id) { return backend.control("GET", QStringLiteral("/records/orders/%1").arg(id)); }
+  QList<QJsonObject> serverPayments(qint64 id) {
+    QList<QJsonObject> mine;
+    for (const QJsonValue& value :
+         backend.control("GET", QStringLiteral("/records/orderPayments")).value(QStringLiteral("records")).toArray()) {
+      const QJsonObject payment = value.toObject();
+      if (payment["orderId"].toInteger() == id && !payment["deleted"].toBool()) {
+        mine << payment;
+      }
+    }
+    return mine;
+  }
+  OrderModel listed(qint64 id) {
+    for (const OrderModel& order : await(repo().getOrdersByBranch(1))) {
+      if (order.id == id) {
+        return order;
+      }
+    }
+    return {};
+  }
+  template <typename Screen>
+  Screen* openDetails(qint64 id) {
+    app->router().push(QStringLiteral("/order-details"), std::any(listed(id)));
+    Screen* screen = nullptr;
+    const bool ready = waitUntil(
+        [&] {
+          screen = shown<Screen>();
+          return screen && screen->controller()->detail().has_value() && screen->controller()->paymentsLoaded();
+        },
+        std::chrono::seconds(20));
+    if (!ready) {
+      qWarning() << "details of order" << id << "not loaded; at" << app->router().location() << "screen"
+                 << (screen != nullptr) << "detail" << (screen && screen->controller()->detail().has_value());
+      return nullptr;
+    }
+    return screen;
+  }
+
+  BackendLauncher& backend;
+  mutable StorageFixture store;
+  FakeChannel connectivity;
+  QTemporaryDir dir;
+  std::unique_ptr<AppServices> services;
+  QWidget* host = nullptr;
+  MainApp* app = nullptr;
+};
+
+bool dashboardHas(OrderDashboardScreen* screen, qint64 id) {
+  const QList<OrderModel> orders = screen->filteredOrders();
+  return std::any_of(orders.cbegin(), orders.cend(), [id](const OrderModel& order) { return order.id == id; });
+}
+
+QPushButton* buttonNamed(QWidget* root, const QString& text) {
+  for (QPushButton* button : root->findChildren<QPushButton*>()) {
+    if (button->isVisible() && button->text() == text) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+OrderModel sampleOrder(qint64 id, OrderStatus status, const QString& customer, const QString& table) {
+  OrderModel order;
+  order.id = id;
+  order.status = status;
+  order.customerName = customer;
+  order.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+  order.orderTypeId = 1;
+  order.orderType = OrderTypeModel{};
+  order.orderType->id = 1;
+  order.orderType->name = QStringLiteral("Dine in");
+  order.totalPrice = 250.75;
+  if (!table.isEmpty()) {
+    order.bookingDetails = OrderBookingDetails{QList<OrderBookedProperty>{{id % 7 + 1, table}}};
+  }
+  return order;
+}
+
+}  // namespace
+
+class OrderScreensTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() {
+    qputenv("TZ", "Asia/Kathmandu");
+    AppTheme::apply(*qApp);
+  }
+  void cleanup() { BackendLauncher::clearEnvironment(); }
+
+  // The dashboard's search keeps an order by id, name, phone or table; the type and table filters
+  // narrow by the chosen entries (tables by name, and only while the tables are loaded).
+  void filtering_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QList<qint64>>("types");
+    QTest::addColumn<QList<qint64>>("tables");
+    QTest::addColumn<bool>("tablesLoaded");
+    QTest::addColumn<QList<qint64>>("kept");
+    QTest::newRow("id, name, phone, table")
+        << "12" << QList<qint64>{} << QList<qint64>{} << true << QList<qint64>{112, 2, 3, 4};
+    QTest::newRow("blanks filter nothing")
+        << "   " << QList<qint64>{} << QList<qint64>{} << true << QList<qint64>{112, 2, 3, 4, 5};
+    QTest::newRow("type") << "" << QList<qint64>{2} << QList<qint64>{} << true << QList<qint64>{5};
+    QTest::newRow("table by name") << "" << QList<qint64>{} << QList<qint64>{40} << true << QList<qint64>{4};
+    QTest::newRow("tables not loaded") << "" << QList<qint64>{} << QList<qint64>{40} << false
+                                       << QList<qint64>{112, 2, 3, 4, 5};
+  }
+  void filtering() {
+    QFETCH(QString, search);
+    QFETCH(QList<qint64>, types);
+    QFETCH(QList<qint64>, tables);
+    QFETCH(bool, tablesLoaded);
+    QFETCH(QList<qint64>, kept);
+    QList<OrderModel> orders{
+        sampleOrder(112, OrderStatus::pending, QStringLiteral("Asha"), QString()),
+        sampleOrder(2, OrderStatus::confirmed, QStringLiteral("Ram 12"), QString()),
+        sampleOrder(3, OrderStatus::inProgress, QStringLiteral("Hari"), QString()),
+        sampleOrder(4, OrderStatus::completed, QStringLiteral("Gita"), QStringLiteral(" Table 12")),
+        sampleOrder(5, OrderStatus::cancelled, QStringLiteral("Sita"), QString())};
+    orders[2].phoneNumber = QStringLiteral("9812000000");
+    orders[4].orderTypeId = 2;
+    std::optional<QList<PropertyModel>> loaded;
+    if (tablesLoaded) {
+      PropertyModel table;
+      table.id = 40;
+      table.name = QStringLiteral("Table 12");
+      loaded = QList<PropertyModel>{table};
+    }
+    QList<qint64> ids;
+    for (const OrderModel& order : filterDashboardOrders(orders, search, types, tables, loaded)) {
+      ids << order.id;
+    }
+    QCOMPARE(ids, kept);
+  }
+
+  // Cards: whole rupees, tables prefixed unless already named so, a closed order never delayed,
+  // the compact card's first three items, and the history's week and day groups.
+  void cardsAndHistoryRules() {
+    OrderModel late = sampleOrder(7, OrderStatus::confirmed, QStringLiteral("Asha"), QStringLiteral("T1"));
+    late.createdAt = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate);
+    late.duration = QStringLiteral("0:30:00");
+    late.bookingDetails->bookedProperties->append(OrderBookedProperty{9, QStringLiteral("T2")});
+    OrderCard card(late, false, true, true);
+    QVERIFY(card.isDelayed());
+    QCOMPARE(card.tablesLine(), QStringLiteral("Table T1, T2"));
+    QVERIFY(card.summaryLine().contains(QStringLiteral("Rs. 250 ")));
+    late.status = OrderStatus::completed;
+    QVERIFY(!OrderCard(late, false, true, true).isDelayed());
+    QVERIFY(OrderCard(late, false, true, true).remainingText().isEmpty());
+    late.bookingDetails = OrderBookingDetails{QList<OrderBookedProperty>{{1, QStringLiteral("Table 4")}}};
+    QCOMPARE(OrderCard(late, false, false, false).tablesLine(), QStringLiteral("Table 4"));
+    QList<OrderExtendedItem> items;
+    for (int i = 0; i < 5; ++i) {
+      OrderExtendedItem item;
+      item.quantity = 2;
+      items << item;
+    }
+    late.items = items;
+    MinimalOrderCard compact(late);
+    QCOMPARE(compact.itemLines().size(), 3);
+    QCOMPARE(compact.moreText(), QStringLiteral("... 2 more items"));
+    QCOMPARE(compact.dishesText(), QStringLiteral("Dishes: 10"));
+    QCOMPARE(compact.priceText(), QStringLiteral("Rs 250"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QCOMPARE(orderAgeText(now.addSecs(-90 * 60), now), QStringLiteral("1.5 hrs ago"));
+    QCOMPARE(orderAgeText(now.addSecs(-120 * 60), now), QStringLiteral("2 hrs ago"));
+
+    const DateRange wednesday = OrderHistoryScreen::thisWeek(QDateTime(QDate(2024, 6, 12), QTime(15, 0)));
+    QCOMPARE(wednesday.start, QDateTime(QDate(2024, 6, 10), QTime(0, 0)));
+    QCOMPARE(wednesday.end, QDateTime(QDate(2024, 6, 12), QTime(23, 59, 59)));
+    QCOMPARE(OrderHistoryScreen::thisWeek(QDateTime(QDate(2024, 6, 16), QTime(9, 0))).start.date(), QDate(2024, 6, 10));
+    OrderModel evening = sampleOrder(112, OrderStatus::completed, QStringLiteral("ram kumar"), QString());
+    evening.createdAt = QStringLiteral("2024-06-10T20:00:00Z");
+    QCOMPARE(OrderHistoryScreen::groupByDate({evening}).first().first, QStringLiteral("Jun 11, 2024"));
+    QCOMPARE(OrderHistoryScreen::filterOrders({evening}, QStringLiteral("RAM"), {}).size(), 1);
+    QCOMPARE(OrderHistoryScreen::filterOrders({evening}, QStringLiteral(" RAM"), {}).size(), 0);
+    QCOMPARE(OrderHistoryScreen::filterOrders({evening}, QStringLiteral("12"), {}).size(), 1);
+  }
+
+  // The discount entry is whole rupees both ways: the percentage writes a rounded amount, the amount
+  // takes no decimal point, and nothing above the total (or 100 %) can be typed.
+  void discountInput() {
+    QLineEdit screenField;
+    int changes = 0;
+    DiscountInput input(&screenField, 450, [&] { ++changes; });
+    QTest::keyClicks(input.percentField(), QStringLiteral("10"));
+    QCOMPARE(screenField.text(), QStringLiteral("45"));
+    input.amountField()->clear();
+    QTest::keyClicks(input.amountField(), QStringLiteral("12.5"));
+    QCOMPARE(input.amountField()->text(), QStringLiteral("125"));  // the point is refused
+    QTest::keyClicks(input.amountField(), QStringLiteral("9"));    // 1259 > 450: refused
+    QCOMPARE(screenField.text(), QStringLiteral("125"));
+    input.setTotal(400);
+    input.amountField()->clear();
+    QTest::keyClicks(input.amountField(), QStringLiteral("50"));
+    QCOMPARE(input.percentField()->text(), QStringLiteral("12.5"));
+    QTest::keyClicks(input.percentField(), QStringLiteral("9"));  // 12.59 % is fine
+    input.percentField()->clear();
+    QTest::keyClicks(input.percentField(), QStringLiteral("101"));
+    QCOMPARE(input.percentField()->text(), QStringLiteral("10"));
+    QVERIFY(changes > 0);
+    QVERIFY(acceptDiscountEdit(QStringLiteral("."), 10));
+    QVERIFY(!acceptDiscountEdit(QStringLiteral("10.5"), 10));
+    QCOMPARE(trimPercent(12.5), QStringLiteral("12.5"));
+    QCOMPARE(trimPercent(10), QStringLiteral("10"));
+    QCOMPARE(trimPercent(0), QStringLiteral("0"));
+  }
+
+  // The payment panel reports the entered payments and what is still due, never below 0.
+  void paymentPanel() {
+    PaymentInputSection::Inputs inputs;
+    inputs.totalItems = 4;
+    inputs.totalAmount = 1000;
+    QList<OrderPaymentModel> reported;
+    double remaining = -1;
+    PaymentInputSection panel(
+        inputs,
+        [&](const QList<OrderPaymentModel>& payments, const std::optional<QString>&, double left) {
+          reported = payments;
+          remaining = left;
+        },
+        {}, {});
+    QTest::keyClicks(panel.amountField(0), QStringLiteral("300"));
+    QTest::keyClicks(panel.amountField(1), QStringLiteral("200"));
+    QCOMPARE(reported.size(), 2);
+    QCOMPARE(reported.at(0).method, QStringLiteral("Cash"));
+    QCOMPARE(reported.at(1).method, QStringLiteral("Card"));
+    QCOMPARE(remaining, 500.0);
+    QTest::keyClicks(panel.amountField(2), QStringLiteral("900"));
+    QCOMPARE(remaining, 0.0);
+    QCOMPARE(PaymentInputSection::displayStatus(QStringLiteral("paid"), 300, 1000), QStringLiteral("Partially Paid"));
+    QCOMPARE(PaymentInputSection::displayStatus(QStringLiteral("refunded"), 0, 1000), QStringLiteral("Refunded"));
+  }
+
+  // A refund is typed in rupees with paisa, from 0.01 up to what is left of the payment.
+  void refundAmounts_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("refundable");
+    QTest::addColumn<double>("expected");  // -1: refused
+    QTest::newRow("whole") << "200" << 200.5 << 200.0;
+    QTest::newRow("paisa kept") << " 200.50 " << 200.5 << 200.5;
+    QTest::newRow("one paisa") << "0.01" << 200.5 << 0.01;
+    QTest::newRow("above what is left") << "200.51" << 200.5 << -1.0;
+    QTest::newRow("zero") << "0" << 200.5 << -1.0;
+    QTest::newRow("three decimals") << "10.005" << 200.5 << -1.0;
+    QTest::newRow("negative") << "-5" << 200.5 << -1.0;
+    QTest::newRow("not a number") << "ten" << 200.5 << -1.0;
+  }
+  void refundAmounts() {
+    QFETCH(QString, typed);
+    QFETCH(double, refundable);
+    QFETCH(double, expected);
+    const std::optional<double> amount = PaymentInputSection::refundAmount(typed, refundable);
+    if (expected < 0) {
+      QVERIFY(!amount);
+    } else {
+      QVERIFY(amount);
+      QCOMPARE(*amount, expected);
+    }
+  }
+
+  void dashboardPollsAndFollowsLiveUpdates() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(backend);
+    QVERIFY(world.start());
+    OrderDashboardScreen* dashboard = world.dashboard();
+    QVERIFY(dashboard);
+    QVERIFY(dashboard->isPolling());
+
+    // Polling pauses only while the window is minimised or hidden, not when it loses the focus.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(world.host, &deactivate);
+    QApplication::processEvents();
+    QVERIFY(dashboard->isPolling());
+    world.host->showMinimized();
+    QVERIFY(waitUntil([&] { return !dashboard->isPolling(); }));
+    world.host->showNormal();
+    QVERIFY(waitUntil([&] { return dashboard->isPolling(); }));
+    world.host->hide();
+    QVERIFY(waitUntil([&] { return !dashboard->isPolling(); }));
+    world.host->show();
+    QVERIFY(waitUntil([&] { return dashboard->isPolling(); }));
+
+    // Within one poll: the order taken elsewhere shows after the next tick.
+    dashboard->setPollInterval(400);
+    const qint64 polled = world.takeOrder(QStringLiteral("Polled Guest"));
+    QVERIFY(waitUntil([&] { return dashboardHas(dashboard, polled); }, std::chrono::seconds(5)));
+
+    // At once on a live branch update, with polling out of the way.
+    dashboard->setPollInterval(3'600'000);
+    QVERIFY(waitUntil([&] {
+      const auto* loaded = std::get_if<OrderLoaded>(&world.app->providers().read<OrderBloc>().state());
+      return loaded && !loaded->isRefreshing;
+    }));
+    QTest::qWait(500);  // the branch subscription reaches the stand-in
+    const qint64 live = world.takeOrder(QStringLiteral("Live Guest"));
+    QVERIFY(waitUntil([&] { return dashboardHas(dashboard, live); }, std::chrono::seconds(5)));
+
+    // Orders in several states for the pictures, in both views.
+    const qint64 cooking = world.takeOrder(QStringLiteral("Kitchen Guest"), 3, 1);
+    world.setStatus(cooking, OrderStatus::inProgress);
+    world.takeOrder(QStringLiteral("Window Seat"), 1, 1);
+    world.takeOrder(QStringLiteral("Family of Five"), 5, 2);
+    const qint64 done = world.takeOrder(QStringLiteral("Paid Guest"), 2, 2);
+    world.setStatus(done, OrderStatus::completed);
+    const qint64 gone = world.takeOrder(QStringLiteral("Left Early"), 2, 3);
+    world.setStatus(gone, OrderStatus::cancelled);
+    dashboard->setPollInterval(300);
+    QVERIFY(waitUntil([&] { return dashboardHas(dashboard, gone) && dashboardHas(dashboard, done); },
+                      std::chrono::seconds(5)));
+    const QList<OrderColumn*> columns = dashboard->statusBoard()->columns();
+    QCOMPARE(columns.size(), 4);
+    QVERIFY(columns.at(0)->title().startsWith(QStringLiteral("Confirmed (Todo) (")));
+    QCOMPARE(columns.at(1)->cardCount(), 1);  // in progress
+    QCOMPARE(columns.at(2)->cardCount(), 1);  // completed
+    QCOMPARE(columns.at(3)->cardCount(), 1);  // cancelled
+    QVERIFY(savePicture(*world.host, QStringLiteral("dashboard_by_status.png")));
+    dashboard->setCurrentTab(1);
+    // Tables with active orders only: table 3's one order is cancelled.
+    QCOMPARE(dashboard->tableView()->shownTables(),
+             (QStringList{QStringLiteral("Table 1"), QStringLiteral("Table 2")}));
+    QCOMPARE(dashboard->tableView()->lists().at(0)->cards()->rowCount(), 2);
+    QCOMPARE(dashboard->tableView()->lists().at(1)->cards()->rowCount(), 1);
+    QVERIFY(savePicture(*world.host, QStringLiteral("dashboard_by_tables.png")));
+    dashboard->setCurrentTab(0);
+
+    dashboard->setPollInterval(3'600'000);
+    // The payment-pending columns come in front when shown.
+    QToolButton* pendingToggle = nullptr;
+    for (QToolButton* button : dashboard->findChildren<QToolButton*>()) {
+      if (button->isVisible() && button->accessibleName().startsWith(QStringLiteral("Show pending columns"))) {
+        pendingToggle = button;
+      }
+    }
+    QVERIFY(pendingToggle);
+    pendingToggle->click();
+    QCOMPARE(dashboard->statusBoard()->columns().size(), 6);
+    QVERIFY(dashboard->statusBoard()->columns().at(0)->title().startsWith(QStringLiteral("Pending (")));
+    pendingToggle->click();
+    QCOMPARE(dashboard->statusBoard()->columns().size(), 4);
+
+    // Keyboard alone: Tab lands in a column's cards on its first card, arrows move, Enter opens it.
+    OrderCardList* confirmedCards = dashboard->statusBoard()->columns().at(0)->list();
+    QVERIFY(confirmedCards->cards()->rowCount() >= 2);
+    world.host->activateWindow();
+    QApplication::setActiveWindow(world.host);
+    confirmedCards->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return confirmedCards->hasFocus(); }));
+    QCOMPARE(confirmedCards->currentIndex().row(), 0);
+    QTest::keyClick(confirmedCards, Qt::Key_Down);
+    QCOMPARE(confirmedCards->currentIndex().row(), 1);
+    QVERIFY(
+        !confirmedCards->model()->data(confirmedCards->currentIndex(), Qt::AccessibleTextRole).toString().isEmpty());
+    const qint64 chosen = confirmedCards->cards()->order(1).id;
+    QTest::keyClick(confirmedCards, Qt::Key_Return);
+    DesktopOrderDetailsScreen* opened = nullptr;
+    QVERIFY(waitUntil([&] {
+      opened = world.shown<DesktopOrderDetailsScreen>();
+      return opened && opened->controller()->orderId() == chosen;
+    }));
+    world.app->router().pop();
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")) && world.shown<OrderDashboardScreen>(); }));
+    dashboard = world.shown<OrderDashboardScreen>();
+
+    // Searching by the customer's name keeps that order only.
+    dashboard->searchField()->setText(QStringLiteral("Kitchen"));
+    QCOMPARE(dashboard->filteredOrders().size(), 1);
+    dashboard->searchField()->clear();
+
+    // The history lists today's orders, grouped under today's date.
+    world.app->router().push(QStringLiteral("/order-history"));
+    OrderHistoryScreen* history = nullptr;
+    QVERIFY(waitUntil([&] {
+      history = world.shown<OrderHistoryScreen>();
+      return history && history->shownCards() >= 5;
+    }));
+    QCOMPARE(history->shownGroups().size(), 1);
+    QVERIFY(savePicture(*world.host, QStringLiteral("order_history.png")));
+  }
+
+  void paymentsRecordedOnceAfterAFailure() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(backend);
+    QVERIFY(world.start());
+    QVERIFY(world.dashboard(false));
+    const qint64 id = world.takeOrder(QStringLiteral("Card Guest"), 6);
+    auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
+    QVERIFY(editor);
+    QVERIFY(!editor->lines().isEmpty());
+    QVERIFY(savePicture(*world.host, QStringLiteral("desktop_order_details.png")));
+
+    // Another order's details, loaded elsewhere, leave this editor on its own order.
+    const qint64 other = world.takeOrder(QStringLiteral("Other Guest"), 1);
+    OrderDetailBloc& details = world.app->providers().read<OrderDetailBloc>();
+    details.add(FetchOrderDetails{other});
+    QVERIFY(waitUntil([&] {
+      const auto* loaded = std::get_if<OrderDetailLoaded>(&details.state());
+      return loaded && loaded->order.id == other;
+    }));
+    QCOMPARE(editor->controller()->detail()->id, id);
+    QCOMPARE(editor->customerField()->text(), QStringLiteral("Card Guest"));
+    QCOMPARE(editor->lines().size(), 2);
+
+    // The second payment of the save (the card) fails once.
+    backend.control("POST", QStringLiteral("/faults"),
+                    QJsonObject{{"operation", "AddPayment"}, {"kind", "graphqlError"}, {"skip", 1}});
+    auto enterAndSave = [&](bool typeAmounts) {
+      detach(editor->openPaymentSheet(), QStringLiteral("test.payments"));
+      PaymentInputSection* panel = nullptr;
+      if (!waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; })) {
+        return false;
+      }
+      if (typeAmounts) {
+        QTest::keyClicks(panel->amountField(0), QStringLiteral("300"));
+        QTest::keyClicks(panel->amountField(1), QStringLiteral("200.50"));
+      }
+      QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
+      if (!save || !save->isEnabled()) {
+        return false;
+      }
+      save->setFocus();
+      QTest::keyClick(save, Qt::Key_Return);
+      return true;
+    };
+    QSignalSpy failed(editor->controller(), &OrderDetailsController::saveFailed);
+    QVERIFY(enterAndSave(true));
+    QVERIFY(failed.wait(10'000));
+    QCOMPARE(world.serverPayments(id).size(), 1);
+    QCOMPARE(editor->controller()->pendingPayments().size(), 1);
+    QCOMPARE(editor->controller()->pendingPayments().first().method, QStringLiteral("Card"));
+
+    // Saving again sends the card only: the card row still holds what was typed.
+    QSignalSpy saved(editor->controller(), &OrderDetailsController::saved);
+    detach(editor->openPaymentSheet(), QStringLiteral("test.payments"));
+    PaymentInputSection* panel = nullptr;
+    QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
+    QCOMPARE(panel->amountField(0)->text(), QString());
+    QCOMPARE(panel->amountField(1)->text(), QStringLiteral("200.50"));
+    QVERIFY(savePicture(*world.host, QStringLiteral("payment_sheet.png")));
+    QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
+    QVERIFY(save && save->isEnabled());
+    save->click();
+    QVERIFY(saved.wait(10'000));
+    const QList<QJsonObject> payments = world.serverPayments(id);
+    QCOMPARE(payments.size(), 2);
+    QMap<QString, double> byMethod;
+    for (const QJsonObject& payment : payments) {
+      byMethod.insert(payment["method"].toString(), payment["amount"].toDouble());
+    }
+    QCOMPARE(byMethod, (QMap<QString, double>{{QStringLiteral("cash"), 300.0}, {QStringLiteral("card"), 200.5}}));
+  }
+
+  void discountCancellationAndCompletion() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(backend);
+    QVERIFY(world.start());
+    QVERIFY(world.dashboard(false));
+
+    // A discount of 10 % of the lines, written as whole rupees, then saved.
+    const qint64 id = world.takeOrder(QStringLiteral("Discount Guest"), 4);
+    auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
+    QVERIFY(editor);
+    const double total = editor->itemsTotal();
+    detach(editor->editDiscount(), QStringLiteral("test.discount"));
+    DiscountInput* discount = nullptr;
+    QVERIFY(waitUntil([&] { return (discount = world.shown<DiscountInput>()) != nullptr; }));
+    QTest::keyClicks(discount->percentField(), QStringLiteral("10"));
+    const qint64 expected = std::llround(total * 0.1);
+    QCOMPARE(editor->discountField()->text(), QString::number(expected));
+    QVERIFY(savePicture(*world.host, QStringLiteral("discount_dialog.png")));
+    AppConfirmDialog* discountDialog = world.shown<AppConfirmDialog>();
+    QVERIFY(discountDialog);
+    QCOMPARE(discountDialog->confirmButton()->text(), QStringLiteral("Done"));
+    QTest::mouseClick(discountDialog->confirmButton(), Qt::LeftButton);
+    QVERIFY(editor->hasChanges());
+    QSignalSpy saved(editor->controller(), &OrderDetailsController::saved);
+    detach(editor->saveChanges(), QStringLiteral("test.save"));
+    QVERIFY(saved.wait(10'000));
+    QCOMPARE(world.serverOrder(id)["discount"].toInteger(), expected);
+
+    // Completing it: the dialog takes a cash payment and the settlement note, both recorded.
+    QVERIFY(waitUntil([&] { return !editor->hasChanges() && editor->controller()->detail().has_value(); }));
+    editor->setStatus(OrderStatus::completed);
+    detach(editor->saveChanges(), QStringLiteral("test.complete"));
+    PaymentInputSection* panel = nullptr;
+    QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
+    QTest::keyClicks(panel->amountField(0), QStringLiteral("100"));
+    panel->settlementField()->setPlainText(QStringLiteral("Settled at the counter"));
+    QVERIFY(savePicture(*world.host, QStringLiteral("confirm_order_dialog.png")));
+    QPushButton* pay = buttonNamed(panel->window(), QStringLiteral("Save & Pay"));
+    QVERIFY(pay);
+    QSignalSpy completed(editor->controller(), &OrderDetailsController::saved);
+    pay->click();
+    QVERIFY(completed.wait(10'000));
+    QJsonObject server = world.serverOrder(id);
+    QCOMPARE(server["status"].toString(), QStringLiteral("completed"));
+    QCOMPARE(server["settlementNote"].toString(), QStringLiteral("Settled at the counter"));
+    QCOMPARE(server["discount"].toInteger(), expected);
+    QCOMPARE(world.serverPayments(id).size(), 1);
+    // The completed order then shows in the details screen.
+    OrderDetailsScreen* finished = nullptr;
+    QVERIFY(waitUntil([&] {
+      finished = world.shown<OrderDetailsScreen>();
+      return finished && finished->controller()->detail().has_value();
+    }));
+    QCOMPARE(finished->chosenStatus(), std::optional<OrderStatus>(OrderStatus::completed));
+    // Its own bill lookup answered: the stand-in has no bill for it.
+    QVERIFY(finished->billBloc());
+    QVERIFY(waitUntil([&] { return !finished->isFetchingBill() && orderHasNoBill(finished->billBloc()->state()); }));
+    QVERIFY(finished->billChipText().isEmpty());
+    QVERIFY(savePicture(*world.host, QStringLiteral("order_details_completed.png")));
+    // Checkout takes over with the loaded details of this order.
+    detach(finished->checkout(), QStringLiteral("test.checkout"));
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/checkout")); }));
+    world.app->router().pop();
+    QVERIFY(waitUntil([&] { return world.shown<OrderDetailsScreen>() == finished; }));
+
+    // Cancelling another order with Save and the status Cancelled asks for the reason first.
+    const qint64 other = world.takeOrder(QStringLiteral("Cancel Guest"));
+    world.app->router().pop();
+    auto* second = world.openDetails<DesktopOrderDetailsScreen>(other);
+    QVERIFY(second);
+    second->setStatus(OrderStatus::cancelled);
+    detach(second->saveChanges(), QStringLiteral("test.cancel"));
+    QPlainTextEdit* reason = nullptr;
+    QVERIFY(waitUntil([&] {
+      for (QPlainTextEdit* field : world.host->findChildren<QPlainTextEdit*>(QStringLiteral("cancel_reason"))) {
+        if (field->isVisible()) {
+          reason = field;
+        }
+      }
+      return reason != nullptr;
+    }));
+    AppConfirmDialog* dialog = world.shown<AppConfirmDialog>();
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);  // empty: refused
+    QVERIFY(reason->isVisible());
+    reason->setPlainText(QStringLiteral("  Guest left  "));
+    QSignalSpy cancelled(second->controller(), &OrderDetailsController::saved);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QVERIFY(cancelled.wait(10'000));
+    server = world.serverOrder(other);
+    QCOMPARE(server["status"].toString(), QStringLiteral("cancelled"));
+    QCOMPARE(server["remarks"].toString(), QStringLiteral("Guest left"));
+  }
+};
+
+QTEST_MAIN(OrderScreensTest)
+#include "order_screens_test.moc"
