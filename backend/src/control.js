@@ -47,6 +47,10 @@ export function createControlHandler(app) {
   const routes = {
     'GET /health': () => ({ ok: true, ports: app.ports }),
 
+    // How many live subscriptions a topic has ("BranchUpdate", "UserUpdate"): a test waits for the
+    // client's subscription before it counts on a pushed update.
+    'GET /subscriptions': (req, url) => ({ count: app.pubsub.count(url.searchParams.get('topic') ?? '') }),
+
     'GET /journal': (req, url) => {
       const since = Number(url.searchParams.get('since') ?? 0);
       const endpoint = url.searchParams.get('endpoint');

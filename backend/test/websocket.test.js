@@ -61,6 +61,7 @@ test('a pushed event reaches the subscriber it is meant for, and only that one',
   // Branch updates go to subscribers of that branch.
   const branchSub = firstResult(client(s, owner.accessToken, t), s, BRANCH_UPDATE, { branchId: 2 }, 'BranchUpdate');
   await branchSub.ready;
+  assert.equal((await s.control('GET', '/subscriptions?topic=BranchUpdate')).json.count, 1);
   assert.equal((await s.control('POST', '/push', { field: 'BranchUpdate', branchId: 1, payload: { id: 5 } })).json.delivered, 0);
   await s.control('POST', '/push', { field: 'BranchUpdate', branchId: 2, payload: { id: 9, status: 'pending', totalPrice: 450.5, orderType: { id: 1, name: 'Dine In' } } });
   assert.deepEqual((await branchSub.result).data.BranchUpdate, { id: 9, status: 'pending', totalPrice: 450.5, orderType: { id: 1, name: 'Dine In' } });

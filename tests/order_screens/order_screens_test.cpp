@@ -518,7 +518,12 @@ class OrderScreensTest : public QObject {
       const auto* loaded = std::get_if<OrderLoaded>(&world.app->providers().read<OrderBloc>().state());
       return loaded && !loaded->isRefreshing;
     }));
-    QTest::qWait(500);  // the branch subscription reaches the stand-in
+    // The branch subscription has reached the stand-in.
+    QVERIFY(waitUntil([&] {
+      return backend.control("GET", QStringLiteral("/subscriptions?topic=BranchUpdate"))
+                 .value(QStringLiteral("count"))
+                 .toInt() > 0;
+    }));
     const qint64 live = world.takeOrder(QStringLiteral("Live Guest"));
     QVERIFY(waitUntil([&] { return dashboardHas(dashboard, live); }, std::chrono::seconds(5)));
 
