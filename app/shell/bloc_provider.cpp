@@ -29,6 +29,7 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/billing_repo/billing_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
@@ -99,7 +100,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<OrderPaymentBloc>([](Providers& p) { return std::make_unique<OrderPaymentBloc>(p.read<OrderRepo>()); });
   // The device gate's state holder, and the account flows the drawer and the app bar open.
   providers.add<DeviceRegistrationBloc>([](Providers& p) {
-    return std::make_unique<DeviceRegistrationBloc>(p.read<BillingDeviceRepo>(), p.read<StorageService>());
+    return std::make_unique<DeviceRegistrationBloc>(p.read<BillingDeviceRepo>(), p.read<BranchBillingProfileRepo>(),
+                                                    p.read<StorageService>());
   });
   providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
   // The bill of the order on screen (the order details ask it).

@@ -218,12 +218,6 @@ class PosFlowTest : public QObject {
   }
 
   void posPeriodAgainstTheStandIn() {
-    // Known fault, open: with the order screens and the shared cart store in the application, the
-    // second staff log-in of one POS period ends in "Session expired" at its membership check, so
-    // the restore offer never shows. The steps below are the behaviour to restore.
-    if (!qEnvironmentVariableIsSet("VELTO_RUN_KNOWN_FAULTS")) {
-      QSKIP("known fault: the second staff log-in of a POS period is refused (set VELTO_RUN_KNOWN_FAULTS=1)");
-    }
     if (!BackendLauncher::nodeAvailable()) {
       QSKIP("node is not installed");
     }

@@ -305,6 +305,14 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
 
 QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
   QPointer self(this);
+  // Only a signed-in staff member is signed out. A log-out that arrives while nobody is signed in
+  // (a request of the previous staff member refused after their log-out ends that session once
+  // more) must not touch the next one's log-in: its server log-out and token clearing would end
+  // the session that log-in has just stored.
+  if (!std::holds_alternative<PosSessionActive>(state())) {
+    qCDebug(lcPosSession) << "staff log-out without a signed-in staff member; nothing to end";
+    co_return;
+  }
   if (m_cart) {
     try {
       co_await m_cart->saveCurrentIfAny();

@@ -12,6 +12,7 @@
 #include "core/utils/error_handler.h"
 #include "models/billing_device_model/billing_device_model.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "screens/pos/admin_verify_password_dialog.h"
 #include "screens/profile/profile_screen.h"
 #include "widgets/app_confirm_dialog.h"
@@ -56,23 +57,7 @@ std::optional<qint64> currentBranchId(AppContext& context) {
 
 }  // namespace
 
-PosFlows::PosFlows(QObject* parent) : ShellFlows(parent), m_profileCheck(&PosFlows::profileThroughDeviceRepo) {}
-
-QCoro::Task<bool> PosFlows::profileThroughDeviceRepo(AppContext& context, qint64 branchId) {
-  std::exception_ptr failure;
-  try {
-    const std::optional<QJsonObject> profile =
-        co_await context.providers.read<BillingDeviceRepo>().getBranchBillingProfile(branchId);
-    co_return profile.has_value();
-  } catch (const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what()).toLower();
-    if (text.contains(QLatin1String("not found")) || text.contains(QLatin1String("no branchbillingprofile"))) {
-      co_return false;
-    }
-    failure = std::current_exception();
-  }
-  std::rethrow_exception(failure);
-}
+PosFlows::PosFlows(QObject* parent) : ShellFlows(parent) {}
 
 void PosFlows::enablePosMode(AppContext& context, QWidget* from) {
   const std::optional<qint64> branchId = currentBranchId(context);
@@ -114,7 +99,10 @@ QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> 
   std::optional<BillingDeviceModel> device;
   bool deviceRead = false;
   try {
-    hasProfile = co_await m_profileCheck(*context, branchId);
+    // The repository answers "no profile" for a branch the server has none for; every other
+    // failure comes through as it is.
+    hasProfile =
+        (co_await context->providers.read<BranchBillingProfileRepo>().getBranchBillingProfile(branchId)).has_value();
     if (hasProfile && self) {
       closeProgress();
       if (!from) {
