@@ -1,12 +1,16 @@
 #include "shell/app_screens.h"
 
+#include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
+#include "screens/branch_settings/cbms_credentials_screens.h"
+#include "screens/branch_settings/setup_branch_billing_profile_screen.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/devices/device_gate_screen.h"
 #include "screens/devices/devices_screen.h"
@@ -105,6 +109,26 @@ void registerAccountScreens(AppRouter& router) {
   });
 }
 
+// The billing profile's three routes, each with a profile state holder of its own.
+void registerBillingProfileScreens(AppRouter& router) {
+  for (const QString path : {QStringLiteral("/setup-branch-billing-profile"),
+                             QStringLiteral("/update-cbms-credentials"), QStringLiteral("/link-branch-to-entity")}) {
+    router.setRouteProviders(path, [](Providers& scope) {
+      scope.add<BranchBillingProfileBloc>(
+          [](Providers& p) { return std::make_unique<BranchBillingProfileBloc>(p.read<BranchBillingProfileRepo>()); });
+    });
+  }
+  router.setScreen(QStringLiteral("/setup-branch-billing-profile"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<SetupBranchBillingProfileScreen>(context, state.argument<int>());
+  });
+  router.setScreen(QStringLiteral("/update-cbms-credentials"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<UpdateCbmsCredentialsScreen>(context, state.argument<int>());
+  });
+  router.setScreen(QStringLiteral("/link-branch-to-entity"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<LinkBranchToEntityScreen>(context, state.argument<int>());
+  });
+}
+
 void registerOrderTakingScreens(AppRouter& router) {
   router.setScreen(QStringLiteral("/add-order"), [](AppContext& context, const RouteState& state) {
     return std::make_unique<DesktopAddOrderScreen>(context, state.argument<OrderTypeModel>());
@@ -130,6 +154,7 @@ void registerAppScreens(AppRouter& router) {
   registerAccountScreens(router);
   registerOrderTakingScreens(router);
   registerCheckoutScreens(router);
+  registerBillingProfileScreens(router);
 }
 
 }  // namespace velto

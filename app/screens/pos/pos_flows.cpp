@@ -18,6 +18,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/promo_banner_dialog.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
 
@@ -236,9 +237,6 @@ void PosFlows::startBranchCreation(AppContext& context, QWidget*) {
   context.router.push(QStringLiteral("/select-branch"));
 }
 
-void PosFlows::showBillingPromotion(AppContext&, QWidget*) {
-  // The billing promotion belongs to the billing profile's pages; nothing is shown from here.
-  qCDebug(lcPosSession) << "billing promotion requested; not part of the account flows";
-}
+void PosFlows::showBillingPromotion(AppContext& context, QWidget* from) { PromoBannerDialog::show(from, context); }
 
 }  // namespace velto
