@@ -33,7 +33,6 @@
 
 using namespace velto;
 using namespace velto::test;
-using namespace velto::billing_profile;
 
 namespace {
 
@@ -119,8 +118,8 @@ struct Holder {
   }
 };
 
-UpdateProfile update(bool cbms, std::optional<QString> user, std::optional<QString> password) {
-  UpdateProfile event;
+billing_profile::UpdateProfile update(bool cbms, std::optional<QString> user, std::optional<QString> password) {
+  billing_profile::UpdateProfile event;
   event.branchId = 2;
   event.panNumber = QStringLiteral("601234567");
   event.businessNameEn = QStringLiteral("Velto Mart Pvt. Ltd.");
@@ -190,19 +189,19 @@ struct Scene {
   std::unique_ptr<SeededBranchBloc> m_branches;
 };
 
-void type(QLineEdit* edit, const QString& text) {
+void typeText(QLineEdit* edit, const QString& text) {
   edit->setFocus(Qt::TabFocusReason);
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, text);
 }
 
-void pressEnter(QWidget* widget) {
+void hitEnter(QWidget* widget) {
   widget->setFocus(Qt::TabFocusReason);
   QTest::keyClick(widget, Qt::Key_Return);
 }
 
-QString outputDir() {
+QString pictureFolder() {
   QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
   if (root.isEmpty()) {
     root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
@@ -212,10 +211,10 @@ QString outputDir() {
   return dir.filePath(QStringLiteral("pos"));
 }
 
-bool savePicture(QWidget& widget, const QString& name) {
+bool savePng(QWidget& widget, const QString& name) {
   QApplication::processEvents();
   QTest::qWait(300);
-  return widget.grab().save(QDir(outputDir()).filePath(name));
+  return widget.grab().save(QDir(pictureFolder()).filePath(name));
 }
 
 }  // namespace
@@ -227,17 +226,18 @@ class BillingProfileTest : public QObject {
 
   void fetchEndsInInitialSuccessOrFormattedError() {
     Holder h;
-    QCOMPARE(h.run(FetchProfile{2}), BranchBillingProfileState(BranchBillingProfileInitial{}));
+    QCOMPARE(h.run(billing_profile::FetchProfile{2}), BranchBillingProfileState(BranchBillingProfileInitial{}));
     h.repo.profile = profileOf(2);
-    QCOMPARE(h.run(FetchProfile{2}), BranchBillingProfileState(BranchBillingProfileSuccess{profileOf(2)}));
+    QCOMPARE(h.run(billing_profile::FetchProfile{2}),
+             BranchBillingProfileState(BranchBillingProfileSuccess{profileOf(2)}));
     h.repo.failure = GraphQLService::kNetworkMessage;
-    QCOMPARE(h.run(FetchProfile{2}),
+    QCOMPARE(h.run(billing_profile::FetchProfile{2}),
              BranchBillingProfileState(BranchBillingProfileError{GraphQLService::kNetworkMessage}));
   }
 
   void setupSendsTheChoicesTheOperationDoesNotTake() {
     Holder h;
-    SetupProfile event;
+    billing_profile::SetupProfile event;
     event.branchId = 2;
     event.panNumber = QStringLiteral("601234567");
     event.businessNameEn = QStringLiteral("Velto Mart Pvt. Ltd.");
@@ -273,7 +273,7 @@ class BillingProfileTest : public QObject {
     // Choices the server already holds send nothing more.
     h.repo.calls.clear();
     h.repo.profile = profileOf(2, true, false);
-    h.run(FetchProfile{2});
+    h.run(billing_profile::FetchProfile{2});
     h.repo.calls.clear();
     h.run(event);
     QCOMPARE(h.repo.calls, (QStringList{"setup", "get 2"}));
@@ -320,12 +320,12 @@ class BillingProfileTest : public QObject {
     Holder h;
     h.repo.profile = profileOf(2);
     h.repo.failure = QStringLiteral("type error at updateCbmsCredentials: null");  // no text for the user
-    QCOMPARE(h.run(UpdateCbmsCredentials{2, QStringLiteral("u"), QStringLiteral("p")}),
+    QCOMPARE(h.run(billing_profile::UpdateCbmsCredentials{2, QStringLiteral("u"), QStringLiteral("p")}),
              BranchBillingProfileState(BranchBillingProfileError{BranchBillingProfileBloc::kCbmsFailed}));
   }
 
   void linkInputLeavesAbsentValuesOut() {
-    AddBranchToEntity event;
+    billing_profile::AddBranchToEntity event;
     event.existingBranchId = 1;
     event.branchCode = QStringLiteral("VM-002");
     event.branchName = QStringLiteral("Velto Mart");
@@ -341,7 +341,7 @@ class BillingProfileTest : public QObject {
   void eventTextFormHidesCredentials() {
     const QString text = toString(update(true, QStringLiteral("mart-user"), QStringLiteral("s3cret-pw")));
     QVERIFY(!text.contains(QStringLiteral("s3cret-pw")) && !text.contains(QStringLiteral("mart-user")));
-    QVERIFY(!toString(UpdateCbmsCredentials{2, QStringLiteral("u"), QStringLiteral("s3cret-pw")})
+    QVERIFY(!toString(billing_profile::UpdateCbmsCredentials{2, QStringLiteral("u"), QStringLiteral("s3cret-pw")})
                  .contains(QStringLiteral("s3cret-pw")));
   }
 
@@ -351,25 +351,25 @@ class BillingProfileTest : public QObject {
     auto* screen = scene.open<UpdateCbmsCredentialsScreen>(QStringLiteral("/update-cbms-credentials"), 2);
     QVERIFY(screen);
     // A user name of blanks is refused under the field; nothing is sent.
-    type(screen->usernameField()->lineEdit(), QStringLiteral("   "));
-    type(screen->passwordField()->lineEdit(), QStringLiteral(" pw 1 "));
-    pressEnter(screen->submitButton());
+    typeText(screen->usernameField()->lineEdit(), QStringLiteral("   "));
+    typeText(screen->passwordField()->lineEdit(), QStringLiteral(" pw 1 "));
+    hitEnter(screen->submitButton());
     QCOMPARE(screen->usernameField()->shownError(), std::optional<QString>("required"));
     QVERIFY(h.repo.calls.isEmpty());
     QVERIFY(screen->passwordField()->isObscured());
-    QVERIFY(savePicture(scene.window, QStringLiteral("cbms_credentials.png")));
+    QVERIFY(savePng(scene.window, QStringLiteral("cbms_credentials.png")));
     // A refusal keeps the user name; the password is gone after every submit.
-    type(screen->usernameField()->lineEdit(), QStringLiteral("  mart-cbms "));
+    typeText(screen->usernameField()->lineEdit(), QStringLiteral("  mart-cbms "));
     h.repo.failure = QStringLiteral("CBMS username and password are required");
-    pressEnter(screen->submitButton());
+    hitEnter(screen->submitButton());
     QVERIFY(waitUntil([&] { return scene.snackbar() == QStringLiteral("CBMS username and password are required"); }));
     QVERIFY(!screen->isSubmitting());
     QCOMPARE(screen->usernameField()->text(), QStringLiteral("  mart-cbms "));
     QCOMPARE(screen->passwordField()->text(), QString());
     // The user name trimmed, the password exactly as typed.
     h.repo.failure.reset();
-    type(screen->passwordField()->lineEdit(), QStringLiteral(" pw 1 "));
-    pressEnter(screen->submitButton());
+    typeText(screen->passwordField()->lineEdit(), QStringLiteral(" pw 1 "));
+    hitEnter(screen->submitButton());
     QVERIFY(waitUntil([&] { return scene.snackbar() == UpdateCbmsCredentialsScreen::kUpdated; }));
     QCOMPARE(h.repo.credentials.last(), qMakePair(QStringLiteral("mart-cbms"), QStringLiteral(" pw 1 ")));
     QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/welcome"); }));
@@ -395,20 +395,20 @@ class BillingProfileTest : public QObject {
     QCOMPARE(picker->count(), 2);
     QCOMPARE(picker->itemText(0), QStringLiteral("Unknown Branch"));
     QCOMPARE(picker->itemText(1), QStringLiteral("Velto Mart"));
-    pressEnter(screen->submitButton());
+    hitEnter(screen->submitButton());
     QCOMPARE(screen->field(QStringLiteral("branchCode"))->shownError(),
              std::optional<QString>("Branch code is required"));
     QCOMPARE(screen->field(QStringLiteral("businessAddress"))->shownError(), std::optional<QString>("required"));
-    type(screen->field(QStringLiteral("branchCode"))->lineEdit(), QStringLiteral(" VM-002 "));
-    type(screen->field(QStringLiteral("businessAddress"))->lineEdit(), QStringLiteral("Lakeside, Pokhara"));
-    type(screen->field(QStringLiteral("irdBranchRegistrationRef"))->lineEdit(), QStringLiteral("IRD-2"));
+    typeText(screen->field(QStringLiteral("branchCode"))->lineEdit(), QStringLiteral(" VM-002 "));
+    typeText(screen->field(QStringLiteral("businessAddress"))->lineEdit(), QStringLiteral("Lakeside, Pokhara"));
+    typeText(screen->field(QStringLiteral("irdBranchRegistrationRef"))->lineEdit(), QStringLiteral("IRD-2"));
     picker->setCurrentIndex(0);
-    pressEnter(screen->submitButton());
+    hitEnter(screen->submitButton());
     QVERIFY(waitUntil([&] { return scene.snackbar() == LinkBranchToEntityScreen::kBranchLookupFailed; }));
     QVERIFY(h.repo.calls.isEmpty() && !screen->isSubmitting());
     picker->setCurrentIndex(1);
-    QVERIFY(savePicture(scene.window, QStringLiteral("link_branch_to_entity.png")));
-    pressEnter(screen->submitButton());
+    QVERIFY(savePng(scene.window, QStringLiteral("link_branch_to_entity.png")));
+    hitEnter(screen->submitButton());
     QVERIFY(waitUntil([&] { return scene.snackbar() == LinkBranchToEntityScreen::kLinked; }));
     QCOMPARE(h.repo.inputs.last(), (QJsonObject{{"existingBranchId", 1},
                                                 {"branchCode", "VM-002"},
@@ -459,9 +459,9 @@ class BillingProfileTest : public QObject {
     QPointer<ModalSheet> sheet = ModalSheet::of(dialog);
     QVERIFY(waitUntil([&] { return dialog->isVisible(); }));
     if (button == QStringLiteral("apply_now") && canLaunch) {
-      QVERIFY(savePicture(scene.window, QStringLiteral("billing_promotion.png")));
+      QVERIFY(savePng(scene.window, QStringLiteral("billing_promotion.png")));
     }
-    pressEnter(dialog->findChild<QWidget*>(button));
+    hitEnter(dialog->findChild<QWidget*>(button));
     QVERIFY(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
     const int asked = button == QStringLiteral("apply_now") ? 1 : 0;
     QVERIFY(waitUntil([&] { return urls.callCount(QStringLiteral("canLaunch")) == asked; }));

@@ -10,14 +10,12 @@
 
 namespace velto {
 
-using namespace billing_profile;
-
 namespace {
 
-QJsonValue nullable(const std::optional<QString>& value) { return value ? QJsonValue(*value) : QJsonValue(); }
+QJsonValue nullableText(const std::optional<QString>& value) { return value ? QJsonValue(*value) : QJsonValue(); }
 
 // The keys in the given order; null values are left out, empty texts stay.
-QJsonObject withoutNulls(std::initializer_list<std::pair<const char*, QJsonValue>> entries) {
+QJsonObject profileInput(std::initializer_list<std::pair<const char*, QJsonValue>> entries) {
   QJsonObject input;
   for (const auto& [key, value] : entries) {
     if (!value.isNull() && !value.isUndefined()) {
@@ -27,7 +25,9 @@ QJsonObject withoutNulls(std::initializer_list<std::pair<const char*, QJsonValue
   return input;
 }
 
-QString given(const std::optional<QString>& value) { return value ? QStringLiteral("set") : QStringLiteral("null"); }
+QString givenOrNull(const std::optional<QString>& value) {
+  return value ? QStringLiteral("set") : QStringLiteral("null");
+}
 
 }  // namespace
 
@@ -36,18 +36,20 @@ QString toString(const BranchBillingProfileEvent& event) {
   return std::visit(
       [](const auto& e) -> QString {
         using E = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<E, FetchProfile>) {
+        if constexpr (std::is_same_v<E, billing_profile::FetchProfile>) {
           return QStringLiteral("BranchBillingProfileEvent.fetchProfile(branchId: %1)").arg(e.branchId);
-        } else if constexpr (std::is_same_v<E, SetupProfile> || std::is_same_v<E, UpdateProfile>) {
+        } else if constexpr (std::is_same_v<E, billing_profile::SetupProfile> ||
+                             std::is_same_v<E, billing_profile::UpdateProfile>) {
           return QStringLiteral(
                      "BranchBillingProfileEvent.%1(branchId: %2, billType: %3, isVatInclusive: %4, "
                      "cbmsEnabled: %5, cbmsEmail: %6, offlineSyncEnabled: %7)")
-              .arg(std::is_same_v<E, SetupProfile> ? QStringLiteral("setupProfile") : QStringLiteral("updateProfile"))
+              .arg(std::is_same_v<E, billing_profile::SetupProfile> ? QStringLiteral("setupProfile")
+                                                                    : QStringLiteral("updateProfile"))
               .arg(e.branchId)
               .arg(e.billType, e.isVatInclusive ? QStringLiteral("true") : QStringLiteral("false"),
-                   e.cbmsEnabled ? QStringLiteral("true") : QStringLiteral("false"), given(e.cbmsEmail),
+                   e.cbmsEnabled ? QStringLiteral("true") : QStringLiteral("false"), givenOrNull(e.cbmsEmail),
                    e.offlineSyncEnabled ? QStringLiteral("true") : QStringLiteral("false"));
-        } else if constexpr (std::is_same_v<E, AddBranchToEntity>) {
+        } else if constexpr (std::is_same_v<E, billing_profile::AddBranchToEntity>) {
           return QStringLiteral(
                      "BranchBillingProfileEvent.addBranchToEntity(existingBranchId: %1, externalBranchId: %2)")
               .arg(e.existingBranchId)
@@ -61,20 +63,20 @@ QString toString(const BranchBillingProfileEvent& event) {
 
 BranchBillingProfileBloc::BranchBillingProfileBloc(BranchBillingProfileRepo& repo, QObject* parent)
     : Bloc(BranchBillingProfileInitial{}, parent), m_repo(repo) {
-  on<FetchProfile>(&BranchBillingProfileBloc::onFetch);
-  on<SetupProfile>(&BranchBillingProfileBloc::onSetup);
-  on<UpdateProfile>(&BranchBillingProfileBloc::onUpdate);
-  on<AddBranchToEntity>(&BranchBillingProfileBloc::onLink);
-  on<UpdateCbmsCredentials>(&BranchBillingProfileBloc::onCbms);
+  on<billing_profile::FetchProfile>(&BranchBillingProfileBloc::onFetch);
+  on<billing_profile::SetupProfile>(&BranchBillingProfileBloc::onSetup);
+  on<billing_profile::UpdateProfile>(&BranchBillingProfileBloc::onUpdate);
+  on<billing_profile::AddBranchToEntity>(&BranchBillingProfileBloc::onLink);
+  on<billing_profile::UpdateCbmsCredentials>(&BranchBillingProfileBloc::onCbms);
 }
 
-QJsonObject BranchBillingProfileBloc::setupInput(const SetupProfile& e) {
-  return withoutNulls({
+QJsonObject BranchBillingProfileBloc::setupInput(const billing_profile::SetupProfile& e) {
+  return profileInput({
       {"branchId", static_cast<double>(e.branchId)},
       {"businessNameEn", e.businessNameEn},
-      {"businessNameNp", nullable(e.businessNameNp)},
+      {"businessNameNp", nullableText(e.businessNameNp)},
       {"panNumber", e.panNumber},
-      {"vatNumber", nullable(e.vatNumber)},
+      {"vatNumber", nullableText(e.vatNumber)},
       {"billType", e.billType},
       {"isVatInclusive", e.isVatInclusive},
       {"cbmsEnabled", e.cbmsEnabled},
@@ -82,50 +84,50 @@ QJsonObject BranchBillingProfileBloc::setupInput(const SetupProfile& e) {
       {"businessAddress", e.businessAddress},
       {"branchCode", e.branchCode},
       {"branchName", e.branchName},
-      {"brandName", nullable(e.brandName)},
-      {"ocrRegistrationNumber", nullable(e.ocrRegistrationNumber)},
+      {"brandName", nullableText(e.brandName)},
+      {"ocrRegistrationNumber", nullableText(e.ocrRegistrationNumber)},
       {"irdBranchRegistrationRef", e.irdBranchRegistrationRef},
-      {"municipality", nullable(e.municipality)},
-      {"province", nullable(e.province)},
+      {"municipality", nullableText(e.municipality)},
+      {"province", nullableText(e.province)},
       {"attestedVatCopyDisplayed", e.attestedVatCopyDisplayed},
-      {"cbmsEmail", nullable(e.cbmsEmail)},
-      {"cbmsPassword", nullable(e.cbmsPassword)},
+      {"cbmsEmail", nullableText(e.cbmsEmail)},
+      {"cbmsPassword", nullableText(e.cbmsPassword)},
   });
 }
 
-QJsonObject BranchBillingProfileBloc::updateInput(const UpdateProfile& e) {
-  return withoutNulls({
+QJsonObject BranchBillingProfileBloc::updateInput(const billing_profile::UpdateProfile& e) {
+  return profileInput({
       {"branchId", static_cast<double>(e.branchId)},
       {"businessNameEn", e.businessNameEn},
-      {"businessNameNp", nullable(e.businessNameNp)},
+      {"businessNameNp", nullableText(e.businessNameNp)},
       {"panNumber", e.panNumber},
-      {"vatNumber", nullable(e.vatNumber)},
+      {"vatNumber", nullableText(e.vatNumber)},
       {"billType", e.billType},
       {"isVatInclusive", e.isVatInclusive},
       {"cbmsEnabled", e.cbmsEnabled},
       {"offlineSyncEnabled", e.offlineSyncEnabled},
       {"businessAddress", e.businessAddress},
-      {"cbmsEmail", nullable(e.cbmsEmail)},
-      {"cbmsPassword", nullable(e.cbmsPassword)},
+      {"cbmsEmail", nullableText(e.cbmsEmail)},
+      {"cbmsPassword", nullableText(e.cbmsPassword)},
   });
 }
 
-QJsonObject BranchBillingProfileBloc::linkInput(const AddBranchToEntity& e) {
-  return withoutNulls({
+QJsonObject BranchBillingProfileBloc::linkInput(const billing_profile::AddBranchToEntity& e) {
+  return profileInput({
       {"existingBranchId", static_cast<double>(e.existingBranchId)},
       {"branchCode", e.branchCode},
-      {"branchName", nullable(e.branchName)},
-      {"brandName", nullable(e.brandName)},
+      {"branchName", nullableText(e.branchName)},
+      {"brandName", nullableText(e.brandName)},
       {"externalBranchId", static_cast<double>(e.externalBranchId)},
       {"address", e.address},
-      {"municipality", nullable(e.municipality)},
-      {"province", nullable(e.province)},
+      {"municipality", nullableText(e.municipality)},
+      {"province", nullableText(e.province)},
       {"irdBranchRegRef", e.irdBranchRegRef},
       {"attestedVatCopyDisplayed", e.attestedVatCopyDisplayed},
   });
 }
 
-QCoro::Task<> BranchBillingProfileBloc::onFetch(FetchProfile event) {
+QCoro::Task<> BranchBillingProfileBloc::onFetch(billing_profile::FetchProfile event) {
   QPointer self(this);
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
@@ -141,7 +143,7 @@ QCoro::Task<> BranchBillingProfileBloc::onFetch(FetchProfile event) {
   }
 }
 
-QCoro::Task<> BranchBillingProfileBloc::onSetup(SetupProfile event) {
+QCoro::Task<> BranchBillingProfileBloc::onSetup(billing_profile::SetupProfile event) {
   QPointer self(this);
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
@@ -160,7 +162,7 @@ QCoro::Task<> BranchBillingProfileBloc::onSetup(SetupProfile event) {
       // The set-up operation takes neither the VAT-inclusive nor the offline-sync choice: when the
       // new profile differs from what the owner chose, the choice is sent as a change of it.
       if (profile->isVatInclusive != event.isVatInclusive || profile->offlineSyncEnabled != event.offlineSyncEnabled) {
-        const QJsonObject choices = withoutNulls({
+        const QJsonObject choices = profileInput({
             {"branchId", static_cast<double>(event.branchId)},
             {"isVatInclusive", event.isVatInclusive},
             {"offlineSyncEnabled", event.offlineSyncEnabled},
@@ -177,7 +179,7 @@ QCoro::Task<> BranchBillingProfileBloc::onSetup(SetupProfile event) {
   }
 }
 
-QCoro::Task<> BranchBillingProfileBloc::onUpdate(UpdateProfile event) {
+QCoro::Task<> BranchBillingProfileBloc::onUpdate(billing_profile::UpdateProfile event) {
   QPointer self(this);
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
@@ -199,7 +201,7 @@ QCoro::Task<> BranchBillingProfileBloc::onUpdate(UpdateProfile event) {
   }
 }
 
-QCoro::Task<> BranchBillingProfileBloc::onLink(AddBranchToEntity event) {
+QCoro::Task<> BranchBillingProfileBloc::onLink(billing_profile::AddBranchToEntity event) {
   QPointer self(this);
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
@@ -214,7 +216,7 @@ QCoro::Task<> BranchBillingProfileBloc::onLink(AddBranchToEntity event) {
   }
 }
 
-QCoro::Task<> BranchBillingProfileBloc::onCbms(UpdateCbmsCredentials event) {
+QCoro::Task<> BranchBillingProfileBloc::onCbms(billing_profile::UpdateCbmsCredentials event) {
   QPointer self(this);
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;

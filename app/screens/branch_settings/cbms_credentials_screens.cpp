@@ -23,8 +23,6 @@
 
 namespace velto {
 
-using namespace billing_profile;
-
 namespace {
 
 // A scrolling white page under the app bar; gives the column to fill.
@@ -62,7 +60,7 @@ ReactiveInputField* inputField(FormGroup* form, const QString& control, const QS
   return field;
 }
 
-std::optional<QString> nonEmpty(const QString& text) {
+std::optional<QString> optionalTrimmed(const QString& text) {
   const QString trimmed = text.trimmed();
   return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
@@ -115,7 +113,7 @@ void UpdateCbmsCredentialsScreen::submit() {
   // The password is sent exactly as typed and leaves the form with this submit.
   const QString password = m_form->control(QStringLiteral("cbmsPassword"))->value();
   m_form->control(QStringLiteral("cbmsPassword"))->setValue(QString());
-  m_bloc->add(UpdateCbmsCredentials{m_branchId, username, password});
+  m_bloc->add(billing_profile::UpdateCbmsCredentials{m_branchId, username, password});
 }
 
 void UpdateCbmsCredentialsScreen::onState() {
@@ -271,14 +269,14 @@ void LinkBranchToEntityScreen::submit() {
   m_submitting = true;
   m_submit->setLoading(true);
   const auto text = [this](const char* name) { return m_form->control(QLatin1String(name))->value(); };
-  AddBranchToEntity event;
+  billing_profile::AddBranchToEntity event;
   event.existingBranchId = m_branchId;
   event.branchCode = text("branchCode").trimmed();
   event.branchName = branch->name;
   event.externalBranchId = branch->id;
   event.address = text("businessAddress").trimmed();
-  event.municipality = nonEmpty(text("municipality"));
-  event.province = nonEmpty(text("province"));
+  event.municipality = optionalTrimmed(text("municipality"));
+  event.province = optionalTrimmed(text("province"));
   event.irdBranchRegRef = text("irdBranchRegistrationRef").trimmed();
   event.attestedVatCopyDisplayed = m_attested->isChecked();
   m_bloc->add(event);

@@ -22,7 +22,6 @@
 
 namespace velto {
 
-using namespace billing_profile;
 using billing_ui::SwitchRow;
 
 namespace {
@@ -37,7 +36,7 @@ ValidationMessages messages(std::initializer_list<std::pair<QString, QString>> e
   return result;
 }
 
-std::optional<QString> nonEmpty(const QString& text) {
+std::optional<QString> trimmedOrNone(const QString& text) {
   const QString trimmed = text.trimmed();
   return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
@@ -145,7 +144,7 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
     m_errorText->setAlignment(Qt::AlignCenter);
     column->addWidget(m_errorText);
     PrimaryButton* retry = pos_ui::primary(
-        QStringLiteral("Retry"), [this] { m_bloc->add(FetchProfile{m_branchId}); }, m_errorPage, 160);
+        QStringLiteral("Retry"), [this] { m_bloc->add(billing_profile::FetchProfile{m_branchId}); }, m_errorPage, 160);
     m_buttons.insert(QStringLiteral("Retry"), retry);
     column->addSpacing(12);
     column->addWidget(retry, 0, Qt::AlignHCenter);
@@ -181,7 +180,7 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
 
   connect(m_bloc, &BlocBase::stateChanged, this, &SetupBranchBillingProfileScreen::onState);
   render();
-  m_bloc->add(FetchProfile{m_branchId});
+  m_bloc->add(billing_profile::FetchProfile{m_branchId});
 }
 
 FormGroup* SetupBranchBillingProfileScreen::form() const { return m_editMode ? m_updateForm : m_setupForm; }
@@ -509,12 +508,12 @@ void SetupBranchBillingProfileScreen::submit() {
   group->control(QStringLiteral("cbmsPassword"))->setValue(QString());
   const QString billType = values.vatRegistered ? QStringLiteral("vat") : QStringLiteral("pan");
   if (m_editMode) {
-    UpdateProfile event;
+    billing_profile::UpdateProfile event;
     event.branchId = branchId;
     event.panNumber = text("panNumber").trimmed();
-    event.vatNumber = nonEmpty(text("vatNumber"));
+    event.vatNumber = trimmedOrNone(text("vatNumber"));
     event.businessNameEn = text("businessNameEn").trimmed();
-    event.businessNameNp = nonEmpty(text("businessNameNp"));
+    event.businessNameNp = trimmedOrNone(text("businessNameNp"));
     event.businessAddress = text("businessAddress").trimmed();
     event.billType = billType;
     event.isVatInclusive = values.vatInclusive;
@@ -525,12 +524,12 @@ void SetupBranchBillingProfileScreen::submit() {
     m_bloc->add(event);
     return;
   }
-  SetupProfile event;
+  billing_profile::SetupProfile event;
   event.branchId = branchId;
   event.panNumber = text("panNumber").trimmed();
-  event.vatNumber = nonEmpty(text("vatNumber"));
+  event.vatNumber = trimmedOrNone(text("vatNumber"));
   event.businessNameEn = text("businessNameEn").trimmed();
-  event.businessNameNp = nonEmpty(text("businessNameNp"));
+  event.businessNameNp = trimmedOrNone(text("businessNameNp"));
   event.businessAddress = text("businessAddress").trimmed();
   event.billType = billType;
   event.isVatInclusive = values.vatInclusive;
