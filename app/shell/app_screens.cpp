@@ -111,8 +111,8 @@ void registerAccountScreens(AppRouter& router) {
 
 // The billing profile's three routes, each with a profile state holder of its own.
 void registerBillingProfileScreens(AppRouter& router) {
-  for (const QString path : {QStringLiteral("/setup-branch-billing-profile"),
-                             QStringLiteral("/update-cbms-credentials"), QStringLiteral("/link-branch-to-entity")}) {
+  for (const QString& path : {QStringLiteral("/setup-branch-billing-profile"),
+                              QStringLiteral("/update-cbms-credentials"), QStringLiteral("/link-branch-to-entity")}) {
     router.setRouteProviders(path, [](Providers& scope) {
       scope.add<BranchBillingProfileBloc>(
           [](Providers& p) { return std::make_unique<BranchBillingProfileBloc>(p.read<BranchBillingProfileRepo>()); });
