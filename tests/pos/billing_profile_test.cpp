@@ -6,6 +6,7 @@
 #include "core/bloc/providers.h"
 #include "core/network/graphql_service.h"
 #include "core/router/app_context.h"
+#include "core/services/storage_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/app_exception.h"
 #include "engine/messenger.h"
@@ -434,6 +435,24 @@ class BillingProfileTest : public QObject {
     QFETCH(bool, due);
     const std::optional<QDateTime> stored = last.isValid() ? std::optional<QDateTime>(last) : std::nullopt;
     QCOMPARE(BillingPromotion::dueAt(stored, QDateTime(QDate(2026, 3, 1), QTime(12, 0))), due);
+  }
+
+  // The dashboard's promotion: only for a branch without a profile, at most once in four hours.
+  void promotionCheck() {
+    Holder h;
+    Scene scene(h);
+    scene.providers.addValue<StorageService>(h.store.storage());
+    AppContext context{scene.providers, *scene.router, scene.window};
+    QPointer<QWidget> screen(&scene.window);
+    QVERIFY(await(BillingPromotion::check(screen, &context, 2)));
+    QVERIFY(waitUntil([&] { return scene.window.findChild<PromoBannerDialog*>() != nullptr; }));
+    const std::optional<QDateTime> shown = await(h.store.storage().getPromoShownTime());
+    QVERIFY(shown);
+    QVERIFY(!await(BillingPromotion::check(screen, &context, 2)));  // shown moments ago
+    await(h.store.storage().savePromoShownTime(shown->addSecs(-5 * 3600)));
+    h.repo.profile = profileOf(2);
+    QVERIFY(!await(BillingPromotion::check(screen, &context, 2)));  // the branch has a profile now
+    QCOMPARE(await(h.store.storage().getPromoShownTime()), std::optional<QDateTime>(shown->addSecs(-5 * 3600)));
   }
 
   void promotionDialog_data() {
