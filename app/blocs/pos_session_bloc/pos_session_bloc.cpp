@@ -305,12 +305,14 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
 
 QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
   QPointer self(this);
-  // Only a signed-in staff member is signed out. A log-out that arrives while nobody is signed in
-  // (a request of the previous staff member refused after their log-out ends that session once
-  // more) must not touch the next one's log-in: its server log-out and token clearing would end
-  // the session that log-in has just stored.
-  if (!std::holds_alternative<PosSessionActive>(state())) {
-    qCDebug(lcPosSession) << "staff log-out without a signed-in staff member; nothing to end";
+  // While the lock page is up (nobody signed in, or the next staff member signing in), a log-out
+  // has nothing to end: a refused request of the last staff member ends their session once more,
+  // and its server log-out and token clearing would end the session the next log-in has just stored.
+  const PosSessionState& current = state();
+  if (std::holds_alternative<StaffLoginRequired>(current) ||
+      std::holds_alternative<PosSessionAuthenticating>(current) ||
+      std::holds_alternative<PosSessionStaffLoginFailed>(current)) {
+    qCDebug(lcPosSession) << "staff log-out while the lock page is up; nothing to end";
     co_return;
   }
   if (m_cart) {
