@@ -443,6 +443,15 @@ void AppDrawer::rebuild() {
     entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, location == QLatin1String("/printers"),
                                        QStringLiteral("Manage Printers"), go(QStringLiteral("/printers"))));
   }
+  if (!isPosMode && billing && branch) {
+    // Tax and billing: the branch's billing profile (set-up, details and edit).
+    const qint64 profileBranch = branch->id;
+    entries->addWidget(buildDrawerItem(ShellIcon::Finance, location == QLatin1String("/setup-branch-billing-profile"),
+                                       QStringLiteral("Billing Profile"), [this, profileBranch] {
+                                         m_context.router.go(QStringLiteral("/setup-branch-billing-profile"),
+                                                             static_cast<int>(profileBranch));
+                                       }));
+  }
   if (!isPosMode && billing) {
     entries->addWidget(buildPosModeSwitchTile());
   }

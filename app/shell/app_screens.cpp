@@ -1,9 +1,11 @@
 #include "shell/app_screens.h"
 
+#include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "screens/add_order/add_item_to_order_screen.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
@@ -11,6 +13,8 @@
 #include "screens/categories/category_details_screen.h"
 #include "screens/categories/category_screen.h"
 #include "screens/categories/create_category_screen.h"
+#include "screens/branch_settings/cbms_credentials_screens.h"
+#include "screens/branch_settings/setup_branch_billing_profile_screen.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/collections/collection_details_screen.h"
 #include "screens/collections/collection_editor_screen.h"
@@ -125,6 +129,26 @@ void registerAccountScreens(AppRouter& router) {
   });
   router.setScreen(QStringLiteral("/devices"), [](AppContext& context, const RouteState& state) {
     return std::make_unique<DevicesScreen>(context, state.argument<int>());
+  });
+}
+
+// The billing profile's three routes, each with a profile state holder of its own.
+void registerBillingProfileScreens(AppRouter& router) {
+  for (const QString& path : {QStringLiteral("/setup-branch-billing-profile"),
+                              QStringLiteral("/update-cbms-credentials"), QStringLiteral("/link-branch-to-entity")}) {
+    router.setRouteProviders(path, [](Providers& scope) {
+      scope.add<BranchBillingProfileBloc>(
+          [](Providers& p) { return std::make_unique<BranchBillingProfileBloc>(p.read<BranchBillingProfileRepo>()); });
+    });
+  }
+  router.setScreen(QStringLiteral("/setup-branch-billing-profile"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<SetupBranchBillingProfileScreen>(context, state.argument<int>());
+  });
+  router.setScreen(QStringLiteral("/update-cbms-credentials"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<UpdateCbmsCredentialsScreen>(context, state.argument<int>());
+  });
+  router.setScreen(QStringLiteral("/link-branch-to-entity"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<LinkBranchToEntityScreen>(context, state.argument<int>());
   });
 }
 
@@ -273,6 +297,7 @@ void registerAppScreens(AppRouter& router) {
   registerProductScreens(router);
   registerSignupRoutes(router);
   registerResetPasswordRoutes(router);
+  registerBillingProfileScreens(router);
 }
 
 }  // namespace velto

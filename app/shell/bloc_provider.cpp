@@ -1,6 +1,7 @@
 #include "shell/bloc_provider.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
@@ -33,6 +34,7 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/billing_repo/billing_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
@@ -42,6 +44,7 @@
 #include "repositories/product_repo/product_repo.h"
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
+#include "screens/branch_settings/billing_promotion.h"
 #include "screens/pos/pos_flows.h"
 
 namespace velto {
@@ -107,9 +110,15 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<OrderPaymentBloc>([](Providers& p) { return std::make_unique<OrderPaymentBloc>(p.read<OrderRepo>()); });
   // The device gate's state holder, and the account flows the drawer and the app bar open.
   providers.add<DeviceRegistrationBloc>([](Providers& p) {
-    return std::make_unique<DeviceRegistrationBloc>(p.read<BillingDeviceRepo>(), p.read<StorageService>());
+    return std::make_unique<DeviceRegistrationBloc>(p.read<BillingDeviceRepo>(), p.read<BranchBillingProfileRepo>(),
+                                                    p.read<StorageService>());
   });
   providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
+  // The application-wide billing profile, and what the drawer's apply-for-billing button sees of it.
+  providers.add<BranchBillingProfileBloc>(
+      [](Providers& p) { return std::make_unique<BranchBillingProfileBloc>(p.read<BranchBillingProfileRepo>()); });
+  providers.add<BillingProfileWatch>(
+      [](Providers& p) { return std::make_unique<BranchBillingProfileWatch>(p.read<BranchBillingProfileBloc>()); });
   // The bill of the order on screen (the order details ask it).
   providers.add<OrderBillBloc>([](Providers& p) { return std::make_unique<OrderBillBloc>(p.read<BillingRepo>()); });
   // The sign-up and password-reset pages' state holders.

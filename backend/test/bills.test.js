@@ -219,3 +219,16 @@ test('profiles: set-up, upsert, CBMS credentials and the link to an entity', asy
   const linked = (await api.gql(B.link, { input: { existingBranchId: 1, externalBranchId: 2, branchCode: 'VM-002' } }, { token: accessToken })).json.data.addBranchToEntity;
   assert.deepEqual([linked.branchId, linked.panNumber, linked.branch.businessId, linked.branch.branchCode], [2, '609876543', 1, 'VM-002']);
 });
+
+test('profiles: an edit keeps what it does not name; staff cannot change a profile', async (t) => {
+  const { billing, api } = await setUp(t);
+  await billing(B.setup, { input: { externalBranchId: 2, legalNameEn: 'Velto Mart Pvt. Ltd.', panNumber: '601234567', isVatRegistered: true, address: 'Lakeside, Pokhara', branchCode: 'VM-001' } });
+  const chosen = (await billing(B.upsert, { input: { branchId: 2, isVatInclusive: false, offlineSyncEnabled: true } })).data.upsertBranchBillingProfile;
+  assert.deepEqual([chosen.isVatInclusive, chosen.offlineSyncEnabled], [false, true]);
+  const edited = (await billing(B.upsert, { input: { branchId: 2, panNumber: '601234568', businessNameEn: 'Velto Mart' } })).data.upsertBranchBillingProfile;
+  assert.deepEqual([edited.panNumber, edited.businessNameEn, edited.offlineSyncEnabled, edited.isVatInclusive], ['601234568', 'Velto Mart', true, false]);
+  assert.equal((await billing(B.upsert, { input: { branchId: 2, businessNameEn: '  ' } })).errors[0].message, 'Business name is required');
+  const { accessToken: staff } = await api.login('cashier@velto.test');
+  const refused = (await api.gql(B.upsert, { input: { branchId: 1, offlineSyncEnabled: true } }, { token: staff, endpoint: 'billing' })).json;
+  assert.equal(refused.errors[0].message, 'You do not have permission to manage the billing profile');
+});

@@ -4,6 +4,7 @@
 // owner leaves POS mode with their password, and signing out suspends the device at the server.
 #include "../core/core_fixtures.h"
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "blocs/pos_session_bloc/pos_cart_store.h"
@@ -15,6 +16,9 @@
 #include "models/cart_snapshot_model/cart_snapshot_model.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
+#include "screens/branch_settings/billing_profile_ui.h"
+#include "screens/branch_settings/setup_branch_billing_profile_screen.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
 #include "screens/pos/admin_verify_password_dialog.h"
@@ -32,6 +36,8 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
+#include "widgets/promo_banner_dialog.h"
+#include "widgets/reactive_input_field.h"
 #include "widgets/shell_sources.h"
 
 #include <QApplication>
@@ -107,7 +113,7 @@ class World {
     StorageService::setInstance(nullptr);
   }
 
-  void start() {
+  void start(qint64 branchId = 1) {
     MainHelperOptions options;
     options.messenger = store.messenger();
     options.initializeCloud = false;
@@ -115,7 +121,7 @@ class World {
     services = await(mainHelper(options));
     AuthRepo login(services->instanceProvider().graphQLService, store.storage());
     await(login.login(QStringLiteral("owner@velto.test"), kPassword));
-    await(store.storage().saveSelectedBranch(1));
+    await(store.storage().saveSelectedBranch(branchId));
     host = new QWidget();
     host->resize(1280, 720);
     app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
@@ -218,12 +224,6 @@ class PosFlowTest : public QObject {
   }
 
   void posPeriodAgainstTheStandIn() {
-    // Known fault, open: with the order screens and the shared cart store in the application, the
-    // second staff log-in of one POS period ends in "Session expired" at its membership check, so
-    // the restore offer never shows. The steps below are the behaviour to restore.
-    if (!qEnvironmentVariableIsSet("VELTO_RUN_KNOWN_FAULTS")) {
-      QSKIP("known fault: the second staff log-in of a POS period is refused (set VELTO_RUN_KNOWN_FAULTS=1)");
-    }
     if (!BackendLauncher::nodeAvailable()) {
       QSKIP("node is not installed");
     }
@@ -459,6 +459,120 @@ class PosFlowTest : public QObject {
           entry.toObject().value(QStringLiteral("variables")).toObject().value(QStringLiteral("deviceId")) == deviceId;
     }
     QVERIFY(suspended);
+  }
+
+  // The mart sets up its billing profile from the drawer: a VAT profile with prices that exclude
+  // VAT and offline sync on; both reach the stand-in, and a later edit of the PAN keeps them.
+  void billingProfileAgainstTheStandIn() {
+    if (!BackendLauncher::nodeAvailable()) {
+      QSKIP("node is not installed");
+    }
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    RemoteConfigService config;
+    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true})"));
+    RemoteConfigService::setInstance(&config);
+    struct Restore {
+      ~Restore() { RemoteConfigService::setInstance(nullptr); }
+    } restore;
+    World world;
+    world.start(2);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && isRole(world, MemberRole::owner); },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+    const auto drawerTile = [&](const QString& label) -> QAbstractButton* {
+      AppDrawer* drawer = world.shown<AppDrawer>();
+      if (!drawer) {
+        return nullptr;
+      }
+      for (QAbstractButton* tile : drawer->findChildren<QAbstractButton*>()) {
+        if (tile->isVisible() && tile->text() == label) {
+          return tile;
+        }
+      }
+      return nullptr;
+    };
+
+    // --- The mart has no profile: the drawer offers the billing promotion.
+    QAbstractButton* apply = nullptr;
+    QVERIFY(waitUntil([&] { return (apply = drawerTile(AppDrawer::kApplyBilling)); }, std::chrono::seconds(10)));
+    pressEnter(apply);
+    PromoBannerDialog* promo = nullptr;
+    QVERIFY(waitUntil([&] { return (promo = world.shown<PromoBannerDialog>()); }));
+    QVERIFY(savePicture(*world.host, QStringLiteral("billing_promotion_dialog.png")));
+    pressEnter(promo->laterButton());
+    QVERIFY(waitUntil([&] { return !world.shown<PromoBannerDialog>(); }));
+
+    // --- The drawer's billing profile entry: no profile yet, then the set-up form.
+    QAbstractButton* entry = nullptr;
+    QVERIFY(waitUntil([&] { return (entry = drawerTile(QStringLiteral("Billing Profile"))); }));
+    pressEnter(entry);
+    SetupBranchBillingProfileScreen* screen = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          screen = world.shown<SetupBranchBillingProfileScreen>();
+          return screen && screen->button(QStringLiteral("Setup Billing Profile"));
+        },
+        std::chrono::seconds(10)));
+    QCOMPARE(world.app->router().location(), QStringLiteral("/setup-branch-billing-profile"));
+    QVERIFY(savePicture(*world.host, QStringLiteral("billing_profile_none.png")));
+    pressEnter(screen->button(QStringLiteral("Setup Billing Profile")));
+    QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("panNumber")); }));
+    QCOMPARE(screen->field(QStringLiteral("businessNameEn"))->text(), QStringLiteral("Velto Mart"));
+    QVERIFY(!screen->field(QStringLiteral("vatNumber")));  // shown only for a VAT registration
+    // An empty PAN and reference keep the form from sending anything.
+    pressEnter(screen->submitButton());
+    QCOMPARE(screen->field(QStringLiteral("panNumber"))->shownError(), std::optional<QString>("PAN is required"));
+    QCOMPARE(screen->field(QStringLiteral("branchCode"))->shownError(),
+             std::optional<QString>("Branch code is required"));
+    QVERIFY(!screen->isSubmitting());
+    type(screen->field(QStringLiteral("panNumber"))->lineEdit(), QStringLiteral("601234567"));
+    pressEnter(screen->switchRow(QStringLiteral("isVatRegistered")));
+    QVERIFY(screen->switchRow(QStringLiteral("isVatInclusive"))->isChecked());
+    pressEnter(screen->switchRow(QStringLiteral("isVatInclusive")));  // prices exclude VAT
+    type(screen->field(QStringLiteral("vatNumber"))->lineEdit(), QStringLiteral("601234567"));
+    type(screen->field(QStringLiteral("branchCode"))->lineEdit(), QStringLiteral(" VM-001 "));
+    type(screen->field(QStringLiteral("businessAddress"))->lineEdit(), QStringLiteral("Lakeside, Pokhara"));
+    type(screen->field(QStringLiteral("irdBranchRegistrationRef"))->lineEdit(), QStringLiteral("IRD-REF-001"));
+    pressEnter(screen->switchRow(QStringLiteral("offlineSyncEnabled")));
+    QVERIFY(savePicture(*world.host, QStringLiteral("billing_profile_setup.png")));
+    pressEnter(screen->submitButton());
+    QVERIFY2(
+        waitUntil([&] { return screen->detail(QStringLiteral("Offline Sync")).has_value(); }, std::chrono::seconds(15)),
+        qPrintable(world.snackbar()));
+    QCOMPARE(world.snackbar(), SetupBranchBillingProfileScreen::kSaved);
+    QCOMPARE(screen->detail(QStringLiteral("Offline Sync")), std::optional<QString>("Enabled"));
+    QCOMPARE(screen->detail(QStringLiteral("VAT Inclusive")), std::optional<QString>("No"));
+    QCOMPARE(screen->detail(QStringLiteral("Branch Code")), std::optional<QString>("VM-001"));
+    QVERIFY(screen->button(QStringLiteral("Manage POS Devices")) && screen->button(QStringLiteral("Edit Profile")));
+    QVERIFY(savePicture(*world.host, QStringLiteral("billing_profile_details.png")));
+    // The stand-in holds both choices (asked without the application's cache).
+    GraphQLService& graphql = world.services->instanceProvider().graphQLService;
+    std::optional<BranchBillingProfileModel> held = await(BranchBillingProfileRepo(graphql).getBranchBillingProfile(2));
+    QVERIFY(held);
+    QVERIFY(!held->isVatInclusive);
+    QVERIFY(held->offlineSyncEnabled);
+    QCOMPARE(held->billType, QStringLiteral("vat"));
+
+    // --- Editing the PAN: the form starts from the profile's own offline sync; saving keeps it.
+    pressEnter(screen->button(QStringLiteral("Edit Profile")));
+    QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("panNumber")); }));
+    QVERIFY(screen->isEditMode());
+    QVERIFY(!screen->field(QStringLiteral("branchCode")));  // set-up fields only
+    QVERIFY(screen->switchRow(QStringLiteral("offlineSyncEnabled"))->isChecked());
+    QVERIFY(!screen->switchRow(QStringLiteral("isVatInclusive"))->isChecked());
+    type(screen->field(QStringLiteral("panNumber"))->lineEdit(), QStringLiteral("601234568"));
+    QVERIFY(savePicture(*world.host, QStringLiteral("billing_profile_edit.png")));
+    pressEnter(screen->submitButton());
+    QVERIFY(
+        waitUntil([&] { return screen->detail(QStringLiteral("PAN Number")) == std::optional<QString>("601234568"); },
+                  std::chrono::seconds(15)));
+    held = await(BranchBillingProfileRepo(graphql).getBranchBillingProfile(2));
+    QVERIFY(held);
+    QCOMPARE(held->panNumber, QStringLiteral("601234568"));
+    QVERIFY(held->offlineSyncEnabled);
+    QVERIFY(!held->isVatInclusive);
   }
 };
 

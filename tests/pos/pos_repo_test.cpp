@@ -9,6 +9,7 @@
 #include "core/services/pos_mode_service.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "repositories/cart_repo/cart_repo.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -31,6 +32,7 @@ struct Stack {
   GraphQLService graphql{store.storage()};
   AuthRepo auth{graphql, store.storage()};
   BillingDeviceRepo devices{graphql, store.storage()};
+  BranchBillingProfileRepo profiles{graphql};
   PosModeService posMode;
   CartRepository cartRepo{store.storage()};
   StoredPosCartStore cart{cartRepo};
@@ -142,7 +144,7 @@ class PosRepoTest : public QObject {
   // The gate: a mart without a profile, then registration and activation for the restaurant.
   void deviceGate() {
     Stack s;
-    DeviceRegistrationBloc bloc(s.devices, s.store.storage());
+    DeviceRegistrationBloc bloc(s.devices, s.profiles, s.store.storage());
     using namespace device_registration;
     bloc.add(device_registration::RegisterDevice{QStringLiteral("Till"), false});
     QVERIFY(waitUntil(
@@ -269,6 +271,16 @@ class PosRepoTest : public QObject {
         },
         std::chrono::seconds(10)));
     QVERIFY(s.store.entries.contains(QStringLiteral("pendingCartSnapshot")));
+    // A log-out while nobody is signed in (a refused request of the last staff member ends their
+    // session once more) leaves the session of the next log-in alone.
+    await(s.auth.login(QStringLiteral("cashier@velto.test"), kOwnerPassword));
+    const QString next = s.store.entries.value(QStringLiteral("accessToken"));
+    QVERIFY(!next.isEmpty());
+    bloc.add(LogoutStaff{});
+    QVERIFY(!waitUntil([&] { return s.store.entries.value(QStringLiteral("accessToken")) != next; },
+                       std::chrono::milliseconds(1500)));
+    QVERIFY(std::holds_alternative<StaffLoginRequired>(bloc.state()));
+    QCOMPARE(await(s.auth.getMe())->email, QStringLiteral("cashier@velto.test"));
 
     QStringList exitFailures;
     connect(&bloc, &BlocBase::stateChanged, this, [&] {

@@ -4,6 +4,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 
 #include <QPointer>
 
@@ -11,8 +12,9 @@ namespace velto {
 
 using namespace device_registration;
 
-DeviceRegistrationBloc::DeviceRegistrationBloc(BillingDeviceRepo& repo, StorageService& storage, QObject* parent)
-    : Bloc(Initial{}, parent), m_repo(repo), m_storage(storage) {
+DeviceRegistrationBloc::DeviceRegistrationBloc(BillingDeviceRepo& repo, BranchBillingProfileRepo& profiles,
+                                               StorageService& storage, QObject* parent)
+    : Bloc(Initial{}, parent), m_repo(repo), m_profiles(profiles), m_storage(storage) {
   on<CheckDeviceReadiness>(&DeviceRegistrationBloc::onCheck);
   on<RequireRegistration>(&DeviceRegistrationBloc::onRequire);
   on<device_registration::RegisterDevice>(&DeviceRegistrationBloc::onRegister);
@@ -25,7 +27,8 @@ QCoro::Task<> DeviceRegistrationBloc::onCheck(CheckDeviceReadiness event) {
   emit(Checking{});
   std::optional<DeviceRegistrationState> next;
   try {
-    const std::optional<QJsonObject> profile = co_await m_repo.getBranchBillingProfile(event.branchId);
+    const std::optional<BranchBillingProfileModel> profile =
+        co_await m_profiles.getBranchBillingProfile(event.branchId);
     if (!self) {
       co_return;
     }

@@ -11,6 +11,7 @@
 namespace velto {
 
 class BillingDeviceRepo;
+class BranchBillingProfileRepo;
 class StorageService;
 
 // The device gate's state holder: checks the branch's billing profile and this terminal's stored
@@ -26,7 +27,8 @@ class DeviceRegistrationBloc : public Bloc<DeviceRegistrationEvent, DeviceRegist
   static inline const QString kSuspended = QStringLiteral("This device has been suspended.");
   static inline const QString kUnexpectedStatus = QStringLiteral("Unexpected status: ");
 
-  DeviceRegistrationBloc(BillingDeviceRepo& repo, StorageService& storage, QObject* parent = nullptr);
+  DeviceRegistrationBloc(BillingDeviceRepo& repo, BranchBillingProfileRepo& profiles, StorageService& storage,
+                         QObject* parent = nullptr);
 
   std::optional<qint64> branchId() const { return m_branchId; }
 
@@ -37,6 +39,7 @@ class DeviceRegistrationBloc : public Bloc<DeviceRegistrationEvent, DeviceRegist
   QCoro::Task<> onMarkReady(device_registration::MarkDeviceReady event);
 
   BillingDeviceRepo& m_repo;
+  BranchBillingProfileRepo& m_profiles;
   StorageService& m_storage;
   std::optional<qint64> m_branchId;
 };

@@ -14,10 +14,27 @@ DevicesBloc::DevicesBloc(BillingDeviceRepo& repo, QObject* parent) : Bloc(Device
   on<devices::RegisterDevice>(&DevicesBloc::onRegister);
 }
 
-QCoro::Task<> DevicesBloc::refresh(qint64 branchId) {
+namespace {
+
+// The action's outcome is the refreshed device, not what the repository answered.
+template <typename Result>
+QCoro::Task<> discardResult(QCoro::Task<Result> task) {
+  co_await std::move(task);
+}
+
+}  // namespace
+
+QCoro::Task<> DevicesBloc::perform(qint64 branchId, Action action) {
   QPointer self(this);
+  emit(DevicesLoading{});
   std::optional<DevicesState> next;
   try {
+    if (action) {
+      co_await action();
+      if (!self) {
+        co_return;
+      }
+    }
     const std::optional<BillingDeviceModel> device = co_await m_repo.syncLocalDevice(branchId);
     QList<BillingDeviceModel> list;
     if (device) {
@@ -32,66 +49,27 @@ QCoro::Task<> DevicesBloc::refresh(qint64 branchId) {
   }
 }
 
-QCoro::Task<> DevicesBloc::onFetch(devices::FetchDevices event) {
-  emit(DevicesLoading{});
-  co_await refresh(event.branchId);
-}
+QCoro::Task<> DevicesBloc::onFetch(devices::FetchDevices event) { co_await perform(event.branchId, nullptr); }
 
 QCoro::Task<> DevicesBloc::onSuspend(devices::SuspendDevice event) {
-  QPointer self(this);
-  emit(DevicesLoading{});
-  QString failure;
-  try {
-    co_await m_repo.suspendDevice(event.deviceId, event.branchId);
-  } catch (...) {
-    failure = ErrorHandler::formatError(std::current_exception(), kFallback);
-  }
-  if (!self) {
-    co_return;
-  }
-  if (!failure.isEmpty()) {
-    emit(DevicesError{failure});
-    co_return;
-  }
-  co_await refresh(event.branchId);
+  Action action = [repo = &m_repo, event] {
+    return discardResult(repo->suspendDevice(event.deviceId, event.branchId));
+  };
+  co_await perform(event.branchId, std::move(action));
 }
 
 QCoro::Task<> DevicesBloc::onMarkReady(devices::MarkDeviceReady event) {
-  QPointer self(this);
-  emit(DevicesLoading{});
-  QString failure;
-  try {
-    co_await m_repo.markDeviceReady(event.branchId, event.deviceId, event.secret);
-  } catch (...) {
-    failure = ErrorHandler::formatError(std::current_exception(), kFallback);
-  }
-  if (!self) {
-    co_return;
-  }
-  if (!failure.isEmpty()) {
-    emit(DevicesError{failure});
-    co_return;
-  }
-  co_await refresh(event.branchId);
+  Action action = [repo = &m_repo, event] {
+    return discardResult(repo->markDeviceReady(event.branchId, event.deviceId, event.secret));
+  };
+  co_await perform(event.branchId, std::move(action));
 }
 
 QCoro::Task<> DevicesBloc::onRegister(devices::RegisterDevice event) {
-  QPointer self(this);
-  emit(DevicesLoading{});
-  QString failure;
-  try {
-    co_await m_repo.registerDevice(event.branchId, event.deviceName, event.isOfflineBillingEnabled);
-  } catch (...) {
-    failure = ErrorHandler::formatError(std::current_exception(), kFallback);
-  }
-  if (!self) {
-    co_return;
-  }
-  if (!failure.isEmpty()) {
-    emit(DevicesError{failure});
-    co_return;
-  }
-  co_await refresh(event.branchId);
+  Action action = [repo = &m_repo, event] {
+    return discardResult(repo->registerDevice(event.branchId, event.deviceName, event.isOfflineBillingEnabled));
+  };
+  co_await perform(event.branchId, std::move(action));
 }
 
 }  // namespace velto

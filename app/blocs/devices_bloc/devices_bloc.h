@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 namespace velto {
 
 class BillingDeviceRepo;
@@ -23,8 +25,10 @@ class DevicesBloc : public Bloc<DevicesEvent, DevicesState> {
   QCoro::Task<> onSuspend(devices::SuspendDevice event);
   QCoro::Task<> onMarkReady(devices::MarkDeviceReady event);
   QCoro::Task<> onRegister(devices::RegisterDevice event);
-  // Step 3 of every handler: the refreshed device, or the formatted failure.
-  QCoro::Task<> refresh(qint64 branchId);
+  // What every handler does: loading, the action (none for a plain fetch), then the refreshed
+  // device of the branch; the formatted failure of whichever step failed.
+  using Action = std::function<QCoro::Task<>()>;
+  QCoro::Task<> perform(qint64 branchId, Action action);
 
   BillingDeviceRepo& m_repo;
 };

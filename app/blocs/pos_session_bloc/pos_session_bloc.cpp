@@ -305,6 +305,16 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
 
 QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
   QPointer self(this);
+  // While the lock page is up (nobody signed in, or the next staff member signing in), a log-out
+  // has nothing to end: a refused request of the last staff member ends their session once more,
+  // and its server log-out and token clearing would end the session the next log-in has just stored.
+  const PosSessionState& current = state();
+  if (std::holds_alternative<StaffLoginRequired>(current) ||
+      std::holds_alternative<PosSessionAuthenticating>(current) ||
+      std::holds_alternative<PosSessionStaffLoginFailed>(current)) {
+    qCDebug(lcPosSession) << "staff log-out while the lock page is up; nothing to end";
+    co_return;
+  }
   if (m_cart) {
     try {
       co_await m_cart->saveCurrentIfAny();

@@ -76,34 +76,6 @@ const QString BillingDeviceRepo::kSuspendDeviceDocument =
   }
 })");
 
-const QString BillingDeviceRepo::kGetBranchBillingProfileDocument =
-    QStringLiteral(R"(query GetBranchBillingProfile($branchId: Int!) {
-  getBranchBillingProfile(branchId: $branchId) {
-    id
-    branchId
-    branch {
-      id
-      externalBranchId
-      businessId
-      name
-      branchCode
-      irdBranchRegRef
-      attestedVatCopyDisplayed
-    }
-    panNumber
-    vatNumber
-    businessNameEn
-    businessNameNp
-    businessAddress
-    createdBy
-    setupStatus
-    billType
-    isVatInclusive
-    cbmsEnabled
-    offlineSyncEnabled
-  }
-})");
-
 QCoro::Task<BillingDeviceModel> BillingDeviceRepo::registerDevice(qint64 branchId, QString deviceName,
                                                                   bool isOfflineBillingEnabled) {
   QJsonObject input;
@@ -232,22 +204,6 @@ QCoro::Task<BillingDeviceModel> BillingDeviceRepo::suspendDevice(QString deviceI
     throw AppException(kSuspendFailed);
   }
   co_return BillingDeviceModel::fromJson(device.toObject());
-}
-
-QCoro::Task<std::optional<QJsonObject>> BillingDeviceRepo::getBranchBillingProfile(qint64 branchId) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), static_cast<double>(branchId));
-  const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBranchBillingProfileDocument, variables, true);
-  const QJsonValue profile = data ? data->value(QStringLiteral("getBranchBillingProfile")) : QJsonValue();
-  if (!profile.isObject()) {
-    co_return std::nullopt;
-  }
-  const QJsonObject object = profile.toObject();
-  // The profile's identity is what the callers rely on; a profile without it is unreadable.
-  if (!object.value(QStringLiteral("id")).isDouble() || !object.value(QStringLiteral("branchId")).isDouble()) {
-    throw json::JsonTypeError(QStringLiteral("type error at getBranchBillingProfile: missing id or branchId"));
-  }
-  co_return object;
 }
 
 QCoro::Task<> BillingDeviceRepo::saveLocalDevice(qint64 branchId, BillingDeviceModel device) {

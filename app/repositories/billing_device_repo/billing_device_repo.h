@@ -27,7 +27,6 @@ class BillingDeviceRepo {
   static const QString kMarkDeviceReadyDocument;
   static const QString kGetDeviceDetailDocument;
   static const QString kSuspendDeviceDocument;
-  static const QString kGetBranchBillingProfileDocument;
 
   BillingDeviceRepo(GraphQLService& graphql, StorageService& storage) : m_graphql(graphql), m_storage(storage) {}
   virtual ~BillingDeviceRepo() = default;
@@ -46,8 +45,6 @@ class BillingDeviceRepo {
   virtual QCoro::Task<std::optional<BillingDeviceModel>> syncLocalDevice(qint64 branchId);
   // The device as the server returns it after the suspension. The stored record is not changed.
   virtual QCoro::Task<BillingDeviceModel> suspendDevice(QString deviceId, qint64 branchId);
-  // The branch's billing profile object, or none. Failures reach the caller unmapped.
-  virtual QCoro::Task<std::optional<QJsonObject>> getBranchBillingProfile(qint64 branchId);
 
   virtual QCoro::Task<> saveLocalDevice(qint64 branchId, BillingDeviceModel device);
   // The stored record of the branch, or none. An unreadable stored record fails.

@@ -12,11 +12,13 @@
 #include "core/utils/error_handler.h"
 #include "models/billing_device_model/billing_device_model.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "screens/pos/admin_verify_password_dialog.h"
 #include "screens/profile/profile_screen.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/promo_banner_dialog.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
 
@@ -56,23 +58,7 @@ std::optional<qint64> currentBranchId(AppContext& context) {
 
 }  // namespace
 
-PosFlows::PosFlows(QObject* parent) : ShellFlows(parent), m_profileCheck(&PosFlows::profileThroughDeviceRepo) {}
-
-QCoro::Task<bool> PosFlows::profileThroughDeviceRepo(AppContext& context, qint64 branchId) {
-  std::exception_ptr failure;
-  try {
-    const std::optional<QJsonObject> profile =
-        co_await context.providers.read<BillingDeviceRepo>().getBranchBillingProfile(branchId);
-    co_return profile.has_value();
-  } catch (const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what()).toLower();
-    if (text.contains(QLatin1String("not found")) || text.contains(QLatin1String("no branchbillingprofile"))) {
-      co_return false;
-    }
-    failure = std::current_exception();
-  }
-  std::rethrow_exception(failure);
-}
+PosFlows::PosFlows(QObject* parent) : ShellFlows(parent) {}
 
 void PosFlows::enablePosMode(AppContext& context, QWidget* from) {
   const std::optional<qint64> branchId = currentBranchId(context);
@@ -114,7 +100,10 @@ QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> 
   std::optional<BillingDeviceModel> device;
   bool deviceRead = false;
   try {
-    hasProfile = co_await m_profileCheck(*context, branchId);
+    // The repository answers "no profile" for a branch the server has none for; every other
+    // failure comes through as it is.
+    hasProfile =
+        (co_await context->providers.read<BranchBillingProfileRepo>().getBranchBillingProfile(branchId)).has_value();
     if (hasProfile && self) {
       closeProgress();
       if (!from) {
@@ -248,9 +237,6 @@ void PosFlows::startBranchCreation(AppContext& context, QWidget*) {
   context.router.push(QStringLiteral("/select-branch"));
 }
 
-void PosFlows::showBillingPromotion(AppContext&, QWidget*) {
-  // The billing promotion belongs to the billing profile's pages; nothing is shown from here.
-  qCDebug(lcPosSession) << "billing promotion requested; not part of the account flows";
-}
+void PosFlows::showBillingPromotion(AppContext& context, QWidget* from) { PromoBannerDialog::show(from, context); }
 
 }  // namespace velto
