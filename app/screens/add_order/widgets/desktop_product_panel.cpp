@@ -542,46 +542,11 @@ QWidget* DesktopProductPanel::buildFlatList(const QList<ProductModel>& products,
   if (rows.isEmpty()) {
     return buildEmpty(text);
   }
-  auto* page = new QWidget();
-  page->setObjectName(QStringLiteral("pricing_list_page"));
-  page->setStyleSheet(QStringLiteral("#pricing_list_page { background: transparent; }"));
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 4, 6, 16);
-  column->setSpacing(24);
-  QList<qint64> order;
-  QHash<qint64, QList<SearchablePricingItem>> groups;
-  for (const SearchablePricingItem& row : rows) {
-    if (!groups.contains(row.productId)) {
-      order.append(row.productId);
-    }
-    groups[row.productId].append(row);
-  }
-  for (qint64 productId : order) {
-    const QList<SearchablePricingItem>& group = groups[productId];
-    auto* card = new OrderRoundedBox(page);
-    card->setObjectName(QStringLiteral("pricing_group"));
-    auto* inner = new QVBoxLayout(card);
-    inner->setContentsMargins(12, 12, 12, 12);
-    inner->setSpacing(8);
-    auto* header = new QHBoxLayout();
-    header->setSpacing(8);
-    header->addWidget(order_ui::iconLabel(OrderIcon::Package, 18, AppTheme::primary, card));
-    auto* title = new OrderElidedLabel(group.first().productName, card);
-    title->setFont(AppTheme::font(15, QFont::Bold));
-    header->addWidget(title, 1);
-    inner->addLayout(header);
-    for (const SearchablePricingItem& row : group) {
-      auto* item = new PricingListItem(
-          row, quantityInCart(row.pricingId), [this, row] { addPricingToCart(row); },
-          [this, row] { removePricingFromCart(row); }, card);
-      item->plusButton()->setProperty(order_ui::kFocusKey, QStringLiteral("plus:%1").arg(row.pricingId));
-      item->minusButton()->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(row.pricingId));
-      inner->addWidget(item);
-    }
-    column->addWidget(card);
-  }
-  column->addStretch(1);
-  return page;
+  return PricingListItem::groupedPage(
+      rows, QStringLiteral("pricing_list_page"), QMargins(0, 4, 6, 16),
+      [this](qint64 pricingId) { return quantityInCart(pricingId); },
+      [this](const SearchablePricingItem& row) { addPricingToCart(row); },
+      [this](const SearchablePricingItem& row) { removePricingFromCart(row); });
 }
 
 QWidget* DesktopProductPanel::buildEmpty(const QString& text) {

@@ -1,6 +1,7 @@
 #include "screens/add_order/widgets/pricing_list_item.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -48,6 +49,51 @@ PricingListItem::PricingListItem(SearchablePricingItem item, qint64 quantity, st
       onRemove();
     }
   });
+}
+
+QWidget* PricingListItem::groupedPage(const QList<SearchablePricingItem>& rows, const QString& objectName,
+                                      const QMargins& margins, const std::function<qint64(qint64 pricingId)>& quantity,
+                                      const std::function<void(const SearchablePricingItem&)>& onAdd,
+                                      const std::function<void(const SearchablePricingItem&)>& onRemove) {
+  auto* page = new QWidget();
+  page->setObjectName(objectName);
+  page->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(objectName));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(margins);
+  column->setSpacing(24);
+  QList<qint64> order;
+  QHash<qint64, QList<SearchablePricingItem>> groups;
+  for (const SearchablePricingItem& row : rows) {
+    if (!groups.contains(row.productId)) {
+      order.append(row.productId);
+    }
+    groups[row.productId].append(row);
+  }
+  for (qint64 productId : order) {
+    const QList<SearchablePricingItem>& group = groups[productId];
+    auto* card = new OrderRoundedBox(page);
+    card->setObjectName(QStringLiteral("pricing_group"));
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(12, 12, 12, 12);
+    inner->setSpacing(8);
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    header->addWidget(order_ui::iconLabel(OrderIcon::Package, 18, AppTheme::primary, card));
+    auto* title = new OrderElidedLabel(group.first().productName, card);
+    title->setFont(AppTheme::font(15, QFont::Bold));
+    header->addWidget(title, 1);
+    inner->addLayout(header);
+    for (const SearchablePricingItem& row : group) {
+      auto* item = new PricingListItem(
+          row, quantity(row.pricingId), [onAdd, row] { onAdd(row); }, [onRemove, row] { onRemove(row); }, card);
+      item->plusButton()->setProperty(order_ui::kFocusKey, QStringLiteral("plus:%1").arg(row.pricingId));
+      item->minusButton()->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(row.pricingId));
+      inner->addWidget(item);
+    }
+    column->addWidget(card);
+  }
+  column->addStretch(1);
+  return page;
 }
 
 }  // namespace velto

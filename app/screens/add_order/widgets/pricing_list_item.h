@@ -3,6 +3,9 @@
 #include "screens/add_order/models/searchable_pricing_item.h"
 #include "screens/add_order/widgets/order_ui.h"
 
+#include <QList>
+#include <QMargins>
+
 #include <functional>
 
 namespace velto {
@@ -19,6 +22,13 @@ class PricingListItem : public OrderRoundedBox {
   qint64 quantity() const { return m_quantity; }
   OrderIconButton* plusButton() const { return m_plus; }
   OrderIconButton* minusButton() const { return m_minus; }
+
+  // The page of a pricing search: one card per product (in the order of `rows`) holding its rows,
+  // each with the quantity in the cart and the plus and minus buttons (keyed for focus restoring).
+  static QWidget* groupedPage(const QList<SearchablePricingItem>& rows, const QString& objectName,
+                              const QMargins& margins, const std::function<qint64(qint64 pricingId)>& quantity,
+                              const std::function<void(const SearchablePricingItem&)>& onAdd,
+                              const std::function<void(const SearchablePricingItem&)>& onRemove);
 
  private:
   SearchablePricingItem m_item;
