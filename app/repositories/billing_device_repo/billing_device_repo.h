@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velto {
@@ -55,8 +56,12 @@ class BillingDeviceRepo {
   virtual QCoro::Task<> clearAllLocalDevices();
 
  private:
+  // Work that resumes after the repository is gone stops there: it throws instead of touching it.
+  static void ensureAlive(const std::weak_ptr<const bool>& alive);
+
   GraphQLService& m_graphql;
   StorageService& m_storage;
+  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
 }  // namespace velto
