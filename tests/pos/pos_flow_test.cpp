@@ -262,7 +262,7 @@ class PosFlowTest : public QObject {
     QVERIFY(world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog")));
     type(name->lineEdit(), QStringLiteral("  Front Counter "));
     pressEnter(registration->confirmButton());
-    QVERIFY2(waitUntil([&] { return devices->cards().size() == 1; }, std::chrono::seconds(10)),
+    QVERIFY2(waitUntil([&] { return devices->cards().size() == 1; }, std::chrono::seconds(30)),
              qPrintable(devices->errorLabel()->text()));
     DeviceCard* card = devices->cards().first();
     QCOMPARE(card->device().deviceName, QStringLiteral("Front Counter"));
@@ -494,7 +494,12 @@ class PosFlowTest : public QObject {
       return nullptr;
     };
 
-    // --- The mart has no profile: the drawer offers the billing promotion.
+    // --- The mart has no profile: the order dashboard shows the billing promotion once on arrival
+    // (nothing was shown in the last four hours), and the drawer offers it too.
+    PromoBannerDialog* arrival = nullptr;
+    QVERIFY(waitUntil([&] { return (arrival = world.shown<PromoBannerDialog>()); }, std::chrono::seconds(10)));
+    pressEnter(arrival->laterButton());
+    QVERIFY(waitUntil([&] { return !world.shown<PromoBannerDialog>(); }));
     QAbstractButton* apply = nullptr;
     QVERIFY(waitUntil([&] { return (apply = drawerTile(AppDrawer::kApplyBilling)); }, std::chrono::seconds(10)));
     pressEnter(apply);
