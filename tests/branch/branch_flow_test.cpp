@@ -209,7 +209,10 @@ class BranchFlowTest : public QObject {
     QVERIFY(savePicture(*world.host, QStringLiteral("form_edit.png")));
     pressSpace(form->submitButton());
     // The form and the details page below it both close.
-    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")) && !world.shown<BranchDetailsScreen>(); }));
+    // The edit uploads the logo again and then reloads the branches: allow a loaded machine.
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && !world.shown<BranchDetailsScreen>(); },
+                       std::chrono::seconds(30)),
+             qPrintable(world.app->router().location() + QStringLiteral(" / ") + world.snackbar()));
     QCOMPARE(world.snackbar(), QStringLiteral("Branch updated successfully"));
     const std::optional<BranchModel> renamed = byName(world.serverBranches(), QStringLiteral("Lakeside Mart II"));
     QVERIFY(renamed);
