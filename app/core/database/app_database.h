@@ -38,6 +38,10 @@ class AppDatabase {
 
   const QString& path() const { return m_path; }
 
+  // Expires with the store: work that may resume after the store is gone checks it after each
+  // suspension before it touches the store again.
+  std::weak_ptr<const bool> lifetime() const { return m_lifetime; }
+
   template <typename F>
   auto run(F work) -> QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>>;
 
@@ -64,6 +68,7 @@ class AppDatabase {
   QString m_path;
   QThread* m_thread = nullptr;
   Worker* m_worker = nullptr;
+  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
 template <typename F>

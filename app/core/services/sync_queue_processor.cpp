@@ -79,11 +79,16 @@ QString SyncQueueProcessor::describeFailure(std::exception_ptr error) {
 QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db, SyncGraphQLClient* client,
                                                                  OrderSyncHandler::UuidGenerator uuid) {
   SyncPassResult result;
+  // The pass may outlive the store (the application closing mid-pass): it stops there.
+  const std::weak_ptr<const bool> alive = db->lifetime();
   const QString interrupted = interruptedError;
   QCoro::Task<std::vector<SyncQueueItem>> recover = db->run([interrupted](SQLite::Database& connection) {
     return sync_queue_table::recoverInterrupted(connection, interrupted);
   });
   result.newlyFailed = co_await std::move(recover);
+  if (alive.expired()) {
+    co_return result;
+  }
   for (const SyncQueueItem& row : result.newlyFailed) {
     reportFailedRow(row);
   }
@@ -91,6 +96,9 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
   QCoro::Task<std::vector<SyncQueueItem>> read =
       db->run([](SQLite::Database& connection) { return sync_queue_table::pendingRows(connection); });
   std::vector<SyncQueueItem> rows = co_await std::move(read);
+  if (alive.expired()) {
+    co_return result;
+  }
   OrderSyncHandler handler(db, client, std::move(uuid));
 
   // Every queued creation gets its key before anything is sent, all in one synced commit: each
@@ -110,6 +118,9 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       }
     });
     co_await std::move(keep);
+    if (alive.expired()) {
+      co_return result;
+    }
   }
   QSet<QString> failedKeys;
 
@@ -122,6 +133,9 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
     const qint64 rowId = row.id;
     QCoro::Task<Outcome> attempt = captureFailure(runRow(db, &handler, row));
     const std::exception_ptr failure = (co_await std::move(attempt)).failure;
+    if (alive.expired()) {
+      co_return result;
+    }
     if (!failure) {
       ++result.sent;
       continue;
@@ -135,6 +149,9 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       sync_queue_table::writeFailure(connection, rowId, attempts, error);
     });
     co_await std::move(record);
+    if (alive.expired()) {
+      co_return result;
+    }
     if (attempts >= SyncQueueItem::maxAttempts) {
       SyncQueueItem failedRow = row;
       failedRow.retryCount = attempts;
