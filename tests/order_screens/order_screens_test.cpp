@@ -9,6 +9,7 @@
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/detach.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/order_repo/order_repo.h"
@@ -203,6 +204,21 @@ class World {
 
   // A confirmed dine-in order of Velto Restaurant with two lines of the seeded catalogue:
   // `quantity` × 120.50 and 1 × 79.49.
+  // A fixture request that met a network error on a loaded machine is sent again: a creation keeps
+  // its uuid and a status update is the same update, so a retry never makes a second change.
+  template <typename MakeTask>
+  decltype(auto) retried(MakeTask make) {
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return await(make());
+      } catch (const AppException&) {
+        if (attempt == 3) {
+          throw;
+        }
+        QTest::qWait(500);
+      }
+    }
+  }
   qint64 takeOrder(const QString& customer, qint64 quantity = 2, qint64 table = 0) {
     const QVariantList items{QVariantMap{{"productVariantPriceId", 9100}, {"quantity", quantity}},
                              QVariantMap{{"productVariantPriceId", 9101}, {"quantity", 1}}};
@@ -214,12 +230,12 @@ class World {
     if (table > 0) {
       input.insert(QStringLiteral("tableIds"), QVariantList{table});
     }
-    return await(repo().createOrder(input)).toLongLong();
+    return retried([&] { return repo().createOrder(input); }).toLongLong();
   }
   void setStatus(qint64 id, OrderStatus status) {
     OrderUpdate edit;
     edit.status = status;
-    await(repo().updateOrder(id, edit));
+    retried([&] { return repo().updateOrder(id, edit); });
   }
   QJsonObject serverOrder(qint64 id) { return backend.control("GET", QStringLiteral("/records/orders/%1").arg(id)); }
   QList<QJsonObject> serverPayments(qint64 id) {
