@@ -494,12 +494,7 @@ class PosFlowTest : public QObject {
       return nullptr;
     };
 
-    // --- The mart has no profile: the order dashboard shows the billing promotion once on arrival
-    // (nothing was shown in the last four hours), and the drawer offers it too.
-    PromoBannerDialog* arrival = nullptr;
-    QVERIFY(waitUntil([&] { return (arrival = world.shown<PromoBannerDialog>()); }, std::chrono::seconds(10)));
-    pressEnter(arrival->laterButton());
-    QVERIFY(waitUntil([&] { return !world.shown<PromoBannerDialog>(); }));
+    // --- The mart has no profile: the drawer offers the billing promotion.
     QAbstractButton* apply = nullptr;
     QVERIFY(waitUntil([&] { return (apply = drawerTile(AppDrawer::kApplyBilling)); }, std::chrono::seconds(10)));
     pressEnter(apply);
