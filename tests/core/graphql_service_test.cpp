@@ -381,6 +381,23 @@ class GraphQLServiceTest : public QObject {
     QCOMPARE(expiredCalls, 2);
   }
 
+  // A client torn down under a pending request never resumes its caller, which belongs to the
+  // closing application: not as the connection closes, nor when the request's time-out comes.
+  void teardownNeverResumesTheCaller() {
+    FakeClock clock;
+    FakeClock::Scope scope(clock);
+    StorageFixture f;
+    auto service = std::make_unique<GraphQLService>(f.storage());
+    m_backend.addFault({{QStringLiteral("operation"), QStringLiteral("GetMe")}, {QStringLiteral("delayMs"), 1500}});
+    const auto outcome = run(service.get(), kGetMe);
+    QVERIFY(waitUntil([&] { return !m_backend.journal(QStringLiteral("GetMe")).isEmpty(); }));
+    service.reset();
+    QTest::qWait(50);
+    clock.advance(GraphQLService::kTimeout + std::chrono::seconds(1));
+    QTest::qWait(50);
+    QVERIFY(!outcome->done);
+  }
+
   // The network layer sends a request again by itself when the connection drops before any answer.
   // A mutation the server may have applied is never sent twice: it fails, and the caller sees it.
   // A query may be sent again: it shows, on a client of its own, that the resend happens here.

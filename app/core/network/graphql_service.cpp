@@ -7,6 +7,7 @@
 #include "core/services/telemetry_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
+#include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 
 #include <qcoro/qcoronetworkreply.h>
@@ -233,7 +234,11 @@ QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRe
 
 GraphQLService::GraphQLService(StorageService& storage, QObject* parent) : QObject(parent), m_storage(storage) {}
 
-GraphQLService::~GraphQLService() = default;
+GraphQLService::~GraphQLService() {
+  m_lifetime.reset();
+  m_mainNetwork.reset();
+  m_billingNetwork.reset();
+}
 
 QNetworkAccessManager* GraphQLService::network(Endpoint endpoint) {
   auto& slot = endpoint == Endpoint::Billing ? m_billingNetwork : m_mainNetwork;
@@ -268,10 +273,12 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::mutate(QString document,
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document, QJsonObject variables,
                                                                 bool useBillingUrl, bool resendable) {
+  const std::weak_ptr<const bool> alive = m_lifetime;
   const Endpoint endpoint = useBillingUrl ? Endpoint::Billing : Endpoint::Main;
   network(endpoint);
   auto state = std::make_shared<detail::GraphQLRequestState>();
   state->resendable = resendable;
+  std::optional<QJsonObject> data;
   std::exception_ptr failure;
   try {
     // The cancel callback is a named local, never a lambda temporary of the co_await expression
@@ -279,9 +286,17 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document
     std::function<void()> cancel = [state] { state->cancel(); };
     QCoro::Task<std::optional<QJsonObject>> chain = runChain(document, variables, endpoint, state);
     QCoro::Task<std::optional<QJsonObject>> bounded = executeWithTimeout(std::move(chain), kTimeout, std::move(cancel));
-    co_return co_await std::move(bounded);
+    data = co_await std::move(bounded);
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (alive.expired()) {
+    // The client was torn down under the request (the application closing): its callers — the
+    // repositories and state holders of the closing application — are gone too and must not run.
+    co_await ParkForever{};
+  }
+  if (!failure) {
+    co_return data;
   }
   std::rethrow_exception(mapRequestError(failure, document, TelemetryService::currentStackTrace()));
 }
@@ -641,22 +656,34 @@ QCoro::Task<QJsonObject> GraphQLService::uploadMultipart(QString filePath, QStri
                                                          QString servicePath, QString fileVariablePath,
                                                          QJsonObject variables) {
   Q_UNUSED(mimeType);  // the stored name takes the local file name's extension
-  QPointer self(this);
+  const std::weak_ptr<const bool> alive = m_lifetime;
   // Reading the token and opening the file happen before the request; their failures reach the
   // caller unchanged.
   QCoro::Task<std::optional<QString>> read = m_storage.getAccessToken();
   const std::optional<QString> token = co_await std::move(read);
-  if (!self) {
-    throw AppException(kConnectionFailedMessage);
+  if (alive.expired()) {
+    co_await ParkForever{};  // torn down under the request: see execute()
   }
+  QJsonObject answer;
   std::exception_ptr failure;
+  bool unopened = false;
   try {
     QCoro::Task<QJsonObject> send = sendUpload(filePath, document, servicePath, fileVariablePath, variables, token);
-    co_return co_await std::move(send);
+    answer = co_await std::move(send);
   } catch (const FileOpenException&) {
-    throw;
+    failure = std::current_exception();
+    unopened = true;
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (alive.expired()) {
+    co_await ParkForever{};
+  }
+  if (!failure) {
+    co_return answer;
+  }
+  if (unopened) {
+    std::rethrow_exception(failure);
   }
   std::rethrow_exception(mapUploadError(failure, document, TelemetryService::currentStackTrace()));
 }

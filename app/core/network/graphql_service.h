@@ -130,6 +130,9 @@ class GraphQLService : public QObject {
   void notifyUpdate();
 
   StorageService& m_storage;
+  // Expires as the client is torn down, before its connections close: requests still pending then
+  // end without resuming their callers.
+  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
   std::unique_ptr<QNetworkAccessManager> m_mainNetwork;
   std::unique_ptr<QNetworkAccessManager> m_billingNetwork;
   SessionExpiredCallback m_onSessionExpired;

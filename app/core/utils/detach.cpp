@@ -12,6 +12,8 @@
 
 #include <exception>
 
+#include <vector>
+
 namespace velto {
 
 namespace {
@@ -80,5 +82,11 @@ void reportUnhandledEvent(const char* holderTypeName, const char* eventTypeName)
 }
 
 void detach(QCoro::Task<> task, QString context) { runDetached(std::move(task), std::move(context)); }
+
+void ParkForever::await_suspend(std::coroutine_handle<> handle) const {
+  // Never freed: the parked frames must stay reachable, not leak, until the process ends.
+  static auto* const parked = new std::vector<std::coroutine_handle<>>();
+  parked->push_back(handle);
+}
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
+#include <coroutine>
 #include <functional>
 
 namespace velto {
@@ -26,5 +27,15 @@ void reportUnhandledEvent(const char* holderTypeName, const char* eventTypeName)
 
 // Starts a task that nobody awaits. A failure that escapes it goes to the unhandled-error reporter.
 void detach(QCoro::Task<> task, QString context = {});
+
+// `co_await ParkForever{}` suspends a coroutine for good: it is never resumed, so nothing that awaits
+// it runs again. For work whose owner is gone (a service torn down under a pending request), where
+// resuming the caller would run code of objects already destroyed. The frame stays reachable from a
+// process-wide list and is reclaimed when the process ends.
+struct ParkForever {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_resume() const noexcept {}
+};
 
 }  // namespace velto
