@@ -284,6 +284,15 @@ class ProductScreensTest : public QObject {
   std::unique_ptr<World> m_world;
 
   World& world() { return *m_world; }
+  // The menus of the branch, once their holder has loaded them (it may still be loading on a busy machine).
+  const ProductSetupLoaded* loadedSetup() {
+    const ProductSetupLoaded* loaded = nullptr;
+    waitUntil([&] {
+      loaded = std::get_if<ProductSetupLoaded>(&world().providers().read<ProductSetupBloc>().state());
+      return loaded != nullptr;
+    });
+    return loaded;
+  }
 
   // Opens a new product's editor from the list's add button through the menu choice.
   EditProductScreen* openNewProductEditor(bool withPicture) {
@@ -464,8 +473,9 @@ class ProductScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return !list->listArea()->findChildren<ProductCard*>().isEmpty(); }));
 
     // One menu: the label names it and the tiles hold only its products.
-    const auto& setup = std::get<ProductSetupLoaded>(world().providers().read<ProductSetupBloc>().state());
-    const ProductTypeModel menu = setup.productTypes.first();
+    const ProductSetupLoaded* setup = loadedSetup();
+    QVERIFY(setup && !setup->productTypes.isEmpty());
+    const ProductTypeModel menu = setup->productTypes.first();
     list->setSelectedTypeIds({menu.id});
     QCOMPARE(list->typeLabel(), menu.name.value_or(QString()));
     for (ProductCard* card : list->listArea()->findChildren<ProductCard*>()) {
@@ -662,10 +672,11 @@ class ProductScreensTest : public QObject {
     MenusScreen* menus = world().waitShown<MenusScreen>();
     QVERIFY(menus);
     QVERIFY(waitUntil([&] { return menus->body() && !menus->body()->findChildren<OrderTapCard*>().isEmpty(); }));
-    const auto& setup = std::get<ProductSetupLoaded>(world().providers().read<ProductSetupBloc>().state());
+    const ProductSetupLoaded* setup = loadedSetup();
+    QVERIFY(setup && !setup->productTypes.isEmpty());
     const QList<OrderTapCard*> cards = menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card"));
-    QCOMPARE(cards.size(), setup.productTypes.size());
-    QCOMPARE(cards.first()->accessibleName(), setup.productTypes.last().name.value_or(QString()));
+    QCOMPARE(cards.size(), setup->productTypes.size());
+    QCOMPARE(cards.first()->accessibleName(), setup->productTypes.last().name.value_or(QString()));
     QVERIFY(savePicture(*world().host, QStringLiteral("menus.png")));
     // The list may have been drawn again meanwhile (a refresh of the same branch).
     pressEnter(menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card")).last());
@@ -675,7 +686,7 @@ class ProductScreensTest : public QObject {
         waitUntil([&] { return menuProducts->body() && !menuProducts->body()->findChildren<ProductCard*>().isEmpty(); },
                   std::chrono::seconds(15)));
     for (ProductCard* card : menuProducts->body()->findChildren<ProductCard*>()) {
-      QCOMPARE(card->product().productTypeId, std::optional<qint64>(setup.productTypes.first().id));
+      QCOMPARE(card->product().productTypeId, std::optional<qint64>(setup->productTypes.first().id));
     }
     QVERIFY(savePicture(*world().host, QStringLiteral("menu_products.png")));
 
