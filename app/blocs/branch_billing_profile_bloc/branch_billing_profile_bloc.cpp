@@ -25,6 +25,25 @@ QJsonObject profileInput(std::initializer_list<std::pair<const char*, QJsonValue
   return input;
 }
 
+// What set-up and edit both send: the business, its tax registration, the choices and CBMS access.
+template <typename ProfileEvent>
+QJsonObject sharedProfileInput(const ProfileEvent& e) {
+  return profileInput({
+      {"branchId", static_cast<double>(e.branchId)},
+      {"businessNameEn", e.businessNameEn},
+      {"businessNameNp", nullableText(e.businessNameNp)},
+      {"panNumber", e.panNumber},
+      {"vatNumber", nullableText(e.vatNumber)},
+      {"billType", e.billType},
+      {"isVatInclusive", e.isVatInclusive},
+      {"cbmsEnabled", e.cbmsEnabled},
+      {"offlineSyncEnabled", e.offlineSyncEnabled},
+      {"businessAddress", e.businessAddress},
+      {"cbmsEmail", nullableText(e.cbmsEmail)},
+      {"cbmsPassword", nullableText(e.cbmsPassword)},
+  });
+}
+
 QString givenOrNull(const std::optional<QString>& value) {
   return value ? QStringLiteral("set") : QStringLiteral("null");
 }
@@ -71,17 +90,8 @@ BranchBillingProfileBloc::BranchBillingProfileBloc(BranchBillingProfileRepo& rep
 }
 
 QJsonObject BranchBillingProfileBloc::setupInput(const billing_profile::SetupProfile& e) {
-  return profileInput({
-      {"branchId", static_cast<double>(e.branchId)},
-      {"businessNameEn", e.businessNameEn},
-      {"businessNameNp", nullableText(e.businessNameNp)},
-      {"panNumber", e.panNumber},
-      {"vatNumber", nullableText(e.vatNumber)},
-      {"billType", e.billType},
-      {"isVatInclusive", e.isVatInclusive},
-      {"cbmsEnabled", e.cbmsEnabled},
-      {"offlineSyncEnabled", e.offlineSyncEnabled},
-      {"businessAddress", e.businessAddress},
+  QJsonObject input = sharedProfileInput(e);
+  const QJsonObject branch = profileInput({
       {"branchCode", e.branchCode},
       {"branchName", e.branchName},
       {"brandName", nullableText(e.brandName)},
@@ -90,26 +100,15 @@ QJsonObject BranchBillingProfileBloc::setupInput(const billing_profile::SetupPro
       {"municipality", nullableText(e.municipality)},
       {"province", nullableText(e.province)},
       {"attestedVatCopyDisplayed", e.attestedVatCopyDisplayed},
-      {"cbmsEmail", nullableText(e.cbmsEmail)},
-      {"cbmsPassword", nullableText(e.cbmsPassword)},
   });
+  for (auto it = branch.begin(); it != branch.end(); ++it) {
+    input.insert(it.key(), it.value());
+  }
+  return input;
 }
 
 QJsonObject BranchBillingProfileBloc::updateInput(const billing_profile::UpdateProfile& e) {
-  return profileInput({
-      {"branchId", static_cast<double>(e.branchId)},
-      {"businessNameEn", e.businessNameEn},
-      {"businessNameNp", nullableText(e.businessNameNp)},
-      {"panNumber", e.panNumber},
-      {"vatNumber", nullableText(e.vatNumber)},
-      {"billType", e.billType},
-      {"isVatInclusive", e.isVatInclusive},
-      {"cbmsEnabled", e.cbmsEnabled},
-      {"offlineSyncEnabled", e.offlineSyncEnabled},
-      {"businessAddress", e.businessAddress},
-      {"cbmsEmail", nullableText(e.cbmsEmail)},
-      {"cbmsPassword", nullableText(e.cbmsPassword)},
-  });
+  return sharedProfileInput(e);
 }
 
 QJsonObject BranchBillingProfileBloc::linkInput(const billing_profile::AddBranchToEntity& e) {

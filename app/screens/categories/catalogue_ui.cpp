@@ -1,13 +1,16 @@
 #include "screens/categories/catalogue_ui.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/pos_mode_service.h"
 #include "core/utils/icon_helper.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/permission_gate.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -18,6 +21,7 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -254,6 +258,45 @@ QToolButton* addButton(const QString& name, QWidget* parent) {
                             .arg(AppTheme::primary.name(), AppTheme::onSurface.name()));
   a11y::activateOnEnter(button);
   return button;
+}
+
+namespace {
+// Keeps a widget in the lower right corner of its page.
+class CornerKeeper : public QObject {
+ public:
+  CornerKeeper(QWidget* widget, QWidget* page) : QObject(widget), m_widget(widget) { page->installEventFilter(this); }
+  void place() {
+    const QWidget* page = m_widget->parentWidget();
+    m_widget->move(page->width() - m_widget->width() - 24, page->height() - m_widget->height() - 24);
+    m_widget->raise();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      place();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* m_widget;
+};
+}  // namespace
+
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, QWidget* page) {
+  FloatingAdd add;
+  add.button = addButton(name, page);
+  add.gate = new PermissionGate(context.providers.read<RbacBloc>(), permission, add.button, page);
+  add.gate->setFixedSize(56, 56);
+  add.gate->setVisible(!PosModeService::instance().isPosMode());
+  auto* keeper = new CornerKeeper(add.gate, page);
+  QObject::connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, add.gate,
+                   [gate = add.gate, keeper](bool on) {
+                     gate->setVisible(!on);
+                     keeper->place();
+                   });
+  return add;
 }
 
 std::optional<qint64> currentBranchId(AppContext& context) {

@@ -22,6 +22,8 @@ namespace velto {
 
 struct AppContext;
 class BranchBloc;
+class PermissionGate;
+enum class AppPermission;
 
 // The small pieces the category, collection and table screens share: texts, glyphs, the title
 // bar, the floating add button, pictures from an address or a file, and the connectivity guard.
@@ -56,6 +58,14 @@ TitleBar titleBar(const QString& title, bool withBack, QWidget* parent);
 
 // The circular add button of a list screen.
 QToolButton* addButton(const QString& name, QWidget* parent);
+
+// The add button floating in the lower right corner of a list page: behind `permission`, hidden in
+// POS mode, and kept in its corner as the page is resized.
+struct FloatingAdd {
+  PermissionGate* gate = nullptr;
+  QToolButton* button = nullptr;
+};
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, QWidget* page);
 
 // The current branch's id, when the branch list is loaded with a selection.
 std::optional<qint64> currentBranchId(AppContext& context);

@@ -1,15 +1,13 @@
 #include "screens/categories/category_screen.h"
 
-#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
+#include "enums/app_permission.h"
 #include "screens/categories/catalogue_ui.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
-#include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
@@ -336,15 +334,11 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
     render();
   });
 
-  m_add = ui::addButton(QStringLiteral("Create category"), this);
-  m_addGate = new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::createProduct, m_add, this);
-  m_addGate->setFixedSize(56, 56);
+  const ui::FloatingAdd add =
+      ui::floatingAddButton(QStringLiteral("Create category"), AppPermission::createProduct, m_context, this);
+  m_add = add.button;
+  m_addGate = add.gate;
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CategoryScreen.add")); });
-  m_addGate->setVisible(!PosModeService::instance().isPosMode());
-  connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, [this](bool on) {
-    m_addGate->setVisible(!on);
-    placeAddButton();
-  });
 
   connect(m_bloc, &BlocBase::stateChanged, this, &CategoryScreen::render);
   refreshList();
@@ -450,7 +444,6 @@ void CategoryScreen::render() {
     m_view = View::Blank;
     m_stack->setCurrentWidget(m_blank);
   }
-  placeAddButton();
 }
 
 void CategoryScreen::renderTrail(const QList<CategoryModel>& all) {
@@ -522,16 +515,6 @@ QStringList CategoryScreen::trailTexts() const {
 QString CategoryScreen::emptyTitle() const { return m_view == View::Empty ? m_emptyTitle->text() : QString(); }
 
 QString CategoryScreen::errorText() const { return m_view == View::Error ? m_errorLabel->text() : QString(); }
-
-void CategoryScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeAddButton();
-}
-
-void CategoryScreen::placeAddButton() {
-  m_addGate->move(width() - m_addGate->width() - 24, height() - m_addGate->height() - 24);
-  m_addGate->raise();
-}
 
 QCoro::Task<> CategoryScreen::addTapped() {
   QPointer self(this);

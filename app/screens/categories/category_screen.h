@@ -92,13 +92,11 @@ class CategoryScreen : public QWidget {
   void refreshList();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void render();
   void renderTrail(const QList<CategoryModel>& all);
-  void placeAddButton();
   QCoro::Task<> addTapped();
 
   AppContext& m_context;

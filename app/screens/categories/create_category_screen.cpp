@@ -106,6 +106,31 @@ void closeSheet(QWidget* content) {
   }
 }
 
+// The body of a picker sheet: a spinner, a message and a scrolling grid, one shown at a time.
+void buildPickerBody(QWidget* sheet, const QString& messageName, QStackedWidget*& stack, QWidget*& spinner,
+                     QLabel*& message, QWidget*& gridPage, QGridLayout*& grid) {
+  stack = new QStackedWidget(sheet);
+  spinner = ui::spinner(stack);
+  stack->addWidget(spinner);
+  message = ui::text(QString(), 14, QFont::Normal, AppTheme::mutedText, stack);
+  message->setObjectName(messageName);
+  message->setAlignment(Qt::AlignCenter);
+  message->setWordWrap(true);
+  stack->addWidget(message);
+  auto* scroll = new QScrollArea(stack);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  gridPage = new QWidget(scroll);
+  ui::paintWhite(gridPage);
+  auto* gridColumn = new QVBoxLayout(gridPage);
+  grid = new QGridLayout();
+  grid->setSpacing(16);
+  gridColumn->addLayout(grid);
+  gridColumn->addStretch(1);
+  scroll->setWidget(gridPage);
+  stack->addWidget(scroll);
+}
+
 }  // namespace
 
 // ---- ParentPickerSheet
@@ -335,26 +360,7 @@ IconSelectionSheet::IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIco
   }
   tabs->addStretch(1);
   column->addLayout(tabs);
-  m_stack = new QStackedWidget(this);
-  m_spinner = ui::spinner(m_stack);
-  m_stack->addWidget(m_spinner);
-  m_message = ui::text(QString(), 14, QFont::Normal, AppTheme::mutedText, m_stack);
-  m_message->setObjectName(QStringLiteral("icon_message"));
-  m_message->setAlignment(Qt::AlignCenter);
-  m_message->setWordWrap(true);
-  m_stack->addWidget(m_message);
-  auto* scroll = new QScrollArea(m_stack);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  m_gridPage = new QWidget(scroll);
-  ui::paintWhite(m_gridPage);
-  auto* gridColumn = new QVBoxLayout(m_gridPage);
-  m_grid = new QGridLayout();
-  m_grid->setSpacing(16);
-  gridColumn->addLayout(m_grid);
-  gridColumn->addStretch(1);
-  scroll->setWidget(m_gridPage);
-  m_stack->addWidget(scroll);
+  buildPickerBody(this, QStringLiteral("icon_message"), m_stack, m_spinner, m_message, m_gridPage, m_grid);
   column->addWidget(m_stack, 1);
   connect(m_bloc, &BlocBase::stateChanged, this, &IconSelectionSheet::render);
   m_bloc->add(FetchIcons{});
@@ -472,26 +478,7 @@ ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<
   connect(close, &QToolButton::clicked, this, [this] { closeSheet(this); });
   header->addWidget(close);
   column->addLayout(header);
-  m_stack = new QStackedWidget(this);
-  m_spinner = ui::spinner(m_stack);
-  m_stack->addWidget(m_spinner);
-  m_message = ui::text(QString(), 14, QFont::Normal, AppTheme::mutedText, m_stack);
-  m_message->setObjectName(QStringLiteral("image_message"));
-  m_message->setAlignment(Qt::AlignCenter);
-  m_message->setWordWrap(true);
-  m_stack->addWidget(m_message);
-  auto* scroll = new QScrollArea(m_stack);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  m_gridPage = new QWidget(scroll);
-  ui::paintWhite(m_gridPage);
-  auto* gridColumn = new QVBoxLayout(m_gridPage);
-  m_grid = new QGridLayout();
-  m_grid->setSpacing(16);
-  gridColumn->addLayout(m_grid);
-  gridColumn->addStretch(1);
-  scroll->setWidget(m_gridPage);
-  m_stack->addWidget(scroll);
+  buildPickerBody(this, QStringLiteral("image_message"), m_stack, m_spinner, m_message, m_gridPage, m_grid);
   column->addWidget(m_stack, 1);
   connect(m_bloc, &BlocBase::stateChanged, this, &ImageSelectionSheet::render);
   m_bloc->add(FetchImages{});

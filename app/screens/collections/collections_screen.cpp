@@ -1,14 +1,12 @@
 #include "screens/collections/collections_screen.h"
 
-#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
+#include "enums/app_permission.h"
 #include "screens/categories/catalogue_ui.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
-#include "widgets/permission_gate.h"
 #include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
@@ -149,15 +147,11 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
   connect(refreshKey, &QShortcut::activated, this, &CollectionsScreen::refreshList);
 
-  m_add = ui::addButton(QStringLiteral("Create collection"), this);
-  m_addGate = new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::createProduct, m_add, this);
-  m_addGate->setFixedSize(56, 56);
+  const ui::FloatingAdd add =
+      ui::floatingAddButton(QStringLiteral("Create collection"), AppPermission::createProduct, m_context, this);
+  m_add = add.button;
+  m_addGate = add.gate;
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CollectionsScreen.add")); });
-  m_addGate->setVisible(!PosModeService::instance().isPosMode());
-  connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, [this](bool on) {
-    m_addGate->setVisible(!on);
-    placeAddButton();
-  });
 
   connect(m_search, &QLineEdit::textChanged, this, &CollectionsScreen::refreshList);
   connect(m_bloc, &BlocBase::stateChanged, this, &CollectionsScreen::render);
@@ -209,7 +203,6 @@ void CollectionsScreen::render() {
     m_view = View::Blank;
     m_stack->setCurrentWidget(m_blank);
   }
-  placeAddButton();
 }
 
 QList<CollectionCard*> CollectionsScreen::cards() const {
@@ -223,16 +216,6 @@ QList<CollectionCard*> CollectionsScreen::cards() const {
 }
 
 QString CollectionsScreen::errorText() const { return m_view == View::Error ? m_error->text() : QString(); }
-
-void CollectionsScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeAddButton();
-}
-
-void CollectionsScreen::placeAddButton() {
-  m_addGate->move(width() - m_addGate->width() - 24, height() - m_addGate->height() - 24);
-  m_addGate->raise();
-}
 
 QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
   QPointer self(this);

@@ -61,12 +61,8 @@ class CollectionsScreen : public QWidget {
   SilentLoadingBar* loadingBar() const { return m_bar; }
   void refreshList();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void render();
-  void placeAddButton();
   QCoro::Task<> openDetails(CollectionModel collection);
   QCoro::Task<> addTapped();
 

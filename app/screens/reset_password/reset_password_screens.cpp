@@ -144,35 +144,18 @@ ResetPasswordVerifyScreen::ResetPasswordVerifyScreen(AppContext& context, const 
   TextFieldBase::Setup setup;
   setup.hint = QStringLiteral("Enter code");
   setup.keyboardType = TextInputType::number;
-  m_code = new AccountFormField(m_bloc.otpForm().control(ResetPasswordBloc::kOtp), setup, content());
+  const CodeEntry entry =
+      addCodeEntry(m_bloc.otpForm().control(ResetPasswordBloc::kOtp), setup, QStringLiteral("Verify OTP"));
+  m_code = entry.field;
   m_code->setObjectName(QStringLiteral("resetCode"));
   m_code->lineEdit()->setAccessibleName(QStringLiteral("Verification code"));
-  column()->addWidget(m_code);
-  column()->addSpacing(12);
-
-  m_countdownLabel = new QLabel(content());
+  m_countdownLabel = entry.countdown;
   m_countdownLabel->setObjectName(QStringLiteral("resetCountdown"));
-  m_countdownLabel->setTextFormat(Qt::RichText);
-  m_countdownLabel->setFont(AppTheme::font(14));
-  column()->addWidget(m_countdownLabel);
-  column()->addSpacing(8);
-
-  auto* resendRow = new QHBoxLayout;
-  resendRow->setSpacing(0);
-  auto* resendText = new QLabel(QStringLiteral("Didn't receive the code? "), content());
-  resendText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
-  resendRow->addWidget(resendText);
-  m_resend = new ResendButton(content());
+  m_resend = entry.resend;
   connect(m_resend, &QAbstractButton::clicked, this, &ResetPasswordVerifyScreen::resend);
-  resendRow->addWidget(m_resend);
-  resendRow->addStretch();
-  column()->addLayout(resendRow);
-  column()->addSpacing(24);
-
-  m_verify = new PrimaryButton(QStringLiteral("Verify OTP"), content());
+  m_verify = entry.verify;
   m_verify->setObjectName(QStringLiteral("resetVerify"));
   m_verify->setOnPressed([this] { verify(); });
-  column()->addWidget(m_verify);
 
   connect(m_code->lineEdit(), &QLineEdit::returnPressed, this, &ResetPasswordVerifyScreen::verify);
   connect(m_countdown, &OtpCountdown::changed, this, &ResetPasswordVerifyScreen::refreshCountdown);
@@ -186,10 +169,7 @@ ResetPasswordVerifyScreen::ResetPasswordVerifyScreen(AppContext& context, const 
 ResetPasswordVerifyScreen::~ResetPasswordVerifyScreen() { m_countdown->stop(); }
 
 void ResetPasswordVerifyScreen::refreshCountdown() {
-  const QString left = OtpCountdown::formatDuration(m_countdown->remaining());
-  m_countdownLabel->setText(QStringLiteral("<span style=\"color:%1\">Code expires in: </span><b>%2</b>")
-                                .arg(AppTheme::mutedText.name(), left));
-  m_countdownLabel->setAccessibleName(QStringLiteral("Code expires in: ") + left);
+  showTimeLeft(m_countdownLabel, OtpCountdown::formatDuration(m_countdown->remaining()));
   m_resend->setEnabled(m_countdown->canResend());
 }
 

@@ -4,6 +4,7 @@
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -105,6 +106,41 @@ QLabel* AccountPage::addLabel(const QString& text) {
   label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
   m_column->addWidget(label);
   return label;
+}
+
+AccountPage::CodeEntry AccountPage::addCodeEntry(AccountFormControl* control, const TextFieldBase::Setup& setup,
+                                                 const QString& verifyLabel) {
+  CodeEntry entry;
+  entry.field = new AccountFormField(control, setup, m_content);
+  m_column->addWidget(entry.field);
+  m_column->addSpacing(12);
+
+  entry.countdown = new QLabel(m_content);
+  entry.countdown->setTextFormat(Qt::RichText);
+  entry.countdown->setFont(AppTheme::font(14));
+  m_column->addWidget(entry.countdown);
+  m_column->addSpacing(8);
+
+  auto* resendRow = new QHBoxLayout;
+  resendRow->setSpacing(0);
+  auto* resendText = new QLabel(QStringLiteral("Didn't receive the code? "), m_content);
+  resendText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  resendRow->addWidget(resendText);
+  entry.resend = new ResendButton(m_content);
+  resendRow->addWidget(entry.resend);
+  resendRow->addStretch();
+  m_column->addLayout(resendRow);
+  m_column->addSpacing(24);
+
+  entry.verify = new PrimaryButton(verifyLabel, m_content);
+  m_column->addWidget(entry.verify);
+  return entry;
+}
+
+void AccountPage::showTimeLeft(QLabel* countdown, const QString& left) {
+  countdown->setText(QStringLiteral("<span style=\"color:%1\">Code expires in: </span><b>%2</b>")
+                         .arg(AppTheme::mutedText.name(), left));
+  countdown->setAccessibleName(QStringLiteral("Code expires in: ") + left);
 }
 
 AccountFormField::AccountFormField(AccountFormControl* control, const Setup& setup, QWidget* parent)

@@ -12,7 +12,10 @@ class QVBoxLayout;
 
 namespace velto {
 
+class AccountFormField;
 class IconButton;
+class PrimaryButton;
+class ResendButton;
 
 // The frame of the sign-up, verification and password-reset pages: an app bar (back arrow, title,
 // optional divider) over a scrollable column at most 450 pixels wide, centred in the window.
@@ -31,6 +34,18 @@ class AccountPage : public QWidget {
   QLabel* addHeadline(const QString& text, const QColor& color);
   QLabel* addGreyLine(const QString& text, Qt::Alignment alignment = Qt::AlignLeft);
   QLabel* addLabel(const QString& text);
+
+  // The code entry of a verification page: the code field, the expiry line, "Didn't receive the
+  // code?" with the resend button, and the verify button.
+  struct CodeEntry {
+    AccountFormField* field = nullptr;
+    QLabel* countdown = nullptr;
+    ResendButton* resend = nullptr;
+    PrimaryButton* verify = nullptr;
+  };
+  CodeEntry addCodeEntry(AccountFormControl* control, const TextFieldBase::Setup& setup, const QString& verifyLabel);
+  // The expiry line: "Code expires in: " and the time left.
+  static void showTimeLeft(QLabel* countdown, const QString& left);
 
  Q_SIGNALS:
   void backPressed();

@@ -59,34 +59,16 @@ EmailVerificationScreen::EmailVerificationScreen(AppContext& context, const Argu
   setup.label = QStringLiteral("Enter OTP");
   setup.hint = QStringLiteral("Enter code");
   setup.keyboardType = TextInputType::number;
-  m_codeField = new AccountFormField(m_codeForm->control(kOtp), setup, content());
+  const CodeEntry entry = addCodeEntry(m_codeForm->control(kOtp), setup, QStringLiteral("Verify Account"));
+  m_codeField = entry.field;
   m_codeField->setObjectName(QStringLiteral("verificationCode"));
-  column()->addWidget(m_codeField);
-  column()->addSpacing(12);
-
-  m_countdown = new QLabel(content());
+  m_countdown = entry.countdown;
   m_countdown->setObjectName(QStringLiteral("verificationCountdown"));
-  m_countdown->setTextFormat(Qt::RichText);
-  m_countdown->setFont(AppTheme::font(14));
-  column()->addWidget(m_countdown);
-  column()->addSpacing(8);
-
-  auto* resendRow = new QHBoxLayout;
-  resendRow->setSpacing(0);
-  auto* resendText = new QLabel(QStringLiteral("Didn't receive the code? "), content());
-  resendText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
-  resendRow->addWidget(resendText);
-  m_resend = new ResendButton(content());
+  m_resend = entry.resend;
   connect(m_resend, &QAbstractButton::clicked, this, &EmailVerificationScreen::resend);
-  resendRow->addWidget(m_resend);
-  resendRow->addStretch();
-  column()->addLayout(resendRow);
-  column()->addSpacing(24);
-
-  m_verify = new PrimaryButton(QStringLiteral("Verify Account"), content());
+  m_verify = entry.verify;
   m_verify->setObjectName(QStringLiteral("verifyAccount"));
   m_verify->setOnPressed([this] { verify(); });
-  column()->addWidget(m_verify);
 
   connect(m_codeField->lineEdit(), &QLineEdit::returnPressed, this, &EmailVerificationScreen::verify);
   connect(m_timer, &OtpCountdown::changed, this, &EmailVerificationScreen::refreshCountdown);
@@ -104,10 +86,7 @@ void EmailVerificationScreen::refreshCountdown() {
     m_countdown->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(AppTheme::error.name(), kExpired));
     m_countdown->setAccessibleName(kExpired);
   } else {
-    const QString left = OtpCountdown::formatDuration(m_timer->remaining());
-    m_countdown->setText(QStringLiteral("<span style=\"color:%1\">Code expires in: </span><b>%2</b>")
-                             .arg(AppTheme::mutedText.name(), left));
-    m_countdown->setAccessibleName(QStringLiteral("Code expires in: ") + left);
+    showTimeLeft(m_countdown, OtpCountdown::formatDuration(m_timer->remaining()));
   }
   m_resend->setEnabled(m_timer->canResend());
 }

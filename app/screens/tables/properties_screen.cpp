@@ -258,15 +258,11 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
   refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
   connect(refreshKey, &QShortcut::activated, this, &PropertiesScreen::refreshList);
 
-  m_add = ui::addButton(QStringLiteral("Add table"), this);
-  m_addGate = new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::manageOrderTypes, m_add, this);
-  m_addGate->setFixedSize(56, 56);
+  const ui::FloatingAdd add =
+      ui::floatingAddButton(QStringLiteral("Add table"), AppPermission::manageOrderTypes, m_context, this);
+  m_add = add.button;
+  m_addGate = add.gate;
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("PropertiesScreen.add")); });
-  m_addGate->setVisible(!PosModeService::instance().isPosMode());
-  connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, [this](bool on) {
-    m_addGate->setVisible(!on);
-    placeAddButton();
-  });
 
   connect(m_bloc, &BlocBase::stateChanged, this, &PropertiesScreen::onState);
   render();
@@ -341,7 +337,6 @@ void PropertiesScreen::render() {
     m_view = View::Blank;
     m_stack->setCurrentWidget(m_blankPage);
   }
-  placeAddButton();
 }
 
 QList<PropertyCard*> PropertiesScreen::cards() const {
@@ -355,16 +350,6 @@ QList<PropertyCard*> PropertiesScreen::cards() const {
 }
 
 QString PropertiesScreen::errorText() const { return m_view == View::Error ? m_errorLabel->text() : QString(); }
-
-void PropertiesScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeAddButton();
-}
-
-void PropertiesScreen::placeAddButton() {
-  m_addGate->move(width() - m_addGate->width() - 24, height() - m_addGate->height() - 24);
-  m_addGate->raise();
-}
 
 QCoro::Task<> PropertiesScreen::addTapped() {
   QPointer self(this);

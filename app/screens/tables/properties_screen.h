@@ -83,13 +83,9 @@ class PropertiesScreen : public QWidget {
   // Fetches again, as pulling the list down does.
   void refreshList();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void render();
   void onState();
-  void placeAddButton();
   QCoro::Task<> addTapped();
   QCoro::Task<> openEditor(PropertyModel table);
 
