@@ -444,14 +444,14 @@ class BillingProfileTest : public QObject {
     scene.providers.addValue<StorageService>(h.store.storage());
     AppContext context{scene.providers, *scene.router, scene.window};
     QPointer<QWidget> screen(&scene.window);
-    QVERIFY(await(BillingPromotion::check(screen, &context, 2)));
+    QVERIFY(await(BillingPromotion::check(screen, context, 2)));
     QVERIFY(waitUntil([&] { return scene.window.findChild<PromoBannerDialog*>() != nullptr; }));
     const std::optional<QDateTime> shown = await(h.store.storage().getPromoShownTime());
     QVERIFY(shown);
-    QVERIFY(!await(BillingPromotion::check(screen, &context, 2)));  // shown moments ago
+    QVERIFY(!await(BillingPromotion::check(screen, context, 2)));  // shown moments ago
     await(h.store.storage().savePromoShownTime(shown->addSecs(-5 * 3600)));
     h.repo.profile = profileOf(2);
-    QVERIFY(!await(BillingPromotion::check(screen, &context, 2)));  // the branch has a profile now
+    QVERIFY(!await(BillingPromotion::check(screen, context, 2)));  // the branch has a profile now
     QCOMPARE(await(h.store.storage().getPromoShownTime()), std::optional<QDateTime>(shown->addSecs(-5 * 3600)));
   }
 

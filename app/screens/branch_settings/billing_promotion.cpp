@@ -7,16 +7,21 @@
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
+#include "screens/branch_settings/state_wait.h"
 #include "widgets/promo_banner_dialog.h"
-
-#include <qcoro/qcorosignal.h>
 
 namespace velto {
 
 namespace {
-QCoro::Task<> runCheck(QPointer<QWidget> screen, AppContext* context, qint64 branchId) {
+
+QCoro::Task<> runCheck(QPointer<QWidget> screen, AppContext context, qint64 branchId) {
   co_await BillingPromotion::check(screen, context, branchId);
 }
+
+bool profileAnswered(const BranchBillingProfileState& state) {
+  return !std::holds_alternative<BranchBillingProfileLoading>(state);
+}
+
 }  // namespace
 
 bool BillingPromotion::dueAt(const std::optional<QDateTime>& last, const QDateTime& now) {
@@ -31,36 +36,37 @@ bool BillingPromotion::dueAt(const std::optional<QDateTime>& last, const QDateTi
 }
 
 void BillingPromotion::maybeShow(QWidget* screen, AppContext& context, qint64 branchId) {
-  detach(runCheck(QPointer<QWidget>(screen), &context, branchId), QStringLiteral("BillingPromotion.maybeShow"));
+  detach(runCheck(QPointer<QWidget>(screen), context, branchId), QStringLiteral("BillingPromotion.maybeShow"));
 }
 
-QCoro::Task<bool> BillingPromotion::check(QPointer<QWidget> screen, AppContext* context, qint64 branchId) {
+QCoro::Task<bool> BillingPromotion::check(QPointer<QWidget> screen, AppContext context, qint64 branchId) {
   if (!AppConfig::showApplyBilling() || !screen) {
     co_return false;
   }
-  QPointer<BranchBillingProfileBloc> bloc(&context->providers.read<BranchBillingProfileBloc>());
+  QPointer<BranchBillingProfileBloc> bloc(&context.providers.read<BranchBillingProfileBloc>());
   if (std::holds_alternative<BranchBillingProfileSuccess>(bloc->state())) {
     co_return false;
   }
   bloc->add(billing_profile::FetchProfile{branchId});
-  // The answer may already be there (the repository's cache answers at once).
-  while (bloc && std::holds_alternative<BranchBillingProfileLoading>(bloc->state())) {
-    co_await qCoro(bloc.data(), &BlocBase::stateChanged);
-  }
-  if (!bloc || std::holds_alternative<BranchBillingProfileSuccess>(bloc->state()) || !screen) {
+  // The first answer after the request; the repository's cache may already have given it. A holder
+  // that is gone, or still loading after the limit, tells nothing: no promotion then.
+  const std::optional<BranchBillingProfileState> answer =
+      co_await firstStateWhere(bloc, &profileAnswered, kProfileWaitLimit);
+  // The screen keeps the context's application alive: nothing of the context is used without it.
+  if (!screen || !answer || std::holds_alternative<BranchBillingProfileSuccess>(*answer)) {
     co_return false;
   }
-  StorageService& storage = context->providers.read<StorageService>();
+  StorageService& storage = context.providers.read<StorageService>();
   const std::optional<QDateTime> last = co_await storage.getPromoShownTime();
   const QDateTime now = Clock::current().now().toLocalTime();
   if (!screen || !screen->isVisible() || !dueAt(last, now)) {
     co_return false;
   }
-  co_await storage.savePromoShownTime(now);
+  co_await context.providers.read<StorageService>().savePromoShownTime(now);
   if (!screen || !screen->isVisible()) {
     co_return false;
   }
-  PromoBannerDialog::show(screen, *context);
+  PromoBannerDialog::show(screen, context);
   co_return true;
 }
 

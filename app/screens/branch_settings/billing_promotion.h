@@ -1,16 +1,17 @@
 #pragma once
 
+#include "core/router/app_context.h"
 #include "widgets/shell_sources.h"
 
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QPointer>
 
+#include <chrono>
 #include <optional>
 
 namespace velto {
 
-struct AppContext;
 class BranchBillingProfileBloc;
 
 // When a screen offers the billing promotion: the order dashboard calls maybeShow once per visit.
@@ -18,6 +19,8 @@ class BillingPromotion {
  public:
   // At least this many whole hours pass between two showings.
   static constexpr qint64 kMinimumHours = 4;
+  // How long the check waits for the profile holder's answer; the request itself times out sooner.
+  static constexpr std::chrono::milliseconds kProfileWaitLimit{120000};
 
   // Shows the promotion over `screen` when the remote flag allows it, the branch has no billing
   // profile (asked through the application-wide profile state holder) and the last showing is at
@@ -25,7 +28,7 @@ class BillingPromotion {
   // await.
   static void maybeShow(QWidget* screen, AppContext& context, qint64 branchId);
   // The same, awaitable; true when the dialog was opened.
-  static QCoro::Task<bool> check(QPointer<QWidget> screen, AppContext* context, qint64 branchId);
+  static QCoro::Task<bool> check(QPointer<QWidget> screen, AppContext context, qint64 branchId);
   // Whether a promotion last shown at `last` may show again at `now` (both local times).
   static bool dueAt(const std::optional<QDateTime>& last, const QDateTime& now);
 };
