@@ -9,8 +9,7 @@ void StateWaiter::Release::operator()(StateWaiter* waiter) const {
   waiter->deleteLater();
 }
 
-StateWaiter::Ptr StateWaiter::create(BlocBase& holder, std::function<bool()> reached,
-                                     std::chrono::milliseconds limit) {
+StateWaiter::Ptr StateWaiter::create(BlocBase& holder, std::function<bool()> reached, std::chrono::milliseconds limit) {
   return Ptr(new StateWaiter(holder, std::move(reached), limit));
 }
 
