@@ -14,7 +14,7 @@ namespace velto {
 
 namespace {
 
-QCoro::Task<> runCheck(QPointer<QWidget> screen, AppContext context, qint64 branchId) {
+QCoro::Task<> runCheck(QPointer<QWidget> screen, AppContext* context, qint64 branchId) {
   co_await BillingPromotion::check(screen, context, branchId);
 }
 
@@ -36,14 +36,14 @@ bool BillingPromotion::dueAt(const std::optional<QDateTime>& last, const QDateTi
 }
 
 void BillingPromotion::maybeShow(QWidget* screen, AppContext& context, qint64 branchId) {
-  detach(runCheck(QPointer<QWidget>(screen), context, branchId), QStringLiteral("BillingPromotion.maybeShow"));
+  detach(runCheck(QPointer<QWidget>(screen), &context, branchId), QStringLiteral("BillingPromotion.maybeShow"));
 }
 
-QCoro::Task<bool> BillingPromotion::check(QPointer<QWidget> screen, AppContext context, qint64 branchId) {
+QCoro::Task<bool> BillingPromotion::check(QPointer<QWidget> screen, AppContext* context, qint64 branchId) {
   if (!AppConfig::showApplyBilling() || !screen) {
     co_return false;
   }
-  QPointer<BranchBillingProfileBloc> bloc(&context.providers.read<BranchBillingProfileBloc>());
+  QPointer<BranchBillingProfileBloc> bloc(&context->providers.read<BranchBillingProfileBloc>());
   if (std::holds_alternative<BranchBillingProfileSuccess>(bloc->state())) {
     co_return false;
   }
@@ -52,21 +52,21 @@ QCoro::Task<bool> BillingPromotion::check(QPointer<QWidget> screen, AppContext c
   // that is gone, or still loading after the limit, tells nothing: no promotion then.
   const std::optional<BranchBillingProfileState> answer =
       co_await firstStateWhere(bloc, &profileAnswered, kProfileWaitLimit);
-  // The screen keeps the context's application alive: nothing of the context is used without it.
+  // The context outlives the screen: nothing of it is used once the screen is gone.
   if (!screen || !answer || std::holds_alternative<BranchBillingProfileSuccess>(*answer)) {
     co_return false;
   }
-  StorageService& storage = context.providers.read<StorageService>();
+  StorageService& storage = context->providers.read<StorageService>();
   const std::optional<QDateTime> last = co_await storage.getPromoShownTime();
   const QDateTime now = Clock::current().now().toLocalTime();
   if (!screen || !screen->isVisible() || !dueAt(last, now)) {
     co_return false;
   }
-  co_await context.providers.read<StorageService>().savePromoShownTime(now);
+  co_await context->providers.read<StorageService>().savePromoShownTime(now);
   if (!screen || !screen->isVisible()) {
     co_return false;
   }
-  PromoBannerDialog::show(screen, context);
+  PromoBannerDialog::show(screen, *context);
   co_return true;
 }
 

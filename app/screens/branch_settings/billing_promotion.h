@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/router/app_context.h"
 #include "widgets/shell_sources.h"
 
 #include <qcoro/qcorotask.h>
@@ -12,6 +11,7 @@
 
 namespace velto {
 
+struct AppContext;
 class BranchBillingProfileBloc;
 
 // When a screen offers the billing promotion: the order dashboard calls maybeShow once per visit.
@@ -25,10 +25,11 @@ class BillingPromotion {
   // Shows the promotion over `screen` when the remote flag allows it, the branch has no billing
   // profile (asked through the application-wide profile state holder) and the last showing is at
   // least four whole hours ago; the time of showing is stored first. Runs on its own; nothing to
-  // await.
+  // await. `context` must outlive `screen` (the dialog keeps it); it is not used once the screen is
+  // gone.
   static void maybeShow(QWidget* screen, AppContext& context, qint64 branchId);
   // The same, awaitable; true when the dialog was opened.
-  static QCoro::Task<bool> check(QPointer<QWidget> screen, AppContext context, qint64 branchId);
+  static QCoro::Task<bool> check(QPointer<QWidget> screen, AppContext* context, qint64 branchId);
   // Whether a promotion last shown at `last` may show again at `now` (both local times).
   static bool dueAt(const std::optional<QDateTime>& last, const QDateTime& now);
 };
