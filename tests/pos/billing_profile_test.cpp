@@ -1,8 +1,9 @@
 // The billing profile's state holder over a recording repository, the CBMS-credentials and
-// entity-link screens, the billing promotion's timing and its dialog.
+// entity-link screens, the billing promotion's timing, its wait for the holder and its dialog.
 #include "../core/core_fixtures.h"
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "core/bloc/bloc.h"
 #include "core/bloc/providers.h"
 #include "core/network/graphql_service.h"
 #include "core/router/app_context.h"
@@ -15,8 +16,10 @@
 #include "screens/branch_settings/billing_profile_ui.h"
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/branch_settings/cbms_credentials_screens.h"
+#include "screens/branch_settings/state_wait.h"
 #include "support/await.h"
 #include "support/fake_channel.h"
+#include "support/fake_clock.h"
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -59,6 +62,9 @@ class RecordingRepo : public BranchBillingProfileRepo {
 
   QCoro::Task<std::optional<BranchBillingProfileModel>> getBranchBillingProfile(qint64 branchId) override {
     calls << QStringLiteral("get %1").arg(branchId);
+    if (answerAfter.count() > 0) {
+      co_await Clock::current().sleep(answerAfter);
+    }
     if (failure) {
       throw AppException(*failure);
     }
@@ -100,6 +106,7 @@ class RecordingRepo : public BranchBillingProfileRepo {
 
   std::optional<BranchBillingProfileModel> profile;
   std::optional<QString> failure;
+  std::chrono::milliseconds answerAfter{0};  // on the current clock
   QStringList calls;
   QList<QJsonObject> inputs;
   QList<QPair<QString, QString>> credentials;
@@ -132,6 +139,19 @@ billing_profile::UpdateProfile update(bool cbms, std::optional<QString> user, st
   event.offlineSyncEnabled = true;
   return event;
 }
+
+// A state holder whose state the test sets; states from 10 up count as answers.
+class ProbeHolder : public Bloc<std::variant<std::monostate>, int> {
+ public:
+  explicit ProbeHolder(int initial) : Bloc(initial) {}
+  using Bloc::emit;
+};
+
+bool probeAnswered(const int& state) { return state >= 10; }
+
+constexpr int kHolderGone = -1;
+constexpr int kLimitPasses = -2;
+constexpr std::chrono::milliseconds kProbeLimit{5000};
 
 class SeededBranchBloc : public BranchBloc {
  public:
@@ -453,6 +473,98 @@ class BillingProfileTest : public QObject {
     h.repo.profile = profileOf(2);
     QVERIFY(!await(BillingPromotion::check(screen, &context, 2)));  // the branch has a profile now
     QCOMPARE(await(h.store.storage().getPromoShownTime()), std::optional<QDateTime>(shown->addSecs(-5 * 3600)));
+  }
+
+  // The wait for a holder's answer: one answer, taken at the first change that gives it, handed
+  // over on a later turn; a holder that goes away or never answers ends the wait empty.
+  void waitForHolderAnswer_data() {
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<QList<int>>("steps");  // new states, kHolderGone or kLimitPasses
+    QTest::addColumn<int>("answer");        // 0: none
+    QTest::newRow("already answered") << 12 << QList<int>{} << 12;
+    QTest::newRow("first answer of several changes") << 1 << QList<int>{2, 10, 3, 20} << 10;
+    QTest::newRow("holder gone") << 1 << QList<int>{2, kHolderGone} << 0;
+    QTest::newRow("answer, then holder gone before the turn") << 1 << QList<int>{10, kHolderGone} << 10;
+    QTest::newRow("no answer within the limit") << 1 << QList<int>{2, kLimitPasses} << 0;
+    QTest::newRow("answer after the limit") << 1 << QList<int>{kLimitPasses, 11} << 0;
+  }
+  void waitForHolderAnswer() {
+    QFETCH(int, initial);
+    QFETCH(QList<int>, steps);
+    QFETCH(int, answer);
+    FakeClock clock;
+    FakeClock::Scope scope(clock);
+    auto holder = std::make_unique<ProbeHolder>(initial);
+    auto result = start(firstStateWhere(QPointer<ProbeHolder>(holder.get()), &probeAnswered, kProbeLimit));
+    for (const int step : steps) {
+      if (step == kHolderGone) {
+        holder.reset();
+      } else if (step == kLimitPasses) {
+        clock.advance(kProbeLimit);
+      } else {
+        const bool before = result->done;
+        holder->emit(step);
+        QVERIFY2(before == result->done, "resumed inside the holder's signal");
+      }
+    }
+    QVERIFY(waitUntil([&] { return result->done; }));
+    QVERIFY(!result->error);
+    QCOMPARE(result->value.value(), answer ? std::optional<int>(answer) : std::nullopt);
+    if (holder) {
+      holder->emit(30);  // the finished wait listens no more
+      holder->emit(4);
+    }
+    drainEventLoop();
+    QCOMPARE(clock.activeTimerCount(), 0);
+  }
+
+  // The promotion's wait for the profile: what may go away meanwhile, and a holder that never answers.
+  void promotionWhileWaiting_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("answer after a minute") << "" << true;
+    QTest::newRow("screen closed") << "screen" << false;
+    QTest::newRow("holder gone") << "holder" << false;
+    QTest::newRow("no answer within the limit") << "nothing answers" << false;
+  }
+  void promotionWhileWaiting() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, shown);
+    FakeClock clock;
+    FakeClock::Scope scope(clock);
+    Holder h;
+    h.repo.answerAfter =
+        meanwhile == QStringLiteral("nothing answers") ? std::chrono::hours(1) : std::chrono::minutes(1);
+    auto bloc = std::make_unique<BranchBillingProfileBloc>(h.repo);
+    Providers providers;
+    providers.addValue<BranchBillingProfileBloc>(*bloc);
+    providers.addValue<StorageService>(h.store.storage());
+    QWidget window;
+    window.resize(1280, 720);
+    AppRouter router(providers, window);
+    auto* screen = new QWidget(&window);
+    window.show();
+    AppContext context{providers, router, window};
+    auto result = start(BillingPromotion::check(QPointer<QWidget>(screen), &context, 2));
+    QVERIFY(!result->done);
+    QCOMPARE(h.repo.calls, QStringList{QStringLiteral("get 2")});
+    if (meanwhile == QStringLiteral("screen")) {
+      delete screen;
+    } else if (meanwhile == QStringLiteral("holder")) {
+      bloc.reset();
+    }
+    clock.advance(BillingPromotion::kProfileWaitLimit);
+    QVERIFY(waitUntil([&] { return result->done; }));
+    QVERIFY(!result->error);
+    QCOMPARE(result->value.value(), shown);
+    QCOMPARE(window.findChild<PromoBannerDialog*>() != nullptr, shown);
+    QCOMPARE(await(h.store.storage().getPromoShownTime()).has_value(), shown);
+    if (shown) {  // the dialog outlives the check and still reaches the caller's context
+      hitEnter(window.findChild<PromoBannerDialog*>()->findChild<QWidget*>(QStringLiteral("apply_now")));
+      QVERIFY(waitUntil([&] { return !window.findChild<PromoBannerDialog*>(); }));
+    }
+    clock.advance(std::chrono::hours(1));  // the slow answer ends before the repository goes
+    drainEventLoop();
   }
 
   void promotionDialog_data() {

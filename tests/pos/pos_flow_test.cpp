@@ -494,7 +494,14 @@ class PosFlowTest : public QObject {
       return nullptr;
     };
 
-    // --- The mart has no profile: the drawer offers the billing promotion.
+    // --- The mart has no profile: the order dashboard shows the billing promotion once on arrival
+    // (nothing was shown in the last four hours), and the drawer offers it too.
+    PromoBannerDialog* arrival = nullptr;
+    QVERIFY(waitUntil([&] { return (arrival = world.shown<PromoBannerDialog>()); }, std::chrono::seconds(10)));
+    QVERIFY(world.at(QStringLiteral("/orders")));
+    QVERIFY(savePicture(*world.host, QStringLiteral("billing_promotion_on_dashboard.png")));
+    pressEnter(arrival->laterButton());
+    QVERIFY(waitUntil([&] { return !world.shown<PromoBannerDialog>(); }));
     QAbstractButton* apply = nullptr;
     QVERIFY(waitUntil([&] { return (apply = drawerTile(AppDrawer::kApplyBilling)); }, std::chrono::seconds(10)));
     pressEnter(apply);

@@ -7,16 +7,21 @@
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
+#include "screens/branch_settings/state_wait.h"
 #include "widgets/promo_banner_dialog.h"
-
-#include <qcoro/qcorosignal.h>
 
 namespace velto {
 
 namespace {
+
 QCoro::Task<> runCheck(QPointer<QWidget> screen, AppContext* context, qint64 branchId) {
   co_await BillingPromotion::check(screen, context, branchId);
 }
+
+bool profileAnswered(const BranchBillingProfileState& state) {
+  return !std::holds_alternative<BranchBillingProfileLoading>(state);
+}
+
 }  // namespace
 
 bool BillingPromotion::dueAt(const std::optional<QDateTime>& last, const QDateTime& now) {
@@ -43,11 +48,12 @@ QCoro::Task<bool> BillingPromotion::check(QPointer<QWidget> screen, AppContext* 
     co_return false;
   }
   bloc->add(billing_profile::FetchProfile{branchId});
-  // The answer may already be there (the repository's cache answers at once).
-  while (bloc && std::holds_alternative<BranchBillingProfileLoading>(bloc->state())) {
-    co_await qCoro(bloc.data(), &BlocBase::stateChanged);
-  }
-  if (!bloc || std::holds_alternative<BranchBillingProfileSuccess>(bloc->state()) || !screen) {
+  // The first answer after the request; the repository's cache may already have given it. A holder
+  // that is gone, or still loading after the limit, tells nothing: no promotion then.
+  const std::optional<BranchBillingProfileState> answer =
+      co_await firstStateWhere(bloc, &profileAnswered, kProfileWaitLimit);
+  // The context outlives the screen: nothing of it is used once the screen is gone.
+  if (!screen || !answer || std::holds_alternative<BranchBillingProfileSuccess>(*answer)) {
     co_return false;
   }
   StorageService& storage = context->providers.read<StorageService>();
@@ -56,7 +62,7 @@ QCoro::Task<bool> BillingPromotion::check(QPointer<QWidget> screen, AppContext* 
   if (!screen || !screen->isVisible() || !dueAt(last, now)) {
     co_return false;
   }
-  co_await storage.savePromoShownTime(now);
+  co_await context->providers.read<StorageService>().savePromoShownTime(now);
   if (!screen || !screen->isVisible()) {
     co_return false;
   }

@@ -15,6 +15,7 @@
 #include "core/services/sync_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "screens/branch_settings/billing_promotion.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
@@ -527,6 +528,11 @@ void OrderDashboardScreen::follow() {
   placeAddButton();
   m_branch->setText(loaded->selectedBranch->name.value_or(QString()));
   const qint64 id = loaded->selectedBranch->id;
+  if (!m_promotionConsidered) {
+    // Once per dashboard, on its first routing with a selected branch.
+    m_promotionConsidered = true;
+    BillingPromotion::maybeShow(this, m_context, id);
+  }
   const bool changed = m_lastBranchId != id;
   m_lastBranchId = id;
   Providers& providers = m_context.providers;

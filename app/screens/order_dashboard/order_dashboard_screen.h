@@ -127,6 +127,7 @@ class OrderDashboardScreen : public QWidget {
   bool m_showPaymentPending = false;
   bool m_left = false;
   bool m_windowHidden = false;
+  bool m_promotionConsidered = false;
   int m_pollInterval = kPollIntervalMs;
   QPointer<QWidget> m_watchedWindow;
 };
