@@ -11,6 +11,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/permission_gate.h"
+#include "widgets/primary_button.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -283,6 +284,32 @@ class CornerKeeper : public QObject {
   QWidget* m_widget;
 };
 }  // namespace
+
+void CatalogueCard::paintBackground(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(AppTheme::divider, 1));
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<void()> onRetry, QWidget* parent) {
+  RetryPage failure;
+  failure.page = new QWidget(parent);
+  auto* column = new QVBoxLayout(failure.page);
+  column->addStretch(1);
+  failure.message = text(QString(), 15, QFont::Normal, messageColor, failure.page);
+  failure.message->setWordWrap(true);
+  failure.message->setAlignment(Qt::AlignCenter);
+  column->addWidget(failure.message, 0, Qt::AlignHCenter);
+  PrimaryButton::Options retry;
+  retry.width = retryWidth;
+  retry.height = 40;
+  retry.onPressed = std::move(onRetry);
+  failure.retry = new PrimaryButton(QStringLiteral("Retry"), retry, failure.page);
+  column->addWidget(failure.retry, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return failure;
+}
 
 FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, QWidget* page) {
   FloatingAdd add;

@@ -23,6 +23,7 @@ namespace velto {
 struct AppContext;
 class BranchBloc;
 class PermissionGate;
+class PrimaryButton;
 enum class AppPermission;
 
 // The small pieces the category, collection and table screens share: texts, glyphs, the title
@@ -58,6 +59,24 @@ TitleBar titleBar(const QString& title, bool withBack, QWidget* parent);
 
 // The circular add button of a list screen.
 QToolButton* addButton(const QString& name, QWidget* parent);
+
+// A card of a catalogue list: white with a hairline border and rounded corners; the whole card is
+// one button.
+class CatalogueCard : public TapArea {
+ public:
+  using TapArea::TapArea;
+
+ protected:
+  void paintBackground(QPainter& painter) override;
+};
+
+// A failure page: the message centred over a "Retry" button.
+struct RetryPage {
+  QWidget* page = nullptr;
+  QLabel* message = nullptr;
+  PrimaryButton* retry = nullptr;
+};
+RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<void()> onRetry, QWidget* parent);
 
 // The add button floating in the lower right corner of a list page: behind `permission`, hidden in
 // POS mode, and kept in its corner as the page is resized.

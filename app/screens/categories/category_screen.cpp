@@ -141,7 +141,7 @@ QString CategoryCard::subtitleFor(const CategoryModel& category, bool hasChildre
 
 CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int childCount, std::function<void()> onTap,
                            QWidget* parent)
-    : TapArea(parent), m_category(category), m_subtitle(subtitleFor(category, hasChildren, childCount)) {
+    : CatalogueCard(parent), m_category(category), m_subtitle(subtitleFor(category, hasChildren, childCount)) {
   setObjectName(QStringLiteral("CategoryCard"));
   setMinimumHeight(68);
   auto* row = new QHBoxLayout(this);
@@ -203,13 +203,6 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
       onTap();
     }
   });
-}
-
-void CategoryCard::paintBackground(QPainter& painter) {
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(AppTheme::divider, 1));
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 // ---- CategoryScreen
@@ -306,22 +299,11 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
   m_listStack->addWidget(m_emptyPage);
   m_stack->addWidget(m_loadedPage);
 
-  m_errorPage = new QWidget(m_stack);
-  {
-    auto* error = new QVBoxLayout(m_errorPage);
-    error->addStretch(1);
-    m_errorLabel = ui::text(QString(), 15, QFont::Normal, AppTheme::error, m_errorPage);
-    m_errorLabel->setObjectName(QStringLiteral("category_error"));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    error->addWidget(m_errorLabel, 0, Qt::AlignHCenter);
-    PrimaryButton::Options retry;
-    retry.width = 120;
-    retry.height = 40;
-    retry.onPressed = [this] { refreshList(); };
-    error->addWidget(new PrimaryButton(QStringLiteral("Retry"), retry, m_errorPage), 0, Qt::AlignHCenter);
-    error->addStretch(1);
-  }
+  const ui::RetryPage failure = ui::retryPage(
+      AppTheme::error, 120, [this] { refreshList(); }, m_stack);
+  m_errorPage = failure.page;
+  m_errorLabel = failure.message;
+  m_errorLabel->setObjectName(QStringLiteral("category_error"));
   m_stack->addWidget(m_errorPage);
 
   // Pulling the list down (F5 on the desktop) goes back to the root, clears the search and fetches.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/category_bloc/category_bloc.h"
+#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
 
 #include <QPointer>
@@ -44,7 +45,7 @@ class CategorySearchBar : public QWidget {
 };
 
 // One category tile of the browser.
-class CategoryCard : public TapArea {
+class CategoryCard : public catalogue_ui::CatalogueCard {
   Q_OBJECT
  public:
   CategoryCard(const CategoryModel& category, bool hasChildren, int childCount, std::function<void()> onTap,
@@ -53,9 +54,6 @@ class CategoryCard : public TapArea {
   QString subtitle() const { return m_subtitle; }
   bool isGlobal() const { return !m_category.branchId.has_value(); }
   static QString subtitleFor(const CategoryModel& category, bool hasChildren, int childCount);
-
- protected:
-  void paintBackground(QPainter& painter) override;
 
  private:
   CategoryModel m_category;

@@ -32,7 +32,7 @@ QString CollectionCard::countTextFor(const CollectionModel& collection) {
 }
 
 CollectionCard::CollectionCard(CollectionModel collection, std::function<void()> onTap, QWidget* parent)
-    : TapArea(parent), m_collection(std::move(collection)) {
+    : CatalogueCard(parent), m_collection(std::move(collection)) {
   setObjectName(QStringLiteral("CollectionCard"));
   setMinimumHeight(80);
   auto* row = new QHBoxLayout(this);
@@ -65,13 +65,6 @@ CollectionCard::CollectionCard(CollectionModel collection, std::function<void()>
 }
 
 QString CollectionCard::countText() const { return m_count->text(); }
-
-void CollectionCard::paintBackground(QPainter& painter) {
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(AppTheme::divider, 1));
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-}
 
 // ---- CollectionsScreen
 

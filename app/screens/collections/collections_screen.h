@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/collection_bloc/collection_bloc.h"
+#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ class Picture;
 }
 
 // One collection of the list: its picture, name and product count; a tap runs `onTap`.
-class CollectionCard : public TapArea {
+class CollectionCard : public catalogue_ui::CatalogueCard {
   Q_OBJECT
  public:
   CollectionCard(CollectionModel collection, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -33,9 +34,6 @@ class CollectionCard : public TapArea {
   QString countText() const;
   // "<count> Products", the count being productCount (0 when absent).
   static QString countTextFor(const CollectionModel& collection);
-
- protected:
-  void paintBackground(QPainter& painter) override;
 
  private:
   CollectionModel m_collection;

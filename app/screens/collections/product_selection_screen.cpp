@@ -168,22 +168,11 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
     empty->addStretch(1);
   }
   m_stack->addWidget(m_empty);
-  m_failure = new QWidget(m_stack);
-  {
-    auto* failure = new QVBoxLayout(m_failure);
-    failure->addStretch(1);
-    m_failureText = ui::text(QString(), 15, QFont::Normal, AppTheme::onSurface, m_failure);
-    m_failureText->setObjectName(QStringLiteral("products_failure"));
-    m_failureText->setWordWrap(true);
-    m_failureText->setAlignment(Qt::AlignCenter);
-    failure->addWidget(m_failureText, 0, Qt::AlignHCenter);
-    PrimaryButton::Options retry;
-    retry.width = 140;
-    retry.height = 40;
-    retry.onPressed = [this] { fetch(); };
-    failure->addWidget(new PrimaryButton(QStringLiteral("Retry"), retry, m_failure), 0, Qt::AlignHCenter);
-    failure->addStretch(1);
-  }
+  const ui::RetryPage failure = ui::retryPage(
+      AppTheme::onSurface, 140, [this] { fetch(); }, m_stack);
+  m_failure = failure.page;
+  m_failureText = failure.message;
+  m_failureText->setObjectName(QStringLiteral("products_failure"));
   m_stack->addWidget(m_failure);
 
   m_summary = new QWidget(this);

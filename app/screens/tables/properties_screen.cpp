@@ -98,7 +98,7 @@ PropertySearchBar::PropertySearchBar(std::function<void(QString)> onChanged, QWi
 // ---- PropertyCard
 
 PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::function<void()> onTap, QWidget* parent)
-    : TapArea(parent), m_context(context), m_table(std::move(table)), m_onTap(std::move(onTap)) {
+    : CatalogueCard(parent), m_context(context), m_table(std::move(table)), m_onTap(std::move(onTap)) {
   setObjectName(QStringLiteral("PropertyCard"));
   setAccessibleName(m_table.name + QStringLiteral(", Capacity: ") + QString::number(m_table.capacity));
   setMinimumHeight(72);
@@ -130,13 +130,6 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
     row->addWidget(gated(m_context, AppPermission::manageOrderTypes, m_menu, this, &m_menuGate));
   }
   connect(this, &QAbstractButton::clicked, this, &PropertyCard::tapped);
-}
-
-void PropertyCard::paintBackground(QPainter& painter) {
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(AppTheme::divider, 1));
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 void PropertyCard::tapped() {
@@ -230,25 +223,13 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
   }
   m_stack->addWidget(m_emptyPage);
 
-  m_errorPage = new QWidget(m_stack);
-  {
-    auto* error = new QVBoxLayout(m_errorPage);
-    error->addStretch(1);
-    m_errorLabel = ui::text(QString(), 15, QFont::Normal, AppTheme::error, m_errorPage);
-    m_errorLabel->setObjectName(QStringLiteral("tables_error"));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    error->addWidget(m_errorLabel, 0, Qt::AlignHCenter);
-    PrimaryButton::Options retry;
-    retry.width = 120;
-    retry.height = 40;
-    retry.onPressed = [this] { refreshList(); };
-    auto* button = new PrimaryButton(QStringLiteral("Retry"), retry, m_errorPage);
-    button->setObjectName(QStringLiteral("tables_retry"));
-    m_retry = button;
-    error->addWidget(button, 0, Qt::AlignHCenter);
-    error->addStretch(1);
-  }
+  const ui::RetryPage failure = ui::retryPage(
+      AppTheme::error, 120, [this] { refreshList(); }, m_stack);
+  m_errorPage = failure.page;
+  m_errorLabel = failure.message;
+  m_errorLabel->setObjectName(QStringLiteral("tables_error"));
+  m_retry = failure.retry;
+  m_retry->setObjectName(QStringLiteral("tables_retry"));
   m_stack->addWidget(m_errorPage);
   m_blankPage = new QWidget(m_stack);
   m_stack->addWidget(m_blankPage);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/property_bloc/property_bloc.h"
+#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
 
 #include <QPointer>
@@ -37,7 +38,7 @@ class PropertySearchBar : public QWidget {
 
 // One table of the list: its name and capacity; a tap runs `onTap`, and outside POS mode a "more"
 // menu offers "Edit" and "Delete".
-class PropertyCard : public TapArea {
+class PropertyCard : public catalogue_ui::CatalogueCard {
   Q_OBJECT
  public:
   PropertyCard(AppContext& context, PropertyModel table, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -46,9 +47,6 @@ class PropertyCard : public TapArea {
   QToolButton* menuButton() const { return m_menu; }
   PermissionGate* menuGate() const { return m_menuGate; }
   void choose(const QString& value);
-
- protected:
-  void paintBackground(QPainter& painter) override;
 
  private:
   void tapped();
