@@ -62,8 +62,8 @@ void OrderDetailsFooter::setContent(const Content& content, const ActionRow& act
     action(last, this);
   }
   last->addStretch(1);
-  auto* total =
-      new QLabel(QStringLiteral("Total  ") + orderdetails::npr(std::max(0.0, content.subtotal - content.discount)), this);
+  auto* total = new QLabel(
+      QStringLiteral("Total  ") + orderdetails::npr(std::max(0.0, content.subtotal - content.discount)), this);
   total->setFont(AppTheme::font(16, QFont::Bold));
   last->addWidget(total);
   m_column->addLayout(last);

@@ -23,8 +23,8 @@ class OrderDetailsFooter : public QWidget {
   struct Content {
     double subtotal = 0;
     double discount = 0;
-    std::optional<QString> cancelLink;    // the link's text, when the order may be cancelled here
-    std::optional<QString> chipText;      // the payment chip, when shown
+    std::optional<QString> cancelLink;  // the link's text, when the order may be cancelled here
+    std::optional<QString> chipText;    // the payment chip, when shown
     QColor chipColour;
     std::optional<QString> paymentsLink;  // "Add Payments", "View Payments" and the like, when shown
     bool discountEditable = false;
