@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cstdio>
 
@@ -127,11 +129,22 @@ int main(int argc, char** argv) {
   firstFrame(byTable);
   const double tableRefreshMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 
+  // The cards below the first screen are built as they come into view: scrolling to the last table
+  // pays for them.
+  const int builtFirst = byTable.builtCards();
+  auto* scroll = byTable.findChild<QScrollArea*>(QStringLiteral("table_grid"));
+  timer.restart();
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  firstFrame(byTable);
+  const double scrolledMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+
   std::printf("orders: %d, tables shown: %lld\n", count, static_cast<long long>(byTable.shownTables().size()));
   std::printf("by status: first laid-out frame %.1f ms after the data arrived\n", statusMs);
   std::printf("by tables: first laid-out frame %.1f ms after the data arrived\n", tableMs);
   std::printf("by status, a poll with one order changed: %.1f ms\n", refreshMs);
   std::printf("by tables, a poll with one order changed: %.1f ms\n", tableRefreshMs);
+  std::printf("by tables, cards built for the first frame: %d; scrolled to the last table: %.1f ms\n", builtFirst,
+              scrolledMs);
   std::printf("peak memory: %.1f MB (%.1f MB before the views)\n", peakKilobytes() / 1024.0, before / 1024.0);
   const bool withinTarget = statusMs <= 100 && tableMs <= 100;
   std::printf("target 100 ms per view: %s\n", withinTarget ? "met" : "missed");

@@ -95,7 +95,7 @@ class OrderBillBlocTest : public QObject {
 
     scene.repo.lookups.push_back({std::optional<BillModel>(cancelled), std::nullopt});
     scene.runUntil(FetchBillForOrder{QStringLiteral("u-1"), 1}, 2);
-    COMPARE_STATE(scene.bloc.state(), OrderBillState(OrderBillLoaded{cancelled}));
+    COMPARE_STATE(scene.bloc.state(), OrderBillState(OrderBillLoaded{cancelled, QStringLiteral("u-1")}));
   }
 
   // A slow answer for the order left behind must not overwrite the answer for the order shown now.

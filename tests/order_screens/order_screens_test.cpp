@@ -7,6 +7,7 @@
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
+#include "blocs/order_payment_bloc/order_payment_bloc.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/app_exception.h"
@@ -284,6 +285,16 @@ class World {
   MainApp* app = nullptr;
 };
 
+// Whether the stand-in is holding a request of `operation` back with a delay fault.
+bool heldAtStandIn(BackendLauncher& backend, const QString& operation) {
+  const QJsonArray entries = backend.control("GET", QStringLiteral("/journal?operation=") + operation)
+                                 .value(QStringLiteral("entries"))
+                                 .toArray();
+  return std::any_of(entries.begin(), entries.end(), [](const QJsonValue& entry) {
+    return entry.toObject().value(QStringLiteral("fault")).toString().startsWith(QStringLiteral("delay"));
+  });
+}
+
 bool dashboardHas(OrderDashboardScreen* screen, qint64 id) {
   const QList<OrderModel> orders = screen->filteredOrders();
   return std::any_of(orders.cbegin(), orders.cend(), [id](const OrderModel& order) { return order.id == id; });
@@ -414,6 +425,112 @@ class OrderScreensTest : public QObject {
     QCOMPARE(OrderHistoryScreen::filterOrders({evening}, QStringLiteral("RAM"), {}).size(), 1);
     QCOMPARE(OrderHistoryScreen::filterOrders({evening}, QStringLiteral(" RAM"), {}).size(), 0);
     QCOMPARE(OrderHistoryScreen::filterOrders({evening}, QStringLiteral("12"), {}).size(), 1);
+  }
+
+  // "By Tables" keeps each table's card across data changes and touches only the tables whose
+  // orders changed; cards far below the first screen are built when they come into view or take
+  // the keyboard focus, and Tab still walks the tables in the order shown.
+  void byTableViewUpdatesInPlace() {
+    QList<PropertyModel> tables;
+    for (qint64 t = 1; t <= 12; ++t) {
+      PropertyModel table;
+      table.id = t;
+      table.name = QStringLiteral("Table %1").arg(t);
+      tables << table;
+    }
+    auto at = [](qint64 id, qint64 table, OrderStatus status) {
+      OrderModel order = sampleOrder(id, status, QStringLiteral("Guest %1").arg(id), QString());
+      order.bookingDetails =
+          OrderBookingDetails{QList<OrderBookedProperty>{{table, QStringLiteral("Table %1").arg(table)}}};
+      QList<OrderExtendedItem> items;
+      const QString names[] = {QStringLiteral("Chicken Momo"), QStringLiteral("Veg Thukpa"),
+                               QStringLiteral("Masala Tea")};
+      for (int k = 0; k < 1 + id % 3; ++k) {
+        OrderExtendedItem item;
+        item.id = id * 10 + k;
+        item.quantity = k + 1;
+        item.productDetails =
+            OrderProductDetails{OrderPricingDetails{k, QStringLiteral("Full"), QStringLiteral("NPR"), 120, k},
+                                OrderVariantDetails{k, names[k]}};
+        items << item;
+      }
+      order.items = items;
+      return order;
+    };
+    QList<OrderModel> orders;
+    for (qint64 t = 1; t <= 12; ++t) {
+      orders << at(100 + t, t, OrderStatus::confirmed) << at(200 + t, t, OrderStatus::inProgress);
+    }
+    QWidget host;
+    host.resize(1280, 720);
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* view = new ByTableDashboardView([](const OrderModel&) {}, &host);
+    column->addWidget(view);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    view->setData(orders, tables, QString(), false);
+    QApplication::processEvents();
+    QCOMPARE(view->shownTables().size(), 12);
+    // Only the first rows (and the next screen's worth) are built.
+    const int built = view->builtCards();
+    QVERIFY2(built > 0 && built < 12, qPrintable(QString::number(built)));
+    QVERIFY(savePicture(host, QStringLiteral("by_tables_view.png")));
+
+    // Tab from the first table's cards reaches every table in order, built or not.
+    host.activateWindow();
+    QApplication::setActiveWindow(&host);
+    QList<OrderCardList*> lists = view->lists();
+    lists.first()->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return lists.first()->hasFocus(); }));
+    QStringList reached{lists.first()->accessibleName()};
+    for (int i = 1; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString());
+    }
+    QStringList expected;
+    for (const PropertyModel& table : tables) {
+      expected << table.name + QStringLiteral(" orders");
+    }
+    QCOMPARE(reached, expected);
+
+    // A poll that moves one order on: the other tables keep their lists (and models untouched), the
+    // changed table keeps its list and its current card.
+    lists = view->lists();
+    lists[4]->setCurrentIndex(lists[4]->cards()->index(1));
+    QSignalSpy untouched(lists[0]->cards(), &QAbstractItemModel::modelReset);
+    QSignalSpy touched(lists[4]->cards(), &QAbstractItemModel::modelReset);
+    QList<OrderModel> polled = orders;
+    polled[9].status = OrderStatus::pending;  // order 205 of table 5
+    view->setData(polled, tables, QString(), false);
+    QCOMPARE(view->lists(), lists);
+    QCOMPARE(untouched.count(), 0);
+    QCOMPARE(touched.count(), 1);
+    QCOMPARE(lists[4]->cards()->order(1).status, OrderStatus::pending);
+    QCOMPARE(lists[4]->currentIndex().row(), 1);
+
+    // Table 3's orders finish and table 13 (loaded after table 12) gets one: table 3 goes, table 13
+    // comes at the end, the others stay as they were.
+    PropertyModel extra;
+    extra.id = 13;
+    extra.name = QStringLiteral("Table 13");
+    tables << extra;
+    polled[4].status = OrderStatus::completed;
+    polled[5].status = OrderStatus::cancelled;
+    polled << at(313, 13, OrderStatus::confirmed);
+    view->setData(polled, tables, QString(), false);
+    QStringList names = view->shownTables();
+    QCOMPARE(names.size(), 12);
+    QVERIFY(!names.contains(QStringLiteral("Table 3")));
+    QCOMPARE(names.last(), QStringLiteral("Table 13"));
+    QCOMPARE(view->lists().first(), lists.first());
+    QCOMPARE(view->lists().at(2), lists.at(3));  // table 4 moved up into table 3's place
+
+    // A table error replaces the grid; the tables come back with the data.
+    view->setData(polled, std::nullopt, QStringLiteral("Failed to load tables"), false);
+    QVERIFY(view->shownTables().isEmpty());
+    view->setData(polled, tables, QString(), false);
+    QCOMPARE(view->shownTables(), names);
   }
 
   // The discount entry is whole rupees both ways: the percentage writes a rounded amount, the amount
@@ -639,14 +756,22 @@ class OrderScreensTest : public QObject {
     QVERIFY(!editor->lines().isEmpty());
     QVERIFY(savePicture(*world.host, QStringLiteral("desktop_order_details.png")));
 
-    // Another order's details, loaded elsewhere, leave this editor on its own order.
+    // Another order's details and payments, loaded elsewhere, leave this editor on its own order:
+    // the states say which order they are about.
     const qint64 other = world.takeOrder(QStringLiteral("Other Guest"), 1);
     OrderDetailBloc& details = world.app->providers().read<OrderDetailBloc>();
+    OrderPaymentBloc& paymentHolder = world.app->providers().read<OrderPaymentBloc>();
+    QSignalSpy detailShown(editor->controller(), &OrderDetailsController::detailLoaded);
+    QSignalSpy paymentsShown(editor->controller(), &OrderDetailsController::paymentsChanged);
     details.add(FetchOrderDetails{other});
+    paymentHolder.add(FetchPayments{other});
     QVERIFY(waitUntil([&] {
-      const auto* loaded = std::get_if<OrderDetailLoaded>(&details.state());
-      return loaded && loaded->order.id == other;
+      return orderIdOf(details.state()) == other && std::holds_alternative<OrderDetailLoaded>(details.state()) &&
+             orderIdOf(paymentHolder.state()) == other &&
+             std::holds_alternative<OrderPaymentLoaded>(paymentHolder.state());
     }));
+    QCOMPARE(detailShown.count(), 0);
+    QCOMPARE(paymentsShown.count(), 0);
     QCOMPARE(editor->controller()->detail()->id, id);
     QCOMPARE(editor->customerField()->text(), QStringLiteral("Card Guest"));
     QCOMPARE(editor->lines().size(), 2);
@@ -689,8 +814,23 @@ class OrderScreensTest : public QObject {
     QVERIFY(savePicture(*world.host, QStringLiteral("payment_sheet.png")));
     QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
     QVERIFY(save && save->isEnabled());
+    // The card is held at the stand-in while another order's payments fail to load elsewhere: that
+    // failure is not this save's.
+    failed.clear();
+    backend.control("POST", QStringLiteral("/faults"), QJsonObject{{"operation", "AddPayment"}, {"delayMs", 4000}});
     save->click();
+    QVERIFY(waitUntil([&] { return heldAtStandIn(backend, QStringLiteral("AddPayment")); }));
+    backend.control("POST", QStringLiteral("/faults"),
+                    QJsonObject{{"operation", "GetOrderPayments"}, {"kind", "graphqlError"}});
+    paymentHolder.add(FetchPayments{other});
+    QVERIFY(waitUntil([&] {
+      return orderIdOf(paymentHolder.state()) == other &&
+             std::holds_alternative<OrderPaymentError>(paymentHolder.state());
+    }));
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(editor->controller()->isSaving());
     QVERIFY(saved.wait(10'000));
+    QCOMPARE(failed.count(), 0);
     const QList<QJsonObject> payments = world.serverPayments(id);
     QCOMPARE(payments.size(), 2);
     QMap<QString, double> byMethod;
@@ -727,9 +867,30 @@ class OrderScreensTest : public QObject {
     QTest::mouseClick(discountDialog->confirmButton(), Qt::LeftButton);
     QVERIFY(editor->hasChanges());
     QSignalSpy saved(editor->controller(), &OrderDetailsController::saved);
+    // The save is held at the stand-in while another order is saved elsewhere: that success does
+    // not end this save.
+    const qint64 elsewhere = world.takeOrder(QStringLiteral("Elsewhere Guest"));
+    backend.control("POST", QStringLiteral("/faults"), QJsonObject{{"operation", "EditOrder"}, {"delayMs", 4000}});
     detach(editor->saveChanges(), QStringLiteral("test.save"));
+    QVERIFY(waitUntil([&] { return heldAtStandIn(backend, QStringLiteral("EditOrder")); }));
+    OrderDetailBloc& details = world.app->providers().read<OrderDetailBloc>();
+    UpdateOrder otherSave;
+    otherSave.orderId = elsewhere;
+    otherSave.branchId = 1;
+    otherSave.status = OrderStatus::inProgress;
+    bool otherSaved = false;
+    QMetaObject::Connection watch = connect(&details, &BlocBase::stateChanged, this, [&] {
+      const auto* success = std::get_if<StatusUpdateSuccess>(&details.state());
+      otherSaved = otherSaved || (success && success->orderId == elsewhere);
+    });
+    details.add(otherSave);
+    QVERIFY(waitUntil([&] { return otherSaved; }));
+    disconnect(watch);
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(editor->controller()->isSaving());
     QVERIFY(saved.wait(10'000));
     QCOMPARE(world.serverOrder(id)["discount"].toInteger(), expected);
+    QCOMPARE(world.serverOrder(elsewhere)["status"].toString(), QStringLiteral("in_progress"));
 
     // Completing it: the dialog takes a cash payment and the settlement note, both recorded.
     QVERIFY(waitUntil([&] { return !editor->hasChanges() && editor->controller()->detail().has_value(); }));

@@ -35,6 +35,18 @@ bool orderHasNoBill(const OrderBillState& state) {
   return loaded && !loaded->bill;
 }
 
+QString orderUuidOf(const OrderBillState& state) {
+  return std::visit(
+      [](const auto& s) -> QString {
+        if constexpr (std::is_same_v<std::decay_t<decltype(s)>, OrderBillInitial>) {
+          return {};
+        } else {
+          return s.orderUuid;
+        }
+      },
+      state);
+}
+
 OrderBillBloc::OrderBillBloc(BillingRepo& repo, QObject* parent) : Bloc(OrderBillInitial{}, parent), m_repo(repo) {
   on<FetchBillForOrder>(&OrderBillBloc::onFetchBillForOrder);
   on<CancelBill>(&OrderBillBloc::onCancelBill);
@@ -43,39 +55,40 @@ OrderBillBloc::OrderBillBloc(BillingRepo& repo, QObject* parent) : Bloc(OrderBil
 QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
   QPointer self(this);
   const quint64 generation = ++m_generation;
-  emit(OrderBillLoading{});
+  emit(OrderBillLoading{event.orderUuid});
   try {
     std::optional<BillModel> bill = co_await m_repo.getBillByOrderUuid(event.orderUuid, event.branchId);
     if (!self || generation != m_generation) {
       co_return;
     }
-    emit(OrderBillLoaded{std::move(bill)});
+    emit(OrderBillLoaded{std::move(bill), event.orderUuid});
   } catch (...) {
     if (!self || generation != m_generation) {
       co_return;
     }
     // Not "no bill": offering checkout on a failed lookup could settle a billed order again.
     qCInfo(lcOrders) << "Bill lookup failed for an order of branch" << event.branchId;
-    emit(OrderBillFetchFailed{ErrorHandler::formatError(std::current_exception(), kFetchFallbackMessage)});
+    emit(OrderBillFetchFailed{ErrorHandler::formatError(std::current_exception(), kFetchFallbackMessage),
+                              event.orderUuid});
   }
 }
 
 QCoro::Task<> OrderBillBloc::onCancelBill(CancelBill event) {
   QPointer self(this);
   const quint64 generation = ++m_generation;
-  emit(OrderBillLoading{});
+  emit(OrderBillLoading{event.orderUuid});
   try {
     BillModel bill = co_await m_repo.cancelBill(event.billId, event.reason);
     if (!self || generation != m_generation) {
       co_return;
     }
-    emit(OrderBillCancelSuccess{bill});
-    emit(OrderBillLoaded{std::move(bill)});
+    emit(OrderBillCancelSuccess{bill, event.orderUuid});
+    emit(OrderBillLoaded{std::move(bill), event.orderUuid});
   } catch (...) {
     if (!self || generation != m_generation) {
       co_return;
     }
-    emit(OrderBillError{ErrorHandler::formatError(std::current_exception(), kFallbackMessage)});
+    emit(OrderBillError{ErrorHandler::formatError(std::current_exception(), kFallbackMessage), event.orderUuid});
   }
 }
 

@@ -14,8 +14,10 @@ struct OrderBillInitial {
   bool operator==(const OrderBillInitial&) const = default;
 };
 
-// A lookup or a cancellation is running.
+// A lookup or a cancellation is running. Every state but the initial one carries `orderUuid`, the
+// order (by its uuid) that the request it answers was about.
 struct OrderBillLoading {
+  QString orderUuid{};
   bool operator==(const OrderBillLoading&) const = default;
 };
 
@@ -23,18 +25,21 @@ struct OrderBillLoading {
 // order has no bill. Only this state without a bill may offer checkout.
 struct OrderBillLoaded {
   std::optional<BillModel> bill;
+  QString orderUuid{};
   bool operator==(const OrderBillLoaded&) const = default;
 };
 
 // The bill as the server returned it after cancelling (followed at once by OrderBillLoaded with it).
 struct OrderBillCancelSuccess {
   BillModel bill;
+  QString orderUuid{};
   bool operator==(const OrderBillCancelSuccess&) const = default;
 };
 
 // A cancellation failed.
 struct OrderBillError {
   QString message;
+  QString orderUuid{};
   bool operator==(const OrderBillError&) const = default;
 };
 
@@ -42,6 +47,7 @@ struct OrderBillError {
 // unknown, so neither checkout nor the bill's actions may be offered. A new FetchBillForOrder retries.
 struct OrderBillFetchFailed {
   QString message;
+  QString orderUuid{};
   bool operator==(const OrderBillFetchFailed&) const = default;
 };
 
@@ -53,5 +59,7 @@ QString toString(const OrderBillState& state);
 
 // Whether the state says the server answered that the order has no bill.
 bool orderHasNoBill(const OrderBillState& state);
+// The uuid of the order a state is about (empty for the initial state).
+QString orderUuidOf(const OrderBillState& state);
 
 }  // namespace velto

@@ -65,15 +65,32 @@ QString toString(const OrderDetailState& state) {
         } else if constexpr (std::is_same_v<S, OrderCreating>) {
           return QStringLiteral("OrderDetailState.creating()");
         } else if constexpr (std::is_same_v<S, OrderDetailLoading>) {
-          return QStringLiteral("OrderDetailState.loading()");
+          return QStringLiteral("OrderDetailState.loading(orderId: %1)").arg(s.orderId);
         } else if constexpr (std::is_same_v<S, OrderCreateSuccess>) {
           return QStringLiteral("OrderDetailState.createSuccess(orderId: %1)").arg(s.orderId);
         } else if constexpr (std::is_same_v<S, OrderDetailLoaded>) {
-          return QStringLiteral("OrderDetailState.loaded(order: %1)").arg(s.order.toString());
+          return QStringLiteral("OrderDetailState.loaded(order: %1, orderId: %2)")
+              .arg(s.order.toString(), QString::number(s.orderId));
         } else if constexpr (std::is_same_v<S, StatusUpdateSuccess>) {
-          return QStringLiteral("OrderDetailState.statusUpdateSuccess(message: %1)").arg(s.message);
+          return QStringLiteral("OrderDetailState.statusUpdateSuccess(message: %1, orderId: %2)")
+              .arg(s.message, QString::number(s.orderId));
         } else {
-          return QStringLiteral("OrderDetailState.error(message: %1)").arg(s.message);
+          return QStringLiteral("OrderDetailState.error(message: %1, orderId: %2)")
+              .arg(s.message, json::show(s.orderId));
+        }
+      },
+      state);
+}
+
+std::optional<qint64> orderIdOf(const OrderDetailState& state) {
+  return std::visit(
+      [](const auto& s) -> std::optional<qint64> {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, OrderDetailLoading> || std::is_same_v<S, OrderDetailLoaded> ||
+                      std::is_same_v<S, StatusUpdateSuccess> || std::is_same_v<S, OrderDetailError>) {
+          return s.orderId;
+        } else {
+          return std::nullopt;
         }
       },
       state);
@@ -113,9 +130,9 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
   }
   m_creating.remove(key);
   if (failure) {
-    emit(OrderDetailError{ErrorHandler::formatError(failure, kCreateFailed)});
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kCreateFailed), std::nullopt});
   } else if (orderId.isEmpty()) {
-    emit(OrderDetailError{kCreateFailed});
+    emit(OrderDetailError{kCreateFailed, std::nullopt});
   } else {
     emit(OrderCreateSuccess{orderId});
   }
@@ -123,7 +140,7 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
 
 QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
   QPointer self(this);
-  emit(OrderDetailLoading{});
+  emit(OrderDetailLoading{event.orderId});
   std::optional<OrderDetailModel> detail;
   try {
     QCoro::Task<std::optional<OrderDetailModel>> read = m_repo.getOrderById(event.orderId);
@@ -141,7 +158,7 @@ QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
       detail = co_await std::move(cached);
     } catch (...) {
       if (self) {
-        emit(OrderDetailError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+        emit(OrderDetailError{ErrorHandler::formatError(std::current_exception(), kFetchFailed), event.orderId});
       }
       co_return;
     }
@@ -150,9 +167,9 @@ QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
     }
   }
   if (detail) {
-    emit(OrderDetailLoaded{std::move(*detail)});
+    emit(OrderDetailLoaded{std::move(*detail), event.orderId});
   } else {
-    emit(OrderDetailError{kNotFound});
+    emit(OrderDetailError{kNotFound, event.orderId});
   }
 }
 
@@ -162,10 +179,10 @@ QCoro::Task<> OrderDetailBloc::onUpdate(UpdateOrder event) {
     qCInfo(lcOrders) << "the same save of order" << event.orderId << "is under way; not sent again";
     co_return;
   }
-  emit(OrderDetailLoading{});
+  emit(OrderDetailLoading{event.orderId});
   if (!event.status) {
     // Every edit sends a status; an edit without one cannot be sent.
-    emit(OrderDetailError{kUpdateFailed});
+    emit(OrderDetailError{kUpdateFailed, event.orderId});
     co_return;
   }
   m_updating.append(event);
@@ -192,11 +209,11 @@ QCoro::Task<> OrderDetailBloc::onUpdate(UpdateOrder event) {
   }
   m_updating.removeOne(event);
   if (failure) {
-    emit(OrderDetailError{ErrorHandler::formatError(failure, kUpdateFailed)});
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kUpdateFailed), event.orderId});
   } else if (message.isEmpty()) {
-    emit(OrderDetailError{kStatusFailed});
+    emit(OrderDetailError{kStatusFailed, event.orderId});
   } else {
-    emit(StatusUpdateSuccess{message});
+    emit(StatusUpdateSuccess{message, event.orderId});
     add(FetchOrderDetails{event.orderId});
   }
 }
@@ -208,7 +225,7 @@ QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
     co_return;
   }
   m_cancelling.insert(event.orderId);
-  emit(OrderDetailLoading{});
+  emit(OrderDetailLoading{event.orderId});
   QString message;
   std::exception_ptr failure;
   try {
@@ -222,11 +239,11 @@ QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
   }
   m_cancelling.remove(event.orderId);
   if (failure) {
-    emit(OrderDetailError{ErrorHandler::formatError(failure, kCancelFailed)});
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kCancelFailed), event.orderId});
   } else if (message.isEmpty()) {
-    emit(OrderDetailError{kCancelFailed});
+    emit(OrderDetailError{kCancelFailed, event.orderId});
   } else {
-    emit(StatusUpdateSuccess{message});
+    emit(StatusUpdateSuccess{message, event.orderId});
     add(FetchOrderDetails{event.orderId});
   }
 }
@@ -238,7 +255,7 @@ QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
     co_return;
   }
   m_deletingItems.insert(event.deleteItemId);
-  emit(OrderDetailLoading{});
+  emit(OrderDetailLoading{event.orderId});
   std::optional<QString> message;
   std::exception_ptr failure;
   try {
@@ -252,11 +269,11 @@ QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
   }
   m_deletingItems.remove(event.deleteItemId);
   if (failure) {
-    emit(OrderDetailError{ErrorHandler::formatError(failure, kDeleteItemFailed)});
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kDeleteItemFailed), event.orderId});
   } else if (!message || message->isEmpty()) {
-    emit(OrderDetailError{kDeleteItemFailed});
+    emit(OrderDetailError{kDeleteItemFailed, event.orderId});
   } else {
-    emit(StatusUpdateSuccess{*message});
+    emit(StatusUpdateSuccess{*message, event.orderId});
     add(FetchOrderDetails{event.orderId});
   }
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 namespace velto {
@@ -17,8 +18,9 @@ struct OrderCreating {
   bool operator==(const OrderCreating&) const = default;
 };
 
-// Any other event is under way.
+// Any other event is under way, for the order `orderId`.
 struct OrderDetailLoading {
+  qint64 orderId = 0;
   bool operator==(const OrderDetailLoading&) const = default;
 };
 
@@ -28,27 +30,36 @@ struct OrderCreateSuccess {
   bool operator==(const OrderCreateSuccess&) const = default;
 };
 
+// The detail read for the order `orderId` (the id it was asked for).
 struct OrderDetailLoaded {
   OrderDetailModel order;
+  qint64 orderId = 0;
   bool operator==(const OrderDetailLoaded&) const = default;
 };
 
-// An update, cancellation or line removal succeeded; `message` is the repository's.
+// An update, cancellation or line removal of the order `orderId` succeeded; `message` is the
+// repository's.
 struct StatusUpdateSuccess {
   QString message;
+  qint64 orderId = 0;
   bool operator==(const StatusUpdateSuccess&) const = default;
 };
 
+// A request failed; `orderId` is the order it was about (none for a creation).
 struct OrderDetailError {
   QString message;
+  std::optional<qint64> orderId{};
   bool operator==(const OrderDetailError&) const = default;
 };
 
 using OrderDetailState = std::variant<OrderDetailInitial, OrderCreating, OrderDetailLoading, OrderCreateSuccess,
                                       OrderDetailLoaded, StatusUpdateSuccess, OrderDetailError>;
 
-// "OrderDetailState.statusUpdateSuccess(message: ...)" and the like.
+// "OrderDetailState.statusUpdateSuccess(message: ..., orderId: ...)" and the like.
 QString toString(const OrderDetailState& state);
+// The order a state is about: none for the initial state and the creation's states (and a
+// creation's error).
+std::optional<qint64> orderIdOf(const OrderDetailState& state);
 size_t qHash(const OrderDetailState& state, size_t seed = 0);
 
 }  // namespace velto

@@ -12,13 +12,14 @@ namespace velto {
 
 namespace {
 
-// A deletion's or refund's list: the answer's payments, else those shown when the change began.
+// A deletion's or refund's list: the answer's payments, else those of the same order shown when the
+// change began.
 QList<OrderPaymentRecordModel> listAfterChange(const PaymentOperationResponseModel& response,
-                                               const OrderPaymentState& start) {
+                                               const OrderPaymentState& start, qint64 orderId) {
   if (!response.payments.isEmpty()) {
     return response.payments;
   }
-  if (const auto* loaded = std::get_if<OrderPaymentLoaded>(&start)) {
+  if (const auto* loaded = std::get_if<OrderPaymentLoaded>(&start); loaded && loaded->orderId == orderId) {
     return loaded->payments;
   }
   return {};
@@ -56,14 +57,28 @@ QString toString(const OrderPaymentState& state) {
         if constexpr (std::is_same_v<S, OrderPaymentInitial>) {
           return QStringLiteral("OrderPaymentState.initial()");
         } else if constexpr (std::is_same_v<S, OrderPaymentLoading>) {
-          return QStringLiteral("OrderPaymentState.loading()");
+          return QStringLiteral("OrderPaymentState.loading(orderId: %1)").arg(s.orderId);
         } else if constexpr (std::is_same_v<S, OrderPaymentLoaded>) {
-          return QStringLiteral("OrderPaymentState.loaded(payments: %1, successMessage: %2)")
-              .arg(json::show(s.payments), json::show(s.successMessage));
+          return QStringLiteral("OrderPaymentState.loaded(payments: %1, successMessage: %2, orderId: %3)")
+              .arg(json::show(s.payments), json::show(s.successMessage), QString::number(s.orderId));
         } else if constexpr (std::is_same_v<S, OrderPaymentAddSuccess>) {
-          return QStringLiteral("OrderPaymentState.addSuccess(message: %1)").arg(s.message);
+          return QStringLiteral("OrderPaymentState.addSuccess(message: %1, orderId: %2)")
+              .arg(s.message, QString::number(s.orderId));
         } else {
-          return QStringLiteral("OrderPaymentState.error(message: %1)").arg(s.message);
+          return QStringLiteral("OrderPaymentState.error(message: %1, orderId: %2)")
+              .arg(s.message, QString::number(s.orderId));
+        }
+      },
+      state);
+}
+
+std::optional<qint64> orderIdOf(const OrderPaymentState& state) {
+  return std::visit(
+      [](const auto& s) -> std::optional<qint64> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(s)>, OrderPaymentInitial>) {
+          return std::nullopt;
+        } else {
+          return s.orderId;
         }
       },
       state);
@@ -99,16 +114,16 @@ QVariantMap OrderPaymentBloc::paymentInput(const OrderPaymentModel& payment) {
 
 QCoro::Task<> OrderPaymentBloc::onFetch(FetchPayments event) {
   QPointer self(this);
-  emit(OrderPaymentLoading{});
+  emit(OrderPaymentLoading{event.orderId});
   try {
     QCoro::Task<QList<OrderPaymentRecordModel>> read = m_repo.getOrderPayments(event.orderId);
     QList<OrderPaymentRecordModel> payments = co_await std::move(read);
     if (self) {
-      emit(OrderPaymentLoaded{std::move(payments), std::nullopt});
+      emit(OrderPaymentLoaded{std::move(payments), std::nullopt, event.orderId});
     }
   } catch (...) {
     if (self) {
-      emit(OrderPaymentError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(OrderPaymentError{ErrorHandler::formatError(std::current_exception(), kFetchFailed), event.orderId});
     }
   }
 }
@@ -131,7 +146,7 @@ QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
         co_return;
       }
       ++sent;
-      emit(OrderPaymentLoaded{response.payments, std::nullopt});
+      emit(OrderPaymentLoaded{response.payments, std::nullopt, event.orderId});
     } catch (...) {
       failure = std::current_exception();
     }
@@ -146,13 +161,13 @@ QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
   if (failure) {
     qCInfo(lcOrders) << "adding payments to order" << event.orderId << "stopped after" << sent << "of"
                      << event.payments.size();
-    emit(OrderPaymentError{ErrorHandler::formatError(failure, kAddFailed)});
+    emit(OrderPaymentError{ErrorHandler::formatError(failure, kAddFailed), event.orderId});
     if (std::holds_alternative<OrderPaymentLoaded>(start)) {
       emit(start);
     }
     co_return;
   }
-  emit(OrderPaymentAddSuccess{kAdded});
+  emit(OrderPaymentAddSuccess{kAdded, event.orderId});
   add(FetchPayments{event.orderId});
 }
 
@@ -177,13 +192,13 @@ QCoro::Task<> OrderPaymentBloc::onDelete(DeletePayment event) {
   }
   m_changingPayments.remove(event.paymentId);
   if (failure) {
-    emit(OrderPaymentError{ErrorHandler::formatError(failure, kDeleteFailed)});
+    emit(OrderPaymentError{ErrorHandler::formatError(failure, kDeleteFailed), event.orderId});
     if (std::holds_alternative<OrderPaymentLoaded>(start)) {
       emit(start);
     }
     co_return;
   }
-  emit(OrderPaymentLoaded{listAfterChange(*response, start), kDeleted});
+  emit(OrderPaymentLoaded{listAfterChange(*response, start, event.orderId), kDeleted, event.orderId});
   add(FetchPayments{event.orderId});
 }
 
@@ -211,13 +226,13 @@ QCoro::Task<> OrderPaymentBloc::onRefund(RefundPayment event) {
   }
   m_changingPayments.remove(event.paymentId);
   if (failure) {
-    emit(OrderPaymentError{ErrorHandler::formatError(failure, kRefundFailed)});
+    emit(OrderPaymentError{ErrorHandler::formatError(failure, kRefundFailed), event.orderId});
     if (std::holds_alternative<OrderPaymentLoaded>(start)) {
       emit(start);
     }
     co_return;
   }
-  emit(OrderPaymentLoaded{listAfterChange(*response, start), kRefunded});
+  emit(OrderPaymentLoaded{listAfterChange(*response, start, event.orderId), kRefunded, event.orderId});
   add(FetchPayments{event.orderId});
 }
 

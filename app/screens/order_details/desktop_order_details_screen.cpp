@@ -9,6 +9,7 @@
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/order_details/order_details_controller.h"
+#include "screens/order_details/order_details_footer.h"
 #include "screens/order_details/order_details_shared.h"
 #include "screens/order_details/widgets/discount_input.h"
 #include "screens/order_details/widgets/payment_input_section.h"
@@ -171,13 +172,7 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   form->addWidget(m_tablesLabel);
   m_statusCaption = new QLabel(QStringLiteral("Status"), content);
   form->addWidget(m_statusCaption);
-  m_statusButton = new QPushButton(content);
-  m_statusButton->setMinimumHeight(48);
-  m_statusButton->setStyleSheet(QStringLiteral(
-      "QPushButton { background: #2196F3; color: white; font-weight: bold; border-radius: 8px; text-align: left; "
-      "padding: 0 14px; } QPushButton:focus { border: 2px solid #202124; }"));
-  a11y::activateOnEnter(m_statusButton);
-  a11y::labelField(m_statusCaption, m_statusButton);
+  m_statusButton = orderdetails::statusButton(m_statusCaption, 48, content);
   connect(m_statusButton, &QPushButton::clicked, this,
           [this] { detach(showStatusSheet(), QStringLiteral("DesktopOrderDetails.status")); });
   form->addWidget(m_statusButton);
@@ -191,11 +186,16 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   form->addStretch(1);
   scroll->setWidget(content);
   panelColumn->addWidget(scroll, 1);
-  m_footer = new QWidget(m_panel);
-  m_footer->setObjectName(QStringLiteral("order_footer"));
-  m_footer->setAttribute(Qt::WA_StyledBackground, true);
-  m_footer->setStyleSheet(QStringLiteral("#order_footer { background: #FAFAFC; border-top: 1px solid #E8E9EC; }"));
-  new QVBoxLayout(m_footer);
+  m_footer =
+      new OrderDetailsFooter(QStringLiteral("order_footer"),
+                             QStringLiteral("#order_footer { background: #FAFAFC; border-top: 1px solid #E8E9EC; }"),
+                             QMargins(20, 10, 20, 12), m_panel);
+  connect(m_footer, &OrderDetailsFooter::cancelClicked, this,
+          [this] { detach(cancelOrder(), QStringLiteral("DesktopOrderDetails.cancel")); });
+  connect(m_footer, &OrderDetailsFooter::paymentsClicked, this,
+          [this] { detach(openPaymentSheet(), QStringLiteral("DesktopOrderDetails.payments")); });
+  connect(m_footer, &OrderDetailsFooter::editDiscountClicked, this,
+          [this] { detach(editDiscount(), QStringLiteral("DesktopOrderDetails.discount")); });
   panelColumn->addWidget(m_footer);
   body->addWidget(m_panel, 3);
   if (!m_catalogue) {
@@ -353,8 +353,7 @@ void DesktopOrderDetailsScreen::rebuildLines() {
   m_statusCaption->setVisible(statusShown);
   m_statusButton->setVisible(statusShown);
   if (m_status) {
-    m_statusButton->setText(orderStatusLabel(*m_status) + QStringLiteral("  ▾"));
-    m_statusButton->setAccessibleName(QStringLiteral("Status: ") + orderStatusLabel(*m_status));
+    orderdetails::showStatus(m_statusButton, *m_status);
   }
   m_itemsTitle->setText(QStringLiteral("Items (") + QString::number(orderdetails::itemCount(m_lines)) +
                         QStringLiteral(")"));
@@ -365,109 +364,55 @@ void DesktopOrderDetailsScreen::rebuildLines() {
 }
 
 void DesktopOrderDetailsScreen::updateQuantity(int index, qint64 delta) {
-  if (index < 0 || index >= m_lines.size() || m_lines[index].quantity + delta <= 0) {
-    return;
+  if (std::optional<QList<OrderItemModel>> lines = orderdetails::withQuantityChanged(m_lines, index, delta)) {
+    m_lines = std::move(*lines);
+    rebuildLines();
+    onFieldChanged();
+    rebuildFooter();
   }
-  QList<OrderItemModel> lines = m_lines;
-  lines[index].quantity += delta;
-  m_lines = lines;
-  rebuildLines();
-  onFieldChanged();
-  rebuildFooter();
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::removeLine(int index) {
   QPointer<DesktopOrderDetailsScreen> self(this);
-  if (index < 0 || index >= m_lines.size()) {
-    co_return;
+  std::optional<QList<OrderItemModel>> lines = co_await orderdetails::removeLine(this, m_controller, m_lines, index);
+  if (self && lines) {
+    m_lines = std::move(*lines);
+    rebuildLines();
+    onFieldChanged();
+    rebuildFooter();
   }
-  if (m_lines.size() <= 1) {
-    CustomSnackbar::show(this, QStringLiteral("Order must have at least 1 item"), SnackbarType::error);
-    co_return;
-  }
-  const OrderItemModel line = m_lines[index];
-  if (const std::optional<qint64> serverId = line.serverItemId()) {
-    if (co_await orderdetails::confirmRemoveItem(this, line.name) && self) {
-      m_controller->deleteItem(*serverId);
-    }
-    co_return;
-  }
-  QList<OrderItemModel> lines = m_lines;
-  lines.removeAt(index);
-  m_lines = lines;
-  rebuildLines();
-  onFieldChanged();
-  rebuildFooter();
 }
 
 void DesktopOrderDetailsScreen::rebuildFooter() {
   if (!m_footer) {
     return;
   }
-  orderdetails::clearLayout(m_footer->layout());
-  auto* column = static_cast<QVBoxLayout*>(m_footer->layout());
-  column->setContentsMargins(20, 10, 20, 12);
   const bool isLocked = locked();
-  const double total = itemsTotal();
-  const double discount = orderdetails::decimal(m_discount->text());
-  const double due = total - discount;
-  double paid = 0;
-  for (const OrderPaymentRecordModel& payment : m_controller->payments()) {
-    paid += payment.amount - payment.refundedAmount;
-  }
+  OrderDetailsFooter::Content content;
+  content.subtotal = itemsTotal();
+  content.discount = orderdetails::decimal(m_discount->text());
   if (!isLocked && m_status == OrderStatus::completed) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    QPushButton* cancel = orderdetails::link(QStringLiteral("✕ Cancel Order"), AppTheme::error, m_footer);
-    connect(cancel, &QPushButton::clicked, this,
-            [this] { detach(cancelOrder(), QStringLiteral("DesktopOrderDetails.cancel")); });
-    row->addWidget(cancel);
-    column->addLayout(row);
+    content.cancelLink = QStringLiteral("✕ Cancel Order");
   }
-  auto* payments = new QHBoxLayout();
-  payments->addWidget(new QLabel(QStringLiteral("Payments:"), m_footer));
-  QString chipText;
-  QColor chipColour;
   if (m_paymentStatus) {
-    orderdetails::paymentChip(*m_paymentStatus, due, paid, chipText, chipColour);
-    payments->addWidget(orderdetails::chip(chipText, chipColour, m_footer));
+    QString text;
+    orderdetails::paymentChip(*m_paymentStatus, content.subtotal - content.discount,
+                              orderdetails::paidTotal(m_controller->payments()), text, content.chipColour);
+    content.chipText = text;
   }
-  const bool unpaid = !m_paymentStatus || chipText == QStringLiteral("Unpaid");
-  QPushButton* paymentLink = orderdetails::link(
-      unpaid ? QStringLiteral("Add Payment") : QStringLiteral("View Payments"), AppTheme::primary, m_footer);
-  paymentLink->setObjectName(QStringLiteral("payments_link"));
-  connect(paymentLink, &QPushButton::clicked, this,
-          [this] { detach(openPaymentSheet(), QStringLiteral("DesktopOrderDetails.payments")); });
-  payments->addWidget(paymentLink);
-  payments->addStretch(1);
-  payments->addWidget(new QLabel(QStringLiteral("Sub total  ") + orderdetails::npr(total), m_footer));
-  column->addLayout(payments);
-  auto* discountRow = new QHBoxLayout();
-  discountRow->addWidget(new QLabel(QStringLiteral("Discount"), m_footer));
-  if (!isLocked) {
-    QPushButton* edit = orderdetails::link(QStringLiteral("Edit"), AppTheme::primary, m_footer);
-    edit->setAccessibleName(QStringLiteral("Edit discount"));
-    connect(edit, &QPushButton::clicked, this,
-            [this] { detach(editDiscount(), QStringLiteral("DesktopOrderDetails.discount")); });
-    discountRow->addWidget(edit);
-  }
-  discountRow->addStretch(1);
-  discountRow->addWidget(new QLabel(orderdetails::npr(discount), m_footer));
-  column->addLayout(discountRow);
-  auto* totalRow = new QHBoxLayout();
+  const bool unpaid = !m_paymentStatus || content.chipText == QStringLiteral("Unpaid");
+  content.paymentsLink = unpaid ? QStringLiteral("Add Payment") : QStringLiteral("View Payments");
+  content.discountEditable = !isLocked;
   m_save = nullptr;
-  if (!isLocked) {
-    m_save = orderdetails::primaryButton(QStringLiteral("Save Changes"), m_footer);
-    m_save->setEnabled(m_hasChanges);
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { detach(saveChanges(), QStringLiteral("DesktopOrderDetails.save")); });
-    totalRow->addWidget(m_save);
-  }
-  totalRow->addStretch(1);
-  auto* totalLabel = new QLabel(QStringLiteral("Total  ") + orderdetails::npr(std::max(0.0, due)), m_footer);
-  totalLabel->setFont(AppTheme::font(16, QFont::Bold));
-  totalRow->addWidget(totalLabel);
-  column->addLayout(totalRow);
+  m_footer->setContent(content, [&](QHBoxLayout* row, QWidget* footer) {
+    if (!isLocked) {
+      m_save = orderdetails::primaryButton(QStringLiteral("Save Changes"), footer);
+      m_save->setEnabled(m_hasChanges);
+      connect(m_save, &QPushButton::clicked, this,
+              [this] { detach(saveChanges(), QStringLiteral("DesktopOrderDetails.save")); });
+      row->addWidget(m_save);
+    }
+  });
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::showStatusSheet() {
@@ -516,15 +461,8 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
   }
   std::optional<QString> note;
   if (target == OrderStatus::completed && previous != OrderStatus::completed) {
-    ConfirmOrderDialog::Inputs inputs;
-    inputs.existingPayments = m_controller->payments();
-    inputs.totalItems = orderdetails::itemCount(m_lines);
-    inputs.discount = static_cast<double>(discount);
-    inputs.remainingAmount = std::max(0.0, total - discount);
-    inputs.subtotal = total;
-    QPointer<OrderDetailsController> controller(m_controller);
-    const std::optional<ConfirmOrderDialogResult> result = co_await ConfirmOrderDialog::show(
-        this, inputs, orderdetails::deleteAction(controller), orderdetails::refundAction(controller));
+    const std::optional<ConfirmOrderDialogResult> result =
+        co_await orderdetails::confirmCompletion(this, m_controller, m_lines, discount, std::nullopt);
     if (!self || !result) {
       co_return;
     }
@@ -574,8 +512,6 @@ QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
 QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
   QPointer<DesktopOrderDetailsScreen> self(this);
   const QString note0 = m_loaded ? m_loaded->settlementNote.value_or(QString()) : QString();
-  const double total = itemsTotal();
-  const double discount = orderdetails::decimal(m_discount->text());
   struct SheetState {
     QList<OrderPaymentModel> payments;
     QString note;
@@ -584,68 +520,21 @@ QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
   auto state = std::make_shared<SheetState>();
   state->note = note0;
   state->payments = m_controller->pendingPayments();
-  PaymentInputSection::Inputs inputs;
-  inputs.totalItems = orderdetails::itemCount(m_lines);
-  inputs.totalAmount = total - discount;
-  if (discount > 0) {
-    inputs.discount = discount;
-  }
-  inputs.existingPayments = m_controller->payments();
+  PaymentInputSection::Inputs inputs =
+      orderdetails::paymentInputs(m_lines, orderdetails::decimal(m_discount->text()), *m_controller);
   inputs.isReadOnly = m_order && m_order->status == OrderStatus::cancelled;
   inputs.paymentStatus = m_paymentStatus;
   inputs.settlementNote = note0;
-  inputs.pendingPayments = m_controller->pendingPayments();
-  QPointer<OrderDetailsController> controller(m_controller);
-  auto* body = new QWidget();
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(20, 16, 20, 16);
-  auto* head = new QHBoxLayout();
-  auto* title = new QLabel(QStringLiteral("Add Payment"), body);
-  title->setFont(AppTheme::font(18, QFont::Bold));
-  head->addWidget(title);
-  head->addStretch(1);
-  QPushButton* close = orderdetails::iconButton(QStringLiteral("✕"), QStringLiteral("Close"), body);
-  head->addWidget(close);
-  column->addLayout(head);
-  QPushButton* save = orderdetails::primaryButton(QStringLiteral("Save Payment"), body);
-  QPointer<QPushButton> saveButton(save);
-  auto refreshSave = [state, saveButton, note0] {
-    if (saveButton) {
-      saveButton->setEnabled(!state->payments.isEmpty() || state->note != note0);
-    }
+  const orderdetails::PaymentSheetChange changed = [state, note0](const QList<OrderPaymentModel>& payments,
+                                                                  const std::optional<QString>& note, double left) {
+    state->payments = payments;
+    state->note = note.value_or(QString());
+    state->remaining = left;
+    return !state->payments.isEmpty() || state->note != note0;
   };
-  auto* panel = new PaymentInputSection(
-      inputs,
-      [state, refreshSave](const QList<OrderPaymentModel>& payments, const std::optional<QString>& note, double left) {
-        state->payments = payments;
-        state->note = note.value_or(QString());
-        state->remaining = left;
-        refreshSave();
-      },
-      orderdetails::deleteAction(controller), orderdetails::refundAction(controller), body);
-  connect(m_controller, &OrderDetailsController::paymentsChanged, panel, [panel, controller, inputs]() mutable {
-    if (controller) {
-      inputs.existingPayments = controller->payments();
-      inputs.pendingPayments = {};
-      panel->update(inputs);
-    }
-  });
-  auto* scroll = new QScrollArea(body);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(panel);
-  column->addWidget(scroll, 1);
-  column->addWidget(save, 0, Qt::AlignRight);
-  refreshSave();
-  connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
-  connect(save, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(true); });
-  ModalSheet::Options options;
-  options.maxWidth = 800;
-  options.maxHeight = static_cast<int>(window()->height() * 0.85);
-  options.shape = ModalShape::topRounded(20);
-  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, body, options);
-  const std::optional<bool> saved = co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
-  if (!self || !saved.value_or(false) || !m_controller->orderId()) {
+  const bool saved =
+      co_await orderdetails::paymentSheet(this, m_controller, inputs, true, !state->payments.isEmpty(), changed);
+  if (!self || !saved || !m_controller->orderId()) {
     co_return;
   }
   std::optional<UpdateOrder> update;

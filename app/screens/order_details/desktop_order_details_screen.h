@@ -22,6 +22,7 @@ namespace velto {
 
 struct AppContext;
 class OrderDetailsController;
+class OrderDetailsFooter;
 
 // The editor of an order that is still open: catalogue panels on the left (when the shell provides
 // them) and on the right the order id, customer fields, status, lines with quantity controls,
@@ -85,7 +86,7 @@ class DesktopOrderDetailsScreen : public QWidget {
   QLabel* m_itemsTitle;
   QWidget* m_linesBox;
   QVBoxLayout* m_linesLayout;
-  QWidget* m_footer;
+  OrderDetailsFooter* m_footer = nullptr;
   QPushButton* m_save = nullptr;
   QWidget* m_catalogue = nullptr;
   QWidget* m_panel = nullptr;

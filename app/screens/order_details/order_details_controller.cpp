@@ -107,13 +107,13 @@ void OrderDetailsController::sendPayments() {
   m_paymentBloc->add(AddPayments{*m_orderId, m_sending});
 }
 
-void OrderDetailsController::finish(const QString& message) {
+void OrderDetailsController::finish(QString message) {
   m_stage = Stage::idle;
   refreshDashboard();
   Q_EMIT saved(message);
 }
 
-void OrderDetailsController::fail(const QString& message) {
+void OrderDetailsController::fail(QString message) {
   m_stage = Stage::idle;
   if (m_host) {
     CustomSnackbar::show(m_host, message, SnackbarType::error);
@@ -125,14 +125,17 @@ void OrderDetailsController::onDetailState() {
   if (!m_detailBloc) {
     return;
   }
-  const OrderDetailState& state = m_detailBloc->state();
+  // A copy: what the signals below set off may replace the holder's state before they return.
+  const OrderDetailState state = m_detailBloc->state();
+  // The holder serves every screen: states of another order (loaded, saved or failed elsewhere)
+  // never reach this one.
+  if (!m_orderId || orderIdOf(state) != m_orderId) {
+    return;
+  }
   if (const auto* loaded = std::get_if<OrderDetailLoaded>(&state)) {
-    // Another order loaded elsewhere never retargets this screen.
-    if (m_orderId && loaded->order.id == *m_orderId) {
-      m_fetchingDetail = false;
-      m_detail = loaded->order;
-      Q_EMIT detailLoaded(loaded->order);
-    }
+    m_fetchingDetail = false;
+    m_detail = loaded->order;
+    Q_EMIT detailLoaded(loaded->order);
     return;
   }
   if (std::holds_alternative<OrderDetailLoading>(state)) {
@@ -179,14 +182,11 @@ void OrderDetailsController::onPaymentState() {
   if (!m_paymentBloc) {
     return;
   }
-  const OrderPaymentState& state = m_paymentBloc->state();
+  const OrderPaymentState state = m_paymentBloc->state();  // a copy, as for the detail states
+  if (!m_orderId || orderIdOf(state) != m_orderId) {
+    return;
+  }
   if (const auto* loaded = std::get_if<OrderPaymentLoaded>(&state)) {
-    const bool mine = loaded->payments.isEmpty()
-                          ? (m_fetchingPayments || m_stage == Stage::paying || m_paymentChanges > 0)
-                          : (m_orderId && loaded->payments.first().orderId == *m_orderId);
-    if (!mine) {
-      return;
-    }
     if (m_stage == Stage::paying && !loaded->successMessage && !m_sending.isEmpty()) {
       // One entered payment has been recorded: it is never sent again.
       const OrderPaymentModel recorded = m_sending.takeFirst();

@@ -19,8 +19,8 @@ namespace velto {
 struct AppContext;
 
 // What both order-details screens share: they listen to the application-wide detail and payment
-// holders, but act only on states of their own order (a detail or payment list of another order,
-// or an outcome of a request this screen did not send, is ignored). Saving is sequential: the
+// holders, but act only on states that carry their own order's id (a detail, payment list, save or
+// failure of another order is ignored), and only on outcomes of requests this screen sent. Saving is sequential: the
 // order update first, then the entered payments; the save has succeeded only when both have. A
 // payment the server has recorded leaves the pending list at once, so a later save never sends it
 // again; the ones not recorded stay pending.
@@ -66,8 +66,10 @@ class OrderDetailsController : public QObject {
   void onDetailState();
   void onPaymentState();
   void sendPayments();
-  void finish(const QString& message);
-  void fail(const QString& message);
+  // Both take their own copy: the message may live in a holder's state, which the listeners of
+  // the signals can replace (by asking for the order again) before the last of them has run.
+  void finish(QString message);
+  void fail(QString message);
 
   AppContext& m_context;
   QPointer<QWidget> m_host;

@@ -9,6 +9,7 @@
 #include "repositories/billing_repo/billing_repo.h"
 #include "repositories/order_repo/mappers/order_mapper.h"
 #include "screens/order_details/order_details_controller.h"
+#include "screens/order_details/order_details_footer.h"
 #include "screens/order_details/order_details_shared.h"
 #include "screens/order_details/widgets/discount_input.h"
 #include "screens/order_details/widgets/payment_input_section.h"
@@ -110,13 +111,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   form->addWidget(m_tables);
   m_statusCaption = new QLabel(QStringLiteral("Status"), content);
   form->addWidget(m_statusCaption);
-  m_statusButton = new QPushButton(content);
-  m_statusButton->setMinimumHeight(42);
-  m_statusButton->setStyleSheet(QStringLiteral(
-      "QPushButton { background: #2196F3; color: white; font-weight: bold; border-radius: 8px; text-align: left; "
-      "padding: 0 14px; } QPushButton:focus { border: 2px solid #202124; }"));
-  a11y::activateOnEnter(m_statusButton);
-  a11y::labelField(m_statusCaption, m_statusButton);
+  m_statusButton = orderdetails::statusButton(m_statusCaption, 42, content);
   connect(m_statusButton, &QPushButton::clicked, this,
           [this] { detach(showStatusSheet(), QStringLiteral("OrderDetails.status")); });
   form->addWidget(m_statusButton);
@@ -164,11 +159,16 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   scroll->setWidget(content);
   column->addWidget(scroll, 1);
 
-  m_bar = new QWidget(this);
-  m_bar->setObjectName(QStringLiteral("order_bottom_bar"));
-  m_bar->setAttribute(Qt::WA_StyledBackground, true);
-  m_bar->setStyleSheet(QStringLiteral("#order_bottom_bar { background: white; border-top: 1px solid #E0E0E0; }"));
-  new QVBoxLayout(m_bar);
+  m_bar =
+      new OrderDetailsFooter(QStringLiteral("order_bottom_bar"),
+                             QStringLiteral("#order_bottom_bar { background: white; border-top: 1px solid #E0E0E0; }"),
+                             QMargins(24, 10, 24, 12), this);
+  connect(m_bar, &OrderDetailsFooter::cancelClicked, this,
+          [this] { detach(cancelOrder(), QStringLiteral("OrderDetails.cancel")); });
+  connect(m_bar, &OrderDetailsFooter::paymentsClicked, this,
+          [this] { detach(openPaymentSheet(), QStringLiteral("OrderDetails.payments")); });
+  connect(m_bar, &OrderDetailsFooter::editDiscountClicked, this,
+          [this] { detach(editDiscount(), QStringLiteral("OrderDetails.discount")); });
   column->addWidget(m_bar);
 
   m_discount = new QLineEdit(this);  // the discount in whole rupees; shown by the bar and the sheet
@@ -252,12 +252,17 @@ void OrderDetailsScreen::fetchOrderAndBill() {
 
 void OrderDetailsScreen::fetchBill(const QString& uuid, qint64 branchId) {
   if (m_billBloc) {
+    m_billUuid = uuid;
     m_billBloc->add(FetchBillForOrder{uuid, branchId});
   }
 }
 
 void OrderDetailsScreen::onBillState() {
   const OrderBillState& state = m_billBloc->state();
+  // Only states about this order's bill count.
+  if (std::holds_alternative<OrderBillInitial>(state) || orderUuidOf(state) != m_billUuid) {
+    return;
+  }
   if (std::holds_alternative<OrderBillLoading>(state)) {
     m_fetchingBill = true;
     rebuildBar();
@@ -418,8 +423,7 @@ void OrderDetailsScreen::rebuild() {
   m_statusCaption->setVisible(statusShown);
   m_statusButton->setVisible(statusShown);
   if (m_status) {
-    m_statusButton->setText(orderStatusLabel(*m_status) + QStringLiteral("  ▾"));
-    m_statusButton->setAccessibleName(QStringLiteral("Status: ") + orderStatusLabel(*m_status));
+    orderdetails::showStatus(m_statusButton, *m_status);
   }
   const bool delivery = typeName == QStringLiteral("Delivery");
   const bool pickup = typeName == QStringLiteral("Pickup");
@@ -441,153 +445,97 @@ void OrderDetailsScreen::rebuild() {
 }
 
 void OrderDetailsScreen::updateQuantity(int index, qint64 delta) {
-  if (index < 0 || index >= m_lines.size() || m_lines[index].quantity + delta < 1) {
-    return;
+  if (std::optional<QList<OrderItemModel>> lines = orderdetails::withQuantityChanged(m_lines, index, delta)) {
+    m_lines = std::move(*lines);
+    checkAllChanges();
+    rebuild();
   }
-  QList<OrderItemModel> lines = m_lines;
-  lines[index].quantity += delta;
-  m_lines = lines;
-  checkAllChanges();
-  rebuild();
 }
 
 QCoro::Task<> OrderDetailsScreen::removeLine(int index) {
   QPointer<OrderDetailsScreen> self(this);
-  if (index < 0 || index >= m_lines.size()) {
-    co_return;
+  std::optional<QList<OrderItemModel>> lines = co_await orderdetails::removeLine(this, m_controller, m_lines, index);
+  if (self && lines) {
+    m_lines = std::move(*lines);
+    checkAllChanges();
+    rebuild();
   }
-  if (m_lines.size() == 1) {
-    CustomSnackbar::show(this, QStringLiteral("Order must have at least 1 item"), SnackbarType::error);
-    co_return;
-  }
-  const OrderItemModel line = m_lines[index];
-  if (const std::optional<qint64> serverId = line.serverItemId()) {
-    if (co_await orderdetails::confirmRemoveItem(this, line.name) && self) {
-      m_controller->deleteItem(*serverId);
-    }
-    co_return;
-  }
-  QList<OrderItemModel> lines = m_lines;
-  lines.removeAt(index);
-  m_lines = lines;
-  checkAllChanges();
-  rebuild();
 }
 
 void OrderDetailsScreen::rebuildBar() {
-  orderdetails::clearLayout(m_bar->layout());
   m_action = nullptr;
   if (!m_status) {
     m_bar->hide();
     return;
   }
   m_bar->show();
-  auto* column = static_cast<QVBoxLayout*>(m_bar->layout());
-  column->setContentsMargins(24, 10, 24, 12);
   const double subtotal = itemsTotal();
   const double discount = orderdetails::decimal(m_discount->text());
   const double net = subtotal - discount;
-  double paid = 0;
-  for (const OrderPaymentRecordModel& payment : m_controller->payments()) {
-    paid += payment.amount - payment.refundedAmount;
-  }
-  const double remaining = net - paid;
+  const double remaining = net - orderdetails::paidTotal(m_controller->payments());
   const bool hasBill = m_bill.has_value();
   const bool billCancelled = hasBill && m_bill->status.toLower().contains(QStringLiteral("cancel"));
   const OrderStatus status = *m_status;
+  OrderDetailsFooter::Content content;
+  content.subtotal = subtotal;
+  content.discount = discount;
   if (status == OrderStatus::completed) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    const bool activeBill = hasBill && !billCancelled;
-    QPushButton* cancel = orderdetails::link(activeBill ? QStringLiteral("✕ Cancel") : QStringLiteral("✕ Cancel Order"),
-                                             AppTheme::error, m_bar);
-    cancel->setObjectName(QStringLiteral("cancel_link"));
-    connect(cancel, &QPushButton::clicked, this,
-            [this] { detach(cancelOrder(), QStringLiteral("OrderDetails.cancel")); });
-    row->addWidget(cancel);
-    column->addLayout(row);
+    content.cancelLink = hasBill && !billCancelled ? QStringLiteral("✕ Cancel") : QStringLiteral("✕ Cancel Order");
   }
-  QString chipText;
-  QColor chipColour;
   if (remaining <= 0) {
-    chipText = QStringLiteral("100% Paid");
-    chipColour = QColor(0x4C, 0xAF, 0x50);
+    content.chipText = QStringLiteral("100% Paid");
+    content.chipColour = QColor(0x4C, 0xAF, 0x50);
   } else if (remaining < net) {
-    chipText = QString::number(std::llround((net - remaining) / net * 100)) + QStringLiteral("% Paid");
-    chipColour = QColor(0xFF, 0xC1, 0x07);
+    content.chipText = QString::number(std::llround((net - remaining) / net * 100)) + QStringLiteral("% Paid");
+    content.chipColour = QColor(0xFF, 0xC1, 0x07);
   } else {
-    chipText = QStringLiteral("Unpaid");
-    chipColour = QColor(0xB0, 0x00, 0x20);
+    content.chipText = QStringLiteral("Unpaid");
+    content.chipColour = QColor(0xB0, 0x00, 0x20);
   }
-  auto* row1 = new QHBoxLayout();
-  row1->addWidget(new QLabel(QStringLiteral("Payments:"), m_bar));
-  row1->addWidget(orderdetails::chip(chipText, chipColour, m_bar));
   if (!(locked() && remaining <= 0)) {
-    QPushButton* payments = orderdetails::link(
-        chipText == QStringLiteral("Unpaid") ? QStringLiteral("Add Payments") : QStringLiteral("View Payments"),
-        AppTheme::primary, m_bar);
-    payments->setObjectName(QStringLiteral("payments_link"));
-    connect(payments, &QPushButton::clicked, this,
-            [this] { detach(openPaymentSheet(), QStringLiteral("OrderDetails.payments")); });
-    row1->addWidget(payments);
+    content.paymentsLink =
+        content.chipText == QStringLiteral("Unpaid") ? QStringLiteral("Add Payments") : QStringLiteral("View Payments");
   }
-  row1->addStretch(1);
-  row1->addWidget(new QLabel(QStringLiteral("Sub total  ") + orderdetails::npr(subtotal), m_bar));
-  column->addLayout(row1);
-  auto* row2 = new QHBoxLayout();
-  row2->addWidget(new QLabel(QStringLiteral("Discount"), m_bar));
-  row2->addStretch(1);
-  if (!locked()) {
-    QPushButton* edit = orderdetails::link(QStringLiteral("Edit"), AppTheme::primary, m_bar);
-    edit->setAccessibleName(QStringLiteral("Edit discount"));
-    connect(edit, &QPushButton::clicked, this,
-            [this] { detach(editDiscount(), QStringLiteral("OrderDetails.discount")); });
-    row2->addWidget(edit);
-  }
-  row2->addWidget(new QLabel(orderdetails::npr(discount), m_bar));
-  column->addLayout(row2);
-  auto* row3 = new QHBoxLayout();
-  if (status != OrderStatus::cancelled && (status != OrderStatus::completed || m_hasChanges)) {
-    m_action = orderdetails::primaryButton(QStringLiteral("Save"), m_bar);
-    m_action->setEnabled(m_hasChanges && remaining >= 0);
-    connect(m_action, &QPushButton::clicked, this,
-            [this] { detach(saveChanges(), QStringLiteral("OrderDetails.save")); });
-    row3->addWidget(m_action);
-  } else if (status == OrderStatus::completed && !m_hasChanges && !m_fetchingBill && m_billLookupError) {
-    // The lookup failed: neither checkout nor the bill's actions until it answers.
-    auto* failed = new QLabel(*m_billLookupError, m_bar);
-    failed->setWordWrap(true);
-    AppTheme::setTextColor(failed, AppTheme::error);
-    row3->addWidget(failed, 1);
-    QPushButton* retry = orderdetails::link(QStringLiteral("Retry"), AppTheme::primary, m_bar);
-    retry->setAccessibleName(QStringLiteral("Check the bill again"));
-    connect(retry, &QPushButton::clicked, this, [this] {
-      const QString uuid = m_loaded ? m_loaded->uuid : m_order.uuid;
-      if (!uuid.isEmpty()) {
-        fetchBill(uuid, m_loaded ? m_loaded->branchId : m_order.branchId);
-      }
-    });
-    row3->addWidget(retry);
-  } else if (status == OrderStatus::completed && !m_hasChanges && !m_fetchingBill) {
-    const bool checkoutOffered = !hasBill && AppConfig::enableBillingFeature() && m_loaded &&
-                                 !m_loaded->fromLocalStore && m_billBloc && orderHasNoBill(m_billBloc->state()) &&
-                                 orderdetails::hasBillingPermission(m_context, true);
-    if (checkoutOffered) {
-      m_action = orderdetails::primaryButton(QStringLiteral("Checkout"), m_bar);
+  content.discountEditable = !locked();
+  m_bar->setContent(content, [&](QHBoxLayout* row, QWidget* bar) {
+    if (status != OrderStatus::cancelled && (status != OrderStatus::completed || m_hasChanges)) {
+      m_action = orderdetails::primaryButton(QStringLiteral("Save"), bar);
+      m_action->setEnabled(m_hasChanges && remaining >= 0);
       connect(m_action, &QPushButton::clicked, this,
-              [this] { detach(checkout(), QStringLiteral("OrderDetails.checkout")); });
-      row3->addWidget(m_action);
-    } else if (hasBill && !billCancelled && orderdetails::hasBillingPermission(m_context, false)) {
-      m_action = orderdetails::primaryButton(QStringLiteral("Print Bill"), m_bar);
-      connect(m_action, &QPushButton::clicked, this, [this] { showPrintPreview(); });
-      row3->addWidget(m_action);
+              [this] { detach(saveChanges(), QStringLiteral("OrderDetails.save")); });
+      row->addWidget(m_action);
+    } else if (status == OrderStatus::completed && !m_hasChanges && !m_fetchingBill && m_billLookupError) {
+      // The lookup failed: neither checkout nor the bill's actions until it answers.
+      auto* failed = new QLabel(*m_billLookupError, bar);
+      failed->setWordWrap(true);
+      AppTheme::setTextColor(failed, AppTheme::error);
+      row->addWidget(failed, 1);
+      QPushButton* retry = orderdetails::link(QStringLiteral("Retry"), AppTheme::primary, bar);
+      retry->setAccessibleName(QStringLiteral("Check the bill again"));
+      connect(retry, &QPushButton::clicked, this, [this] {
+        const QString uuid = m_loaded ? m_loaded->uuid : m_order.uuid;
+        if (!uuid.isEmpty()) {
+          fetchBill(uuid, m_loaded ? m_loaded->branchId : m_order.branchId);
+        }
+      });
+      row->addWidget(retry);
+    } else if (status == OrderStatus::completed && !m_hasChanges && !m_fetchingBill) {
+      const bool checkoutOffered = !hasBill && AppConfig::enableBillingFeature() && m_loaded &&
+                                   !m_loaded->fromLocalStore && m_billBloc && orderHasNoBill(m_billBloc->state()) &&
+                                   orderUuidOf(m_billBloc->state()) == m_billUuid &&
+                                   orderdetails::hasBillingPermission(m_context, true);
+      if (checkoutOffered) {
+        m_action = orderdetails::primaryButton(QStringLiteral("Checkout"), bar);
+        connect(m_action, &QPushButton::clicked, this,
+                [this] { detach(checkout(), QStringLiteral("OrderDetails.checkout")); });
+        row->addWidget(m_action);
+      } else if (hasBill && !billCancelled && orderdetails::hasBillingPermission(m_context, false)) {
+        m_action = orderdetails::primaryButton(QStringLiteral("Print Bill"), bar);
+        connect(m_action, &QPushButton::clicked, this, [this] { showPrintPreview(); });
+        row->addWidget(m_action);
+      }
     }
-  }
-  row3->addStretch(1);
-  auto* total = new QLabel(QStringLiteral("Total  ") + orderdetails::npr(std::max(0.0, net)), m_bar);
-  total->setFont(AppTheme::font(16, QFont::Bold));
-  row3->addWidget(total);
-  column->addLayout(row3);
+  });
 }
 
 QCoro::Task<> OrderDetailsScreen::showStatusSheet() {
@@ -655,16 +603,8 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
   }
   const std::optional<qint64> toSend = discount == 0 ? std::nullopt : std::optional<qint64>(discount);
   if (completes) {
-    ConfirmOrderDialog::Inputs inputs;
-    inputs.existingPayments = m_controller->payments();
-    inputs.totalItems = orderdetails::itemCount(m_lines);
-    inputs.discount = static_cast<double>(discount);
-    inputs.remainingAmount = std::max(0.0, total - static_cast<double>(discount));
-    inputs.subtotal = total;
-    inputs.settlementNote = m_note;
-    QPointer<OrderDetailsController> controller(m_controller);
-    const std::optional<ConfirmOrderDialogResult> result = co_await ConfirmOrderDialog::show(
-        this, inputs, orderdetails::deleteAction(controller), orderdetails::refundAction(controller));
+    const std::optional<ConfirmOrderDialogResult> result =
+        co_await orderdetails::confirmCompletion(this, m_controller, m_lines, discount, m_note);
     if (!self || !result) {
       co_return;
     }
@@ -715,7 +655,7 @@ QCoro::Task<> OrderDetailsScreen::cancelOrder() {
         QStringLiteral("Confirm Cancellation"));
     if (self && reason && m_bill) {
       m_pendingCancelReason = choice == 3 ? reason : std::nullopt;
-      m_billBloc->add(CancelBill{m_bill->id, *reason});
+      m_billBloc->add(CancelBill{m_bill->id, *reason, m_billUuid});
     }
     co_return;
   }
@@ -785,79 +725,27 @@ QCoro::Task<std::optional<int>> OrderDetailsScreen::askCancelChoice() {
 
 QCoro::Task<> OrderDetailsScreen::openPaymentSheet() {
   QPointer<OrderDetailsScreen> self(this);
-  const double total = itemsTotal();
-  const double discount = orderdetails::decimal(m_discount->text());
-  PaymentInputSection::Inputs inputs;
-  inputs.totalItems = orderdetails::itemCount(m_lines);
-  inputs.totalAmount = total - discount;
-  if (discount > 0) {
-    inputs.discount = discount;
-  }
-  inputs.existingPayments = m_controller->payments();
+  PaymentInputSection::Inputs inputs =
+      orderdetails::paymentInputs(m_lines, orderdetails::decimal(m_discount->text()), *m_controller);
   const OrderStatus shown = m_loaded ? m_loaded->status : m_order.status;
   inputs.isReadOnly = shown == OrderStatus::cancelled;
   inputs.paymentStatus = m_loaded ? m_loaded->paymentStatus : m_order.paymentStatus;
   inputs.settlementNote = m_loaded ? m_loaded->settlementNote : std::nullopt;
-  inputs.pendingPayments = m_controller->pendingPayments();
-  QPointer<OrderDetailsController> controller(m_controller);
-  auto* body = new QWidget();
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(20, 16, 20, 16);
-  auto* head = new QHBoxLayout();
-  auto* title = new QLabel(QStringLiteral("Add Payment"), body);
-  title->setFont(AppTheme::font(18, QFont::Bold));
-  head->addWidget(title);
-  head->addStretch(1);
-  QPushButton* close = orderdetails::iconButton(QStringLiteral("✕"), QStringLiteral("Close"), body);
-  head->addWidget(close);
-  column->addLayout(head);
   QPointer<OrderDetailsScreen> screen(this);
-  QPushButton* save = nullptr;
-  if (!readOnly()) {
-    save = orderdetails::primaryButton(QStringLiteral("Save Payment"), body);
-    save->setFixedWidth(300);
-  }
-  QPointer<QPushButton> saveButton(save);
-  auto* panel = new PaymentInputSection(
-      inputs,
-      [screen, saveButton, ro = inputs.isReadOnly](const QList<OrderPaymentModel>& payments,
-                                                   const std::optional<QString>& note, double left) {
-        if (!screen || ro) {
-          return;
-        }
-        screen->m_controller->setPendingPayments(payments);
-        screen->m_note = note;
-        screen->m_remaining = left;
-        screen->checkAllChanges();
-        if (saveButton) {
-          saveButton->setEnabled(screen->m_hasChanges && left >= 0);
-        }
-      },
-      orderdetails::deleteAction(controller), orderdetails::refundAction(controller), body);
-  connect(m_controller, &OrderDetailsController::paymentsChanged, panel, [panel, controller, inputs]() mutable {
-    if (controller) {
-      inputs.existingPayments = controller->payments();
-      inputs.pendingPayments = {};
-      panel->update(inputs);
+  const bool ro = inputs.isReadOnly;
+  const orderdetails::PaymentSheetChange changed = [screen, ro](const QList<OrderPaymentModel>& payments,
+                                                                const std::optional<QString>& note, double left) {
+    if (!screen || ro) {
+      return true;
     }
-  });
-  auto* scroll = new QScrollArea(body);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(panel);
-  column->addWidget(scroll, 1);
-  if (save) {
-    column->addWidget(save, 0, Qt::AlignRight);
-    connect(save, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(true); });
-  }
-  connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
-  ModalSheet::Options options;
-  options.maxWidth = 800;
-  options.maxHeight = static_cast<int>(window()->height() * 0.85);
-  options.shape = ModalShape::topRounded(20);
-  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, body, options);
-  const std::optional<bool> saved = co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
-  if (self && saved.value_or(false)) {
+    screen->m_controller->setPendingPayments(payments);
+    screen->m_note = note;
+    screen->m_remaining = left;
+    screen->checkAllChanges();
+    return screen->m_hasChanges && left >= 0;
+  };
+  const bool saved = co_await orderdetails::paymentSheet(this, m_controller, inputs, !readOnly(), true, changed);
+  if (self && saved) {
     co_await saveChanges();
   }
 }

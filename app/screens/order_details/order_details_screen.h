@@ -23,6 +23,7 @@ namespace velto {
 struct AppContext;
 class OrderBillBloc;
 class OrderDetailsController;
+class OrderDetailsFooter;
 
 // The details of a finished (completed or cancelled) order in one column: cancellation reason,
 // order information, lines and the bottom bar with totals, payment state, Save, Checkout or
@@ -99,7 +100,7 @@ class OrderDetailsScreen : public QWidget {
   QLabel* m_itemsTitle;
   QWidget* m_linesBox;
   QVBoxLayout* m_linesLayout;
-  QWidget* m_bar;
+  OrderDetailsFooter* m_bar;
   QPushButton* m_action = nullptr;
   QPushButton* m_addItems = nullptr;
   QList<QWidget*> m_optionalFields;
@@ -112,6 +113,9 @@ class OrderDetailsScreen : public QWidget {
   std::optional<BillModel> m_bill;
   OrderBillBloc* m_billBloc = nullptr;
   bool m_fetchingBill = false;
+  // The order whose bill this screen asked about last (its uuid): bill states about any other are
+  // not this screen's.
+  QString m_billUuid;
   // The last bill lookup failed: whether the order has a bill is unknown, so neither checkout nor
   // the bill's actions are offered until a lookup answers.
   std::optional<QString> m_billLookupError;

@@ -8,14 +8,17 @@
 #include "screens/order_details/order_details_controller.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::orderdetails {
@@ -49,6 +52,45 @@ double decimal(const QString& text) {
 }
 
 QString npr(double value) { return QStringLiteral("NPR ") + QString::number(std::llround(value)); }
+
+double paidTotal(const QList<OrderPaymentRecordModel>& payments) {
+  double paid = 0;
+  for (const OrderPaymentRecordModel& payment : payments) {
+    paid += payment.amount - payment.refundedAmount;
+  }
+  return paid;
+}
+
+std::optional<QList<OrderItemModel>> withQuantityChanged(const QList<OrderItemModel>& lines, int index, qint64 delta) {
+  if (index < 0 || index >= lines.size() || lines[index].quantity + delta < 1) {
+    return std::nullopt;
+  }
+  QList<OrderItemModel> changed = lines;
+  changed[index].quantity += delta;
+  return changed;
+}
+
+QCoro::Task<std::optional<QList<OrderItemModel>>> removeLine(QWidget* screen,
+                                                             QPointer<OrderDetailsController> controller,
+                                                             QList<OrderItemModel> lines, int index) {
+  QPointer<QWidget> self(screen);
+  if (index < 0 || index >= lines.size()) {
+    co_return std::nullopt;
+  }
+  if (lines.size() == 1) {
+    CustomSnackbar::show(screen, QStringLiteral("Order must have at least 1 item"), SnackbarType::error);
+    co_return std::nullopt;
+  }
+  const OrderItemModel line = lines[index];
+  if (const std::optional<qint64> serverId = line.serverItemId()) {
+    if (co_await confirmRemoveItem(screen, line.name) && self && controller) {
+      controller->deleteItem(*serverId);
+    }
+    co_return std::nullopt;
+  }
+  lines.removeAt(index);
+  co_return lines;
+}
 
 bool linesDiffer(const QList<OrderItemModel>& lines, const QList<OrderItemModel>& baseline) {
   if (lines.size() != baseline.size()) {
@@ -144,6 +186,22 @@ QLabel* chip(const QString& text, const QColor& colour, QWidget* parent) {
                            .arg(colour.name(), AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb)));
   label->setVisible(!text.isEmpty());
   return label;
+}
+
+QPushButton* statusButton(QLabel* caption, int height, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setMinimumHeight(height);
+  button->setStyleSheet(QStringLiteral(
+      "QPushButton { background: #2196F3; color: white; font-weight: bold; border-radius: 8px; text-align: left; "
+      "padding: 0 14px; } QPushButton:focus { border: 2px solid #202124; }"));
+  a11y::activateOnEnter(button);
+  a11y::labelField(caption, button);
+  return button;
+}
+
+void showStatus(QPushButton* button, OrderStatus status) {
+  button->setText(orderStatusLabel(status) + QStringLiteral("  ▾"));
+  button->setAccessibleName(QStringLiteral("Status: ") + orderStatusLabel(status));
 }
 
 QLineEdit* labelledField(const QString& label, const QString& hint, QWidget* parent, QVBoxLayout* layout) {
@@ -284,6 +342,97 @@ QCoro::Task<std::optional<OrderStatus>> pickStatus(QWidget* context, QString tit
   options.maxWidth = 420;
   QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(context, body, options);
   co_return co_await ResponsiveModalUtil::awaitResult<OrderStatus>(sheet);
+}
+
+PaymentInputSection::Inputs paymentInputs(const QList<OrderItemModel>& lines, double discount,
+                                          const OrderDetailsController& controller) {
+  PaymentInputSection::Inputs inputs;
+  inputs.totalItems = itemCount(lines);
+  inputs.totalAmount = itemsTotal(lines) - discount;
+  if (discount > 0) {
+    inputs.discount = discount;
+  }
+  inputs.existingPayments = controller.payments();
+  inputs.pendingPayments = controller.pendingPayments();
+  return inputs;
+}
+
+QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController> controller,
+                               PaymentInputSection::Inputs inputs, bool withSave, bool saveEnabled,
+                               PaymentSheetChange changed) {
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(20, 16, 20, 16);
+  auto* head = new QHBoxLayout();
+  auto* title = new QLabel(QStringLiteral("Add Payment"), body);
+  title->setFont(AppTheme::font(18, QFont::Bold));
+  head->addWidget(title);
+  head->addStretch(1);
+  QPushButton* close = iconButton(QStringLiteral("✕"), QStringLiteral("Close"), body);
+  head->addWidget(close);
+  column->addLayout(head);
+  QPushButton* save = nullptr;
+  if (withSave) {
+    save = primaryButton(QStringLiteral("Save Payment"), body);
+    save->setFixedWidth(300);
+    save->setEnabled(saveEnabled);
+  }
+  QPointer<QPushButton> saveButton(save);
+  auto* panel = new PaymentInputSection(
+      inputs,
+      [saveButton, changed = std::move(changed)](const QList<OrderPaymentModel>& payments,
+                                                 const std::optional<QString>& note, double left) {
+        const bool enable = changed(payments, note, left);
+        if (saveButton) {
+          saveButton->setEnabled(enable);
+        }
+      },
+      deleteAction(controller), refundAction(controller), body);
+  if (controller) {
+    // Recorded payments show as they change; what was entered is then recorded or still pending.
+    QObject::connect(controller, &OrderDetailsController::paymentsChanged, panel,
+                     [panel, controller, inputs]() mutable {
+                       if (controller) {
+                         inputs.existingPayments = controller->payments();
+                         inputs.pendingPayments = {};
+                         panel->update(inputs);
+                       }
+                     });
+  }
+  auto* scroll = new QScrollArea(body);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(panel);
+  column->addWidget(scroll, 1);
+  if (save) {
+    column->addWidget(save, 0, Qt::AlignRight);
+    QObject::connect(save, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(true); });
+  }
+  QObject::connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
+  ModalSheet::Options options;
+  options.maxWidth = 800;
+  options.maxHeight = static_cast<int>(screen->window()->height() * 0.85);
+  options.shape = ModalShape::topRounded(20);
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(screen, body, options);
+  const std::optional<bool> saved = co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
+  co_return saved.value_or(false);
+}
+
+QCoro::Task<std::optional<ConfirmOrderDialogResult>> confirmCompletion(QWidget* screen,
+                                                                       QPointer<OrderDetailsController> controller,
+                                                                       QList<OrderItemModel> lines, qint64 discount,
+                                                                       std::optional<QString> settlementNote) {
+  const double total = itemsTotal(lines);
+  ConfirmOrderDialog::Inputs inputs;
+  if (controller) {
+    inputs.existingPayments = controller->payments();
+  }
+  inputs.totalItems = itemCount(lines);
+  inputs.discount = static_cast<double>(discount);
+  inputs.remainingAmount = std::max(0.0, total - static_cast<double>(discount));
+  inputs.subtotal = total;
+  inputs.settlementNote = std::move(settlementNote);
+  co_return co_await ConfirmOrderDialog::show(screen, inputs, deleteAction(controller), refundAction(controller));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "enums/order_status.h"
 #include "models/order_item_model/order_item_model.h"
+#include "models/order_payment_record_model/order_payment_record_model.h"
 #include "screens/order_details/widgets/payment_input_section.h"
 
 #include <qcoro/qcorotask.h>
@@ -34,6 +35,17 @@ qint64 wholeNumber(const QString& text);
 double decimal(const QString& text);
 // "NPR " and the amount rounded to whole rupees.
 QString npr(double value);
+// What the recorded payments add up to, less their refunds.
+double paidTotal(const QList<OrderPaymentRecordModel>& payments);
+// The lines with the quantity of the line at `index` changed by `delta`; none when there is no
+// such line or its quantity would drop below 1.
+std::optional<QList<OrderItemModel>> withQuantityChanged(const QList<OrderItemModel>& lines, int index, qint64 delta);
+// Removes the line at `index`. The last line is never removed (a message says so). A line already
+// on the server is removed there at once through the controller, after the user confirms; one not
+// yet sent leaves the lines. Gives the lines without it, or none when the lines stay as they are.
+QCoro::Task<std::optional<QList<OrderItemModel>>> removeLine(QWidget* screen,
+                                                             QPointer<OrderDetailsController> controller,
+                                                             QList<OrderItemModel> lines, int index);
 // Lines differ in count, or a line's quantity differs from the baseline line with its id.
 bool linesDiffer(const QList<OrderItemModel>& lines, const QList<OrderItemModel>& baseline);
 // The payment chip: "Refunded", "100% Paid", "<n>% Paid" or "Unpaid" with its colour.
@@ -47,6 +59,10 @@ QPushButton* iconButton(const QString& glyph, const QString& name, QWidget* pare
 QPushButton* link(const QString& text, const QColor& colour, QWidget* parent);
 QPushButton* primaryButton(const QString& text, QWidget* parent);
 QLabel* chip(const QString& text, const QColor& colour, QWidget* parent);
+// The blue status button that opens the status sheet, labelled by `caption`.
+QPushButton* statusButton(QLabel* caption, int height, QWidget* parent);
+// The status on that button: its label and a drop-down mark.
+void showStatus(QPushButton* button, OrderStatus status);
 QLineEdit* labelledField(const QString& label, const QString& hint, QWidget* parent, QVBoxLayout* layout);
 void clearLayout(QLayout* layout);
 
@@ -58,6 +74,27 @@ void fillLineGroups(QVBoxLayout* layout, QWidget* parent, const QList<OrderItemM
 
 QCoro::Task<bool> confirmRemoveItem(QWidget* context, QString name);
 QCoro::Task<std::optional<OrderStatus>> pickStatus(QWidget* context, QString title, std::optional<OrderStatus> current);
+
+// What the payment panel starts from: the lines' count, what is due after `discount`, the
+// recorded payments and those entered but not yet recorded.
+PaymentInputSection::Inputs paymentInputs(const QList<OrderItemModel>& lines, double discount,
+                                          const OrderDetailsController& controller);
+// The "Add Payment" sheet of both screens: the payment panel over `inputs`, kept up to date with
+// the payments the controller holds, a close button and, when `withSave`, "Save Payment" (enabled
+// as `saveEnabled` says at first, then as `changed` answers each report of the panel). True when
+// the sheet was closed by "Save Payment".
+using PaymentSheetChange =
+    std::function<bool(const QList<OrderPaymentModel>& payments, const std::optional<QString>& note, double left)>;
+QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController> controller,
+                               PaymentInputSection::Inputs inputs, bool withSave, bool saveEnabled,
+                               PaymentSheetChange changed);
+
+// The completion dialog over the lines, the whole-rupee discount and the recorded payments; none
+// when backed out.
+QCoro::Task<std::optional<ConfirmOrderDialogResult>> confirmCompletion(QWidget* screen,
+                                                                       QPointer<OrderDetailsController> controller,
+                                                                       QList<OrderItemModel> lines, qint64 discount,
+                                                                       std::optional<QString> settlementNote);
 
 PaymentInputSection::DeleteAction deleteAction(QPointer<OrderDetailsController> controller);
 PaymentInputSection::RefundAction refundAction(QPointer<OrderDetailsController> controller);

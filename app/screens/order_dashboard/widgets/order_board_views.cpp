@@ -17,6 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace velto {
@@ -430,43 +432,65 @@ void OrderStatusBoard::setOrders(const QList<OrderModel>& orders, bool showPayme
   }
 }
 
-namespace {
-
+// One table of the "By Tables" grid: a rounded card with the table's name, its active orders as
+// compact cards and the day's completed and cancelled counts. Until its contents are built it is an
+// empty card that takes the keyboard focus (and then builds them and hands the focus on), so Tab
+// reaches every table. `placed` puts a card built that way back in its place in the tab order.
 class TableDashboardCard : public QWidget {
  public:
-  TableDashboardCard(const PropertyModel& table, const QList<OrderModel>& active, int completed, int cancelled,
-                     const OpenOrderAction& open, QWidget* parent)
-      : QWidget(parent) {
+  TableDashboardCard(const OpenOrderAction& open, std::function<void()> placed, QWidget* parent)
+      : QWidget(parent), m_open(open), m_placed(std::move(placed)) {
     setObjectName(QStringLiteral("table_card"));
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+  // The table's data; shown at once when the contents are built, else kept for when they are.
+  void setContent(const QString& name, const QList<OrderModel>& active, int completed, int cancelled) {
+    if (m_name == name && m_active == active && m_completed == completed && m_cancelled == cancelled) {
+      return;
+    }
+    m_name = name;
+    m_active = active;
+    m_completed = completed;
+    m_cancelled = cancelled;
+    setAccessibleName(name);
+    if (m_list) {
+      fill();
+    }
+  }
+
+  const QString& name() const { return m_name; }
+  bool isBuilt() const { return m_list != nullptr; }
+
+  void build() {
+    if (m_list) {
+      return;
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    auto* name = new QLabel(table.name, this);
-    name->setFont(AppTheme::font(18, QFont::Bold));
-    AppTheme::setTextColor(name, Qt::white);
-    column->addWidget(name);
-    m_list = new OrderCardList(OrderCardListModel::Kind::minimal, false, open, this);
-    m_list->setAccessibleName(table.name + QStringLiteral(" orders"));
-    m_list->cards()->setOrders(active);
+    m_title = new QLabel(this);
+    m_title->setFont(AppTheme::font(18, QFont::Bold));
+    AppTheme::setTextColor(m_title, Qt::white);
+    column->addWidget(m_title);
+    m_list = new OrderCardList(OrderCardListModel::Kind::minimal, false, m_open, this);
     column->addWidget(m_list, 1);
-    if (completed > 0 || cancelled > 0) {
-      QStringList parts;
-      if (completed > 0) {
-        parts << QStringLiteral("<span style='color:#81C784'>completed ") + QString::number(completed) +
-                     QStringLiteral("</span>");
-      }
-      if (cancelled > 0) {
-        parts << QStringLiteral("<span style='color:#EF9A9A'>cancelled ") + QString::number(cancelled) +
-                     QStringLiteral("</span>");
-      }
-      auto* counts = new QLabel(parts.join(QStringLiteral("&nbsp;&nbsp;")), this);
-      counts->setFont(AppTheme::font(12, QFont::DemiBold));
-      column->addWidget(counts);
-    }
-    setAccessibleName(table.name);
+    m_counts = new QLabel(this);
+    m_counts->setFont(AppTheme::font(12, QFont::DemiBold));
+    column->addWidget(m_counts);
+    // The list takes the focus from now on. (Qt puts the card with its new children at the end of
+    // the tab order: the view puts it back.)
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_list);
+    fill();
+    m_title->show();
+    m_list->show();
   }
 
-  OrderCardList* list() const { return m_list; }
+  OrderCardList* list() {
+    build();
+    return m_list;
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -477,11 +501,52 @@ class TableDashboardCard : public QWidget {
     painter.drawRoundedRect(QRectF(rect()), 16, 16);
   }
 
- private:
-  OrderCardList* m_list = nullptr;
-};
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    if (!m_list) {
+      build();
+      if (m_placed) {
+        m_placed();
+      }
+      m_list->setFocus(event->reason());
+    }
+  }
 
-}  // namespace
+ private:
+  void fill() {
+    m_title->setText(m_name);
+    m_list->setAccessibleName(m_name + QStringLiteral(" orders"));
+    if (m_list->cards()->orders() != m_active) {
+      // A poll that changes this table keeps the keyboard on the same row.
+      const int row = m_list->currentIndex().row();
+      m_list->cards()->setOrders(m_active);
+      if (row >= 0 && row < m_active.size()) {
+        m_list->setCurrentIndex(m_list->cards()->index(row));
+      }
+    }
+    QStringList parts;
+    if (m_completed > 0) {
+      parts << QStringLiteral("<span style='color:#81C784'>completed ") + QString::number(m_completed) +
+                   QStringLiteral("</span>");
+    }
+    if (m_cancelled > 0) {
+      parts << QStringLiteral("<span style='color:#EF9A9A'>cancelled ") + QString::number(m_cancelled) +
+                   QStringLiteral("</span>");
+    }
+    m_counts->setText(parts.join(QStringLiteral("&nbsp;&nbsp;")));
+    m_counts->setVisible(!parts.isEmpty());
+  }
+
+  OpenOrderAction m_open;
+  std::function<void()> m_placed;
+  QString m_name;
+  QList<OrderModel> m_active;
+  int m_completed = 0;
+  int m_cancelled = 0;
+  QLabel* m_title = nullptr;
+  OrderCardList* m_list = nullptr;
+  QLabel* m_counts = nullptr;
+};
 
 ByTableDashboardView::ByTableDashboardView(OpenOrderAction open, QWidget* parent)
     : QWidget(parent), m_open(std::move(open)) {
@@ -492,30 +557,70 @@ ByTableDashboardView::ByTableDashboardView(OpenOrderAction open, QWidget* parent
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   column->addWidget(m_scroll);
+  // One page for the whole life of the view: the message, the loading indicator and the grid are
+  // shown or hidden, the cards moved within the grid.
+  auto* page = new QWidget();
+  auto* pageLayout = new QVBoxLayout(page);
+  pageLayout->setContentsMargins(16, 16, 16, 16);
+  m_message = centredText(QString(), Qt::white, page);
+  m_message->hide();
+  pageLayout->addWidget(m_message);
+  m_loading = new AppLoadingIndicator(Qt::white, 24, 3, page);
+  m_loading->hide();
+  pageLayout->addWidget(m_loading, 0, Qt::AlignCenter);
+  m_grid = new QWidget(page);
+  m_gridLayout = new QGridLayout(m_grid);
+  m_gridLayout->setContentsMargins(0, 0, 0, 0);
+  m_grid->hide();
+  pageLayout->addWidget(m_grid);
+  pageLayout->addStretch(1);
+  m_scroll->setWidget(page);
+  connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisible(); });
+}
+
+ByTableDashboardView::~ByTableDashboardView() = default;
+
+QStringList ByTableDashboardView::shownTables() const {
+  QStringList names;
+  for (const TableDashboardCard* card : m_order) {
+    names << card->name();
+  }
+  return names;
+}
+
+QList<OrderCardList*> ByTableDashboardView::lists() {
+  QList<OrderCardList*> lists;
+  bool built = false;
+  for (TableDashboardCard* card : m_order) {
+    built = built || !card->isBuilt();
+    lists << card->list();
+  }
+  if (built) {
+    restoreTabOrder();
+  }
+  return lists;
+}
+
+int ByTableDashboardView::builtCards() const {
+  return static_cast<int>(
+      std::count_if(m_order.cbegin(), m_order.cend(), [](const TableDashboardCard* card) { return card->isBuilt(); }));
 }
 
 void ByTableDashboardView::setData(const QList<OrderModel>& orders, const std::optional<QList<PropertyModel>>& tables,
                                    const QString& tableError, bool tablesLoading) {
   // The dashboard hands over its list on every state change of its holders; an unchanged list
-  // keeps the cards (and the keyboard focus in them).
+  // changes nothing.
   Input input{orders, tables, tableError, tablesLoading};
   if (m_input == input) {
     return;
   }
   m_input = std::move(input);
-  m_cards.clear();
-  m_lists.clear();
-  m_shown.clear();
-  m_columns = 0;
-  auto* page = new QWidget();
-  auto* pageLayout = new QVBoxLayout(page);
-  pageLayout->setContentsMargins(16, 16, 16, 16);
-  if (!tableError.isEmpty()) {
-    pageLayout->addWidget(centredText(tableError, Qt::white, page));
-  } else if (tablesLoading) {
-    pageLayout->addWidget(new AppLoadingIndicator(Qt::white, 24, 3, page), 0, Qt::AlignCenter);
-  } else {
-    const QList<PropertyModel> loaded = tables.value_or(QList<PropertyModel>{});
+  // One repaint and one layout pass for the whole change.
+  const bool updates = updatesEnabled();
+  setUpdatesEnabled(false);
+  QList<TableDashboardCard*> shown;
+  QHash<qint64, TableDashboardCard*> kept;
+  if (tableError.isEmpty() && !tablesLoading) {
     QHash<qint64, QList<OrderModel>> active;
     QHash<qint64, int> completed;
     QHash<qint64, int> cancelled;
@@ -536,32 +641,41 @@ void ByTableDashboardView::setData(const QList<OrderModel>& orders, const std::o
         }
       }
     }
-    for (const PropertyModel& table : loaded) {
+    for (const PropertyModel& table : tables.value_or(QList<PropertyModel>{})) {
       const auto found = active.constFind(table.id);
-      if (found == active.cend() || found->isEmpty()) {
+      if (found == active.cend() || found->isEmpty() || kept.contains(table.id)) {
         continue;
       }
-      auto* card =
-          new TableDashboardCard(table, *found, completed.value(table.id), cancelled.value(table.id), m_open, page);
-      m_cards << card;
-      m_lists << card->list();
-      m_shown << table.name;
-    }
-    if (m_cards.isEmpty()) {
-      pageLayout->addWidget(
-          centredText(QStringLiteral("No tables with active orders. Add an order to see it here."), Qt::white, page));
-    } else {
-      m_grid = new QWidget(page);
-      new QGridLayout(m_grid);
-      pageLayout->addWidget(m_grid);
-      pageLayout->addStretch(1);
+      TableDashboardCard* card = m_cards.take(table.id);
+      if (!card) {
+        card = new TableDashboardCard(
+            m_open, [this] { restoreTabOrder(); }, m_grid);
+      }
+      card->setContent(table.name, *found, completed.value(table.id), cancelled.value(table.id));
+      kept.insert(table.id, card);
+      shown << card;
     }
   }
-  m_scroll->setWidget(page);
-  if (m_cards.isEmpty()) {
-    m_grid = nullptr;
+  std::swap(m_cards, kept);
+  // What is left over are the cards of tables that no longer have active orders.
+  for (TableDashboardCard* card : std::as_const(kept)) {
+    card->hide();
+    m_gridLayout->removeWidget(card);
+    card->deleteLater();
   }
+  if (shown != m_order) {
+    m_order = std::move(shown);
+    restoreTabOrder();
+    m_columns = 0;  // placed again by relayout()
+  }
+  m_message->setVisible(!tableError.isEmpty() || (!tablesLoading && m_order.isEmpty()));
+  m_message->setText(!tableError.isEmpty()
+                         ? tableError
+                         : QStringLiteral("No tables with active orders. Add an order to see it here."));
+  m_loading->setVisible(tableError.isEmpty() && tablesLoading);
+  m_grid->setVisible(!m_order.isEmpty());
   relayout();
+  setUpdatesEnabled(updates);
 }
 
 void ByTableDashboardView::resizeEvent(QResizeEvent* event) {
@@ -576,7 +690,7 @@ void ByTableDashboardView::showEvent(QShowEvent* event) {
 }
 
 void ByTableDashboardView::relayout() {
-  if (!m_grid || m_cards.isEmpty()) {
+  if (m_order.isEmpty()) {
     return;
   }
   const bool narrow = window()->width() <= 600;
@@ -585,22 +699,59 @@ void ByTableDashboardView::relayout() {
   const int scrollBar = m_scroll->verticalScrollBar()->isVisible() ? m_scroll->verticalScrollBar()->width() : 0;
   const int available = std::max(200, std::max(m_scroll->viewport()->width(), width() - scrollBar) - 32);
   const int columns = std::max(1, (available + spacing) / (300 + spacing));
-  auto* grid = static_cast<QGridLayout*>(m_grid->layout());
   const int cellWidth = (available - spacing * (columns - 1)) / columns;
   const int cellHeight = static_cast<int>(cellWidth / ratio);
   if (columns != m_columns) {
-    for (QWidget* card : m_cards) {
-      grid->removeWidget(card);
+    for (TableDashboardCard* card : m_order) {
+      m_gridLayout->removeWidget(card);
     }
-    for (int i = 0; i < m_cards.size(); ++i) {
-      grid->addWidget(m_cards[i], i / columns, i % columns);
+    for (int i = 0; i < m_order.size(); ++i) {
+      m_gridLayout->addWidget(m_order[i], i / columns, i % columns);
     }
     m_columns = columns;
   }
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(spacing);
-  for (QWidget* card : m_cards) {
-    card->setFixedSize(cellWidth, cellHeight);
+  m_gridLayout->setSpacing(spacing);
+  for (TableDashboardCard* card : m_order) {
+    if (card->size() != QSize(cellWidth, cellHeight)) {
+      card->setFixedSize(cellWidth, cellHeight);
+    }
+  }
+  m_cellHeight = cellHeight;
+  m_spacing = spacing;
+  buildVisible();
+}
+
+void ByTableDashboardView::buildVisible() {
+  if (m_order.isEmpty() || m_columns == 0 || !isVisible()) {
+    return;
+  }
+  // The rows within the viewport and one viewport's height below it, worked out from the grid's
+  // shape (the page's margin above it) rather than from a layout pass that has not run yet.
+  const int height = m_scroll->viewport()->height();
+  const int top = m_scroll->verticalScrollBar()->value() - 16;
+  const int rowHeight = m_cellHeight + m_spacing;
+  if (rowHeight <= 0) {
+    return;
+  }
+  const int first = std::max(0, top / rowHeight);
+  const int last = (top + 2 * height) / rowHeight;
+  const qsizetype end = std::min<qsizetype>(m_order.size(), static_cast<qsizetype>(last + 1) * m_columns);
+  bool built = false;
+  for (qsizetype i = static_cast<qsizetype>(first) * m_columns; i < end; ++i) {
+    if (!m_order[i]->isBuilt()) {
+      m_order[i]->build();
+      built = true;
+    }
+  }
+  if (built) {
+    restoreTabOrder();
+  }
+}
+
+void ByTableDashboardView::restoreTabOrder() {
+  // Tab goes through the cards (a built one through its list) as they are shown.
+  for (qsizetype i = 1; i < m_order.size(); ++i) {
+    QWidget::setTabOrder(m_order[i - 1], m_order[i]);
   }
 }
 

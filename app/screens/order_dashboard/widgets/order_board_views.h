@@ -6,6 +6,7 @@
 #include "screens/order_dashboard/widgets/order_cards.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QListView>
 #include <QWidget>
@@ -134,19 +135,26 @@ class OrderStatusBoard : public QWidget {
   std::optional<bool> m_builtWithPending;
 };
 
-// "By Tables": one card per loaded table with active orders.
+class TableDashboardCard;
+
+// "By Tables": one card per loaded table with active orders. The cards are kept by table id and
+// updated in place when the data changes; a card's contents (its title, order list and counts) are
+// built only when it first comes near the visible part of the grid or takes the keyboard focus.
 class ByTableDashboardView : public QWidget {
   Q_OBJECT
  public:
   explicit ByTableDashboardView(OpenOrderAction open, QWidget* parent = nullptr);
+  ~ByTableDashboardView() override;
 
   // `tables` none with a message shows the message (table error); none without one, a loading
   // indicator.
   void setData(const QList<OrderModel>& orders, const std::optional<QList<PropertyModel>>& tables,
                const QString& tableError, bool tablesLoading);
-  QStringList shownTables() const { return m_shown; }
-  // The card list of each shown table, in the order shown.
-  QList<OrderCardList*> lists() const { return m_lists; }
+  QStringList shownTables() const;
+  // The card list of each shown table, in the order shown (building the cards not built yet).
+  QList<OrderCardList*> lists();
+  // How many of the shown cards have their contents built.
+  int builtCards() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -154,6 +162,8 @@ class ByTableDashboardView : public QWidget {
 
  private:
   void relayout();
+  void buildVisible();
+  void restoreTabOrder();
 
   struct Input {
     QList<OrderModel> orders;
@@ -166,11 +176,15 @@ class ByTableDashboardView : public QWidget {
   OpenOrderAction m_open;
   std::optional<Input> m_input;
   QScrollArea* m_scroll;
-  QWidget* m_grid = nullptr;
-  QList<QWidget*> m_cards;
-  QList<OrderCardList*> m_lists;
-  QStringList m_shown;
+  QLabel* m_message;
+  QWidget* m_loading;
+  QWidget* m_grid;
+  QGridLayout* m_gridLayout;
+  QHash<qint64, TableDashboardCard*> m_cards;  // every shown table's card, by table id
+  QList<TableDashboardCard*> m_order;          // the shown cards, in the order shown
   int m_columns = 0;
+  int m_cellHeight = 0;
+  int m_spacing = 0;
 };
 
 }  // namespace velto
