@@ -1,7 +1,8 @@
 // Replays queued order operations to the stand-in backend on loopback and, in the same run, sends
 // the same mutations as plain sequential POSTs through the same client, then prints both times and
 // their ratio. The queue holds N/2 offline orders ("CREATE") followed by an "UPDATE" of each.
-// Usage: bench_order_replay [operations]   (default 500)
+// Before both, untimed, the same kind of mutations warm the stand-in up.
+// Usage: bench_order_replay [operations [warm-up operations]]   (defaults 500 and as many as operations)
 #include "core/database/app_database.h"
 #include "core/database/tables/orders.h"
 #include "core/database/tables/sync_queue.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace velto;
@@ -54,17 +56,58 @@ QJsonObject createInput(int n, const QString& uuid) {
                      {"items", QJsonArray{QJsonObject{{"productVariantPriceId", 100}, {"quantity", 2}}}}};
 }
 
-QCoro::Task<> runBench(int operations) {
+// Adds up the time spent waiting for the server's answers.
+class TimedClient : public SyncGraphQLClient {
+ public:
+  explicit TimedClient(SyncGraphQLClient* inner) : m_inner(inner) {}
+  QCoro::Task<QJsonObject> mutate(QString document, QJsonObject variables, bool useBillingUrl) override {
+    QElapsedTimer timer;
+    timer.start();
+    QCoro::Task<QJsonObject> call = m_inner->mutate(std::move(document), std::move(variables), useBillingUrl);
+    QJsonObject data = co_await std::move(call);
+    m_nanoseconds += timer.nsecsElapsed();
+    co_return data;
+  }
+  double seconds() const { return m_nanoseconds / 1e9; }
+
+ private:
+  SyncGraphQLClient* m_inner;
+  qint64 m_nanoseconds = 0;
+};
+
+// The same mutations as the queue holds, sent one after the other: `orders` creations, then an
+// update of each.
+QCoro::Task<> plainMutations(test::LoopbackGraphQLClient* client, int orders) {
+  std::vector<qint64> serverIds;
+  for (int n = 0; n < orders; ++n) {
+    QCoro::Task<QJsonObject> create = client->mutate(
+        OrderSyncHandler::createOrderDocument, QJsonObject{{"input", createInput(n, UuidUtil::generateV7())}}, false);
+    const QJsonObject data = co_await std::move(create);
+    serverIds.push_back(data["internalCreateOrder"]["id"].toInteger());
+  }
+  for (qint64 id : serverIds) {
+    QJsonObject input{{"customerName", "Customer"},
+                      {"status", "in_progress"},
+                      {"tableIds", QJsonArray()},
+                      {"items", QJsonArray{QJsonObject{{"productVariantPriceId", 100}, {"quantity", 2}}}}};
+    QCoro::Task<QJsonObject> edit =
+        client->mutate(OrderSyncHandler::editOrderDocument, QJsonObject{{"editOrderId", id}, {"input", input}}, false);
+    co_await std::move(edit);
+  }
+}
+
+QCoro::Task<> runBench(int operations, int warmUp) {
   test::StandInBackend backend(QStringLiteral(VELTO_SOURCE_DIR));
   QCoro::Task<QString> login = backend.login();
   const QString token = co_await std::move(login);
   test::LoopbackGraphQLClient client(backend.mainUrl(), token);
   const int orders = operations / 2;
 
-  // Warm-up: one round trip so that both runs start on an open connection.
+  // Warm-up, untimed: the stand-in's script engine compiles its hot paths during the first few
+  // hundred requests, so whichever run came first would pay for that alone. Both runs start on an
+  // open connection and a warmed-up server (at least one round trip).
   {
-    QCoro::Task<QJsonObject> warm = client.mutate(
-        OrderSyncHandler::createOrderDocument, QJsonObject{{"input", createInput(0, UuidUtil::generateV7())}}, false);
+    QCoro::Task<> warm = plainMutations(&client, std::max(1, warmUp / 2));
     co_await std::move(warm);
   }
 
@@ -83,35 +126,25 @@ QCoro::Task<> runBench(int operations) {
   });
   co_await std::move(fill);
 
+  TimedClient timed(&client);
   QElapsedTimer timer;
   timer.start();
-  QCoro::Task<SyncPassResult> pass = SyncQueueProcessor::processSyncQueue(&db, &client);
+  QCoro::Task<SyncPassResult> pass = SyncQueueProcessor::processSyncQueue(&db, &timed);
   const SyncPassResult result = co_await std::move(pass);
   const double replay = timer.nsecsElapsed() / 1e9;
 
   // Plain: the same mutations, one after the other, nothing stored.
   timer.restart();
-  std::vector<qint64> serverIds;
-  for (int n = 0; n < orders; ++n) {
-    QCoro::Task<QJsonObject> create = client.mutate(
-        OrderSyncHandler::createOrderDocument, QJsonObject{{"input", createInput(n, UuidUtil::generateV7())}}, false);
-    const QJsonObject data = co_await std::move(create);
-    serverIds.push_back(data["internalCreateOrder"]["id"].toInteger());
-  }
-  for (qint64 id : serverIds) {
-    QJsonObject input{{"customerName", "Customer"},
-                      {"status", "in_progress"},
-                      {"tableIds", QJsonArray()},
-                      {"items", QJsonArray{QJsonObject{{"productVariantPriceId", 100}, {"quantity", 2}}}}};
-    QCoro::Task<QJsonObject> edit =
-        client.mutate(OrderSyncHandler::editOrderDocument, QJsonObject{{"editOrderId", id}, {"input", input}}, false);
-    co_await std::move(edit);
-  }
+  QCoro::Task<> plainRun = plainMutations(&client, orders);
+  co_await std::move(plainRun);
   const double plain = timer.nsecsElapsed() / 1e9;
 
-  std::printf("operations: %d (%d creates, %d updates), stand-in on loopback, store WAL + synchronous=FULL\n",
-              orders * 2, orders, orders);
+  std::printf(
+      "operations: %d (%d creates, %d updates), stand-in on loopback after %d warm-up mutations, store WAL + "
+      "synchronous=FULL\n",
+      orders * 2, orders, orders, std::max(1, warmUp / 2) * 2);
   std::printf("queue replay: %.3f s  (%d sent, %d failed)\n", replay, result.sent, result.failedAttempts);
+  std::printf("  of which awaiting the server: %.3f s\n", timed.seconds());
   std::printf("plain POSTs:  %.3f s\n", plain);
   std::printf("replay / plain: %.2f\n", replay / plain);
   QCoreApplication::quit();
@@ -124,7 +157,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
 #ifdef VELTO_BENCH_HAS_TEST_SUPPORT
   const int operations = argc > 1 ? std::atoi(argv[1]) : 500;
-  QTimer::singleShot(0, [operations] { detach(runBench(operations), QStringLiteral("bench")); });
+  const int warmUp = argc > 2 ? std::atoi(argv[2]) : operations;
+  QTimer::singleShot(0, [operations, warmUp] { detach(runBench(operations, warmUp), QStringLiteral("bench")); });
   return app.exec();
 #else
   std::fprintf(stderr, "built without the test helpers (configure with the tests enabled)\n");

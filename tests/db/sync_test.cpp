@@ -291,6 +291,63 @@ class SyncQueueTest : public QObject {
     QVERIFY(!orderRow(*temp.db, id).serverId);
   }
 
+  // The server's answer is recorded in the same commit that deletes the row: when either write
+  // fails, neither happens, and the row is retried under its key.
+  void answerIsRecordedWithTheRowsRemoval_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("recording fails") << "CREATE TRIGGER refuse BEFORE UPDATE ON orders BEGIN "
+                                        "SELECT RAISE(ABORT, 'disk is full'); END";
+    QTest::newRow("removal fails") << "CREATE TRIGGER refuse BEFORE DELETE ON sync_queue BEGIN "
+                                      "SELECT RAISE(ABORT, 'disk is full'); END";
+  }
+  void answerIsRecordedWithTheRowsRemoval() {
+    QFETCH(QString, trigger);
+    test::TempDatabase temp;
+    FakeSyncGraphQL client;
+    const qint64 id = addOrder(*temp.db);
+    exec(*temp.db, trigger.toStdString());
+
+    const SyncPassResult result = pass(*temp.db, client, [] { return QStringLiteral("key-1"); });
+    QCOMPARE(result.sent, 0);
+    QCOMPARE(result.failedAttempts, 1);
+    const std::vector<SyncQueueItem> rows = queueRows(*temp.db);
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].retryCount, 1);
+    QCOMPARE(rows[0].serverId, std::optional<QString>(QStringLiteral("key-1")));
+    QVERIFY(rows[0].lastError.value_or(QString()).contains(QStringLiteral("disk is full")));
+    const OrderCache order = orderRow(*temp.db, id);
+    QVERIFY(!order.serverId);
+    QVERIFY(!order.isSynced);
+
+    exec(*temp.db, "DROP TRIGGER refuse");
+    QCOMPARE(pass(*temp.db, client).sent, 1);
+    QCOMPARE(client.calls.back().variables.value("input").toObject().value("uuid").toString(), QStringLiteral("key-1"));
+    QVERIFY(queueRows(*temp.db).empty());
+    QVERIFY(orderRow(*temp.db, id).isSynced);
+  }
+
+  // The store closes while a row's mutation is on its way: the pass ends without touching the
+  // closed store, and the row is left as it was for the next run.
+  void storeClosedDuringAMutationEndsThePass() {
+    test::TempDatabase temp;
+    FakeSyncGraphQL client;
+    const qint64 id = addOrder(*temp.db);
+    client.hold = true;
+    auto running = test::start(SyncQueueProcessor::processSyncQueue(temp.db.get(), &client));
+    QVERIFY(test::waitUntil([&client] { return client.calls.size() == 1; }));
+    temp.db.reset();
+    client.release();
+    QVERIFY(test::waitUntil([&running] { return running->done; }));
+    QVERIFY(!running->error);
+    QCOMPARE(running->value->sent, 0);
+
+    AppDatabase reopened(temp.path);
+    const std::vector<SyncQueueItem> rows = queueRows(reopened);
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].status, QStringLiteral("IN_PROGRESS"));
+    QVERIFY(!orderRow(reopened, id).serverId);
+  }
+
  private:
   QStringList m_reported;
 };

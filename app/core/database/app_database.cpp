@@ -13,7 +13,10 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <utility>
 
 namespace velto {
 
@@ -50,6 +53,46 @@ void setTemporaryDirectoryOnce() {
 }
 
 }  // namespace
+
+namespace db_detail {
+
+// A context object living on one thread; jobs queue their callers' resumption to it. The worker
+// reaches it under the mutex, so a thread that ends (and takes its context with it) is never posted
+// to afterwards; resumptions already queued are dropped with the context.
+class CallerThread {
+ public:
+  std::mutex mutex;
+  QObject* context = nullptr;
+};
+
+namespace {
+struct ThreadContext {
+  std::shared_ptr<CallerThread> thread = std::make_shared<CallerThread>();
+  ThreadContext() { thread->context = new QObject(); }
+  ~ThreadContext() {
+    QObject* context = nullptr;
+    {
+      std::lock_guard lock(thread->mutex);
+      context = std::exchange(thread->context, nullptr);
+    }
+    delete context;
+  }
+};
+}  // namespace
+
+std::shared_ptr<CallerThread> currentCallerThread() {
+  thread_local ThreadContext current;
+  return current.thread;
+}
+
+void resumeOn(const std::shared_ptr<CallerThread>& thread, std::function<void()> resume) {
+  std::lock_guard lock(thread->mutex);
+  if (thread->context) {
+    QMetaObject::invokeMethod(thread->context, std::move(resume), Qt::QueuedConnection);
+  }
+}
+
+}  // namespace db_detail
 
 namespace db {
 
@@ -91,7 +134,9 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
 
 }  // namespace db
 
-struct AppDatabase::Worker : QObject {
+// The store's thread: runs posted jobs one at a time, in the order they were posted, until it is
+// told to stop and has run every job posted before that.
+struct AppDatabase::Worker {
   QString path;
   std::unique_ptr<SQLite::Database> database;
   // The connection's prepared statements; released before the connection closes.
@@ -133,7 +178,52 @@ struct AppDatabase::Worker : QObject {
     }
     return {};
   }
+
+  std::mutex queueMutex;
+  std::condition_variable queueChanged;
+  std::deque<std::function<void()>> queue;
+  bool stopping = false;
+
+  void enqueue(std::function<void()> job) {
+    {
+      std::lock_guard lock(queueMutex);
+      queue.push_back(std::move(job));
+    }
+    queueChanged.notify_one();
+  }
+
+  void runJobs() {
+    std::deque<std::function<void()>> batch;
+    for (;;) {
+      {
+        std::unique_lock lock(queueMutex);
+        queueChanged.wait(lock, [this] { return !queue.empty() || stopping; });
+        if (queue.empty()) {
+          return;  // stopping, and nothing is left
+        }
+        batch.swap(queue);
+      }
+      while (!batch.empty()) {
+        std::function<void()> job = std::move(batch.front());
+        batch.pop_front();
+        job();
+      }
+    }
+  }
 };
+
+namespace {
+class StoreWorkerThread : public QThread {
+ public:
+  explicit StoreWorkerThread(std::function<void()> body) : m_body(std::move(body)) {}
+
+ protected:
+  void run() override { m_body(); }
+
+ private:
+  std::function<void()> m_body;
+};
+}  // namespace
 
 QString AppDatabase::defaultPath() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -144,32 +234,32 @@ QString AppDatabase::defaultPath() {
 }
 
 AppDatabase::AppDatabase(QString path) : m_path(path.isEmpty() ? defaultPath() : std::move(path)) {
-  m_thread = new QThread();
-  m_thread->setObjectName(QStringLiteral("velto-database"));
   m_worker = new Worker();
   m_worker->path = m_path;
-  m_worker->moveToThread(m_thread);
+  m_thread = new StoreWorkerThread([worker = m_worker] { worker->runJobs(); });
+  m_thread->setObjectName(QStringLiteral("velto-database"));
   m_thread->start();
 }
 
 AppDatabase::~AppDatabase() {
-  QMetaObject::invokeMethod(
-      m_worker, [worker = m_worker] { worker->close(); }, Qt::BlockingQueuedConnection);
-  m_thread->quit();
+  // Jobs posted before this run first; then the connection closes and the thread ends.
+  m_worker->enqueue([worker = m_worker] { worker->close(); });
+  {
+    std::lock_guard lock(m_worker->queueMutex);
+    m_worker->stopping = true;
+  }
+  m_worker->queueChanged.notify_one();
   m_thread->wait();
   delete m_worker;
   delete m_thread;
 }
 
 void AppDatabase::post(std::function<void(SQLite::Database*, std::exception_ptr)> job) {
-  QMetaObject::invokeMethod(
-      m_worker,
-      [worker = m_worker, job = std::move(job)] {
-        const std::exception_ptr error = worker->ensureOpen();
-        db::ScopedStatementCache statements(worker->statements.get());
-        job(worker->database.get(), error);
-      },
-      Qt::QueuedConnection);
+  m_worker->enqueue([worker = m_worker, job = std::move(job)] {
+    const std::exception_ptr error = worker->ensureOpen();
+    db::ScopedStatementCache statements(worker->statements.get());
+    job(worker->database.get(), error);
+  });
 }
 
 void AppDatabase::setMigrationObserver(MigrationObserver observer) {

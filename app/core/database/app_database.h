@@ -1,28 +1,37 @@
 #pragma once
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
-#include <QFuture>
-#include <QPromise>
 #include <QString>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 class QThread;
 class QObject;
 
 namespace velto {
 
+namespace db_detail {
+// Where a finished job resumes its caller: the awaiting thread's event loop, on a queued turn.
+class CallerThread;
+std::shared_ptr<CallerThread> currentCallerThread();
+// Queues `resume` on `thread`'s event loop; dropped when that thread has ended.
+void resumeOn(const std::shared_ptr<CallerThread>& thread, std::function<void()> resume);
+}  // namespace db_detail
+
 // The local store: one SQLite file owned by one worker thread. `co_await db.run(work)` runs
 // `work(SQLite::Database&)` on that thread and resumes on the caller's thread with its result or its
-// exception. The file is opened, and its schema created or upgraded, by the first statement.
+// exception. Jobs run in the order they were started, and callers are resumed in that order too.
+// The file is opened, and its schema created or upgraded, by the first statement.
 class AppDatabase {
  public:
   static constexpr int schemaVersion = 2;
@@ -55,11 +64,18 @@ class AppDatabase {
   static void setMigrationObserver(MigrationObserver observer);
 
  private:
-  template <typename R>
+  // One job's result, shared by the worker that fills it and the caller that awaits it.
+  template <typename Stored>
   struct Outcome {
-    std::optional<R> value;
+    std::optional<Stored> value;
     std::exception_ptr error;
+    // The awaiting coroutine; only read and written on the caller's thread. Cleared when the
+    // awaiting frame goes away first, so a late result never resumes freed memory.
+    std::coroutine_handle<> waiter;
   };
+
+  template <typename Stored, typename F>
+  class Job;
 
   // Runs `job` on the worker thread after making sure the file is open.
   void post(std::function<void(SQLite::Database*, std::exception_ptr)> job);
@@ -71,38 +87,80 @@ class AppDatabase {
   std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
+// One call of run(): posts the work when the caller suspends; the worker fills the outcome and queues the caller's
+// resumption on the caller's own thread.
+template <typename Stored, typename F>
+class AppDatabase::Job {
+ public:
+  Job(AppDatabase* db, F work) : m_db(db), m_work(std::move(work)) {}
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+  ~Job() {
+    if (m_outcome) {
+      m_outcome->waiter = nullptr;
+    }
+  }
+
+  // `co_await job.wait()`: the awaiter only refers to the job, so nothing is copied.
+  struct Awaiter {
+    Job* job;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) { job->start(caller); }
+    Stored await_resume() { return job->result(); }
+  };
+  Awaiter wait() { return Awaiter{this}; }
+
+ private:
+  void start(std::coroutine_handle<> caller) {
+    m_outcome = std::make_shared<Outcome<Stored>>();
+    m_outcome->waiter = caller;
+    m_db->post([outcome = m_outcome, thread = db_detail::currentCallerThread(), work = std::move(m_work)](
+                   SQLite::Database* db, std::exception_ptr openError) mutable {
+      if (openError) {
+        outcome->error = openError;
+      } else {
+        try {
+          if constexpr (std::is_same_v<Stored, std::monostate>) {
+            work(*db);
+            outcome->value.emplace();
+          } else {
+            outcome->value.emplace(work(*db));
+          }
+        } catch (...) {
+          outcome->error = std::current_exception();
+        }
+      }
+      db_detail::resumeOn(thread, [outcome] {
+        if (const std::coroutine_handle<> waiter = std::exchange(outcome->waiter, nullptr)) {
+          waiter.resume();
+        }
+      });
+    });
+  }
+
+  Stored result() {
+    if (m_outcome->error) {
+      std::rethrow_exception(m_outcome->error);
+    }
+    return std::move(*m_outcome->value);
+  }
+
+  AppDatabase* m_db;
+  F m_work;
+  std::shared_ptr<Outcome<Stored>> m_outcome;
+};
+
 template <typename F>
 auto AppDatabase::run(F work) -> QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>> {
   using R = std::invoke_result_t<F&, SQLite::Database&>;
-  using Stored = std::conditional_t<std::is_void_v<R>, bool, R>;
-  auto promise = std::make_shared<QPromise<std::shared_ptr<Outcome<Stored>>>>();
-  QFuture<std::shared_ptr<Outcome<Stored>>> future = promise->future();
-  promise->start();
-  post([promise, work = std::move(work)](SQLite::Database* db, std::exception_ptr openError) mutable {
-    auto outcome = std::make_shared<Outcome<Stored>>();
-    if (openError) {
-      outcome->error = openError;
-    } else {
-      try {
-        if constexpr (std::is_void_v<R>) {
-          work(*db);
-          outcome->value = true;
-        } else {
-          outcome->value.emplace(work(*db));
-        }
-      } catch (...) {
-        outcome->error = std::current_exception();
-      }
-    }
-    promise->addResult(outcome);
-    promise->finish();
-  });
-  std::shared_ptr<Outcome<Stored>> outcome = co_await future;
-  if (outcome->error) {
-    std::rethrow_exception(outcome->error);
-  }
-  if constexpr (!std::is_void_v<R>) {
-    co_return std::move(*outcome->value);
+  using Stored = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+  // A named awaiter: its result and its captures are destroyed once also when the job throws.
+  Job<Stored, F> job(this, std::move(work));
+  if constexpr (std::is_void_v<R>) {
+    co_await job.wait();
+  } else {
+    Stored result = co_await job.wait();
+    co_return std::move(result);
   }
 }
 

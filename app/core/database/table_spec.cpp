@@ -6,6 +6,8 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace velto::db {
 
@@ -197,26 +199,67 @@ void Companion::checkIntegrity(bool forInsert) const {
   }
 }
 
-qint64 Companion::insert(SQLite::Database& db, InsertMode mode) const {
-  checkIntegrity(true);
+namespace {
+// Which columns an insert into a table (of up to 64 columns) names.
+struct InsertShape {
+  QString table;
+  Companion::InsertMode mode;
+  std::uint64_t present;
+  bool operator==(const InsertShape&) const = default;
+};
+struct InsertShapeHash {
+  size_t operator()(const InsertShape& shape) const noexcept {
+    return qHash(shape.table) ^ std::hash<std::uint64_t>()(shape.present * 2 + static_cast<std::uint64_t>(shape.mode));
+  }
+};
+
+std::string insertText(const TableSpec& table, Companion::InsertMode mode, const std::vector<bool>& present) {
   QStringList names;
   QStringList marks;
-  for (size_t i = 0; i < m_values.size(); ++i) {
-    if (m_values[i]) {
-      names << quoted(m_table->columns[i].name);
+  for (size_t i = 0; i < present.size(); ++i) {
+    if (present[i]) {
+      names << quoted(table.columns[i].name);
       marks << QStringLiteral("?");
     }
   }
-  QString sql =
-      (mode == InsertMode::OrReplace ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ")) +
-      quoted(m_table->name);
+  QString sql = (mode == Companion::InsertMode::OrReplace ? QStringLiteral("INSERT OR REPLACE INTO ")
+                                                          : QStringLiteral("INSERT INTO ")) +
+                quoted(table.name);
   sql += names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                          : QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                                marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-  const std::string text = sql.toStdString();
+  return sql.toStdString();
+}
+}  // namespace
+
+qint64 Companion::insert(SQLite::Database& db, InsertMode mode) const {
+  checkIntegrity(true);
+  std::vector<bool> present(m_values.size());
+  std::uint64_t mask = 0;
+  for (size_t i = 0; i < m_values.size(); ++i) {
+    present[i] = m_values[i].has_value();
+    if (present[i] && i < 64) {
+      mask |= std::uint64_t(1) << i;
+    }
+  }
+  // The text is the same for every insert of one shape: built once per thread (and then found in
+  // the connection's statement cache by it).
+  std::string built;
+  const std::string* text = &built;
+  if (m_values.size() <= 64) {
+    thread_local std::unordered_map<InsertShape, std::string, InsertShapeHash> texts;
+    const InsertShape shape{m_table->name, mode, mask};
+    auto it = texts.find(shape);
+    if (it == texts.end()) {
+      it = texts.emplace(shape, insertText(*m_table, mode, present)).first;
+    }
+    text = &it->second;
+  } else {
+    built = insertText(*m_table, mode, present);
+  }
   std::optional<SQLite::Statement> own;
   StatementCache* cache = statementCacheFor(db);
-  SQLite::Statement& statement = cache ? cache->get(text) : own.emplace(db, text);
+  SQLite::Statement& statement = cache ? cache->get(*text) : own.emplace(db, *text);
   int index = 1;
   for (const auto& value : m_values) {
     if (value) {

@@ -6,6 +6,7 @@
 #include "core/utils/detach.h"
 
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <QSet>
 
@@ -25,39 +26,134 @@ void reportFailedRow(const SyncQueueItem& row) {
   reportUnhandledError(description, QStringLiteral("sync queue"));
 }
 
-// One row's work: mark it in progress, hand it to its handler, delete it. Failures leave the task.
-QCoro::Task<> runRow(AppDatabase* db, OrderSyncHandler* handler, SyncQueueItem row) {
-  const qint64 rowId = row.id;
-  // The row's own bookkeeping is safe to lose in a power cut (the row is then sent again under the
-  // same key), so it is not synced to disk on its own.
-  QCoro::Task<> mark = db->run([rowId](SQLite::Database& connection) {
-    db::RelaxedSync relaxed(connection);
-    sync_queue_table::setStatus(connection, rowId, SyncQueueItem::inProgress);
-  });
-  co_await std::move(mark);
-  if (row.entityType == QLatin1String("ORDER")) {
-    QCoro::Task<> send = handler->handleOrderSync(std::move(row));
-    co_await std::move(send);
-  }
-  QCoro::Task<> remove = db->run([rowId](SQLite::Database& connection) {
-    db::RelaxedSync relaxed(connection);
-    sync_queue_table::deleteRow(connection, rowId);
-  });
-  co_await std::move(remove);
+using OrderRows = std::optional<OrderSyncHandler::OrderRows>;
+
+QString entityKey(const SyncQueueItem& row) {
+  return row.entityType + QLatin1Char('_') + QString::number(row.localEntityId);
 }
 
-// Awaits `task` and gives its failure instead of throwing it.
-struct Outcome {
+// A row's first trip to the store: mark it in progress and read what it sends. The row's own
+// bookkeeping is safe to lose in a power cut (the row is then sent again under the same key), so it
+// is not synced to disk on its own.
+QCoro::Task<OrderRows> beginRow(AppDatabase* db, const SyncQueueItem& row) {
+  const qint64 rowId = row.id;
+  const qint64 localId = row.localEntityId;
+  const bool isOrder = row.entityType == QLatin1String("ORDER");
+  return db->run([rowId, localId, isOrder](SQLite::Database& connection) -> OrderRows {
+    db::RelaxedSync relaxed(connection);
+    sync_queue_table::setStatus(connection, rowId, SyncQueueItem::inProgress);
+    return isOrder ? OrderSyncHandler::readOrder(connection, localId) : std::nullopt;
+  });
+}
+
+// Awaits the row's first trip and sends it; returns how to record the server's answer.
+QCoro::Task<OrderSyncHandler::Record> sendRow(QCoro::Task<OrderRows> begin, OrderSyncHandler* handler,
+                                              SyncQueueItem row, std::weak_ptr<const bool> alive) {
+  OrderRows rows = co_await std::move(begin);
+  if (alive.expired() || row.entityType != QLatin1String("ORDER")) {
+    co_return OrderSyncHandler::Record();  // the store closed meanwhile, or nothing to send
+  }
+  QCoro::Task<OrderSyncHandler::Record> send = handler->send(std::move(row), std::move(rows));
+  OrderSyncHandler::Record record = co_await std::move(send);
+  co_return record;
+}
+
+// A row's last trip: the server's answer is recorded exactly when the row is deleted, in one commit.
+// A power cut before it sends the row again under the same key, and the server answers with what
+// it already did.
+QCoro::Task<> finishRow(AppDatabase* db, qint64 rowId, OrderSyncHandler::Record record) {
+  return db->run([rowId, record](SQLite::Database& connection) {
+    db::RelaxedSync relaxed(connection);
+    SQLite::Transaction transaction(connection, SQLite::TransactionBehavior::IMMEDIATE);
+    if (record) {
+      record(connection);
+    }
+    sync_queue_table::deleteRow(connection, rowId);
+    transaction.commit();
+  });
+}
+
+// Awaits `task` and gives its value or its failure instead of throwing it.
+template <typename T>
+struct Captured {
+  std::optional<T> value;
   std::exception_ptr failure;
 };
-QCoro::Task<Outcome> captureFailure(QCoro::Task<> task) {
-  Outcome outcome;
+template <typename T>
+QCoro::Task<Captured<T>> capture(QCoro::Task<T> task) {
+  Captured<T> captured;
+  try {
+    captured.value.emplace(co_await std::move(task));
+  } catch (...) {
+    captured.failure = std::current_exception();
+  }
+  co_return captured;
+}
+
+// Awaits `task` and gives its failure, if any, instead of throwing it.
+struct Failure {
+  std::exception_ptr error;
+};
+QCoro::Task<Failure> captureFailure(QCoro::Task<> task) {
+  Failure failure;
   try {
     co_await std::move(task);
   } catch (...) {
-    outcome.failure = std::current_exception();
+    failure.error = std::current_exception();
   }
-  co_return outcome;
+  co_return failure;
+}
+
+// What one pass has done so far.
+struct PassState {
+  SyncPassResult result;
+  QSet<QString> failedKeys;  // entities whose later rows wait for the next pass
+};
+
+// Counts a failed attempt of `row` and writes it back: one more retry, "FAILED" at the fifth. A
+// failure here ends the pass; the row stays "IN_PROGRESS" and the next pass counts it.
+QCoro::Task<> recordFailure(AppDatabase* db, PassState* state, SyncQueueItem row, std::exception_ptr failure) {
+  const std::weak_ptr<const bool> alive = db->lifetime();
+  state->failedKeys.insert(entityKey(row));
+  ++state->result.failedAttempts;
+  const qint64 rowId = row.id;
+  const qint64 attempts = row.retryCount + 1;
+  const QString error = SyncQueueProcessor::describeFailure(failure);
+  QCoro::Task<> write = db->run([rowId, attempts, error](SQLite::Database& connection) {
+    sync_queue_table::writeFailure(connection, rowId, attempts, error);
+  });
+  co_await std::move(write);
+  if (alive.expired()) {
+    co_return;
+  }
+  if (attempts >= SyncQueueItem::maxAttempts) {
+    row.retryCount = attempts;
+    row.status = SyncQueueItem::failed;
+    row.lastError = error;
+    reportFailedRow(row);
+    state->result.newlyFailed.push_back(row);
+  }
+}
+
+// A sent row whose last trip to the store has been started but not yet awaited.
+struct Closing {
+  SyncQueueItem row;
+  QCoro::Task<Failure> commit;
+};
+
+// Awaits the row's last trip and counts the row as sent or failed.
+QCoro::Task<> settle(AppDatabase* db, PassState* state, Closing closing) {
+  const std::weak_ptr<const bool> alive = db->lifetime();
+  const std::exception_ptr failure = (co_await std::move(closing.commit)).error;
+  if (alive.expired()) {
+    co_return;
+  }
+  if (!failure) {
+    ++state->result.sent;
+    co_return;
+  }
+  QCoro::Task<> record = recordFailure(db, state, std::move(closing.row), failure);
+  co_await std::move(record);
 }
 
 }  // namespace
@@ -122,46 +218,56 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       co_return result;
     }
   }
-  QSet<QString> failedKeys;
+  PassState state;
+  state.result = std::move(result);
+  // A sent row's last trip to the store is awaited only after the next row's first trip has been
+  // started, so both reach the store's thread together. A row of the same entity waits for it.
+  std::optional<Closing> closing;
 
   for (const SyncQueueItem& row : rows) {
-    const QString key = row.entityType + QLatin1Char('_') + QString::number(row.localEntityId);
-    if (failedKeys.contains(key)) {
-      ++result.skipped;
+    const QString key = entityKey(row);
+    if (closing && entityKey(closing->row) == key) {
+      QCoro::Task<> settled = settle(db, &state, std::move(*closing));
+      closing.reset();
+      co_await std::move(settled);
+      if (alive.expired()) {
+        co_return state.result;
+      }
+    }
+    if (state.failedKeys.contains(key)) {
+      ++state.result.skipped;
       continue;
     }
-    const qint64 rowId = row.id;
-    QCoro::Task<Outcome> attempt = captureFailure(runRow(db, &handler, row));
-    const std::exception_ptr failure = (co_await std::move(attempt)).failure;
-    if (alive.expired()) {
-      co_return result;
+    QCoro::Task<OrderRows> begin = beginRow(db, row);
+    if (closing) {
+      QCoro::Task<> settled = settle(db, &state, std::move(*closing));
+      closing.reset();
+      co_await std::move(settled);
+      if (alive.expired()) {
+        co_return state.result;
+      }
     }
-    if (!failure) {
-      ++result.sent;
+    QCoro::Task<Captured<OrderSyncHandler::Record>> attempt = capture(sendRow(std::move(begin), &handler, row, alive));
+    Captured<OrderSyncHandler::Record> sent = co_await std::move(attempt);
+    if (alive.expired()) {
+      co_return state.result;
+    }
+    if (sent.failure) {
+      QCoro::Task<> record = recordFailure(db, &state, row, sent.failure);
+      co_await std::move(record);
+      if (alive.expired()) {
+        co_return state.result;
+      }
       continue;
     }
-    failedKeys.insert(key);
-    ++result.failedAttempts;
-    const qint64 attempts = row.retryCount + 1;
-    const QString error = describeFailure(failure);
-    // A failure here ends the pass; the row stays "IN_PROGRESS" and the next pass counts it.
-    QCoro::Task<> record = db->run([rowId, attempts, error](SQLite::Database& connection) {
-      sync_queue_table::writeFailure(connection, rowId, attempts, error);
-    });
-    co_await std::move(record);
-    if (alive.expired()) {
-      co_return result;
-    }
-    if (attempts >= SyncQueueItem::maxAttempts) {
-      SyncQueueItem failedRow = row;
-      failedRow.retryCount = attempts;
-      failedRow.status = SyncQueueItem::failed;
-      failedRow.lastError = error;
-      reportFailedRow(failedRow);
-      result.newlyFailed.push_back(failedRow);
-    }
+    closing = Closing{row, captureFailure(finishRow(db, row.id, std::move(*sent.value)))};
   }
-  co_return result;
+  if (closing) {
+    QCoro::Task<> settled = settle(db, &state, std::move(*closing));
+    closing.reset();
+    co_await std::move(settled);
+  }
+  co_return state.result;
 }
 
 }  // namespace velto

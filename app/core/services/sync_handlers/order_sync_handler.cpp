@@ -39,11 +39,6 @@ const QString OrderSyncHandler::deleteOrderDocument = QStringLiteral(R"(mutation
 
 namespace {
 
-struct OrderRows {
-  OrderCache order;
-  std::vector<OrderItemCache> items;
-};
-
 bool hasText(const std::optional<QString>& value) { return value && !value->trimmed().isEmpty(); }
 
 QJsonValue textOrNull(const std::optional<QString>& value) {
@@ -127,20 +122,19 @@ QJsonObject OrderSyncHandler::updateInput(const OrderCache& order, const std::ve
                      {"items", lines}};
 }
 
-QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
-  const qint64 localId = item.localEntityId;
-  QCoro::Task<std::optional<OrderRows>> read = m_db->run([localId](SQLite::Database& db) -> std::optional<OrderRows> {
-    std::optional<OrderCache> order = order_tables::orderByLocalId(db, localId);
-    if (!order) {
-      return std::nullopt;
-    }
-    return OrderRows{*order, order_tables::itemsOf(db, localId)};
-  });
-  std::optional<OrderRows> rows = co_await std::move(read);
-  if (!rows) {
-    co_return;
+std::optional<OrderSyncHandler::OrderRows> OrderSyncHandler::readOrder(SQLite::Database& db, qint64 localId) {
+  std::optional<OrderCache> order = order_tables::orderByLocalId(db, localId);
+  if (!order) {
+    return std::nullopt;
   }
+  return OrderRows{*order, order_tables::itemsOf(db, localId)};
+}
 
+QCoro::Task<OrderSyncHandler::Record> OrderSyncHandler::send(SyncQueueItem item, std::optional<OrderRows> rows) {
+  if (!rows) {
+    co_return Record();
+  }
+  const qint64 localId = item.localEntityId;
   const bool isUpdate = item.action == QLatin1String("UPDATE");
   const bool isCreate = item.action == QLatin1String("CREATE");
   QString uuid;
@@ -157,20 +151,18 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
       co_await std::move(keep);
     }
   }
-  const QJsonObject input =
-      isUpdate ? updateInput(rows->order, rows->items) : createInput(rows->order, rows->items, uuid);
   // Ids and counts only: the payload carries the customer's name, phone and address.
   qCDebug(lcSync) << "replaying" << item.action << "of local order" << localId << "with" << rows->items.size()
                   << "lines";
 
   const qint64 serverId = serverOrderId(rows->order);
   if (!isCreate && serverId <= 0) {
-    co_return;
+    co_return Record();
   }
 
   if (isCreate) {
     QJsonObject variables;
-    variables.insert(QStringLiteral("input"), input);
+    variables.insert(QStringLiteral("input"), createInput(rows->order, rows->items, uuid));
     QCoro::Task<QJsonObject> call = m_client->mutate(createOrderDocument, variables, false);
     const QJsonObject data = co_await std::move(call);
     const QJsonValue id = data.value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id"));
@@ -183,29 +175,23 @@ QCoro::Task<> OrderSyncHandler::handleOrderSync(SyncQueueItem item) {
     if (idText.isEmpty()) {
       throw std::runtime_error("Create order sync did not return a server id");
     }
-    // Safe to lose in a power cut: the creation is then sent again under the same key.
-    QCoro::Task<> record = m_db->run([localId, idText](SQLite::Database& db) {
-      db::RelaxedSync relaxed(db);
-      order_tables::markCreated(db, localId, idText);
-    });
-    co_await std::move(record);
-  } else if (isUpdate) {
+    co_return Record([localId, idText](SQLite::Database& db) { order_tables::markCreated(db, localId, idText); });
+  }
+  if (isUpdate) {
     QJsonObject variables;
     variables.insert(QStringLiteral("editOrderId"), serverId);
-    variables.insert(QStringLiteral("input"), input);
+    variables.insert(QStringLiteral("input"), updateInput(rows->order, rows->items));
     QCoro::Task<QJsonObject> call = m_client->mutate(editOrderDocument, variables, false);
     co_await std::move(call);
-    QCoro::Task<> record = m_db->run([localId](SQLite::Database& db) {
-      db::RelaxedSync relaxed(db);
-      order_tables::markSynced(db, localId);
-    });
-    co_await std::move(record);
-  } else if (item.action == QLatin1String("DELETE")) {
+    co_return Record([localId](SQLite::Database& db) { order_tables::markSynced(db, localId); });
+  }
+  if (item.action == QLatin1String("DELETE")) {
     QJsonObject variables;
     variables.insert(QStringLiteral("deleteOrderId"), serverId);
     QCoro::Task<QJsonObject> call = m_client->mutate(deleteOrderDocument, variables, false);
     co_await std::move(call);
   }
+  co_return Record();
 }
 
 }  // namespace velto

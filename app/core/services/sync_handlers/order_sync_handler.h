@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velto {
@@ -30,8 +31,20 @@ class OrderSyncHandler {
   // A fresh idempotency key for a queued creation.
   QString newCreationKey() const { return m_uuid(); }
 
-  // Completes when the row's work is done (the caller may delete the row); throws otherwise.
-  QCoro::Task<> handleOrderSync(SyncQueueItem item);
+  // What a row's mutation is built from: the order's current local rows.
+  struct OrderRows {
+    OrderCache order;
+    std::vector<OrderItemCache> items;
+  };
+  // Reads them on the store's thread; nothing when the order is gone.
+  static std::optional<OrderRows> readOrder(SQLite::Database& db, qint64 localId);
+
+  // Records the server's answer in the order row; run on the store's thread. Empty: nothing to record.
+  using Record = std::function<void(SQLite::Database&)>;
+  // Sends the row's mutation, built from `rows` as read by readOrder(), and returns how to record the
+  // answer; the caller runs it together with its own bookkeeping of the row. Throws when the work
+  // is not done. A row without an order, or an edit of an order the server has not got, sends nothing.
+  QCoro::Task<Record> send(SyncQueueItem item, std::optional<OrderRows> rows);
 
   // The "input" variable of InternalCreateOrder.
   static QJsonObject createInput(const OrderCache& order, const std::vector<OrderItemCache>& items,

@@ -1,0 +1,148 @@
+#include "core/database/app_database.h"
+#include "db_fakes.h"
+#include "support/await.h"
+#include "support/test_registry.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QThread>
+#include <QtTest>
+
+#include <stdexcept>
+#include <vector>
+
+using namespace velto;
+using velto::test::await;
+
+namespace {
+
+// One job of the ordering test: what the worker saw and where the caller resumed.
+struct Trace {
+  std::vector<int> ran;         // appended on the store's thread
+  std::vector<int> resumed;     // appended on the caller's thread
+  std::vector<QString> answer;  // per resumption: the value or the failure's message
+  std::vector<QThread*> resumedOn;
+};
+
+// Runs job `n` through run() or transaction() (every third throws) and notes where it resumed.
+QCoro::Task<> traced(AppDatabase* db, std::shared_ptr<Trace> trace, int n) {
+  auto work = [trace, n](SQLite::Database& c) {
+    trace->ran.push_back(n);
+    c.exec("INSERT INTO order_types (id, name, user_id) VALUES (" + std::to_string(n) + ", 'Type', 1)");
+    if (n % 3 == 2) {
+      throw std::runtime_error("job " + std::to_string(n) + " failed");
+    }
+    return n;
+  };
+  QString answer;
+  try {
+    QCoro::Task<int> job = n % 2 == 0 ? db->run(work) : db->transaction(work);
+    answer = QString::number(co_await std::move(job));
+  } catch (const std::runtime_error& failure) {
+    answer = QString::fromUtf8(failure.what());
+  }
+  trace->resumed.push_back(n);
+  trace->answer.push_back(answer);
+  trace->resumedOn.push_back(QThread::currentThread());
+}
+
+// Awaits one job and notes, after it resumes, whether the store it ran on is still there.
+QCoro::Task<> awaitAcrossClose(AppDatabase* db, std::shared_ptr<std::optional<bool>> storeAlive, int* value) {
+  const std::weak_ptr<const bool> alive = db->lifetime();
+  QCoro::Task<int> job = db->run([](SQLite::Database& c) {
+    QThread::msleep(50);  // still running when the store is closed
+    return c.execAndGet("SELECT 41 + 1").getInt();
+  });
+  *value = co_await std::move(job);
+  *storeAlive = !alive.expired();
+}
+
+}  // namespace
+
+class AppDatabaseTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // The work runs on the store's thread; its value or its failure reaches the caller on the
+  // caller's own thread.
+  void resultsAndFailuresReachTheCallersThread() {
+    test::TempDatabase temp;
+    QThread* const caller = QThread::currentThread();
+
+    QThread* workedOn = nullptr;
+    const int value = await(temp.db->run([&workedOn](SQLite::Database& c) {
+      workedOn = QThread::currentThread();
+      return c.execAndGet("SELECT 6 * 7").getInt();
+    }));
+    QCOMPARE(value, 42);
+    QVERIFY(workedOn != nullptr);
+    QVERIFY(workedOn != caller);
+
+    // A failing statement and a thrown exception both arrive as they were thrown; a failed
+    // transaction leaves nothing behind.
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
+                             await(temp.db->run([](SQLite::Database& c) { c.exec("SELECT * FROM missing"); })));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, await(temp.db->transaction([](SQLite::Database& c) {
+                               c.exec("INSERT INTO order_types (id, name, user_id) VALUES (1, 'Dine in', 1)");
+                               throw std::logic_error("refused");
+                             })));
+    QCOMPARE(await(temp.db->run(
+                 [](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM order_types").getInt(); })),
+             0);
+    QCOMPARE(QThread::currentThread(), caller);
+
+    // A store whose file cannot be opened fails every job the same way.
+    AppDatabase broken(temp.dir.filePath(QStringLiteral("no-such-folder/velto_pos.sqlite")));
+    QVERIFY_THROWS_EXCEPTION(std::exception, await(broken.run([](SQLite::Database&) {})));
+    QVERIFY_THROWS_EXCEPTION(std::exception, await(broken.run([](SQLite::Database&) {})));
+  }
+
+  // Jobs started one after the other, without waiting, run in that order and resume their callers
+  // in that order, failures included.
+  void jobsRunAndResumeInOrder() {
+    test::TempDatabase temp;
+    auto trace = std::make_shared<Trace>();
+    std::vector<int> expected;
+    QStringList answers;
+    std::vector<std::shared_ptr<test::detail::Completion<void>>> pending;
+    for (int n = 0; n < 30; ++n) {
+      pending.push_back(test::start(traced(temp.db.get(), trace, n)));
+      expected.push_back(n);
+      answers << (n % 3 == 2 ? QStringLiteral("job %1 failed").arg(n) : QString::number(n));
+    }
+    QVERIFY(test::waitUntil([&pending] { return pending.back()->done; }));
+    for (const auto& completion : pending) {
+      QVERIFY(completion->done);
+      QVERIFY(!completion->error);
+    }
+    QCOMPARE(trace->ran, expected);
+    QCOMPARE(trace->resumed, expected);
+    QCOMPARE(QStringList(trace->answer.begin(), trace->answer.end()), answers);
+    for (QThread* thread : trace->resumedOn) {
+      QCOMPARE(thread, QThread::currentThread());
+    }
+    // Of the failed jobs (2, 5, ..., 29) the five odd ones ran in a transaction and left no row.
+    const int rows = await(
+        temp.db->run([](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM order_types").getInt(); }));
+    QCOMPARE(rows, 30 - 5);
+  }
+
+  // Closing the store waits for the job that is running; its caller is resumed afterwards, on its
+  // own turn, with the result, and can tell that the store is gone.
+  void callerResumesAfterTheStoreClosed() {
+    auto temp = std::make_unique<test::TempDatabase>();
+    auto storeAlive = std::make_shared<std::optional<bool>>();
+    int value = 0;
+    auto completion = test::start(awaitAcrossClose(temp->db.get(), storeAlive, &value));
+    QThread::msleep(10);
+    temp->db.reset();
+    QVERIFY(!completion->done);  // not resumed from inside the store's destructor
+    QVERIFY(test::waitUntil([&completion] { return completion->done; }));
+    QVERIFY(!completion->error);
+    QCOMPARE(value, 42);
+    QCOMPARE(*storeAlive, std::optional<bool>(false));
+  }
+};
+
+VELTO_TEST_CLASS(AppDatabaseTest);
+#include "app_database_test.moc"
