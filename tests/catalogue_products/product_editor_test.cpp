@@ -96,9 +96,8 @@ class ProductEditorTest : public QObject {
   // refuses the draft copy, so the editor works on the live product without a working draft.
   EditProductScreen* openLive(const ProductModel& live, bool copyFails) {
     if (copyFails) {
-      m_backend.addFault(QJsonObject{{"operation", "CreateProductNewDraft"},
-                                     {"kind", "graphqlError"},
-                                     {"message", "Drafts are paused"}});
+      m_backend.addFault(QJsonObject{
+          {"operation", "CreateProductNewDraft"}, {"kind", "graphqlError"}, {"message", "Drafts are paused"}});
     }
     world().app->router().push(QStringLiteral("/edit-product"), live);
     EditProductScreen* editor = world().waitShown<EditProductScreen>();
@@ -343,7 +342,8 @@ class ProductEditorTest : public QObject {
     QCOMPARE(visibleNames(), (QStringList{"Food", "Household", "Beverages"}));
     pressEnter(sheet->rows().first());
     QVERIFY(waitUntil([&] { return visibleNames().size() == 6; }));
-    QCOMPARE(visibleNames(), (QStringList{"Food", "Rice and Lentils", "Cooking Oil", "Snacks", "Household", "Beverages"}));
+    QCOMPARE(visibleNames(),
+             (QStringList{"Food", "Rice and Lentils", "Cooking Oil", "Snacks", "Household", "Beverages"}));
     QVERIFY(!sheet->selectedId());
     QVERIFY(!sheet->nextButton()->isInteractive());
 

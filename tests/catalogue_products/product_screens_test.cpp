@@ -262,7 +262,7 @@ class ProductScreensTest : public QObject {
     list->setSelectedTypeIds({});
   }
 
-  // Done when: a product with a picture, a variant and price lines with paisa is kept as a draft,
+  // Done when: a product with a picture, two variants and price lines with paisa is kept as a draft,
   // reopened from the drafts and published; the list holder the add-order screen reads then sells
   // it at those prices.
   void createDraftThenPublish() {
@@ -281,7 +281,8 @@ class ProductScreensTest : public QObject {
         editor, QStringLiteral("Plate"),
         {{QStringLiteral("Full"), QStringLiteral("250.75")}, {QStringLiteral("Half"), QStringLiteral("130.50")}},
         true));
-    QCOMPARE(editor->variants().size(), 1);
+    QVERIFY(addVariant(editor, QStringLiteral("Skewer"), {{QStringLiteral("Single"), QStringLiteral("95.25")}}, false));
+    QCOMPARE(editor->variants().size(), 2);
     QVERIFY(savePicture(*world().host, QStringLiteral("product_editor.png")));
 
     // Leaving asks; "Save as Draft" writes the draft and closes.
@@ -294,7 +295,7 @@ class ProductScreensTest : public QObject {
     const QJsonObject stored = productRecord(m_backend, draftId);
     QCOMPARE(stored["name"].toString(), QStringLiteral("Buff Sekuwa"));
     QVERIFY(stored["isDraft"].toBool());
-    QCOMPARE(pricesOf(m_backend, draftId), (QList<double>{130.5, 250.75}));
+    QCOMPARE(pricesOf(m_backend, draftId), (QList<double>{95.25, 130.5, 250.75}));
 
     // Reopened from the drafts page and published.
     world().app->router().go(QStringLiteral("/drafts"));
@@ -319,7 +320,7 @@ class ProductScreensTest : public QObject {
     QVERIFY(world().snackbarSays(QStringLiteral("Product updated successfully")));
     const std::optional<ProductModel> live = liveProductNamed(QStringLiteral("Buff Sekuwa"));
     QVERIFY(live);
-    QCOMPARE(pricesOf(m_backend, live->id), (QList<double>{130.5, 250.75}));
+    QCOMPARE(pricesOf(m_backend, live->id), (QList<double>{95.25, 130.5, 250.75}));
     ProductBloc& products = world().providers().read<ProductBloc>();
     products.add(FetchProducts{1, std::nullopt});
     QVERIFY(waitUntil([&] {
@@ -328,9 +329,11 @@ class ProductScreensTest : public QObject {
         return false;
       }
       for (const ProductModel& p : loaded->products) {
-        if (p.name == QStringLiteral("Buff Sekuwa") && p.variants && !p.variants->isEmpty()) {
-          const auto& lines = p.variants->first().pricings;
-          return lines && lines->size() == 2 && lines->at(0).price == 250.75 && lines->at(1).price == 130.5;
+        if (p.name == QStringLiteral("Buff Sekuwa") && p.variants && p.variants->size() == 2) {
+          const auto& plate = p.variants->at(0).pricings;
+          const auto& skewer = p.variants->at(1).pricings;
+          return plate && plate->size() == 2 && plate->at(0).price == 250.75 && plate->at(1).price == 130.5 && skewer &&
+                 skewer->size() == 1 && skewer->at(0).price == 95.25;
         }
       }
       return false;
