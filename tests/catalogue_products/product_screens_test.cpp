@@ -2,7 +2,6 @@
 // with its filters and search, a product created through the editor with a picture, a variant and
 // price lines with paisa, kept as a draft, reopened and published, then edited and deleted; drafts,
 // menus and the barcode pages. Pictures of every screen are saved for review.
-#include "../core/core_fixtures.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
@@ -13,6 +12,7 @@
 #include "core/services/pos_mode_service.h"
 #include "core/services/remote_config_service.h"
 #include "core/themes/app_theme.h"
+#include "product_world.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/product_repo/product_repo.h"
 #include "screens/add_variant/add_variant_screen.h"
@@ -59,223 +59,7 @@
 
 using namespace velto;
 using namespace velto::test;
-
-namespace {
-
-QString outputDir() {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(QStringLiteral("catalogue_products"));
-  return dir.filePath(QStringLiteral("catalogue_products"));
-}
-
-bool savePicture(QWidget& widget, const QString& name) {
-  QApplication::processEvents();
-  QTest::qWait(400);  // pictures load and the sheets settle
-  return widget.grab().save(QDir(outputDir()).filePath(name));
-}
-
-void pressEnter(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Return);
-}
-
-// The whole application over in-process plugins, signed in as the demo owner on the stand-in; the
-// file selector answers with a picture the test made.
-class World {
- public:
-  World()
-      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
-        files(store.messenger(), QStringLiteral("velto/file_selector")) {
-    connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
-      return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
-    });
-    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
-    picture = dir.filePath(QStringLiteral("dumplings.png"));
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(QColor(0xE0, 0x8A, 0x3C));
-    image.save(picture);
-    files.on(QStringLiteral("openFile"), [this](const QVariant&) { return QVariant(picture); });
-    StorageService::setInstance(&store.storage());
-    PosModeService::instance().setFlagWriter({});
-    PosModeService::instance().togglePosMode(false);
-    RemoteConfigService::setInstance(&remoteConfig);
-  }
-  ~World() {
-    delete host;
-    services.reset();
-    RemoteConfigService::setInstance(nullptr);
-    PosModeService::instance().setFlagWriter({});
-    StorageService::setInstance(nullptr);
-  }
-
-  bool start() {
-    MainHelperOptions options;
-    options.messenger = store.messenger();
-    options.initializeCloud = false;
-    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
-    services = await(mainHelper(options));
-    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
-    host = new QWidget();
-    host->resize(1280, 720);
-    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
-    host->show();
-    return waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20));
-  }
-
-  // Chooses the demo restaurant on the selection page and waits for the dashboard.
-  bool chooseRestaurant() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!at(QStringLiteral("/select-branch"))) {
-        app->router().go(QStringLiteral("/select-branch"));
-      }
-      BranchSelectionScreen* selection = nullptr;
-      if (!waitUntil(
-              [&] {
-                selection = shown<BranchSelectionScreen>();
-                return selection && selection->view() == BranchSelectionScreen::View::List &&
-                       selection->cards().size() >= 2;
-              },
-              std::chrono::seconds(15))) {
-        return false;
-      }
-      for (CardButton* card : selection->cards()) {
-        if (card->accessibleName() == QStringLiteral("Velto Restaurant")) {
-          pressEnter(card);
-          break;
-        }
-      }
-      const auto chosen = [&] {
-        return app->providers().read<BranchBloc>().selectedBranchId() == 1 && at(QStringLiteral("/orders"));
-      };
-      if (waitUntil(chosen, std::chrono::seconds(15))) {
-        QTest::qWait(800);
-        if (chosen()) {
-          return true;
-        }
-      }
-    }
-    return false;
-  }
-
-  template <typename T>
-  T* shown(const QString& name = QString()) const {
-    for (T* widget : host->findChildren<T*>(name)) {
-      if (widget->isVisible()) {
-        return widget;
-      }
-    }
-    // Sheets and dialogs are windows of their own over the host.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top == host || !top->isVisible()) {
-        continue;
-      }
-      if (auto* self = qobject_cast<T*>(top); self && (name.isEmpty() || top->objectName() == name)) {
-        return self;
-      }
-      for (T* widget : top->findChildren<T*>(name)) {
-        if (widget->isVisible()) {
-          return widget;
-        }
-      }
-    }
-    return nullptr;
-  }
-  template <typename T>
-  T* waitShown(const QString& name = QString()) const {
-    T* found = nullptr;
-    waitUntil([&] { return (found = shown<T>(name)) != nullptr; }, std::chrono::seconds(15));
-    return found;
-  }
-  bool at(const QString& location) const { return app->router().location() == location; }
-  QString snackbar() const {
-    CustomSnackbar* bar = CustomSnackbar::current(host);
-    return bar ? bar->message() : QString();
-  }
-  bool snackbarSays(const QString& text) const {
-    return waitUntil([&] { return snackbar() == text; }, std::chrono::seconds(10));
-  }
-  // Answers the open confirmation dialog.
-  bool answer(bool confirm) const {
-    AppConfirmDialog* dialog = waitShown<AppConfirmDialog>();
-    if (!dialog) {
-      return false;
-    }
-    if (confirm) {
-      pressEnter(dialog->confirmButton());
-    } else {
-      pressEnter(dialog->cancelButton());
-    }
-    return waitUntil([&] { return !shown<AppConfirmDialog>(); });
-  }
-  void setOnline(bool value) {
-    online = value;
-    await(services->instanceProvider().connectivityService.checkNow());
-  }
-  Providers& providers() const { return app->providers(); }
-
-  mutable StorageFixture store;
-  FakeChannel connectivity;
-  FakeChannel files;
-  RemoteConfigService remoteConfig;
-  QTemporaryDir dir;
-  QString picture;
-  bool online = true;
-  std::unique_ptr<AppServices> services;
-  QWidget* host = nullptr;
-  MainApp* app = nullptr;
-};
-
-// The stand-in's records of one collection.
-QJsonArray recordsOf(BackendLauncher& backend, const QString& collection) {
-  return backend.control("GET", QStringLiteral("/records/") + collection)["records"].toArray();
-}
-
-QJsonObject productRecord(BackendLauncher& backend, qint64 id) {
-  for (const QJsonValue& product : recordsOf(backend, QStringLiteral("products"))) {
-    if (product["id"].toInteger() == id) {
-      return product.toObject();
-    }
-  }
-  return {};
-}
-
-QList<double> pricesOf(BackendLauncher& backend, qint64 productId) {
-  QList<qint64> variants;
-  for (const QJsonValue& variant : recordsOf(backend, QStringLiteral("variants"))) {
-    if (variant["productId"].toInteger() == productId) {
-      variants << variant["id"].toInteger();
-    }
-  }
-  QList<double> prices;
-  for (const QJsonValue& pricing : recordsOf(backend, QStringLiteral("pricings"))) {
-    if (variants.contains(pricing["variantId"].toInteger())) {
-      prices << pricing["price"].toDouble();
-    }
-  }
-  std::sort(prices.begin(), prices.end());
-  return prices;
-}
-
-void typeInto(CustomTextField* field, const QString& text) {
-  QWidget* editor = field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : nullptr;
-  if (editor) {
-    field->lineEdit()->setFocus(Qt::TabFocusReason);
-    field->lineEdit()->selectAll();
-    QTest::keyClicks(field->lineEdit(), text);
-  } else {
-    field->setText(text);
-  }
-}
-
-}  // namespace
+using namespace velto::test::products;
 
 class ProductScreensTest : public QObject {
   Q_OBJECT
@@ -462,7 +246,8 @@ class ProductScreensTest : public QObject {
     pressEnter(rows.first());
     ProductDetailsScreen* details = world().waitShown<ProductDetailsScreen>();
     QVERIFY(details);
-    QVERIFY(waitUntil([&] { return details->view() == ProductDetailsScreen::View::Content; }));
+    QVERIFY(
+        waitUntil([&] { return details->view() == ProductDetailsScreen::View::Content; }, std::chrono::seconds(15)));
     QVERIFY(!details->content()->findChildren<QWidget*>(QStringLiteral("pricing_card")).isEmpty());
     QVERIFY(details->menuButton());
     QVERIFY(savePicture(*world().host, QStringLiteral("product_details.png")));
@@ -484,7 +269,7 @@ class ProductScreensTest : public QObject {
     list->setSelectedTypeIds({});
   }
 
-  // Done when: a product with a picture, a variant and price lines with paisa is kept as a draft,
+  // Done when: a product with a picture, two variants and price lines with paisa is kept as a draft,
   // reopened from the drafts and published; the list holder the add-order screen reads then sells
   // it at those prices.
   void createDraftThenPublish() {
@@ -503,7 +288,8 @@ class ProductScreensTest : public QObject {
         editor, QStringLiteral("Plate"),
         {{QStringLiteral("Full"), QStringLiteral("250.75")}, {QStringLiteral("Half"), QStringLiteral("130.50")}},
         true));
-    QCOMPARE(editor->variants().size(), 1);
+    QVERIFY(addVariant(editor, QStringLiteral("Skewer"), {{QStringLiteral("Single"), QStringLiteral("95.25")}}, false));
+    QCOMPARE(editor->variants().size(), 2);
     QVERIFY(savePicture(*world().host, QStringLiteral("product_editor.png")));
 
     // Leaving asks; "Save as Draft" writes the draft and closes.
@@ -516,7 +302,7 @@ class ProductScreensTest : public QObject {
     const QJsonObject stored = productRecord(m_backend, draftId);
     QCOMPARE(stored["name"].toString(), QStringLiteral("Buff Sekuwa"));
     QVERIFY(stored["isDraft"].toBool());
-    QCOMPARE(pricesOf(m_backend, draftId), (QList<double>{130.5, 250.75}));
+    QCOMPARE(pricesOf(m_backend, draftId), (QList<double>{95.25, 130.5, 250.75}));
 
     // Reopened from the drafts page and published.
     world().app->router().go(QStringLiteral("/drafts"));
@@ -541,7 +327,7 @@ class ProductScreensTest : public QObject {
     QVERIFY(world().snackbarSays(QStringLiteral("Product updated successfully")));
     const std::optional<ProductModel> live = liveProductNamed(QStringLiteral("Buff Sekuwa"));
     QVERIFY(live);
-    QCOMPARE(pricesOf(m_backend, live->id), (QList<double>{130.5, 250.75}));
+    QCOMPARE(pricesOf(m_backend, live->id), (QList<double>{95.25, 130.5, 250.75}));
     ProductBloc& products = world().providers().read<ProductBloc>();
     products.add(FetchProducts{1, std::nullopt});
     QVERIFY(waitUntil([&] {
@@ -550,9 +336,11 @@ class ProductScreensTest : public QObject {
         return false;
       }
       for (const ProductModel& p : loaded->products) {
-        if (p.name == QStringLiteral("Buff Sekuwa") && p.variants && !p.variants->isEmpty()) {
-          const auto& lines = p.variants->first().pricings;
-          return lines && lines->size() == 2 && lines->at(0).price == 250.75 && lines->at(1).price == 130.5;
+        if (p.name == QStringLiteral("Buff Sekuwa") && p.variants && p.variants->size() == 2) {
+          const auto& plate = p.variants->at(0).pricings;
+          const auto& skewer = p.variants->at(1).pricings;
+          return plate && plate->size() == 2 && plate->at(0).price == 250.75 && plate->at(1).price == 130.5 && skewer &&
+                 skewer->size() == 1 && skewer->at(0).price == 95.25;
         }
       }
       return false;

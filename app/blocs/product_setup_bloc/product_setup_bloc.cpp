@@ -68,7 +68,9 @@ QCoro::Task<> ProductSetupBloc::onFetch(FetchSetupData event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  // An answer for a branch that is no longer the one asked for last (the user switched branches
+  // meanwhile) must not replace the current branch's data.
+  if (!self || m_lastBranchId != event.branchId) {
     co_return;
   }
   if (failure) {

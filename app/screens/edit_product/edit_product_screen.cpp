@@ -104,6 +104,9 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   m_categoryId = recordCategoryId(m_record);
   m_images = m_record.images.value_or(QList<ProductImageModel>());
   m_variants = m_record.variants.value_or(QList<VariantModel>());
+  if (m_record.isDraft.value_or(false)) {
+    takeDraftVariants(m_variants);
+  }
   m_branchId = catalogue_ui::branchId(context);
 
   auto* outer = new QVBoxLayout(this);
@@ -283,6 +286,7 @@ QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
     m_currentProductId = draftId;
     m_images = draft.images.value_or(QList<ProductImageModel>());
     m_variants = draft.variants.value_or(QList<VariantModel>());
+    takeDraftVariants(m_variants);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -297,6 +301,15 @@ QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
     catalogue_ui::snack(m_context,
                         QStringLiteral("Failed to initialize editing draft: ") + ErrorHandler::formatError(failure),
                         SnackbarType::error);
+  }
+}
+
+void EditProductScreen::takeDraftVariants(const QList<VariantModel>& variants) {
+  m_draftVariantIds.clear();
+  for (const VariantModel& variant : variants) {
+    if (variant.id > 0) {
+      m_draftVariantIds.insert(variant.id);
+    }
   }
 }
 
@@ -593,8 +606,9 @@ void EditProductScreen::tapCategory() {
 QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std::optional<VariantModel> variant,
                                                                             QList<DietTypeModel> dietTypes) {
   QPointer self(this);
-  // Lines of a live product that has no working draft yet are never deleted on the server.
-  const bool inDraft = m_record.isDraft.value_or(false) || m_currentProductId != m_record.id;
+  // Price lines are deleted on the server only from a variant of the working draft; those of a live
+  // product (also when a draft was made for it later, by a picture) leave the page's list only.
+  const bool inDraft = variant && m_draftVariantIds.contains(variant->id);
   auto* page = new AddVariantScreen(m_context, std::move(variant), std::move(dietTypes), inDraft, m_pages);
   QPointer<AddVariantScreen> guarded(page);
   m_variantPage = page;
@@ -655,10 +669,9 @@ QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
     co_return;
   }
   const VariantModel variant = m_variants.at(index);
-  // Only a variant of the working draft is deleted on the server: one of a live product that has
-  // no draft yet leaves the working list only, so that discarding brings it back.
-  const bool inDraft = m_record.isDraft.value_or(false) || m_currentProductId != m_record.id;
-  if (variant.id > 0 && inDraft) {
+  // Only a variant of the working draft is deleted on the server: one of the live product leaves the
+  // working list only, so that discarding brings it back.
+  if (variant.id > 0 && m_draftVariantIds.contains(variant.id)) {
     m_products->add(DeleteVariant{variant.id});
   }
   m_variants.removeAt(index);

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <any>
@@ -87,6 +88,7 @@ class EditProductScreen : public QWidget {
   QJsonObject draftInput() const;
   QJsonObject finalInput(const QString& name) const;
   std::optional<qint64> dietProductTypeIdFor() const;
+  void takeDraftVariants(const QList<VariantModel>& variants);
   QList<DietTypeModel> sectionDietTypes() const;
   std::optional<QList<DietTypeModel>> menuDietTypes() const;
   void close(std::any result);
@@ -121,6 +123,9 @@ class EditProductScreen : public QWidget {
   std::optional<qint64> m_categoryId;
   QList<ProductImageModel> m_images;
   QList<VariantModel> m_variants;
+  // Ids of the working variants that are the working draft's own on the server (read from it); only
+  // these, and their price lines, are deleted there when removed. A live product's variants never are.
+  QSet<qint64> m_draftVariantIds;
   bool m_deleting = false;
   bool m_initialising = false;
   bool m_uploading = false;

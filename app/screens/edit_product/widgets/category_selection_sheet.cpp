@@ -208,6 +208,8 @@ void CategorySelectionSheet::rebuild() {
     connect(row, &QAbstractButton::clicked, this, [this, category] { tap(category); });
     m_rows.append(row);
     m_listLayout->addWidget(row);
+    // Rows made while the sheet is open are shown at once, not on a later turn of the event loop.
+    row->show();
   }
   m_listLayout->addStretch(1);
   if (m_selected) {
