@@ -117,7 +117,11 @@ QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tab
     }
     return QList<ImageRefresh>();
   };
+  const std::weak_ptr<const bool> alive = lifetime();
   co_await refreshMirror(key, std::move(writeRows));
+  if (alive.expired()) {
+    co_return;  // the repository was destroyed while the refresh ran
+  }
   // The table now holds this branch's tables only (the refresh removed every other branch's).
   if (sync().state(key) == SyncState::completed) {
     if (const std::optional<qint64> user = co_await storage().getUserId()) {
