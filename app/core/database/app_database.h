@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/detach.h"
+
 #include <qcoro/qcorotask.h>
 #include <QString>
 
@@ -101,6 +103,24 @@ class AppDatabase::Job {
     }
   }
 
+  // Resumes the caller once; destroyed without having run, it parks the caller.
+  struct Resumption {
+    explicit Resumption(std::shared_ptr<Outcome<Stored>> job) : outcome(std::move(job)) {}
+    Resumption(const Resumption&) = delete;
+    Resumption& operator=(const Resumption&) = delete;
+    ~Resumption() {
+      if (const std::coroutine_handle<> waiter = std::exchange(outcome->waiter, nullptr)) {
+        parkForever(waiter);
+      }
+    }
+    void run() {
+      if (const std::coroutine_handle<> waiter = std::exchange(outcome->waiter, nullptr)) {
+        waiter.resume();
+      }
+    }
+    std::shared_ptr<Outcome<Stored>> outcome;
+  };
+
   // `co_await job.wait()`: the awaiter only refers to the job, so nothing is copied.
   struct Awaiter {
     Job* job;
@@ -130,11 +150,10 @@ class AppDatabase::Job {
           outcome->error = std::current_exception();
         }
       }
-      db_detail::resumeOn(thread, [outcome] {
-        if (const std::coroutine_handle<> waiter = std::exchange(outcome->waiter, nullptr)) {
-          waiter.resume();
-        }
-      });
+      // A resumption that is dropped unrun (its thread's event loop has ended, as at exit) parks its
+      // caller instead: the frame stays reachable and is never run.
+      auto resumption = std::make_shared<Resumption>(outcome);
+      db_detail::resumeOn(thread, [resumption] { resumption->run(); });
     });
   }
 

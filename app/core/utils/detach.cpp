@@ -12,6 +12,7 @@
 
 #include <exception>
 
+#include <mutex>
 #include <vector>
 
 namespace velto {
@@ -83,10 +84,14 @@ void reportUnhandledEvent(const char* holderTypeName, const char* eventTypeName)
 
 void detach(QCoro::Task<> task, QString context) { runDetached(std::move(task), std::move(context)); }
 
-void ParkForever::await_suspend(std::coroutine_handle<> handle) const {
+void parkForever(std::coroutine_handle<> handle) {
   // Never freed: the parked frames must stay reachable, not leak, until the process ends.
   static auto* const parked = new std::vector<std::coroutine_handle<>>();
+  static std::mutex guard;
+  std::lock_guard lock(guard);
   parked->push_back(handle);
 }
+
+void ParkForever::await_suspend(std::coroutine_handle<> handle) const { parkForever(handle); }
 
 }  // namespace velto

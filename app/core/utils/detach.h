@@ -32,6 +32,7 @@ void detach(QCoro::Task<> task, QString context = {});
 // it runs again. For work whose owner is gone (a service torn down under a pending request), where
 // resuming the caller would run code of objects already destroyed. The frame stays reachable from a
 // process-wide list and is reclaimed when the process ends.
+void parkForever(std::coroutine_handle<> handle);
 struct ParkForever {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) const;
