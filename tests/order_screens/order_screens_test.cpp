@@ -267,7 +267,7 @@ class World {
           screen = shown<Screen>();
           return screen && screen->controller()->detail().has_value() && screen->controller()->paymentsLoaded();
         },
-        std::chrono::seconds(20));
+        std::chrono::seconds(45));  // two reads from the stand-in, on a loaded two-core machine
     if (!ready) {
       qWarning() << "details of order" << id << "not loaded; at" << app->router().location() << "screen"
                  << (screen != nullptr) << "detail" << (screen && screen->controller()->detail().has_value());
