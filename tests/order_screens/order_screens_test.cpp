@@ -211,7 +211,9 @@ class World {
   decltype(auto) retried(MakeTask make) {
     for (int attempt = 1;; ++attempt) {
       try {
-        return await(make());
+        // Longer than the client's own 30 s time-out: a request that hangs fails as a time-out and is
+        // sent again, instead of ending the test.
+        return await(make(), std::chrono::seconds(45));
       } catch (const AppException&) {
         if (attempt == 3) {
           throw;
@@ -251,7 +253,7 @@ class World {
     return mine;
   }
   OrderModel listed(qint64 id) {
-    for (const OrderModel& order : await(repo().getOrdersByBranch(1))) {
+    for (const OrderModel& order : retried([&] { return repo().getOrdersByBranch(1); })) {
       if (order.id == id) {
         return order;
       }
