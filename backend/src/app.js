@@ -65,7 +65,14 @@ class TraceSink {
   }
 }
 
+// Idle keep-alive connections are kept for a minute. With node's default of five seconds, a request
+// written onto a connection the server is just closing gets no answer, and a client that may not
+// resend it (a mutation) fails with a network error.
+const KEEP_ALIVE_MS = 65_000;
+
 function listen(server, host, port) {
+  server.keepAliveTimeout = KEEP_ALIVE_MS;
+  server.headersTimeout = KEEP_ALIVE_MS + 1_000;
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => {

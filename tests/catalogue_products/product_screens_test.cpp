@@ -188,6 +188,16 @@ class ProductScreensTest : public QObject {
     return waitUntil([&] { return !guarded || !guarded->isVisible(); }, std::chrono::seconds(15));
   }
 
+  // The visible card of a draft on the drafts page, if it is drawn.
+  ProductCard* draftCard(qint64 draftId) {
+    for (ProductCard* c : world().host->findChildren<ProductCard*>()) {
+      if (c->isVisible() && c->product().id == draftId) {
+        return c;
+      }
+    }
+    return nullptr;
+  }
+
   std::optional<ProductModel> liveProductNamed(const QString& name) {
     ProductRepo& repo = world().providers().read<ProductRepo>();
     for (const ProductModel& product : await(repo.searchProducts(1))) {
@@ -308,16 +318,11 @@ class ProductScreensTest : public QObject {
     world().app->router().go(QStringLiteral("/drafts"));
     DraftsScreen* draftsScreen = world().waitShown<DraftsScreen>();
     QVERIFY(draftsScreen);
-    ProductCard* card = nullptr;
-    QVERIFY(waitUntil([&] {
-      for (ProductCard* c : world().host->findChildren<ProductCard*>()) {
-        if (c->isVisible() && c->product().id == draftId) {
-          card = c;
-        }
-      }
-      return card != nullptr;
-    }));
+    QVERIFY(waitUntil([&] { return draftCard(draftId) != nullptr; }));
     QVERIFY(savePicture(*world().host, QStringLiteral("drafts.png")));
+    // Looked up again: the list may have been drawn anew while the picture was taken.
+    ProductCard* card = draftCard(draftId);
+    QVERIFY(card);
     pressEnter(card);
     editor = world().waitShown<EditProductScreen>();
     QVERIFY(editor);
@@ -424,21 +429,11 @@ class ProductScreensTest : public QObject {
     const qint64 draftId = await(world().providers().read<ProductRepo>().createProductDraft(1, 1));
     QVERIFY(draftId > 0);
     world().app->router().go(QStringLiteral("/drafts"));
-    ProductCard* card = nullptr;
-    QVERIFY(waitUntil(
-        [&] {
-          card = nullptr;
-          for (ProductCard* c : world().host->findChildren<ProductCard*>()) {
-            if (c->isVisible() && c->product().id == draftId) {
-              card = c;
-            }
-          }
-          return card != nullptr;
-        },
-        std::chrono::seconds(15)));
+    QVERIFY(waitUntil([&] { return draftCard(draftId) != nullptr; }, std::chrono::seconds(15)));
+    QPointer<ProductCard> card = draftCard(draftId);
     QCOMPARE(card->title(), ProductCard::kUntitledDraft + QString::number(draftId));
     pressEnter(card->menuButton());
-    QVERIFY(waitUntil([&] { return card->menuButton()->openMenu() != nullptr; }));
+    QVERIFY(waitUntil([&] { return card && card->menuButton()->openMenu() != nullptr; }));
     QMenu* menu = card->menuButton()->openMenu();
     menu->actions().last()->trigger();
     menu->close();

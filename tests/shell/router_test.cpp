@@ -461,6 +461,23 @@ class RouterTest : public QObject {
     QVERIFY(!replaced->value->has_value());
   }
 
+  // A page still open when the router is torn down (the application closing) never resumes its
+  // waiter: that screen is gone too. The waiting frame is kept, not leaked (the sanitizer build
+  // checks that at exit). A page popped just before still hands its result back.
+  void teardownLeavesWaitersParked() {
+    AppRouter& router = *m_router;
+    router.go(QStringLiteral("/orders"));
+    const auto open = test::start(router.pushForResult(QStringLiteral("/profile")));
+    const auto popped = test::start(router.pushForResult(QStringLiteral("/devices")));
+    router.pop(7);
+    m_router.reset();
+    m_host.reset();
+    settle();
+    QVERIFY(!open->done);
+    QVERIFY(popped->done);
+    QCOMPARE(std::any_cast<int>(*popped->value), 7);
+  }
+
  private:
   std::unique_ptr<Providers> m_providers;
   std::unique_ptr<QWidget> m_host;

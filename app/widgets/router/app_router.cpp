@@ -254,7 +254,9 @@ void AppRouter::push(const QString& location, std::any extra) {
 }
 
 QCoro::Task<std::any> AppRouter::pushForResult(QString location, std::any extra) {
-  std::shared_ptr<PageResult> result;
+  // Only the page and its pending finish own the result: a result dropped unfinished (the router
+  // torn down) parks this frame rather than leaving it unreachable.
+  std::weak_ptr<PageResult> result;
   if (!m_busy) {
     if (RoutePage* page = applyPush(resolve(location, std::move(extra)))) {
       result = page->result;
@@ -262,11 +264,15 @@ QCoro::Task<std::any> AppRouter::pushForResult(QString location, std::any extra)
   } else {
     push(location, std::move(extra));
   }
-  if (!result) {
+  std::shared_ptr<PageResult> held = result.lock();
+  if (!held) {
     co_return std::any();
   }
-  co_await qCoro(result.get(), &PageResult::finished);
-  co_return result->value;
+  PageResult& awaited = *held;
+  held.reset();
+  co_await awaited;
+  // Resumed from `finish`, while its caller still holds the result.
+  co_return awaited.value;
 }
 
 bool AppRouter::canPop() const {
@@ -534,7 +540,7 @@ void AppRouter::discard(QWidget* entry) {
     // Whoever pushed the page hears of it once the current navigation is over.
     std::shared_ptr<PageResult> result = page->result;
     QMetaObject::invokeMethod(
-        result.get(), [result] { Q_EMIT result->finished(); }, Qt::QueuedConnection);
+        result.get(), [result] { result->finish(); }, Qt::QueuedConnection);
   }
 }
 
