@@ -3,33 +3,19 @@
 // The whole application over in-process plugins, signed in as the demo owner on the stand-in, for
 // the product screens' tests; and small readers of the stand-in's product records.
 
-#include "../core/core_fixtures.h"
 #include "blocs/branch_bloc/branch_bloc.h"
-#include "core/services/connectivity_service.h"
-#include "core/services/pos_mode_service.h"
-#include "core/services/remote_config_service.h"
-#include "repositories/auth_repo/auth_repo.h"
-#include "screens/branch/branch_selection_screen.h"
-#include "screens/branch/branch_widgets.h"
-#include "shell/main_app.h"
-#include "shell/main_helper.h"
+#include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
-#include "support/fake_channel.h"
 #include "widgets/app_confirm_dialog.h"
-#include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -38,25 +24,8 @@ namespace velto::test::products {
 constexpr qint64 kRestaurant = 1;
 constexpr qint64 kMart = 2;
 
-inline QString outputDir() {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(QStringLiteral("catalogue_products"));
-  return dir.filePath(QStringLiteral("catalogue_products"));
-}
-
 inline bool savePicture(QWidget& widget, const QString& name) {
-  QApplication::processEvents();
-  QTest::qWait(400);  // pictures load and the sheets settle
-  return widget.grab().save(QDir(outputDir()).filePath(name));
-}
-
-inline void pressEnter(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Return);
+  return test::savePicture(widget, QStringLiteral("catalogue_products"), name);
 }
 
 inline void typeInto(CustomTextField* field, const QString& text) {
@@ -69,113 +38,24 @@ inline void typeInto(CustomTextField* field, const QString& text) {
   }
 }
 
-// The file selector answers with a picture the world made.
-class World {
+// The application with the remote settings installed; the file selector answers with a picture the
+// world made. Sheets and dialogs are found in their own windows too.
+class World : public AppWorld {
  public:
-  World()
-      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
-        files(store.messenger(), QStringLiteral("velto/file_selector")) {
-    connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
-      return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
-    });
-    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+  World() : AppWorld(Options{.remoteSettings = true}) {
     picture = dir.filePath(QStringLiteral("dumplings.png"));
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(QColor(0xE0, 0x8A, 0x3C));
     image.save(picture);
     files.on(QStringLiteral("openFile"), [this](const QVariant&) { return QVariant(picture); });
-    StorageService::setInstance(&store.storage());
-    PosModeService::instance().setFlagWriter({});
-    PosModeService::instance().togglePosMode(false);
-    RemoteConfigService::setInstance(&remoteConfig);
-  }
-  ~World() {
-    delete host;
-    services.reset();
-    RemoteConfigService::setInstance(nullptr);
-    PosModeService::instance().setFlagWriter({});
-    StorageService::setInstance(nullptr);
-  }
-  World(const World&) = delete;
-  World& operator=(const World&) = delete;
-
-  bool start() {
-    MainHelperOptions options;
-    options.messenger = store.messenger();
-    options.initializeCloud = false;
-    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
-    services = await(mainHelper(options));
-    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
-    host = new QWidget();
-    host->resize(1280, 720);
-    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
-    host->show();
-    return waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20));
   }
 
-  // Chooses a demo branch on the selection page, as a user does, and waits for the dashboard.
-  bool choose(qint64 branchId) {
-    const QString name = branchId == kMart ? QStringLiteral("Velto Mart") : QStringLiteral("Velto Restaurant");
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!at(QStringLiteral("/select-branch"))) {
-        app->router().go(QStringLiteral("/select-branch"));
-      }
-      BranchSelectionScreen* selection = nullptr;
-      if (!waitUntil(
-              [&] {
-                selection = shown<BranchSelectionScreen>();
-                return selection && selection->view() == BranchSelectionScreen::View::List &&
-                       selection->cards().size() >= 2;
-              },
-              std::chrono::seconds(15))) {
-        return false;
-      }
-      for (CardButton* card : selection->cards()) {
-        if (card->accessibleName() == name) {
-          pressEnter(card);
-          break;
-        }
-      }
-      const auto chosen = [&] {
-        return app->providers().read<BranchBloc>().selectedBranchId() == branchId && at(QStringLiteral("/orders"));
-      };
-      if (waitUntil(chosen, std::chrono::seconds(15))) {
-        QTest::qWait(800);
-        if (chosen()) {
-          return true;
-        }
-      }
-    }
-    return false;
-  }
+  bool start() { return startAtBranchSelection(); }
   bool chooseRestaurant() { return choose(kRestaurant); }
 
   template <typename T>
   T* shown(const QString& name = QString()) const {
-    for (T* widget : host->findChildren<T*>(name)) {
-      if (widget->isVisible()) {
-        return widget;
-      }
-    }
-    // Sheets and dialogs are windows of their own over the host.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top == host || !top->isVisible()) {
-        continue;
-      }
-      if (auto* self = qobject_cast<T*>(top); self && (name.isEmpty() || top->objectName() == name)) {
-        return self;
-      }
-      for (T* widget : top->findChildren<T*>(name)) {
-        if (widget->isVisible()) {
-          return widget;
-        }
-      }
-    }
-    return nullptr;
+    return shownAnywhere<T>(name);
   }
   template <typename T>
   T* waitShown(const QString& name = QString()) const {
@@ -183,43 +63,17 @@ class World {
     waitUntil([&] { return (found = shown<T>(name)) != nullptr; }, std::chrono::seconds(15));
     return found;
   }
-  bool at(const QString& location) const { return app->router().location() == location; }
-  QString snackbar() const {
-    CustomSnackbar* bar = CustomSnackbar::current(host);
-    return bar ? bar->message() : QString();
-  }
-  bool snackbarSays(const QString& text) const {
-    return waitUntil([&] { return snackbar() == text; }, std::chrono::seconds(10));
-  }
   // Answers the open confirmation dialog.
   bool answer(bool confirm) const {
     AppConfirmDialog* dialog = waitShown<AppConfirmDialog>();
     if (!dialog) {
       return false;
     }
-    if (confirm) {
-      pressEnter(dialog->confirmButton());
-    } else {
-      pressEnter(dialog->cancelButton());
-    }
+    pressEnter(confirm ? static_cast<QWidget*>(dialog->confirmButton()) : dialog->cancelButton());
     return waitUntil([&] { return !shown<AppConfirmDialog>(); });
   }
-  void setOnline(bool value) {
-    online = value;
-    await(services->instanceProvider().connectivityService.checkNow());
-  }
-  Providers& providers() const { return app->providers(); }
 
-  mutable StorageFixture store;
-  FakeChannel connectivity;
-  FakeChannel files;
-  RemoteConfigService remoteConfig;
-  QTemporaryDir dir;
   QString picture;
-  bool online = true;
-  std::unique_ptr<AppServices> services;
-  QWidget* host = nullptr;
-  MainApp* app = nullptr;
 };
 
 // The stand-in's records of one collection.

@@ -26,6 +26,7 @@
 #include "screens/tables/properties_screen.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
@@ -59,118 +60,26 @@ namespace {
 constexpr qint64 kRestaurant = 1;
 constexpr qint64 kMart = 2;
 
-QString outputDir() {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(QStringLiteral("catalogue_screens"));
-  return dir.filePath(QStringLiteral("catalogue_screens"));
-}
-
-// The whole application over in-process plugins, signed in as the demo owner on the stand-in.
-class World {
+// The application with the remote settings installed; the file selector answers with `pickedFile`.
+class World : public AppWorld {
  public:
-  World()
-      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
-        files(store.messenger(), QStringLiteral("velto/file_selector")) {
-    connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
-      return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
-    });
-    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+  World() : AppWorld(Options{.remoteSettings = true}) {
     files.on(QStringLiteral("openFile"), [this](const QVariant&) { return QVariant(pickedFile); });
-    StorageService::setInstance(&store.storage());
-    PosModeService::instance().setFlagWriter({});
-    PosModeService::instance().togglePosMode(false);
-    RemoteConfigService::setInstance(&remoteConfig);
-  }
-  ~World() {
-    delete host;
-    services.reset();
-    RemoteConfigService::setInstance(nullptr);
-    PosModeService::instance().setFlagWriter({});
-    StorageService::setInstance(nullptr);
   }
 
-  bool start() {
-    MainHelperOptions options;
-    options.messenger = store.messenger();
-    options.initializeCloud = false;
-    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
-    services = await(mainHelper(options));
-    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
-    host = new QWidget();
-    host->resize(1280, 720);
-    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
-    host->show();
-    return waitUntil([this] { return app->router().location() == QStringLiteral("/select-branch"); },
-                     std::chrono::seconds(20));
-  }
+  bool start() { return startAtBranchSelection(); }
 
-  // Chooses a branch on the selection page, as a user does, and waits until its permissions load.
+  // Chooses a branch as a user does and waits until its permissions load.
   bool choose(qint64 branchId) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (app->router().location() != QStringLiteral("/select-branch")) {
-        app->router().go(QStringLiteral("/select-branch"));
-      }
-      BranchSelectionScreen* selection = nullptr;
-      if (!waitUntil(
-              [&] {
-                selection = shown<BranchSelectionScreen>();
-                return selection && selection->view() == BranchSelectionScreen::View::List &&
-                       selection->cards().size() >= 2;
-              },
-              std::chrono::seconds(15))) {
-        return false;
-      }
-      for (CardButton* card : selection->cards()) {
-        if ((branchId == kRestaurant && card->accessibleName() == QStringLiteral("Velto Restaurant")) ||
-            (branchId == kMart && card->accessibleName() == QStringLiteral("Velto Mart"))) {
-          card->setFocus(Qt::TabFocusReason);
-          QTest::keyClick(card, Qt::Key_Return);
-          break;
-        }
-      }
-      const auto chosen = [&] {
-        return branches().selectedBranchId() == branchId && app->router().location() == QStringLiteral("/orders");
-      };
-      if (waitUntil(chosen, std::chrono::seconds(15))) {
-        QTest::qWait(800);
-        if (chosen()) {
-          return waitUntil([this] {
-            return hasPermission(app->providers().read<RbacBloc>().state(), AppPermission::manageOrderTypes);
-          });
-        }
-      }
-    }
-    return false;
+    return AppWorld::choose(branchId) && waitUntil([this] {
+             return hasPermission(app->providers().read<RbacBloc>().state(), AppPermission::manageOrderTypes);
+           });
   }
 
-  void setOnline(bool value) {
-    online = value;
-    await(services->instanceProvider().connectivityService.checkNow());
-  }
-
-  template <typename T>
-  T* shown() const {
-    for (T* widget : host->findChildren<T*>()) {
-      if (widget->isVisible()) {
-        return widget;
-      }
-    }
-    return nullptr;
-  }
   template <typename T>
   T* open(const QString& location) {
     app->router().go(location);
-    T* screen = nullptr;
-    waitUntil([&] { return (screen = shown<T>()) != nullptr; });
-    return screen;
+    return waitShown<T>();
   }
   template <typename T>
   T* waitShown() {
@@ -178,34 +87,11 @@ class World {
     waitUntil([&] { return (screen = shown<T>()) != nullptr; });
     return screen;
   }
-  BranchBloc& branches() const { return app->providers().read<BranchBloc>(); }
-  QString snackbar() const {
-    CustomSnackbar* bar = CustomSnackbar::current(host);
-    return bar ? bar->message() : QString();
-  }
   // Looks at the window as it is now and keeps it for the record.
-  bool picture(const QString& name) {
-    QApplication::processEvents();
-    QTest::qWait(400);
-    return host->grab().save(QDir(outputDir()).filePath(name));
-  }
+  bool picture(const QString& name) { return savePicture(*host, QStringLiteral("catalogue_screens"), name); }
 
-  mutable StorageFixture store;
-  FakeChannel connectivity;
-  FakeChannel files;
-  RemoteConfigService remoteConfig;
-  QTemporaryDir dir;
   QString pickedFile;
-  bool online = true;
-  std::unique_ptr<AppServices> services;
-  QWidget* host = nullptr;
-  MainApp* app = nullptr;
 };
-
-void pressEnter(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Return);
-}
 
 void type(QWidget* field, const QString& text) {
   QLineEdit* line = qobject_cast<QLineEdit*>(field);

@@ -25,6 +25,7 @@
 #include "screens/order_history/order_history_screen.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
@@ -53,60 +54,16 @@ using namespace velto::test;
 
 namespace {
 
-QString outputDir() {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(QStringLiteral("order_screens"));
-  return dir.filePath(QStringLiteral("order_screens"));
-}
-
 bool savePicture(QWidget& widget, const QString& name) {
-  QApplication::processEvents();
-  QTest::qWait(200);
-  return widget.grab().save(QDir(outputDir()).filePath(name));
+  return test::savePicture(widget, QStringLiteral("order_screens"), name, 200);
 }
 
-// The whole application over in-process plugins, signed in as the demo owner on the stand-in.
-class World {
+// The application over the stand-in, whose catalogue prices the orders the test takes.
+class World : public AppWorld {
  public:
-  explicit World(BackendLauncher& backend)
-      : backend(backend), connectivity(store.messenger(), QStringLiteral("velto/connectivity")) {
-    connectivity.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
-    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
-    StorageService::setInstance(&store.storage());
-    PosModeService::instance().setFlagWriter({});
-    PosModeService::instance().togglePosMode(false);
-  }
-  ~World() {
-    delete host;
-    services.reset();
-    PosModeService::instance().setFlagWriter({});
-    StorageService::setInstance(nullptr);
-  }
+  explicit World(BackendLauncher& backend) : backend(backend) {}
 
-  bool start() {
-    if (!seedCatalogue()) {
-      return false;
-    }
-    MainHelperOptions options;
-    options.messenger = store.messenger();
-    options.initializeCloud = false;
-    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
-    services = await(mainHelper(options));
-    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
-    host = new QWidget();
-    host->resize(1280, 720);
-    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
-    host->show();
-    return true;
-  }
+  bool start() { return seedCatalogue() && AppWorld::start(); }
 
   // Velto Restaurant chosen, the dashboard shown with its first list.
   OrderDashboardScreen* dashboard(bool needOrders = true) {
@@ -161,20 +118,6 @@ class World {
     return screen;
   }
 
-  template <typename T>
-  T* shown() const {
-    for (T* widget : host->findChildren<T*>()) {
-      if (widget->isVisible()) {
-        return widget;
-      }
-    }
-    return nullptr;
-  }
-  bool at(const QString& location) const { return app->router().location() == location; }
-  QString snackbar() const {
-    CustomSnackbar* bar = CustomSnackbar::current(host);
-    return bar ? bar->message() : QString();
-  }
   OrderRepo& repo() { return app->providers().read<OrderRepo>(); }
 
   // The catalogue that prices the stand-in's orders: product 9001 "Momo", variant 9010 "Chicken",
@@ -279,12 +222,6 @@ class World {
   }
 
   BackendLauncher& backend;
-  mutable StorageFixture store;
-  FakeChannel connectivity;
-  QTemporaryDir dir;
-  std::unique_ptr<AppServices> services;
-  QWidget* host = nullptr;
-  MainApp* app = nullptr;
 };
 
 // Whether the stand-in is holding a request of `operation` back with a delay fault.

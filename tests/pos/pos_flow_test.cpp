@@ -27,6 +27,7 @@
 #include "shell/app_drawer.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
@@ -91,83 +92,23 @@ QStringList filesHolding(const QString& root, const QByteArray& text) {
   return found;
 }
 
-// The whole application over in-process plugins, the demo owner signed in with the restaurant as
-// the current branch.
-class World {
+// The whole application over in-process plugins, the demo owner signed in with the restaurant (or
+// the given branch) as the current branch.
+class World : public AppWorld {
  public:
-  World()
-      : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
-        urls(store.messenger(), QStringLiteral("velto/url_launcher")) {
-    connectivity.on(QStringLiteral("check"), [](const QVariant&) { return QVariant(QStringList{"ethernet"}); });
-    connectivity.on(QStringLiteral("listen"), [](const QVariant&) { return QVariant(); });
+  explicit World(qint64 branchId = 1)
+      : AppWorld(Options{.savedBranch = branchId}), urls(store.messenger(), QStringLiteral("velto/url_launcher")) {
     urls.on(QStringLiteral("launch"), [](const QVariant&) { return QVariant(true); });
-    StorageService::setInstance(&store.storage());
-    PosModeService::instance().setFlagWriter({});
-    PosModeService::instance().togglePosMode(false);
-  }
-  ~World() {
-    delete host;
-    services.reset();
-    PosModeService::instance().setFlagWriter({});
-    PosModeService::instance().togglePosMode(false);
-    StorageService::setInstance(nullptr);
-  }
-
-  void start(qint64 branchId = 1) {
-    MainHelperOptions options;
-    options.messenger = store.messenger();
-    options.initializeCloud = false;
-    options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
-    services = await(mainHelper(options));
-    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(QStringLiteral("owner@velto.test"), kPassword));
-    await(store.storage().saveSelectedBranch(branchId));
-    host = new QWidget();
-    host->resize(1280, 720);
-    app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
-    host->show();
   }
 
   template <typename T>
   T* shown(const QString& name = QString()) const {
-    for (T* widget : host->window()->findChildren<T*>(name)) {
-      if (widget->isVisible()) {
-        return widget;
-      }
-    }
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      for (T* widget : top->findChildren<T*>(name)) {
-        if (widget->isVisible()) {
-          return widget;
-        }
-      }
-    }
-    return nullptr;
-  }
-  bool at(const QString& location) const { return app->router().location() == location; }
-  Providers& providers() const { return app->providers(); }
-  QString snackbar() const {
-    CustomSnackbar* bar = CustomSnackbar::current(host);
-    return bar ? bar->message() : QString();
+    return shownAnywhere<T>(name);
   }
   PosSessionState session() const { return providers().read<PosSessionBloc>().state(); }
 
-  mutable StorageFixture store;
-  FakeChannel connectivity;
   FakeChannel urls;
-  QTemporaryDir dir;
-  std::unique_ptr<AppServices> services;
-  QWidget* host = nullptr;
-  MainApp* app = nullptr;
 };
-
-void pressEnter(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(widget, Qt::Key_Return);
-}
 
 void type(QLineEdit* edit, const QString& text) {
   edit->setFocus(Qt::TabFocusReason);
@@ -476,8 +417,8 @@ class PosFlowTest : public QObject {
     struct Restore {
       ~Restore() { RemoteConfigService::setInstance(nullptr); }
     } restore;
-    World world;
-    world.start(2);
+    World world(2);
+    world.start();
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && isRole(world, MemberRole::owner); },
                        std::chrono::seconds(20)),
              qPrintable(world.app->router().location()));

@@ -32,9 +32,12 @@ AppWorld::AppWorld(Options options)
   if (options.offlineOrders) {
     remoteConfig.applySettingsText(
         QStringLiteral(R"({"enableOfflineSync": true, "enableOfflineOrderCreation": true})"));
+  }
+  if (options.offlineOrders || options.remoteSettings) {
     RemoteConfigService::setInstance(&remoteConfig);
     m_remoteConfigInstalled = true;
   }
+  m_savedBranch = options.savedBranch;
 }
 
 AppWorld::~AppWorld() {
@@ -44,6 +47,7 @@ AppWorld::~AppWorld() {
     RemoteConfigService::setInstance(nullptr);
   }
   PosModeService::instance().setFlagWriter({});
+  PosModeService::instance().togglePosMode(false);
   StorageService::setInstance(nullptr);
 }
 
@@ -56,6 +60,9 @@ bool AppWorld::start() {
   // Signed in before the start, so the start restores the session.
   AuthRepo login(services->instanceProvider().graphQLService, store.storage());
   await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+  if (m_savedBranch != 0) {
+    await(store.storage().saveSelectedBranch(m_savedBranch));
+  }
   host = new QWidget();
   host->resize(1280, 720);
   app = new MainApp(services->instanceProvider(), store.messenger(), MainApp::appProviderLists, host);
@@ -112,9 +119,15 @@ bool AppWorld::at(const QString& location) const { return app->router().location
 
 BranchBloc& AppWorld::branches() const { return app->providers().read<BranchBloc>(); }
 
+Providers& AppWorld::providers() const { return app->providers(); }
+
 QString AppWorld::snackbar() const {
   CustomSnackbar* bar = CustomSnackbar::current(host);
   return bar ? bar->message() : QString();
+}
+
+bool AppWorld::snackbarSays(const QString& text) const {
+  return waitUntil([&] { return snackbar() == text; }, std::chrono::seconds(10));
 }
 
 void pressEnter(QWidget* widget) {

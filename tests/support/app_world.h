@@ -6,6 +6,7 @@
 #include "shell/main_helper.h"
 #include "support/fake_channel.h"
 
+#include <QApplication>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -15,7 +16,8 @@
 
 namespace velto {
 class BranchBloc;
-}
+class Providers;
+}  // namespace velto
 
 namespace velto::test {
 
@@ -27,6 +29,10 @@ class AppWorld {
   struct Options {
     // Offline order creation and its replay switched on, as the remote settings can.
     bool offlineOrders = false;
+    // The remote settings installed (with their defaults unless `offlineOrders`).
+    bool remoteSettings = false;
+    // The branch stored as chosen before the start (0: none), so the application starts at its board.
+    qint64 savedBranch = 0;
   };
 
   AppWorld();
@@ -55,6 +61,29 @@ class AppWorld {
     }
     return nullptr;
   }
+  // The first visible T in the window or in a window of its own over it (sheets, dialogs, menus).
+  template <typename T>
+  T* shownAnywhere(const QString& name = QString()) const {
+    for (T* widget : host->findChildren<T*>(name)) {
+      if (widget->isVisible()) {
+        return widget;
+      }
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top == host || !top->isVisible()) {
+        continue;
+      }
+      if (auto* self = qobject_cast<T*>(top); self && (name.isEmpty() || top->objectName() == name)) {
+        return self;
+      }
+      for (T* widget : top->findChildren<T*>(name)) {
+        if (widget->isVisible()) {
+          return widget;
+        }
+      }
+    }
+    return nullptr;
+  }
   template <typename T>
   QList<T*> allShown(const QString& name = QString()) const {
     QList<T*> found;
@@ -67,7 +96,10 @@ class AppWorld {
   }
   bool at(const QString& location) const;
   BranchBloc& branches() const;
+  Providers& providers() const;
   QString snackbar() const;
+  // Waits up to ten seconds for the snackbar to say `text`.
+  bool snackbarSays(const QString& text) const;
 
   mutable StorageFixture store;
   FakeChannel connectivity;
@@ -81,6 +113,7 @@ class AppWorld {
 
  private:
   bool m_remoteConfigInstalled = false;
+  qint64 m_savedBranch = 0;
 };
 
 // Gives `widget` the keyboard focus as a Tab would and presses Enter or Space on it.
