@@ -190,6 +190,37 @@ class AuthSessionTest : public QObject {
     QVERIFY(waitUntil([&] { return std::holds_alternative<ProfileLoaded>(session.profileBloc.state()); }));
   }
 
+  // A stored token that is the token of an unfinished password reset (the application quit on the
+  // new-password page) is removed at the next start, never restored; a reset mark left beside a
+  // later sign-in's own token goes and the session stays.
+  void startDropsALeftoverResetToken_data() {
+    QTest::addColumn<bool>("markIsStoredToken");
+    QTest::newRow("the stored token is the reset token") << true;
+    QTest::newRow("a sign-in replaced it") << false;
+  }
+  void startDropsALeftoverResetToken() {
+    QFETCH(bool, markIsStoredToken);
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    Session session;
+    const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
+    session.services.secure.insert(StorageService::kPasswordResetToken,
+                                   markIsStoredToken ? *auth.accessToken : QStringLiteral("an-earlier-reset-token"));
+    m_backend->clearJournal();
+    session.authBloc.add(AppStarted{});
+    clock.advance(std::chrono::milliseconds(1750));
+    if (markIsStoredToken) {
+      QVERIFY(
+          waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
+      QVERIFY(!session.hasSecure(StorageService::kAccessToken));
+      QVERIFY(!test::journalOperations(*m_backend).contains(QStringLiteral("GetMe")));
+    } else {
+      QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationAuthenticated>(session.authBloc.state()); }));
+      QCOMPARE(session.services.secure.value(StorageService::kAccessToken), *auth.accessToken);
+    }
+    QVERIFY(!session.hasSecure(StorageService::kPasswordResetToken));
+  }
+
   // A stored token whose session is gone and cannot be renewed: signed out.
   void startWithExpiredSessionSignsOut() {
     test::FakeClock clock;

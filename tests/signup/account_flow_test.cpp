@@ -317,10 +317,14 @@ class AccountFlowTest : public QObject {
     bloc.add(SubmitOTP{code.value(QStringLiteral("code")).toInteger()});
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSuccess>(bloc.state()); }));
     QVERIFY(services.secure.contains(StorageService::kAccessToken));
+    // Marked as a reset token, so that a quit before the end never leaves it as a session.
+    QCOMPARE(services.secure.value(StorageService::kPasswordResetToken),
+             services.secure.value(StorageService::kAccessToken));
     bloc.passwordForm().control(ResetPasswordBloc::kNewPassword)->setValue(QStringLiteral("half-typed"));
 
     bloc.add(LeaveReset{});
     QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kAccessToken); }));
+    QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kPasswordResetToken); }));
 
     bloc.otpForm().control(ResetPasswordBloc::kOtp)->setValue(QStringLiteral("123456"));
     bloc.add(SubmitEmail{kFlowOwner});
@@ -328,6 +332,27 @@ class AccountFlowTest : public QObject {
     QCOMPARE(bloc.passwordForm().value(ResetPasswordBloc::kNewPassword), QString());
     QCOMPARE(bloc.emailForm().value(ResetPasswordBloc::kEmail), kFlowOwner);  // the address stays
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSent>(bloc.state()); }));
+  }
+
+  // The new-password page left while its change is under way, and the change fails: nobody can
+  // retry with the token, so it goes.
+  void leavingWhileTheChangeFailsRemovesTheToken() {
+    test::AuthServices services;
+    AuthRepo repo(*services.graphql, *services.storage);
+    ResetPasswordBloc bloc(repo);
+    bloc.add(SubmitEmail{kFlowOwner});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSent>(bloc.state()); }));
+    const QJsonObject code = m_backend->otp(kFlowOwner, QStringLiteral("reset"));
+    bloc.add(SubmitOTP{code.value(QStringLiteral("code")).toInteger()});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSuccess>(bloc.state()); }));
+    m_backend->addFault({{QStringLiteral("operation"), QStringLiteral("ResetForgotPassword")},
+                         {QStringLiteral("kind"), QStringLiteral("graphqlError")}});
+    bloc.add(SubmitNewPassword{QStringLiteral("Fresh@2026"), QStringLiteral("Fresh@2026")});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<ResetPasswordLoading>(bloc.state()); }));
+    bloc.add(LeaveReset{});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<ResetPasswordError>(bloc.state()); }));
+    QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kAccessToken); }));
+    QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kPasswordResetToken); }));
   }
 
   // A later sign-in's token is not touched by leaving a reset.

@@ -48,7 +48,11 @@ QCoro::Task<> AuthBloc::onAppStarted(AppStarted) {
     co_return;
   }
   try {
-    if (!co_await m_authRepo.getAccessToken()) {
+    const bool resetLeftover = co_await m_authRepo.dropLeftoverResetToken();
+    if (!self) {
+      co_return;
+    }
+    if (resetLeftover || !co_await m_authRepo.getAccessToken()) {
       if (self) {
         emit(AuthenticationUnauthenticated{});
       }

@@ -179,6 +179,7 @@ QCoro::Task<> ResetPasswordBloc::onResendOTP(ResendOTP event) {
 
 QCoro::Task<> ResetPasswordBloc::onSubmitNewPassword(SubmitNewPassword event) {
   QPointer self(this);
+  bool failed = false;
   emit(ResetPasswordLoading{});
   try {
     co_await m_repo.resetForgotPassword(event.newPassword, event.confirmPassword);
@@ -189,8 +190,16 @@ QCoro::Task<> ResetPasswordBloc::onSubmitNewPassword(SubmitNewPassword event) {
     if (self) {
       emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception(), kResetFailed)});
     }
+    failed = true;
+  }
+  if (failed) {
+    // The page was left while the change was under way: nobody can retry with the token.
+    if (self && std::exchange(m_leftWhileSetting, false)) {
+      co_await dropResetToken();
+    }
     co_return;
   }
+  m_leftWhileSetting = false;
   // The token served this one change only; the typed passwords and code go with it.
   co_await dropResetToken();
   if (!self) {
@@ -203,7 +212,11 @@ QCoro::Task<> ResetPasswordBloc::onSubmitNewPassword(SubmitNewPassword event) {
 
 QCoro::Task<> ResetPasswordBloc::onLeaveReset(LeaveReset) {
   // While the new password is being set, that handler removes the token itself.
-  if (std::holds_alternative<ResetPasswordLoading>(state()) || std::holds_alternative<PasswordSuccess>(state())) {
+  if (std::holds_alternative<ResetPasswordLoading>(state())) {
+    m_leftWhileSetting = true;
+    co_return;
+  }
+  if (std::holds_alternative<PasswordSuccess>(state())) {
     co_return;
   }
   co_await dropResetToken();

@@ -46,6 +46,7 @@ class ResetPasswordBloc : public Bloc<ResetPasswordEvent, ResetPasswordState> {
   std::optional<qint64> m_otpId;
   // The token the accepted code was exchanged for, until it is removed from storage.
   std::optional<QString> m_resetToken;
+  bool m_leftWhileSetting = false;  // the new-password page went while its change was under way
   AccountForm* m_emailForm;
   AccountForm* m_otpForm;
   AccountForm* m_passwordForm;

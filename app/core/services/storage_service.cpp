@@ -155,6 +155,14 @@ QCoro::Task<> StorageService::setPosModeActive(bool active) {
   return writeSecure(kIsPosModeActive, active ? kTrue : kFalse);
 }
 
+QCoro::Task<> StorageService::markResetToken(QString token) {
+  return writeSecure(kPasswordResetToken, std::move(token));
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getResetTokenMark() { return m_secure.read(kPasswordResetToken); }
+
+QCoro::Task<> StorageService::clearResetTokenMark() { return m_secure.remove(kPasswordResetToken); }
+
 QCoro::Task<> StorageService::savePosAdminEmail(QString email) { return writeSecure(kPosAdminEmail, std::move(email)); }
 
 QCoro::Task<std::optional<QString>> StorageService::getPosAdminEmail() { return m_secure.read(kPosAdminEmail); }

@@ -54,6 +54,8 @@ class StorageService : public StringPreferences {
   static inline const QString kPendingCartSnapshot = QStringLiteral("pendingCartSnapshot");
   static inline const QString kBillingDevicePrefix = QStringLiteral("billingDevice_");
   static inline const QString kDeviceRegisteredAt = QStringLiteral("deviceRegisteredAt");
+  // The password-reset token while it is the stored access token: it is never a session.
+  static inline const QString kPasswordResetToken = QStringLiteral("passwordResetToken");
   // Preferences.
   static inline const QString kHasLaunchedBefore = QStringLiteral("hasLaunchedBefore");
   static inline const QString kUserId = QStringLiteral("userId");
@@ -87,6 +89,10 @@ class StorageService : public StringPreferences {
   QCoro::Task<std::optional<QString>> getAccessToken();
   QCoro::Task<std::optional<QString>> getRefreshToken();
   QCoro::Task<> clearTokens();
+
+  QCoro::Task<> markResetToken(QString token);
+  QCoro::Task<std::optional<QString>> getResetTokenMark();
+  QCoro::Task<> clearResetTokenMark();
 
   QCoro::Task<bool> isPosModeActive();
   QCoro::Task<> setPosModeActive(bool active);

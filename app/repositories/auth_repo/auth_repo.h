@@ -71,6 +71,9 @@ class AuthRepo {
   // Removes the reset token from storage when it is still the stored access token (a later sign-in
   // replaced it otherwise, and that session is kept).
   virtual QCoro::Task<> clearResetToken(QString resetToken);
+  // At start: a stored access token that is the token of an unfinished password reset is removed
+  // (true), never restored as a session.
+  virtual QCoro::Task<bool> dropLeftoverResetToken();
 
  protected:
   // getMe(), telling whether the user came from the server (not from the cache).

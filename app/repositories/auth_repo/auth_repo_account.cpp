@@ -125,6 +125,9 @@ QCoro::Task<AuthModel> AuthRepo::validateOTP(qint64 id, qint64 otp) {
   AuthModel auth =
       AuthModel::fromJson(requireAccountObject(data, QStringLiteral("validateOTP"), kValidateOtpInvalidData));
   if (auth.accessToken) {
+    // Marked first: whatever ends the reset (a quit, a crash), the next start never takes this
+    // token for a session.
+    co_await m_storage.markResetToken(*auth.accessToken);
     co_await m_graphql.setToken(auth.accessToken);
   }
   co_return auth;
@@ -150,6 +153,22 @@ QCoro::Task<> AuthRepo::clearResetToken(QString resetToken) {
     qCInfo(lcAuth) << "Removing the password-reset token from storage";
     co_await m_graphql.setToken(std::nullopt);
   }
+  co_await m_storage.clearResetTokenMark();
+}
+
+QCoro::Task<bool> AuthRepo::dropLeftoverResetToken() {
+  const std::optional<QString> mark = co_await m_storage.getResetTokenMark();
+  if (!mark) {
+    co_return false;
+  }
+  const std::optional<QString> stored = co_await m_storage.getAccessToken();
+  const bool leftover = stored && *stored == *mark;
+  if (leftover) {
+    qCInfo(lcAuth) << "A password-reset token was left from an unfinished reset; it is removed";
+    co_await m_graphql.setToken(std::nullopt);
+  }
+  co_await m_storage.clearResetTokenMark();
+  co_return leftover;
 }
 
 }  // namespace velto
