@@ -239,9 +239,10 @@ bool dashboardHas(OrderDashboardScreen* screen, qint64 id) {
   return std::any_of(orders.cbegin(), orders.cend(), [id](const OrderModel& order) { return order.id == id; });
 }
 
+// The visible button that shows `text` ("&&" in a button's text shows as "&").
 QPushButton* buttonNamed(QWidget* root, const QString& text) {
   for (QPushButton* button : root->findChildren<QPushButton*>()) {
-    if (button->isVisible() && button->text() == text) {
+    if (button->isVisible() && button->text() == QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"))) {
       return button;
     }
   }
@@ -739,6 +740,21 @@ class OrderScreensTest : public QObject {
     QSignalSpy failed(editor->controller(), &OrderDetailsController::saveFailed);
     QVERIFY(enterAndSave(true));
     QVERIFY(failed.wait(10'000));
+    QCOMPARE(world.serverPayments(id).size(), 1);
+    QCOMPARE(editor->controller()->pendingPayments().size(), 1);
+    QCOMPARE(editor->controller()->pendingPayments().first().method, QStringLiteral("Card"));
+
+    // A read of this order's payments that answers while the card is being sent records nothing:
+    // when the card then fails, it is still entered.
+    backend.control("POST", QStringLiteral("/faults"),
+                    QJsonObject{{"operation", "AddPayment"}, {"kind", "graphqlError"}, {"delayMs", 2500}});
+    const qsizetype shownBefore = paymentsShown.count();
+    QVERIFY(enterAndSave(false));
+    QVERIFY(waitUntil([&] { return editor->controller()->isSaving(); }));
+    paymentHolder.add(FetchPayments{id});
+    QVERIFY(waitUntil([&] { return paymentsShown.count() > shownBefore; }));
+    QVERIFY(editor->controller()->isSaving());  // the card is still on its way
+    QVERIFY(waitUntil([&] { return failed.count() == 2; }, std::chrono::seconds(15)));
     QCOMPARE(world.serverPayments(id).size(), 1);
     QCOMPARE(editor->controller()->pendingPayments().size(), 1);
     QCOMPARE(editor->controller()->pendingPayments().first().method, QStringLiteral("Card"));

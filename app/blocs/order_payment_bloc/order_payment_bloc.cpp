@@ -146,7 +146,7 @@ QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
         co_return;
       }
       ++sent;
-      emit(OrderPaymentLoaded{response.payments, std::nullopt, event.orderId});
+      emit(OrderPaymentLoaded{response.payments, std::nullopt, event.orderId, true});
     } catch (...) {
       failure = std::current_exception();
     }

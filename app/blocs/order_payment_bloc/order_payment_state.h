@@ -26,6 +26,8 @@ struct OrderPaymentLoaded {
   QList<OrderPaymentRecordModel> payments;
   std::optional<QString> successMessage;
   qint64 orderId = 0;
+  // Set when one payment of a running addition has just been recorded (not by a plain read).
+  bool afterAdd = false;
   bool operator==(const OrderPaymentLoaded&) const = default;
 };
 

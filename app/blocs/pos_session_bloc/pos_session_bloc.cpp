@@ -389,7 +389,7 @@ QCoro::Task<> PosSessionBloc::onExitPosMode(ExitPosMode event) {
     if (!self) {
       co_return;
     }
-    if (!auth.accessToken) {
+    if (!auth.accessToken || auth.accessToken->isEmpty()) {
       failure = kInvalidPassword;
     } else {
       co_await m_storage->setPosModeActive(false);

@@ -187,7 +187,7 @@ void OrderDetailsController::onPaymentState() {
     return;
   }
   if (const auto* loaded = std::get_if<OrderPaymentLoaded>(&state)) {
-    if (m_stage == Stage::paying && !loaded->successMessage && !m_sending.isEmpty()) {
+    if (m_stage == Stage::paying && loaded->afterAdd && !m_sending.isEmpty()) {
       // One entered payment has been recorded: it is never sent again.
       const OrderPaymentModel recorded = m_sending.takeFirst();
       const qsizetype at = m_pending.indexOf(recorded);

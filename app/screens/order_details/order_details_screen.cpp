@@ -694,7 +694,8 @@ QCoro::Task<std::optional<int>> OrderDetailsScreen::askCancelChoice() {
        QStringLiteral("QPushButton { background: #EEEEEE; color: #202124; border-radius: 8px; }"), std::nullopt},
   };
   for (const Entry& entry : entries) {
-    auto* button = new QPushButton(entry.text, content);
+    // "&&": a button takes a single "&" for a shortcut mark.
+    auto* button = new QPushButton(QString(entry.text).replace(QLatin1Char('&'), QStringLiteral("&&")), content);
     button->setFixedSize(300, 44);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(entry.style + QStringLiteral(" QPushButton:focus { outline: none; border: 3px solid "

@@ -496,7 +496,8 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
         state->settlementNote = note;
         *remaining = left;
         if (confirmButton) {
-          confirmButton->setText(payments.isEmpty() ? QStringLiteral("Save") : QStringLiteral("Save & Pay"));
+          // "&&": a single "&" in a button's text would be a shortcut mark.
+          confirmButton->setText(payments.isEmpty() ? QStringLiteral("Save") : QStringLiteral("Save && Pay"));
           confirmButton->setEnabled(left >= 0);
         }
       },
