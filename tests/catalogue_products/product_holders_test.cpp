@@ -203,6 +203,20 @@ class ProductHoldersTest : public QObject {
     QVERIFY(waitUntil([&] { return std::get<DraftLoaded>(bloc.state()).drafts.size() == 2; }));
     QCOMPARE(std::get<DraftLoaded>(bloc.state()).drafts, (QList<ProductModel>{draft(1), draft(3)}));
 
+    // A list read while a deletion runs is the one that loses the draft: an older list never
+    // comes back over it.
+    m_repo->deleteDelay = std::chrono::milliseconds(300);
+    m_repo->drafts = {draft(1), draft(3), draft(4)};
+    bloc.add(DeleteDraft{1, 1});
+    bloc.add(FetchDrafts{1});
+    QVERIFY(waitUntil([&] { return m_repo->calls.contains(QStringLiteral("deleteProductDraft(1)")); }));
+    QVERIFY(waitUntil([&] {
+      const auto* loaded = std::get_if<DraftLoaded>(&bloc.state());
+      return loaded && loaded->drafts.size() == 2;
+    }));
+    QCOMPARE(std::get<DraftLoaded>(bloc.state()).drafts, (QList<ProductModel>{draft(3), draft(4)}));
+    m_repo->deleteDelay = std::chrono::milliseconds(1);
+
     QStringList seen;
     watch(bloc, seen);
     m_repo->failing = {QStringLiteral("deleteProductDraft")};

@@ -42,7 +42,7 @@ inline void typeInto(CustomTextField* field, const QString& text) {
 // world made. Sheets and dialogs are found in their own windows too.
 class World : public AppWorld {
  public:
-  World() : AppWorld(Options{.remoteSettings = true}) {
+  World() : AppWorld(Options{.remoteSettings = true, .promotionShown = true}) {
     picture = dir.filePath(QStringLiteral("dumplings.png"));
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(QColor(0xE0, 0x8A, 0x3C));

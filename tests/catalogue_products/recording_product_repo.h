@@ -27,6 +27,7 @@ class RecordingProductRepo : public ProductRepo {
   qint64 nextDraftId = 500;
   qint64 savedId = 900;
   ProductModel product;
+  std::chrono::milliseconds deleteDelay{1};  // how long a draft's deletion takes to answer
 
   QCoro::Task<QList<ProductModel>> searchProductDrafts(qint64 branchId, std::optional<qint64>) override {
     co_await pause();
@@ -67,7 +68,7 @@ class RecordingProductRepo : public ProductRepo {
     co_return true;
   }
   QCoro::Task<bool> deleteProductDraft(qint64 draftId) override {
-    co_await pause();
+    co_await Clock::current().sleep(deleteDelay);
     record(QStringLiteral("deleteProductDraft(%1)").arg(draftId));
     co_return true;
   }

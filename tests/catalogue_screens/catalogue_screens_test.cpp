@@ -63,7 +63,7 @@ constexpr qint64 kMart = 2;
 // The application with the remote settings installed; the file selector answers with `pickedFile`.
 class World : public AppWorld {
  public:
-  World() : AppWorld(Options{.remoteSettings = true}) {
+  World() : AppWorld(Options{.remoteSettings = true, .promotionShown = true}) {
     files.on(QStringLiteral("openFile"), [this](const QVariant&) { return QVariant(pickedFile); });
   }
 

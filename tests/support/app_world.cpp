@@ -11,6 +11,7 @@
 #include "widgets/router/app_router.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@ AppWorld::AppWorld(Options options)
     m_remoteConfigInstalled = true;
   }
   m_savedBranch = options.savedBranch;
+  m_promotionShown = options.promotionShown;
 }
 
 AppWorld::~AppWorld() {
@@ -62,6 +64,9 @@ bool AppWorld::start() {
   await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
   if (m_savedBranch != 0) {
     await(store.storage().saveSelectedBranch(m_savedBranch));
+  }
+  if (m_promotionShown) {
+    await(store.storage().savePromoShownTime(QDateTime::currentDateTime()));
   }
   host = new QWidget();
   host->resize(1280, 720);

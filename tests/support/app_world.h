@@ -33,6 +33,8 @@ class AppWorld {
     bool remoteSettings = false;
     // The branch stored as chosen before the start (0: none), so the application starts at its board.
     qint64 savedBranch = 0;
+    // The billing promotion marked as shown just now, so that it does not cover the screens.
+    bool promotionShown = false;
   };
 
   AppWorld();
@@ -114,6 +116,7 @@ class AppWorld {
  private:
   bool m_remoteConfigInstalled = false;
   qint64 m_savedBranch = 0;
+  bool m_promotionShown = false;
 };
 
 // Gives `widget` the keyboard focus as a Tab would and presses Enter or Space on it.

@@ -91,23 +91,18 @@ QCoro::Task<std::optional<QString>> DraftBloc::deleteDraft(qint64 productId, qin
     co_return message;
   }
   if (self) {
-    if (const auto* held = std::get_if<DraftLoaded>(&start)) {
+    // The list shown now loses the draft: one that arrived while the deletion ran is newer than the
+    // list shown when it began.
+    const auto* current = std::get_if<DraftLoaded>(&state());
+    if (const auto* held = current ? current : std::get_if<DraftLoaded>(&start)) {
       QList<ProductModel> remaining;
       for (const ProductModel& draft : held->drafts) {
         if (draft.id != productId) {
           remaining.append(draft);
         }
       }
-      emit(DraftLoaded{std::move(remaining), held->isRefreshing});
-    } else if (const auto* current = std::get_if<DraftLoaded>(&state())) {
-      // A list that arrived while the deletion ran may still name the draft.
-      QList<ProductModel> remaining;
-      for (const ProductModel& draft : current->drafts) {
-        if (draft.id != productId) {
-          remaining.append(draft);
-        }
-      }
-      emit(DraftLoaded{std::move(remaining), current->isRefreshing});
+      const bool refreshing = held->isRefreshing;
+      emit(DraftLoaded{std::move(remaining), refreshing});
     }
   }
   co_return std::nullopt;
