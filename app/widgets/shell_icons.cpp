@@ -71,6 +71,13 @@ QString outline(ShellIcon icon) {
       return "<path d='M4 12h16M14 6l6 6-6 6'/>";
     case ShellIcon::UnfoldMore:
       return "<path d='M8 9l4-4 4 4M8 15l4 4 4-4'/>";
+    case ShellIcon::Calendar:
+      return "<rect x='4' y='5' width='16' height='15' rx='2'/><path d='M4 10h16M8 3v4M16 3v4'/>";
+    case ShellIcon::Eye:
+      return "<path d='M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>";
+    case ShellIcon::EyeOff:
+      return "<path d='M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>"
+             "<path d='M4 4l16 16'/>";
   }
   return {};
 }

@@ -37,6 +37,9 @@ enum class ShellIcon {
   ChevronRight,
   ArrowForward,
   UnfoldMore,
+  Calendar,
+  Eye,
+  EyeOff,
 };
 
 class ShellIcons {

@@ -25,6 +25,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
+#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <qcoro/qcorofuture.h>
@@ -378,6 +379,7 @@ void OrderDashboardScreen::buildDashboard() {
   header->setContentsMargins(0, 0, 20, 8);
   m_pendingToggle = new QToolButton(statusPage);
   m_pendingToggle->setFixedSize(34, 34);
+  m_pendingToggle->setIconSize(QSize(20, 20));
   m_pendingToggle->setCheckable(true);
   m_pendingToggle->setStyleSheet(
       QStringLiteral("QToolButton { background: white; border-radius: 8px; }"
@@ -634,7 +636,8 @@ void OrderDashboardScreen::refilter() {
 
 void OrderDashboardScreen::updatePendingBadge(int count) {
   m_pendingToggle->setChecked(m_showPaymentPending);
-  m_pendingToggle->setText(m_showPaymentPending ? QStringLiteral("👁") : QStringLiteral("◌"));
+  m_pendingToggle->setIcon(ShellIcons::icon(m_showPaymentPending ? ShellIcon::Eye : ShellIcon::EyeOff,
+                                            m_showPaymentPending ? AppTheme::primary : AppTheme::mutedText, 20));
   const QString action =
       m_showPaymentPending ? QStringLiteral("Hide pending columns") : QStringLiteral("Show pending columns");
   const bool badge = !m_showPaymentPending && count > 0;

@@ -13,6 +13,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
+#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -128,6 +129,7 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
           [this] { detach(pickTypes(), QStringLiteral("OrderHistory.types")); });
   row->addWidget(m_typeBox, 1);
   m_dateBox = dropdown(this);
+  m_dateBox->setIcon(ShellIcons::icon(ShellIcon::Calendar, AppTheme::mutedText, 18));
   connect(m_dateBox, &QPushButton::clicked, this,
           [this] { detach(pickDates(), QStringLiteral("OrderHistory.dates")); });
   row->addWidget(m_dateBox, 1);
@@ -247,7 +249,7 @@ void OrderHistoryScreen::render() {
                             ? english.toString(m_range->start.date(), QStringLiteral("MMM d")) + QStringLiteral(" - ") +
                                   english.toString(m_range->end.date(), QStringLiteral("MMM d"))
                             : QStringLiteral("Select Date");
-  m_dateBox->setText(QStringLiteral("📅  ") + dates);
+  m_dateBox->setText(dates);
   m_dateBox->setAccessibleName(QStringLiteral("Dates: ") + dates);
   if (!m_history) {
     return;
