@@ -15,6 +15,8 @@
 #include "product_world.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/product_repo/product_repo.h"
+#include "screens/add_order/desktop_add_order_screen.h"
+#include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/add_variant/add_variant_screen.h"
 #include "screens/add_variant/widgets/diet_type_selection_sheet.h"
 #include "screens/branch/branch_selection_screen.h"
@@ -350,6 +352,32 @@ class ProductScreensTest : public QObject {
       }
       return false;
     }));
+
+    // The add-order screen sells it at those prices.
+    world().app->router().push(QStringLiteral("/add-order"),
+                               OrderTypeModel{1, QStringLiteral("Dine In"), 1, std::nullopt, std::nullopt});
+    DesktopAddOrderScreen* taking = world().waitShown<DesktopAddOrderScreen>();
+    QVERIFY(taking);
+    QList<double> sold;
+    QVERIFY(waitUntil(
+        [&] {
+          sold.clear();
+          for (const ProductModel& p : taking->productPanel()->loadedProducts()) {
+            if (p.name != QStringLiteral("Buff Sekuwa")) {
+              continue;
+            }
+            for (const VariantModel& v : p.variants.value_or(QList<VariantModel>())) {
+              for (const PricingModel& line : v.pricings.value_or(QList<PricingModel>())) {
+                sold << line.price.value_or(-1);
+              }
+            }
+          }
+          std::sort(sold.begin(), sold.end());
+          return sold == QList<double>{95.25, 130.5, 250.75};
+        },
+        std::chrono::seconds(15)));
+    world().app->router().pop();
+    QVERIFY(waitUntil([&] { return !world().shown<DesktopAddOrderScreen>(); }));
   }
 
   // A live product is edited through its draft copy; the new name reaches the live product, and the
