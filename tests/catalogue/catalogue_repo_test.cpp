@@ -101,6 +101,25 @@ class CatalogueRepoTest : public QObject {
 
   void cleanupTestCase() { test::BackendLauncher::clearEnvironment(); }
 
+  // The tables have no branch column: while a refresh fills them with another branch's tables, an
+  // offline read of the branch they held answers nothing, never the other branch's tables.
+  void tablesBeingRefilledAnswerNoOtherBranch() {
+    PropertyRepo tables(terminal().services());
+    QCOMPARE(await(tables.fetchTables(1)).size(), 12);
+    QVERIFY(terminal().settle(PropertyRepo::propertiesKey(1)));
+    terminal().setNetwork(false);
+    QCOMPARE(await(tables.fetchTables(1)).size(), 12);
+
+    const QList<PropertyModel> counter{
+        PropertyModel{9001, QStringLiteral("Mart Counter"), 1, 2, std::nullopt, std::nullopt, std::nullopt}};
+    const auto refill = test::start(tables.syncTables(2, counter));
+    const QList<PropertyModel> during = await(tables.fetchTables(1));  // queued behind the refill
+    QVERIFY2(during.isEmpty(), qPrintable(during.isEmpty() ? QString() : during.first().name));
+    QVERIFY(waitUntil([&] { return refill->done; }));
+    QVERIFY(await(tables.fetchTables(1)).isEmpty());
+    QCOMPARE(await(tables.fetchTables(2)), counter);
+  }
+
   // Online reads answer the server's lists and fill the mirror; offline the same reads answer the
   // same catalogue from the store, for the branch that asked only.
   void readsAnswerOfflineForTheirBranchOnly() {

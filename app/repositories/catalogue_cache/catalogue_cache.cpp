@@ -18,6 +18,19 @@ void CatalogueCache::rememberScope(const QString& table, qint64 userId, const QS
   storage().preferences().setString(scopeKey(table, userId), scope);
 }
 
+std::optional<QString> CatalogueCache::forgetScope(const QString& table, qint64 userId) {
+  const QString key = scopeKey(table, userId);
+  std::optional<QString> held = storage().preferences().getString(key);
+  storage().preferences().remove(key);
+  return held;
+}
+
+void CatalogueCache::restoreScope(const QString& table, qint64 userId, const std::optional<QString>& scope) {
+  if (scope) {
+    rememberScope(table, userId, *scope);
+  }
+}
+
 void CatalogueCache::preCache(const QList<ImageRefresh>& images) {
   for (const ImageRefresh& image : images) {
     detach(sync().preCacheImage(image.first, image.second), QStringLiteral("catalogue image pre-caching"));

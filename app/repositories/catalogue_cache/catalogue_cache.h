@@ -81,9 +81,11 @@ class CatalogueCache {
 
   // The mirror refresh under `key`: skipped while the key is syncing; "No user id" without a user;
   // otherwise `writer(database, userId)` in one transaction, which answers the pictures it wrote,
-  // then pre-caches them. The key ends completed or failed with the failure's text.
+  // then pre-caches them. The key ends completed or failed with the failure's text. With `fills`
+  // (a table without a branch column and the scope it receives), the table holds no scope while the
+  // transaction runs and `fills`' scope once it has committed; a failed one restores the last.
   template <typename Writer>
-  QCoro::Task<> refreshMirror(QString key, Writer writer);
+  QCoro::Task<> refreshMirror(QString key, Writer writer, Scope fills = std::nullopt);
 
   // Replaces the user's rows of a table without a branch column in one transaction
   // (`writer(database, userId)`), and remembers `scope` as what the table now holds. Nothing without a
@@ -94,6 +96,9 @@ class CatalogueCache {
   // Whether the user's rows of `table` were last filled for `scope`.
   bool holdsScope(const QString& table, qint64 userId, const QString& scope) const;
   void rememberScope(const QString& table, qint64 userId, const QString& scope);
+  // Forgets what the table holds (a read of any scope answers nothing) and answers what it was.
+  std::optional<QString> forgetScope(const QString& table, qint64 userId);
+  void restoreScope(const QString& table, qint64 userId, const std::optional<QString>& scope);
 
   void preCache(const QList<ImageRefresh>& images);
 
@@ -164,7 +169,7 @@ QCoro::Task<QList<T>> CatalogueCache::cachedRead(QString document, QJsonObject v
 }
 
 template <typename Writer>
-QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
+QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer, Scope fills) {
   if (sync().isSyncing(key)) {
     co_return;
   }
@@ -172,6 +177,8 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
   const std::weak_ptr<const bool> alive = m_lifetime;
   QString failure;
   std::optional<QList<ImageRefresh>> written;
+  std::optional<qint64> user;
+  std::optional<QString> held;
   try {
     const std::optional<qint64> userId = co_await storage().getUserId();
     if (alive.expired()) {
@@ -181,8 +188,13 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
       sync().failSync(key, kNoUserId);
       co_return;
     }
-    const qint64 user = *userId;
-    auto work = [writer = std::move(writer), user](SQLite::Database& db) -> QList<ImageRefresh> {
+    user = *userId;
+    // Reads queued behind the transaction run after it: none of them may take the new rows for the
+    // scope the table held before.
+    if (fills) {
+      held = forgetScope(fills->first, *user);
+    }
+    auto work = [writer = std::move(writer), user = *user](SQLite::Database& db) -> QList<ImageRefresh> {
       return writer(db, user);
     };
     written = co_await database().transaction(std::move(work));
@@ -193,6 +205,13 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer) {
   }
   if (alive.expired()) {
     co_return;
+  }
+  if (fills && user) {
+    if (written) {
+      rememberScope(fills->first, *user, fills->second);
+    } else {
+      restoreScope(fills->first, *user, held);
+    }
   }
   if (!written) {
     sync().failSync(key, failure);
@@ -216,7 +235,16 @@ QCoro::Task<> CatalogueCache::replaceForUser(QString table, QString scope, Write
     clear.exec();
     writer(db, user);
   };
-  co_await database().transaction(std::move(work));
+  // As in refreshMirror: no read takes the new rows for the scope the table held before.
+  const std::optional<QString> held = forgetScope(table, user);
+  try {
+    co_await database().transaction(std::move(work));
+  } catch (...) {
+    if (!alive.expired()) {
+      restoreScope(table, user, held);
+    }
+    throw;
+  }
   if (alive.expired()) {
     co_return;
   }

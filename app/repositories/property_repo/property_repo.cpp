@@ -117,19 +117,8 @@ QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tab
     }
     return QList<ImageRefresh>();
   };
-  const std::weak_ptr<const bool> alive = lifetime();
-  co_await refreshMirror(key, std::move(writeRows));
-  // The repository may be gone by now (the application torn down during the refresh).
-  if (alive.expired()) {
-    co_return;
-  }
-  // The table now holds this branch's tables only (the refresh removed every other branch's).
-  if (sync().state(key) == SyncState::completed) {
-    const std::optional<qint64> user = co_await storage().getUserId();
-    if (user && !alive.expired()) {
-      rememberScope(kTable, *user, QString::number(branchId));
-    }
-  }
+  // The table then holds this branch's tables only (the refresh removes every other branch's).
+  co_await refreshMirror(key, std::move(writeRows), Scope(qMakePair(kTable, QString::number(branchId))));
 }
 
 QCoro::Task<QList<PropertyTypeModel>> PropertyRepo::fetchPropertyTypes() {
