@@ -47,6 +47,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -96,8 +97,12 @@ QStringList filesHolding(const QString& root, const QByteArray& text) {
 // the given branch) as the current branch.
 class World : public AppWorld {
  public:
-  explicit World(qint64 branchId = 1)
-      : AppWorld(Options{.savedBranch = branchId}), urls(store.messenger(), QStringLiteral("velto/url_launcher")) {
+  explicit World(qint64 branchId = 1, Options options = {})
+      : AppWorld([&] {
+          options.savedBranch = branchId;
+          return options;
+        }()),
+        urls(store.messenger(), QStringLiteral("velto/url_launcher")) {
     urls.on(QStringLiteral("launch"), [](const QVariant&) { return QVariant(true); });
   }
 
@@ -162,6 +167,49 @@ class PosFlowTest : public QObject {
     QFETCH(QString, email);
     QFETCH(QString, masked);
     QCOMPARE(PosSessionBloc::maskEmail(email), masked);
+  }
+
+  // The drawer's switch asks for what the branch lacks before POS mode: the mart has no billing
+  // profile; the restaurant has one, but this terminal has no billing device.
+  void posSwitchAsksForWhatIsMissing_data() {
+    QTest::addColumn<qint64>("branch");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("no billing profile") << qint64(2) << QStringLiteral("Billing Profile Required");
+    QTest::newRow("no device on this terminal") << qint64(1) << QStringLiteral("POS Device Required");
+  }
+  void posSwitchAsksForWhatIsMissing() {
+    QFETCH(qint64, branch);
+    QFETCH(QString, title);
+    if (!BackendLauncher::nodeAvailable()) {
+      QSKIP("node is not installed");
+    }
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(branch, AppWorld::Options{.remoteSettings = true, .promotionShown = true});
+    world.remoteConfig.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true})"));
+    world.start();
+    QAbstractButton* toggle = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          AppDrawer* drawer = world.shown<AppDrawer>();
+          toggle = drawer ? drawer->findChild<QAbstractButton*>(QStringLiteral("pos_mode_switch")) : nullptr;
+          // The owner's role is known once the branch's permissions have loaded.
+          return world.at(QStringLiteral("/orders")) && toggle && toggle->isVisible() &&
+                 isOwner(world.providers().read<RbacBloc>().state());
+        },
+        std::chrono::seconds(20)));
+    pressEnter(toggle);
+    AppConfirmDialog* dialog = nullptr;
+    QVERIFY(waitUntil([&] { return (dialog = world.shown<AppConfirmDialog>()); }, std::chrono::seconds(15)));
+    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("title"));
+    QVERIFY(heading);
+    QCOMPARE(heading->text(), title);
+    QVERIFY(!world.providers().read<PosModeService>().isPosMode());
+    pressEnter(dialog->cancelButton());
+    QVERIFY(waitUntil([&] { return !world.shown<AppConfirmDialog>(); }));
+    QVERIFY(!world.providers().read<PosModeService>().isPosMode());
+    QVERIFY(world.at(QStringLiteral("/orders")));
   }
 
   void posPeriodAgainstTheStandIn() {
