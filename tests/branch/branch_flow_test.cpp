@@ -152,6 +152,7 @@ class BranchFlowTest : public QObject {
     QCOMPARE(form->localLogoPath(), std::optional<QString>(world.logoPath));
     QVERIFY(savePicture(*world.host, QStringLiteral("form_create.png")));
 
+    QVERIFY(waitUntil([&] { return form->submitButton()->isInteractive(); }, std::chrono::seconds(20)));
     pressSpace(form->submitButton());
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/select-branch")); }),
              qPrintable(world.app->router().location() + QStringLiteral(" ") + world.snackbar()));
@@ -207,6 +208,8 @@ class BranchFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return form->logoPicker()->hasImage(); }));  // the logo from the server
     type(form, QStringLiteral("name"), QStringLiteral("Lakeside Mart II"));
     QVERIFY(savePicture(*world.host, QStringLiteral("form_edit.png")));
+    // "Update" takes no press while the form's holder is still loading (a slow machine).
+    QVERIFY(waitUntil([&] { return form->submitButton()->isInteractive(); }, std::chrono::seconds(20)));
     pressSpace(form->submitButton());
     // The form and the details page below it both close.
     // The edit uploads the logo again and then reloads the branches: allow a loaded machine.
