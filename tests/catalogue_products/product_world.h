@@ -90,30 +90,28 @@ inline QJsonObject productRecord(BackendLauncher& backend, qint64 id) {
   return {};
 }
 
-// The stand-in's variants of one product, by id.
-inline QList<QJsonObject> variantsOf(BackendLauncher& backend, qint64 productId) {
-  QList<QJsonObject> variants;
-  for (const QJsonValue& variant : recordsOf(backend, QStringLiteral("variants"))) {
-    if (variant["productId"].toInteger() == productId) {
-      variants << variant.toObject();
+// The stand-in's records of a collection whose `field` is `id`, in the order of their ids.
+inline QList<QJsonObject> recordsWhere(BackendLauncher& backend, const QString& collection, const char* field,
+                                       qint64 id) {
+  QList<QJsonObject> found;
+  for (const QJsonValue& record : recordsOf(backend, collection)) {
+    if (record[QLatin1String(field)].toInteger() == id) {
+      found << record.toObject();
     }
   }
-  std::sort(variants.begin(), variants.end(),
+  std::sort(found.begin(), found.end(),
             [](const QJsonObject& a, const QJsonObject& b) { return a["id"].toInteger() < b["id"].toInteger(); });
-  return variants;
+  return found;
+}
+
+// The stand-in's variants of one product, by id.
+inline QList<QJsonObject> variantsOf(BackendLauncher& backend, qint64 productId) {
+  return recordsWhere(backend, QStringLiteral("variants"), "productId", productId);
 }
 
 // The stand-in's price lines of one variant.
 inline QList<QJsonObject> pricingsOf(BackendLauncher& backend, qint64 variantId) {
-  QList<QJsonObject> lines;
-  for (const QJsonValue& pricing : recordsOf(backend, QStringLiteral("pricings"))) {
-    if (pricing["variantId"].toInteger() == variantId) {
-      lines << pricing.toObject();
-    }
-  }
-  std::sort(lines.begin(), lines.end(),
-            [](const QJsonObject& a, const QJsonObject& b) { return a["id"].toInteger() < b["id"].toInteger(); });
-  return lines;
+  return recordsWhere(backend, QStringLiteral("pricings"), "variantId", variantId);
 }
 
 // The prices of all price lines of one product, in ascending order.
