@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/messenger.h"
+#include "engine/whole_number.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <limits>
 #include <optional>
 
 // Reading of a method's argument map, shared by the plugins. Every reader throws a ChannelError with
@@ -64,17 +66,19 @@ inline std::optional<qint64> optionalInteger(const QVariantMap& arguments, const
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Long:
-    case QMetaType::ULong:
       return value.toLongLong();
-    case QMetaType::Double: {
-      const double number = value.toDouble();
-      if (number == static_cast<double>(static_cast<qint64>(number))) {
-        return static_cast<qint64>(number);
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+      if (value.toULongLong() <= static_cast<quint64>(std::numeric_limits<qint64>::max())) {
+        return value.toLongLong();
       }
       break;
-    }
+    case QMetaType::Double:
+      if (const std::optional<qint64> whole = numbers::wholeNumber<qint64>(value.toDouble())) {
+        return whole;
+      }
+      break;
     default:
       break;
   }

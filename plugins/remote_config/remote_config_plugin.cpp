@@ -1,6 +1,7 @@
 #include "remote_config/remote_config_plugin.h"
 
 #include "common/plugin_arguments.h"
+#include "engine/whole_number.h"
 
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
@@ -251,18 +252,30 @@ void RemoteConfigPlugin::load() {
     qCWarning(lcRemoteConfig).noquote() << "cannot read the kept remote configuration:" << file.errorString();
     return;
   }
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-  const QJsonObject root = document.object();
-  if (!document.isObject() || root.value(QStringLiteral("version")).toInt() != kStorageVersion) {
+  std::optional<Kept> kept = readKept(file.readAll());
+  if (!kept) {
     qCWarning(lcRemoteConfig) << "the kept remote configuration is unreadable; starting without it";
     return;
   }
-  m_activated = textValues(root.value(QStringLiteral("activated")).toObject());
-  const QJsonValue fetchedAt = root.value(QStringLiteral("lastFetchTime"));
-  if (fetchedAt.isDouble()) {
-    m_lastFetchMs = static_cast<qint64>(fetchedAt.toDouble());
-    m_lastFetchEndpoint = QUrl(root.value(QStringLiteral("endpoint")).toString());
+  m_activated = std::move(kept->activated);
+  m_lastFetchMs = kept->lastFetchMs;
+  m_lastFetchEndpoint = kept->lastFetchEndpoint;
+}
+
+std::optional<RemoteConfigPlugin::Kept> RemoteConfigPlugin::readKept(const QByteArray& text) {
+  const QJsonDocument document = QJsonDocument::fromJson(text);
+  const QJsonObject root = document.object();
+  if (!document.isObject() || root.value(QStringLiteral("version")).toInt() != kStorageVersion) {
+    return std::nullopt;
   }
+  Kept kept;
+  kept.activated = textValues(root.value(QStringLiteral("activated")).toObject());
+  const QJsonValue fetchedAt = root.value(QStringLiteral("lastFetchTime"));
+  kept.lastFetchMs = fetchedAt.isDouble() ? numbers::wholeNumber<qint64>(fetchedAt.toDouble()) : std::nullopt;
+  if (kept.lastFetchMs) {
+    kept.lastFetchEndpoint = QUrl(root.value(QStringLiteral("endpoint")).toString());
+  }
+  return kept;
 }
 
 void RemoteConfigPlugin::save() const {

@@ -55,6 +55,16 @@ class RemoteConfigPlugin : public QObject {
   // The file the activated values are kept in.
   static QString storagePath();
 
+  // What the kept file holds. The time of the last fetch (and so its address) is kept only when it
+  // is a whole number of milliseconds inside qint64; the values are kept in any case.
+  struct Kept {
+    QMap<QString, QString> activated;
+    std::optional<qint64> lastFetchMs;
+    QUrl lastFetchEndpoint;
+  };
+  // The kept file's text read; nothing when it is not a JSON object of the current version.
+  static std::optional<Kept> readKept(const QByteArray& text);
+
  Q_SIGNALS:
   void fetchEnded();
 

@@ -5,9 +5,14 @@
 // of its wire values with EnumValueError (enums/enum_codec.h). Anything else (another exception, a
 // crash, a sanitizer report) fails.
 //
+// Two readers of outside numbers that are no records get the same damage: the merge of the server's
+// order list into the local store (an in-memory store here), and the remote settings file kept on
+// disk. Neither may fail in any way, and neither may keep a number other than the one it was given.
+//
 // VELTO_FUZZ_SECONDS bounds the run (default 12 s for all readers together) and VELTO_FUZZ_SEED
 // picks the seed (default fixed, so a run can be repeated).
 
+#include "core/database/schema.h"
 #include "core/json/json_fields.h"
 #include "core/services/remote_config_settings.h"
 #include "enums/enum_codec.h"
@@ -37,7 +42,12 @@
 #include "models/property_type_model/property_type_model.h"
 #include "models/user_model/user_model.h"
 #include "models/variant_model/variant_model.h"
+#include "remote_config/remote_config_plugin.h"
+#include "repositories/order_repo/order_cache.h"
 #include "support/test_registry.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -411,6 +421,45 @@ bool readsOrRefuses(const Reader& reader, const QJsonObject& json, QString* fail
   return false;
 }
 
+// One element of the server's order list as the board's query returns it.
+const char* const kServerOrderSample = R"({"id": 41, "status": "pending", "customerName": "c", "description": "d",
+  "address": "a", "phoneNumber": "p", "duration": "12", "orderType": {"id": 2, "name": "Delivery"},
+  "bookingDetails": {"bookedProperties": [{"id": 5, "name": "T5"}]}, "totalPrice": 241,
+  "remaningTime": "5", "paymentStatus": "unpaid", "createdAt": "2024-05-01T10:00:00Z",
+  "updatedAt": "2024-05-01T10:30:00Z", "branch": {"name": "Thamel"},
+  "items": [{"id": 3, "quantity": 2, "productVariantPriceId": 100,
+             "productDetails": {"pricing": {"id": 100, "price": 120.5}, "variant": {"id": 10, "name": "Chicken"}}}]})";
+
+// The remote settings file as the plugin writes it.
+const char* const kKeptSettingsSample = R"({"version": 1, "activated": {"appSettings": "{}", "theme": "dark"},
+  "endpoint": "http://127.0.0.1:9/config", "lastFetchTime": 1714557600000})";
+
+// The fuzzing budget of one of the two readers that are no records, and the seed.
+qint64 sideBudgetMs() {
+  const double seconds =
+      qEnvironmentVariableIsSet("VELTO_FUZZ_SECONDS") ? qEnvironmentVariable("VELTO_FUZZ_SECONDS").toDouble() : 12.0;
+  return static_cast<qint64>(seconds * 1000.0 / 6.0);
+}
+
+quint64 fuzzSeed() {
+  return qEnvironmentVariableIsSet("VELTO_FUZZ_SEED") ? qEnvironmentVariable("VELTO_FUZZ_SEED").toULongLong()
+                                                      : 0x5EED'13A5ULL;
+}
+
+// The orders table's columns of the row a server id names, read back as SQLite keeps them.
+struct MergedRow {
+  qint64 orderTypeId = 0;
+};
+
+std::optional<MergedRow> mergedRow(SQLite::Database& db, const QString& serverId) {
+  SQLite::Statement query(db, "SELECT order_type_id FROM orders WHERE server_id = ? ORDER BY id DESC");
+  query.bind(1, serverId.toStdString());
+  if (!query.executeStep()) {
+    return std::nullopt;
+  }
+  return MergedRow{query.getColumn(0).getInt64()};
+}
+
 QString shortText(const QJsonObject& json) {
   const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
   return QString::fromUtf8(text.left(2000));
@@ -482,6 +531,101 @@ class JsonFuzzTest : public QObject {
     qInfo("fuzzed %lld inputs (%lld accepted) with seed %llu", static_cast<long long>(total),
           static_cast<long long>(accepted), static_cast<unsigned long long>(seed));
     QVERIFY(total >= 50 * static_cast<qint64>(std::size(kReaders)));
+  }
+
+  // The order list merged into the store: never a failure, and an order type id that is no whole
+  // number inside qint64 is kept as none (0), never as a converted value.
+  void mutatedServerOrdersMergeSafely() {
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    for (const QString& statement : db::allSchemaStatements()) {
+      db.exec(statement.toStdString());
+    }
+    const QJsonObject sample = parseSample(kServerOrderSample);
+    Mutator mutator(fuzzSeed(), {sample, parseSample(kKeptSettingsSample)});
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-01T12:00:00Z"), Qt::ISODate);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 runs = 0;
+    QJsonObject current = sample;
+    while (timer.elapsed() < sideBudgetMs() || runs < 200) {
+      if (runs % 16 == 0) {
+        current = sample;
+      }
+      QJsonObject order = mutator.mutate(current).toObject();
+      if (runs % 3 == 0) {
+        // The fields that carry numbers, damaged directly.
+        QJsonObject type = order.value(QStringLiteral("orderType")).toObject();
+        type.insert(QStringLiteral("id"), mutator.hostileValue());
+        order.insert(QStringLiteral("orderType"), type);
+        QJsonArray items = order.value(QStringLiteral("items")).toArray();
+        items.append(QJsonObject{{QStringLiteral("id"), mutator.hostileValue()},
+                                 {QStringLiteral("quantity"), mutator.hostileValue()},
+                                 {QStringLiteral("productVariantPriceId"), mutator.hostileValue()}});
+        order.insert(QStringLiteral("items"), items);
+      }
+      // A fresh server id now and then, so that both the insert and the update path run.
+      const bool fresh = runs % 5 == 0;
+      if (fresh) {
+        order.insert(QStringLiteral("id"), static_cast<qint64>(1000 + runs));
+      }
+      try {
+        (void)order_cache::mergeServerList(db, 1, 7, QJsonArray{order}, now);
+        (void)order_cache::readToday(db, 1, now.addDays(-3650), now.addDays(3650));
+      } catch (const std::exception& error) {
+        QFAIL(qPrintable(
+            QStringLiteral("the merge threw %1 on %2").arg(QString::fromUtf8(error.what()), shortText(order))));
+      }
+      const QJsonValue typeId = order.value(QStringLiteral("orderType")).toObject().value(QStringLiteral("id"));
+      if (fresh && typeId.isDouble()) {
+        const std::optional<MergedRow> row = mergedRow(db, QString::number(1000 + runs));
+        QVERIFY2(row.has_value(), qPrintable(shortText(order)));
+        QCOMPARE(row->orderTypeId, json::wholeNumber<qint64>(typeId).value_or(0));
+      }
+      current = order;
+      ++runs;
+    }
+    qInfo("merged %lld mutated orders", static_cast<long long>(runs));
+  }
+
+  // The kept remote settings read back: never a failure, and a time of last fetch is kept only as
+  // the very number the file holds.
+  void mutatedKeptSettingsReadSafely() {
+    const QJsonObject sample = parseSample(kKeptSettingsSample);
+    Mutator mutator(fuzzSeed(), {sample});
+    QElapsedTimer timer;
+    timer.start();
+    qint64 runs = 0;
+    qint64 kept = 0;
+    QJsonObject current = sample;
+    while (timer.elapsed() < sideBudgetMs() || runs < 200) {
+      if (runs % 16 == 0) {
+        current = sample;
+      }
+      QJsonObject root = mutator.mutate(current).toObject();
+      if (runs % 3 == 0) {
+        root.insert(QStringLiteral("lastFetchTime"), mutator.hostileValue());
+      }
+      QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Compact);
+      if (mutator.chance(20)) {
+        text = mutator.damageText(text);
+      }
+      std::optional<plugins::RemoteConfigPlugin::Kept> read;
+      try {
+        read = plugins::RemoteConfigPlugin::readKept(text);
+      } catch (...) {
+        QFAIL(qPrintable(QStringLiteral("reading the kept settings threw on %1").arg(QString::fromUtf8(text))));
+      }
+      if (read && read->lastFetchMs) {
+        ++kept;
+        const double written = QJsonDocument::fromJson(text).object().value(QStringLiteral("lastFetchTime")).toDouble();
+        QVERIFY2(static_cast<double>(*read->lastFetchMs) == written, text.constData());
+      }
+      current = root;
+      ++runs;
+    }
+    qInfo("read %lld mutated settings files (%lld with a time kept)", static_cast<long long>(runs),
+          static_cast<long long>(kept));
+    QVERIFY(kept > 0);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 
+#include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 
 #include "core/utils/error_handler.h"
@@ -38,7 +39,7 @@ std::optional<QString> textOf(const QJsonObject& answer, const QString& key) {
 
 std::optional<qint64> idOf(const QJsonObject& answer) {
   const QJsonValue value = answer.value(QStringLiteral("id"));
-  return value.isDouble() ? std::optional<qint64>(static_cast<qint64>(value.toDouble())) : std::nullopt;
+  return json::wholeNumber<qint64>(value);
 }
 
 // Raised when a picked logo was uploaded but the server gave no address for it.

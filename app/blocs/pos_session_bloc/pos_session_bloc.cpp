@@ -267,7 +267,7 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
           bool member = false;
           for (const QJsonValue& branch : branches) {
             const QJsonValue id = branch.toObject().value(QStringLiteral("id"));
-            if (id.isDouble() && static_cast<qint64>(id.toDouble()) == *branchId) {
+            if (json::wholeNumber<qint64>(id) == *branchId) {
               member = true;
               break;
             }

@@ -8,7 +8,10 @@
 // Numbers: an integer member accepts only a whole JSON number that fits it. The test is made on the
 // number as a double, the form every JSON peer of ours (the servers are JavaScript) gives it: a
 // value of 2^63 or more (9223372036854775807 is 2^63 as a double), below -2^63, not finite, or with
-// a fraction is refused, and no out-of-range double is ever converted to an integer.
+// a fraction is refused, and no out-of-range double is ever converted to an integer. Every other
+// conversion of an outside number to an integer goes through the same test (engine/whole_number.h).
+#include "engine/whole_number.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,23 +116,20 @@ struct Codec {
   static QString text(const T& value) { return value.toString(); }
 };
 
-// The integer a JSON number stands for, or nothing when it is not a whole number inside T's range.
-// Integers the parser kept exactly are returned exactly; the range test is made on the double.
+// The integer a JSON number stands for, or nothing when it is not a number, not whole, or outside
+// T's range (numbers::wholeNumber). Integers the parser kept exactly are returned exactly.
 template <std::integral T>
 std::optional<T> wholeNumber(const QJsonValue& value) {
   if (!value.isDouble()) {
     return std::nullopt;
   }
   const double number = value.toDouble();
-  // Both bounds are powers of two and exact as doubles: [-2^(digits), 2^(digits)) for signed T,
-  // [0, 2^(digits)) for unsigned T.
-  const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
-  const double lower = std::numeric_limits<T>::is_signed ? -upper : 0.0;
-  if (!std::isfinite(number) || std::trunc(number) != number || !(number >= lower) || !(number < upper)) {
+  const std::optional<T> whole = numbers::wholeNumber<T>(number);
+  if (!whole) {
     return std::nullopt;
   }
   // A number the parser kept as an exact 64-bit integer keeps its last digits; for T narrower
-  // than 64 bits the double range test above already holds it inside T.
+  // than 64 bits the range test above already holds it inside T.
   const qint64 exact = value.toInteger(0);
   if (static_cast<double>(exact) == number) {
     if constexpr (std::numeric_limits<T>::is_signed) {
@@ -141,7 +141,14 @@ std::optional<T> wholeNumber(const QJsonValue& value) {
       return static_cast<T>(exact);
     }
   }
-  return static_cast<T>(number);
+  return whole;
+}
+
+// A JSON number with its fraction dropped toward zero, or nothing when it is not a number or the
+// result is outside T's range (numbers::truncated).
+template <std::integral T>
+std::optional<T> truncatedNumber(const QJsonValue& value) {
+  return value.isDouble() ? numbers::truncated<T>(value.toDouble()) : std::nullopt;
 }
 
 template <std::integral T>

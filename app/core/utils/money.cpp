@@ -1,12 +1,14 @@
 #include "core/utils/money.h"
 
+#include "engine/whole_number.h"
+
 #include <cmath>
 
 namespace velto::money {
 
 double roundToCents(double rupees) { return std::round(rupees * 100.0) / 100.0; }
 
-qint64 toPaisa(double rupees) { return static_cast<qint64>(std::llround(rupees * 100.0)); }
+std::optional<qint64> toPaisa(double rupees) { return numbers::rounded<qint64>(rupees * 100.0); }
 
 QString formatAmount(double rupees) {
   // Formats the cent-rounded value, so the printed digits follow the one rounding rule; adding

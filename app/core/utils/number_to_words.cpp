@@ -46,7 +46,11 @@ QString NumberToWords::convertNumber(quint64 number) {
 }
 
 QString NumberToWords::convert(double amount) {
-  const qint64 totalPaisa = money::toPaisa(amount);
+  const std::optional<qint64> paisaOfAmount = money::toPaisa(amount);
+  if (!paisaOfAmount) {
+    return QString();  // no amount to put in words
+  }
+  const qint64 totalPaisa = *paisaOfAmount;
   if (totalPaisa == 0) {
     return QStringLiteral("Rupees Zero Only");
   }

@@ -33,12 +33,7 @@ const QString kProfileSelection = QStringLiteral(R"(    id
     offlineSyncEnabled
 )");
 
-std::optional<qint64> integerOf(const QJsonValue& value) {
-  if (!value.isDouble()) {
-    return std::nullopt;
-  }
-  return static_cast<qint64>(value.toDouble());
-}
+std::optional<qint64> integerOf(const QJsonValue& value) { return json::wholeNumber<qint64>(value); }
 
 bool isNotFound(const std::exception_ptr& failure) {
   const QString text = ErrorHandler::describe(failure).toLower();

@@ -2,6 +2,7 @@
 
 #include "core/database/schema.h"
 #include "core/database/tables/sync_queue.h"
+#include "core/json/json_fields.h"
 #include "core/utils/money.h"
 #include "models/order_model/date_time_field.h"
 #include "repositories/order_repo/mappers/order_mapper.h"
@@ -36,10 +37,9 @@ QString jsonText(const QJsonValue& value, const QString& fallback) {
     return value.toString();
   }
   if (value.isDouble()) {
-    const double number = value.toDouble();
     // Whole numbers inside the 64-bit range print without a fraction; anything else as a double.
-    const bool whole = number == std::trunc(number) && std::abs(number) < 9.0e18;
-    return whole ? QString::number(static_cast<qint64>(number)) : QString::number(number);
+    const std::optional<qint64> whole = json::wholeNumber<qint64>(value);
+    return whole ? QString::number(*whole) : QString::number(value.toDouble());
   }
   if (value.isBool()) {
     return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -49,7 +49,7 @@ QString jsonText(const QJsonValue& value, const QString& fallback) {
 
 std::optional<qint64> jsonInt(const QJsonValue& value) {
   if (value.isDouble()) {
-    return static_cast<qint64>(std::trunc(value.toDouble()));
+    return json::truncatedNumber<qint64>(value);
   }
   if (value.isString()) {
     bool ok = false;
@@ -299,7 +299,7 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
     const QString phone = jsonText(element.value(QStringLiteral("phoneNumber")), QString());
     const QString duration = jsonText(element.value(QStringLiteral("duration")), QString());
     const QJsonValue typeId = element.value(QStringLiteral("orderType")).toObject().value(QStringLiteral("id"));
-    const qint64 orderTypeId = typeId.isDouble() ? static_cast<qint64>(typeId.toDouble()) : 0;
+    const qint64 orderTypeId = json::wholeNumber<qint64>(typeId).value_or(0);
     QStringList tableIds;
     for (const QJsonValue& property : element.value(QStringLiteral("bookingDetails"))
                                           .toObject()

@@ -631,8 +631,8 @@ QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
   const QJsonValue id =
       data ? data->value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id")) : QJsonValue();
   QString idText;
-  if (id.isDouble()) {
-    idText = QString::number(static_cast<qint64>(id.toDouble()));
+  if (const std::optional<qint64> number = json::wholeNumber<qint64>(id)) {
+    idText = QString::number(*number);
   } else if (id.isString()) {
     idText = id.toString();
   }
@@ -684,9 +684,13 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     if (id.isUndefined() || id.isNull()) {
       continue;
     }
-    const qint64 created = id.isDouble() ? static_cast<qint64>(id.toDouble()) : id.toString().toLongLong();
+    const std::optional<qint64> created =
+        id.isDouble() ? json::wholeNumber<qint64>(id) : std::optional<qint64>(id.toString().toLongLong());
+    if (!created) {
+      continue;  // a number that names no line
+    }
     QJsonObject item;
-    item.insert(QStringLiteral("id"), created);
+    item.insert(QStringLiteral("id"), *created);
     item.insert(QStringLiteral("quantity"), line.quantity);
     items.append(item);
   }

@@ -1,5 +1,6 @@
 #include "repositories/order_repo/mappers/order_mapper.h"
 
+#include "core/json/json_fields.h"
 #include "core/utils/clock.h"
 
 #include <QJsonArray>
@@ -208,12 +209,11 @@ qint64 OrderMapper::extractItemCount(const QJsonObject& order) {
   }
   qint64 count = 0;
   for (const QJsonValue& element : items.toArray()) {
-    const QJsonValue quantity = element.toObject().value(QStringLiteral("quantity"));
-    if (element.isNull() || !quantity.isDouble()) {
-      count += 1;
-    } else {
-      count += static_cast<qint64>(std::trunc(quantity.toDouble()));
-    }
+    // A quantity is counted within 32 bits, so that no list the server can send overflows the sum;
+    // one that is missing, not a number or out of that range counts as one item.
+    const std::optional<qint32> quantity =
+        json::truncatedNumber<qint32>(element.toObject().value(QStringLiteral("quantity")));
+    count += element.isNull() ? 1 : quantity.value_or(1);
   }
   return count;
 }

@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "core/utils/money.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
@@ -83,11 +84,14 @@ QPushButton* link(const QString& label, const QColor& color, QWidget* parent) {
 
 // "200" or "200.50": rupees with their paisa, none when whole.
 QString moneyText(double value) {
-  const qint64 paisa = std::llround(value * 100.0);
-  if (paisa % 100 == 0) {
-    return QString::number(paisa / 100);
+  const std::optional<qint64> paisa = money::toPaisa(value);
+  if (!paisa) {
+    return QString::number(value);
   }
-  return QString::number(static_cast<double>(paisa) / 100.0, 'f', 2);
+  if (*paisa % 100 == 0) {
+    return QString::number(*paisa / 100);
+  }
+  return QString::number(static_cast<double>(*paisa) / 100.0, 'f', 2);
 }
 
 }  // namespace
@@ -387,11 +391,12 @@ std::optional<double> PaymentInputSection::refundAmount(const QString& text, dou
   if (!money.match(trimmed).hasMatch()) {
     return std::nullopt;
   }
-  const qint64 paisa = std::llround(trimmed.toDouble() * 100.0);
-  if (paisa < 1 || paisa > std::llround(refundable * 100.0)) {
+  const std::optional<qint64> paisa = money::toPaisa(trimmed.toDouble());
+  const std::optional<qint64> limit = money::toPaisa(refundable);
+  if (!paisa || !limit || *paisa < 1 || *paisa > *limit) {
     return std::nullopt;
   }
-  return static_cast<double>(paisa) / 100.0;
+  return static_cast<double>(*paisa) / 100.0;
 }
 
 QCoro::Task<> PaymentInputSection::confirmRefund(OrderPaymentRecordModel payment) {
