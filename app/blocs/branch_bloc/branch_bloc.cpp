@@ -5,8 +5,6 @@
 #include "core/utils/error_handler.h"
 #include "repositories/branch_repo/branch_repo.h"
 
-#include <QPointer>
-
 namespace velto {
 
 QString toString(const BranchState& state) {
@@ -61,8 +59,7 @@ bool BranchBloc::isMart() const {
 }
 
 QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
-  QPointer self(this);
-  const quint64 generation = m_generation;
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 selections = m_selections;
   const BranchState start = state();
   const auto* held = std::get_if<BranchLoaded>(&start);
@@ -72,23 +69,23 @@ QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
     } else {
       emit(BranchLoading{});
       co_await Clock::current().sleep(std::chrono::milliseconds(300));
-      if (!self || generation != m_generation) {
+      if (!guard) {
         co_return;
       }
     }
     const QList<BranchModel> branches = co_await m_repo.getBranches();
-    if (!self || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     const std::optional<qint64> storedId = co_await m_repo.getSelectedBranchId();
-    if (!self || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     QList<BranchTypeModel> types = held ? held->branchTypes : QList<BranchTypeModel>{};
     QList<BranchSettingsModel> countries = held ? held->settings : QList<BranchSettingsModel>{};
     if (types.isEmpty()) {
       types = co_await m_repo.getBranchTypes();
-      if (!self || generation != m_generation) {
+      if (!guard) {
         co_return;
       }
     }
@@ -98,7 +95,7 @@ QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
       } catch (const std::exception& error) {
         qCInfo(lcBranch) << "Countries unavailable:" << error.what();
       }
-      if (!self || generation != m_generation) {
+      if (!guard) {
         co_return;
       }
     }
@@ -107,11 +104,11 @@ QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
     if (branches.size() == 1) {
       selected = branches.first();
       co_await m_repo.saveSelectedBranchId(selected->id);
-      if (!self || generation != m_generation) {
+      if (!guard) {
         co_return;
       }
       co_await m_repo.saveCachedBranch(*selected);
-      if (!self || generation != m_generation) {
+      if (!guard) {
         co_return;
       }
     } else if (branches.size() > 1 && storedId) {
@@ -128,7 +125,7 @@ QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
           qCWarning(lcBranch) << "Could not store the current branch:" << error.what();
           selected.reset();
         }
-        if (!self || generation != m_generation) {
+        if (!guard) {
           co_return;
         }
       }
@@ -146,15 +143,14 @@ QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
     }
     emit(BranchLoaded{branches, selected, types, countries, false});
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard) {
       emit(BranchError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }
 }
 
 QCoro::Task<> BranchBloc::onSelectBranch(SelectBranch event) {
-  QPointer self(this);
-  const quint64 generation = m_generation;
+  const AwaitGuard guard = m_awaits.guard();
   const auto* current = std::get_if<BranchLoaded>(&state());
   if (!current) {
     co_return;
@@ -172,11 +168,11 @@ QCoro::Task<> BranchBloc::onSelectBranch(SelectBranch event) {
   }
   try {
     co_await m_repo.saveSelectedBranchId(event.branchId);
-    if (!self || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     co_await m_repo.saveCachedBranch(*found);
-    if (!self || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
   } catch (const std::exception& error) {
@@ -188,24 +184,24 @@ QCoro::Task<> BranchBloc::onSelectBranch(SelectBranch event) {
 }
 
 QCoro::Task<> BranchBloc::onResetBranches(ResetBranches) {
-  QPointer self(this);
   // A fetch still under way for the signed-out user must not bring their branches back.
-  const quint64 generation = ++m_generation;
+  m_awaits.renew();
+  const AwaitGuard guard = m_awaits.guard();
   try {
     const bool posMode = co_await m_repo.isPosModeActive();
-    if (!self || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     if (!posMode) {
       co_await m_repo.clearSelectedBranchId();
-      if (!self || generation != m_generation) {
+      if (!guard) {
         co_return;
       }
     }
   } catch (const std::exception& error) {
     qCWarning(lcBranch) << "Could not forget the stored branch:" << error.what();
   }
-  if (self) {
+  if (guard) {
     emit(BranchInitial{});
   }
 }

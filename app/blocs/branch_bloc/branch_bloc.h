@@ -3,6 +3,7 @@
 #include "blocs/branch_bloc/branch_event.h"
 #include "blocs/branch_bloc/branch_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <optional>
 
@@ -31,10 +32,10 @@ class BranchBloc : public Bloc<BranchEvent, BranchState> {
   QCoro::Task<> onResetBranches(ResetBranches event);
 
   BranchRepo& m_repo;
-  // Raised by ResetBranches; handlers that started before drop their results.
-  quint64 m_generation = 0;
   // Counts the branches chosen; a fetch that was under way meanwhile keeps the choice.
   quint64 m_selections = 0;
+  // Renewed by ResetBranches: handlers that started before drop their results.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -6,8 +6,6 @@
 #include "core/utils/error_handler.h"
 #include "repositories/branch_repo/branch_repo.h"
 
-#include <QPointer>
-
 #include <stdexcept>
 
 namespace velto {
@@ -125,22 +123,22 @@ BranchDetailBloc::BranchDetailBloc(BranchRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> BranchDetailBloc::onFetchMetadata(FetchMetadata) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const HeldLists held = heldLists(state());
   emit(BranchDetailLoading{held.types, held.countries});
   try {
     const QList<BranchTypeModel> types = co_await m_repo.getBranchTypes();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const QList<BranchSettingsModel> countries = co_await m_repo.getSettings();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     emit(BranchDetailInitial{types, countries});
     co_return;
   } catch (...) {
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
@@ -149,14 +147,14 @@ QCoro::Task<> BranchDetailBloc::onFetchMetadata(FetchMetadata) {
 }
 
 QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const HeldLists held = heldLists(state());
   emit(BranchDetailLoading{held.types, held.countries});
   try {
     std::optional<QString> logo = event.logo;
     if (event.localLogoPath) {
       logo = co_await m_repo.uploadFile(*event.localLogoPath);
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (!logo) {
@@ -165,7 +163,7 @@ QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) {
     }
     const CreateBranchResult answer = co_await m_repo.createBranch(event.name, event.branchTypeId, event.countryId,
                                                                    event.address, event.phone, event.description, logo);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (answeredSuccess(answer.id, answer.message)) {
@@ -174,13 +172,13 @@ QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) {
       emit(BranchDetailError{answer.message.value_or(kCreateFailed)});
     }
   } catch (const LogoUploadError&) {
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     qCWarning(lcBranch) << "The logo upload of a new branch answered no address";
     emit(BranchDetailError{kLogoUploadFailed});
   } catch (...) {
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
@@ -189,14 +187,14 @@ QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) {
 }
 
 QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const HeldLists held = heldLists(state());
   emit(BranchDetailLoading{held.types, held.countries});
   try {
     std::optional<QString> logo = event.logo;
     if (event.localLogoPath) {
       logo = co_await m_repo.uploadFile(*event.localLogoPath);
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (!logo) {
@@ -205,7 +203,7 @@ QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
     }
     const QJsonObject answer = co_await m_repo.editBranch(event.id, event.name, event.branchTypeId, event.countryId,
                                                           event.address, event.phone, event.description, logo);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const std::optional<QString> message = textOf(answer, QStringLiteral("message"));
@@ -215,13 +213,13 @@ QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
       emit(BranchDetailError{message.value_or(kUpdateFailed)});
     }
   } catch (const LogoUploadError&) {
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     qCWarning(lcBranch) << "The logo upload of branch" << event.id << "answered no address";
     emit(BranchDetailError{kLogoUploadFailed});
   } catch (...) {
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
@@ -230,12 +228,12 @@ QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
 }
 
 QCoro::Task<> BranchDetailBloc::onDeleteBranch(DeleteBranch event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const HeldLists held = heldLists(state());
   emit(BranchDetailLoading{held.types, held.countries});
   try {
     const QJsonObject answer = co_await m_repo.deleteBranch(event.id);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     // An answer that confirms nothing (no id, no message) does not show that the branch is gone.
@@ -247,7 +245,7 @@ QCoro::Task<> BranchDetailBloc::onDeleteBranch(DeleteBranch event) {
       emit(BranchDetailSuccess{message.value_or(kDeleted)});
     }
   } catch (...) {
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});

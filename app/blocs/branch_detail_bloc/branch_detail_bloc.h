@@ -3,6 +3,7 @@
 #include "blocs/branch_detail_bloc/branch_detail_event.h"
 #include "blocs/branch_detail_bloc/branch_detail_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -31,6 +32,8 @@ class BranchDetailBloc : public Bloc<BranchDetailEvent, BranchDetailState> {
   QCoro::Task<> onDeleteBranch(DeleteBranch event);
 
   BranchRepo& m_repo;
+  // Ends the guards of handlers still awaiting when the holder goes.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -6,8 +6,6 @@
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 
-#include <QPointer>
-
 namespace velto {
 
 using namespace device_registration;
@@ -22,26 +20,26 @@ DeviceRegistrationBloc::DeviceRegistrationBloc(BillingDeviceRepo& repo, BranchBi
 }
 
 QCoro::Task<> DeviceRegistrationBloc::onCheck(CheckDeviceReadiness event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   m_branchId = event.branchId;
   emit(Checking{});
   std::optional<DeviceRegistrationState> next;
   try {
     const std::optional<BranchBillingProfileModel> profile =
         co_await m_profiles.getBranchBillingProfile(event.branchId);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (!profile) {
       next = ProfileMissing{kProfileMissing};
     } else {
       const std::optional<BillingDeviceModel> device = co_await m_repo.getLocalDevice(event.branchId);
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (!device) {
         const std::optional<QString> registeredAt = co_await m_storage.getDeviceRegisteredAt();
-        if (!self) {
+        if (!guard) {
           co_return;
         }
         if (registeredAt) {
@@ -63,7 +61,7 @@ QCoro::Task<> DeviceRegistrationBloc::onCheck(CheckDeviceReadiness event) {
   } catch (...) {
     next = Error{ErrorHandler::formatError(std::current_exception(), kFallback)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }
@@ -74,7 +72,7 @@ QCoro::Task<> DeviceRegistrationBloc::onRequire(RequireRegistration) {
 }
 
 QCoro::Task<> DeviceRegistrationBloc::onRegister(device_registration::RegisterDevice event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_branchId) {
     emit(Error{kBranchMissing});
     co_return;
@@ -84,11 +82,11 @@ QCoro::Task<> DeviceRegistrationBloc::onRegister(device_registration::RegisterDe
   std::optional<DeviceRegistrationState> next;
   try {
     const BillingDeviceModel device = co_await m_repo.registerDevice(branch, event.deviceName, event.isOfflineEnabled);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     co_await m_repo.saveLocalDevice(branch, device);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     co_await m_storage.saveDeviceRegisteredAt(
@@ -97,13 +95,13 @@ QCoro::Task<> DeviceRegistrationBloc::onRegister(device_registration::RegisterDe
   } catch (...) {
     next = Error{ErrorHandler::formatError(std::current_exception(), kFallback)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }
 
 QCoro::Task<> DeviceRegistrationBloc::onMarkReady(device_registration::MarkDeviceReady event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_branchId || !event.device.secret) {
     emit(Error{kInvalidState});
     co_return;
@@ -123,7 +121,7 @@ QCoro::Task<> DeviceRegistrationBloc::onMarkReady(device_registration::MarkDevic
   } catch (...) {
     next = Error{ErrorHandler::formatError(std::current_exception(), kFallback)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }

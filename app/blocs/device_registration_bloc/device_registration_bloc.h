@@ -3,6 +3,7 @@
 #include "blocs/device_registration_bloc/device_registration_event.h"
 #include "blocs/device_registration_bloc/device_registration_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -42,6 +43,8 @@ class DeviceRegistrationBloc : public Bloc<DeviceRegistrationEvent, DeviceRegist
   BranchBillingProfileRepo& m_profiles;
   StorageService& m_storage;
   std::optional<qint64> m_branchId;
+  // Ends the guards of handlers still awaiting when the holder goes.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -6,8 +6,6 @@
 #include "core/utils/error_handler.h"
 #include "repositories/auth_repo/auth_repo.h"
 
-#include <QPointer>
-
 namespace velto {
 
 namespace {
@@ -92,18 +90,18 @@ QCoro::Task<> ResetPasswordBloc::dropResetToken() {
 }
 
 QCoro::Task<> ResetPasswordBloc::onSubmitEmail(SubmitEmail event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // A new reset starts: nothing typed for the last one and no token of it stays.
   m_otpForm->reset();
   m_passwordForm->reset();
   emit(ResetPasswordLoading{});
   try {
     co_await dropResetToken();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const AuthModel auth = co_await m_repo.forgotCredentials(event.email);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (!auth.id) {
@@ -112,14 +110,14 @@ QCoro::Task<> ResetPasswordBloc::onSubmitEmail(SubmitEmail event) {
     m_otpId = *auth.id;
     emit(OTPSent{auth, *auth.id});
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception())});
     }
   }
 }
 
 QCoro::Task<> ResetPasswordBloc::onSubmitOTP(SubmitOTP event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const ResetPasswordState before = state();
   std::optional<qint64> id = m_otpId;
   if (!id) {
@@ -134,7 +132,7 @@ QCoro::Task<> ResetPasswordBloc::onSubmitOTP(SubmitOTP event) {
   emit(ResetPasswordLoading{});
   try {
     const AuthModel auth = co_await m_repo.validateOTP(*id, event.otp);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (auth.accessToken) {
@@ -142,7 +140,7 @@ QCoro::Task<> ResetPasswordBloc::onSubmitOTP(SubmitOTP event) {
     }
     emit(OTPSuccess{});
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception(), kInvalidCode)});
       if (std::holds_alternative<OTPSent>(before)) {
         emit(before);
@@ -152,7 +150,7 @@ QCoro::Task<> ResetPasswordBloc::onSubmitOTP(SubmitOTP event) {
 }
 
 QCoro::Task<> ResetPasswordBloc::onResendOTP(ResendOTP event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const ResetPasswordState before = state();
   const auto* sent = std::get_if<OTPSent>(&before);
   if (!sent) {
@@ -162,7 +160,7 @@ QCoro::Task<> ResetPasswordBloc::onResendOTP(ResendOTP event) {
   emit(ResetPasswordLoading{});
   try {
     const AuthModel auth = co_await m_repo.resendOTP(event.previousId);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const qint64 newId = auth.id.value_or(event.previousId);
@@ -170,7 +168,7 @@ QCoro::Task<> ResetPasswordBloc::onResendOTP(ResendOTP event) {
     emit(ResetResendSuccess{});
     emit(current.copyWith(auth, newId));
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception(), kResendFailed)});
       emit(before);
     }
@@ -178,23 +176,23 @@ QCoro::Task<> ResetPasswordBloc::onResendOTP(ResendOTP event) {
 }
 
 QCoro::Task<> ResetPasswordBloc::onSubmitNewPassword(SubmitNewPassword event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   bool failed = false;
   emit(ResetPasswordLoading{});
   try {
     co_await m_repo.resetForgotPassword(event.newPassword, event.confirmPassword);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception(), kResetFailed)});
     }
     failed = true;
   }
   if (failed) {
     // The page was left while the change was under way: nobody can retry with the token.
-    if (self && std::exchange(m_leftWhileSetting, false)) {
+    if (guard && std::exchange(m_leftWhileSetting, false)) {
       co_await dropResetToken();
     }
     co_return;
@@ -202,7 +200,7 @@ QCoro::Task<> ResetPasswordBloc::onSubmitNewPassword(SubmitNewPassword event) {
   m_leftWhileSetting = false;
   // The token served this one change only; the typed passwords and code go with it.
   co_await dropResetToken();
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_otpForm->reset();

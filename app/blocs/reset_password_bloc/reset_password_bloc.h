@@ -4,6 +4,7 @@
 #include "blocs/reset_password_bloc/reset_password_event.h"
 #include "blocs/reset_password_bloc/reset_password_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <optional>
 
@@ -50,6 +51,8 @@ class ResetPasswordBloc : public Bloc<ResetPasswordEvent, ResetPasswordState> {
   AccountForm* m_emailForm;
   AccountForm* m_otpForm;
   AccountForm* m_passwordForm;
+  // Ends the guards of handlers still awaiting when the holder goes.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -4,7 +4,6 @@
 #include "core/utils/error_handler.h"
 #include "repositories/auth_repo/auth_repo.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace velto {
@@ -77,23 +76,23 @@ void SignupBloc::fail(const QString& error) {
 }
 
 QCoro::Task<> SignupBloc::onSignupButtonPressed(SignupButtonPressed event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(SignupLoading{});
   try {
     AuthModel auth =
         co_await m_repo.signup(event.firstName, event.lastName, event.email, event.password, event.confirmPassword);
-    if (self) {
+    if (guard) {
       emit(SignupSuccess{std::move(auth)});
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       fail(ErrorHandler::formatError(std::current_exception(), kFallback));
     }
   }
 }
 
 QCoro::Task<> SignupBloc::onVerifyEmailPressed(VerifyEmailPressed event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(SignupLoading{});
   const std::optional<qint64> otp = parseOtp(event.otp);
   if (!otp) {
@@ -102,7 +101,7 @@ QCoro::Task<> SignupBloc::onVerifyEmailPressed(VerifyEmailPressed event) {
   }
   try {
     AuthModel auth = co_await m_repo.verifyEmail(event.id, *otp);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     // A verification without a session signs nobody in: the page would otherwise hand a signed-in
@@ -113,25 +112,25 @@ QCoro::Task<> SignupBloc::onVerifyEmailPressed(VerifyEmailPressed event) {
     }
     emit(VerificationSuccess{std::move(auth), kVerified});
   } catch (...) {
-    if (self) {
+    if (guard) {
       fail(ErrorHandler::formatError(std::current_exception(), kFallback));
     }
   }
 }
 
 QCoro::Task<> SignupBloc::onResendVerificationPressed(ResendVerificationPressed event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(SignupLoading{});
   try {
     const AuthModel auth = co_await m_repo.resendVerificationEmail(event.id);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     emit(SignupResendSuccess{auth.id.value_or(event.id), auth.expiresAt.value_or(QString()),
                              auth.resendAvailableAt.value_or(QString())});
     emit(SignupInitial{});
   } catch (...) {
-    if (self) {
+    if (guard) {
       fail(ErrorHandler::formatError(std::current_exception(), kFallback));
     }
   }

@@ -3,6 +3,7 @@
 #include "blocs/signup_bloc/signup_event.h"
 #include "blocs/signup_bloc/signup_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -28,6 +29,8 @@ class SignupBloc : public Bloc<SignupEvent, SignupState> {
   void fail(const QString& error);
 
   AuthRepo& m_repo;
+  // Ends the guards of handlers still awaiting when the holder goes.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -32,7 +32,7 @@ QString SocketBloc::describe(std::exception_ptr error, const QString& fallback) 
 }
 
 QCoro::Task<> SocketBloc::onConnect(SocketConnect) {
-  QPointer<SocketBloc> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(SocketConnecting{});
   std::exception_ptr failure;
   try {
@@ -43,7 +43,7 @@ QCoro::Task<> SocketBloc::onConnect(SocketConnect) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -65,7 +65,7 @@ QCoro::Task<> SocketBloc::onAppLifecycleChanged(SocketAppLifecycleChanged event)
   if (event.isBackground) {
     co_return;
   }
-  QPointer<SocketBloc> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(SocketConnecting{});
   std::exception_ptr failure;
   try {
@@ -75,7 +75,7 @@ QCoro::Task<> SocketBloc::onAppLifecycleChanged(SocketAppLifecycleChanged event)
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {

@@ -4,6 +4,7 @@
 #include "blocs/socket_bloc/socket_state.h"
 #include "core/bloc/bloc.h"
 #include "core/utils/app_lifecycle.h"
+#include "core/utils/await_guard.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -42,6 +43,8 @@ class SocketBloc : public Bloc<SocketEvent, SocketState> {
   QPointer<SocketService> m_service;
   ErrorFormatter m_formatError;
   QMetaObject::Connection m_lifecycleConnection;
+  // Ends the guards of handlers still awaiting when the holder goes.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto
