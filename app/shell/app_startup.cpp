@@ -3,9 +3,9 @@
 #include "core/logging/log_categories.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
-#include "screens/splash/splash_screen.h"
 #include "shell/main_app.h"
 #include "widgets/fatal_error_view.h"
+#include "widgets/splash_screen.h"
 
 #include <QLayout>
 #include <QVBoxLayout>

@@ -3,9 +3,9 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/services/url_launcher.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "engine/messenger.h"
 #include "velto_build_config.h"
 #include "widgets/accessibility.h"
 #include "widgets/primary_button.h"
@@ -75,27 +75,6 @@ class PromoPicture : public QWidget {
  private:
   QPixmap m_image;
 };
-
-// Asks the platform whether it can open the address and opens it in the web browser; an address
-// it cannot open is skipped without a word.
-QCoro::Task<> openApplicationForm(QPointer<engine::Messenger> messenger, QString address) {
-  if (!PromoBannerDialog::isWebAddress(address) || !messenger) {
-    qCInfo(lcWidgets) << "the billing application form's address is not a web address; not opened";
-    co_return;
-  }
-  QVariantMap arguments;
-  arguments.insert(QStringLiteral("url"), address);
-  try {
-    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/url_launcher"));
-    const QVariant can = co_await channel.invoke(QStringLiteral("canLaunch"), QVariant(arguments));
-    if (!can.toBool() || !messenger) {
-      co_return;
-    }
-    co_await channel.invoke(QStringLiteral("launch"), QVariant(arguments));
-  } catch (const std::exception& error) {
-    qCInfo(lcWidgets) << "the billing application form could not be opened:" << error.what();
-  }
-}
 
 }  // namespace
 
@@ -172,11 +151,18 @@ PromoBannerDialog::PromoBannerDialog(AppContext& context, QWidget* parent) : QWi
     QPointer<QWidget> host(&m_context.snackbarHost);
     AppContext* context = &m_context;
     dismiss();
-    // The dialog is gone now; the opening continues on its own.
-    if (host && context->providers.contains<engine::Messenger>()) {
-      QPointer<engine::Messenger> messenger(&context->providers.read<engine::Messenger>());
-      detach(openApplicationForm(messenger, url), QStringLiteral("PromoBannerDialog.applyNow"));
+    // The dialog is gone now; the opening continues on its own. The platform is asked first, and
+    // an address it cannot open is skipped without a word.
+    if (!host) {
+      return;
     }
+    if (!isWebAddress(url)) {
+      qCInfo(lcWidgets) << "the billing application form's address is not a web address; not opened";
+      return;
+    }
+    detach(UrlLauncher::open(context->providers, url, UrlLauncher::Check::CanLaunch,
+                             QStringLiteral("the billing application form")),
+           QStringLiteral("PromoBannerDialog.applyNow"));
   };
   auto* apply = new PrimaryButton(kApplyNow, applyOptions, card);
   apply->setObjectName(QStringLiteral("apply_now"));

@@ -12,6 +12,10 @@ copy_sources() {
   mkdir -p "$1"
   (cd "$root" && find app engine plugins \( -name '*.cpp' -o -name '*.h' \) -print0 | tar -cf - --null -T -) |
     tar -xf - -C "$1"
+  if [ -f "$root/scripts/check-layers.allow" ]; then
+    mkdir -p "$1/scripts"
+    cp "$root/scripts/check-layers.allow" "$1/scripts/"
+  fi
 }
 
 # Appends the include to the file of the copy and prints "<file>:<line>" where it landed.
@@ -37,6 +41,12 @@ against=(
   "engine/planted.cpp|#include \"app/core/utils/clock.h\""
   "engine/messenger.cpp|#include <QWidget>"
   "plugins/planted.cpp|#include \"app/core/utils/clock.h\""
+  "app/screens/login/planted.cpp|#include \"repositories/auth_repo/auth_repo.h\""
+  "app/screens/login/planted.cpp|#include \"engine/messenger.h\""
+  "app/widgets/planted.cpp|#include \"engine/messenger.h\""
+  "app/widgets/planted.cpp|#include \"blocs/auth_bloc/auth_bloc.h\""
+  "app/screens/login/planted.cpp|#include \"screens/signup/signup_screen.h\""
+  "app/screens/login/widgets/planted.cpp|#include \"../../signup/signup_screen.h\""
 )
 keeping=(
   "app/core/utils/planted.h|#include \"core/json/json_fields.h\""
@@ -44,6 +54,10 @@ keeping=(
   "app/blocs/planted.cpp|#include \"repositories/auth_repo/auth_repo.h\""
   "app/shell/planted.cpp|#include \"screens/login/login_screen.h\""
   "app/main.cpp|#include \"shell/main_app.h\""
+  "app/screens/login/planted.cpp|#include \"blocs/auth_bloc/auth_bloc.h\""
+  "app/screens/login/widgets/planted.cpp|#include \"screens/login/login_screen.h\""
+  "app/shell/planted.cpp|#include \"repositories/auth_repo/auth_repo.h\""
+  "app/shell/planted.cpp|#include \"engine/messenger.h\""
 )
 
 failures=0
@@ -81,6 +95,18 @@ done
 # One line per planted include (the file in a new folder is named for its folder), and the summary.
 expected=$((${#against[@]} + 1))
 [ "$(wc -l <<<"$out")" -eq "$expected" ] || fail "expected $expected lines of findings, got:"$'\n'"$out"
+
+# The list of older offenders only shrinks: a line that names no offending include is refused, and
+# one that names a kept include (not an offence) is refused as well.
+copy_sources "$work/stale"
+printf '%s\n' "app/screens/login/login_screen.cpp -> app/repositories/auth_repo/auth_repo.h" \
+  "app/screens/login/login_screen.cpp -> app/blocs/auth_bloc/auth_bloc.h" >>"$work/stale/scripts/check-layers.allow"
+set +e
+out=$("$checker" "$work/stale" 2>&1)
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "stale lines of the allow list: exit $rc, not 1"
+[ "$(grep -c 'is mended or gone: remove the line' <<<"$out")" -eq 2 ] || fail "stale lines not both named:"$'\n'"$out"
 
 if [ "$failures" -ne 0 ]; then
   echo "check-layers test: $failures check(s) failed"

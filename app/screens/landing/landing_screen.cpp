@@ -5,15 +5,15 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/services/url_launcher.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "engine/messenger.h"
-#include "screens/splash/brand.h"
-#include "screens/splash/splash_screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/brand.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
+#include "widgets/splash_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,31 +25,11 @@ namespace velto {
 
 namespace {
 
-constexpr const char* kUrlLauncherChannel = "velto/url_launcher";
-constexpr const char* kLaunchMethod = "launch";
-constexpr const char* kUrlKey = "url";
-
 void paintWhite(QWidget* widget) {
   widget->setAutoFillBackground(true);
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, Qt::white);
   widget->setPalette(palette);
-}
-
-QCoro::Task<> launchUrl(QPointer<engine::Messenger> messenger, QString url) {
-  if (!messenger) {
-    co_return;
-  }
-  const QString channelName(kUrlLauncherChannel);
-  const QString method(kLaunchMethod);
-  QVariantMap arguments;
-  arguments.insert(QString(kUrlKey), url);
-  engine::MethodChannel channel(messenger.data(), channelName);
-  try {
-    co_await channel.invoke(method, arguments);
-  } catch (const std::exception& error) {
-    qCWarning(lcLanding) << "could not open the privacy policy:" << error.what();
-  }
 }
 
 }  // namespace
@@ -157,11 +137,9 @@ QWidget* LandingScreen::buildStartPage() {
 }
 
 void LandingScreen::openPrivacyPolicy() {
-  QPointer<engine::Messenger> messenger;
-  if (m_context.providers.contains<engine::Messenger>()) {
-    messenger = &m_context.providers.read<engine::Messenger>();
-  }
-  detach(launchUrl(messenger, Brand::privacyPolicyUrl()), QStringLiteral("landing.privacyPolicy"));
+  detach(UrlLauncher::open(m_context.providers, Brand::privacyPolicyUrl(), UrlLauncher::Check::None,
+                           QStringLiteral("the privacy policy")),
+         QStringLiteral("landing.privacyPolicy"));
 }
 
 }  // namespace velto

@@ -1,7 +1,7 @@
-#include "screens/splash/splash_screen.h"
+#include "widgets/splash_screen.h"
 
 #include "core/themes/app_theme.h"
-#include "screens/splash/brand.h"
+#include "widgets/brand.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -11,14 +11,14 @@ namespace velto {
 
 namespace {
 
-void fill(QWidget* widget, const QColor& color) {
+void fillSplashBackground(QWidget* widget, const QColor& color) {
   widget->setAutoFillBackground(true);
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, color);
   widget->setPalette(palette);
 }
 
-QLabel* whiteLabel(const QString& text, const QFont& font, QWidget* parent) {
+QLabel* splashWhiteLabel(const QString& text, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
@@ -31,7 +31,7 @@ QLabel* whiteLabel(const QString& text, const QFont& font, QWidget* parent) {
 QWidget* buildBrandHeader(bool taglineVisible, QLabel** tagline, QWidget* parent) {
   auto* header = new QWidget(parent);
   header->setObjectName(QStringLiteral("brand_header"));
-  fill(header, Brand::kColor);
+  fillSplashBackground(header, Brand::kColor);
   auto* column = new QVBoxLayout(header);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(20);
@@ -40,7 +40,7 @@ QWidget* buildBrandHeader(bool taglineVisible, QLabel** tagline, QWidget* parent
   logo->setObjectName(QStringLiteral("brand_logo"));
   logo->setAccessibleName(Brand::kName);
   column->addWidget(logo, 0, Qt::AlignHCenter);
-  QLabel* line = whiteLabel(Brand::kTagline, AppTheme::font(18, QFont::Medium), header);
+  QLabel* line = splashWhiteLabel(Brand::kTagline, AppTheme::font(18, QFont::Medium), header);
   line->setObjectName(QStringLiteral("brand_tagline"));
   if (!taglineVisible) {
     auto* transparent = new QGraphicsOpacityEffect(line);
@@ -57,7 +57,7 @@ QWidget* buildBrandHeader(bool taglineVisible, QLabel** tagline, QWidget* parent
 
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SplashScreen"));
-  fill(this, Brand::kColor);
+  fillSplashBackground(this, Brand::kColor);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -72,7 +72,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
   maker->setObjectName(QStringLiteral("maker_logo"));
   maker->setAccessibleName(Brand::kMakerName);
   lowerColumn->addWidget(maker, 0, Qt::AlignHCenter);
-  QLabel* line = whiteLabel(Brand::kMakerLine, AppTheme::font(13), lower);
+  QLabel* line = splashWhiteLabel(Brand::kMakerLine, AppTheme::font(13), lower);
   line->setObjectName(QStringLiteral("maker_line"));
   lowerColumn->addWidget(line);
   column->addWidget(lower, 3);

@@ -1,4 +1,4 @@
-#include "screens/splash/brand.h"
+#include "widgets/brand.h"
 
 #include "velto_build_config.h"
 #include "widgets/accessibility.h"
