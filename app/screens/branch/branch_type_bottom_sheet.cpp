@@ -28,14 +28,14 @@ BranchTypeBottomSheet::BranchTypeBottomSheet(AppContext& context, QWidget* paren
   column->setSpacing(8);
 
   auto* header = new QHBoxLayout();
-  header->addWidget(branch_ui::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, this), 1);
+  header->addWidget(AppTheme::label(kTitle, 20, QFont::Bold, AppTheme::onSurface, this), 1);
   IconButton* close = sheetCloseButton(this);
   close->setAccessibleName(QStringLiteral("Close"));
   close->setFocusPolicy(Qt::StrongFocus);
   header->addWidget(close);
   column->addLayout(header);
 
-  auto* prompt = branch_ui::text(kPrompt, 14, QFont::Normal, AppTheme::mutedText, this);
+  auto* prompt = AppTheme::label(kPrompt, 14, QFont::Normal, AppTheme::mutedText, this);
   prompt->setWordWrap(true);
   column->addWidget(prompt);
   column->addSpacing(8);
@@ -93,7 +93,7 @@ void BranchTypeBottomSheet::rebuild() {
     m_spinner = true;
     column->addWidget(new AppLoadingIndicator(AppTheme::primary, 28, 3, m_content), 0, Qt::AlignCenter);
   } else if (types.isEmpty()) {
-    auto* empty = branch_ui::text(kNoTypes, 14, QFont::Normal, AppTheme::mutedText, m_content);
+    auto* empty = AppTheme::label(kNoTypes, 14, QFont::Normal, AppTheme::mutedText, m_content);
     empty->setObjectName(QStringLiteral("branch_types_empty"));
     column->addWidget(empty, 0, Qt::AlignCenter);
   } else {
@@ -107,8 +107,8 @@ void BranchTypeBottomSheet::rebuild() {
       tile->row()->addWidget(branch_ui::iconLabel(BranchIcon::Store, 26, AppTheme::primary, tile));
       auto* texts = new QVBoxLayout();
       texts->setSpacing(2);
-      texts->addWidget(branch_ui::text(name, 15, QFont::Bold, AppTheme::onSurface, tile));
-      auto* sub = branch_ui::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, tile);
+      texts->addWidget(AppTheme::label(name, 15, QFont::Bold, AppTheme::onSurface, tile));
+      auto* sub = AppTheme::label(subtitle, 13, QFont::Normal, AppTheme::mutedText, tile);
       sub->setWordWrap(true);
       texts->addWidget(sub);
       tile->row()->addLayout(texts, 1);

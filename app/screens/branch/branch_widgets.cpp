@@ -148,10 +148,6 @@ QLabel* iconLabel(BranchIcon icon, int size, const QColor& color, QWidget* paren
   return AppIcons::label(iconPixmap(icon, size, color), size, parent);
 }
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  return AppTheme::label(value, pixelSize, weight, color, parent);
-}
-
 void showSnackbar(AppContext& context, const QString& message, bool success) {
   CustomSnackbar::show(&context.snackbarHost, message, success ? SnackbarType::success : SnackbarType::error);
 }

@@ -21,8 +21,6 @@ namespace branch_ui {
 
 QPixmap iconPixmap(BranchIcon icon, int size, const QColor& color);
 QLabel* iconLabel(BranchIcon icon, int size, const QColor& color, QWidget* parent);
-// A label in the given colour (set through the theme so the application sheet keeps it).
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 // Shows `message` in a snackbar over the window of the context's host.
 void showSnackbar(AppContext& context, const QString& message, bool success);
 
