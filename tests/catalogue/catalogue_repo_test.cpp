@@ -272,14 +272,17 @@ class CatalogueRepoTest : public QObject {
   void largeBranchIsReadWhole() {
     const QJsonObject filled =
         m_backend.control("POST", QStringLiteral("/catalogue/fill"),
-                          QJsonObject{{QStringLiteral("branchId"), 1}, {QStringLiteral("count"), 1010}});
+                          QJsonObject{{QStringLiteral("branchId"), 1}, {QStringLiteral("count"), 961}});
     QVERIFY2(!filled.contains(QStringLiteral("error")), qPrintable(QJsonDocument(filled).toJson()));
     ProductRepo products(terminal().services());
     const QList<ProductModel> online = await(products.searchProducts(1), std::chrono::seconds(60));
-    QCOMPARE(online.size(), 1050);
+    QCOMPARE(online.size(), 1001);  // a full first page and one more
     const QList<qint64> ids = idsOf(online);
     QCOMPARE(QSet<qint64>(ids.cbegin(), ids.cend()).size(), ids.size());
-    QVERIFY(terminal().settle(ProductRepo::productsKey(1)));
+    // A thousand products with their variants take the mirror a while under the sanitizers.
+    QVERIFY(
+        waitUntil([&] { return !terminal().sync->isSyncing(ProductRepo::productsKey(1)); }, std::chrono::minutes(3)));
+    QCOMPARE(terminal().sync->state(ProductRepo::productsKey(1)), std::optional<SyncState>(SyncState::completed));
     terminal().setNetwork(false);
     QCOMPARE(describe(await(products.searchProducts(1), std::chrono::seconds(60))), describe(online));
   }
