@@ -473,10 +473,11 @@ class ShellUiTest : public QObject {
     sheet->pop();
   }
 
-  // The not-found page's Home button keeps one colour after the user moved between two drawer
-  // entries (the keyboard focus may land on it when the drawer is rebuilt).
+  // The not-found page's Home button keeps one colour after the user moved away through the drawer
+  // and back to a page without a screen (the keyboard focus may land on it when the drawer is
+  // rebuilt).
   void notFoundHomeKeepsOneColour() {
-    ShellScene scene;
+    ShellScene scene(false);
     scene.branches.emit(loadedBranches(false));
     scene.router->go(QStringLiteral("/reports"));
     scene.window.show();
@@ -496,9 +497,9 @@ class ShellUiTest : public QObject {
     };
     const QString fill = homeFill();
     QCOMPARE(homeLabelBackground(), fill);
-    scene.drawer()->tile(QStringLiteral("Finance"))->click();
+    scene.drawer()->tile(QStringLiteral("Orders"))->click();
     QApplication::processEvents();
-    scene.drawer()->tile(QStringLiteral("Reports"))->click();
+    scene.router->go(QStringLiteral("/finance"));
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(scene.window.findChildren<QPushButton*>(QStringLiteral("notFoundHome")).size(), 1);

@@ -198,7 +198,7 @@ void DiscountInput::onPercentChanged(const QString& text) {
     m_amount->clear();
     m_screenField->clear();
   } else if (m_total > 0) {
-    m_amount->setText(money::formatAmount(percent / 100 * m_total));
+    m_amount->setText(QString::number(std::llround(percent / 100 * m_total)));
     m_screenField->setText(m_amount->text());
   }
   m_updating = false;
