@@ -1,6 +1,7 @@
 #include "screens/add_order/widgets/order_ui.h"
 #include "core/utils/checked_number.h"
 
+#include "core/utils/money.h"
 #include "widgets/icon_button.h"
 
 #include <QEvent>
@@ -148,7 +149,8 @@ QString wholeAmount(double rupees) {
   return checkedWhole ? QString::number(*checkedWhole) : QString::number(whole, 'f', 0);
 }
 
-QString npr(double rupees) { return QStringLiteral("NPR ") + wholeAmount(rupees); }
+// Amounts of an order (lines, totals) carry the paisa, as on every screen that shows the order.
+QString npr(double rupees) { return QStringLiteral("NPR ") + money::formatAmount(rupees); }
 
 }  // namespace order_ui
 
