@@ -46,7 +46,7 @@ QString NumberToWords::convertNumber(quint64 number) {
 }
 
 QString NumberToWords::convert(double amount) {
-  const std::optional<qint64> paisaOfAmount = money::toPaisa(amount);
+  const std::optional<qint64> paisaOfAmount = money::checkedPaisa(amount);
   if (!paisaOfAmount) {
     return QString();  // no amount to put in words
   }
