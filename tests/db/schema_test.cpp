@@ -19,7 +19,7 @@ using velto::test::await;
 
 namespace {
 
-// The version 2 schema exactly as the store must create it, in creation order.
+// The version 3 schema exactly as the store must create it, in creation order.
 const QStringList kExpectedSchema =
     {
         R"(CREATE TABLE IF NOT EXISTS "products" ("id" INTEGER NOT NULL, "base_product_id" INTEGER NULL, "branch_id" INTEGER NULL, "name" TEXT NULL, "description" TEXT NULL, "product_type_id" INTEGER NULL, "category_id" INTEGER NULL, "department_type_id" INTEGER NULL, "is_draft" INTEGER NULL DEFAULT 0 CHECK ("is_draft" IN (0, 1)), "created_at" TEXT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id"));)",
@@ -36,7 +36,7 @@ const QStringList kExpectedSchema =
         R"(CREATE TABLE IF NOT EXISTS "properties" ("id" INTEGER NOT NULL, "name" TEXT NOT NULL, "branch_property_type_id" INTEGER NOT NULL, "capacity" INTEGER NOT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "status" TEXT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id"));)",
         R"(CREATE TABLE IF NOT EXISTS "product_types" ("id" INTEGER NOT NULL, "name" TEXT NULL, "branch_type_id" INTEGER NULL, "style_id" INTEGER NULL, "class_name" TEXT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id"));)",
         R"(CREATE TABLE IF NOT EXISTS "department_types" ("id" INTEGER NOT NULL, "name" TEXT NOT NULL, "short_name" TEXT NOT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id"));)",
-        R"(CREATE TABLE IF NOT EXISTS "orders" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "server_id" TEXT NULL, "branch_id" INTEGER NOT NULL, "order_type_id" INTEGER NOT NULL, "customer_name" TEXT NOT NULL, "description" TEXT NULL, "duration" TEXT NULL, "address" TEXT NULL, "phone_number" TEXT NULL, "table_ids" TEXT NULL, "status" TEXT NOT NULL, "payment_status" TEXT NULL, "total_price" REAL NOT NULL, "item_count" INTEGER NOT NULL, "store_name" TEXT NOT NULL, "remaining_time_raw" TEXT NULL, "created_at" INTEGER NOT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, "is_synced" INTEGER NOT NULL DEFAULT 0 CHECK ("is_synced" IN (0, 1)), "is_deleted" INTEGER NOT NULL DEFAULT 0 CHECK ("is_deleted" IN (0, 1)));)",
+        R"(CREATE TABLE IF NOT EXISTS "orders" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "server_id" TEXT NULL, "branch_id" INTEGER NOT NULL, "order_type_id" INTEGER NOT NULL, "customer_name" TEXT NOT NULL, "description" TEXT NULL, "duration" TEXT NULL, "address" TEXT NULL, "phone_number" TEXT NULL, "table_ids" TEXT NULL, "status" TEXT NOT NULL, "payment_status" TEXT NULL, "total_price" REAL NOT NULL, "item_count" INTEGER NOT NULL, "store_name" TEXT NOT NULL, "remaining_time_raw" TEXT NULL, "created_at" INTEGER NOT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, "is_synced" INTEGER NOT NULL DEFAULT 0 CHECK ("is_synced" IN (0, 1)), "is_deleted" INTEGER NOT NULL DEFAULT 0 CHECK ("is_deleted" IN (0, 1)), "uuid" TEXT NULL);)",
         R"(CREATE TABLE IF NOT EXISTS "order_items" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "local_order_id" INTEGER NOT NULL REFERENCES orders (id) ON DELETE CASCADE, "server_id" INTEGER NULL, "product_variant_price_id" INTEGER NOT NULL, "quantity" INTEGER NOT NULL, "product_name" TEXT NULL, "variant_name" TEXT NULL, "unit_price" REAL NULL);)",
         R"(CREATE TABLE IF NOT EXISTS "sync_queue" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "entity_type" TEXT NOT NULL, "local_entity_id" INTEGER NOT NULL, "server_id" TEXT NULL, "action" TEXT NOT NULL, "retry_count" INTEGER NOT NULL DEFAULT 0, "status" TEXT NOT NULL DEFAULT 'PENDING', "last_error" TEXT NULL, "created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)));)",
         "CREATE INDEX idx_products_user ON products (user_id)",
@@ -88,11 +88,13 @@ int userVersion(const QString& path) {
   return db.execAndGet("PRAGMA user_version").getInt();
 }
 
-// A file as version 1 left it: the same tables, "categories" without its four newer columns.
+// A file as version 1 left it: the same tables, "categories" without its four newer columns and
+// "orders" without its uuid.
 void writeVersionOneFile(const QString& path) {
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   for (const QString& statement : db::allSchemaStatements()) {
     QString sql = statement;
+    sql.remove(QStringLiteral(R"(, "uuid" TEXT NULL)"));
     if (sql.contains(QStringLiteral("\"categories\" ("))) {
       for (const char* column : {R"("parent_id" INTEGER NULL, )", R"("level" INTEGER NULL, )",
                                  R"("display_order" INTEGER NULL, )", R"("slug" TEXT NULL, )"}) {
@@ -102,6 +104,13 @@ void writeVersionOneFile(const QString& path) {
     db.exec(sql.toStdString());
   }
   db.exec("INSERT INTO categories (id, name, user_id) VALUES (7, 'Drinks', 1)");
+  // An order taken offline whose creation waits in the queue under its key.
+  db.exec(
+      "INSERT INTO orders (id, branch_id, order_type_id, customer_name, status, total_price, item_count, store_name, "
+      "created_at, user_id) VALUES (3, 1, 1, 'Sita', 'confirmed', 10, 1, 'Store', 0, 1)");
+  db.exec(
+      "INSERT INTO sync_queue (entity_type, local_entity_id, server_id, action) VALUES ('ORDER', 3, 'key-3', "
+      "'CREATE')");
   db.exec("PRAGMA user_version = 1");
 }
 
@@ -152,7 +161,7 @@ class SchemaTest : public QObject {
     }
     QCOMPARE(storedSchema(temp.path), expected);
     QCOMPARE(db::allSchemaStatements(), kExpectedSchema);
-    QCOMPARE(userVersion(temp.path), 2);
+    QCOMPARE(userVersion(temp.path), 3);
   }
 
   void versionOneIsUpgraded() {
@@ -169,14 +178,20 @@ class SchemaTest : public QObject {
                             q.getColumn(2).isNull(), q.getColumn(3).isNull(), q.getColumn(4).isNull()};
       }));
       QCOMPARE(row, (QVariantList{QStringLiteral("Drinks"), true, true, true, true}));
+      // The queued order takes its creation key as its uuid.
+      const QString uuid = await(db.run([](SQLite::Database& c) {
+        return QString::fromStdString(c.execAndGet("SELECT uuid FROM orders WHERE id = 3").getString());
+      }));
+      QCOMPARE(uuid, QStringLiteral("key-3"));
     }
-    QCOMPARE(userVersion(path), 2);
+    QCOMPARE(userVersion(path), 3);
     QCOMPARE(categoryColumns(path).mid(12), (QStringList{"parent_id", "level", "display_order", "slug"}));
     // Every other table and index is as it was.
     const QStringList after = storedSchema(path);
     QCOMPARE(after.size(), before.size());
     for (int i = 0; i < after.size(); ++i) {
-      if (!after[i].contains(QStringLiteral("\"categories\""))) {
+      if (!after[i].contains(QStringLiteral("\"categories\"")) &&
+          !after[i].contains(QStringLiteral("TABLE \"orders\""))) {
         QCOMPARE(after[i], before[i]);
       }
     }
@@ -215,7 +230,7 @@ class SchemaTest : public QObject {
       return QString::fromStdString(c.execAndGet("SELECT name FROM categories WHERE id = 7").getString());
     }));
     QCOMPARE(name, QStringLiteral("Drinks"));
-    QCOMPARE(userVersion(path), 2);
+    QCOMPARE(userVersion(path), 3);
     QCOMPARE(categoryColumns(path).size(), 16);
   }
 
@@ -225,14 +240,14 @@ class SchemaTest : public QObject {
     writeVersionOneFile(path);
     {
       SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
-      raw.exec("PRAGMA user_version = 3");
+      raw.exec("PRAGMA user_version = 4");
     }
     QStringList ran;
     AppDatabase::setMigrationObserver([&ran](const QString& statement) { ran << statement; });
     AppDatabase db(path);
     await(db.run([](SQLite::Database&) {}));
-    QCOMPARE(ran, (QStringList{"PRAGMA foreign_keys = ON;", "PRAGMA user_version = 2;"}));
-    QCOMPARE(userVersion(path), 2);
+    QCOMPARE(ran, (QStringList{"PRAGMA foreign_keys = ON;", "PRAGMA user_version = 3;"}));
+    QCOMPARE(userVersion(path), 3);
   }
 
   void constraintsHold() {

@@ -6,8 +6,8 @@
 
 namespace velto::db {
 
-// The local store's schema, version 2: 17 tables, then 23 indexes, in creation order.
-constexpr int kSchemaVersion = 2;
+// The local store's schema, version 3: 17 tables, then 23 indexes, in creation order.
+constexpr int kSchemaVersion = 3;
 
 const std::vector<TableSpec>& allTables();
 const std::vector<IndexSpec>& allIndexes();
@@ -15,7 +15,7 @@ const std::vector<IndexSpec>& allIndexes();
 QStringList allSchemaStatements();
 const TableSpec& table(const QString& name);
 
-// Upgrade statements from `fromVersion` (1 or 0 < v < 2) to the current version, in order.
+// Upgrade statements from `fromVersion` (0 < v < 3) to the current version, in order.
 QStringList upgradeStatements(int fromVersion);
 
 const TableSpec& ordersTable();

@@ -473,8 +473,9 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
       }
       const double left = total - discount - sum;
       m_paymentStatus = left <= 0 ? QStringLiteral("paid") : QStringLiteral("partially_paid");
-      m_controller->setPendingPayments(m_controller->pendingPayments() + result->payments);
     }
+    // The dialog showed what was still pending: what it gives back replaces it.
+    m_controller->setPendingPayments(result->payments);
     note = result->settlementNote;
   }
   UpdateOrder update;
@@ -498,6 +499,15 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
 
 QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
   QPointer<DesktopOrderDetailsScreen> self(this);
+  if (!orderdetails::mayCancelOrders(m_context)) {
+    AppConfirmDialog::Options options;
+    options.title = QStringLiteral("Permission Denied");
+    options.message = QStringLiteral("You do not have permission to cancel orders.");
+    options.confirmText = QStringLiteral("OK");
+    options.showCancel = false;
+    co_await AppConfirmDialog::show(this, options);
+    co_return;
+  }
   if (!m_controller->orderId()) {
     co_return;
   }

@@ -608,7 +608,8 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
     if (!self || !result) {
       co_return;
     }
-    m_controller->setPendingPayments(m_controller->pendingPayments() + result->payments);
+    // The dialog showed what was still pending: what it gives back replaces it.
+    m_controller->setPendingPayments(result->payments);
     // The settlement note typed in the dialog goes with the completion.
     if (result->settlementNote) {
       m_note = result->settlementNote;

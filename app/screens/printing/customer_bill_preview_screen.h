@@ -69,7 +69,6 @@ class CustomerBillPreviewScreen : public QWidget {
  private:
   void rebuild();
   void onBlocState();
-  QCoro::Task<> printUpdated(BillPreviewViewModel bill, PrinterModel printer);
   void setPrinting(bool printing);
   QCoro::Task<> loadBranch();
 

@@ -477,6 +477,8 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   head->addWidget(close);
   column->addLayout(head);
   auto state = std::make_shared<ConfirmOrderDialogResult>();
+  state->payments = inputs.pendingPayments;
+  state->settlementNote = inputs.settlementNote;
   auto remaining = std::make_shared<double>(inputs.remainingAmount);
   auto* confirm = new QPushButton(QStringLiteral("Save"), body);
   PaymentInputSection::Inputs panelInputs;
@@ -487,6 +489,7 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   }
   panelInputs.existingPayments = inputs.existingPayments;
   panelInputs.settlementNote = inputs.settlementNote;
+  panelInputs.pendingPayments = inputs.pendingPayments;
   QPointer<QPushButton> confirmButton(confirm);
   auto* panel = new PaymentInputSection(
       panelInputs,
