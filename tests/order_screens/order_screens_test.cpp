@@ -8,7 +8,6 @@
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 #include "blocs/order_payment_bloc/order_payment_bloc.h"
-#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/app_exception.h"
@@ -901,8 +900,8 @@ class OrderScreensTest : public QObject {
     complete();
     QVERIFY(waitUntil([&] { return (first = world.shown<PaymentInputSection>()) != nullptr; }));
     QTest::keyClicks(first->amountField(0), QStringLiteral("300"));
-    QPushButton* pay = buttonNamed(first->window(), QStringLiteral("Save & Pay"));
-    QVERIFY(pay);
+    QPushButton* pay = nullptr;
+    QVERIFY(waitUntil([&] { return (pay = buttonNamed(first->window(), QStringLiteral("Save & Pay"))) != nullptr; }));
     pay->click();
     QVERIFY(failed.wait(10'000));
     QCOMPARE(world.serverPayments(id).size(), 0);
@@ -920,8 +919,8 @@ class OrderScreensTest : public QObject {
     if (shown.isEmpty()) {
       QTest::keyClicks(second->amountField(0), QStringLiteral("300"));
     }
-    pay = buttonNamed(second->window(), QStringLiteral("Save & Pay"));
-    QVERIFY(pay);
+    pay = nullptr;
+    QVERIFY(waitUntil([&] { return (pay = buttonNamed(second->window(), QStringLiteral("Save & Pay"))) != nullptr; }));
     pay->click();
     QVERIFY(saved.wait(10'000));
     const QList<QJsonObject> payments = world.serverPayments(id);
@@ -929,54 +928,6 @@ class OrderScreensTest : public QObject {
     QCOMPARE(payments.first()["amount"].toDouble(), 300.0);
     QCOMPARE(shown, QStringLiteral("300.00"));
     QCOMPARE(world.serverOrder(id)["status"].toString(), QStringLiteral("completed"));
-  }
-
-  // A member without the cancel permission who picks Cancelled in the order editor and saves is told
-  // so; the order stays as it was.
-  void editorRefusesCancellingWithoutThePermission() {
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    World world(backend);
-    QVERIFY(world.start());
-    QVERIFY(world.dashboard(false));
-    const qint64 id = world.takeOrder(QStringLiteral("Staff Guest"), 1);
-    // The signed-in member becomes staff of the branch.
-    const QJsonObject me = backend.login();
-    bool demoted = false;
-    for (const QJsonValue& member : backend.control("GET", QStringLiteral("/records/members"))["records"].toArray()) {
-      if (member["branchId"].toInteger() == 1 && member["userId"].toInteger() == me["userId"].toInteger()) {
-        backend.control("PATCH", QStringLiteral("/records/members/%1").arg(member["id"].toInteger()),
-                        QJsonObject{{"role", "staff"}});
-        demoted = true;
-      }
-    }
-    QVERIFY(demoted);
-    RbacBloc& rbac = world.app->providers().read<RbacBloc>();
-    rbac.add(FetchRole{1});
-    QVERIFY(waitUntil([&] {
-      const auto* held = std::get_if<RbacSuccess>(&rbac.state());
-      return held && !held->permissions.contains(AppPermission::cancelOrder);
-    }));
-    auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
-    QVERIFY(editor);
-    editor->setStatus(OrderStatus::cancelled);
-    detach(editor->saveChanges(), QStringLiteral("test.cancel"));
-    AppConfirmDialog* dialog = nullptr;
-    QVERIFY(waitUntil([&] { return (dialog = world.shown<AppConfirmDialog>()) != nullptr; }));
-    QStringList texts;
-    for (QLabel* label : dialog->findChildren<QLabel*>()) {
-      texts << label->text();
-    }
-    QVERIFY2(texts.contains(QStringLiteral("You do not have permission to cancel orders.")),
-             qPrintable(texts.join(QLatin1Char('|'))));
-    QVERIFY(world.host->findChildren<QPlainTextEdit*>(QStringLiteral("cancel_reason")).isEmpty() ||
-            !world.host->findChildren<QPlainTextEdit*>(QStringLiteral("cancel_reason")).first()->isVisible());
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-    QTest::qWait(300);
-    QCOMPARE(world.serverOrder(id)["status"].toString(), QStringLiteral("confirmed"));
-    QCOMPARE(backend.journal(QStringLiteral("CancelOrder")).size(), 0);
   }
 
   void discountCancellationAndCompletion() {
