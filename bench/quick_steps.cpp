@@ -160,11 +160,51 @@ QJsonObject benchBill(int n) {
 }
 
 // The "Print Bill" choice as the preview runs it: the print is recorded on the billing endpoint,
-// then the invoice is laid out with the answer and sent to the printer.
-QCoro::Task<> recordAndPrint(BillingRepo* repo, engine::Messenger* messenger, qint64 billId, PrinterModel printer) {
+// then the invoice is laid out with the answer and sent to the printer. `recordedAt` takes the time
+// the server's answer arrived.
+QCoro::Task<> recordAndPrint(BillingRepo* repo, engine::Messenger* messenger, qint64 billId, PrinterModel printer,
+                             QElapsedTimer* clock, qint64* recordedAt) {
   const BillModel recorded = co_await repo->recordBillPrint(billId);
+  *recordedAt = clock->nsecsElapsed();
   IrdBillPrinterService service(messenger, {});
   co_await service.printBill(std::move(printer), BillPreviewViewModel::fromStoredBill(recorded));
+}
+
+// A few orders of the restaurant on the stand-in, so that the board lists some and a details page
+// has one to open: a product with one variant and one price line, ordered three times.
+bool placeOrders(BackendLauncher& backend, OrderRepo& repo) {
+  const QJsonObject catalogue[] = {
+      {{"collection", "products"},
+       {"records", QJsonArray{QJsonObject{{"id", 9001}, {"name", "Momo"}, {"branchId", 1}}}}},
+      {{"collection", "variants"},
+       {"records", QJsonArray{QJsonObject{{"id", 9010}, {"productId", 9001}, {"name", "Chicken"}}}}},
+      {{"collection", "pricings"},
+       {"records", QJsonArray{QJsonObject{
+                       {"id", 9100}, {"variantId", 9010}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}}}}},
+  };
+  for (const QJsonObject& entry : catalogue) {
+    if (backend
+            .control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
+                     QJsonObject{{"records", entry["records"]}})
+            .contains(QStringLiteral("error"))) {
+      return false;
+    }
+  }
+  for (int n = 0; n < 3; ++n) {
+    const QVariantList items{QVariantMap{{"productVariantPriceId", 9100}, {"quantity", n + 1}}};
+    const QVariantMap input{{"branchId", 1},
+                            {"orderTypeId", 1},
+                            {"customerName", QStringLiteral("Guest %1").arg(n)},
+                            {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                            {"items", items}};
+    try {
+      await(repo.createOrder(input), std::chrono::seconds(30));
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "placing an order: %s\n", error.what());
+      return false;
+    }
+  }
+  return true;
 }
 
 int run(int rounds) {
@@ -192,6 +232,11 @@ int run(int rounds) {
   StepFigures addOrder{QStringLiteral("\"Add order\" until the product grid"), {}, {}};
   StepFigures details{QStringLiteral("order details opened"), {}, {}};
   StepFigures print{QStringLiteral("\"Print Bill\" choice to the printer's last byte"), {}, {}};
+  StepFigures recordPart{QStringLiteral("  of which the print recorded (billing)"), {}, {}};
+  if (!placeOrders(backend, world.providers().read<OrderRepo>())) {
+    std::fprintf(stderr, "the orders could not be placed\n");
+    return 1;
+  }
 
   const OrderTypeModel dineIn{1, QStringLiteral("Dine In"), 1, std::nullopt, std::nullopt};
   for (int round = 0; round < rounds; ++round) {
@@ -254,8 +299,10 @@ int run(int rounds) {
     backend.clearJournal();
     QElapsedTimer timer;
     timer.start();
+    qint64 recordedAt = 0;
     try {
-      await(recordAndPrint(&world.providers().read<BillingRepo>(), world.store.messenger(), billId, printer.printer()));
+      await(recordAndPrint(&world.providers().read<BillingRepo>(), world.store.messenger(), billId, printer.printer(),
+                           &timer, &recordedAt));
     } catch (const std::exception& error) {
       std::fprintf(stderr, "print: %s\n", error.what());
       continue;
@@ -263,12 +310,14 @@ int run(int rounds) {
     if (waitUntil([&] { return printer.jobs == 1; }, std::chrono::seconds(10))) {
       print.ms << static_cast<double>(timer.nsecsElapsed() - printer.lastByte.nsecsElapsed()) / 1e6;
       print.requests << static_cast<int>(backend.journal().size());
+      recordPart.ms << static_cast<double>(recordedAt) / 1e6;
+      recordPart.requests << 1;
     }
   }
 
   std::printf("quick steps against the stand-in on loopback, %d rounds, window %dx%d\n", rounds, window.width(),
               window.height());
-  for (const StepFigures* step : {&branchList, &board, &addOrder, &details, &print}) {
+  for (const StepFigures* step : {&branchList, &board, &addOrder, &details, &print, &recordPart}) {
     printFigures(*step);
   }
   return 0;
