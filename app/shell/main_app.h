@@ -54,6 +54,10 @@ class MainApp : public QWidget {
   // (the state holder refreshes it by itself), cleared when nobody or another person is signed in.
   void requestRole(qint64 branchId);
   void clearRole();
+  // Forgets the inventory state holders' branch data (only those created so far).
+  void resetInventory();
+  template <typename B>
+  void resetIfCreated();
 
   const InstanceProvider m_instanceProvider;
   Providers m_platform;   // what the platform offers (the messenger)
