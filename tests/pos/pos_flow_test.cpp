@@ -41,6 +41,7 @@
 #include "widgets/reactive_input_field.h"
 #include "widgets/shell_sources.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -325,6 +326,11 @@ class PosFlowTest : public QObject {
         waitUntil([&] { return world.snackbar() == PosSessionBloc::kNoBranchPermission; }, std::chrono::seconds(10)));
     QVERIFY(waitUntil([&] { return std::holds_alternative<StaffLoginRequired>(world.session()); }));
     QVERIFY(world.at(QStringLiteral("/pos-staff-login")));
+    // The keyboard stays in the password field, which reads the refusal (a second Enter tries again
+    // rather than opening the owner's exit dialog).
+    QCOMPARE(QApplication::focusWidget(), lock->passwordField()->lineEdit());
+    QCOMPARE(QAccessible::queryAccessibleInterface(lock->passwordField()->lineEdit())->text(QAccessible::Description),
+             PosSessionBloc::kNoBranchPermission);
     QVERIFY(!world.store.entries.contains(QStringLiteral("accessToken")));
     QCOMPARE(world.store.entries.value(QStringLiteral("posAdminEmail")), QStringLiteral("owner@velto.test"));
 

@@ -1,5 +1,6 @@
 #include "screens/add_order/widgets/order_ui.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 
 #include <QEvent>
@@ -265,7 +266,9 @@ void OrderRoundedBox::paintEvent(QPaintEvent*) {
 // ---- OrderProductImage
 
 OrderProductImage::OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent)
-    : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon) {}
+    : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon) {
+  a11y::setPicture(this);  // decoration until the caller names it
+}
 
 OrderProductImage::~OrderProductImage() {
   if (m_reply) {
