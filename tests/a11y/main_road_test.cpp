@@ -214,8 +214,8 @@ class MainRoadTest : public QObject {
       ring << focusedName();
       roadKey(&host, Qt::Key_Tab);
     }
-    for (const QString& entry : {QStringLiteral("Orders"), QStringLiteral("Categories"),
-                                 QStringLiteral("Branch Settings"), QStringLiteral("Velto Restaurant")}) {
+    for (const QString& entry : {QStringLiteral("Orders"), QStringLiteral("Categories"), QStringLiteral("Products"),
+                                 QStringLiteral("Velto Restaurant")}) {
       QVERIFY2(ring.contains(entry), qPrintable(ring.join(QStringLiteral(" | "))));
     }
     walk.read(QStringLiteral("order board"));
