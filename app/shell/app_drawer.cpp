@@ -302,8 +302,9 @@ const QStringList& AppDrawer::managementPaths() {
 }
 
 bool AppDrawer::selectsBranchSettings(const QString& location) {
-  static const QStringList paths{"/branch-settings", "/setup-branch-billing-profile", "/device-gate", "/devices",
-                                 "/printers"};
+  // Its own page and the one reached only through it; the billing profile and the printers have
+  // entries of their own, and no entry leads to the device gate.
+  static const QStringList paths{"/branch-settings", "/devices"};
   return paths.contains(location);
 }
 
@@ -398,47 +399,63 @@ void AppDrawer::rebuild() {
   entries->setContentsMargins(0, 0, 0, 0);
   entries->setSpacing(2);
   const auto go = [this](const QString& path) { return [this, path] { m_context.router.go(path); }; };
+  // A destination whose screen is not built yet is not offered: it would only lead to "Page Not Found".
+  const auto offered = [this](const QString& path) { return m_context.router.hasScreen(path); };
   const auto item = [&](ShellIcon icon, const QString& text, const QString& path) {
     return buildDrawerItem(icon, location == path, text, go(path));
   };
+  const auto addItem = [&](ShellIcon icon, const QString& text, const QString& path) {
+    if (offered(path)) {
+      entries->addWidget(item(icon, text, path));
+    }
+  };
+  const auto addTo = [&](QList<DrawerTile*>& section, ShellIcon icon, const QString& text, const QString& path) {
+    if (offered(path)) {
+      section << item(icon, text, path);
+    }
+  };
 
-  entries->addWidget(item(ShellIcon::Orders, QStringLiteral("Orders"), QStringLiteral("/orders")));
-  entries->addWidget(item(ShellIcon::Categories, QStringLiteral("Categories"), QStringLiteral("/categories")));
-  entries->addWidget(item(ShellIcon::Products, QStringLiteral("Products"), QStringLiteral("/products")));
-  entries->addWidget(item(ShellIcon::Collections, QStringLiteral("Collections"), QStringLiteral("/collections")));
-  entries->addWidget(item(ShellIcon::Menu, QStringLiteral("Menu"), QStringLiteral("/menus")));
+  addItem(ShellIcon::Orders, QStringLiteral("Orders"), QStringLiteral("/orders"));
+  addItem(ShellIcon::Categories, QStringLiteral("Categories"), QStringLiteral("/categories"));
+  addItem(ShellIcon::Products, QStringLiteral("Products"), QStringLiteral("/products"));
+  addItem(ShellIcon::Collections, QStringLiteral("Collections"), QStringLiteral("/collections"));
+  addItem(ShellIcon::Menu, QStringLiteral("Menu"), QStringLiteral("/menus"));
   if (!isMart) {
-    entries->addWidget(item(ShellIcon::Properties, QStringLiteral("Properties"), QStringLiteral("/properties")));
+    addItem(ShellIcon::Properties, QStringLiteral("Properties"), QStringLiteral("/properties"));
   }
   if (AppConfig::inventory().isEnabled) {
-    entries->addWidget(item(ShellIcon::Stock, QStringLiteral("Stock"), QStringLiteral("/inventory/dashboard")));
+    addItem(ShellIcon::Stock, QStringLiteral("Stock"), QStringLiteral("/inventory/dashboard"));
   }
 
   QList<DrawerTile*> finance;
   if (billing) {
-    finance << item(ShellIcon::BillHistory, QStringLiteral("Bill History"), QStringLiteral("/bill-history"));
+    addTo(finance, ShellIcon::BillHistory, QStringLiteral("Bill History"), QStringLiteral("/bill-history"));
   }
-  finance << item(ShellIcon::Reports, QStringLiteral("Reports"), QStringLiteral("/reports"))
-          << item(ShellIcon::Finance, QStringLiteral("Finance"), QStringLiteral("/finance"))
-          << item(ShellIcon::MaterializedView, QStringLiteral("Materialized View"),
-                  QStringLiteral("/materialized-view"))
-          << item(ShellIcon::ActivityLog, QStringLiteral("Activity Log"), QStringLiteral("/activity-log"));
-  entries->addWidget(
-      buildDrawerSection(finance, ShellIcon::FinanceReports, financePaths().contains(location), kFinanceSection));
+  addTo(finance, ShellIcon::Reports, QStringLiteral("Reports"), QStringLiteral("/reports"));
+  addTo(finance, ShellIcon::Finance, QStringLiteral("Finance"), QStringLiteral("/finance"));
+  addTo(finance, ShellIcon::MaterializedView, QStringLiteral("Materialized View"),
+        QStringLiteral("/materialized-view"));
+  addTo(finance, ShellIcon::ActivityLog, QStringLiteral("Activity Log"), QStringLiteral("/activity-log"));
+  if (!finance.isEmpty()) {
+    entries->addWidget(
+        buildDrawerSection(finance, ShellIcon::FinanceReports, financePaths().contains(location), kFinanceSection));
+  }
 
   QList<DrawerTile*> management;
-  management << item(ShellIcon::Members, QStringLiteral("Members"), QStringLiteral("/members"));
+  addTo(management, ShellIcon::Members, QStringLiteral("Members"), QStringLiteral("/members"));
   if (AppConfig::enableProductsFeature()) {
-    management << item(ShellIcon::Domains, QStringLiteral("Domains"), QStringLiteral("/domains"));
+    addTo(management, ShellIcon::Domains, QStringLiteral("Domains"), QStringLiteral("/domains"));
   }
-  entries->addWidget(
-      buildDrawerSection(management, ShellIcon::Management, managementPaths().contains(location), kManagementSection));
+  if (!management.isEmpty()) {
+    entries->addWidget(buildDrawerSection(management, ShellIcon::Management, managementPaths().contains(location),
+                                          kManagementSection));
+  }
 
-  if (!isPosMode) {
+  if (!isPosMode && offered(QStringLiteral("/branch-settings"))) {
     entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, selectsBranchSettings(location),
                                        QStringLiteral("Branch Settings"), go(QStringLiteral("/branch-settings"))));
   }
-  if (AppConfig::enablePrinting()) {
+  if (AppConfig::enablePrinting() && offered(QStringLiteral("/printers"))) {
     // Reachable in POS mode too: printers are set up on the terminal itself.
     entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, location == QLatin1String("/printers"),
                                        QStringLiteral("Manage Printers"), go(QStringLiteral("/printers"))));
@@ -692,6 +709,19 @@ QString AppDrawer::selectedLabel() const {
     }
   }
   return {};
+}
+
+QStringList AppDrawer::selectedLabels() const {
+  QStringList labels;
+  if (!m_body) {
+    return labels;
+  }
+  for (const DrawerTile* tile : m_body->findChildren<DrawerTile*>()) {
+    if (tile->isSelected()) {
+      labels << tile->text();
+    }
+  }
+  return labels;
 }
 
 DrawerTile* AppDrawer::tile(const QString& text) const {

@@ -104,6 +104,8 @@ class AppDrawer : public QWidget {
   // The labels of the destinations shown, in order (section titles included), and the selected one.
   QStringList destinationLabels() const;
   QString selectedLabel() const;
+  // Every highlighted entry: one at most.
+  QStringList selectedLabels() const;
   DrawerTile* tile(const QString& label) const;
   bool isSectionExpanded(const QString& title) const;
   bool hasBranchSelector() const;

@@ -5,10 +5,14 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <limits>
 
 namespace velto {
 
@@ -114,7 +118,34 @@ void CustomSnackbar::place() {
   const int margin = windowWidth > kMaxWidth ? (windowWidth - kMaxWidth) / 2 : kNarrowMargin;
   const int w = std::max(0, windowWidth - 2 * margin);
   const int h = textRect(w).height() + 2 * kPaddingY;
-  setGeometry(margin, window->height() - kBottomMargin - h, w, h);
+  const int bottom = window->height() - kBottomMargin - h;
+  // The message never hides an action the user may want next ("Checkout", "Print Bill"): the first
+  // place that covers no shown button wins, the bottom centre first, then the bottom corners, then
+  // the top; failing all, the one covering the fewest.
+  const int right = std::max(0, windowWidth - kNarrowMargin - w);
+  const QList<QRect> places{
+      QRect(margin, bottom, w, h),        QRect(kNarrowMargin, bottom, w, h),        QRect(right, bottom, w, h),
+      QRect(margin, kBottomMargin, w, h), QRect(kNarrowMargin, kBottomMargin, w, h), QRect(right, kBottomMargin, w, h)};
+  QList<QRect> actions;
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (button->isVisible() && button->isEnabled() && !isAncestorOf(button)) {
+      actions << QRect(button->mapTo(window, QPoint(0, 0)), button->size());
+    }
+  }
+  QRect best = places.first();
+  qsizetype fewest = std::numeric_limits<qsizetype>::max();
+  for (const QRect& place : places) {
+    const qsizetype covered = std::count_if(actions.cbegin(), actions.cend(),
+                                            [&place](const QRect& action) { return place.intersects(action); });
+    if (covered < fewest) {
+      fewest = covered;
+      best = place;
+    }
+    if (covered == 0) {
+      break;
+    }
+  }
+  setGeometry(best);
 }
 
 bool CustomSnackbar::eventFilter(QObject* watched, QEvent* event) {

@@ -97,7 +97,7 @@ const notFound = (req, res) => send(res, 404, { error: 'not found' });
 
 /**
  * options: { host, ports: { main, billing, ws, config, traces, control }, dataDir,
- *            seed: 'demo' | 'empty', testMode, dev, settings, log }
+ *            seed: 'demo' | 'empty', testMode, dev, settings, appSettings, log }
  */
 export async function startStandIn(options = {}) {
   const host = options.host ?? '127.0.0.1';
@@ -175,6 +175,11 @@ export async function startStandIn(options = {}) {
   };
 
   if (!store.load()) await app.reset();
+  // The remote settings of this run: the seed's, with the keys given replaced.
+  if (options.appSettings) {
+    const base = app.seedKind === 'demo' ? DEMO_APP_SETTINGS : {};
+    app.remoteConfig.set(JSON.stringify({ ...base, ...options.appSettings }));
+  }
 
   const mainGraphQL = createGraphQLHandler(app, { endpoint: 'main', schema: main.schema });
   const billingGraphQL = createGraphQLHandler(app, { endpoint: 'billing', schema: billing.schema });

@@ -17,6 +17,8 @@ const USAGE = `usage: node src/server.js [options]
   --access-token-ttl S     access-token lifetime in seconds (default 900)
   --refresh-token-ttl S    refresh-token lifetime in seconds (default 2592000)
   --traces-key KEY         require "authorization: KEY" on /v1/traces
+  --app-settings JSON      serve the seed's remote settings (the demo's: every feature on) with the
+                           keys of this JSON object replaced, e.g. '{"enablePrinting": false}'
   --help`;
 
 const ENV = {
@@ -24,6 +26,7 @@ const ENV = {
   'main-port': 'VELTO_MAIN_PORT', 'billing-port': 'VELTO_BILLING_PORT', 'ws-port': 'VELTO_WS_PORT',
   'config-port': 'VELTO_CONFIG_PORT', 'traces-port': 'VELTO_TRACES_PORT', 'control-port': 'VELTO_CONTROL_PORT',
   'access-token-ttl': 'VELTO_ACCESS_TOKEN_TTL', 'refresh-token-ttl': 'VELTO_REFRESH_TOKEN_TTL', 'traces-key': 'VELTO_TRACES_KEY',
+  'app-settings': 'VELTO_APP_SETTINGS',
 };
 const FLAG_ENV = { 'test-mode': 'VELTO_TEST_MODE', dev: 'VELTO_DEV' };
 
@@ -77,6 +80,15 @@ const settings = {};
 if (num('access-token-ttl') !== undefined) settings.accessTokenTtlSeconds = num('access-token-ttl');
 if (num('refresh-token-ttl') !== undefined) settings.refreshTokenTtlSeconds = num('refresh-token-ttl');
 if (opt('traces-key')) settings.tracesKey = opt('traces-key');
+let appSettings;
+if (opt('app-settings') !== undefined) {
+  try {
+    appSettings = JSON.parse(opt('app-settings'));
+  } catch {
+    fail('--app-settings must be a JSON object');
+  }
+  if (appSettings === null || typeof appSettings !== 'object' || Array.isArray(appSettings)) fail('--app-settings must be a JSON object');
+}
 
 let app;
 try {
@@ -88,6 +100,7 @@ try {
     testMode,
     dev,
     settings,
+    appSettings,
   });
 } catch (err) {
   process.stderr.write(`[velto-standin] cannot start: ${err.message}\n`);

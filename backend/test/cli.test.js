@@ -81,3 +81,28 @@ test('without --test-mode there is no control interface; non-loopback hosts are 
   await assert.rejects(outside.ports, /only loopback addresses/);
   assert.equal((await outside.exited).code, 1);
 });
+
+test('--app-settings serves the seed\'s remote settings with the keys given replaced, on every start', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velto-cli-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const dataDir = path.join(dir, 'data');
+  const served = async (args) => {
+    const run = launch(t, ['--seed', 'demo', '--test-mode', '--data-dir', dataDir, ...args]);
+    const { ports } = await run.ports;
+    const body = await (await fetch(`http://127.0.0.1:${ports.config}/config`)).json();
+    run.child.kill('SIGTERM');
+    await run.exited;
+    return JSON.parse(body.entries.appSettings);
+  };
+  const off = await served(['--app-settings', '{"enablePrinting": false}']);
+  assert.equal(off.enablePrinting, false);
+  assert.equal(off.enableBillingFeature, true);
+  // The next run without a change serves every feature on again.
+  const on = await served(['--app-settings', '{}']);
+  assert.equal(on.enablePrinting, true);
+
+  for (const bad of ['[1]', 'enablePrinting=false', 'null']) {
+    const refused = launch(t, ['--test-mode', '--app-settings', bad]);
+    await assert.rejects(refused.ports, /--app-settings must be a JSON object/);
+  }
+});

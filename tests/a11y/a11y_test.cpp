@@ -114,6 +114,12 @@ struct ShellScene {
     router->setScreen(QStringLiteral("/orders"), page(QStringLiteral("Orders")));
     router->setScreen(QStringLiteral("/products"), page(QStringLiteral("Products")));
     router->setScreen(QStringLiteral("/select-branch"), page(QStringLiteral("Select Branch")));
+    // Pages for the drawer's destinations whose screens are not built yet: the drawer offers only
+    // destinations with a screen, and this scene walks all of them.
+    for (const char* path : {"/inventory/dashboard", "/bill-history", "/reports", "/finance", "/materialized-view",
+                             "/activity-log", "/members", "/domains", "/branch-settings"}) {
+      router->setScreen(QString::fromLatin1(path), page(QString::fromLatin1(path)));
+    }
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(router->view());

@@ -596,6 +596,43 @@ class AddOrderTest : public QObject {
     QVERIFY(world.ordersSettled());
   }
 
+  // The screen opened and left again many times while its reads (products, order types, menus,
+  // categories) are still on their way: answers that arrive after the screen has gone touch
+  // nothing of it, and the screen opened last shows the products.
+  void opensAndClosesWhileReadsArrive() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(1));
+    QVERIFY(world.ordersSettled());
+    for (const char* operation : {"SearchProducts", "SearchCategories", "SearchProductTypes", "GetPublicOrderTypes",
+                                  "GetDepartmentTypesByBranch"}) {
+      backend.addFault(QJsonObject{{"operation", QString::fromLatin1(operation)}, {"delayMs", 120}});
+    }
+    for (int round = 0; round < 24; ++round) {
+      QPointer<DesktopAddOrderScreen> screen = world.openAddOrder(kDineIn);
+      QVERIFY(screen);
+      // Left at once, while the first reads are out, or later, while the last ones arrive.
+      QTest::qWait((round * 37) % 260);
+      if (round % 2 == 0) {
+        pressEnter(screen->backButton());
+      } else {
+        world.app->router().go(QStringLiteral("/orders"));
+      }
+      QVERIFY(waitUntil([&] { return !screen || !screen->isVisible(); }));
+      QTest::qWait(round % 3 == 0 ? 0 : 30);
+    }
+    QTest::qWait(400);  // the last answers arrive
+    backend.clearFaults();
+    DesktopAddOrderScreen* last = world.openAddOrder(kDineIn);
+    QVERIFY(last);
+    QVERIFY(waitUntil([&] { return !last->productPanel()->loadedProducts().isEmpty(); }, std::chrono::seconds(15)));
+    QVERIFY(world.ordersSettled());
+  }
+
   // An answer lost after the stand-in created the order: confirming again sends the same key, and
   // the stand-in still holds one order.
   void aRetryAfterALostAnswerMakesNoSecondOrder() {

@@ -73,6 +73,36 @@ class PrivateDataTest : public QObject {
     }
   }
 
+  // On a fresh machine the documents and configuration folders do not exist yet: the store and the
+  // preferences create the folders they write to, owner-only like the files in them.
+  void missingFoldersAreCreatedOwnerOnly() {
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("home/Documents"));
+    const QString path = documents + QStringLiteral("/velto_pos.sqlite");
+    {
+      AppDatabase db(path);
+      int value = 0;
+      try {
+        test::await(db.run([&value](SQLite::Database& c) { value = c.execAndGet("SELECT 7").getInt(); }));
+      } catch (const std::exception& error) {
+        QFAIL(error.what());
+      }
+      QCOMPARE(value, 7);
+    }
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFile::permissions(documents) &
+                 (kOthers | QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString settings = dir.filePath(QStringLiteral("home/.config/velto/preferences.ini"));
+    {
+      PreferencesFile preferences(settings);
+      preferences.setInt(QStringLiteral("userId"), 3);
+    }
+    QCOMPARE(PreferencesFile(settings).getInt(QStringLiteral("userId")), std::optional<qint64>(3));
+    QCOMPARE(QFile::permissions(QFileInfo(settings).absolutePath()) & kOthers, QFileDevice::Permissions());
+  }
+
   // Without a reporter, a detached task's failure goes to the developer log redacted like
   // telemetry: no bearer token, token-like string or credential field.
   void detachedFailureIsRedacted() {

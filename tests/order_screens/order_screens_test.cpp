@@ -13,7 +13,9 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/detach.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "repositories/cart_repo/cart_repo.h"
 #include "repositories/order_repo/order_repo.h"
+#include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "screens/order_dashboard/widgets/order_cards.h"
@@ -37,6 +39,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -224,6 +227,13 @@ class World : public AppWorld {
   BackendLauncher& backend;
 };
 
+// Whether a shown label under `root` holds `text`.
+bool showsText(QWidget* root, const QString& text) {
+  const QList<QLabel*> labels = root->findChildren<QLabel*>();
+  return std::any_of(labels.cbegin(), labels.cend(),
+                     [&text](const QLabel* label) { return label->isVisible() && label->text().contains(text); });
+}
+
 // Whether the stand-in is holding a request of `operation` back with a delay fault.
 bool heldAtStandIn(BackendLauncher& backend, const QString& operation) {
   const QJsonArray entries = backend.control("GET", QStringLiteral("/journal?operation=") + operation)
@@ -323,7 +333,8 @@ class OrderScreensTest : public QObject {
     QCOMPARE(ids, kept);
   }
 
-  // Cards: whole rupees, tables prefixed unless already named so, a closed order never delayed,
+  // Cards: the total to the paisa, as the details and the payment panel show it, tables prefixed
+  // unless already named so, a closed order never delayed,
   // the compact card's first three items, and the history's week and day groups.
   void cardsAndHistoryRules() {
     OrderModel late = sampleOrder(7, OrderStatus::confirmed, QStringLiteral("Asha"), QStringLiteral("T1"));
@@ -333,7 +344,7 @@ class OrderScreensTest : public QObject {
     OrderCard card(late, false, true, true);
     QVERIFY(card.isDelayed());
     QCOMPARE(card.tablesLine(), QStringLiteral("Table T1, T2"));
-    QVERIFY(card.summaryLine().contains(QStringLiteral("Rs. 250 ")));
+    QVERIFY2(card.summaryLine().contains(QStringLiteral("Rs. 250.75 ")), qPrintable(card.summaryLine()));
     late.status = OrderStatus::completed;
     QVERIFY(!OrderCard(late, false, true, true).isDelayed());
     QVERIFY(OrderCard(late, false, true, true).remainingText().isEmpty());
@@ -350,7 +361,7 @@ class OrderScreensTest : public QObject {
     QCOMPARE(compact.itemLines().size(), 3);
     QCOMPARE(compact.moreText(), QStringLiteral("... 2 more items"));
     QCOMPARE(compact.dishesText(), QStringLiteral("Dishes: 10"));
-    QCOMPARE(compact.priceText(), QStringLiteral("Rs 250"));
+    QCOMPARE(compact.priceText(), QStringLiteral("Rs 250.75"));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QCOMPARE(orderAgeText(now.addSecs(-90 * 60), now), QStringLiteral("1.5 hrs ago"));
     QCOMPARE(orderAgeText(now.addSecs(-120 * 60), now), QStringLiteral("2 hrs ago"));
@@ -526,6 +537,56 @@ class OrderScreensTest : public QObject {
     QCOMPARE(remaining, 0.0);
     QCOMPARE(PaymentInputSection::displayStatus(QStringLiteral("paid"), 300, 1000), QStringLiteral("Partially Paid"));
     QCOMPARE(PaymentInputSection::displayStatus(QStringLiteral("refunded"), 0, 1000), QStringLiteral("Refunded"));
+  }
+
+  // One order in the cart, in its details and in the payment panel shows one amount, to the
+  // paisa, so that a cashier can check it before checkout; pictures of all three.
+  void oneOrderShowsOneAmount() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(backend);
+    QVERIFY(world.start());
+    QVERIFY(world.dashboard(false));
+    const qint64 id = world.takeOrder(QStringLiteral("Paisa Guest"), 6);  // 6 × 120.50 + 1 × 79.49
+    const QString total = QStringLiteral("802.49");
+
+    // The same lines in the cart of "Add order".
+    const OrderTypeModel dineIn{1, QStringLiteral("Dine In"), 1, std::nullopt, std::nullopt};
+    CartSnapshotModel cart;
+    cart.orderType = dineIn;
+    cart.customerName = QStringLiteral("Paisa Guest");
+    cart.items = {OrderItemModel{QStringLiteral("9100"), 9001, QStringLiteral("Momo"), QStringLiteral("Chicken - Full"),
+                                 120.5, 6},
+                  OrderItemModel{QStringLiteral("9101"), 9001, QStringLiteral("Momo"), QStringLiteral("Chicken - Half"),
+                                 79.49, 1}};
+    world.app->providers().read<CartRepository>().currentSnapshot = cart;
+    world.app->router().push(QStringLiteral("/add-order"), dineIn);
+    QVERIFY(waitUntil([&] { return world.shown<DesktopAddOrderScreen>() != nullptr; }));
+    QVERIFY(waitUntil([&] { return showsText(world.host, QStringLiteral("NPR ") + total); }));
+    QVERIFY(savePicture(*world.host, QStringLiteral("same_order_cart.png")));
+
+    auto* details = world.openDetails<DesktopOrderDetailsScreen>(id);
+    QVERIFY(details);
+    QVERIFY(waitUntil([&] { return showsText(details, QStringLiteral("NPR ") + total); }));
+    QVERIFY(savePicture(*world.host, QStringLiteral("same_order_details.png")));
+
+    detach(details->openPaymentSheet(), QStringLiteral("test.payments"));
+    PaymentInputSection* panel = nullptr;
+    QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return showsText(panel->window(), QStringLiteral("Rs. ") + total); }));
+    for (const QLabel* label : panel->window()->findChildren<QLabel*>()) {
+      // No amount of this order is shown in whole rupees beside one with the paisa.
+      QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("Rs. 802")) ||
+                   label->text().contains(QStringLiteral("Rs. ") + total),
+               qPrintable(label->text()));
+    }
+    QVERIFY(savePicture(*world.host, QStringLiteral("same_order_payment_dialog.png")));
+    QPushButton* cancel = buttonNamed(panel->window(), QStringLiteral("Cancel"));
+    if (cancel) {
+      cancel->click();
+    }
   }
 
   // A refund is typed in rupees with paisa, from 0.01 up to what is left of the payment.

@@ -243,9 +243,12 @@ class PrintingTest : public QObject {
   test::PrintingFixture f;
 
   std::unique_ptr<CustomerBillPreviewScreen> previewScreen(const BillPreviewViewModel& bill,
-                                                           const PrinterModel& printer) {
-    CustomerBillPreviewScreen::Dependencies deps{
-        .recorder = f.repo.get(), .printing = f.printing(), .printAllowed = true};
+                                                           const PrinterModel& printer,
+                                                           std::function<bool()> reprintAllowed = {}) {
+    CustomerBillPreviewScreen::Dependencies deps{.recorder = f.repo.get(),
+                                                 .printing = f.printing(),
+                                                 .printAllowed = true,
+                                                 .reprintAllowed = std::move(reprintAllowed)};
     deps.choosePrinter = choose(printer);
     auto screen =
         std::make_unique<CustomerBillPreviewScreen>(f.context(), bill, false, std::move(deps), f.window.get());
@@ -347,6 +350,78 @@ class PrintingTest : public QObject {
       QTest::qWait(20);
       savePicture(f.window.get(), QStringLiteral("bill_preview"));
     }
+  }
+
+  // A line's item text wraps inside its column and stays whole however often the bill is printed
+  // and the preview laid out again with the server's answer.
+  void wrappedItemTextStaysWholeAfterPrints() {
+    QJsonObject fields = billFields(QStringLiteral("VR-WRAP-1"), QStringLiteral("vat"), QStringLiteral("standard"));
+    fields.insert("lines", QJsonArray{QJsonObject{{"productName", "Chicken Momo"},
+                                                  {"variantName", "Steamed"},
+                                                  {"quantity", 2},
+                                                  {"unitPrice", 280},
+                                                  {"lineTotal", 560}}});
+    const BillModel stored = BillModel::fromJson(f.placeBill(fields));
+    FakePrinter printer;
+    auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), printer.printer());
+    const auto itemCell = [&screen]() -> QLabel* {
+      for (QLabel* cell : screen->findChildren<QLabel*>()) {
+        if (cell->isVisible() && cell->text().startsWith(QLatin1String("Chicken Momo"))) {
+          return cell;
+        }
+      }
+      return nullptr;
+    };
+    const auto checkWhole = [&](const char* when) {
+      QCoreApplication::processEvents();
+      QLabel* cell = itemCell();
+      QVERIFY2(cell, when);
+      // The column's cell keeps its height-for-width mark, which the row's layout needs to give it
+      // the lines its width asks for.
+      QVERIFY2(cell->sizePolicy().hasHeightForWidth(), when);
+      QVERIFY2(cell->text().contains(QLatin1String("Steamed")), when);
+      // The text needs two lines at the column's width, and the cell is tall enough for both.
+      const int needed = cell->heightForWidth(cell->width());
+      QVERIFY2(needed > cell->fontMetrics().lineSpacing() * 3 / 2, qPrintable(QString::number(needed)));
+      QVERIFY2(cell->height() >= needed,
+               qPrintable(QStringLiteral("%1: %2 < %3").arg(when).arg(cell->height()).arg(needed)));
+    };
+    checkWhole("before printing");
+    for (int print = 1; print <= 3; ++print) {
+      printOnce(*screen);
+      QVERIFY(printer.waitForClosed(print));
+      checkWhole("after a print");
+    }
+    QCOMPARE(screen->currentBill().reprintCount, 2);
+    f.clock.advance(std::chrono::seconds(4));
+    QTest::qWait(20);
+    savePicture(f.window.get(), QStringLiteral("bill_preview_after_three_prints"));
+  }
+
+  // A member without the reprint permission prints the original; then "Print Bill" gives way to a
+  // line saying why no copy is offered, and no refused reprint is sent. A bill opened already
+  // printed shows the line at once; a member who may reprint keeps the button.
+  void copyIsOfferedOnlyToThoseAllowed() {
+    const BillModel stored = BillModel::fromJson(
+        f.placeBill(billFields(QStringLiteral("VR-COPY-1"), QStringLiteral("vat"), QStringLiteral("standard"))));
+    FakePrinter printer;
+    auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), printer.printer(), [] { return false; });
+    QVERIFY(screen->printButton()->isVisible());
+    QVERIFY(!screen->reprintNote()->isVisible());
+    printOnce(*screen);
+    QVERIFY(printer.waitForClosed(1));
+    QVERIFY(screen->currentBill().isOriginalPrinted);
+    QVERIFY(!screen->printButton()->isVisible());
+    QVERIFY(screen->reprintNote()->isVisible());
+    QCOMPARE(screen->reprintNote()->text(), CustomerBillPreviewScreen::kReprintNotAllowed);
+    QCOMPARE(f.sentFor("ReprintBill", stored.id), 0);
+
+    auto reopened = previewScreen(screen->currentBill(), printer.printer(), [] { return false; });
+    QVERIFY(!reopened->printButton()->isVisible());
+    QVERIFY(reopened->reprintNote()->isVisible());
+    auto allowed = previewScreen(screen->currentBill(), printer.printer(), [] { return true; });
+    QVERIFY(allowed->printButton()->isVisible());
+    QVERIFY(!allowed->reprintNote()->isVisible());
   }
 
   // A bill the printer's character set cannot show is reported and its print is not recorded.

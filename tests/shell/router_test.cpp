@@ -232,23 +232,24 @@ class RouterTest : public QObject {
   }
 
   // A location without a route, and a route whose screen is not attached, show the not-found
-  // page with the router's error text; "Home" goes to "/".
+  // page with a sentence for the user, never the route; "Home" goes to "/".
   void notFoundPage() {
     AppRouter& router = *m_router;
     router.go(QStringLiteral("/nowhere?x=1"));
     auto* page = dynamic_cast<NotFoundPage*>(visibleScreen(router));
     QVERIFY(page);
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notFoundTitle"))->text(), QStringLiteral("Page Not Found"));
-    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text(),
-             QStringLiteral("no routes for location: /nowhere"));
+    const QString sentence = QStringLiteral("This page is not available. Go back to the home page to carry on.");
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text(), sentence);
     router.go(QStringLiteral("/Orders"));  // paths are matched case-sensitively
     QVERIFY(dynamic_cast<NotFoundPage*>(visibleScreen(router)));
 
     router.go(QStringLiteral("/reports"));
     page = dynamic_cast<NotFoundPage*>(visibleScreen(router));
     QVERIFY(page);
-    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text(),
-             QStringLiteral("no screen for location: /reports"));
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text(), sentence);
+    QVERIFY(!router.hasScreen(QStringLiteral("/reports")));
+    QVERIFY(router.hasScreen(QStringLiteral("/orders")));
 
     auto* home = page->findChild<QPushButton*>(QStringLiteral("notFoundHome"));
     QCOMPARE(home->text(), QStringLiteral("Home"));
@@ -282,7 +283,8 @@ class RouterTest : public QObject {
     router.go(QStringLiteral("/profile"));
     auto* page = dynamic_cast<NotFoundPage*>(visibleScreen(router));
     QVERIFY(page);
-    QVERIFY(page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text().startsWith("redirect loop detected"));
+    // The loop is the developers' concern: the page says nothing of routes.
+    QVERIFY(!page->findChild<QLabel*>(QStringLiteral("notFoundMessage"))->text().contains(QLatin1String("/profile")));
   }
 
   // The application's router follows the sign-in state, the POS flag and the POS session: each

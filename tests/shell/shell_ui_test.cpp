@@ -96,6 +96,11 @@ BranchLoaded loadedBranches(bool mart) {
 }
 
 // The drawer and screens over hand-set state holders, inside a router without redirect.
+// Destinations of the drawer whose screens are not built yet.
+constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history",      "/reports",         "/finance",
+                                               "/materialized-view", "/activity-log",    "/members",
+                                               "/domains",           "/branch-settings", "/inventory/dashboard"};
+
 struct ShellScene {
   AuthDependencies deps;
   TestBranchBloc branches{deps.branchRepo};
@@ -108,7 +113,9 @@ struct ShellScene {
   QWidget window;
   std::unique_ptr<AppRouter> router;
 
-  ShellScene() {
+  // `standInPages`: plain pages attached to the drawer's destinations that have no screen yet, so
+  // that the drawer offers them and its sections can be driven.
+  explicit ShellScene(bool standInPages = true) {
     providers.addValue<BranchBloc>(branches);
     providers.addValue<RbacBloc>(rbac);
     providers.addValue<PosModeService>(posMode);
@@ -136,6 +143,12 @@ struct ShellScene {
       column->addStretch(1);
       return page;
     });
+    for (const char* path : kUnbuiltDrawerPaths) {
+      if (standInPages) {
+        router->setScreen(QString::fromLatin1(path),
+                          [](AppContext&, const RouteState&) { return std::make_unique<QWidget>(); });
+      }
+    }
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(router->view());
@@ -296,6 +309,59 @@ class ShellUiTest : public QObject {
     }
   }
 
+  // Without the stand-in pages the drawer offers only destinations with a screen (none leads to
+  // "Page Not Found"), and on each location at most the one entry that leads there is highlighted.
+  void drawerOffersBuiltDestinationsWithOneHighlight_data() {
+    QTest::addColumn<bool>("standInPages");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("printers") << false << QStringLiteral("/printers") << QStringList{"Manage Printers"};
+    QTest::newRow("orders") << false << QStringLiteral("/orders") << QStringList{"Orders"};
+    QTest::newRow("branch settings") << true << QStringLiteral("/branch-settings") << QStringList{"Branch Settings"};
+    QTest::newRow("printers beside branch settings")
+        << true << QStringLiteral("/printers") << QStringList{"Manage Printers"};
+  }
+  void drawerOffersBuiltDestinationsWithOneHighlight() {
+    QFETCH(bool, standInPages);
+    QFETCH(QString, location);
+    QFETCH(QStringList, selected);
+    RemoteConfigService config;
+    config.applySettingsText(QStringLiteral(
+        R"({"enableBillingFeature": true, "enablePrinting": true, "enableProductFeature": true,
+            "showApplyBilling": false, "inventory": {"isEnabled": true}})"));
+    RemoteConfigService::setInstance(&config);
+    struct Restore {
+      ~Restore() { RemoteConfigService::setInstance(nullptr); }
+    } restore;
+    ShellScene scene(standInPages);
+    scene.branches.emit(loadedBranches(false));
+    scene.router->go(location);
+    scene.window.show();
+    QApplication::processEvents();
+    AppDrawer* drawer = scene.drawer();
+    QVERIFY2(drawer, qPrintable(scene.router->location()));
+    drawer->rebuild();
+    QCOMPARE(drawer->selectedLabels(), selected);
+    const QStringList labels = drawer->destinationLabels();
+    QVERIFY2(labels.contains(QStringLiteral("Manage Printers")), qPrintable(labels.join(u',')));
+    for (const char* path : kUnbuiltDrawerPaths) {
+      QVERIFY(scene.router->hasScreen(QString::fromLatin1(path)) == standInPages);
+    }
+    // The full-window pages of a branch with their own drawer: only the page reached through
+    // "Branch Settings" alone highlights it; the billing profile and the printers have entries of
+    // their own, and no entry leads to the device gate.
+    QVERIFY(AppDrawer::selectsBranchSettings(QStringLiteral("/devices")));
+    for (const QString& other : {QStringLiteral("/device-gate"), QStringLiteral("/printers"),
+                                 QStringLiteral("/setup-branch-billing-profile")}) {
+      QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
+    }
+    for (const QString& unbuilt :
+         {QStringLiteral("Reports"), QStringLiteral("Finance & Reports"), QStringLiteral("Members"),
+          QStringLiteral("Branch Settings"), QStringLiteral("Stock")}) {
+      QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
+    }
+  }
+
   // The apply-for-billing button fetches the profile once per appearance: navigation, branch states
   // and another branch rebuild the drawer without fetching again. A section opens from the
   // location it starts at and afterwards only by the user's hand.
@@ -407,10 +473,11 @@ class ShellUiTest : public QObject {
     sheet->pop();
   }
 
-  // The not-found page's Home button keeps one colour after the user moved between two drawer
-  // entries (the keyboard focus may land on it when the drawer is rebuilt).
+  // The not-found page's Home button keeps one colour after the user moved away through the drawer
+  // and back to a page without a screen (the keyboard focus may land on it when the drawer is
+  // rebuilt).
   void notFoundHomeKeepsOneColour() {
-    ShellScene scene;
+    ShellScene scene(false);
     scene.branches.emit(loadedBranches(false));
     scene.router->go(QStringLiteral("/reports"));
     scene.window.show();
@@ -430,9 +497,9 @@ class ShellUiTest : public QObject {
     };
     const QString fill = homeFill();
     QCOMPARE(homeLabelBackground(), fill);
-    scene.drawer()->tile(QStringLiteral("Finance"))->click();
+    scene.drawer()->tile(QStringLiteral("Orders"))->click();
     QApplication::processEvents();
-    scene.drawer()->tile(QStringLiteral("Reports"))->click();
+    scene.router->go(QStringLiteral("/finance"));
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(scene.window.findChildren<QPushButton*>(QStringLiteral("notFoundHome")).size(), 1);

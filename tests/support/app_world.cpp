@@ -13,10 +13,36 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace velto::test {
+
+namespace {
+// The "appSettings" text of the stand-in's remote configuration document, or empty.
+QString standInAppSettings() {
+  const QString address = qEnvironmentVariable("VELTO_REMOTE_CONFIG_URL");
+  if (address.isEmpty()) {
+    qWarning("the stand-in's remote configuration address is not in the environment");
+    return {};
+  }
+  QNetworkAccessManager network;
+  std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(address))));
+  if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000) || reply->error() != QNetworkReply::NoError) {
+    qWarning("the stand-in's remote configuration could not be read");
+    return {};
+  }
+  const QJsonObject document = QJsonDocument::fromJson(reply->readAll()).object();
+  return document.value(QStringLiteral("entries")).toObject().value(QStringLiteral("appSettings")).toString();
+}
+}  // namespace
 
 AppWorld::AppWorld() : AppWorld(Options{}) {}
 
@@ -34,7 +60,10 @@ AppWorld::AppWorld(Options options)
     remoteConfig.applySettingsText(
         QStringLiteral(R"({"enableOfflineSync": true, "enableOfflineOrderCreation": true})"));
   }
-  if (options.offlineOrders || options.remoteSettings) {
+  if (options.standInSettings) {
+    remoteConfig.applySettingsText(standInAppSettings());
+  }
+  if (options.offlineOrders || options.remoteSettings || options.standInSettings) {
     RemoteConfigService::setInstance(&remoteConfig);
     m_remoteConfigInstalled = true;
   }

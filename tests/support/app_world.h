@@ -31,6 +31,9 @@ class AppWorld {
     bool offlineOrders = false;
     // The remote settings installed (with their defaults unless `offlineOrders`).
     bool remoteSettings = false;
+    // The remote settings as the stand-in serves them (its demo has every feature on), read from
+    // the address in VELTO_REMOTE_CONFIG_URL as the program reads them at its start.
+    bool standInSettings = false;
     // The branch stored as chosen before the start (0: none), so the application starts at its board.
     qint64 savedBranch = 0;
     // The billing promotion marked as shown just now, so that it does not cover the screens.

@@ -15,6 +15,7 @@
 #include "widgets/responsive_modal_util.h"
 #include "widgets/silent_loading_bar.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -249,6 +250,40 @@ class WidgetKitTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(bar->geometry().width(), 400);
     QCOMPARE(bar->geometry().left(), 200);
+  }
+
+  // The message keeps clear of the screen's actions: a button at the bottom centre ("Checkout") or
+  // along the whole bottom stays uncovered; the message stays an alert for assistive technology.
+  void snackbarKeepsActionsUncovered_data() {
+    QTest::addColumn<QList<QRect>>("buttons");
+    QTest::newRow("bottom centre") << QList<QRect>{QRect(390, 560, 220, 48)};
+    QTest::newRow("bottom row and top centre") << QList<QRect>{QRect(0, 560, 1000, 60), QRect(450, 10, 100, 40)};
+  }
+  void snackbarKeepsActionsUncovered() {
+    QFETCH(QList<QRect>, buttons);
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    auto window = test::makeWindow(1000, 640);
+    QList<QPushButton*> actions;
+    for (const QRect& place : buttons) {
+      auto* button = new QPushButton(QStringLiteral("Checkout"), window.get());
+      button->setGeometry(place);
+      button->show();
+      actions << button;
+    }
+    CustomSnackbar::show(window.get(), QStringLiteral("You do not have permission to reprint bills"),
+                         SnackbarType::error);
+    CustomSnackbar* bar = CustomSnackbar::current(window.get());
+    QVERIFY(bar && bar->isVisible());
+    for (QPushButton* button : actions) {
+      QVERIFY2(!bar->geometry().intersects(button->geometry()),
+               qPrintable(QStringLiteral("covers the button at %1,%2").arg(button->x()).arg(button->y())));
+    }
+    QCOMPARE(bar->geometry().width(), 400);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::AlertMessage);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("You do not have permission to reprint bills"));
   }
 
   void responsiveModalLimits() {

@@ -11,7 +11,7 @@
 namespace velto {
 
 PreferencesFile::PreferencesFile(const QString& path) : m_path(path.isEmpty() ? defaultPath() : path) {
-  QDir().mkpath(QFileInfo(m_path).absolutePath());
+  ensurePrivateFolder(QFileInfo(m_path).absolutePath());
   // The file holds the cached user's e-mail, name and phone: owner-only from its creation on. The
   // settings' atomic rewrite keeps the permissions of the file it replaces.
   ensurePrivateFile(m_path);

@@ -1,6 +1,7 @@
 #include "core/utils/pos_cache_manager.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/private_file.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
@@ -32,7 +33,7 @@ PosCacheManager& PosCacheManager::getInstance() {
 PosCacheManager::PosCacheManager(QString folder, QObject* parent)
     : QObject(parent), m_folder(std::move(folder)), m_network(new QNetworkAccessManager(this)) {
   m_network->setTransferTimeout(30000);
-  QDir().mkpath(m_folder);
+  ensurePrivateFolder(m_folder);
   loadIndex();
 }
 

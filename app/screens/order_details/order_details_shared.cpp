@@ -5,6 +5,7 @@
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
+#include "core/utils/money.h"
 #include "screens/order_details/order_details_controller.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
@@ -51,7 +52,7 @@ double decimal(const QString& text) {
   return ok ? value : 0;
 }
 
-QString npr(double value) { return QStringLiteral("NPR ") + QString::number(std::llround(value)); }
+QString npr(double value) { return QStringLiteral("NPR ") + money::formatAmount(value); }
 
 double paidTotal(const QList<OrderPaymentRecordModel>& payments) {
   double paid = 0;

@@ -2,6 +2,7 @@
 
 #include "blocs/bill_preview_bloc/bill_preview_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/route_state.h"
@@ -119,9 +120,17 @@ CustomerBillPreviewScreen::CustomerBillPreviewScreen(AppContext& context, BillPr
     options.onPressed = [this] { detach(handlePrint(), QStringLiteral("print bill")); };
     m_print = new PrimaryButton(QStringLiteral("Print Bill"), options, this);
     actions->addWidget(m_print);
+    m_reprintNote = new QLabel(kReprintNotAllowed, this);
+    m_reprintNote->setObjectName(QStringLiteral("bill_reprint_note"));
+    m_reprintNote->setWordWrap(true);
+    m_reprintNote->setFont(AppTheme::font(14));
+    m_reprintNote->setAccessibleName(kReprintNotAllowed);
+    m_reprintNote->hide();
+    actions->addWidget(m_reprintNote);
   }
   actions->addStretch(1);
   column->addLayout(actions);
+  updatePrintOffer();
 
   rebuild();
   detach(loadBranch(), QStringLiteral("bill preview branch"));
@@ -140,9 +149,15 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
     showViewOrderDetails = optionalEntry<bool>(map, QStringLiteral("showViewOrderDetails")).value_or(false);
   }
   Providers& providers = context.providers;
-  Dependencies deps{&providers.read<BillingRepo>(), PrintingContext::from(context), false, {}, {}, {}};
+  Dependencies deps{&providers.read<BillingRepo>(), PrintingContext::from(context), false, {}, {}, {}, {}};
   if (providers.contains<PosSessionBloc>()) {
     deps.printAllowed = std::holds_alternative<PosSessionActive>(providers.read<PosSessionBloc>().state());
+  }
+  if (providers.contains<RbacBloc>()) {
+    QPointer<RbacBloc> rbac(&providers.read<RbacBloc>());
+    deps.reprintAllowed = [rbac] {
+      return rbac && hasBillingPermission(rbac->state(), AppBillingPermission::reprintBill);
+    };
   }
   QPointer<AppRouter> router(&context.router);
   deps.openOrderDetails = [router](qint64 orderId, const BillPreviewViewModel& shown) {
@@ -319,6 +334,16 @@ void CustomerBillPreviewScreen::rebuild() {
   text(QStringLiteral("Powered by Velto"), Qt::AlignHCenter);
 }
 
+void CustomerBillPreviewScreen::updatePrintOffer() {
+  if (!m_print) {
+    return;
+  }
+  // A copy is offered only to those allowed to reprint; the server would refuse it anyway.
+  const bool offered = !m_currentBill.isOriginalPrinted || !m_deps.reprintAllowed || m_deps.reprintAllowed();
+  m_print->setVisible(offered);
+  m_reprintNote->setVisible(!offered);
+}
+
 void CustomerBillPreviewScreen::setPrinting(bool printing) {
   m_printing = printing;
   if (m_print) {
@@ -362,6 +387,7 @@ void CustomerBillPreviewScreen::onBlocState() {
   if (const auto* success = std::get_if<BillPreviewSuccess>(&state)) {
     m_currentBill = success->updatedBill;
     rebuild();
+    updatePrintOffer();
     detach(printUpdated(success->updatedBill, success->printer), QStringLiteral("print bill"));
   } else if (const auto* error = std::get_if<BillPreviewError>(&state)) {
     CustomSnackbar::show(&m_context.snackbarHost, error->error, SnackbarType::error);

@@ -38,6 +38,9 @@ class CustomerBillPreviewScreen : public QWidget {
     BillPrintRecorder* recorder = nullptr;
     PrintingContext printing;
     bool printAllowed = false;  // a POS session with a signed-in staff member is active
+    // Whether the signed-in member may print a copy of a bill already printed (none: allowed). A
+    // bill whose original is printed offers "Print Bill" only to those allowed.
+    std::function<bool()> reprintAllowed;
     // Opens the order's details (none: no way to the order).
     std::function<void(qint64 orderId, const BillPreviewViewModel& bill)> openOrderDetails;
     // Leaves the screen.
@@ -61,6 +64,10 @@ class CustomerBillPreviewScreen : public QWidget {
   QPushButton* viewOrderButton() const { return m_viewOrder; }
   bool isPrinting() const { return m_printing; }
   QWidget* receipt() const { return m_receipt; }
+  // The line shown in place of "Print Bill" when a copy may not be printed (hidden otherwise).
+  QLabel* reprintNote() const { return m_reprintNote; }
+  static inline const QString kReprintNotAllowed =
+      QStringLiteral("This bill has been printed. You do not have permission to reprint bills.");
   // The lines of the on-screen bill, top to bottom (for the accessibility tree and tests).
   QStringList shownLines() const;
 
@@ -71,6 +78,7 @@ class CustomerBillPreviewScreen : public QWidget {
   void onBlocState();
   QCoro::Task<> printUpdated(BillPreviewViewModel bill, PrinterModel printer);
   void setPrinting(bool printing);
+  void updatePrintOffer();
   QCoro::Task<> loadBranch();
 
   AppContext& m_context;
@@ -84,6 +92,7 @@ class CustomerBillPreviewScreen : public QWidget {
   QVBoxLayout* m_receiptLayout;
   PrimaryButton* m_print = nullptr;
   QPushButton* m_viewOrder = nullptr;
+  QLabel* m_reprintNote = nullptr;
 };
 
 }  // namespace velto

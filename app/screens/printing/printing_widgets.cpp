@@ -255,7 +255,12 @@ void addReceiptRow(QVBoxLayout* layout, QWidget* parent, const QFont& font, cons
     cell->setFont(cellFont);
     cell->setAlignment(aligns.at(i) | Qt::AlignTop);
     cell->setWordWrap(true);
-    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The column's width comes from the row's stretch, not from the text; the height follows the
+    // width. Setting a policy replaces the height-for-width mark that word wrapping gave the label,
+    // so it is set again: without it a label built while the preview is shown keeps one line.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    cell->setSizePolicy(policy);
     rowLayout->addWidget(cell, stretches.at(i));
   }
   layout->addWidget(line);

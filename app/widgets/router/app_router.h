@@ -65,6 +65,8 @@ class AppRouter : public QObject {
   void setRedirect(RedirectFunction redirect) { m_redirect = std::move(redirect); }
   // Attach a feature's pieces to a route of the table; an unknown path is a programming error.
   void setScreen(const QString& path, ScreenFactory factory);
+  // Whether a screen is attached to the route of `path`: a destination without one is not offered.
+  bool hasScreen(const QString& path) const { return m_screens.contains(path); }
   void setExitGuard(const QString& path, ExitGuard guard);
   void setRouteProviders(const QString& path, RouteProviders providers);
   void setShellBuilder(ShellBuilder builder) { m_shellBuilder = std::move(builder); }

@@ -1,5 +1,6 @@
 #include "widgets/router/not_found_page.h"
 
+#include "core/logging/log_categories.h"
 #include "widgets/router/app_router.h"
 
 #include <QFrame>
@@ -9,6 +10,10 @@
 #include <QVBoxLayout>
 
 namespace velto {
+
+namespace {
+const QString kNotFoundMessage = QStringLiteral("This page is not available. Go back to the home page to carry on.");
+}  // namespace
 
 NotFoundPage::NotFoundPage(AppRouter& router, const QString& error, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("NotFoundPage"));
@@ -46,7 +51,10 @@ NotFoundPage::NotFoundPage(AppRouter& router, const QString& error, QWidget* par
   body->setContentsMargins(24, 24, 24, 24);
   body->setSpacing(16);
   body->addStretch();
-  auto* message = new QLabel(error.isEmpty() ? QStringLiteral("page not found") : error, this);
+  if (!error.isEmpty()) {
+    qCInfo(lcRouter).noquote() << "not found:" << error;
+  }
+  auto* message = new QLabel(kNotFoundMessage, this);
   message->setObjectName(QStringLiteral("notFoundMessage"));
   message->setAlignment(Qt::AlignCenter);
   message->setWordWrap(true);

@@ -6,8 +6,9 @@ namespace velto {
 
 class AppRouter;
 
-// The router's page for a location that no route serves: an app bar titled "Page Not Found", the
-// router's error text and a "Home" button that goes to "/".
+// The router's page for a location that no route serves: an app bar titled "Page Not Found", a
+// sentence for the user and a "Home" button that goes to "/". The router's error text (which names
+// the location) goes to the developer log only.
 class NotFoundPage : public QWidget {
   Q_OBJECT
  public:

@@ -1,5 +1,6 @@
 #include "screens/add_order/widgets/order_ui.h"
 
+#include "core/utils/money.h"
 #include "widgets/icon_button.h"
 
 #include <QEvent>
@@ -143,7 +144,8 @@ QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QCo
 
 QString wholeAmount(double rupees) { return QString::number(static_cast<qint64>(std::floor(rupees + 0.5))); }
 
-QString npr(double rupees) { return QStringLiteral("NPR ") + wholeAmount(rupees); }
+// Amounts of an order (lines, totals) carry the paisa, as on every screen that shows the order.
+QString npr(double rupees) { return QStringLiteral("NPR ") + money::formatAmount(rupees); }
 
 }  // namespace order_ui
 

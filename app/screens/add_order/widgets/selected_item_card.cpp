@@ -1,5 +1,6 @@
 #include "screens/add_order/widgets/selected_item_card.h"
 
+#include "core/utils/money.h"
 #include "widgets/icon_button.h"
 
 #include <QHBoxLayout>
@@ -33,10 +34,10 @@ SelectedItemCard::SelectedItemCard(QString title, QList<QPair<OrderItemModel, qs
     auto* variant = new OrderElidedLabel(line.variant, row);
     variant->setFont(AppTheme::font(14, QFont::Bold));
     texts->addWidget(variant);
-    texts->addWidget(order_ui::text(QStringLiteral("(Rs. ") + order_ui::wholeAmount(line.price) + QLatin1Char(')'), 12,
+    texts->addWidget(order_ui::text(QStringLiteral("(Rs. ") + money::formatAmount(line.price) + QLatin1Char(')'), 12,
                                     QFont::Normal, AppTheme::mutedText, row));
     auto* amount =
-        order_ui::text(QStringLiteral("Rs. ") + order_ui::wholeAmount(line.price * static_cast<double>(line.quantity)),
+        order_ui::text(QStringLiteral("Rs. ") + money::formatAmount(line.price * static_cast<double>(line.quantity)),
                        13, QFont::DemiBold, AppTheme::onSurface, row);
     amount->setObjectName(QStringLiteral("selected_item_amount"));
     texts->addWidget(amount);

@@ -1,6 +1,7 @@
 #include "screens/order_dashboard/widgets/order_cards.h"
 
 #include "core/themes/app_theme.h"
+#include "core/utils/money.h"
 #include "core/utils/time_helper.h"
 #include "repositories/order_repo/mappers/order_mapper.h"
 #include "widgets/accessibility.h"
@@ -35,8 +36,6 @@ int drawBadge(QPainter& painter, int x, int y, const QString& text, const BadgeC
   painter.drawText(box, Qt::AlignCenter, text);
   return width;
 }
-
-QString wholeRupees(double value) { return QString::number(static_cast<qint64>(std::trunc(value))); }
 
 void paintCardFrame(QPainter& painter, const QRectF& rect, const QColor& border, bool focused, bool down) {
   painter.setRenderHint(QPainter::Antialiasing);
@@ -147,7 +146,7 @@ OrderCardContent orderCardContent(const OrderModel& order, bool showStatusBadge,
   static const QLocale english(QLocale::English, QLocale::UnitedStates);
   const QDateTime local = OrderMapper::parseDateTimeUtc(order.createdAt).toLocalTime();
   card.summary = QString::number(itemQuantity(order)) + QStringLiteral(" items • Rs. ") +
-                 wholeRupees(order.totalPrice) + QStringLiteral(" ") +
+                 money::formatAmount(order.totalPrice) + QStringLiteral(" ") +
                  english.toString(local.time(), QStringLiteral("h:mm AP"));
   QStringList name{card.title, card.type, card.status, card.customer};
   if (card.delayed) {
@@ -252,7 +251,7 @@ MinimalCardContent minimalCardContent(const OrderModel& order, const QDateTime& 
     }
   }
   card.dishes = QStringLiteral("Dishes: ") + QString::number(itemQuantity(order));
-  card.price = QStringLiteral("Rs ") + wholeRupees(order.totalPrice);
+  card.price = QStringLiteral("Rs ") + money::formatAmount(order.totalPrice);
   card.accessibleName = QStringLiteral("Order-") + QString::number(order.id) + QStringLiteral(", ") + card.header +
                         QStringLiteral(", ") + card.age + QStringLiteral(", ") + card.dishes + QStringLiteral(", ") +
                         card.price;

@@ -1,6 +1,7 @@
 #include "screens/order_details/widgets/discount_input.h"
 
 #include "core/themes/app_theme.h"
+#include "core/utils/money.h"
 #include "widgets/accessibility.h"
 
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ double readDecimal(const QString& text) {
   return ok ? value : 0;
 }
 
-QString npr(double value) { return QStringLiteral("NPR ") + QString::number(std::llround(value)); }
+QString npr(double value) { return QStringLiteral("NPR ") + money::formatAmount(value); }
 
 QLineEdit* styledField(const QString& name, QWidget* parent) {
   auto* field = new QLineEdit(parent);
@@ -222,8 +223,8 @@ void DiscountInput::syncPercentFromAmount() {
 void DiscountInput::validate() {
   const double amount = readDecimal(m_amount->text());
   const bool over = amount > m_total;
-  m_error->setText(over ? QStringLiteral("Discount cannot exceed total amount (NPR ") +
-                              QString::number(std::llround(m_total)) + QStringLiteral(")")
+  m_error->setText(over ? QStringLiteral("Discount cannot exceed total amount (NPR ") + money::formatAmount(m_total) +
+                              QStringLiteral(")")
                         : QString());
   m_error->setVisible(over);
   m_amount->setProperty("error", over);

@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "core/utils/money.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
@@ -35,9 +36,9 @@ double readAmount(const QString& text) {
   return ok ? value : 0;
 }
 
-QString rupees(double value, int decimals = 0) {
-  return QStringLiteral("Rs. ") + QString::number(value, 'f', decimals);
-}
+// Every amount of the payment panel carries the paisa, so that it can be checked against the
+// order's total to the last paisa.
+QString rupees(double value) { return QStringLiteral("Rs. ") + money::formatAmount(value); }
 
 QLabel* text(const QString& value, QWidget* parent, int size = 13, QFont::Weight weight = QFont::Normal) {
   auto* label = new QLabel(value, parent);
@@ -181,7 +182,7 @@ PaymentInputSection::PaymentInputSection(Inputs inputs, ChangeReport onChanged, 
   if (m_inputs.isReadOnly) {
     for (const OrderPaymentRecordModel& payment : m_inputs.existingPayments) {
       const int row = static_cast<int>(payment.method);
-      m_amounts[row]->setText(QString::number(payment.amount, 'f', 0));
+      m_amounts[row]->setText(money::formatAmount(payment.amount));
       m_notes[row]->setText(payment.note.value_or(QString()));
     }
   } else {
@@ -292,7 +293,7 @@ void PaymentInputSection::rebuildSummary() {
       }
       parts << payment.createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
       if (payment.refundedAmount > 0) {
-        parts << QStringLiteral("Refunded: Rs. ") + QString::number(payment.refundedAmount, 'f', 0);
+        parts << QStringLiteral("Refunded: Rs. ") + money::formatAmount(payment.refundedAmount);
       }
       QLabel* info = text(parts.join(QStringLiteral(" · ")), content, 12);
       info->setWordWrap(true);
@@ -353,7 +354,7 @@ void PaymentInputSection::recalculate() {
   }
   m_remaining = std::max(0.0, m_inputs.totalAmount - m_alreadyPaid - entered);
   if (m_remainingLabel) {
-    m_remainingLabel->setText(rupees(m_remaining, 2));
+    m_remainingLabel->setText(rupees(m_remaining));
   }
   for (int i = 0; i < 3; ++i) {
     m_autoFill[i]->setVisible(m_remaining > 0 && !m_inputs.isReadOnly);
@@ -369,7 +370,7 @@ QCoro::Task<> PaymentInputSection::confirmDelete(OrderPaymentRecordModel payment
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Payment?");
   options.message = QStringLiteral("Are you sure you want to delete this ") + methodLabel(payment.method) +
-                    QStringLiteral(" payment of Rs. ") + QString::number(payment.amount, 'f', 0) +
+                    QStringLiteral(" payment of Rs. ") + money::formatAmount(payment.amount) +
                     QStringLiteral("? This action cannot be undone.");
   options.confirmText = QStringLiteral("Delete");
   options.confirmColor = AppTheme::error;
@@ -405,7 +406,7 @@ QCoro::Task<> PaymentInputSection::confirmRefund(OrderPaymentRecordModel payment
   const QString refundableText = moneyText(refundable);
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
-  QLabel* head = text(methodLabel(payment.method) + QStringLiteral(" — Rs. ") + QString::number(payment.amount, 'f', 0),
+  QLabel* head = text(methodLabel(payment.method) + QStringLiteral(" — Rs. ") + money::formatAmount(payment.amount),
                       content, 13, QFont::Bold);
   head->setAlignment(Qt::AlignCenter);
   column->addWidget(head);

@@ -1,0 +1,341 @@
+// Times the steps of the main road against the stand-in backend on loopback, each from the user's
+// action to the first frame that shows what the step is for, and a bill's print from the "Print
+// Bill" choice to the printer's last byte. Every step runs `rounds` times; the median, the lowest
+// and the highest are printed, with the requests the stand-in journaled during the step (serial
+// requests show as a count close to the step's time divided by one request's time).
+// Usage: bench_quick_steps [rounds]   (default 5; needs node and backend/'s packages)
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/order_bloc/order_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/services/ird_bill_printer_service.h"
+#include "core/themes/app_theme.h"
+#include "models/bill_model/bill_model.h"
+#include "models/bill_model/checkout_models.h"
+#include "repositories/billing_repo/billing_repo.h"
+#include "repositories/order_repo/order_repo.h"
+#include "screens/add_order/desktop_add_order_screen.h"
+#include "screens/add_order/widgets/desktop_product_panel.h"
+#include "screens/branch/branch_selection_screen.h"
+#include "screens/branch/branch_widgets.h"
+#include "screens/order_dashboard/order_dashboard_screen.h"
+#include "screens/order_details/desktop_order_details_screen.h"
+#include "screens/order_details/order_details_controller.h"
+#include "widgets/router/app_router.h"
+
+#ifdef VELTO_BENCH_HAS_TEST_SUPPORT
+#include "support/app_world.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#endif
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace velto;
+
+#ifdef VELTO_BENCH_HAS_TEST_SUPPORT
+namespace {
+
+using velto::test::AppWorld;
+using velto::test::await;
+using velto::test::BackendLauncher;
+using velto::test::waitUntil;
+
+// Paints one frame of the window as the screen would show it now.
+void paintFrame(QWidget& window) {
+  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&frame);
+  window.render(&painter);
+}
+
+struct StepFigures {
+  QString name;
+  QList<double> ms;
+  QList<int> requests;
+};
+
+void printFigures(const StepFigures& step) {
+  if (step.ms.isEmpty()) {
+    std::printf("%-44s  no run finished\n", qPrintable(step.name));
+    return;
+  }
+  QList<double> sorted = step.ms;
+  std::sort(sorted.begin(), sorted.end());
+  QList<int> requests = step.requests;
+  std::sort(requests.begin(), requests.end());
+  std::printf("%-44s  median %7.1f ms  (min %7.1f, max %7.1f, %lld runs, %d requests)\n", qPrintable(step.name),
+              sorted.at(sorted.size() / 2), sorted.first(), sorted.last(), static_cast<long long>(sorted.size()),
+              requests.at(requests.size() / 2));
+}
+
+// Runs `act`, then processes events until `ready` holds and paints that frame; gives the time.
+bool timeStep(BackendLauncher& backend, StepFigures& figures, const std::function<void()>& act,
+              const std::function<bool()>& ready, QWidget& window) {
+  backend.clearJournal();
+  QElapsedTimer timer;
+  timer.start();
+  act();
+  if (!waitUntil(ready, std::chrono::seconds(30))) {
+    std::fprintf(stderr, "%s: not ready within 30 s\n", qPrintable(figures.name));
+    return false;
+  }
+  paintFrame(window);
+  figures.ms << static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  figures.requests << static_cast<int>(backend.journal().size());
+  return true;
+}
+
+// A loopback printer that notes when the last byte of a job has arrived (its connection closed).
+class LoopbackPrinter {
+ public:
+  LoopbackPrinter() {
+    m_server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { bytes += socket->readAll().size(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+          bytes += socket->readAll().size();
+          ++jobs;
+          lastByte.start();
+          socket->deleteLater();
+        });
+      }
+    });
+  }
+  PrinterModel printer() const {
+    PrinterModel model;
+    model.name = QStringLiteral("Counter");
+    model.address = QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
+    return model;
+  }
+  int jobs = 0;
+  qint64 bytes = 0;
+  QElapsedTimer lastByte;
+
+ private:
+  QTcpServer m_server;
+};
+
+QJsonObject benchBill(int n) {
+  const QString number = QStringLiteral("BENCH-%1-%2").arg(n).arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
+  return QJsonObject{
+      {"invoiceNumber", number},
+      {"orderId", 7001 + n},
+      {"branchId", 1},
+      {"billType", "vat"},
+      {"category", "standard"},
+      {"subtotal", 560},
+      {"discountAmount", 0},
+      {"taxableAmount", 560},
+      {"vatRate", 13},
+      {"vatAmount", 72.8},
+      {"grandTotal", 632.8},
+      {"fiscalYear", "2082/83"},
+      {"invoiceDateBs", "2082-08-28"},
+      {"invoiceDateAd", "2026-12-14"},
+      {"transactionDateAd", "2026-12-14T11:45:00"},
+      {"sellerPan", "609876543"},
+      {"sellerName", "Velto Restaurant Pvt. Ltd."},
+      {"sellerAddress", "Thamel, Kathmandu"},
+      {"sellerPhone", "01-4410000"},
+      {"issuedByName", "Sita"},
+      {"qrPayload", QJsonObject{{"offlineText", "609876543|" + number}, {"verifyUrl", QJsonValue()}}},
+      {"lines", QJsonArray{QJsonObject{{"productName", "Chicken Momo"},
+                                       {"variantName", "Steamed"},
+                                       {"quantity", 2},
+                                       {"unitPrice", 280},
+                                       {"lineTotal", 560}}}},
+  };
+}
+
+// The "Print Bill" choice as the preview runs it: the print is recorded on the billing endpoint,
+// then the invoice is laid out with the answer and sent to the printer. `recordedAt` takes the time
+// the server's answer arrived.
+QCoro::Task<> recordAndPrint(BillingRepo* repo, engine::Messenger* messenger, qint64 billId, PrinterModel printer,
+                             QElapsedTimer* clock, qint64* recordedAt) {
+  const BillModel recorded = co_await repo->recordBillPrint(billId);
+  *recordedAt = clock->nsecsElapsed();
+  IrdBillPrinterService service(messenger, {});
+  co_await service.printBill(std::move(printer), BillPreviewViewModel::fromStoredBill(recorded));
+}
+
+// A few orders of the restaurant on the stand-in, so that the board lists some and a details page
+// has one to open: a product with one variant and one price line, ordered three times.
+bool placeOrders(BackendLauncher& backend, OrderRepo& repo) {
+  const QJsonObject catalogue[] = {
+      {{"collection", "products"},
+       {"records", QJsonArray{QJsonObject{{"id", 9001}, {"name", "Momo"}, {"branchId", 1}}}}},
+      {{"collection", "variants"},
+       {"records", QJsonArray{QJsonObject{{"id", 9010}, {"productId", 9001}, {"name", "Chicken"}}}}},
+      {{"collection", "pricings"},
+       {"records", QJsonArray{QJsonObject{
+                       {"id", 9100}, {"variantId", 9010}, {"name", "Full"}, {"price", 120.5}, {"currency", "NPR"}}}}},
+  };
+  for (const QJsonObject& entry : catalogue) {
+    if (backend
+            .control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
+                     QJsonObject{{"records", entry["records"]}})
+            .contains(QStringLiteral("error"))) {
+      return false;
+    }
+  }
+  for (int n = 0; n < 3; ++n) {
+    const QVariantList items{QVariantMap{{"productVariantPriceId", 9100}, {"quantity", n + 1}}};
+    const QVariantMap input{{"branchId", 1},
+                            {"orderTypeId", 1},
+                            {"customerName", QStringLiteral("Guest %1").arg(n)},
+                            {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                            {"items", items}};
+    try {
+      await(repo.createOrder(input), std::chrono::seconds(30));
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "placing an order: %s\n", error.what());
+      return false;
+    }
+  }
+  return true;
+}
+
+int run(int rounds) {
+  BackendLauncher backend;
+  if (!backend.start()) {
+    std::fprintf(stderr, "the stand-in did not start: %s\n", qPrintable(backend.errorString()));
+    return 1;
+  }
+  backend.applyToEnvironment();
+  AppWorld::Options options;
+  options.standInSettings = true;
+  options.promotionShown = true;
+  AppWorld world(options);
+  if (!world.startAtBranchSelection()) {
+    std::fprintf(stderr, "the branch selection did not show\n");
+    return 1;
+  }
+  QWidget& window = *world.host;
+  AppRouter& router = world.app->router();
+  BranchBloc& branches = world.branches();
+  OrderBloc& orders = world.providers().read<OrderBloc>();
+
+  StepFigures branchList{QStringLiteral("branch list (\"Select Branch\")"), {}, {}};
+  StepFigures board{QStringLiteral("branch chosen until the board"), {}, {}};
+  StepFigures addOrder{QStringLiteral("\"Add order\" until the product grid"), {}, {}};
+  StepFigures details{QStringLiteral("order details opened"), {}, {}};
+  StepFigures print{QStringLiteral("\"Print Bill\" choice to the printer's last byte"), {}, {}};
+  StepFigures recordPart{QStringLiteral("  of which the print recorded (billing)"), {}, {}};
+  if (!placeOrders(backend, world.providers().read<OrderRepo>())) {
+    std::fprintf(stderr, "the orders could not be placed\n");
+    return 1;
+  }
+
+  const OrderTypeModel dineIn{1, QStringLiteral("Dine In"), 1, std::nullopt, std::nullopt};
+  for (int round = 0; round < rounds; ++round) {
+    // The branch list, opened from the board.
+    const bool listed = timeStep(
+        backend, branchList, [&] { router.go(QStringLiteral("/select-branch")); },
+        [&] {
+          auto* selection = world.shown<BranchSelectionScreen>();
+          return selection && selection->view() == BranchSelectionScreen::View::List && selection->cards().size() >= 2;
+        },
+        window);
+    if (!listed) {
+      return 1;
+    }
+    // The restaurant chosen: the board with its orders.
+    timeStep(
+        backend, board,
+        [&] {
+          for (CardButton* card : world.shown<BranchSelectionScreen>()->cards()) {
+            if (card->accessibleName() == QStringLiteral("Velto Restaurant")) {
+              card->click();
+              break;
+            }
+          }
+        },
+        [&] {
+          const auto* loaded = std::get_if<OrderLoaded>(&orders.state());
+          return branches.selectedBranchId() == 1 && world.at(QStringLiteral("/orders")) &&
+                 world.shown<OrderDashboardScreen>() && loaded && !loaded->isRefreshing;
+        },
+        window);
+    // "Add order": the product grid with the branch's products.
+    timeStep(
+        backend, addOrder, [&] { router.push(QStringLiteral("/add-order"), dineIn); },
+        [&] {
+          auto* screen = world.shown<DesktopAddOrderScreen>();
+          return screen && !screen->productPanel()->loadedProducts().isEmpty();
+        },
+        window);
+    router.go(QStringLiteral("/orders"));
+    waitUntil([&] { return world.shown<OrderDashboardScreen>() != nullptr; });
+    // An order's details, from the board's list.
+    const auto* loaded = std::get_if<OrderLoaded>(&orders.state());
+    if (loaded && !loaded->orders.isEmpty()) {
+      const OrderModel order = loaded->orders.first();
+      timeStep(
+          backend, details, [&] { router.push(QStringLiteral("/order-details"), std::any(order)); },
+          [&] {
+            auto* screen = world.shown<DesktopOrderDetailsScreen>();
+            return screen && screen->controller()->detail().has_value() && screen->controller()->paymentsLoaded();
+          },
+          window);
+      router.go(QStringLiteral("/orders"));
+      waitUntil([&] { return world.shown<OrderDashboardScreen>() != nullptr; });
+    }
+    // A bill printed: recorded, laid out and sent to a loopback printer.
+    const QJsonObject placed = backend.control("POST", QStringLiteral("/bills"), benchBill(round));
+    const qint64 billId = placed.value(QStringLiteral("bill")).toObject().value(QStringLiteral("id")).toInteger();
+    LoopbackPrinter printer;
+    backend.clearJournal();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 recordedAt = 0;
+    try {
+      await(recordAndPrint(&world.providers().read<BillingRepo>(), world.store.messenger(), billId, printer.printer(),
+                           &timer, &recordedAt));
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "print: %s\n", error.what());
+      continue;
+    }
+    if (waitUntil([&] { return printer.jobs == 1; }, std::chrono::seconds(10))) {
+      print.ms << static_cast<double>(timer.nsecsElapsed() - printer.lastByte.nsecsElapsed()) / 1e6;
+      print.requests << static_cast<int>(backend.journal().size());
+      recordPart.ms << static_cast<double>(recordedAt) / 1e6;
+      recordPart.requests << 1;
+    }
+  }
+
+  std::printf("quick steps against the stand-in on loopback, %d rounds, window %dx%d\n", rounds, window.width(),
+              window.height());
+  for (const StepFigures* step : {&branchList, &board, &addOrder, &details, &print, &recordPart}) {
+    printFigures(*step);
+  }
+  return 0;
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QApplication application(argc, argv);
+  AppTheme::apply(application);
+#ifdef VELTO_BENCH_HAS_TEST_SUPPORT
+  const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+  return run(rounds);
+#else
+  std::fprintf(stderr, "bench_quick_steps needs the test helpers (VELTO_BUILD_TESTS=ON)\n");
+  return 1;
+#endif
+}
