@@ -2,9 +2,11 @@
 // product repository's refresh path (the transaction on the store's thread, then the picture
 // pre-caching it starts), and in the same run inserts the same rows with plain prepared SQLite
 // statements in one transaction on a second file of the same schema. Prints both times, their
-// ratio and the peak memory of the process.
-// Usage: bench_catalogue_mirror [products [folder]]   (default 10000; with a folder the store files are
-// kept there for inspection with sqlite3)
+// ratio and the peak memory of the process. Then reads the branch back offline through the same
+// repository (what the add-order screen asks for without a connection), several times, and prints
+// the median and the range.
+// Usage: bench_catalogue_mirror [products [folder [reads]]]   (default 10000 products and 9 reads;
+// with a folder the store files are kept there for inspection with sqlite3)
 #include "core/database/app_database.h"
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
@@ -31,7 +33,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace velto;
 
@@ -224,6 +228,24 @@ int main(int argc, char** argv) {
   std::printf("plain insert:        %9.1f ms\n", plainMs);
   std::printf("ratio:               %9.2f (target <= 2)\n", refreshMs / plainMs);
   std::printf("unchanged refresh:   %9.1f ms\n", unchangedMs);
+
+  // Offline reads of the whole branch with every variant, price line and picture.
+  const int reads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
+  std::vector<double> readMs;
+  qsizetype readProducts = 0;
+  for (int i = 0; i < reads; ++i) {
+    timer.restart();
+    const QList<ProductModel> offline = test::await(repo.searchProducts(1), std::chrono::minutes(10));
+    readMs.push_back(timer.nsecsElapsed() / 1e6);
+    readProducts = offline.size();
+    if (readProducts != count || offline.first().variants.value_or(QList<VariantModel>()).size() != 3) {
+      std::fprintf(stderr, "offline read answered %lld products\n", static_cast<long long>(readProducts));
+      return 1;
+    }
+  }
+  std::sort(readMs.begin(), readMs.end());
+  std::printf("offline read:        %9.1f ms median of %d (%.1f to %.1f), %lld products (target <= 150)\n",
+              readMs[readMs.size() / 2], reads, readMs.front(), readMs.back(), static_cast<long long>(readProducts));
   std::printf("peak memory:         %9.1f MiB\n", peakKilobytes() / 1024.0);
   // Let the failing picture downloads end before the cache goes.
   test::waitUntil([&] { return images.activeDownloads() == 0; }, std::chrono::seconds(60));

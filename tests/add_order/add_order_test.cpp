@@ -50,6 +50,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace velto;
 using namespace velto::test;
 
@@ -734,36 +736,51 @@ class AddOrderTest : public QObject {
                                                                    {"status", "AVAILABLE"}}}}});
     World world;
     QVERIFY(world.start());
-    // The mart first, then the restaurant: both catalogues reach the store.
-    QVERIFY(world.choose(2));
     ProductBloc& productBloc = world.app->providers().read<ProductBloc>();
     PropertyBloc& propertyBloc = world.app->providers().read<PropertyBloc>();
-    productBloc.add(FetchProducts{2, QString()});
-    propertyBloc.add(FetchProperties{2});
-    QVERIFY(waitUntil(
-        [&] {
-          const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
-          const auto* tables = std::get_if<PropertyLoaded>(&propertyBloc.state());
-          return loaded && !loaded->isRefreshing && !loaded->products.isEmpty() && tables &&
-                 !tables->properties.isEmpty() && tables->properties.first().name == QStringLiteral("Mart Counter");
-        },
-        std::chrono::seconds(15)));
-    QSet<QString> martNames;
-    for (const ProductModel& p : std::get<ProductLoaded>(productBloc.state()).products) {
-      martNames.insert(p.name.value_or(QString()));
-    }
-    QVERIFY(!martNames.contains(QStringLiteral("Cola")));
+    // The fetch of `branchId`'s tables has answered (no earlier fetch answers after it) with `name`.
+    auto tablesOf = [&](qint64 branchId, const QString& name) {
+      propertyBloc.add(FetchProperties{branchId});
+      return waitUntil(
+          [&] {
+            const auto* tables = std::get_if<PropertyLoaded>(&propertyBloc.state());
+            return tables && !tables->isRefreshing &&
+                   std::any_of(tables->properties.cbegin(), tables->properties.cend(),
+                               [&](const PropertyModel& t) { return t.name == name; });
+          },
+          std::chrono::seconds(15));
+    };
+    // The restaurant first, then the mart: both catalogues reach the store, the mart's tables last.
     QVERIFY(world.choose(1));
-    propertyBloc.add(FetchProperties{1});
+    QVERIFY(tablesOf(1, QStringLiteral("Booth 4")));
     DesktopAddOrderScreen* screen = world.openAddOrder(kDineIn);
     QVERIFY(screen);
     QVERIFY(waitUntil([&] { return productNamed(screen->productPanel(), QStringLiteral("Cola")).has_value(); },
                       std::chrono::seconds(15)));
     world.app->router().go(QStringLiteral("/orders"));
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }));
+    QVERIFY(world.choose(2));
+    productBloc.add(FetchProducts{2, QString()});
+    QVERIFY(tablesOf(2, QStringLiteral("Mart Counter")));
+    QVERIFY(waitUntil(
+        [&] {
+          const auto* loaded = std::get_if<ProductLoaded>(&productBloc.state());
+          return loaded && !loaded->isRefreshing && !loaded->products.isEmpty() &&
+                 std::none_of(loaded->products.cbegin(), loaded->products.cend(),
+                              [](const ProductModel& p) { return p.name == QStringLiteral("Cola"); });
+        },
+        std::chrono::seconds(15)));
+    QSet<QString> martNames;
+    for (const ProductModel& p : std::get<ProductLoaded>(productBloc.state()).products) {
+      martNames.insert(p.name.value_or(QString()));
+    }
+    QVERIFY(world.choose(1));
+    world.app->router().go(QStringLiteral("/orders"));
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }));
 
+    // Offline, the restaurant's tables come from the store although the mart's were stored last.
     world.setOnline(false);
-    propertyBloc.add(FetchProperties{1});
+    QVERIFY(tablesOf(1, QStringLiteral("Booth 4")));
     screen = world.openAddOrder(kDineIn);
     QVERIFY(screen);
     QVERIFY(waitUntil(
@@ -785,7 +802,6 @@ class AddOrderTest : public QObject {
       QVERIFY2(!p.branchId || *p.branchId == 1, qPrintable(p.name.value_or(QString())));
       QVERIFY2(!martNames.contains(p.name.value_or(QString())), qPrintable(p.name.value_or(QString())));
     }
-    QVERIFY(waitUntil([&] { return std::holds_alternative<PropertyLoaded>(propertyBloc.state()); }));
     pressEnter(screen->cartPanel()->form()->tableChoice());
     TableSelectionSheet* tables = nullptr;
     QVERIFY(waitUntil([&] { return (tables = world.shown<TableSelectionSheet>()) != nullptr; }));

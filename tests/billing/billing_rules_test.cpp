@@ -1,15 +1,21 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
 
 #include "core/services/ird_billing_rules_service.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/money.h"
 #include "core/utils/number_to_words.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
 using namespace velto;
 
 Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(velto::InvoiceType)
 
@@ -35,6 +41,45 @@ class BillingRulesTest : public QObject {
     QCOMPARE(money::roundToCents(value), rounded);
     QCOMPARE(money::formatAmount(value), formatted);
     QCOMPARE(money::formatRupees(value), QStringLiteral("Rs. ") + formatted);
+  }
+
+  // Amounts become whole numbers only within range: beyond it (or not finite) there is none, never
+  // a wrapped or saturated number.
+  void convertsWithARangeCheck_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<std::optional<qint64>>("truncated");
+    QTest::addColumn<std::optional<qint64>>("rounded");
+    QTest::addColumn<std::optional<qint64>>("paisa");
+    const std::optional<qint64> none;
+    QTest::newRow("zero") << 0.0 << std::optional<qint64>(0) << std::optional<qint64>(0) << std::optional<qint64>(0);
+    QTest::newRow("half") << 2.5 << std::optional<qint64>(2) << std::optional<qint64>(3) << std::optional<qint64>(250);
+    QTest::newRow("negative half") << -2.5 << std::optional<qint64>(-2) << std::optional<qint64>(-3)
+                                   << std::optional<qint64>(-250);
+    QTest::newRow("a crore") << 1e7 << std::optional<qint64>(10'000'000) << std::optional<qint64>(10'000'000)
+                             << std::optional<qint64>(1'000'000'000);
+    QTest::newRow("whole, paisa beyond range") << 1e17 << std::optional<qint64>(100'000'000'000'000'000)
+                                               << std::optional<qint64>(100'000'000'000'000'000) << none;
+    QTest::newRow("2^63") << 9223372036854775808.0 << none << none << none;
+    QTest::newRow("-2^63") << -9223372036854775808.0 << std::optional<qint64>(std::numeric_limits<qint64>::min())
+                           << std::optional<qint64>(std::numeric_limits<qint64>::min()) << none;
+    QTest::newRow("huge") << 1e300 << none << none << none;
+    QTest::newRow("infinite") << double(INFINITY) << none << none << none;
+    QTest::newRow("not a number") << std::nan("") << none << none << none;
+  }
+  void convertsWithARangeCheck() {
+    QFETCH(double, value);
+    QFETCH(std::optional<qint64>, truncated);
+    QFETCH(std::optional<qint64>, rounded);
+    QFETCH(std::optional<qint64>, paisa);
+    QCOMPARE(checked::truncatedInt64(value), truncated);
+    QCOMPARE(checked::roundedInt64(value), rounded);
+    QCOMPARE(money::checkedPaisa(value), paisa);
+    if (paisa) {
+      QCOMPARE(money::toPaisa(value), *paisa);
+    } else {
+      QVERIFY_THROWS_EXCEPTION(std::range_error, money::toPaisa(value));
+    }
+    QCOMPARE(checked::exactInt64(value), truncated && *truncated == value ? truncated : std::nullopt);
   }
 
   // The amounts of a bill to the paisa, for VAT-inclusive and exclusive prices, with and without

@@ -101,9 +101,10 @@ class CatalogueRepoTest : public QObject {
 
   void cleanupTestCase() { test::BackendLauncher::clearEnvironment(); }
 
-  // The tables have no branch column: while a refresh fills them with another branch's tables, an
-  // offline read of the branch they held answers nothing, never the other branch's tables.
-  void tablesBeingRefilledAnswerNoOtherBranch() {
+  // The tables have no branch column: each branch's tables stay in the store under what they were
+  // fetched for, so another branch's refresh (also one still running when the read is queued)
+  // takes none of them, and a refresh removes only its own branch's tables that are gone.
+  void everyBranchKeepsItsTablesOffline() {
     PropertyRepo tables(terminal().services());
     QCOMPARE(await(tables.fetchTables(1)).size(), 12);
     QVERIFY(terminal().settle(PropertyRepo::propertiesKey(1)));
@@ -113,11 +114,83 @@ class CatalogueRepoTest : public QObject {
     const QList<PropertyModel> counter{
         PropertyModel{9001, QStringLiteral("Mart Counter"), 1, 2, std::nullopt, std::nullopt, std::nullopt}};
     const auto refill = test::start(tables.syncTables(2, counter));
-    const QList<PropertyModel> during = await(tables.fetchTables(1));  // queued behind the refill
-    QVERIFY2(during.isEmpty(), qPrintable(during.isEmpty() ? QString() : during.first().name));
+    QCOMPARE(await(tables.fetchTables(1)).size(), 12);  // queued behind the other branch's refresh
     QVERIFY(waitUntil([&] { return refill->done; }));
-    QVERIFY(await(tables.fetchTables(1)).isEmpty());
+    QCOMPARE(await(tables.fetchTables(1)).size(), 12);
     QCOMPARE(await(tables.fetchTables(2)), counter);
+
+    // Branch 1 loses a table on the server: its refresh removes it there and leaves branch 2 alone.
+    QList<PropertyModel> fewer = await(tables.fetchTables(1));
+    const PropertyModel gone = fewer.takeFirst();
+    await(tables.syncTables(1, fewer));
+    const QList<PropertyModel> left = await(tables.fetchTables(1));
+    QCOMPARE(left.size(), 11);
+    QVERIFY(std::none_of(left.cbegin(), left.cend(), [&](const auto& t) { return t.id == gone.id; }));
+    QCOMPARE(await(tables.fetchTables(2)), counter);
+  }
+
+  // Tables stored before the store knew their branch (the branch then lived in a preference) are
+  // read offline for that branch, and for no other; the preference goes once they carry it.
+  void tablesStoredWithoutTheirBranchKeepIt() {
+    const qint64 user = await(terminal().storage->getUserId()).value_or(0);
+    await(terminal().database->run([user](SQLite::Database& db) {
+      SQLite::Statement insert(db,
+                               "INSERT INTO properties (id, name, branch_property_type_id, capacity, user_id) "
+                               "VALUES (77, 'Old Booth', 1, 4, ?)");
+      insert.bind(1, static_cast<int64_t>(user));
+      insert.exec();
+    }));
+    const QString key = CatalogueCache::scopeKey(QStringLiteral("properties"), user);
+    terminal().storage->preferences().setString(key, QStringLiteral("1"));
+    terminal().setNetwork(false);
+    PropertyRepo tables(terminal().services());
+    QVERIFY(await(tables.fetchTables(2)).isEmpty());
+    const QList<PropertyModel> kept = await(tables.fetchTables(1));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().name, QStringLiteral("Old Booth"));
+    QVERIFY(!terminal().storage->preferences().getString(key));
+    QCOMPARE(await(tables.fetchTables(1)).size(), 1);
+  }
+
+  // Two users of one terminal refresh the same branch: offline, each still reads the whole
+  // catalogue (products with every variant, price line and picture, menus, order types, tables).
+  void everyUserKeepsTheirOfflineCatalogue() {
+    struct Seen {
+      QStringList products;
+      QList<qint64> menus;
+      QList<qint64> orderTypes;
+      QList<qint64> tables;
+    };
+    QMap<qint64, Seen> online;
+    for (const QString& email : {QStringLiteral("owner@velto.test"), QStringLiteral("manager@velto.test")}) {
+      terminal().storage->preferences().remove(StorageService::kUserId);
+      terminal().signIn(email);
+      const qint64 user = await(terminal().storage->getUserId()).value_or(0);
+      ProductRepo products(terminal().services());
+      PropertyRepo tables(terminal().services());
+      Seen seen{describe(await(products.searchProducts(1))), idsOf(await(products.searchProductTypes(1))),
+                idsOf(await(products.getPublicOrderTypes(1))), idsOf(await(tables.fetchTables(1)))};
+      QVERIFY(terminal().settle(ProductRepo::productsKey(1)));
+      QVERIFY(terminal().settle(PropertyRepo::propertiesKey(1)));
+      terminal().flush();
+      QCOMPARE(seen.products.size(), 40);
+      QVERIFY(!seen.menus.isEmpty());
+      QVERIFY(!seen.orderTypes.isEmpty());
+      QCOMPARE(seen.tables.size(), 12);
+      online.insert(user, seen);
+    }
+    QCOMPARE(online.size(), 2);
+
+    terminal().setNetwork(false);
+    for (auto it = online.cbegin(); it != online.cend(); ++it) {
+      await(terminal().storage->saveUserId(it.key()));
+      ProductRepo products(terminal().services());
+      PropertyRepo tables(terminal().services());
+      QCOMPARE(describe(await(products.searchProducts(1))), it->products);
+      QCOMPARE(idsOf(await(products.searchProductTypes(1))), it->menus);
+      QCOMPARE(idsOf(await(products.getPublicOrderTypes(1))), it->orderTypes);
+      QCOMPARE(idsOf(await(tables.fetchTables(1))), it->tables);
+    }
   }
 
   // Online reads answer the server's lists and fill the mirror; offline the same reads answer the
@@ -192,6 +265,26 @@ class CatalogueRepoTest : public QObject {
     QCOMPARE(describe(await(products.searchProducts(1))), describe(online));
     QCOMPARE(await(tables.fetchTables(1)).size(), 12);
     terminal().flush();
+  }
+
+  // A branch with more products than one page holds: the read pages through all of them, the
+  // mirror keeps them all, and offline they are all there.
+  void largeBranchIsReadWhole() {
+    const QJsonObject filled =
+        m_backend.control("POST", QStringLiteral("/catalogue/fill"),
+                          QJsonObject{{QStringLiteral("branchId"), 1}, {QStringLiteral("count"), 961}});
+    QVERIFY2(!filled.contains(QStringLiteral("error")), qPrintable(QJsonDocument(filled).toJson()));
+    ProductRepo products(terminal().services());
+    const QList<ProductModel> online = await(products.searchProducts(1), std::chrono::seconds(60));
+    QCOMPARE(online.size(), 1001);  // a full first page and one more
+    const QList<qint64> ids = idsOf(online);
+    QCOMPARE(QSet<qint64>(ids.cbegin(), ids.cend()).size(), ids.size());
+    // A thousand products with their variants take the mirror a while under the sanitizers.
+    QVERIFY(
+        waitUntil([&] { return !terminal().sync->isSyncing(ProductRepo::productsKey(1)); }, std::chrono::minutes(3)));
+    QCOMPARE(terminal().sync->state(ProductRepo::productsKey(1)), std::optional<SyncState>(SyncState::completed));
+    terminal().setNetwork(false);
+    QCOMPARE(describe(await(products.searchProducts(1), std::chrono::seconds(60))), describe(online));
   }
 
   // A refresh of unchanged data writes nothing; a changed updatedAt rewrites that product alone.

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <cmath>
+
 using namespace velto;
 
 namespace {
@@ -110,6 +112,73 @@ class ProductListLogicTest : public QObject {
     QVERIFY(ProductScreen::flatItems(catalogue(), QStringLiteral("latte")).isEmpty());
     QCOMPARE(catalogue_ui::wholePrice(120.6), QStringLiteral("121"));
     QCOMPARE(catalogue_ui::wholePrice(99.5), QStringLiteral("100"));
+    // A price beyond the range of a whole number shows its digits, never a wrapped number.
+    QCOMPARE(catalogue_ui::wholePrice(1e19), QStringLiteral("10000000000000000000"));
+    QCOMPARE(catalogue_ui::wholePrice(-1e19), QStringLiteral("-10000000000000000000"));
+  }
+
+  // The editor's save refuses, in order, what the product may not be published with; a price line
+  // is checked as it will be saved, rounded to the paisa.
+  void saveProblems_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("hasCategory");
+    QTest::addColumn<int>("images");
+    QTest::addColumn<int>("variants");
+    QTest::addColumn<bool>("priced");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("problem");
+    const QString fill = QStringLiteral("Please fill all pricing details correctly");
+    const QString tooLarge = QStringLiteral("Price must not exceed NPR 10000000");
+    QTest::newRow("empty name") << QString() << "d" << true << 1 << 1 << true << 180.0 << "Product name is required";
+    QTest::newRow("blank name") << " \t "
+                                << "d" << true << 1 << 1 << true << 180.0 << "Product name is required";
+    QTest::newRow("blank description") << "Momo"
+                                       << "  " << true << 1 << 1 << true << 180.0 << "Product description is required";
+    QTest::newRow("no category") << "Momo"
+                                 << "d" << false << 1 << 1 << true << 180.0 << "Please select a category";
+    QTest::newRow("no picture") << "Momo"
+                                << "d" << true << 0 << 1 << true << 180.0 << "Product image is required";
+    QTest::newRow("no variant") << "Momo"
+                                << "d" << true << 1 << 0 << true << 180.0 << "Product must have at least one variant";
+    QTest::newRow("price 0") << "Momo"
+                             << "d" << true << 1 << 1 << true << 0.0 << fill;
+    QTest::newRow("negative price") << "Momo"
+                                    << "d" << true << 1 << 1 << true << -5.0 << fill;
+    QTest::newRow("below half a paisa") << "Momo"
+                                        << "d" << true << 1 << 1 << true << 0.004 << fill;
+    QTest::newRow("no price") << "Momo"
+                              << "d" << true << 1 << 1 << false << 0.0 << fill;
+    QTest::newRow("not a number") << "Momo"
+                                  << "d" << true << 1 << 1 << true << std::nan("") << fill;
+    QTest::newRow("too large") << "Momo"
+                               << "d" << true << 1 << 1 << true << 10'000'000.01 << tooLarge;
+    QTest::newRow("far too large") << "Momo"
+                                   << "d" << true << 1 << 1 << true << 1e300 << tooLarge;
+    QTest::newRow("infinite") << "Momo"
+                              << "d" << true << 1 << 1 << true << double(INFINITY) << tooLarge;
+    QTest::newRow("half a paisa is one") << "Momo"
+                                         << "d" << true << 1 << 1 << true << 0.005 << QString();
+    QTest::newRow("the largest price") << "Momo"
+                                       << "d" << true << 1 << 1 << true << 10'000'000.0 << QString();
+  }
+  void saveProblems() {
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, hasCategory);
+    QFETCH(int, images);
+    QFETCH(int, variants);
+    QFETCH(bool, priced);
+    QFETCH(double, price);
+    QFETCH(QString, problem);
+    QList<VariantModel> list;
+    for (int i = 0; i < variants; ++i) {
+      list << variant(1, QStringLiteral("Plate"),
+                      {line(1, QStringLiteral("Full"), priced ? std::optional<double>(price) : std::nullopt)});
+    }
+    QCOMPARE(EditProductScreen::saveProblem(name, description, hasCategory ? std::optional<qint64>(3) : std::nullopt,
+                                            images, list),
+             problem);
   }
 
   // The editor sends paisa as they are, keeps ids of what is on the server and leaves out the rest.

@@ -7,6 +7,7 @@
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_detail_bloc/product_detail_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/router/app_context.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
@@ -41,6 +42,7 @@
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
+#include "support/fake_clock.h"
 #include "support/test_registry.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
@@ -279,6 +281,98 @@ class ProductScreensTest : public QObject {
       QCOMPARE(card->product().productTypeId, std::optional<qint64>(menu.id));
     }
     list->setSelectedTypeIds({});
+  }
+
+  // The variant page's confirmation over what is typed: the first failing check shows its message
+  // and returns nothing; prices are checked as they will be saved (rounded to the paisa), and one
+  // beyond the largest allowed also marks its field.
+  void variantPageRefusesWhatCannotBeSold_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    const QString fill = QStringLiteral("Please fill all pricing details correctly");
+    const QString tooLarge = QStringLiteral("Price must not exceed NPR 10000000");
+    QTest::newRow("empty name") << QString() << "180"
+                                << "Variant name is required";
+    QTest::newRow("blank name") << "   "
+                                << "180"
+                                << "Variant name is required";
+    QTest::newRow("price 0") << "Plate"
+                             << "0" << fill;
+    QTest::newRow("negative price") << "Plate"
+                                    << "-5" << fill;
+    QTest::newRow("below half a paisa") << "Plate"
+                                        << "0.004" << fill;
+    QTest::newRow("not a number") << "Plate"
+                                  << "abc" << fill;
+    QTest::newRow("untouched") << "Plate" << QString() << fill;
+    QTest::newRow("too large") << "Plate"
+                               << "10000000.01" << tooLarge;
+    QTest::newRow("far too large") << "Plate"
+                                   << "1e300" << tooLarge;
+    QTest::newRow("half a paisa") << "Plate"
+                                  << "0.005" << QString();
+    QTest::newRow("the largest price") << "Plate"
+                                       << "10000000" << QString();
+  }
+  void variantPageRefusesWhatCannotBeSold() {
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    QWidget host;
+    host.resize(1280, 720);
+    AppContext context{world().app->providers(), world().app->router(), host};
+    DietTypeModel veg;
+    veg.id = 1;
+    veg.name = QStringLiteral("Veg");
+    AddVariantScreen page(context, std::nullopt, {veg}, false, &host);
+    host.show();
+    page.setDietTypeId(1);
+    typeInto(page.nameField(), name);
+    page.addPricing();
+    QCOMPARE(page.priceFields().size(), 1);
+    typeInto(page.priceFields().first(), price);
+    typeInto(page.pricingCards().first()->findChild<CustomTextField*>(QStringLiteral("pricing_name")),
+             QStringLiteral("Full"));
+    page.confirm();
+    CustomSnackbar* bar = CustomSnackbar::current(&host);
+    QCOMPARE(bar ? bar->message() : QString(), message);
+    QCOMPARE(page.result().has_value(), message.isEmpty());
+    const bool marked = message == QStringLiteral("Price must not exceed NPR 10000000");
+    QCOMPARE(page.priceFields().first()->shownError(),
+             marked ? std::optional<QString>(message) : std::optional<QString>());
+    if (page.result()) {
+      QCOMPARE(page.result()->name, name.trimmed());
+      QCOMPARE(page.result()->pricings->first().price, std::optional<double>(price.toDouble()));
+    }
+  }
+
+  // The search asks the server only once typing has paused for the whole debounce on the clock: a
+  // key pressed before then starts the wait again.
+  void searchWaitsForThePauseInTyping() {
+    test::FakeClock clock;
+    std::unique_ptr<ProductScreen> list;
+    AppContext context{world().app->providers(), world().app->router(), *world().host};
+    {
+      test::FakeClock::Scope scope(clock);
+      list = std::make_unique<ProductScreen>(context);
+    }
+    const auto pause = std::chrono::milliseconds(ProductScreen::kDebounceMs);
+    QVERIFY(pause >= std::chrono::milliseconds(300));
+    QLineEdit* search = list->searchField()->lineEdit();
+    QTest::keyClicks(search, QStringLiteral("mo"));
+    clock.advance(pause - std::chrono::milliseconds(1));
+    QCOMPARE(list->appliedQuery(), QString());
+    QTest::keyClicks(search, QStringLiteral("mo"));
+    clock.advance(pause - std::chrono::milliseconds(1));
+    QCOMPARE(list->appliedQuery(), QString());
+    clock.advance(std::chrono::milliseconds(1));
+    QCOMPARE(list->appliedQuery(), QStringLiteral("momo"));
+    list.reset();
+    QVERIFY(waitUntil([&] {
+      const auto* loaded = std::get_if<ProductLoaded>(&world().app->providers().read<ProductBloc>().state());
+      return loaded && !loaded->isRefreshing;
+    }));
   }
 
   // Done when: a product with a picture, two variants and price lines with paisa is kept as a draft,

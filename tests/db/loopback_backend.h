@@ -77,12 +77,13 @@ class LoopbackGraphQLClient : public SyncGraphQLClient {
 // One stand-in process with the demo seed, on free loopback ports, with its test-control interface.
 class StandInBackend {
  public:
-  // `sourceDir` is the repository root (the one holding backend/).
-  explicit StandInBackend(const QString& sourceDir) {
+  // `sourceDir` is the repository root (the one holding backend/); `extraArguments` go to the server.
+  explicit StandInBackend(const QString& sourceDir, const QStringList& extraArguments = {}) {
     m_process.setProgram(QStringLiteral("node"));
-    m_process.setArguments({sourceDir + QStringLiteral("/backend/src/server.js"), QStringLiteral("--test-mode"),
-                            QStringLiteral("--seed"), QStringLiteral("demo"), QStringLiteral("--host"),
-                            QStringLiteral("127.0.0.1")});
+    m_process.setArguments(QStringList{sourceDir + QStringLiteral("/backend/src/server.js"),
+                                       QStringLiteral("--test-mode"), QStringLiteral("--seed"), QStringLiteral("demo"),
+                                       QStringLiteral("--host"), QStringLiteral("127.0.0.1")} +
+                           extraArguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10000)) {

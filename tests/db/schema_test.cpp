@@ -19,8 +19,52 @@ using velto::test::await;
 
 namespace {
 
-// The version 2 schema exactly as the store must create it, in creation order.
-const QStringList kExpectedSchema =
+// The version 3 schema exactly as the store must create it, in creation order.
+const QStringList kExpectedSchema = {
+    R"(CREATE TABLE IF NOT EXISTS "products" ("id" INTEGER NOT NULL, "base_product_id" INTEGER NULL, "branch_id" INTEGER NULL, "name" TEXT NULL, "description" TEXT NULL, "product_type_id" INTEGER NULL, "category_id" INTEGER NULL, "department_type_id" INTEGER NULL, "is_draft" INTEGER NULL DEFAULT 0 CHECK ("is_draft" IN (0, 1)), "created_at" TEXT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id", "user_id"));)",
+    R"(CREATE TABLE IF NOT EXISTS "product_variants" ("id" INTEGER NOT NULL, "product_id" INTEGER NULL, "base_variant_id" INTEGER NULL, "name" TEXT NOT NULL, "product_diet_type_id" INTEGER NULL, "version" INTEGER NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id", "user_id"), FOREIGN KEY ("product_id", "user_id") REFERENCES "products" ("id", "user_id") ON DELETE CASCADE);)",
+    R"(CREATE TABLE IF NOT EXISTS "variant_pricings" ("id" INTEGER NOT NULL, "variant_id" INTEGER NULL, "name" TEXT NULL, "currency" TEXT NULL, "price" REAL NULL, "base_pricing_id" INTEGER NULL, "version" INTEGER NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id", "user_id"), FOREIGN KEY ("variant_id", "user_id") REFERENCES "product_variants" ("id", "user_id") ON DELETE CASCADE);)",
+    R"(CREATE TABLE IF NOT EXISTS "product_images" ("id" INTEGER NOT NULL, "product_id" INTEGER NOT NULL, "image_url" TEXT NULL, "is_primary" INTEGER NULL DEFAULT 0 CHECK ("is_primary" IN (0, 1)), "user_id" INTEGER NOT NULL, PRIMARY KEY ("id", "user_id"), FOREIGN KEY ("product_id", "user_id") REFERENCES "products" ("id", "user_id") ON DELETE CASCADE);)",
+    R"(CREATE TABLE IF NOT EXISTS "categories" ("id" INTEGER NOT NULL, "name" TEXT NULL, "description" TEXT NULL, "branch_id" INTEGER NULL, "parent_id" INTEGER NULL, "level" INTEGER NULL, "display_order" INTEGER NULL, "slug" TEXT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "icon_id" INTEGER NULL, "icon_name" TEXT NULL, "icon_category" TEXT NULL, "image_id" INTEGER NULL, "image_url" TEXT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id", "user_id"));)",
+    R"(CREATE TABLE IF NOT EXISTS "collections" ("id" INTEGER NOT NULL, "name" TEXT NOT NULL, "description" TEXT NULL, "is_active" INTEGER NULL DEFAULT 1 CHECK ("is_active" IN (0, 1)), "branch_id" INTEGER NULL, "created_by" INTEGER NULL, "is_archived" INTEGER NULL DEFAULT 0 CHECK ("is_archived" IN (0, 1)), "created_at" TEXT NULL, "updated_at" TEXT NULL, "product_count" INTEGER NULL DEFAULT 0, "image_id" INTEGER NULL, "image_url" TEXT NULL, "image_is_thumbnail" INTEGER NULL DEFAULT 0 CHECK ("image_is_thumbnail" IN (0, 1)), "user_id" INTEGER NOT NULL, PRIMARY KEY ("id", "user_id"));)",
+    R"(CREATE TABLE IF NOT EXISTS "collection_products" ("collection_id" INTEGER NOT NULL, "product_id" INTEGER NOT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("collection_id", "product_id", "user_id"), FOREIGN KEY ("collection_id", "user_id") REFERENCES "collections" ("id", "user_id") ON DELETE CASCADE, FOREIGN KEY ("product_id", "user_id") REFERENCES "products" ("id", "user_id") ON DELETE CASCADE);)",
+    R"(CREATE TABLE IF NOT EXISTS "menus" ("id" INTEGER NOT NULL, "name" TEXT NULL, "branch_type_id" INTEGER NULL, "style_id" INTEGER NULL, "class_name" TEXT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id", "user_id"));)",
+    R"(CREATE TABLE IF NOT EXISTS "diet_types" ("id" INTEGER NOT NULL, "name" TEXT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id", "user_id"));)",
+    R"(CREATE TABLE IF NOT EXISTS "menu_diet_types" ("menu_id" INTEGER NOT NULL, "diet_type_id" INTEGER NOT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("menu_id", "diet_type_id", "user_id"), FOREIGN KEY ("menu_id", "user_id") REFERENCES "menus" ("id", "user_id") ON DELETE CASCADE, FOREIGN KEY ("diet_type_id", "user_id") REFERENCES "diet_types" ("id", "user_id") ON DELETE CASCADE);)",
+    R"(CREATE TABLE IF NOT EXISTS "order_types" ("id" INTEGER NOT NULL, "name" TEXT NOT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, "scope" TEXT NOT NULL DEFAULT '', PRIMARY KEY ("id", "user_id", "scope"));)",
+    R"(CREATE TABLE IF NOT EXISTS "properties" ("id" INTEGER NOT NULL, "name" TEXT NOT NULL, "branch_property_type_id" INTEGER NOT NULL, "capacity" INTEGER NOT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "status" TEXT NULL, "user_id" INTEGER NOT NULL, "scope" TEXT NOT NULL DEFAULT '', PRIMARY KEY ("id", "user_id", "scope"));)",
+    R"(CREATE TABLE IF NOT EXISTS "product_types" ("id" INTEGER NOT NULL, "name" TEXT NULL, "branch_type_id" INTEGER NULL, "style_id" INTEGER NULL, "class_name" TEXT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, "scope" TEXT NOT NULL DEFAULT '', PRIMARY KEY ("id", "user_id", "scope"));)",
+    R"(CREATE TABLE IF NOT EXISTS "department_types" ("id" INTEGER NOT NULL, "name" TEXT NOT NULL, "short_name" TEXT NOT NULL, "user_id" INTEGER NOT NULL, "scope" TEXT NOT NULL DEFAULT '', PRIMARY KEY ("id", "user_id", "scope"));)",
+    R"(CREATE TABLE IF NOT EXISTS "orders" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "server_id" TEXT NULL, "branch_id" INTEGER NOT NULL, "order_type_id" INTEGER NOT NULL, "customer_name" TEXT NOT NULL, "description" TEXT NULL, "duration" TEXT NULL, "address" TEXT NULL, "phone_number" TEXT NULL, "table_ids" TEXT NULL, "status" TEXT NOT NULL, "payment_status" TEXT NULL, "total_price" REAL NOT NULL, "item_count" INTEGER NOT NULL, "store_name" TEXT NOT NULL, "remaining_time_raw" TEXT NULL, "created_at" INTEGER NOT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, "is_synced" INTEGER NOT NULL DEFAULT 0 CHECK ("is_synced" IN (0, 1)), "is_deleted" INTEGER NOT NULL DEFAULT 0 CHECK ("is_deleted" IN (0, 1)));)",
+    R"(CREATE TABLE IF NOT EXISTS "order_items" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "local_order_id" INTEGER NOT NULL REFERENCES orders (id) ON DELETE CASCADE, "server_id" INTEGER NULL, "product_variant_price_id" INTEGER NOT NULL, "quantity" INTEGER NOT NULL, "product_name" TEXT NULL, "variant_name" TEXT NULL, "unit_price" REAL NULL);)",
+    R"(CREATE TABLE IF NOT EXISTS "sync_queue" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "entity_type" TEXT NOT NULL, "local_entity_id" INTEGER NOT NULL, "server_id" TEXT NULL, "action" TEXT NOT NULL, "retry_count" INTEGER NOT NULL DEFAULT 0, "status" TEXT NOT NULL DEFAULT 'PENDING', "last_error" TEXT NULL, "created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)));)",
+    "CREATE INDEX idx_products_user ON products (user_id, branch_id)",
+    "CREATE INDEX idx_products_category ON products (category_id)",
+    "CREATE INDEX idx_products_type ON products (product_type_id)",
+    "CREATE INDEX idx_variants_user ON product_variants (user_id)",
+    "CREATE INDEX idx_variants_product ON product_variants (product_id)",
+    "CREATE INDEX idx_pricings_user ON variant_pricings (user_id)",
+    "CREATE INDEX idx_pricings_variant ON variant_pricings (variant_id)",
+    "CREATE INDEX idx_images_user ON product_images (user_id)",
+    "CREATE INDEX idx_images_product ON product_images (product_id)",
+    "CREATE INDEX idx_categories_user ON categories (user_id)",
+    "CREATE INDEX idx_collections_user ON collections (user_id)",
+    "CREATE INDEX idx_coll_prod_user ON collection_products (user_id)",
+    "CREATE INDEX idx_coll_prod_product ON collection_products (product_id)",
+    "CREATE INDEX idx_menus_user ON menus (user_id)",
+    "CREATE INDEX idx_diet_types_user ON diet_types (user_id)",
+    "CREATE INDEX idx_menu_diet_user ON menu_diet_types (user_id)",
+    "CREATE INDEX idx_order_types_user ON order_types (user_id, scope)",
+    "CREATE INDEX idx_properties_user ON properties (user_id, scope)",
+    "CREATE INDEX idx_product_types_user ON product_types (user_id, scope)",
+    "CREATE INDEX idx_department_types_user ON department_types (user_id, scope)",
+    "CREATE INDEX idx_orders_user ON orders (user_id)",
+    "CREATE INDEX idx_orders_branch ON orders (branch_id)",
+    "CREATE INDEX idx_order_items_order ON order_items (local_order_id)",
+};
+
+// The version 2 schema as that version created it, in creation order.
+const QStringList kVersionTwoSchema =
     {
         R"(CREATE TABLE IF NOT EXISTS "products" ("id" INTEGER NOT NULL, "base_product_id" INTEGER NULL, "branch_id" INTEGER NULL, "name" TEXT NULL, "description" TEXT NULL, "product_type_id" INTEGER NULL, "category_id" INTEGER NULL, "department_type_id" INTEGER NULL, "is_draft" INTEGER NULL DEFAULT 0 CHECK ("is_draft" IN (0, 1)), "created_at" TEXT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id"));)",
         R"(CREATE TABLE IF NOT EXISTS "product_variants" ("id" INTEGER NOT NULL, "product_id" INTEGER NULL REFERENCES products (id) ON DELETE CASCADE, "base_variant_id" INTEGER NULL, "name" TEXT NOT NULL, "product_diet_type_id" INTEGER NULL, "version" INTEGER NULL, "user_id" INTEGER NOT NULL, PRIMARY KEY ("id"));)",
@@ -88,10 +132,10 @@ int userVersion(const QString& path) {
   return db.execAndGet("PRAGMA user_version").getInt();
 }
 
-// A file as version 1 left it: the same tables, "categories" without its four newer columns.
+// A file as version 1 left it: the version 2 tables, "categories" without its four newer columns.
 void writeVersionOneFile(const QString& path) {
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  for (const QString& statement : db::allSchemaStatements()) {
+  for (const QString& statement : kVersionTwoSchema) {
     QString sql = statement;
     if (sql.contains(QStringLiteral("\"categories\" ("))) {
       for (const char* column : {R"("parent_id" INTEGER NULL, )", R"("level" INTEGER NULL, )",
@@ -152,7 +196,7 @@ class SchemaTest : public QObject {
     }
     QCOMPARE(storedSchema(temp.path), expected);
     QCOMPARE(db::allSchemaStatements(), kExpectedSchema);
-    QCOMPARE(userVersion(temp.path), 2);
+    QCOMPARE(userVersion(temp.path), 3);
   }
 
   void versionOneIsUpgraded() {
@@ -170,16 +214,80 @@ class SchemaTest : public QObject {
       }));
       QCOMPARE(row, (QVariantList{QStringLiteral("Drinks"), true, true, true, true}));
     }
-    QCOMPARE(userVersion(path), 2);
-    QCOMPARE(categoryColumns(path).mid(12), (QStringList{"parent_id", "level", "display_order", "slug"}));
-    // Every other table and index is as it was.
-    const QStringList after = storedSchema(path);
-    QCOMPARE(after.size(), before.size());
-    for (int i = 0; i < after.size(); ++i) {
-      if (!after[i].contains(QStringLiteral("\"categories\""))) {
-        QCOMPARE(after[i], before[i]);
-      }
+    QCOMPARE(userVersion(path), 3);
+    // The upgraded file holds the schema a new file gets (in another order of creation; the
+    // catalogue tables are rebuilt, so "categories" has its columns in the order of a new file).
+    QStringList after = storedSchema(path);
+    QStringList expected;
+    for (const QString& statement : kExpectedSchema) {
+      expected << asStored(statement);
     }
+    after.sort();
+    expected.sort();
+    QCOMPARE(after, expected);
+    QCOMPARE(before.size(), expected.size());
+  }
+
+  // Version 3 keys the mirror by user: every row of version 2 is kept with its values, except a
+  // child row whose parent another user's refresh had taken over (no read ever found it). Foreign
+  // keys hold and are on again; then a second user's rows for the same ids sit beside the first's.
+  void versionTwoKeepsEveryUsersRows() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    {
+      SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      for (const QString& statement : kVersionTwoSchema) {
+        raw.exec(statement.toStdString());
+      }
+      raw.exec("PRAGMA user_version = 2");
+      raw.exec(
+          "INSERT INTO products (id, branch_id, name, user_id) VALUES (1, 1, 'Momo', 1), (2, 1, 'Cola', 2);"
+          "INSERT INTO product_variants (id, product_id, name, user_id) VALUES (10, 1, 'Steamed', 1), "
+          "(11, 2, 'Can', 1);"
+          "INSERT INTO variant_pricings (id, variant_id, name, price, user_id) VALUES (100, 10, 'Full', 180.25, 1);"
+          "INSERT INTO product_images (id, product_id, image_url, user_id) VALUES (5, 1, 'a.png', 1);"
+          "INSERT INTO properties (id, name, branch_property_type_id, capacity, user_id) VALUES (7, 'Booth 4', 1, 4, "
+          "1);"
+          "INSERT INTO order_types (id, name, user_id) VALUES (3, 'Dine In', 1);"
+          "INSERT INTO orders (branch_id, order_type_id, customer_name, status, total_price, item_count, store_name, "
+          "created_at, user_id) VALUES (1, 3, 'Guest', 'confirmed', 180.25, 1, 'Store', 0, 1);");
+    }
+    AppDatabase db(path);
+    const QStringList rows = await(db.run([](SQLite::Database& c) {
+      QStringList found;
+      SQLite::Statement q(
+          c,
+          "SELECT 'p' || id || ':' || user_id || ':' || name FROM products UNION ALL "
+          "SELECT 'v' || id || ':' || user_id || ':' || product_id FROM product_variants UNION ALL "
+          "SELECT 'l' || id || ':' || user_id || ':' || price FROM variant_pricings UNION ALL "
+          "SELECT 'i' || id || ':' || user_id || ':' || image_url FROM product_images UNION ALL "
+          "SELECT 't' || id || ':' || user_id || ':' || name || ':' || scope FROM properties UNION ALL "
+          "SELECT 'o' || id || ':' || user_id || ':' || name || ':' || scope FROM order_types UNION ALL "
+          "SELECT 'order:' || customer_name FROM orders");
+      while (q.executeStep()) {
+        found << QString::fromStdString(q.getColumn(0).getString());
+      }
+      found.sort();
+      return found;
+    }));
+    QCOMPARE(rows, (QStringList{"i5:1:a.png", "l100:1:180.25", "o3:1:Dine In:", "order:Guest", "p1:1:Momo", "p2:2:Cola",
+                                "t7:1:Booth 4:", "v10:1:1"}));
+    QCOMPARE(userVersion(path), 3);
+    const auto [foreignKeys, broken] = await(db.run([](SQLite::Database& c) {
+      SQLite::Statement check(c, "PRAGMA foreign_key_check");
+      return std::pair(c.execAndGet("PRAGMA foreign_keys").getInt(), check.executeStep());
+    }));
+    QCOMPARE(foreignKeys, 1);
+    QVERIFY(!broken);
+    // User 2 mirrors product 1 too; deleting it takes user 2's children only.
+    const int left = await(db.transaction([](SQLite::Database& c) {
+      c.exec(
+          "INSERT INTO products (id, branch_id, name, user_id) VALUES (1, 1, 'Momo', 2);"
+          "INSERT INTO product_variants (id, product_id, name, user_id) VALUES (10, 1, 'Steamed', 2);"
+          "DELETE FROM products WHERE id = 1 AND user_id = 2;");
+      return c.execAndGet("SELECT count(*) FROM product_variants WHERE id = 10").getInt();
+    }));
+    QCOMPARE(left, 1);
   }
 
   // An upgrade that stops half-way (a crash or a failing statement) leaves the version 1 file as it
@@ -215,7 +323,7 @@ class SchemaTest : public QObject {
       return QString::fromStdString(c.execAndGet("SELECT name FROM categories WHERE id = 7").getString());
     }));
     QCOMPARE(name, QStringLiteral("Drinks"));
-    QCOMPARE(userVersion(path), 2);
+    QCOMPARE(userVersion(path), 3);
     QCOMPARE(categoryColumns(path).size(), 16);
   }
 
@@ -225,14 +333,14 @@ class SchemaTest : public QObject {
     writeVersionOneFile(path);
     {
       SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
-      raw.exec("PRAGMA user_version = 3");
+      raw.exec("PRAGMA user_version = 4");
     }
     QStringList ran;
     AppDatabase::setMigrationObserver([&ran](const QString& statement) { ran << statement; });
     AppDatabase db(path);
     await(db.run([](SQLite::Database&) {}));
-    QCOMPARE(ran, (QStringList{"PRAGMA foreign_keys = ON;", "PRAGMA user_version = 2;"}));
-    QCOMPARE(userVersion(path), 2);
+    QCOMPARE(ran, (QStringList{"PRAGMA foreign_keys = ON;", "PRAGMA user_version = 3;"}));
+    QCOMPARE(userVersion(path), 3);
   }
 
   void constraintsHold() {

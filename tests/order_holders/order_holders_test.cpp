@@ -10,6 +10,7 @@
 #include "support/fake_channel.h"
 #include "support/test_registry.h"
 
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -169,6 +170,40 @@ struct HolderRig {
 
 const OrderLoaded* loadedOf(const OrderBloc& bloc) { return std::get_if<OrderLoaded>(&bloc.state()); }
 
+// `count` confirmed orders of branch 1 taken just now straight into the stand-in's records, a
+// millisecond apart (never before today began, in UTC or in local time); their ids, oldest first.
+QList<qint64> seedTodaysOrders(test::OrderStack& stack, int count, const QString& prefix) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QDateTime dayStart =
+      std::max(QDateTime(now.date(), QTime(0, 0), Qt::UTC), QDateTime(now.toLocalTime().date(), QTime(0, 0)).toUTC());
+  QJsonArray records;
+  for (int i = 0; i < count; ++i) {
+    const QDateTime at = std::max(dayStart, now.addMSecs(i - count));
+    records.append(QJsonObject{{"branchId", 1},
+                               {"orderTypeId", 1},
+                               {"uuid", QStringLiteral("%1-%2").arg(prefix).arg(i)},
+                               {"customerName", QStringLiteral("Guest %1").arg(i)},
+                               {"status", "confirmed"},
+                               {"totalPrice", 100},
+                               {"createdAt", at.toString(Qt::ISODateWithMs)}});
+  }
+  QList<qint64> ids;
+  const QJsonObject answer =
+      stack.backend.control("POST", QStringLiteral("/records/orders"), QJsonObject{{"records", records}});
+  for (const QJsonValue& record : answer.value(QStringLiteral("records")).toArray()) {
+    ids << record.toObject().value(QStringLiteral("id")).toInteger();
+  }
+  return ids;
+}
+
+QSet<qint64> idsOf(const QList<OrderModel>& orders) {
+  QSet<qint64> ids;
+  for (const OrderModel& order : orders) {
+    ids.insert(order.id);
+  }
+  return ids;
+}
+
 }  // namespace
 
 // The order state holders against the stand-in over real HTTP and websocket traffic.
@@ -311,6 +346,56 @@ class OrderHoldersTest : public QObject {
     QCOMPARE(loadedOf(bloc)->orders.size(), count + 1);
     bloc.close();
     QVERIFY(!bloc.hasLiveUpdates());
+  }
+
+  // A busy day: today's list walks every page of the server's list, and the history reads page
+  // after page as it is asked for, with an order taken between two pages listed once.
+  void busyDayPagesThroughEveryOrder() {
+    START_RIG(rig);
+    const QList<qint64> seeded = seedTodaysOrders(rig.stack, 250, QStringLiteral("busy"));
+    QCOMPARE(seeded.size(), 250);
+    const QSet<qint64> all(seeded.cbegin(), seeded.cend());
+
+    OrderBloc today(*rig.stack.repo, *rig.socket);
+    today.add(FetchOrders{1});
+    QVERIFY(waitUntil([&] { return loadedOf(today) && !loadedOf(today)->isRefreshing; }));
+    QCOMPARE(loadedOf(today)->orders.size(), 250);
+    QCOMPARE(idsOf(loadedOf(today)->orders), all);
+    QCOMPARE(loadedOf(today)->orders.first().id, seeded.last());  // newest first
+    // The first request is the usual one; the pages after it follow in turn.
+    QList<int> pages;
+    for (const QJsonValue& entry : rig.stack.backend.journal(QStringLiteral("GetOrdersByBranch"))) {
+      const QJsonObject input =
+          entry.toObject().value(QStringLiteral("variables")).toObject().value(QStringLiteral("input")).toObject();
+      QCOMPARE(input.value(QStringLiteral("perPage")).toInt(), 100);
+      pages << input.value(QStringLiteral("page")).toInt();
+    }
+    QCOMPARE(pages, (QList<int>{1, 2, 3}));
+
+    OrderHistoryBloc history(*rig.stack.repo);
+    const QDate day = QDateTime::currentDateTimeUtc().date();
+    history.add(FetchOrderHistory{1, QDateTime(day, QTime(0, 0), Qt::UTC).toString(Qt::ISODateWithMs),
+                                  QDateTime(day, QTime(23, 59, 59, 999), Qt::UTC).toString(Qt::ISODateWithMs)});
+    const auto shown = [&] { return std::get_if<OrderHistoryLoaded>(&history.state()); };
+    QVERIFY(waitUntil([&] { return shown() != nullptr; }));
+    QCOMPARE(shown()->orders.size(), 100);
+    QVERIFY(!shown()->hasReachedMax);
+
+    // An order taken now pushes every older one a place down the pages.
+    const qint64 newest = seedTodaysOrders(rig.stack, 1, QStringLiteral("late")).value(0);
+    QVERIFY(newest > 0);
+    history.add(LoadMoreOrderHistory{});
+    QVERIFY(waitUntil([&] { return shown() && shown()->orders.size() > 100 && !shown()->isLoadingMore; }));
+    QCOMPARE(shown()->orders.size(), 199);  // the first order of page 2 was already listed
+    QVERIFY(!shown()->hasReachedMax);
+    history.add(LoadMoreOrderHistory{});
+    QVERIFY(waitUntil([&] { return shown() && shown()->hasReachedMax && !shown()->isLoadingMore; }));
+    QCOMPARE(shown()->orders.size(), 250);
+    QCOMPARE(idsOf(shown()->orders), all);
+    const int asked = rig.stack.journalCount(QStringLiteral("GetOrdersByBranch"));
+    history.add(LoadMoreOrderHistory{});
+    QTest::qWait(100);
+    QCOMPARE(rig.stack.journalCount(QStringLiteral("GetOrdersByBranch")), asked);
   }
 
   void historyRefreshesAndFails() {

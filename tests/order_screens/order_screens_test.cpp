@@ -44,7 +44,9 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -741,6 +743,73 @@ class OrderScreensTest : public QObject {
     }));
     QCOMPARE(history->shownGroups().size(), 1);
     QVERIFY(savePicture(*world.host, QStringLiteral("order_history.png")));
+  }
+
+  // A day of 250 orders: the board holds every one of them, and the history reads a further page
+  // each time its list is scrolled to the end.
+  void busyDayShowsEveryOrder() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(backend);
+    QVERIFY(world.start());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime dayStart =
+        std::max(QDateTime(now.date(), QTime(0, 0), Qt::UTC), QDateTime(now.toLocalTime().date(), QTime(0, 0)).toUTC());
+    QJsonArray records;
+    for (int i = 0; i < 250; ++i) {
+      records.append(QJsonObject{{"branchId", 1},
+                                 {"orderTypeId", 1},
+                                 {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                 {"customerName", QStringLiteral("Busy Guest %1").arg(i)},
+                                 {"status", "confirmed"},
+                                 {"totalPrice", 100},
+                                 {"createdAt", std::max(dayStart, now.addMSecs(i - 250)).toString(Qt::ISODateWithMs)}});
+    }
+    QSet<qint64> seeded;
+    for (const QJsonValue& record :
+         backend.control("POST", QStringLiteral("/records/orders"), QJsonObject{{"records", records}})
+             .value(QStringLiteral("records"))
+             .toArray()) {
+      seeded.insert(record.toObject().value(QStringLiteral("id")).toInteger());
+    }
+    QCOMPARE(seeded.size(), 250);
+
+    OrderDashboardScreen* dashboard = world.dashboard();
+    QVERIFY(dashboard);
+    dashboard->setPollInterval(3'600'000);
+    QVERIFY(waitUntil([&] { return dashboard->filteredOrders().size() >= 250; }));
+    QSet<qint64> onBoard;
+    for (const OrderModel& order : dashboard->filteredOrders()) {
+      onBoard.insert(order.id);
+    }
+    QCOMPARE(onBoard, seeded);
+
+    world.app->router().push(QStringLiteral("/order-history"));
+    OrderHistoryScreen* history = nullptr;
+    QVERIFY(waitUntil([&] {
+      history = world.shown<OrderHistoryScreen>();
+      return history && history->shownCards() == 100;
+    }));
+    auto* list = history->findChild<QScrollArea*>(QStringLiteral("history_list"));
+    QVERIFY(list);
+    for (const int expected : {200, 250}) {
+      QScrollBar* bar = list->verticalScrollBar();
+      QVERIFY(waitUntil([&] { return bar->maximum() > 0; }));
+      const int before = bar->maximum();
+      bar->setValue(before);
+      QVERIFY2(waitUntil([&] { return history->shownCards() == expected; }),
+               qPrintable(QString::number(history->shownCards())));
+      // The list grew at its end: it stays where it was scrolled to.
+      QVERIFY(waitUntil([&] { return list->verticalScrollBar()->maximum() > before; }));
+      QCOMPARE(list->verticalScrollBar()->value(), before);
+    }
+    const int asked = static_cast<int>(backend.journal(QStringLiteral("GetOrdersByBranch")).size());
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QTest::qWait(200);
+    QCOMPARE(backend.journal(QStringLiteral("GetOrdersByBranch")).size(), asked);
+    QCOMPARE(history->shownCards(), 250);
   }
 
   void paymentsRecordedOnceAfterAFailure() {

@@ -1,15 +1,20 @@
 #include "blocs/order_history_bloc/order_history_bloc.h"
 
 #include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
 #include "repositories/order_repo/order_repo.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace velto {
 
 QString toString(const OrderHistoryEvent& event) {
+  if (std::holds_alternative<LoadMoreOrderHistory>(event)) {
+    return QStringLiteral("OrderHistoryEvent.loadMore()");
+  }
   const auto& e = std::get<FetchOrderHistory>(event);
   return QStringLiteral("OrderHistoryEvent.fetch(branchId: %1, fromDate: %2, toDate: %3)")
       .arg(e.branchId)
@@ -27,8 +32,11 @@ QString toString(const OrderHistoryState& state) {
         } else if constexpr (std::is_same_v<S, OrderHistoryLoading>) {
           return QStringLiteral("OrderHistoryState.loading()");
         } else if constexpr (std::is_same_v<S, OrderHistoryLoaded>) {
-          return QStringLiteral("OrderHistoryState.loaded(orders: %1, isRefreshing: %2)")
-              .arg(json::show(s.orders), json::show(s.isRefreshing));
+          return QStringLiteral(
+                     "OrderHistoryState.loaded(orders: %1, isRefreshing: %2, hasReachedMax: %3, "
+                     "isLoadingMore: %4)")
+              .arg(json::show(s.orders), json::show(s.isRefreshing), json::show(s.hasReachedMax),
+                   json::show(s.isLoadingMore));
         } else {
           return QStringLiteral("OrderHistoryState.error(message: %1)").arg(s.message);
         }
@@ -41,6 +49,7 @@ size_t qHash(const OrderHistoryState& state, size_t seed) { return qHash(toStrin
 OrderHistoryBloc::OrderHistoryBloc(OrderRepo& repo, QObject* parent)
     : Bloc(OrderHistoryInitial{}, parent), m_repo(repo) {
   on<FetchOrderHistory>(&OrderHistoryBloc::onFetch);
+  on<LoadMoreOrderHistory>(&OrderHistoryBloc::onLoadMore);
 }
 
 QCoro::Task<> OrderHistoryBloc::onFetch(FetchOrderHistory event) {
@@ -61,16 +70,75 @@ QCoro::Task<> OrderHistoryBloc::onFetch(FetchOrderHistory event) {
     }
   }
   m_lastBranchId = event.branchId;
+  m_range = event;
+  m_pages = 0;
   try {
-    QCoro::Task<QList<OrderModel>> read = m_repo.getOrderHistory(event.branchId, event.fromDate, event.toDate);
+    QCoro::Task<QList<OrderModel>> read = m_repo.getOrderHistory(event.branchId, event.fromDate, event.toDate, 1);
     QList<OrderModel> orders = co_await std::move(read);
     if (!current()) {
       co_return;
     }
-    emit(OrderHistoryLoaded{std::move(orders), false});
+    m_pages = 1;
+    const bool last = orders.size() < OrderRepo::kOrdersPerPage;
+    emit(OrderHistoryLoaded{std::move(orders), false, last, false});
   } catch (...) {
     if (current()) {
       emit(OrderHistoryError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+    }
+  }
+}
+
+QCoro::Task<> OrderHistoryBloc::onLoadMore(LoadMoreOrderHistory) {
+  QPointer self(this);
+  const OrderHistoryState start = state();
+  const auto* held = std::get_if<OrderHistoryLoaded>(&start);
+  if (!held || held->hasReachedMax || held->isLoadingMore || held->isRefreshing || !m_range || m_pages < 1) {
+    co_return;
+  }
+  const quint64 generation = m_fetchGeneration;
+  const auto current = [&] { return self && generation == m_fetchGeneration; };
+  const FetchOrderHistory range = *m_range;
+  const int page = m_pages + 1;
+  OrderHistoryLoaded loading = *held;
+  loading.isLoadingMore = true;
+  emit(loading);
+  try {
+    QCoro::Task<QList<OrderModel>> read = m_repo.getOrderHistory(range.branchId, range.fromDate, range.toDate, page);
+    const QList<OrderModel> more = co_await std::move(read);
+    if (!current()) {
+      co_return;
+    }
+    const auto* now = std::get_if<OrderHistoryLoaded>(&state());
+    if (!now) {
+      co_return;
+    }
+    // Orders taken since the first page shift the newest-first pages: one already listed stays once.
+    QSet<qint64> listed;
+    for (const OrderModel& order : now->orders) {
+      listed.insert(order.id);
+    }
+    OrderHistoryLoaded grown{now->orders, now->isRefreshing, false, false};
+    int added = 0;
+    for (const OrderModel& order : more) {
+      if (!listed.contains(order.id)) {
+        listed.insert(order.id);
+        grown.orders.append(order);
+        ++added;
+      }
+    }
+    m_pages = page;
+    grown.hasReachedMax = more.size() < OrderRepo::kOrdersPerPage || added == 0;
+    emit(grown);
+  } catch (...) {
+    // The pages already shown stay; the next scroll to the end asks for the page again.
+    qCWarning(lcOrders).noquote() << "page" << page << "of the order history failed:"
+                                  << ErrorHandler::formatError(std::current_exception(), kFetchFailed);
+    if (current()) {
+      if (const auto* now = std::get_if<OrderHistoryLoaded>(&state())) {
+        OrderHistoryLoaded kept = *now;
+        kept.isLoadingMore = false;
+        emit(kept);
+      }
     }
   }
 }

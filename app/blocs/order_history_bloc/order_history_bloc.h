@@ -10,8 +10,10 @@ namespace velto {
 
 class OrderRepo;
 
-// A branch's orders of a date range for the order history screen. Only the newest fetch counts: an
-// older one that answers late (another range, another branch) neither emits nor replaces the list.
+// A branch's orders of a date range for the order history screen, one page at a time: a fetch reads
+// the first page, each load-more the next one. Only the newest fetch counts: an older one that
+// answers late (another range, another branch) neither emits nor replaces the list, and a page of
+// an older range is dropped.
 class OrderHistoryBloc : public Bloc<OrderHistoryEvent, OrderHistoryState> {
   Q_OBJECT
  public:
@@ -25,10 +27,14 @@ class OrderHistoryBloc : public Bloc<OrderHistoryEvent, OrderHistoryState> {
 
  private:
   QCoro::Task<> onFetch(FetchOrderHistory event);
+  QCoro::Task<> onLoadMore(LoadMoreOrderHistory event);
 
   OrderRepo& m_repo;
   std::optional<qint64> m_lastBranchId;
   quint64 m_fetchGeneration = 0;
+  // The range of the list shown and the number of its pages read.
+  std::optional<FetchOrderHistory> m_range;
+  int m_pages = 0;
 };
 
 }  // namespace velto

@@ -15,7 +15,12 @@ struct FetchOrderHistory {
   bool operator==(const FetchOrderHistory&) const = default;
 };
 
-using OrderHistoryEvent = std::variant<FetchOrderHistory>;
+// The next page of the range last fetched, appended to the list (nothing when it is all shown).
+struct LoadMoreOrderHistory {
+  bool operator==(const LoadMoreOrderHistory&) const = default;
+};
+
+using OrderHistoryEvent = std::variant<FetchOrderHistory, LoadMoreOrderHistory>;
 
 // "OrderHistoryEvent.fetch(branchId: 3, fromDate: ..., toDate: ...)".
 QString toString(const OrderHistoryEvent& event);

@@ -20,10 +20,16 @@ struct OrderHistoryLoading {
 struct OrderHistoryLoaded {
   QList<OrderModel> orders;
   bool isRefreshing = false;
+  // True once a page came back shorter than a full page: the range holds no further order.
+  bool hasReachedMax = true;
+  // A further page is being read.
+  bool isLoadingMore = false;
 
   bool operator==(const OrderHistoryLoaded&) const = default;
   // The same orders with a new refreshing flag.
-  OrderHistoryLoaded copyWith(bool newIsRefreshing) const { return OrderHistoryLoaded{orders, newIsRefreshing}; }
+  OrderHistoryLoaded copyWith(bool newIsRefreshing) const {
+    return OrderHistoryLoaded{orders, newIsRefreshing, hasReachedMax, isLoadingMore};
+  }
 };
 
 struct OrderHistoryError {

@@ -59,6 +59,7 @@ PropertyBloc::PropertyBloc(PropertyRepo& repo, QObject* parent) : Bloc(PropertyI
 QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
   QPointer self(this);
   m_lastBranchId = event.branchId;
+  const quint64 generation = ++m_fetchGeneration;
   const bool wasLoaded = std::holds_alternative<PropertyLoaded>(state());
   if (const auto* held = std::get_if<PropertyLoaded>(&state())) {
     emit(PropertyLoaded{held->properties, held->propertyTypes, true});
@@ -72,7 +73,7 @@ QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!self || generation != m_fetchGeneration) {
     co_return;
   }
   if (!failure) {

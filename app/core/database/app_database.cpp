@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <condition_variable>
@@ -112,20 +113,43 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
 
   const int stored = database->execAndGet("PRAGMA user_version").getInt();
   if (stored != kSchemaVersion) {
-    // Creation or upgrade and the version mark commit together: an interrupted step leaves the file
-    // exactly as it was, and the next open runs the same steps again.
-    SQLite::Transaction transaction(*database, SQLite::TransactionBehavior::IMMEDIATE);
-    if (stored == 0) {
-      for (const QString& statement : allSchemaStatements()) {
-        execSchemaStatement(*database, statement);
-      }
-    } else if (stored < kSchemaVersion) {
-      for (const QString& statement : upgradeStatements(stored)) {
-        execSchemaStatement(*database, statement);
-      }
+    // Tables are rebuilt with foreign keys off (outside the transaction, where the pragma acts);
+    // the rebuilt rows are checked against them before the commit, and they are on again after it.
+    const bool rebuilds = stored < kSchemaVersion && upgradeRebuildsTables(stored);
+    if (rebuilds) {
+      execSchemaStatement(*database, QStringLiteral("PRAGMA foreign_keys = OFF;"));
     }
-    execSchemaStatement(*database, QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
-    transaction.commit();
+    try {
+      // Creation or upgrade and the version mark commit together: an interrupted step leaves the
+      // file exactly as it was, and the next open runs the same steps again.
+      SQLite::Transaction transaction(*database, SQLite::TransactionBehavior::IMMEDIATE);
+      if (stored == 0) {
+        for (const QString& statement : allSchemaStatements()) {
+          execSchemaStatement(*database, statement);
+        }
+      } else if (stored < kSchemaVersion) {
+        for (const QString& statement : upgradeStatements(stored)) {
+          execSchemaStatement(*database, statement);
+        }
+      }
+      if (rebuilds) {
+        SQLite::Statement check(*database, "PRAGMA foreign_key_check");
+        if (check.executeStep()) {
+          throw std::runtime_error("the upgraded store breaks a foreign key of table " +
+                                   check.getColumn(0).getString());
+        }
+      }
+      execSchemaStatement(*database, QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
+      transaction.commit();
+    } catch (...) {
+      if (rebuilds) {
+        database->exec("PRAGMA foreign_keys = ON");
+      }
+      throw;
+    }
+    if (rebuilds) {
+      execSchemaStatement(*database, QStringLiteral("PRAGMA foreign_keys = ON;"));
+    }
     qCInfo(lcDatabase) << "schema" << (stored == 0 ? "created" : "upgraded from version") << stored << "to"
                        << kSchemaVersion;
   }

@@ -18,7 +18,17 @@ ColumnSpec ref(const char* name, bool nullable, const char* parent) {
              QStringLiteral("REFERENCES %1 (id) ON DELETE CASCADE").arg(QLatin1String(parent)));
 }
 ColumnSpec owner() { return col("user_id", K::Integer, false); }
-const QStringList kIdKey{QStringLiteral("id")};
+// What a per-branch list without a branch column was fetched for (a branch or a branch type).
+ColumnSpec scopeColumn() { return col("scope", K::Text, false, QStringLiteral("''")); }
+// Every user of the terminal keeps a whole mirror: a row is the server's id as one user holds it.
+const QStringList kIdKey{QStringLiteral("id"), QStringLiteral("user_id")};
+const QStringList kScopedIdKey{QStringLiteral("id"), QStringLiteral("user_id"), QStringLiteral("scope")};
+// A column naming a row of `parent` that the same user holds.
+ColumnSpec refColumn(const char* name, bool nullable) { return col(name, K::Integer, nullable); }
+QString ownedRef(const char* column, const char* parent) {
+  return QStringLiteral(R"(FOREIGN KEY ("%1", "user_id") REFERENCES "%2" ("id", "user_id") ON DELETE CASCADE)")
+      .arg(QLatin1String(column), QLatin1String(parent));
+}
 
 std::vector<TableSpec> buildTables() {
   std::vector<TableSpec> t;
@@ -30,23 +40,26 @@ std::vector<TableSpec> buildTables() {
                 col("is_draft", K::Boolean, true, "0"), col("created_at", K::Text, true),
                 col("updated_at", K::Text, true), owner()},
                kIdKey});
-  t.push_back({"product_variants",
-               "ProductVariantsCompanion",
-               {key(), ref("product_id", true, "products"), col("base_variant_id", K::Integer, true),
-                col("name", K::Text, false), col("product_diet_type_id", K::Integer, true),
-                col("version", K::Integer, true), owner()},
-               kIdKey});
+  t.push_back(
+      {"product_variants",
+       "ProductVariantsCompanion",
+       {key(), refColumn("product_id", true), col("base_variant_id", K::Integer, true), col("name", K::Text, false),
+        col("product_diet_type_id", K::Integer, true), col("version", K::Integer, true), owner()},
+       kIdKey,
+       {ownedRef("product_id", "products")}});
   t.push_back({"variant_pricings",
                "VariantPricingsCompanion",
-               {key(), ref("variant_id", true, "product_variants"), col("name", K::Text, true),
-                col("currency", K::Text, true), col("price", K::Real, true), col("base_pricing_id", K::Integer, true),
-                col("version", K::Integer, true), owner()},
-               kIdKey});
+               {key(), refColumn("variant_id", true), col("name", K::Text, true), col("currency", K::Text, true),
+                col("price", K::Real, true), col("base_pricing_id", K::Integer, true), col("version", K::Integer, true),
+                owner()},
+               kIdKey,
+               {ownedRef("variant_id", "product_variants")}});
   t.push_back({"product_images",
                "ProductImagesCompanion",
-               {key(), ref("product_id", false, "products"), col("image_url", K::Text, true),
+               {key(), refColumn("product_id", false), col("image_url", K::Text, true),
                 col("is_primary", K::Boolean, true, "0"), owner()},
-               kIdKey});
+               kIdKey,
+               {ownedRef("product_id", "products")}});
   t.push_back(
       {"categories",
        "CategoriesCompanion",
@@ -67,8 +80,9 @@ std::vector<TableSpec> buildTables() {
        kIdKey});
   t.push_back({"collection_products",
                "",
-               {ref("collection_id", false, "collections"), ref("product_id", false, "products"), owner()},
-               {QStringLiteral("collection_id"), QStringLiteral("product_id")}});
+               {refColumn("collection_id", false), refColumn("product_id", false), owner()},
+               {QStringLiteral("collection_id"), QStringLiteral("product_id"), QStringLiteral("user_id")},
+               {ownedRef("collection_id", "collections"), ownedRef("product_id", "products")}});
   t.push_back(
       {"menus",
        "",
@@ -82,28 +96,29 @@ std::vector<TableSpec> buildTables() {
        kIdKey});
   t.push_back({"menu_diet_types",
                "",
-               {ref("menu_id", false, "menus"), ref("diet_type_id", false, "diet_types"), owner()},
-               {QStringLiteral("menu_id"), QStringLiteral("diet_type_id")}});
+               {refColumn("menu_id", false), refColumn("diet_type_id", false), owner()},
+               {QStringLiteral("menu_id"), QStringLiteral("diet_type_id"), QStringLiteral("user_id")},
+               {ownedRef("menu_id", "menus"), ownedRef("diet_type_id", "diet_types")}});
   t.push_back({"order_types",
                "OrderTypesCompanion",
-               {key(), col("name", K::Text, false), col("updated_at", K::Text, true), owner()},
-               kIdKey});
+               {key(), col("name", K::Text, false), col("updated_at", K::Text, true), owner(), scopeColumn()},
+               kScopedIdKey});
   t.push_back({"properties",
                "PropertiesCompanion",
                {key(), col("name", K::Text, false), col("branch_property_type_id", K::Integer, false),
                 col("capacity", K::Integer, false), col("created_at", K::Text, true), col("updated_at", K::Text, true),
-                col("status", K::Text, true), owner()},
-               kIdKey});
-  t.push_back(
-      {"product_types",
-       "ProductTypesCompanion",
-       {key(), col("name", K::Text, true), col("branch_type_id", K::Integer, true), col("style_id", K::Integer, true),
-        col("class_name", K::Text, true), col("created_at", K::Text, true), col("updated_at", K::Text, true), owner()},
-       kIdKey});
+                col("status", K::Text, true), owner(), scopeColumn()},
+               kScopedIdKey});
+  t.push_back({"product_types",
+               "ProductTypesCompanion",
+               {key(), col("name", K::Text, true), col("branch_type_id", K::Integer, true),
+                col("style_id", K::Integer, true), col("class_name", K::Text, true), col("created_at", K::Text, true),
+                col("updated_at", K::Text, true), owner(), scopeColumn()},
+               kScopedIdKey});
   t.push_back({"department_types",
                "DepartmentTypesCompanion",
-               {key(), col("name", K::Text, false), col("short_name", K::Text, false), owner()},
-               kIdKey});
+               {key(), col("name", K::Text, false), col("short_name", K::Text, false), owner(), scopeColumn()},
+               kScopedIdKey});
   t.push_back({"orders",
                "OrdersCompanion",
                {autoKey(),
@@ -148,7 +163,7 @@ std::vector<TableSpec> buildTables() {
 
 std::vector<IndexSpec> buildIndexes() {
   const char* const statements[][2] = {
-      {"idx_products_user", "CREATE INDEX idx_products_user ON products (user_id)"},
+      {"idx_products_user", "CREATE INDEX idx_products_user ON products (user_id, branch_id)"},
       {"idx_products_category", "CREATE INDEX idx_products_category ON products (category_id)"},
       {"idx_products_type", "CREATE INDEX idx_products_type ON products (product_type_id)"},
       {"idx_variants_user", "CREATE INDEX idx_variants_user ON product_variants (user_id)"},
@@ -164,10 +179,10 @@ std::vector<IndexSpec> buildIndexes() {
       {"idx_menus_user", "CREATE INDEX idx_menus_user ON menus (user_id)"},
       {"idx_diet_types_user", "CREATE INDEX idx_diet_types_user ON diet_types (user_id)"},
       {"idx_menu_diet_user", "CREATE INDEX idx_menu_diet_user ON menu_diet_types (user_id)"},
-      {"idx_order_types_user", "CREATE INDEX idx_order_types_user ON order_types (user_id)"},
-      {"idx_properties_user", "CREATE INDEX idx_properties_user ON properties (user_id)"},
-      {"idx_product_types_user", "CREATE INDEX idx_product_types_user ON product_types (user_id)"},
-      {"idx_department_types_user", "CREATE INDEX idx_department_types_user ON department_types (user_id)"},
+      {"idx_order_types_user", "CREATE INDEX idx_order_types_user ON order_types (user_id, scope)"},
+      {"idx_properties_user", "CREATE INDEX idx_properties_user ON properties (user_id, scope)"},
+      {"idx_product_types_user", "CREATE INDEX idx_product_types_user ON product_types (user_id, scope)"},
+      {"idx_department_types_user", "CREATE INDEX idx_department_types_user ON department_types (user_id, scope)"},
       {"idx_orders_user", "CREATE INDEX idx_orders_user ON orders (user_id)"},
       {"idx_orders_branch", "CREATE INDEX idx_orders_branch ON orders (branch_id)"},
       {"idx_order_items_order", "CREATE INDEX idx_order_items_order ON order_items (local_order_id)"},
@@ -211,6 +226,78 @@ const TableSpec& table(const QString& name) {
   throw std::logic_error("no table " + name.toStdString());
 }
 
+namespace {
+
+// The tables of the catalogue mirror, parents before children.
+const QStringList& mirrorTables() {
+  static const QStringList names{QStringLiteral("products"),
+                                 QStringLiteral("product_variants"),
+                                 QStringLiteral("variant_pricings"),
+                                 QStringLiteral("product_images"),
+                                 QStringLiteral("categories"),
+                                 QStringLiteral("collections"),
+                                 QStringLiteral("collection_products"),
+                                 QStringLiteral("menus"),
+                                 QStringLiteral("diet_types"),
+                                 QStringLiteral("menu_diet_types"),
+                                 QStringLiteral("order_types"),
+                                 QStringLiteral("properties"),
+                                 QStringLiteral("product_types"),
+                                 QStringLiteral("department_types")};
+  return names;
+}
+
+// Version 3 keys every mirror row by its user as well as its id (and the per-branch lists without
+// a branch column by what they were fetched for): each table is rebuilt under its new key and its
+// rows copied over. A child row whose parent another user's refresh took over names no row of its
+// own user and is left behind; it was never read.
+QStringList rebuildMirrorStatements() {
+  QStringList statements;
+  const QString suffix = QStringLiteral("_rekeyed");
+  for (const QString& name : mirrorTables()) {
+    const TableSpec& spec = table(name);
+    TableSpec next = spec;
+    next.name = name + suffix;
+    statements << next.createStatement();
+    QStringList columns;
+    for (const ColumnSpec& column : spec.columns) {
+      if (column.name != QLatin1String("scope")) {
+        columns << quoted(column.name);
+      }
+    }
+    QStringList owned;
+    for (const QString& constraint : spec.tableConstraints) {
+      // FOREIGN KEY ("product_id", "user_id") REFERENCES "products" …
+      const QString column = constraint.section(QLatin1Char('"'), 1, 1);
+      const QString parent = constraint.section(QLatin1Char('"'), 5, 5);
+      owned << QStringLiteral(
+                   "(old.%1 IS NULL OR EXISTS (SELECT 1 FROM %2 parent WHERE parent.\"id\" = old.%1 AND "
+                   "parent.\"user_id\" = old.\"user_id\"))")
+                   .arg(quoted(column), quoted(parent + suffix));
+    }
+    statements << QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 old%5;")
+                      .arg(quoted(next.name), columns.join(QStringLiteral(", ")),
+                           QStringLiteral("old.") + columns.join(QStringLiteral(", old.")), quoted(name),
+                           owned.isEmpty() ? QString()
+                                           : QStringLiteral(" WHERE ") + owned.join(QStringLiteral(" AND ")));
+  }
+  for (qsizetype i = mirrorTables().size() - 1; i >= 0; --i) {
+    statements << QStringLiteral("DROP TABLE %1;").arg(quoted(mirrorTables().at(i)));
+  }
+  for (const QString& name : mirrorTables()) {
+    statements << QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(quoted(name + suffix), quoted(name));
+  }
+  for (const IndexSpec& index : allIndexes()) {
+    const QString onTable = index.statement.section(QStringLiteral(" ON "), 1).section(QLatin1Char(' '), 0, 0);
+    if (mirrorTables().contains(onTable)) {
+      statements << index.statement;
+    }
+  }
+  return statements;
+}
+
+}  // namespace
+
 QStringList upgradeStatements(int fromVersion) {
   QStringList statements;
   if (fromVersion < 2) {
@@ -220,8 +307,13 @@ QStringList upgradeStatements(int fromVersion) {
                         categories.column(QString::fromLatin1(name)).definition() + QLatin1Char(';');
     }
   }
+  if (fromVersion < 3) {
+    statements << rebuildMirrorStatements();
+  }
   return statements;
 }
+
+bool upgradeRebuildsTables(int fromVersion) { return fromVersion > 0 && fromVersion < 3; }
 
 const TableSpec& ordersTable() {
   static const TableSpec& spec = table(QStringLiteral("orders"));

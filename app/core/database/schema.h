@@ -6,8 +6,8 @@
 
 namespace velto::db {
 
-// The local store's schema, version 2: 17 tables, then 23 indexes, in creation order.
-constexpr int kSchemaVersion = 2;
+// The local store's schema, version 3: 17 tables, then 23 indexes, in creation order.
+constexpr int kSchemaVersion = 3;
 
 const std::vector<TableSpec>& allTables();
 const std::vector<IndexSpec>& allIndexes();
@@ -15,8 +15,11 @@ const std::vector<IndexSpec>& allIndexes();
 QStringList allSchemaStatements();
 const TableSpec& table(const QString& name);
 
-// Upgrade statements from `fromVersion` (1 or 0 < v < 2) to the current version, in order.
+// Upgrade statements from `fromVersion` (0 < v < kSchemaVersion) to the current version, in order.
 QStringList upgradeStatements(int fromVersion);
+// Whether that upgrade rebuilds tables, which it does with foreign keys switched off (a dropped
+// parent would otherwise take its children's rows with it).
+bool upgradeRebuildsTables(int fromVersion);
 
 const TableSpec& ordersTable();
 const TableSpec& orderItemsTable();

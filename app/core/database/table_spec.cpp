@@ -104,6 +104,9 @@ QString TableSpec::createStatement() const {
     }
     statement += QStringLiteral(", PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
   }
+  for (const QString& constraint : tableConstraints) {
+    statement += QStringLiteral(", ") + constraint;
+  }
   return statement + QStringLiteral(");");
 }
 

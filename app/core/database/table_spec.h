@@ -50,6 +50,8 @@ struct TableSpec {
   QString companionName;
   std::vector<ColumnSpec> columns;
   QStringList primaryKey;  // table-level key; empty when a column is AUTOINCREMENT
+  // Table-level constraints after the key, as written ("FOREIGN KEY (…) REFERENCES …").
+  QStringList tableConstraints = {};
 
   int indexOf(const QString& column) const;
   const ColumnSpec& column(const QString& name) const;

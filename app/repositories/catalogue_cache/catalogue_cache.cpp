@@ -10,25 +10,25 @@ QString CatalogueCache::scopeKey(const QString& table, qint64 userId) {
 
 QCoro::Task<bool> CatalogueCache::isOnline() { return m_services.connectivity.probe(); }
 
-bool CatalogueCache::holdsScope(const QString& table, qint64 userId, const QString& scope) const {
-  return storage().preferences().getString(scopeKey(table, userId)) == scope;
+std::optional<QString> CatalogueCache::legacyScope(const QString& table, qint64 userId) const {
+  return storage().preferences().getString(scopeKey(table, userId));
 }
 
-void CatalogueCache::rememberScope(const QString& table, qint64 userId, const QString& scope) {
-  storage().preferences().setString(scopeKey(table, userId), scope);
+void CatalogueCache::dropLegacyScope(const QString& table, qint64 userId) {
+  storage().preferences().remove(scopeKey(table, userId));
 }
 
-std::optional<QString> CatalogueCache::forgetScope(const QString& table, qint64 userId) {
-  const QString key = scopeKey(table, userId);
-  std::optional<QString> held = storage().preferences().getString(key);
-  storage().preferences().remove(key);
-  return held;
-}
-
-void CatalogueCache::restoreScope(const QString& table, qint64 userId, const std::optional<QString>& scope) {
-  if (scope) {
-    rememberScope(table, userId, *scope);
+void CatalogueCache::adoptLegacyScope(SQLite::Database& db, const QString& table, qint64 userId,
+                                      const std::optional<QString>& legacy) {
+  if (!legacy || table.isEmpty()) {
+    return;
   }
+  SQLite::Statement adopt(db, QStringLiteral("UPDATE \"%1\" SET \"scope\" = ? WHERE \"user_id\" = ? AND \"scope\" = ''")
+                                  .arg(table)
+                                  .toStdString());
+  adopt.bind(1, legacy->toStdString());
+  adopt.bind(2, static_cast<int64_t>(userId));
+  adopt.exec();
 }
 
 void CatalogueCache::preCache(const QList<ImageRefresh>& images) {

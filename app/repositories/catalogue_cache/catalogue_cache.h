@@ -3,7 +3,9 @@
 // What the four catalogue repositories share: the cached read (online → the server's list, with the
 // mirror refreshed behind it; offline, on any failure or without a list → the signed-in user's
 // mirrored rows), the keyed mirror refresh with its sync states, and the wholesale replacement of
-// the small type tables.
+// the small type tables. Every user of the terminal keeps their own rows; the lists without a
+// branch column keep one set of rows per branch (or branch type) they were fetched for, in their
+// "scope" column.
 
 #include "core/database/app_database.h"
 #include "core/json/json_fields.h"
@@ -40,8 +42,10 @@ using ImageRefresh = QPair<QString, std::optional<QString>>;
 class CatalogueCache {
  public:
   static inline const QString kNoUserId = QStringLiteral("No user id");
-  // Page size of every list query; no further page is asked for.
+  // Page size of every list query. A list read asks for the next page while a page comes back
+  // full, so a branch of any size is read whole (up to kMaxPages pages).
   static constexpr int kPerPage = 1000;
+  static constexpr int kMaxPages = 100;
 
   explicit CatalogueCache(CatalogueServices services) : m_services(services) {}
   virtual ~CatalogueCache() = default;
@@ -51,8 +55,9 @@ class CatalogueCache {
   SyncService& sync() const { return m_services.sync; }
   StorageService& storage() const { return m_services.storage; }
 
-  // The preference that remembers, per user, which scope (branch or branch type) a table without a
-  // branch column was last filled for.
+  // The preference in which an earlier version remembered, per user, which scope (branch or branch
+  // type) a table without a branch column was last filled for. Rows it describes are moved into
+  // that scope the first time the table is used.
   static QString scopeKey(const QString& table, qint64 userId);
 
  protected:
@@ -63,42 +68,49 @@ class CatalogueCache {
   // no data or no list there, or on any failure of the request or of reading the reply.
   template <typename T>
   QCoro::Task<std::optional<QList<T>>> fetchList(QString document, QJsonObject variables, QString root);
+  // Every page of the list: the object `pageKey` of the variables gets "page" (1, 2, …) and
+  // "perPage" kPerPage, until a page comes back short (or repeats the first one, from a server that
+  // pages nothing). None when any page fails as in fetchList.
+  template <typename T>
+  QCoro::Task<std::optional<QList<T>>> fetchPages(QString document, QJsonObject variables, QString root,
+                                                  QString pageKey);
 
   // A table without a branch column and the scope (branch or branch type) a read asks for.
   using Scope = std::optional<QPair<QString, QString>>;
 
-  // The signed-in user's mirrored rows: `reader(database, userId)` on the store's thread. Empty
-  // without a signed-in user, and when `scope` names a table last filled for another scope. A
-  // failure of the store reaches the caller.
+  // The signed-in user's mirrored rows: `reader(database, userId)` on the store's thread (a reader
+  // of a scoped table selects its scope's rows). Empty without a signed-in user. A failure of the
+  // store reaches the caller.
   template <typename T, typename Reader>
   QCoro::Task<QList<T>> readCached(Reader reader, Scope scope = std::nullopt);
 
   // The cached read: online, the server's list (with `onList(list)` starting the refresh, not
-  // awaited); otherwise readCached(reader).
+  // awaited; every page of it with a `pageKey`); otherwise readCached(reader).
   template <typename T, typename OnList, typename Reader>
   QCoro::Task<QList<T>> cachedRead(QString document, QJsonObject variables, QString root, OnList onList, Reader reader,
-                                   Scope scope = std::nullopt);
+                                   Scope scope = std::nullopt, QString pageKey = {});
 
   // The mirror refresh under `key`: skipped while the key is syncing; "No user id" without a user;
   // otherwise `writer(database, userId)` in one transaction, which answers the pictures it wrote,
-  // then pre-caches them. The key ends completed or failed with the failure's text. With `fills`
-  // (a table without a branch column and the scope it receives), the table holds no scope while the
-  // transaction runs and `fills`' scope once it has committed; a failed one restores the last.
+  // then pre-caches them. The key ends completed or failed with the failure's text. The
+  // transaction is queued on the store before this first suspends, so a read started after it
+  // reads what it wrote. `fills`: the table without a branch column that it writes.
   template <typename Writer>
   QCoro::Task<> refreshMirror(QString key, Writer writer, Scope fills = std::nullopt);
 
-  // Replaces the user's rows of a table without a branch column in one transaction
-  // (`writer(database, userId)`), and remembers `scope` as what the table now holds. Nothing without a
-  // user. A failure reaches the caller (the detached task reports it).
+  // Replaces the user's rows of `scope` in a table without a branch column in one transaction
+  // (`writer(database, userId)`, which writes them with that scope). Nothing without a user. A
+  // failure reaches the caller (the detached task reports it).
   template <typename Writer>
   QCoro::Task<> replaceForUser(QString table, QString scope, Writer writer);
 
-  // Whether the user's rows of `table` were last filled for `scope`.
-  bool holdsScope(const QString& table, qint64 userId, const QString& scope) const;
-  void rememberScope(const QString& table, qint64 userId, const QString& scope);
-  // Forgets what the table holds (a read of any scope answers nothing) and answers what it was.
-  std::optional<QString> forgetScope(const QString& table, qint64 userId);
-  void restoreScope(const QString& table, qint64 userId, const std::optional<QString>& scope);
+  // The scope an earlier version's preference gives the user's unscoped rows of `table`, if any.
+  std::optional<QString> legacyScope(const QString& table, qint64 userId) const;
+  // Once those rows have their scope, the preference goes.
+  void dropLegacyScope(const QString& table, qint64 userId);
+  // On the store's thread: gives the user's unscoped rows of `table` the scope `legacy`.
+  static void adoptLegacyScope(SQLite::Database& db, const QString& table, qint64 userId,
+                               const std::optional<QString>& legacy);
 
   void preCache(const QList<ImageRefresh>& images);
 
@@ -135,28 +147,68 @@ QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchList(QString document,
   }
 }
 
+template <typename T>
+QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchPages(QString document, QJsonObject variables, QString root,
+                                                                QString pageKey) {
+  const std::weak_ptr<const bool> alive = m_lifetime;
+  QList<T> all;
+  for (int page = 1; page <= kMaxPages; ++page) {
+    QJsonObject input = variables.value(pageKey).toObject();
+    input.insert(QStringLiteral("page"), page);
+    input.insert(QStringLiteral("perPage"), kPerPage);
+    variables.insert(pageKey, input);
+    std::optional<QList<T>> list = co_await fetchList<T>(document, variables, root);
+    if (alive.expired() || !list) {
+      co_return std::nullopt;
+    }
+    if (page > 1 && !list->isEmpty() && !all.isEmpty() && list->first().id == all.first().id) {
+      break;
+    }
+    const bool full = list->size() >= kPerPage;
+    all.append(std::move(*list));
+    if (!full) {
+      break;
+    }
+  }
+  co_return all;
+}
+
 template <typename T, typename Reader>
 QCoro::Task<QList<T>> CatalogueCache::readCached(Reader reader, Scope scope) {
   const std::weak_ptr<const bool> alive = m_lifetime;
   const std::optional<qint64> userId = co_await storage().getUserId();
-  if (alive.expired() || !userId || (scope && !holdsScope(scope->first, *userId, scope->second))) {
+  if (alive.expired() || !userId) {
     co_return QList<T>();
   }
   const qint64 user = *userId;
-  auto work = [reader = std::move(reader), user](SQLite::Database& db) -> QList<T> { return reader(db, user); };
-  co_return co_await database().run(std::move(work));
+  const std::optional<QString> legacy = scope ? legacyScope(scope->first, user) : std::nullopt;
+  const QString table = scope ? scope->first : QString();
+  auto work = [reader = std::move(reader), user, legacy, table](SQLite::Database& db) -> QList<T> {
+    adoptLegacyScope(db, table, user, legacy);
+    return reader(db, user);
+  };
+  QList<T> rows = co_await database().run(std::move(work));
+  if (legacy && !alive.expired()) {
+    dropLegacyScope(table, user);
+  }
+  co_return rows;
 }
 
 template <typename T, typename OnList, typename Reader>
 QCoro::Task<QList<T>> CatalogueCache::cachedRead(QString document, QJsonObject variables, QString root, OnList onList,
-                                                 Reader reader, Scope scope) {
+                                                 Reader reader, Scope scope, QString pageKey) {
   const std::weak_ptr<const bool> alive = m_lifetime;
   const bool online = co_await isOnline();
   if (alive.expired()) {
     co_return QList<T>();
   }
   if (online) {
-    std::optional<QList<T>> list = co_await fetchList<T>(std::move(document), std::move(variables), std::move(root));
+    std::optional<QList<T>> list;
+    if (pageKey.isEmpty()) {
+      list = co_await fetchList<T>(std::move(document), std::move(variables), std::move(root));
+    } else {
+      list = co_await fetchPages<T>(std::move(document), std::move(variables), std::move(root), std::move(pageKey));
+    }
     if (alive.expired()) {
       co_return list.value_or(QList<T>());
     }
@@ -178,7 +230,7 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer, Scope fi
   QString failure;
   std::optional<QList<ImageRefresh>> written;
   std::optional<qint64> user;
-  std::optional<QString> held;
+  std::optional<QString> legacy;
   try {
     const std::optional<qint64> userId = co_await storage().getUserId();
     if (alive.expired()) {
@@ -189,12 +241,12 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer, Scope fi
       co_return;
     }
     user = *userId;
-    // Reads queued behind the transaction run after it: none of them may take the new rows for the
-    // scope the table held before.
     if (fills) {
-      held = forgetScope(fills->first, *user);
+      legacy = legacyScope(fills->first, *user);
     }
-    auto work = [writer = std::move(writer), user = *user](SQLite::Database& db) -> QList<ImageRefresh> {
+    auto work = [writer = std::move(writer), user = *user, legacy,
+                 table = fills ? fills->first : QString()](SQLite::Database& db) -> QList<ImageRefresh> {
+      adoptLegacyScope(db, table, user, legacy);
       return writer(db, user);
     };
     written = co_await database().transaction(std::move(work));
@@ -206,12 +258,8 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer, Scope fi
   if (alive.expired()) {
     co_return;
   }
-  if (fills && user) {
-    if (written) {
-      rememberScope(fills->first, *user, fills->second);
-    } else {
-      restoreScope(fills->first, *user, held);
-    }
+  if (fills && user && legacy && written) {
+    dropLegacyScope(fills->first, *user);
   }
   if (!written) {
     sync().failSync(key, failure);
@@ -229,26 +277,20 @@ QCoro::Task<> CatalogueCache::replaceForUser(QString table, QString scope, Write
     co_return;
   }
   const qint64 user = *userId;
-  auto work = [writer = std::move(writer), user, table](SQLite::Database& db) {
-    SQLite::Statement clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE \"user_id\" = ?").arg(table).toStdString());
+  const std::optional<QString> legacy = legacyScope(table, user);
+  auto work = [writer = std::move(writer), user, table, scope, legacy](SQLite::Database& db) {
+    adoptLegacyScope(db, table, user, legacy);
+    SQLite::Statement clear(
+        db, QStringLiteral("DELETE FROM \"%1\" WHERE \"user_id\" = ? AND \"scope\" = ?").arg(table).toStdString());
     clear.bind(1, static_cast<int64_t>(user));
+    clear.bind(2, scope.toStdString());
     clear.exec();
     writer(db, user);
   };
-  // As in refreshMirror: no read takes the new rows for the scope the table held before.
-  const std::optional<QString> held = forgetScope(table, user);
-  try {
-    co_await database().transaction(std::move(work));
-  } catch (...) {
-    if (!alive.expired()) {
-      restoreScope(table, user, held);
-    }
-    throw;
+  co_await database().transaction(std::move(work));
+  if (legacy && !alive.expired()) {
+    dropLegacyScope(table, user);
   }
-  if (alive.expired()) {
-    co_return;
-  }
-  rememberScope(table, user, scope);
 }
 
 }  // namespace velto

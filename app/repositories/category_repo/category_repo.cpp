@@ -103,7 +103,8 @@ QCoro::Task<QList<CategoryModel>> CategoryRepo::searchCategories(qint64 branchId
     return categories;
   };
   co_return co_await cachedRead<CategoryModel>(kSearchCategoriesDocument, variables, QStringLiteral("searchCategories"),
-                                               std::move(refresh), std::move(readRows));
+                                               std::move(refresh), std::move(readRows), std::nullopt,
+                                               QStringLiteral("input"));
 }
 
 QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel> categories) {

@@ -199,11 +199,13 @@ void queueUpdate(SQLite::Database& db, qint64 localId) {
 
 }  // namespace
 
+// Each user of the terminal mirrors the catalogue: the row written last holds the newest price.
 LineValues lineFromCatalogue(SQLite::Database& db, qint64 pricingId, qint64 quantity) {
   LineValues values;
   values.pricingId = pricingId;
   values.quantity = quantity;
-  SQLite::Statement pricing(db, "SELECT variant_id, name, price FROM variant_pricings WHERE id = ? LIMIT 1");
+  SQLite::Statement pricing(
+      db, "SELECT variant_id, name, price FROM variant_pricings WHERE id = ? ORDER BY rowid DESC LIMIT 1");
   pricing.bind(1, static_cast<int64_t>(pricingId));
   if (!pricing.executeStep()) {
     return values;
@@ -214,7 +216,8 @@ LineValues lineFromCatalogue(SQLite::Database& db, qint64 pricingId, qint64 quan
   if (variantId.isNull()) {
     return values;
   }
-  SQLite::Statement variant(db, "SELECT product_id, name FROM product_variants WHERE id = ? LIMIT 1");
+  SQLite::Statement variant(db,
+                            "SELECT product_id, name FROM product_variants WHERE id = ? ORDER BY rowid DESC LIMIT 1");
   variant.bind(1, variantId.getInt64());
   if (!variant.executeStep()) {
     return values;
@@ -223,7 +226,7 @@ LineValues lineFromCatalogue(SQLite::Database& db, qint64 pricingId, qint64 quan
   if (variant.getColumn(0).isNull()) {
     return values;
   }
-  SQLite::Statement product(db, "SELECT name FROM products WHERE id = ? LIMIT 1");
+  SQLite::Statement product(db, "SELECT name FROM products WHERE id = ? ORDER BY rowid DESC LIMIT 1");
   product.bind(1, variant.getColumn(0).getInt64());
   if (product.executeStep() && !product.getColumn(0).isNull()) {
     values.productName = QString::fromStdString(product.getColumn(0).getString());

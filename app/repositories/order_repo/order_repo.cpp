@@ -289,6 +289,29 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::query(QString document, QJson
   co_return data;
 }
 
+// One page of today's orders; a request that fails in any way is sent once more after 1 s.
+QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayPage(QJsonObject variables) {
+  QPointer<OrderRepo> self(this);
+  try {
+    QCoro::Task<std::optional<QJsonObject>> request = query(kTodayOrdersDocument, variables);
+    std::optional<QJsonObject> data = co_await std::move(request);
+    co_return data;
+  } catch (...) {
+    if (!self) {
+      throw;
+    }
+  }
+  qCInfo(lcOrders) << "a page of today's orders failed; asking once more in 1 s";
+  QCoro::Task<> pause = Clock::current().sleep(std::chrono::seconds(1));
+  co_await std::move(pause);
+  if (!self) {
+    gone();
+  }
+  QCoro::Task<std::optional<QJsonObject>> again = query(kTodayOrdersDocument, variables);
+  std::optional<QJsonObject> data = co_await std::move(again);
+  co_return data;
+}
+
 QCoro::Task<std::optional<QJsonObject>> OrderRepo::mutate(QString document, QJsonObject variables) {
   QPointer<GraphQLService> graphql = m_graphql;
   if (!graphql) {
@@ -328,39 +351,55 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
   std::optional<QList<OrderModel>> serverList;
   std::exception_ptr failure;
   if (online) {
-    QJsonObject input;
-    input.insert(QStringLiteral("page"), 1);
-    input.insert(QStringLiteral("perPage"), 100);
-    input.insert(QStringLiteral("fromDate"), from.toString(Qt::ISODateWithMs));
-    input.insert(QStringLiteral("toDate"), to.toString(Qt::ISODateWithMs));
-    QJsonObject variables;
-    variables.insert(QStringLiteral("branchId"), branchId);
-    variables.insert(QStringLiteral("input"), input);
-    std::optional<QJsonObject> data;
-    bool firstFailed = false;
+    // A busy day holds more orders than one page: the pages are asked for in turn until one comes
+    // back short. Orders taken meanwhile shift the newest-first pages, so an order seen on an
+    // earlier page is kept once; a page that adds nothing new ends the walk.
+    QJsonArray array;
+    QSet<QString> seen;
+    bool listed = false;
     try {
-      QCoro::Task<std::optional<QJsonObject>> request = query(kTodayOrdersDocument, variables);
-      data = co_await std::move(request);
-    } catch (...) {
-      firstFailed = true;
-    }
-    try {
-      if (firstFailed) {
-        qCInfo(lcOrders) << "today's orders of branch" << branchId << "failed; asking once more in 1 s";
-        QCoro::Task<> pause = Clock::current().sleep(std::chrono::seconds(1));
-        co_await std::move(pause);
+      for (int page = 1;; ++page) {
+        QJsonObject input;
+        input.insert(QStringLiteral("page"), page);
+        input.insert(QStringLiteral("perPage"), kOrdersPerPage);
+        input.insert(QStringLiteral("fromDate"), from.toString(Qt::ISODateWithMs));
+        input.insert(QStringLiteral("toDate"), to.toString(Qt::ISODateWithMs));
+        QJsonObject variables;
+        variables.insert(QStringLiteral("branchId"), branchId);
+        variables.insert(QStringLiteral("input"), input);
+        QCoro::Task<std::optional<QJsonObject>> request = todayPage(variables);
+        const std::optional<QJsonObject> data = co_await std::move(request);
         if (!self) {
           gone();
         }
-        QCoro::Task<std::optional<QJsonObject>> again = query(kTodayOrdersDocument, variables);
-        data = co_await std::move(again);
-        if (!self) {
-          gone();
+        const QJsonValue list = data ? data->value(QStringLiteral("getOrdersByBranch")) : QJsonValue();
+        if (!list.isArray()) {
+          if (page == 1) {
+            break;
+          }
+          throw AppException(QStringLiteral("Page %1 of today's orders came back without a list").arg(page));
         }
+        listed = true;
+        const QJsonArray elements = list.toArray();
+        int added = 0;
+        for (const QJsonValue& element : elements) {
+          const QJsonValue id = element.toObject().value(QStringLiteral("id"));
+          const QString key = id.isDouble() ? QString::number(id.toInteger()) : id.toString();
+          if (!id.isUndefined() && !id.isNull() && !key.isEmpty()) {
+            if (seen.contains(key)) {
+              continue;
+            }
+            seen.insert(key);
+          }
+          array.append(element);
+          ++added;
+        }
+        if (elements.size() < kOrdersPerPage || added == 0) {
+          break;
+        }
+        qCDebug(lcOrders) << "today's orders of branch" << branchId << "continue after page" << page;
       }
-      const QJsonValue list = data ? data->value(QStringLiteral("getOrdersByBranch")) : QJsonValue();
-      if (list.isArray()) {
-        const QJsonArray array = list.toArray();
+      if (listed) {
         if (cacheOn) {
           QCoro::Task<qint64> readUser = userId();
           const qint64 user = co_await std::move(readUser);
@@ -378,7 +417,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
                             << merged.keptUnsynced;
         }
         QList<OrderModel> orders;
-        for (const QJsonValue& element : array) {
+        orders.reserve(array.size());
+        for (const QJsonValue& element : std::as_const(array)) {
           if (element.isObject()) {
             orders.append(OrderModel::fromJson(element.toObject()));
           }
@@ -411,10 +451,10 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
   co_return cached;
 }
 
-QCoro::Task<QList<OrderModel>> OrderRepo::getOrderHistory(qint64 branchId, QString fromDate, QString toDate) {
+QCoro::Task<QList<OrderModel>> OrderRepo::getOrderHistory(qint64 branchId, QString fromDate, QString toDate, int page) {
   QJsonObject input;
-  input.insert(QStringLiteral("page"), 1);
-  input.insert(QStringLiteral("perPage"), 100);
+  input.insert(QStringLiteral("page"), std::max(page, 1));
+  input.insert(QStringLiteral("perPage"), kOrdersPerPage);
   input.insert(QStringLiteral("fromDate"), fromDate);
   input.insert(QStringLiteral("toDate"), toDate);
   QJsonObject variables;

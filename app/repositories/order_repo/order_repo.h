@@ -91,7 +91,8 @@ class OrderRepo : public QObject {
 
   // ---- reads
   QCoro::Task<QList<OrderModel>> getOrdersByBranch(qint64 branchId);
-  QCoro::Task<QList<OrderModel>> getOrderHistory(qint64 branchId, QString fromDate, QString toDate);
+  // One page of a range's orders, newest first; a page shorter than kOrdersPerPage is the last.
+  QCoro::Task<QList<OrderModel>> getOrderHistory(qint64 branchId, QString fromDate, QString toDate, int page = 1);
   QCoro::Task<std::optional<OrderDetailModel>> getOrderById(qint64 orderId);
   QCoro::Task<std::optional<OrderDetailModel>> getCachedOrderById(qint64 orderId);
   // The caller owns the stream; it is empty (finished at once) unless the last known state is online.
@@ -113,6 +114,8 @@ class OrderRepo : public QObject {
   QCoro::Task<std::optional<SalesOverviewModel>> getSalesOverview(qint64 branchId);
   QCoro::Task<std::optional<OrderOverviewModel>> getOrderOverview(qint64 branchId);
 
+  // The server's page size for order lists (it sends no more than this in one page).
+  static constexpr int kOrdersPerPage = 100;
   static const QString kTodayOrdersDocument;
   static const QString kHistoryOrdersDocument;
   static const QString kOrderByIdDocument;
@@ -147,6 +150,7 @@ class OrderRepo : public QObject {
   QCoro::Task<bool> knownOnline();
   QCoro::Task<qint64> userId();
   QCoro::Task<std::optional<QJsonObject>> query(QString document, QJsonObject variables);
+  QCoro::Task<std::optional<QJsonObject>> todayPage(QJsonObject variables);
   // Today's first row of an overview query (`field` names the list in the answer); none when offline,
   // empty or failed.
   QCoro::Task<std::optional<QJsonObject>> todayOverview(QString document, QString field, qint64 branchId);

@@ -212,40 +212,56 @@ std::optional<qint64> idIn(const std::optional<QJsonObject>& data, const QString
   return json::Codec<qint64>::read(id, root + QStringLiteral(".id"));
 }
 
+// The user's products of a branch that match `where` (a condition on the products row "p", its
+// values bound after the user and the branch), newest first; with their variants, price lines and
+// pictures when `withChildren`. Four queries whatever the number of products: the children are
+// read by joining the same selection and grouped in memory.
 QList<ProductModel> readProductRows(SQLite::Database& db, qint64 user, qint64 branchId, const QString& where,
-                                    QList<qint64> extra, bool withChildren) {
+                                    const QList<qint64>& extra, const QStringList& extraTexts, bool withChildren) {
   QList<qint64> values{user, branchId};
   values.append(extra);
+  const QString selection = QStringLiteral("p.user_id = ? AND p.branch_id = ?") + where;
   const QList<ProductCache> rows = db::selectRows<ProductCache>(
-      db,
-      QStringLiteral("SELECT * FROM products WHERE user_id = ? AND branch_id = ?%1 ORDER BY created_at DESC")
-          .arg(where),
-      values);
+      db, QStringLiteral("SELECT p.* FROM products p WHERE %1 ORDER BY p.created_at DESC").arg(selection), values,
+      extraTexts);
   QList<ProductModel> products;
   products.reserve(rows.size());
-  for (const ProductCache& row : rows) {
-    if (!withChildren) {
+  if (!withChildren) {
+    for (const ProductCache& row : rows) {
       products.append(row.toDomain());
-      continue;
     }
-    QList<VariantModel> variants;
-    for (const ProductVariantCache& variant : db::selectRows<ProductVariantCache>(
-             db, QStringLiteral("SELECT * FROM product_variants WHERE user_id = ? AND product_id = ?"),
-             {user, row.id})) {
-      QList<PricingModel> pricings;
-      for (const VariantPricingCache& pricing : db::selectRows<VariantPricingCache>(
-               db, QStringLiteral("SELECT * FROM variant_pricings WHERE user_id = ? AND variant_id = ?"),
-               {user, variant.id})) {
-        pricings.append(pricing.toDomain());
-      }
-      variants.append(variant.toDomain(std::move(pricings)));
-    }
-    QList<ProductImageModel> images;
-    for (const ProductImageCache& image : db::selectRows<ProductImageCache>(
-             db, QStringLiteral("SELECT * FROM product_images WHERE user_id = ? AND product_id = ?"), {user, row.id})) {
-      images.append(image.toDomain());
-    }
-    products.append(row.toDomain(std::move(images), std::move(variants)));
+    return products;
+  }
+  QHash<qint64, QList<PricingModel>> pricingsOf;
+  for (const VariantPricingCache& pricing : db::selectRows<VariantPricingCache>(
+           db,
+           QStringLiteral("SELECT vp.* FROM variant_pricings vp JOIN product_variants v ON v.id = vp.variant_id AND "
+                          "v.user_id = vp.user_id JOIN products p ON p.id = v.product_id AND p.user_id = v.user_id "
+                          "WHERE %1 ORDER BY vp.rowid")
+               .arg(selection),
+           values, extraTexts)) {
+    pricingsOf[pricing.variantId.value_or(0)].append(pricing.toDomain());
+  }
+  QHash<qint64, QList<VariantModel>> variantsOf;
+  for (const ProductVariantCache& variant : db::selectRows<ProductVariantCache>(
+           db,
+           QStringLiteral("SELECT v.* FROM product_variants v JOIN products p ON p.id = v.product_id AND "
+                          "p.user_id = v.user_id WHERE %1 ORDER BY v.rowid")
+               .arg(selection),
+           values, extraTexts)) {
+    variantsOf[variant.productId.value_or(0)].append(variant.toDomain(pricingsOf.take(variant.id)));
+  }
+  QHash<qint64, QList<ProductImageModel>> imagesOf;
+  for (const ProductImageCache& image : db::selectRows<ProductImageCache>(
+           db,
+           QStringLiteral("SELECT i.* FROM product_images i JOIN products p ON p.id = i.product_id AND "
+                          "p.user_id = i.user_id WHERE %1 ORDER BY i.rowid")
+               .arg(selection),
+           values, extraTexts)) {
+    imagesOf[image.productId].append(image.toDomain());
+  }
+  for (const ProductCache& row : rows) {
+    products.append(row.toDomain(imagesOf.take(row.id), variantsOf.take(row.id)));
   }
   return products;
 }
@@ -298,28 +314,14 @@ QCoro::Task<QList<ProductModel>> ProductRepo::searchProducts(qint64 branchId, st
     }
   };
   auto readRows = [branchId, filtered, pattern](SQLite::Database& db, qint64 user) {
-    if (!filtered) {
-      return readProductRows(db, user, branchId, QString(), {}, true);
-    }
-    // The name filter binds the query as text; the ids bind as integers.
-    QList<ProductModel> all;
-    SQLite::Statement ids(db,
-                          "SELECT id FROM products WHERE user_id = ? AND branch_id = ? AND name LIKE '%' || ? || '%' "
-                          "ORDER BY created_at DESC");
-    ids.bind(1, static_cast<int64_t>(user));
-    ids.bind(2, static_cast<int64_t>(branchId));
-    ids.bind(3, pattern.toStdString());
-    QList<qint64> matches;
-    while (ids.executeStep()) {
-      matches.append(ids.getColumn(0).getInt64());
-    }
-    for (qint64 id : matches) {
-      all.append(readProductRows(db, user, branchId, QStringLiteral(" AND id = ?"), {id}, true));
-    }
-    return all;
+    // The name filter binds the query as text.
+    return filtered ? readProductRows(db, user, branchId, QStringLiteral(" AND p.name LIKE '%' || ? || '%'"), {},
+                                      {pattern}, true)
+                    : readProductRows(db, user, branchId, QString(), {}, {}, true);
   };
   co_return co_await cachedRead<ProductModel>(kSearchProductsDocument, variables, QStringLiteral("searchProducts"),
-                                              std::move(refresh), std::move(readRows));
+                                              std::move(refresh), std::move(readRows), std::nullopt,
+                                              QStringLiteral("searchProductsInput"));
 }
 
 QCoro::Task<QList<ProductModel>> ProductRepo::searchProductDrafts(qint64 branchId, std::optional<qint64> productId) {
@@ -330,13 +332,13 @@ QCoro::Task<QList<ProductModel>> ProductRepo::searchProductDrafts(qint64 branchI
   const QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input}};
   auto refresh = [](const QList<ProductModel>&) {};
   auto readRows = [branchId, productId](SQLite::Database& db, qint64 user) {
-    return productId ? readProductRows(db, user, branchId, QStringLiteral(" AND is_draft = 1 AND id = ?"), {*productId},
-                                       false)
-                     : readProductRows(db, user, branchId, QStringLiteral(" AND is_draft = 1"), {}, false);
+    return productId ? readProductRows(db, user, branchId, QStringLiteral(" AND p.is_draft = 1 AND p.id = ?"),
+                                       {*productId}, {}, false)
+                     : readProductRows(db, user, branchId, QStringLiteral(" AND p.is_draft = 1"), {}, {}, false);
   };
   co_return co_await cachedRead<ProductModel>(kSearchProductDraftsDocument, variables,
                                               QStringLiteral("searchProductDrafts"), std::move(refresh),
-                                              std::move(readRows));
+                                              std::move(readRows), std::nullopt, QStringLiteral("input"));
 }
 
 QCoro::Task<ProductModel> ProductRepo::getProductById(qint64 productId, std::optional<qint64> branchId) {
@@ -367,10 +369,11 @@ QCoro::Task<QList<ProductTypeModel>> ProductRepo::searchProductTypes(qint64 bran
   auto refresh = [this, branchId](const QList<ProductTypeModel>& types) {
     detach(syncProductTypes(branchId, types), QStringLiteral("product type mirror"));
   };
-  auto readRows = [](SQLite::Database& db, qint64 user) {
+  auto readRows = [branchId](SQLite::Database& db, qint64 user) {
     QList<ProductTypeModel> types;
     for (const ProductTypeCache& row : db::selectRows<ProductTypeCache>(
-             db, QStringLiteral("SELECT * FROM product_types WHERE user_id = ?"), {user})) {
+             db, QStringLiteral("SELECT * FROM product_types WHERE user_id = ? AND scope = ?"), {user},
+             {QString::number(branchId)})) {
       types.append(row.toDomain());
     }
     return types;
@@ -385,10 +388,11 @@ QCoro::Task<QList<DepartmentTypeModel>> ProductRepo::getDepartmentTypesByBranch(
   auto refresh = [this, branchId](const QList<DepartmentTypeModel>& types) {
     detach(syncDepartmentTypes(branchId, types), QStringLiteral("department type mirror"));
   };
-  auto readRows = [](SQLite::Database& db, qint64 user) {
+  auto readRows = [branchId](SQLite::Database& db, qint64 user) {
     QList<DepartmentTypeModel> types;
     for (const DepartmentTypeCache& row : db::selectRows<DepartmentTypeCache>(
-             db, QStringLiteral("SELECT * FROM department_types WHERE user_id = ?"), {user})) {
+             db, QStringLiteral("SELECT * FROM department_types WHERE user_id = ? AND scope = ?"), {user},
+             {QString::number(branchId)})) {
       types.append(row.toDomain());
     }
     return types;
@@ -422,10 +426,10 @@ QCoro::Task<std::optional<QList<OrderTypeModel>>> ProductRepo::fetchOrderTypes(s
 
 QCoro::Task<QList<OrderTypeModel>> ProductRepo::getPublicOrderTypes(std::optional<qint64> branchTypeId) {
   const Scope scope = qMakePair(QStringLiteral("order_types"), scopeOf(branchTypeId));
-  auto reader = [](SQLite::Database& db, qint64 user) {
+  auto reader = [held = scope->second](SQLite::Database& db, qint64 user) {
     QList<OrderTypeModel> types;
-    for (const OrderTypeCache& row :
-         db::selectRows<OrderTypeCache>(db, QStringLiteral("SELECT * FROM order_types WHERE user_id = ?"), {user})) {
+    for (const OrderTypeCache& row : db::selectRows<OrderTypeCache>(
+             db, QStringLiteral("SELECT * FROM order_types WHERE user_id = ? AND scope = ?"), {user}, {held})) {
       types.append(row.toDomain());
     }
     return types;
@@ -474,7 +478,7 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
         removeProduct.exec();
       }
     }
-    SQLite::Statement anyRow(db, "SELECT 1 FROM products WHERE id = ?");
+    SQLite::Statement anyRow(db, "SELECT 1 FROM products WHERE id = ? AND user_id = ?");
     SQLite::Statement upsertProduct(db, db::upsertStatement(QStringLiteral("products"), kProductColumns).toStdString());
     SQLite::Statement removeImages(db, "DELETE FROM product_images WHERE product_id = ? AND user_id = ?");
     SQLite::Statement insertImage(db,
@@ -493,10 +497,10 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
       if (!SyncService::shouldUpdate(product.updatedAt, exists ? row.value() : std::nullopt, exists)) {
         continue;
       }
-      // Rows that hang off this id exist only when some products row holds it (the keys cascade).
+      // Rows that hang off this id exist only when the user's products row holds it (the keys cascade).
       bool hadRow = exists;
       if (!hadRow) {
-        bindAll(anyRow, {product.id});
+        bindAll(anyRow, {product.id, user});
         hadRow = anyRow.executeStep();
       }
       bindAll(upsertProduct, {product.id, nullableInt(product.baseProductId), product.branchId.value_or(branchId),
@@ -550,16 +554,18 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
 }
 
 QCoro::Task<> ProductRepo::syncProductTypes(qint64 branchId, QList<ProductTypeModel> types) {
-  auto writeRows = [types = std::move(types)](SQLite::Database& db, qint64 user) {
-    SQLite::Statement insert(db, db::replaceStatement(QStringLiteral("product_types"),
-                                                      {QStringLiteral("id"), QStringLiteral("name"),
-                                                       QStringLiteral("branch_type_id"), QStringLiteral("style_id"),
-                                                       QStringLiteral("class_name"), QStringLiteral("created_at"),
-                                                       QStringLiteral("updated_at"), QStringLiteral("user_id")})
-                                     .toStdString());
+  auto writeRows = [types = std::move(types), scope = QString::number(branchId)](SQLite::Database& db, qint64 user) {
+    SQLite::Statement insert(
+        db,
+        db::replaceStatement(QStringLiteral("product_types"),
+                             {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("branch_type_id"),
+                              QStringLiteral("style_id"), QStringLiteral("class_name"), QStringLiteral("created_at"),
+                              QStringLiteral("updated_at"), QStringLiteral("user_id"), QStringLiteral("scope")})
+            .toStdString());
     for (const ProductTypeModel& type : types) {
-      bindAll(insert, {type.id, nullableText(type.name), nullableInt(type.branchTypeId), nullableInt(type.styleId),
-                       nullableText(type.className), nullableText(type.createdAt), nullableText(type.updatedAt), user});
+      bindAll(insert,
+              {type.id, nullableText(type.name), nullableInt(type.branchTypeId), nullableInt(type.styleId),
+               nullableText(type.className), nullableText(type.createdAt), nullableText(type.updatedAt), user, scope});
       insert.exec();
     }
   };
@@ -567,13 +573,14 @@ QCoro::Task<> ProductRepo::syncProductTypes(qint64 branchId, QList<ProductTypeMo
 }
 
 QCoro::Task<> ProductRepo::syncDepartmentTypes(qint64 branchId, QList<DepartmentTypeModel> types) {
-  auto writeRows = [types = std::move(types)](SQLite::Database& db, qint64 user) {
-    SQLite::Statement insert(db, db::replaceStatement(QStringLiteral("department_types"),
-                                                      {QStringLiteral("id"), QStringLiteral("name"),
-                                                       QStringLiteral("short_name"), QStringLiteral("user_id")})
-                                     .toStdString());
+  auto writeRows = [types = std::move(types), scope = QString::number(branchId)](SQLite::Database& db, qint64 user) {
+    SQLite::Statement insert(
+        db, db::replaceStatement(QStringLiteral("department_types"),
+                                 {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("short_name"),
+                                  QStringLiteral("user_id"), QStringLiteral("scope")})
+                .toStdString());
     for (const DepartmentTypeModel& type : types) {
-      bindAll(insert, {type.id, type.name, type.shortName, user});
+      bindAll(insert, {type.id, type.name, type.shortName, user, scope});
       insert.exec();
     }
   };
@@ -581,13 +588,14 @@ QCoro::Task<> ProductRepo::syncDepartmentTypes(qint64 branchId, QList<Department
 }
 
 QCoro::Task<> ProductRepo::syncOrderTypes(std::optional<qint64> branchTypeId, QList<OrderTypeModel> types) {
-  auto writeRows = [types = std::move(types)](SQLite::Database& db, qint64 user) {
-    SQLite::Statement insert(db, db::replaceStatement(QStringLiteral("order_types"),
-                                                      {QStringLiteral("id"), QStringLiteral("name"),
-                                                       QStringLiteral("updated_at"), QStringLiteral("user_id")})
-                                     .toStdString());
+  auto writeRows = [types = std::move(types), scope = scopeOf(branchTypeId)](SQLite::Database& db, qint64 user) {
+    SQLite::Statement insert(
+        db, db::replaceStatement(QStringLiteral("order_types"),
+                                 {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("updated_at"),
+                                  QStringLiteral("user_id"), QStringLiteral("scope")})
+                .toStdString());
     for (const OrderTypeModel& type : types) {
-      bindAll(insert, {type.id, type.name, nullableText(type.updatedAt), user});
+      bindAll(insert, {type.id, type.name, nullableText(type.updatedAt), user, scope});
       insert.exec();
     }
   };

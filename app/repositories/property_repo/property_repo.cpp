@@ -46,7 +46,7 @@ const QString kTable = QStringLiteral("properties");
 const QStringList kPropertyColumns{
     QStringLiteral("id"),       QStringLiteral("name"),       QStringLiteral("branch_property_type_id"),
     QStringLiteral("capacity"), QStringLiteral("created_at"), QStringLiteral("updated_at"),
-    QStringLiteral("status"),   QStringLiteral("user_id")};
+    QStringLiteral("status"),   QStringLiteral("user_id"),    QStringLiteral("scope")};
 }  // namespace
 
 QCoro::Task<QList<PropertyModel>> PropertyRepo::fetchTables(qint64 branchId) {
@@ -57,39 +57,41 @@ QCoro::Task<QList<PropertyModel>> PropertyRepo::fetchTables(qint64 branchId) {
   auto refresh = [this, branchId](const QList<PropertyModel>& tables) {
     detach(syncTables(branchId, tables), QStringLiteral("table mirror"));
   };
-  auto readRows = [](SQLite::Database& db, qint64 user) {
+  auto readRows = [branchId](SQLite::Database& db, qint64 user) {
     QList<PropertyModel> tables;
     for (const PropertyCache& row : db::selectRows<PropertyCache>(
-             db, QStringLiteral("SELECT * FROM properties WHERE user_id = ? ORDER BY created_at DESC"), {user})) {
+             db, QStringLiteral("SELECT * FROM properties WHERE user_id = ? AND scope = ? ORDER BY created_at DESC"),
+             {user}, {QString::number(branchId)})) {
       tables.append(row.toDomain());
     }
     return tables;
   };
-  co_return co_await cachedRead<PropertyModel>(kGetTablesDocument, variables, QStringLiteral("properties"),
-                                               std::move(refresh), std::move(readRows),
-                                               Scope(qMakePair(kTable, QString::number(branchId))));
+  co_return co_await cachedRead<PropertyModel>(
+      kGetTablesDocument, variables, QStringLiteral("properties"), std::move(refresh), std::move(readRows),
+      Scope(qMakePair(kTable, QString::number(branchId))), QStringLiteral("filter"));
 }
 
 QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tables) {
   const QString key = propertiesKey(branchId);
-  auto writeRows = [tables = std::move(tables)](SQLite::Database& db, qint64 user) {
+  auto writeRows = [tables = std::move(tables), scope = QString::number(branchId)](SQLite::Database& db, qint64 user) {
     QSet<qint64> listed;
     for (const PropertyModel& table : tables) {
       listed.insert(table.id);
     }
     QHash<qint64, std::optional<QString>> cached;
-    for (const PropertyCache& row :
-         db::selectRows<PropertyCache>(db, QStringLiteral("SELECT * FROM properties WHERE user_id = ?"), {user})) {
+    for (const PropertyCache& row : db::selectRows<PropertyCache>(
+             db, QStringLiteral("SELECT * FROM properties WHERE user_id = ? AND scope = ?"), {user}, {scope})) {
       if (!cached.contains(row.id)) {
         cached.insert(row.id, row.updatedAt);
       }
     }
-    SQLite::Statement remove(db, "DELETE FROM properties WHERE id = ? AND user_id = ?");
+    SQLite::Statement remove(db, "DELETE FROM properties WHERE id = ? AND user_id = ? AND scope = ?");
     for (auto it = cached.cbegin(); it != cached.cend(); ++it) {
       if (!listed.contains(it.key())) {
         remove.reset();
         remove.bind(1, static_cast<int64_t>(it.key()));
         remove.bind(2, static_cast<int64_t>(user));
+        remove.bind(3, scope.toStdString());
         remove.exec();
       }
     }
@@ -107,7 +109,8 @@ QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tab
                                              db::nullableText(table.createdAt),
                                              db::nullableText(table.updatedAt),
                                              db::nullableText(table.status),
-                                             user};
+                                             user,
+                                             scope};
       upsert.reset();
       upsert.clearBindings();
       for (size_t i = 0; i < values.size(); ++i) {
@@ -117,7 +120,7 @@ QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tab
     }
     return QList<ImageRefresh>();
   };
-  // The table then holds this branch's tables only (the refresh removes every other branch's).
+  // Only this branch's rows change; every other branch keeps its tables for offline reads.
   co_await refreshMirror(key, std::move(writeRows), Scope(qMakePair(kTable, QString::number(branchId))));
 }
 

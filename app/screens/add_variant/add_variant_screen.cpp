@@ -4,6 +4,7 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
+#include "core/utils/money.h"
 #include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_variant/widgets/diet_type_selection_sheet.h"
 #include "screens/product_screen/catalogue_ui.h"
@@ -197,8 +198,15 @@ QCoro::Task<> AddVariantScreen::confirmRemove(int index) {
   rebuildPricings();
 }
 
+void AddVariantScreen::showPriceProblem(CustomTextField* field, double price) {
+  field->setErrorText(money::checkPrice(price) == money::PriceCheck::TooLarge
+                          ? std::optional<QString>(money::tooLargePriceMessage())
+                          : std::nullopt);
+}
+
 void AddVariantScreen::rebuildPricings() {
   m_cards.clear();
+  m_priceFields.clear();
   while (QLayoutItem* item = m_listLayout->takeAt(0)) {
     if (item->widget()) {
       item->widget()->deleteLater();
@@ -249,15 +257,18 @@ void AddVariantScreen::rebuildPricings() {
     auto* price = new CustomTextField(priceOptions, card);
     price->setObjectName(QStringLiteral("pricing_price"));
     const double value = line.price.value_or(0);
-    price->setText(value > 0 ? QString::number(static_cast<qint64>(std::round(value))) : QString());
-    connect(price, &TextFieldBase::textEdited, this, [this, i](const QString& text) {
+    price->setText(value > 0 ? money::wholeRupees(value) : QString());
+    showPriceProblem(price, value);
+    connect(price, &TextFieldBase::textEdited, this, [this, i, price](const QString& text) {
       if (i >= m_pricings.size()) {
         return;
       }
       bool ok = false;
       const double parsed = text.trimmed().toDouble(&ok);
       m_pricings[i].price = ok && std::isfinite(parsed) ? parsed : 0.0;
+      showPriceProblem(price, *m_pricings[i].price);
     });
+    m_priceFields.append(price);
     CustomTextField::Options nameOptions;
     nameOptions.label = QStringLiteral("Price name");
     nameOptions.hint = QStringLiteral("E.g. Regular");
@@ -287,8 +298,14 @@ void AddVariantScreen::confirm() {
   } else if (m_pricings.isEmpty()) {
     problem = QStringLiteral("At least one pricing is required");
   } else {
+    // Prices are checked as they will be saved, rounded to the paisa: 0.004 is 0.
     for (const PricingModel& line : m_pricings) {
-      if (line.name.value_or(QString()).isEmpty() || !line.price || *line.price <= 0) {
+      const money::PriceCheck price = line.price ? money::checkPrice(*line.price) : money::PriceCheck::NotPositive;
+      if (price == money::PriceCheck::TooLarge) {
+        problem = money::tooLargePriceMessage();
+        break;
+      }
+      if (line.name.value_or(QString()).isEmpty() || price != money::PriceCheck::Valid) {
         problem = QStringLiteral("Please fill all pricing details correctly");
         break;
       }

@@ -43,6 +43,8 @@ class AddVariantScreen : public QWidget {
   OrderTapCard* dietPicker() const { return m_dietPicker; }
   QString dietText() const;
   QList<QWidget*> pricingCards() const { return m_cards; }
+  // The price field of each card, in order.
+  QList<CustomTextField*> priceFields() const { return m_priceFields; }
   PrimaryButton* confirmButton() const { return m_confirm; }
   QString title() const;
 
@@ -51,6 +53,8 @@ class AddVariantScreen : public QWidget {
 
  private:
   void rebuildPricings();
+  // The field message of a price beyond the largest a line may have; none otherwise.
+  static void showPriceProblem(CustomTextField* field, double price);
   QCoro::Task<> openDietSheet();
   QCoro::Task<> confirmRemove(int index);
 
@@ -69,6 +73,7 @@ class AddVariantScreen : public QWidget {
   QWidget* m_list = nullptr;
   QVBoxLayout* m_listLayout = nullptr;
   QList<QWidget*> m_cards;
+  QList<CustomTextField*> m_priceFields;
   PrimaryButton* m_confirm = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "screens/edit_product/edit_product_screen.h"
+#include "core/utils/money.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
@@ -680,6 +681,40 @@ QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
 
 // ---- save
 
+QString EditProductScreen::saveProblem(const QString& name, const QString& description,
+                                       std::optional<qint64> categoryId, qsizetype images,
+                                       const QList<VariantModel>& variants) {
+  if (name.trimmed().isEmpty()) {
+    return QStringLiteral("Product name is required");
+  }
+  if (description.trimmed().isEmpty()) {
+    return QStringLiteral("Product description is required");
+  }
+  if (!categoryId) {
+    return QStringLiteral("Please select a category");
+  }
+  if (images == 0) {
+    return QStringLiteral("Product image is required");
+  }
+  if (variants.isEmpty()) {
+    return QStringLiteral("Product must have at least one variant");
+  }
+  // A variant kept in a draft may hold a price that would be saved as 0 (below half a paisa) or one
+  // beyond the largest a line may have: the product is not published with it.
+  for (const VariantModel& variant : variants) {
+    for (const PricingModel& line : variant.pricings.value_or(QList<PricingModel>())) {
+      const money::PriceCheck price = line.price ? money::checkPrice(*line.price) : money::PriceCheck::NotPositive;
+      if (price == money::PriceCheck::TooLarge) {
+        return money::tooLargePriceMessage();
+      }
+      if (price != money::PriceCheck::Valid) {
+        return QStringLiteral("Please fill all pricing details correctly");
+      }
+    }
+  }
+  return {};
+}
+
 void EditProductScreen::save() { detach(saveTask(), QStringLiteral("EditProductScreen.save")); }
 
 QCoro::Task<> EditProductScreen::saveTask() {
@@ -688,18 +723,7 @@ QCoro::Task<> EditProductScreen::saveTask() {
     co_return;
   }
   const QString name = m_name->text().trimmed();
-  QString problem;
-  if (name.isEmpty()) {
-    problem = QStringLiteral("Product name is required");
-  } else if (m_description->text().trimmed().isEmpty()) {
-    problem = QStringLiteral("Product description is required");
-  } else if (!m_categoryId) {
-    problem = QStringLiteral("Please select a category");
-  } else if (m_images.isEmpty()) {
-    problem = QStringLiteral("Product image is required");
-  } else if (m_variants.isEmpty()) {
-    problem = QStringLiteral("Product must have at least one variant");
-  }
+  const QString problem = saveProblem(m_name->text(), m_description->text(), m_categoryId, m_images.size(), m_variants);
   if (!problem.isEmpty()) {
     catalogue_ui::snack(m_context, problem, SnackbarType::error);
     co_return;

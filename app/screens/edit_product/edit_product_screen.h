@@ -49,6 +49,10 @@ class EditProductScreen : public QWidget {
   // Entry points of the controls, public for the tests that drive them as a user does.
   void handleBackNavigation();
   void save();
+  // What keeps a product from being saved, in the order it is checked ("Product name is required",
+  // …, a price line that is not a positive amount up to the largest allowed); empty when nothing.
+  static QString saveProblem(const QString& name, const QString& description, std::optional<qint64> categoryId,
+                             qsizetype images, const QList<VariantModel>& variants);
   void requestDelete();
   void pickImage();
   void tapCategory();

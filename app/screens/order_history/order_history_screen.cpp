@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -182,6 +183,7 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   scroll->setObjectName(QStringLiteral("history_list"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &OrderHistoryScreen::loadMoreAtEnd);
   m_area->addWidget(scroll);  // 4: the list
   column->addWidget(m_area, 1);
 
@@ -212,6 +214,7 @@ void OrderHistoryScreen::fetch() {
   if (!loaded || !loaded->selectedBranch || !m_range || !m_history) {
     return;
   }
+  m_autoLoadedAt = -1;
   m_history->add(FetchOrderHistory{loaded->selectedBranch->id, isoLocal(m_range->start), isoLocal(m_range->end)});
 }
 
@@ -271,39 +274,96 @@ void OrderHistoryScreen::render() {
     return;
   }
   const QList<OrderModel> kept = filterOrders(loaded->orders, m_search->text(), m_types);
-  m_groups.clear();
-  m_cards = 0;
+  // A list that only grew at its end (a further page) keeps its cards and its scroll position: the
+  // new orders are added below the shown ones.
+  bool grown = m_area->currentIndex() == 4 && m_listColumn && kept.size() >= m_shownIds.size();
+  for (qsizetype i = 0; grown && i < m_shownIds.size(); ++i) {
+    grown = kept.at(i).id == m_shownIds.at(i);
+  }
+  const qsizetype from = grown ? m_shownIds.size() : 0;
+  m_shownIds.clear();
+  for (const OrderModel& order : kept) {
+    m_shownIds << order.id;
+  }
   if (kept.isEmpty()) {
+    m_groups.clear();
+    m_cards = 0;
+    m_listColumn = nullptr;
+    m_more = nullptr;
     m_area->setCurrentIndex(3);
+    if (!loaded->hasReachedMax && m_autoLoadedAt != loaded->orders.size()) {
+      m_autoLoadedAt = loaded->orders.size();
+      QTimer::singleShot(0, this, &OrderHistoryScreen::loadMoreAtEnd);
+    }
     return;
   }
-  auto* list = new QWidget();
-  auto* listColumn = new QVBoxLayout(list);
-  listColumn->setContentsMargins(20, 4, 20, 16);
-  listColumn->setSpacing(10);
-  for (const auto& [day, orders] : groupByDate(kept)) {
-    m_groups << day;
-    auto* header = new QHBoxLayout();
-    auto* accent = new QWidget(list);
-    accent->setFixedSize(4, 16);
-    accent->setStyleSheet(QStringLiteral("background: #6E56CF; border-radius: 2px;"));
-    header->addWidget(accent);
-    auto* label = new QLabel(day, list);
-    label->setFont(AppTheme::font(14, QFont::Bold));
-    header->addWidget(label);
-    header->addStretch(1);
-    listColumn->addLayout(header);
+  auto* scroll = static_cast<QScrollArea*>(m_area->widget(4));
+  if (!grown) {
+    m_groups.clear();
+    m_cards = 0;
+    auto* list = new QWidget();
+    m_listColumn = new QVBoxLayout(list);
+    m_listColumn->setContentsMargins(20, 4, 20, 16);
+    m_listColumn->setSpacing(10);
+    m_listColumn->addStretch(1);
+    m_more = new QLabel(list);
+    m_more->setObjectName(QStringLiteral("history_more"));
+    m_more->setAlignment(Qt::AlignCenter);
+    m_listColumn->addWidget(m_more);
+    scroll->setWidget(list);
+  }
+  QWidget* list = scroll->widget();
+  // Cards and day headers go in before the closing stretch and the "more" line.
+  int at = m_listColumn->count() - 2;
+  for (const auto& [day, orders] : groupByDate(kept.mid(from))) {
+    if (m_groups.isEmpty() || m_groups.last() != day) {
+      m_groups << day;
+      auto* header = new QHBoxLayout();
+      auto* accent = new QWidget(list);
+      accent->setFixedSize(4, 16);
+      accent->setStyleSheet(QStringLiteral("background: #6E56CF; border-radius: 2px;"));
+      header->addWidget(accent);
+      auto* label = new QLabel(day, list);
+      label->setFont(AppTheme::font(14, QFont::Bold));
+      header->addWidget(label);
+      header->addStretch(1);
+      m_listColumn->insertLayout(at++, header);
+    }
     for (const OrderModel& order : orders) {
       auto* card = new OrderCard(order, true, false, false, list);
       connect(card, &QAbstractButton::clicked, this,
               [this, order] { detach(openOrder(order), QStringLiteral("OrderHistory.open")); });
-      listColumn->addWidget(card);
+      m_listColumn->insertWidget(at++, card);
+      card->show();
       ++m_cards;
     }
   }
-  listColumn->addStretch(1);
-  static_cast<QScrollArea*>(m_area->widget(4))->setWidget(list);
+  m_more->setText(loaded->isLoadingMore ? QStringLiteral("Loading more orders…") : QString());
+  m_more->setVisible(!loaded->hasReachedMax || loaded->isLoadingMore);
   m_area->setCurrentIndex(4);
+  if (m_autoLoadedAt != loaded->orders.size()) {
+    m_autoLoadedAt = loaded->orders.size();
+    QTimer::singleShot(0, this, &OrderHistoryScreen::loadMoreAtEnd);
+  }
+}
+
+void OrderHistoryScreen::loadMoreAtEnd() {
+  if (!m_history) {
+    return;
+  }
+  const auto* loaded = std::get_if<OrderHistoryLoaded>(&m_history->state());
+  if (!loaded || loaded->hasReachedMax || loaded->isLoadingMore || loaded->isRefreshing) {
+    return;
+  }
+  // Within about two cards of the end, or a list too short to scroll. The list's own size hint
+  // counts cards just added, before the scroll bar has taken them in.
+  const auto* scroll = static_cast<QScrollArea*>(m_area->widget(4));
+  const QWidget* list = scroll->widget();
+  if (m_area->currentIndex() == 4 && list &&
+      scroll->verticalScrollBar()->value() + scroll->viewport()->height() < list->sizeHint().height() - 240) {
+    return;
+  }
+  m_history->add(LoadMoreOrderHistory{});
 }
 
 QCoro::Task<> OrderHistoryScreen::pickTypes() {

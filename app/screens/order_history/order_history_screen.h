@@ -49,6 +49,8 @@ class OrderHistoryScreen : public QWidget {
 
  private:
   void render();
+  // Asks for the next page when the list is scrolled to its end (or does not fill the view).
+  void loadMoreAtEnd();
   QCoro::Task<> pickTypes();
   QCoro::Task<> pickDates();
   QCoro::Task<> openOrder(OrderModel order);
@@ -68,6 +70,13 @@ class OrderHistoryScreen : public QWidget {
   QLabel* m_error;
   QStringList m_groups;
   int m_cards = 0;
+  // The orders shown in their order, the list's column and its closing "more" line.
+  QList<qint64> m_shownIds;
+  QVBoxLayout* m_listColumn = nullptr;
+  QLabel* m_more = nullptr;
+  // The number of orders held when the list last asked for a page by itself: a page that failed
+  // is asked for again only when the user scrolls.
+  qsizetype m_autoLoadedAt = -1;
 };
 
 }  // namespace velto

@@ -1,4 +1,5 @@
 #include "screens/product_screen/catalogue_ui.h"
+#include "core/utils/money.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
@@ -91,7 +92,7 @@ bool granted(AppContext& context, AppPermission permission) {
   return hasPermission(context.providers.read<RbacBloc>().state(), permission);
 }
 
-QString wholePrice(double price) { return QString::number(static_cast<qint64>(std::round(price))); }
+QString wholePrice(double price) { return money::wholeRupees(price); }
 
 }  // namespace velto::catalogue_ui
 

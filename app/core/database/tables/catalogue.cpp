@@ -1,5 +1,7 @@
 #include "core/database/tables/catalogue.h"
 
+#include "core/database/schema.h"
+
 namespace velto {
 
 namespace {
@@ -209,17 +211,18 @@ PropertyModel PropertyCache::toDomain() const {
 namespace db {
 
 QString upsertStatement(const QString& table, const QStringList& columns) {
+  const QStringList& key = db::table(table).primaryKey;
   QStringList marks;
   QStringList updates;
   for (const QString& column : columns) {
     marks << QStringLiteral("?");
-    if (column != QLatin1String("id")) {
+    if (!key.contains(column)) {
       updates << QStringLiteral("\"%1\" = excluded.\"%1\"").arg(column);
     }
   }
-  return QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3) ON CONFLICT (\"id\") DO UPDATE SET %4")
+  return QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3) ON CONFLICT (\"%4\") DO UPDATE SET %5")
       .arg(table, columns.join(QStringLiteral("\", \"")), marks.join(QStringLiteral(", ")),
-           updates.join(QStringLiteral(", ")));
+           key.join(QStringLiteral("\", \"")), updates.join(QStringLiteral(", ")));
 }
 
 QString replaceStatement(const QString& table, const QStringList& columns) {

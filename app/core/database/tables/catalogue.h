@@ -184,12 +184,17 @@ struct PropertyCache {
 
 namespace db {
 
-// Runs `sql` with `values` bound in order and reads every row with `Row::read`.
+// Runs `sql` with `values` and then `texts` bound in order and reads every row with `Row::read`.
 template <typename Row>
-QList<Row> selectRows(SQLite::Database& database, const QString& sql, const QList<qint64>& values) {
+QList<Row> selectRows(SQLite::Database& database, const QString& sql, const QList<qint64>& values,
+                      const QStringList& texts = {}) {
   SQLite::Statement statement(database, sql.toStdString());
-  for (int i = 0; i < values.size(); ++i) {
-    statement.bind(i + 1, static_cast<int64_t>(values.at(i)));
+  int index = 1;
+  for (const qint64 value : values) {
+    statement.bind(index++, static_cast<int64_t>(value));
+  }
+  for (const QString& text : texts) {
+    statement.bind(index++, text.toStdString());
   }
   QList<Row> rows;
   while (statement.executeStep()) {
@@ -198,8 +203,8 @@ QList<Row> selectRows(SQLite::Database& database, const QString& sql, const QLis
   return rows;
 }
 
-// The upsert of one row: insert, or on a conflict of the id update every column. Column lists in
-// table order.
+// The upsert of one row: insert, or on a conflict of the table's key (the id as the user holds it)
+// update every other column. Column lists in table order.
 QString upsertStatement(const QString& table, const QStringList& columns);
 // Insert-or-replace of one row.
 QString replaceStatement(const QString& table, const QStringList& columns);

@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/order_ui.h"
+#include "core/utils/checked_number.h"
 
 #include "core/utils/money.h"
 #include "widgets/icon_button.h"
@@ -142,7 +143,11 @@ QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QCo
   return label;
 }
 
-QString wholeAmount(double rupees) { return QString::number(static_cast<qint64>(std::floor(rupees + 0.5))); }
+QString wholeAmount(double rupees) {
+  const double whole = std::floor(rupees + 0.5);
+  const std::optional<qint64> checkedWhole = checked::truncatedInt64(whole);
+  return checkedWhole ? QString::number(*checkedWhole) : QString::number(whole, 'f', 0);
+}
 
 // Amounts of an order (lines, totals) carry the paisa, as on every screen that shows the order.
 QString npr(double rupees) { return QStringLiteral("NPR ") + money::formatAmount(rupees); }

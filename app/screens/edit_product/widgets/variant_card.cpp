@@ -1,4 +1,5 @@
 #include "screens/edit_product/widgets/variant_card.h"
+#include "core/utils/money.h"
 
 #include "core/themes/app_theme.h"
 #include "screens/add_order/widgets/order_ui.h"
@@ -104,7 +105,7 @@ VariantCard::VariantCard(VariantModel variant, const QList<DietTypeModel>& dietT
     row->addWidget(catalogue_ui::text(pricing.name.value_or(QString()), 14, QFont::Normal, AppTheme::mutedText, this));
     row->addStretch(1);
     // Halves up: 99.5 shows 100, 120.4 shows 120.
-    const QString amount = QString::number(static_cast<qint64>(std::floor(pricing.price.value_or(0) + 0.5)));
+    const QString amount = money::wholeRupees(pricing.price.value_or(0));
     auto* price = catalogue_ui::text(pricing.currency.value_or(QStringLiteral("NPR")) + QLatin1Char(' ') + amount, 14,
                                      QFont::DemiBold, AppTheme::onSurface, this);
     price->setObjectName(QStringLiteral("pricing_price"));
