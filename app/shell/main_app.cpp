@@ -101,8 +101,9 @@ void MainApp::onAuthState() {
     m_providers.read<SocketBloc>().add(SocketConnect{});
     if (const std::optional<UserModel>& user = authenticated->authData.user) {
       if (m_rolePerson && *m_rolePerson != user->id) {
-        // Another person signed in on this terminal: the previous person's rights go at once.
+        // Another person signed in on this terminal: the previous person's rights and data go at once.
         clearRole();
+        forgetPersonData();
       }
       m_rolePerson = user->id;
       const BranchState branchState = m_providers.read<BranchBloc>().state();
@@ -114,19 +115,23 @@ void MainApp::onAuthState() {
     m_rolePerson.reset();
     clearRole();
     m_providers.read<SocketBloc>().add(SocketDisconnect{});
-    // The order and catalogue holders forget their last branch, so the next sign-in loads afresh.
-    // The draft and notification state holders join them once they are part of the application.
-    m_providers.read<OrderBloc>().clearLastBranchId();
-    m_providers.read<OrderHistoryBloc>().clearLastBranchId();
-    m_providers.read<ProductBloc>().clearLastBranchId();
-    m_providers.read<ProductSetupBloc>().clearLastBranchId();
-    m_providers.read<CategoryBloc>().clearLastBranchId();
-    m_providers.read<DraftBloc>().clearLastBranchId();
-    // The next person may see another business's stock: none of this one's is kept.
-    resetInventory();
-    // The next person may work for another business: no billing profile answer is kept.
-    m_providers.read<BranchBillingProfileRepo>().clearCache();
+    forgetPersonData();
   }
+}
+
+void MainApp::forgetPersonData() {
+  // The order and catalogue holders forget their last branch, so the next person loads afresh.
+  // The draft and notification state holders join them once they are part of the application.
+  m_providers.read<OrderBloc>().clearLastBranchId();
+  m_providers.read<OrderHistoryBloc>().clearLastBranchId();
+  m_providers.read<ProductBloc>().clearLastBranchId();
+  m_providers.read<ProductSetupBloc>().clearLastBranchId();
+  m_providers.read<CategoryBloc>().clearLastBranchId();
+  m_providers.read<DraftBloc>().clearLastBranchId();
+  // The next person may see another business's stock: none of this one's is kept.
+  resetInventory();
+  // The next person may work for another business: no billing profile answer is kept.
+  m_providers.read<BranchBillingProfileRepo>().clearCache();
 }
 
 void MainApp::onPosSessionState() {

@@ -58,6 +58,8 @@ class MainApp : public QWidget {
   void resetInventory();
   template <typename B>
   void resetIfCreated();
+  // Drops what the state holders keep for the signed-in person (sign-out, or another person signing in).
+  void forgetPersonData();
 
   const InstanceProvider m_instanceProvider;
   Providers m_platform;   // what the platform offers (the messenger)
