@@ -187,10 +187,15 @@ QCoro::Task<> BranchBloc::onSelectBranch(SelectBranch event) {
   emit(BranchLoaded{loaded.branches, found, loaded.branchTypes, loaded.settings, false});
 }
 
-QCoro::Task<> BranchBloc::onResetBranches(ResetBranches) {
+QCoro::Task<> BranchBloc::onResetBranches(ResetBranches event) {
   QPointer self(this);
-  // A fetch still under way for the signed-out user must not bring their branches back.
+  // A fetch still under way for the previous user must not bring their branches back, and a fetch
+  // started after this one starts from nothing.
   const quint64 generation = ++m_generation;
+  emit(BranchInitial{});
+  if (!event.forgetSelection) {
+    co_return;
+  }
   try {
     const bool posMode = co_await m_repo.isPosModeActive();
     if (!self || generation != m_generation) {
@@ -198,15 +203,9 @@ QCoro::Task<> BranchBloc::onResetBranches(ResetBranches) {
     }
     if (!posMode) {
       co_await m_repo.clearSelectedBranchId();
-      if (!self || generation != m_generation) {
-        co_return;
-      }
     }
   } catch (const std::exception& error) {
     qCWarning(lcBranch) << "Could not forget the stored branch:" << error.what();
-  }
-  if (self) {
-    emit(BranchInitial{});
   }
 }
 

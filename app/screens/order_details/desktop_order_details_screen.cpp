@@ -125,6 +125,7 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   auto* panelColumn = new QVBoxLayout(m_panel);
   panelColumn->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(m_panel);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget();

@@ -79,6 +79,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   column->addWidget(barWidget);
 
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget();
