@@ -8,8 +8,11 @@
 #include "blocs/category_image_bloc/category_image_bloc.h"
 #include "blocs/collection_bloc/collection_bloc.h"
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
+#include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/ledger_bloc/ledger_bloc.h"
+#include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
@@ -26,6 +29,13 @@
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
 #include "blocs/signup_bloc/signup_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
+#include "blocs/stock_activity_bloc/stock_activity_bloc.h"
+#include "blocs/stock_bloc/stock_bloc.h"
+#include "blocs/stock_closing_bloc/stock_closing_bloc.h"
+#include "blocs/stock_detail_bloc/stock_detail_bloc.h"
+#include "blocs/stock_in_bloc/stock_in_bloc.h"
+#include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
+#include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/socket_service.h"
@@ -38,6 +48,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
+#include "repositories/inventory_repo/inventory_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
 #include "repositories/order_repo/order_repo.h"
@@ -125,6 +136,27 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<SignupBloc>([](Providers& p) { return std::make_unique<SignupBloc>(p.read<AuthRepo>()); });
   providers.add<ResetPasswordBloc>(
       [](Providers& p) { return std::make_unique<ResetPasswordBloc>(p.read<AuthRepo>()); });
+  // The inventory's state holders, one each for the whole application over the one inventory
+  // repository (MainApp resets the branch's stock data on sign-out and when the branch changes).
+  // The measurement units load as soon as anything first asks for them.
+  providers.add<StockBloc>([](Providers& p) { return std::make_unique<StockBloc>(p.read<InventoryRepo>()); });
+  providers.add<MeasurementBloc>(
+      [](Providers& p) { return std::make_unique<MeasurementBloc>(p.read<InventoryRepo>()); },
+      [](MeasurementBloc& bloc) { bloc.add(FetchMeasurementUnits{}); });
+  providers.add<StockDetailBloc>(
+      [](Providers& p) { return std::make_unique<StockDetailBloc>(p.read<InventoryRepo>()); });
+  providers.add<StockMutationBloc>(
+      [](Providers& p) { return std::make_unique<StockMutationBloc>(p.read<InventoryRepo>()); });
+  providers.add<ConversionMutationBloc>(
+      [](Providers& p) { return std::make_unique<ConversionMutationBloc>(p.read<InventoryRepo>()); });
+  providers.add<StockInBloc>([](Providers& p) { return std::make_unique<StockInBloc>(p.read<InventoryRepo>()); });
+  providers.add<StockClosingBloc>(
+      [](Providers& p) { return std::make_unique<StockClosingBloc>(p.read<InventoryRepo>()); });
+  providers.add<StockTimelineBloc>(
+      [](Providers& p) { return std::make_unique<StockTimelineBloc>(p.read<InventoryRepo>()); });
+  providers.add<StockActivityBloc>(
+      [](Providers& p) { return std::make_unique<StockActivityBloc>(p.read<InventoryRepo>()); });
+  providers.add<LedgerBloc>([](Providers& p) { return std::make_unique<LedgerBloc>(p.read<InventoryRepo>()); });
 }
 
 }  // namespace velto

@@ -3,7 +3,9 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
+#include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -11,6 +13,13 @@
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
+#include "blocs/stock_activity_bloc/stock_activity_bloc.h"
+#include "blocs/stock_bloc/stock_bloc.h"
+#include "blocs/stock_closing_bloc/stock_closing_bloc.h"
+#include "blocs/stock_detail_bloc/stock_detail_bloc.h"
+#include "blocs/stock_in_bloc/stock_in_bloc.h"
+#include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
+#include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
@@ -92,8 +101,9 @@ void MainApp::onAuthState() {
     m_providers.read<SocketBloc>().add(SocketConnect{});
     if (const std::optional<UserModel>& user = authenticated->authData.user) {
       if (m_rolePerson && *m_rolePerson != user->id) {
-        // Another person signed in on this terminal: the previous person's rights go at once.
+        // Another person signed in on this terminal: the previous person's rights and data go at once.
         clearRole();
+        forgetPersonData();
       }
       m_rolePerson = user->id;
       const BranchState branchState = m_providers.read<BranchBloc>().state();
@@ -105,17 +115,23 @@ void MainApp::onAuthState() {
     m_rolePerson.reset();
     clearRole();
     m_providers.read<SocketBloc>().add(SocketDisconnect{});
-    // The order and catalogue holders forget their last branch, so the next sign-in loads afresh.
-    // The draft and notification state holders join them once they are part of the application.
-    m_providers.read<OrderBloc>().clearLastBranchId();
-    m_providers.read<OrderHistoryBloc>().clearLastBranchId();
-    m_providers.read<ProductBloc>().clearLastBranchId();
-    m_providers.read<ProductSetupBloc>().clearLastBranchId();
-    m_providers.read<CategoryBloc>().clearLastBranchId();
-    m_providers.read<DraftBloc>().clearLastBranchId();
-    // The next person may work for another business: no billing profile answer is kept.
-    m_providers.read<BranchBillingProfileRepo>().clearCache();
+    forgetPersonData();
   }
+}
+
+void MainApp::forgetPersonData() {
+  // The order and catalogue holders forget their last branch, so the next person loads afresh.
+  // The draft and notification state holders join them once they are part of the application.
+  m_providers.read<OrderBloc>().clearLastBranchId();
+  m_providers.read<OrderHistoryBloc>().clearLastBranchId();
+  m_providers.read<ProductBloc>().clearLastBranchId();
+  m_providers.read<ProductSetupBloc>().clearLastBranchId();
+  m_providers.read<CategoryBloc>().clearLastBranchId();
+  m_providers.read<DraftBloc>().clearLastBranchId();
+  // The next person may see another business's stock: none of this one's is kept.
+  resetInventory();
+  // The next person may work for another business: no billing profile answer is kept.
+  m_providers.read<BranchBillingProfileRepo>().clearCache();
 }
 
 void MainApp::onPosSessionState() {
@@ -210,9 +226,31 @@ void MainApp::onBranchState() {
     // part of the application.
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
     m_providers.read<BranchBillingProfileRepo>().clearCache();
+    resetInventory();
   }
   m_lastBranchId = branchId;
   requestRole(branchId);
+}
+
+template <typename B>
+void MainApp::resetIfCreated() {
+  if (m_providers.isCreated<B>()) {
+    m_providers.read<B>().reset();
+  }
+}
+
+void MainApp::resetInventory() {
+  // The branch's stock, movements and the last outcome of a change; the measurement units are the
+  // same for every branch and stay.
+  resetIfCreated<StockBloc>();
+  resetIfCreated<StockDetailBloc>();
+  resetIfCreated<StockMutationBloc>();
+  resetIfCreated<ConversionMutationBloc>();
+  resetIfCreated<StockInBloc>();
+  resetIfCreated<StockClosingBloc>();
+  resetIfCreated<StockTimelineBloc>();
+  resetIfCreated<StockActivityBloc>();
+  resetIfCreated<LedgerBloc>();
 }
 
 QCoro::Task<> MainApp::onSessionExpired() {

@@ -54,6 +54,12 @@ class MainApp : public QWidget {
   // (the state holder refreshes it by itself), cleared when nobody or another person is signed in.
   void requestRole(qint64 branchId);
   void clearRole();
+  // Forgets the inventory state holders' branch data (only those created so far).
+  void resetInventory();
+  template <typename B>
+  void resetIfCreated();
+  // Drops what the state holders keep for the signed-in person (sign-out, or another person signing in).
+  void forgetPersonData();
 
   const InstanceProvider m_instanceProvider;
   Providers m_platform;   // what the platform offers (the messenger)

@@ -17,6 +17,7 @@
 #include "repositories/cart_repo/cart_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
+#include "repositories/inventory_repo/inventory_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
 #include "repositories/order_repo/order_repo.h"
@@ -73,6 +74,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<BillingRepo>([&graphql](Providers&) { return std::make_unique<BillingRepo>(graphql); });
   providers.add<BranchBillingProfileRepo>(
       [&graphql](Providers&) { return std::make_unique<BranchBillingProfileRepo>(graphql); });
+  // Inventory: stock items, packagings and movements, online only.
+  providers.add<InventoryRepo>([&graphql](Providers&) { return std::make_unique<InventoryRepo>(graphql); });
 }
 
 }  // namespace velto

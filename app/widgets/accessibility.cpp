@@ -2,15 +2,23 @@
 
 #include "core/themes/app_theme.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -121,6 +129,9 @@ class KitAccessible : public QAccessibleWidget {
       state.selectable = true;
       state.selected = selected.toBool();
     }
+    if (role() == QAccessible::Graphic && widget()->accessibleName().isEmpty()) {
+      state.invisible = true;  // decoration: nothing for assistive technology to read
+    }
     const QVariant expanded = widget()->property(kExpandedProperty);
     if (expanded.isValid()) {
       state.expandable = true;
@@ -130,16 +141,24 @@ class KitAccessible : public QAccessibleWidget {
     return state;
   }
 
-  // A control is one object for assistive technology; what it is drawn from stays out of the tree.
-  int childCount() const override { return isControl() ? 0 : QAccessibleWidget::childCount(); }
-  QAccessibleInterface* child(int index) const override {
-    return isControl() ? nullptr : QAccessibleWidget::child(index);
+  // A control is one object for assistive technology; what it is drawn from stays out of the tree,
+  // unless it holds controls of its own (a card with buttons on it).
+  bool isFlat() const { return isControl() && !holdsControls(widget()); }
+  static bool holdsControls(const QWidget* parent) {
+    for (const QWidget* child : parent->findChildren<QWidget*>()) {
+      if ((child->focusPolicy() & Qt::TabFocus) && !child->isWindow()) {
+        return true;
+      }
+    }
+    return false;
   }
+  int childCount() const override { return isFlat() ? 0 : QAccessibleWidget::childCount(); }
+  QAccessibleInterface* child(int index) const override { return isFlat() ? nullptr : QAccessibleWidget::child(index); }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    return isControl() ? -1 : QAccessibleWidget::indexOfChild(child);
+    return isFlat() ? -1 : QAccessibleWidget::indexOfChild(child);
   }
   QAccessibleInterface* childAt(int x, int y) const override {
-    return isControl() ? nullptr : QAccessibleWidget::childAt(x, y);
+    return isFlat() ? nullptr : QAccessibleWidget::childAt(x, y);
   }
 
   QStringList actionNames() const override {
@@ -171,7 +190,169 @@ class KitAccessible : public QAccessibleWidget {
   }
 };
 
+constexpr char kItemViewProperty[] = "veltoA11yItemView";
+
+// What a row of a described item view does when pressed.
+class ItemOpener : public QObject {
+ public:
+  ItemOpener(QAbstractItemView* view, std::function<void(const QModelIndex&)> open)
+      : QObject(view), m_open(std::move(open)) {
+    setObjectName(QStringLiteral("a11yItemOpener"));
+  }
+  void run(const QModelIndex& index) const {
+    if (m_open) {
+      m_open(index);
+    }
+  }
+  static const ItemOpener* of(const QObject* view) {
+    return view ? view->findChild<ItemOpener*>(QStringLiteral("a11yItemOpener"), Qt::FindDirectChildrenOnly) : nullptr;
+  }
+
+ private:
+  std::function<void(const QModelIndex&)> m_open;
+};
+
+// One row of a described item view: a list item with the "press" action.
+class ItemRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  ItemRowAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
+
+  QModelIndex index() const { return m_index; }
+  bool isValid() const override { return m_view && m_index.isValid(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) {
+      return {};
+    }
+    if (t == QAccessible::Name) {
+      const QString name = m_index.data(Qt::AccessibleTextRole).toString();
+      return name.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : name;
+    }
+    if (t == QAccessible::Description) {
+      return m_index.data(Qt::AccessibleDescriptionRole).toString();
+    }
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+
+  QRect rect() const override {
+    if (!isValid()) {
+      return {};
+    }
+    const QRect shown = m_view->visualRect(m_index);
+    return QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    if (!isValid()) {
+      state.invalid = true;
+      return state;
+    }
+    state.focusable = true;
+    state.selectable = true;
+    state.focused = m_view->hasFocus() && m_view->currentIndex() == QModelIndex(m_index);
+    state.selected = m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index);
+    state.invisible = !m_view->isVisible();
+    state.offscreen = !m_view->viewport()->rect().intersects(m_view->visualRect(m_index));
+    return state;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action != pressAction() || !isValid()) {
+      return;
+    }
+    m_view->setCurrentIndex(m_index);
+    if (const ItemOpener* opener = ItemOpener::of(m_view.data())) {
+      opener->run(m_index);  // may rebuild or delete the view
+    }
+  }
+  QStringList keyBindingsForAction(const QString& action) const override {
+    return action == pressAction() ? QStringList{QKeySequence(Qt::Key_Return).toString()} : QStringList();
+  }
+
+ private:
+  QPointer<QAbstractItemView> m_view;
+  QPersistentModelIndex m_index;
+};
+
+// A described item view: a list whose children are its rows (first column).
+class ItemViewAccessible : public QAccessibleWidget {
+ public:
+  explicit ItemViewAccessible(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
+  ~ItemViewAccessible() override {
+    for (QAccessible::Id id : std::as_const(m_rows)) {
+      QAccessible::deleteAccessibleInterface(id);
+    }
+  }
+  ItemViewAccessible(const ItemViewAccessible&) = delete;
+  ItemViewAccessible& operator=(const ItemViewAccessible&) = delete;
+
+  QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+  QModelIndex rowIndex(int row) const {
+    QAbstractItemModel* model = view()->model();
+    return model ? model->index(row, 0, view()->rootIndex()) : QModelIndex();
+  }
+
+  int childCount() const override {
+    QAbstractItemModel* model = view()->model();
+    return model ? model->rowCount(view()->rootIndex()) : 0;
+  }
+  QAccessibleInterface* child(int index) const override {
+    const QModelIndex wanted = rowIndex(index);
+    if (!wanted.isValid()) {
+      return nullptr;
+    }
+    if (const auto found = m_rows.constFind(index); found != m_rows.constEnd()) {
+      auto* row = static_cast<ItemRowAccessible*>(QAccessible::accessibleInterface(*found));
+      if (row && row->isValid() && row->index() == wanted) {
+        return row;
+      }
+      QAccessible::deleteAccessibleInterface(*found);
+      m_rows.remove(index);
+    }
+    auto* row = new ItemRowAccessible(view(), wanted);
+    m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+    return row;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child && child->role() == QAccessible::ListItem && !child->object()) {
+      const QModelIndex index = static_cast<const ItemRowAccessible*>(child)->index();
+      return index.isValid() ? index.row() : -1;
+    }
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
+    const QModelIndex index = view()->indexAt(local);
+    return index.isValid() ? child(index.row()) : nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    const QModelIndex current = view()->currentIndex();
+    return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+  }
+
+ private:
+  mutable QHash<int, QAccessible::Id> m_rows;
+};
+
 QAccessibleInterface* kitFactory(const QString&, QObject* object) {
+  if (object && object->isWidgetType() && object->property(kItemViewProperty).toBool()) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(object)) {
+      return new ItemViewAccessible(view);
+    }
+  }
   if (!object || !object->isWidgetType() || !object->property(kRoleProperty).isValid()) {
     return nullptr;
   }
@@ -268,12 +449,37 @@ void describe(QWidget* widget, QAccessible::Role role) {
   }
 }
 
+void describeItemView(QAbstractItemView* view, std::function<void(const QModelIndex& index)> open) {
+  if (!view) {
+    return;
+  }
+  installFactory();
+  delete ItemOpener::of(view);
+  new ItemOpener(view, std::move(open));
+  if (!view->property(kItemViewProperty).toBool()) {
+    view->setProperty(kItemViewProperty, true);
+    // An interface Qt made before (a table of cells with "toggle") gives way to the kit's.
+    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(view);
+    if (existing && !dynamic_cast<ItemViewAccessible*>(existing)) {
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+  }
+}
+
 void setActivation(QWidget* widget, std::function<void()> action) {
   if (!widget) {
     return;
   }
   delete Activation::of(widget);
   new Activation(widget, std::move(action));
+}
+
+void setPicture(QWidget* widget, const QString& name) {
+  if (!widget) {
+    return;
+  }
+  describe(widget, QAccessible::Graphic);
+  widget->setAccessibleName(name);
 }
 
 void activateOnEnter(QAbstractButton* button) {
@@ -283,6 +489,14 @@ void activateOnEnter(QAbstractButton* button) {
 }
 
 void setLiteralText(QAbstractButton* button, const QString& text) {
+  if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button) || qobject_cast<QCheckBox*>(button) ||
+      qobject_cast<QRadioButton*>(button)) {
+    // The style draws these with their mnemonic: "&&" draws (and reads) as one "&".
+    QString escaped = text;
+    button->setText(escaped.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    button->setShortcut(QKeySequence());
+    return;
+  }
   button->setText(text);
   // setText takes the character after "&" as an Alt shortcut ("Finance & Reports": Alt+Space).
   button->setShortcut(QKeySequence());

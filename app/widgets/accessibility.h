@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QLabel;
+class QModelIndex;
 class QPainter;
 class QWidget;
 
@@ -35,6 +37,11 @@ namespace a11y {
 // row that only decorates the control inside it).
 void describe(QWidget* widget, QAccessible::Role role);
 
+// A picture: named by `name` when it means something (a branch's logo, a product's picture); with
+// no name it is decoration and hidden from assistive technology. A kit interface with the role
+// QAccessible::Graphic and no accessible name is always hidden.
+void setPicture(QWidget* widget, const QString& name = QString());
+
 // Enter and Return click the button, as Space does.
 void activateOnEnter(QAbstractButton* button);
 
@@ -42,7 +49,13 @@ void activateOnEnter(QAbstractButton* button);
 // `action`, and the kit's interface offers it as "press". Use with describe().
 void setActivation(QWidget* widget, std::function<void()> action);
 
-// Sets the button's text without a mnemonic: "&" stays a literal "&" and no Alt shortcut is taken.
+// A list view whose rows a click or Enter opens: assistive technology reads it as a list of items,
+// each named by its Qt::AccessibleTextRole (else its display text), and each item's "press" action
+// runs `open` on its row (instead of the "toggle" of a selection no one uses).
+void describeItemView(QAbstractItemView* view, std::function<void(const QModelIndex& index)> open);
+
+// Sets the button's text without a mnemonic: "&" stays a literal "&" (drawn and read) and no Alt
+// shortcut is taken.
 void setLiteralText(QAbstractButton* button, const QString& text);
 
 // `label` names `field` (its buddy); a trailing required marker (" *") is read as "required".

@@ -14,6 +14,7 @@ namespace velto {
 AppBottomSheet::AppBottomSheet(QWidget* child, QString title, Options options, int windowHeight, QWidget* parent)
     : QWidget(parent), m_child(child), m_fullTitle(std::move(title)) {
   setObjectName(QStringLiteral("appBottomSheet"));
+  setWindowTitle(m_fullTitle);  // the sheet's name for assistive technology (the label may be cut short)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   setMaximumHeight(options.maxHeight.value_or(qRound(windowHeight * 0.7)));
   auto* layout = new QVBoxLayout(this);

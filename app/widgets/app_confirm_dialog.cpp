@@ -1,5 +1,6 @@
 #include "widgets/app_confirm_dialog.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -17,6 +18,7 @@ class IconCircle : public QWidget {
  public:
   IconCircle(AppIcon icon, QColor color, QWidget* parent) : QWidget(parent), m_icon(icon), m_color(color) {
     setFixedSize(64, 64);
+    a11y::setPicture(this);  // decoration beside the title
   }
 
  protected:
@@ -38,6 +40,7 @@ class IconCircle : public QWidget {
 
 AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
   setObjectName(QStringLiteral("appConfirmDialog"));
+  setWindowTitle(m_options.title);
   setMaximumWidth(kMaxWidth);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* layout = new QVBoxLayout(this);
@@ -78,7 +81,8 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : QWidget(p
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     if (m_options.showCancel) {
-      m_cancel = new QPushButton(m_options.cancelText, m_buttonRow);
+      m_cancel = new QPushButton(m_buttonRow);
+      a11y::setLiteralText(m_cancel, m_options.cancelText);
       m_cancel->setObjectName(QStringLiteral("cancelButton"));
       m_cancel->setCursor(Qt::PointingHandCursor);
       m_cancel->setFixedHeight(44);

@@ -1,6 +1,7 @@
 #include "widgets/network_avatar.h"
 
 #include "core/themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 
 #include <QNetworkAccessManager>
@@ -28,6 +29,7 @@ NetworkAvatar::NetworkAvatar(int diameter, ShellIcon fallback, QWidget* parent)
   m_spinner = new AppLoadingIndicator(AppTheme::primary, qMax(12, diameter / 3), 2, this);
   m_spinner->hide();
   setFixedSize(sizeHint());
+  a11y::setPicture(this);  // decoration until the caller names it
 }
 
 NetworkAvatar::~NetworkAvatar() {

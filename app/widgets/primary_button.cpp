@@ -19,7 +19,7 @@ PrimaryButton::PrimaryButton(QString label, Options options, QWidget* parent)
       m_options(std::move(options)),
       m_spinner(new AppLoadingIndicator(AppTheme::disabledText, 24, 3, this)),
       m_ripple(new QVariantAnimation(this)) {
-  setText(label);
+  a11y::setLiteralText(this, label);  // "Verify & Exit" is read with its "&"
   setCursor(Qt::PointingHandCursor);
   setFont(AppTheme::font(15, QFont::Bold));
   setFocusPolicy(Qt::StrongFocus);

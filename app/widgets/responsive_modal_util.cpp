@@ -1,9 +1,18 @@
 #include "widgets/responsive_modal_util.h"
 
+#include "widgets/accessibility.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -56,17 +65,48 @@ class ModalPanel : public QWidget {
   const ModalSheet::Options* m_options;
 };
 
+// A stacked widget shows assistive technology its pages only: a sheet over one is placed beside it,
+// in its parent, so that it is in the tree.
+QWidget* sheetParentFor(QWidget* host) {
+  if (qobject_cast<QStackedWidget*>(host) && host->parentWidget()) {
+    return host->parentWidget();
+  }
+  return host;
+}
+
+// The widget a sheet covers, kept beside the sheet.
+class SheetHost : public QObject {
+ public:
+  SheetHost(QWidget* host, QObject* sheet) : QObject(sheet), widget(host) {
+    setObjectName(QStringLiteral("modalSheetHost"));
+  }
+  static QWidget* of(const QWidget* sheet) {
+    auto* found = sheet->findChild<SheetHost*>(QStringLiteral("modalSheetHost"), Qt::FindDirectChildrenOnly);
+    return found ? found->widget.data() : nullptr;
+  }
+  QPointer<QWidget> widget;
+};
+
 }  // namespace
 
-ModalSheet::ModalSheet(QWidget* host, Options options) : QDialog(host), m_options(std::move(options)) {
+ModalSheet::ModalSheet(QWidget* host, Options options) : QDialog(sheetParentFor(host)), m_options(std::move(options)) {
+  new SheetHost(host, this);
   setWindowFlags(Qt::Widget);
   setObjectName(QStringLiteral("modalSheet"));
   setAttribute(Qt::WA_StyledBackground, false);
   setAutoFillBackground(false);
   m_panel = new ModalPanel(&m_options, this);
+  a11y::describe(this, QAccessible::Dialog);
   if (host) {
     host->installEventFilter(this);
-    setGeometry(host->rect());
+    setGeometry(QRect(host->mapTo(parentWidget(), QPoint(0, 0)), host->size()));
+    if (host != parentWidget()) {
+      // Goes with the widget it covers, as a child of it would.
+      connect(host, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+      });
+    }
   }
 }
 
@@ -82,8 +122,9 @@ void ModalSheet::setContent(QWidget* content) {
 }
 
 void ModalSheet::relayout() {
-  if (QWidget* host = parentWidget()) {
-    setGeometry(host->rect());
+  QWidget* host = SheetHost::of(this);
+  if (host && parentWidget()) {
+    setGeometry(QRect(host->mapTo(parentWidget(), QPoint(0, 0)), host->size()));
   }
   const int availableWidth = std::max(0, width() - 2 * kInsetX);
   const int availableHeight = std::max(0, height() - 2 * kInsetY);
@@ -130,19 +171,132 @@ void ModalSheet::mousePressEvent(QMouseEvent* event) {
 }
 
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+  if (watched && watched == SheetHost::of(this) && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     relayout();
   }
   return QDialog::eventFilter(watched, event);
+}
+
+QString ModalSheet::title() const {
+  if (!accessibleName().isEmpty()) {
+    return accessibleName();
+  }
+  if (!m_content) {
+    return {};
+  }
+  if (!m_content->windowTitle().isEmpty()) {
+    return m_content->windowTitle();
+  }
+  if (!m_content->accessibleName().isEmpty()) {
+    return m_content->accessibleName();
+  }
+  // A sheet that draws its own header: the title label it shows, else its first text (the heading).
+  for (const QString& name : {QStringLiteral("sheetTitle"), QStringLiteral("title"), QStringLiteral("page_title")}) {
+    if (auto* label = m_content->findChild<QLabel*>(name); label && !label->text().isEmpty()) {
+      return label->text();
+    }
+  }
+  for (const QLabel* label : m_content->findChildren<QLabel*>()) {
+    if (!label->text().trimmed().isEmpty() && label->pixmap().isNull()) {
+      return label->text().trimmed();
+    }
+  }
+  return {};
+}
+
+QList<QWidget*> ModalSheet::tabStops() const {
+  const auto isStop = [this](QWidget* widget) {
+    return widget != m_panel && m_panel->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+  };
+  // The focus chain's order (screens arrange it), then whatever the chain misses in reading order.
+  QList<QWidget*> stops;
+  QWidget* at = m_panel->nextInFocusChain();
+  for (int guard = 0; at && at != m_panel && guard < 10000; ++guard, at = at->nextInFocusChain()) {
+    if (isStop(at) && !stops.contains(at)) {
+      stops << at;
+    }
+  }
+  for (QWidget* widget : m_panel->findChildren<QWidget*>()) {
+    if (isStop(widget) && !stops.contains(widget)) {
+      stops << widget;
+    }
+  }
+  return stops;
+}
+
+void ModalSheet::focusFirstControl() {
+  const QList<QWidget*> stops = tabStops();
+  QWidget* first = nullptr;
+  // A field to type into first, else the first control that does not just close the sheet.
+  for (QWidget* stop : stops) {
+    if (qobject_cast<QLineEdit*>(stop) || qobject_cast<QTextEdit*>(stop) || qobject_cast<QPlainTextEdit*>(stop) ||
+        qobject_cast<QAbstractSpinBox*>(stop)) {
+      first = stop;
+      break;
+    }
+  }
+  for (qsizetype i = 0; !first && i < stops.size(); ++i) {
+    if (stops.at(i)->objectName() != QStringLiteral("closeButton")) {
+      first = stops.at(i);
+    }
+  }
+  if (!first && !stops.isEmpty()) {
+    first = stops.first();
+  }
+  (first ? first : m_panel)->setFocus(Qt::TabFocusReason);
 }
 
 void ModalSheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   raise();
   relayout();
-  if (!m_panel->isAncestorOf(focusWidget())) {
-    m_panel->setFocus();
+  if (!m_opener) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != this && !isAncestorOf(focused)) {
+      m_opener = focused;
+    }
   }
+  const QString name = title();
+  if (!name.isEmpty()) {
+    setAccessibleName(name);
+    setWindowTitle(name);
+  }
+  QWidget* wanted = focusWidget();
+  if (wanted && m_panel->isAncestorOf(wanted) && wanted->isVisible() && wanted->isEnabled()) {
+    wanted->setFocus(Qt::OtherFocusReason);
+  } else {
+    focusFirstControl();
+  }
+}
+
+void ModalSheet::hideEvent(QHideEvent* event) {
+  // Back to the widget that opened the sheet, before Qt moves the focus on along the window's chain.
+  QWidget* focused = QApplication::focusWidget();
+  if (m_opener && m_opener->isVisible() && m_opener->isEnabled() && (!focused || isAncestorOf(focused))) {
+    m_opener->setFocus(Qt::OtherFocusReason);
+  }
+  QDialog::hideEvent(event);
+}
+
+// Tab and Shift+Tab cycle through the sheet's controls and never leave it while it shows.
+bool ModalSheet::focusNextPrevChild(bool next) {
+  if (!isVisible()) {
+    return QDialog::focusNextPrevChild(next);
+  }
+  const QList<QWidget*> stops = tabStops();
+  if (stops.isEmpty()) {
+    return true;
+  }
+  const qsizetype at = stops.indexOf(QApplication::focusWidget());
+  qsizetype to = 0;
+  if (at < 0) {
+    to = next ? 0 : stops.size() - 1;
+  } else {
+    to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+  }
+  stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void ResponsiveModalUtil::setNavigatorHost(QWidget* widget, bool isNavigator) {

@@ -33,6 +33,11 @@ struct ModalShape {
 // A modal shown inside its host widget: a black barrier at 54 % over the host and a centred panel
 // holding the content. A tap on the barrier or Escape dismisses it with no value; the content
 // closes it with ModalSheet::of(this)->pop(value).
+//
+// For the keyboard and assistive technology it is a dialog like a window of its own: read as a
+// dialog named by its title (the content's window title, else the title label it shows), the
+// focus goes to its first control when it opens, Tab and Shift+Tab stay inside it, and when it
+// closes the focus goes back to the widget that had it before.
 class ModalSheet : public QDialog {
   Q_OBJECT
  public:
@@ -50,6 +55,11 @@ class ModalSheet : public QDialog {
   QWidget* content() const { return m_content; }
   QWidget* panel() const { return m_panel; }
   const Options& options() const { return m_options; }
+
+  // The name assistive technology reads for the sheet.
+  QString title() const;
+  // The widget that had the focus when the sheet opened (it gets it back when the sheet closes).
+  QWidget* opener() const { return m_opener; }
 
   // Closes with a value, or with none.
   template <typename T>
@@ -74,9 +84,16 @@ class ModalSheet : public QDialog {
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  // The controls Tab visits inside the panel, in order.
+  QList<QWidget*> tabStops() const;
+  void focusFirstControl();
+
   Options m_options;
+  QPointer<QWidget> m_opener;
   QWidget* m_panel;
   QWidget* m_content = nullptr;
   std::any m_result;

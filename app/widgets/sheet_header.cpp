@@ -18,7 +18,10 @@ namespace {
 
 class DragHandle : public QWidget {
  public:
-  explicit DragHandle(QWidget* parent) : QWidget(parent) { setFixedSize(40, 4); }
+  explicit DragHandle(QWidget* parent) : QWidget(parent) {
+    setFixedSize(40, 4);
+    a11y::setPicture(this);  // decoration
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -33,7 +36,8 @@ class DragHandle : public QWidget {
 }  // namespace
 
 QPushButton* sheetTextButton(const QString& text, const QColor& color, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
+  auto* button = new QPushButton(parent);
+  a11y::setLiteralText(button, text);
   button->setCursor(Qt::PointingHandCursor);
   button->setFocusPolicy(Qt::TabFocus);
   button->setFont(AppTheme::font(14, QFont::DemiBold));

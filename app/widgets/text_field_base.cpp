@@ -81,6 +81,7 @@ TextFieldBase::TextFieldBase(const Setup& setup, QWidget* parent)
     m_multi->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; }"));
     m_multi->setFixedHeight(m_multi->fontMetrics().lineSpacing() * setup.maxLines + 8);
     m_multi->document()->setDocumentMargin(0);
+    m_multi->setTabChangesFocus(true);  // Tab moves on, as from every other field
     connect(m_multi, &QPlainTextEdit::textChanged, this, [this, setup] {
       QString value = m_multi->toPlainText();
       if (setup.maxLength && value.size() > *setup.maxLength) {

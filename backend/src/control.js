@@ -98,6 +98,7 @@ export function createControlHandler(app) {
         throw new HttpError(400, err.message);
       }
     },
+    'POST /faults/release': () => ({ released: app.faults.release() }),
     'DELETE /faults': () => {
       app.faults.clear();
       return { ok: true };

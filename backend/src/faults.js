@@ -1,6 +1,8 @@
 // Injected failures, chosen per endpoint and operation name.
 //
-// A rule: { endpoint?, operation?, kind?, delayMs?, failNext?, always?, skip?, message?, code? }
+// A rule: { endpoint?, operation?, kind?, delayMs?, hold?, failNext?, always?, skip?, message?, code? }
+// hold keeps the matching request unanswered until POST /faults/release (or the faults are cleared),
+// so a test can have one answer arrive after others without racing a clock.
 // skip lets that many matching requests through untouched before the rule starts to apply (so a
 // test can fail the second of two payments).
 // kind is one of: http401, http500, http502 (or any "http<status>"), graphqlError,
@@ -11,17 +13,32 @@ export class Faults {
   constructor() {
     this.rules = [];
     this.nextId = 1;
+    this.held = [];
+  }
+
+  // Resolves when the held requests are released.
+  hold() {
+    return new Promise((resolve) => this.held.push(resolve));
+  }
+
+  // Lets every held request go on; gives how many there were.
+  release() {
+    const held = this.held;
+    this.held = [];
+    for (const resolve of held) resolve();
+    return held.length;
   }
 
   add(rule) {
     if (rule.kind !== undefined && !FAULT_KINDS.test(rule.kind)) throw new Error(`unknown fault kind ${rule.kind}`);
-    if (rule.kind === undefined && !rule.delayMs) throw new Error('a fault needs a kind or a delayMs');
+    if (rule.kind === undefined && !rule.delayMs && !rule.hold) throw new Error('a fault needs a kind, a delayMs or hold');
     const stored = {
       id: this.nextId++,
       endpoint: rule.endpoint ?? null,
       operation: rule.operation ?? null,
       kind: rule.kind ?? null,
       delayMs: Number(rule.delayMs ?? 0),
+      hold: Boolean(rule.hold),
       remaining: rule.always ? Infinity : Number(rule.failNext ?? 1),
       skip: Number(rule.skip ?? 0),
       message: rule.message ?? null,
@@ -52,6 +69,7 @@ export class Faults {
 
   clear() {
     this.rules = [];
+    this.release();
   }
 }
 

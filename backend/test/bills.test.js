@@ -175,6 +175,11 @@ test('a PAN seller bills without VAT; a buyer PAN or a large amount makes its bi
   assert.deepEqual([small.billType, small.category, small.vatRate, small.vatAmount], ['pan', 'abbreviated', 0, 0]);
   const withPan = (await billing(B.create, { input: input(device, await order(), { ...pan, buyerPan: '123456789', buyerName: 'Hari' }) })).data.createBill;
   assert.deepEqual([withPan.category, withPan.customerPan, withPan.customerName], ['standard', '123456789', 'Hari']);
+  // A PAN is read without the blanks around it; one of blanks only is none.
+  const padded = (await billing(B.create, { input: input(device, await order(), { ...pan, buyerPan: ' 123456789 ', buyerName: 'Hari' }) })).data.createBill;
+  assert.deepEqual([padded.category, padded.customerPan], ['standard', '123456789']);
+  const blanks = (await billing(B.create, { input: input(device, await order(), { ...pan, buyerPan: '   ' }) })).data.createBill;
+  assert.deepEqual([blanks.category, blanks.customerPan], ['abbreviated', null]);
   const vatAttempt = await billing(B.create, { input: input(device, await order()) });
   assert.equal(vatAttempt.errors[0].message, 'A PAN seller cannot charge VAT');
 });

@@ -87,3 +87,22 @@ test('faults can target the billing endpoint and the side endpoints; reset retur
   const names = (await s.gql(BRANCHES, { input: { perPage: 100 } }, { token: fresh.accessToken })).json.data.getBranches.map((b) => b.name);
   assert.deepEqual(names, ['Velto Restaurant', 'Velto Mart']);
 });
+
+test('a held request is answered only when released, after requests that came later', async (t) => {
+  const s = await startServer(t);
+  const { accessToken } = await s.login();
+  await s.control('POST', '/faults', { operation: 'GetMe', hold: true });
+  let heldAnswered = false;
+  const held = s.gql(GET_ME, {}, { token: accessToken }).then((r) => {
+    heldAnswered = true;
+    return r;
+  });
+  while ((await s.control('GET', '/journal?operation=GetMe')).json.entries.length === 0) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  assert.equal((await s.gql(GET_ME, {}, { token: accessToken })).json.data.me.id, 1, 'a later request passes');
+  assert.equal(heldAnswered, false);
+  assert.equal((await s.control('POST', '/faults/release')).json.released, 1);
+  assert.equal((await held).json.data.me.id, 1);
+  assert.equal((await s.control('POST', '/faults', { operation: 'GetMe' })).status, 400, 'a rule needs a kind, a delay or hold');
+});

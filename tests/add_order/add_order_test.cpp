@@ -635,9 +635,16 @@ class AddOrderTest : public QObject {
     QVERIFY(world.ordersSettled());
   }
 
-  // An answer lost after the stand-in created the order: confirming again sends the same key, and
-  // the stand-in still holds one order.
-  void aRetryAfterALostAnswerMakesNoSecondOrder() {
+  void aRetryAfterALostAnswer_data() {
+    QTest::addColumn<bool>("changeCart");
+    QTest::newRow("same cart") << false;
+    QTest::newRow("cart changed before the retry") << true;
+  }
+  // An answer lost after the stand-in created the order: confirming the same cart again sends the
+  // same key and the stand-in still holds one order; a cart changed meanwhile is a new order with
+  // what the cart now holds, never reported as created from the old one.
+  void aRetryAfterALostAnswer() {
+    QFETCH(bool, changeCart);
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
@@ -658,15 +665,28 @@ class AddOrderTest : public QObject {
     QVERIFY(!key.isEmpty());
     QCOMPARE(ordersOf(backend, 1).size(), before + 1);  // made, though the answer never came
 
+    QList<QPair<qint64, qint64>> expected = taken.lines;
+    if (changeCart) {
+      // One more of the first line.
+      QList<OrderItemModel> cart = screen->cart().value();
+      cart[0].quantity += 1;
+      for (QPair<qint64, qint64>& line : expected) {
+        if (line.first == cart[0].pricingId()) {
+          line.second += 1;
+        }
+      }
+      screen->cart().setValue(cart);
+    }
     pressEnter(screen->cartPanel()->createButton());
     OrderConfirmationSheet* again = nullptr;
     QVERIFY(waitUntil([&] { return (again = world.shown<OrderConfirmationSheet>()) != nullptr; }));
     pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
     QVERIFY(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)));
+    QCOMPARE(world.snackbar(), DesktopAddOrderScreen::kCreated);
     const QJsonArray orders = ordersOf(backend, 1);
-    QCOMPARE(orders.size(), before + 1);
-    QCOMPARE(orders.last()["uuid"].toString(), key);
-    QCOMPARE(linesOf(backend, orders.last()["id"].toInteger()), taken.lines);
+    QCOMPARE(orders.size(), before + (changeCart ? 2 : 1));
+    QCOMPARE(orders.last()["uuid"].toString() == key, !changeCart);
+    QCOMPARE(linesOf(backend, orders.last()["id"].toInteger()), expected);
     QVERIFY(world.ordersSettled());
   }
 

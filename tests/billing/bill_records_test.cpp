@@ -256,7 +256,7 @@ class BillRecordsTest : public QObject {
     QCOMPARE(stored.cancellationReason, bill.cancellationReason);
     QCOMPARE(stored.invoiceType, InvoiceType::standardPan);
     QCOMPARE(stored.issuedBy, QStringLiteral("Cashier"));
-    QCOMPARE(stored.paymentMethod, QString());  // no method stored: no payment line, no invented "Cash"
+    QCOMPARE(stored.paymentMethod, QStringLiteral("Cash"));  // no method stored: paid in cash
     QCOMPARE(stored.orderId, std::optional<qint64>(7001));
     QVERIFY(stored.isRealtime);
     QVERIFY(!stored.tableName);

@@ -166,8 +166,10 @@ class BillingRulesTest : public QObject {
     QTest::newRow("vat cbms absent") << "vat" << none << unknown << 500.0 << InvoiceType::abbreviatedVat;
     QTest::newRow("vat empty pan is none")
         << "vat" << std::optional<QString>("") << std::optional(false) << 500.0 << InvoiceType::abbreviatedVat;
-    QTest::newRow("vat blank pan is present")
-        << "vat" << std::optional<QString>(" ") << std::optional(false) << 500.0 << InvoiceType::standardVat;
+    QTest::newRow("vat blank pan is none")
+        << "vat" << std::optional<QString>("   ") << std::optional(false) << 500.0 << InvoiceType::abbreviatedVat;
+    QTest::newRow("vat pan with blanks around")
+        << "vat" << std::optional<QString>(" 123456789 ") << std::optional(false) << 500.0 << InvoiceType::standardVat;
     // The seller's bill type is compared without regard to case.
     QTest::newRow("VAT in capitals") << "VAT" << none << std::optional(true) << 500.0 << InvoiceType::retailVat;
     QTest::newRow("Vat mixed case") << "Vat" << none << std::optional(false) << 500.0 << InvoiceType::abbreviatedVat;

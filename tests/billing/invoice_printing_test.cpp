@@ -413,9 +413,8 @@ class InvoicePrintingTest : public QObject {
     QVERIFY(lines.contains(cells({{0, "1"}, {4, "Masala Tea"}, {31, "9"}, {35, "60.00"}, {42, "540.00"}})));
     QVERIFY(containsBlock(lines, {centred("Issued By: Cashier"), centred("2027-01-05 07:45 PM"), QString(),
                                   centred("CBMS: Synced (Realtime)"), centred("Powered by Velto")}));
-    // No payment method stored: no payment line (none is invented).
-    QVERIFY(std::none_of(lines.cbegin(), lines.cend(),
-                         [](const QString& line) { return line.startsWith(QLatin1String("Payment:")); }));
+    // No payment method stored: paid in cash.
+    QVERIFY(lines.contains(QStringLiteral("Payment: Cash")));
   }
 
   // Amounts below one crore never continue on another line: the item amount columns widen for the

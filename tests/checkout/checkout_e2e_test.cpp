@@ -194,6 +194,61 @@ class CheckoutE2eTest : public QObject {
                   CheckoutState(CheckoutError{QStringLiteral("This order's bill was cancelled")}));
   }
 
+  void retriedAfterAFailure_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("changeForm");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("buyerPan");
+    // The first attempt (abbreviated VAT, cash, no buyer) made the bill: it is shown as stored.
+    QTest::newRow("answer lost, same form") << "commitThenDrop" << false << int(InvoiceType::abbreviatedVat) << "Cash"
+                                            << "";
+    QTest::newRow("answer lost, buyer PAN and card typed before the retry")
+        << "commitThenDrop" << true << int(InvoiceType::abbreviatedVat) << "Cash"
+        << "";
+    // The first attempt made nothing: the retry makes the bill the form now describes.
+    QTest::newRow("refused, buyer PAN and card typed before the retry")
+        << "graphqlError" << true << int(InvoiceType::standardVat) << "CARD"
+        << "301234567";
+  }
+  // A finalize that failed, retried: the bill shown is the bill the server holds, whatever the form
+  // says by then, and there is one bill.
+  void retriedAfterAFailure() {
+    QFETCH(QString, fault);
+    QFETCH(bool, changeForm);
+    QFETCH(int, type);
+    QFETCH(QString, method);
+    QFETCH(QString, buyerPan);
+    VELTO_REQUIRE_BACKEND();
+    CheckoutStack stack;
+    QString why;
+    QVERIFY2(stack.start(&why), qPrintable(why));
+    const OrderDetailModel order = stack.settledOrder({{9100, 1}});
+    Checkout checkout(stack, order);
+    stack.backend.addFault(QJsonObject{{"endpoint", "billing"}, {"operation", "CreateBill"}, {"kind", fault}});
+    QVERIFY(checkout.finalize());
+    QVERIFY(std::holds_alternative<CheckoutError>(checkout.seen.at(checkout.seen.size() - 2)));
+    if (changeForm) {
+      checkout.buyer(QStringLiteral("Hari Traders"), QStringLiteral("301234567"));
+      checkout.bloc->add(CheckoutUpdatePaymentMethod{QStringLiteral("Card"), false});
+      QVERIFY(waitUntil([&] {
+        const auto* form = std::get_if<CheckoutEditing>(&checkout.bloc->state());
+        return form && form->payment.method == QLatin1String("Card") && form->invoiceType == InvoiceType::standardVat;
+      }));
+    }
+    QVERIFY(checkout.finalize());
+    QVERIFY2(checkout.success(), qPrintable(toString(checkout.bloc->state())));
+    const QJsonArray bills = stack.serverBills(order.uuid);
+    QCOMPARE(bills.size(), 1);
+    const BillPreviewViewModel& shown = checkout.success()->bill;
+    QCOMPARE(int(shown.invoiceType), type);
+    QCOMPARE(int(shown.invoiceType),
+             int(invoiceTypeForStoredBill(bills.at(0)["billType"].toString(), bills.at(0)["category"].toString())));
+    QCOMPARE(shown.paymentMethod, method);
+    QCOMPARE(shown.buyerPan.value_or(QString()), buyerPan);
+    QCOMPARE(bills.at(0)["customerPan"].toString(), buyerPan);
+  }
+
   // The repository's reads: by order, by id, lists; the fixed sentences of empty mutation answers.
   void billingRepoReads() {
     VELTO_REQUIRE_BACKEND();

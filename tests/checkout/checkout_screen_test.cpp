@@ -223,6 +223,11 @@ class CheckoutScreenTest : public QObject {
     QCOMPARE(screen->grandTotalLabel()->text(), QStringLiteral("NPR 339.55"));
     QTest::keyClicks(screen->buyerSection()->phoneInput()->lineEdit(), QStringLiteral("98010000001"));
     QCOMPARE(screen->buyerSection()->phoneInput()->text(), QStringLiteral("9801000000"));  // 10 at most
+    // The buyer's PAN takes digits only: blanks and letters never make a PAN.
+    QTest::keyClicks(screen->buyerSection()->panInput()->lineEdit(), QStringLiteral(" 1a 2 "));
+    QCOMPARE(screen->buyerSection()->panInput()->text(), QStringLiteral("12"));
+    screen->buyerSection()->panInput()->lineEdit()->clear();
+    QCOMPARE(screen->invoiceIndicator()->label(), QStringLiteral("Abbreviated VAT Invoice"));
     QTest::mouseClick(screen->paymentSection()->tile(QStringLiteral("Card")), Qt::LeftButton);
     QVERIFY(screen->paymentSection()->tile(QStringLiteral("Card"))->isSelected());
     QVERIFY(scene.picture(QStringLiteral("checkout_settlement_abbreviated_vat.png")));

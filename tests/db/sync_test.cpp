@@ -390,7 +390,8 @@ class SyncServiceTest : public QObject {
     QCOMPARE(service.state("products_7"), std::optional<SyncState>(SyncState::completed));
   }
 
-  // One pass at a time: callers during a pass share its handle; flag off or offline starts nothing.
+  // One pass at a time: a call during a pass gets one more pass right after it, which sends what was
+  // queued meanwhile (every such call shares that one); flag off or offline starts nothing.
   void onePassAtATime() {
     test::TempDatabase temp;
     FakeSyncGraphQL client;
@@ -420,18 +421,20 @@ class SyncServiceTest : public QObject {
     QVERIFY(service.isProcessing());
     QVERIFY(test::waitUntil([&] { return client.calls.size() == 1; }));
     QVERIFY(!first.isFinished());
+    addOrder(*temp.db);  // taken while the pass runs
+    client.hold = false;
     client.release();
     QVERIFY(test::waitUntil([&] { return first.isFinished() && second.isFinished(); }));
-    QCOMPARE(service.passCount(), 1);
-    QCOMPARE(client.calls.size(), size_t(1));
+    QCOMPARE(service.passCount(), 2);
+    QCOMPARE(client.calls.size(), size_t(2));
     QVERIFY(!service.isProcessing());
 
     // The connectivity change starts the next pass by itself.
     addOrder(*temp.db);
     client.hold = false;
     connectivity.publish(true);
-    QVERIFY(test::waitUntil([&] { return service.passCount() == 2; }));
-    QCOMPARE(client.calls.size(), size_t(2));
+    QVERIFY(test::waitUntil([&] { return service.passCount() == 3; }));
+    QCOMPARE(client.calls.size(), size_t(3));
   }
 
   void failedRowsAreCounted() {

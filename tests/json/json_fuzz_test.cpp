@@ -26,6 +26,12 @@
 #include "models/collection_model/collection_model.h"
 #include "models/department_type_model/department_type_model.h"
 #include "models/diet_type_model/diet_type_model.h"
+#include "models/inventory/stock_closing_batch_model.h"
+#include "models/inventory/stock_in_batch_model.h"
+#include "models/inventory/stock_ledger_item_model.h"
+#include "models/inventory/stock_model.h"
+#include "models/inventory/stock_timeline_entry_model.h"
+#include "models/inventory/stock_usage_item_model.h"
 #include "models/my_permissions_model/my_permissions_model.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
@@ -249,6 +255,42 @@ const Reader kReaders[] = {
                   "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"},
       "payments": [{"id": 1, "orderId": 2, "amount": 250.75, "method": "card", "status": "pending",
                     "createdAt": "2024-05-01T10:00:00Z", "updatedAt": "2024-05-01T10:00:00Z"}]})"),
+    readerFrom<StockModel>("StockModel", Refusal::JsonOrEnum, R"({"id": 4, "stockType": "raw", "name": "Flour",
+      "productId": 3, "branchId": 1, "balanceTotal": 53500, "balanceUnit": "g",
+      "measurementUnit": {"id": 2, "abbreviation": "kg", "isBase": false, "baseMultiplier": 1000, "measurementTypeId": 1},
+      "conversions": [{"id": 9, "value": 25, "brandName": "b", "barCode": "c"}],
+      "purchaseData": {"raw": [{"quantity": 2, "unit": "Sack", "cost": 4200, "conversionId": 9}],
+                       "conversion": [{"id": 9, "value": 25, "unit": "kg", "packagingUnit": "Sack", "baseMultiplier": 1000,
+                                       "baseUnit": "g"}]},
+      "balanceData": {"raw": [{"quantity": 2, "unit": "Sack", "conversion": {"id": 9, "value": 25,
+                        "unit": {"id": 2, "name": "Kilogram", "abbreviation": "kg", "isBase": false, "baseMultiplier": 1000,
+                                 "measurementType": {"id": 1, "name": "mass"}},
+                        "packagingUnit": {"id": 7, "name": "Sack", "abbreviation": "sack"}}}],
+                      "conversion": [{"value": 50, "unit": "kg", "baseValue": 50000, "baseUnit": "g",
+                                      "conversion": {"id": 9, "value": 25}}],
+                      "loose": [{"quantity": 3.5, "unit": "kg", "value": 3.5, "baseValue": 3500, "baseUnit": "g",
+                                 "measurementUnit": {"id": 2, "name": "Kilogram", "plural": "Kilograms", "system": "custom"}}]},
+      "createdAt": "2026-01-01T06:00:00.000Z", "updatedAt": "2026-01-02T06:00:00.000Z"})"),
+    readerFrom<StockUsageItemModel>("StockUsageItemModel", Refusal::Json, R"({"id": 1, "stockId": 4,
+      "measurementUnitId": 2, "value": 1.5, "closingDate": "2026-01-02", "createdAt": "t", "updatedAt": "t"})"),
+    readerFrom<StockInBatchModel>("StockInBatchModel", Refusal::JsonOrEnum, R"({"id": 3, "purchasedDate": "2026-01-02",
+      "purchaseOrderNumber": "PO-1", "billNumber": "B-7", "supplierName": "s", "enteredById": 1, "photo": "p",
+      "createdAt": "t", "updatedAt": "t", "items": [{"id": 5, "stockInBatchId": 3, "stockId": 4,
+        "stock": {"id": 4, "name": "Flour"}, "stockConversionId": 9, "stockType": "packaged", "measurementUnitId": 2,
+        "value": 2, "baseValue": 50000, "baseUnit": "g", "balanceBefore": 0, "balanceAfter": 50000, "cost": 4200,
+        "note": "n", "createdAt": "t", "updatedAt": "t"}]})"),
+    readerFrom<StockClosingBatchModel>("StockClosingBatchModel", Refusal::JsonOrEnum, R"({"id": 3,
+      "closingDatetime": "2026-01-02T18:00:00Z", "closedById": 1, "note": "n", "createdAt": "t", "updatedAt": "t",
+      "items": [{"id": 5, "stockClosingBatchId": 3, "stockId": 4, "stock": {"id": 4, "name": "Flour"},
+        "stockConversionId": 9, "stockType": "direct", "measurementUnitId": 2, "value": 2, "baseValue": 2000,
+        "baseUnit": "g", "balanceBefore": 53500, "balanceAfter": 2000, "consumption": 51500, "remark": "r",
+        "createdAt": "t", "updatedAt": "t"}]})"),
+    readerFrom<StockLedgerItemModel>("StockLedgerItemModel", Refusal::Json, R"({"id": 1, "type": "PURCHASE",
+      "value": 2, "unitAbbreviation": "g", "cost": 4200, "reference": "Purchase #3", "batchId": 3,
+      "balanceAfter": 50000, "balanceBefore": 0, "consumption": 50000,
+      "conversion": {"id": 9, "value": 25, "stockId": 4, "unitId": 2, "packagingUnitId": 7}, "createdAt": "t"})"),
+    readerFrom<StockTimelineEntryModel>("StockTimelineEntryModel", Refusal::Json, R"({"id": 3, "type": "PURCHASE",
+      "date": "2026-01-02T06:00:00Z", "itemCount": 3, "note": "n", "supplierName": "s"})"),
     Reader{"InventoryConfig", Refusal::Json, [](const QJsonObject& json) { (void)InventoryConfig::fromMap(json); },
            [] {
              return QJsonObject{{QStringLiteral("isEnabled"), true}, {QStringLiteral("showStockFilterTabs"), false}};

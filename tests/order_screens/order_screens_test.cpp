@@ -209,8 +209,8 @@ class World : public AppWorld {
     return {};
   }
   template <typename Screen>
-  Screen* openDetails(qint64 id) {
-    app->router().push(QStringLiteral("/order-details"), std::any(listed(id)));
+  Screen* openDetails(qint64 id, const QString& route = QStringLiteral("/order-details")) {
+    app->router().push(route, std::any(listed(id)));
     Screen* screen = nullptr;
     const bool ready = waitUntil(
         [&] {
@@ -923,6 +923,80 @@ class OrderScreensTest : public QObject {
       byMethod.insert(payment["method"].toString(), payment["amount"].toDouble());
     }
     QCOMPARE(byMethod, (QMap<QString, double>{{QStringLiteral("cash"), 300.0}, {QStringLiteral("card"), 200.5}}));
+  }
+
+  void completionRetriedAfterFailedUpdate_data() {
+    QTest::addColumn<bool>("editor");
+    QTest::newRow("order editor") << true;
+    QTest::newRow("order details") << false;
+  }
+  // "Save & Pay" with Cash 300 whose order update fails, saved again: the dialog shows the cash
+  // still pending, and one payment of 300 is recorded.
+  void completionRetriedAfterFailedUpdate() {
+    QFETCH(bool, editor);
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(backend);
+    QVERIFY(world.start());
+    QVERIFY(world.dashboard(false));
+    const qint64 id = world.takeOrder(QStringLiteral("Retry Guest"), 2);
+    OrderDetailsController* controller = nullptr;
+    std::function<void()> complete;
+    if (editor) {
+      auto* screen = world.openDetails<DesktopOrderDetailsScreen>(id);
+      QVERIFY(screen);
+      controller = screen->controller();
+      complete = [screen] {
+        screen->setStatus(OrderStatus::completed);
+        detach(screen->saveChanges(), QStringLiteral("test.complete"));
+      };
+    } else {
+      auto* screen = world.openDetails<OrderDetailsScreen>(id, QStringLiteral("/preview-order-details"));
+      QVERIFY(screen);
+      controller = screen->controller();
+      complete = [screen] {
+        screen->setStatus(OrderStatus::completed);
+        detach(screen->saveChanges(), QStringLiteral("test.complete"));
+      };
+    }
+    QSignalSpy failed(controller, &OrderDetailsController::saveFailed);
+    QSignalSpy saved(controller, &OrderDetailsController::saved);
+    backend.control("POST", QStringLiteral("/faults"),
+                    QJsonObject{{"operation", "EditOrder"}, {"kind", "graphqlError"}});
+    QPointer<PaymentInputSection> first;
+    complete();
+    QVERIFY(waitUntil([&] { return (first = world.shown<PaymentInputSection>()) != nullptr; }));
+    QTest::keyClicks(first->amountField(0), QStringLiteral("300"));
+    QPushButton* pay = nullptr;
+    QVERIFY(waitUntil([&] { return (pay = buttonNamed(first->window(), QStringLiteral("Save & Pay"))) != nullptr; }));
+    pay->click();
+    QVERIFY(failed.wait(10'000));
+    QCOMPARE(world.serverPayments(id).size(), 0);
+    QCOMPARE(world.serverOrder(id)["status"].toString(), QStringLiteral("confirmed"));
+
+    // Saved again: the cash typed before is in its row; a cashier who finds the row empty types it
+    // again.
+    PaymentInputSection* second = nullptr;
+    complete();
+    QVERIFY(waitUntil([&] {
+      second = world.shown<PaymentInputSection>();
+      return second && second != first;
+    }));
+    const QString shown = second->amountField(0)->text();
+    if (shown.isEmpty()) {
+      QTest::keyClicks(second->amountField(0), QStringLiteral("300"));
+    }
+    pay = nullptr;
+    QVERIFY(waitUntil([&] { return (pay = buttonNamed(second->window(), QStringLiteral("Save & Pay"))) != nullptr; }));
+    pay->click();
+    QVERIFY(saved.wait(10'000));
+    const QList<QJsonObject> payments = world.serverPayments(id);
+    QCOMPARE(payments.size(), 1);
+    QCOMPARE(payments.first()["amount"].toDouble(), 300.0);
+    QCOMPARE(shown, QStringLiteral("300.00"));
+    QCOMPARE(world.serverOrder(id)["status"].toString(), QStringLiteral("completed"));
   }
 
   void discountCancellationAndCompletion() {

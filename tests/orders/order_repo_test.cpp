@@ -22,6 +22,8 @@ using velto::test::await;
 
 namespace {
 
+using ServerLines = QList<QPair<qint64, qint64>>;
+
 QVariantMap line(qint64 pricing, qint64 quantity) {
   return QVariantMap{{"productVariantPriceId", pricing}, {"quantity", quantity}};
 }
@@ -118,6 +120,10 @@ class OrderRepoTest : public QObject {
     QJsonObject server = stack.serverOrder(id);
     QCOMPARE(server["status"].toString(), QStringLiteral("confirmed"));
     QCOMPARE(server["totalPrice"].toDouble(), 199.99);
+    // The total the client itself sent (the stand-in prices orders again on its own).
+    const QJsonArray creations = stack.backend.journal(QStringLiteral("InternalCreateOrder"), QStringLiteral("main"));
+    QCOMPARE(creations.size(), 1);
+    QCOMPARE(creations.first()["variables"]["input"]["totalPrice"].toDouble(), 199.99);
     QCOMPARE(server["uuid"].toString(), createOffline ? QStringLiteral("life-off") : QStringLiteral("life-on"));
     QCOMPARE(stack.serverPaymentStatus(id), QStringLiteral("unpaid"));
 
@@ -257,6 +263,183 @@ class OrderRepoTest : public QObject {
     QVERIFY(failures >= 1);
     QVERIFY(!id.isEmpty());
     QCOMPARE(id.toLongLong(), stack.serverOrders().first()["id"].toInteger());
+  }
+
+  void editRetriedAfterFailure_data() {
+    QTest::addColumn<bool>("storeOn");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("dropNewLine");
+    QTest::addColumn<ServerLines>("expected");
+    const ServerLines withPlate{{9100, 2}, {9102, 1}};
+    const ServerLines withoutPlate{{9100, 2}};
+    for (const bool storeOn : {false, true}) {
+      const char* path = storeOn ? "with the store" : "server only";
+      QTest::addRow("%s: edit refused, same lines again", path) << storeOn << "graphqlError" << false << withPlate;
+      QTest::addRow("%s: edit answer lost, same lines again", path)
+          << storeOn << "commitThenDrop" << false << withPlate;
+      QTest::addRow("%s: edit refused, new line taken out", path) << storeOn << "graphqlError" << true << withoutPlate;
+    }
+  }
+  // An edit that fails after its new line was created, saved again: the server holds each line of
+  // the last attempt once, and a line taken out before the retry is gone.
+  void editRetriedAfterFailure() {
+    QFETCH(bool, storeOn);
+    QFETCH(QString, fault);
+    QFETCH(bool, dropNewLine);
+    QFETCH(ServerLines, expected);
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    stack.offlineCreation = storeOn;
+    OrderRepo& repo = *stack.repo;
+    const qint64 id = await(repo.createOrder(createInput(QStringLiteral("edit-retry")))).toLongLong();
+    if (storeOn) {
+      QCOMPARE(await(repo.getOrdersByBranch(1)).size(), 1);
+    }
+    // Drop the Half, raise the Full to 2, add a Plate.
+    QList<OrderItemModel> lines = editableLines(repo, id);
+    QCOMPARE(lines.size(), 2);
+    QList<OrderItemModel> wanted{lines.at(0), itemLine(QStringLiteral("9102"), 1, 55.25)};
+    wanted[0].quantity = 2;
+    OrderUpdate edit;
+    edit.status = OrderStatus::inProgress;
+    edit.items = wanted;
+    stack.backend.addFault(QJsonObject{{"operation", "EditOrder"}, {"kind", fault}});
+    QVERIFY(failureOf([&] { await(repo.updateOrder(id, edit)); }) != QLatin1String("<no failure>"));
+    QCOMPARE(stack.journalCount(QStringLiteral("CreateItem")), 1);
+
+    if (dropNewLine) {
+      edit.items = QList<OrderItemModel>{wanted.at(0)};
+    }
+    QCOMPARE(await(repo.updateOrder(id, edit)), QStringLiteral("Order updated successfully"));
+    QCOMPARE(stack.serverLines(id), expected);
+    QCOMPARE(stack.journalCount(QStringLiteral("CreateItem")), 1);
+    QCOMPARE(stack.serverOrder(id)["status"].toString(), QStringLiteral("in_progress"));
+
+    // The next edit of the order starts afresh: a new Plate is a new line.
+    QList<OrderItemModel> again = editableLines(repo, id);
+    again.append(itemLine(QStringLiteral("9102"), 3, 55.25));
+    edit.items = again;
+    await(repo.updateOrder(id, edit));
+    QCOMPARE(stack.serverLines(id), expected + ServerLines({{9102, 3}}));
+  }
+
+  void changeDuringReplay_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("edit") << false;
+    QTest::newRow("cancellation") << true;
+  }
+  // An edit or a cancellation of an offline order while its creation is on its way reaches the
+  // server after it; the order is never left as it was taken.
+  void changeDuringReplay() {
+    QFETCH(bool, cancel);
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    OrderRepo& repo = *stack.repo;
+    stack.connectivity->online = false;
+    const qint64 local = await(repo.createOrder(createInput(QStringLiteral("replay-change")))).toLongLong();
+    QVERIFY(local < 0);
+    stack.connectivity->online = true;
+    // The creation is held at the stand-in while the cashier changes the order.
+    stack.backend.addFault(QJsonObject{{"operation", "InternalCreateOrder"}, {"delayMs", 1500}});
+    QFuture<void> pass = stack.sync->processQueue();
+    QVERIFY(test::waitUntil([&] { return stack.journalCount(QStringLiteral("InternalCreateOrder")) == 1; }));
+    QString message;
+    if (cancel) {
+      message = await(repo.cancelOrder(local, QStringLiteral("guest left")));
+    } else {
+      OrderUpdate edit;
+      edit.customerName = QStringLiteral("Changed during replay");
+      edit.status = OrderStatus::inProgress;
+      message = await(repo.updateOrder(local, edit));
+    }
+    QVERIFY(test::waitUntil([&] { return pass.isFinished() && queueRows(*stack.database).empty(); }));
+    QCOMPARE(stack.serverOrders().size(), 1);
+    const QJsonObject server = stack.serverOrders().first().toObject();
+    if (cancel) {
+      QCOMPARE(message, QStringLiteral("Order cancelled successfully"));
+      QCOMPARE(server["status"].toString(), QStringLiteral("cancelled"));
+    } else {
+      QCOMPARE(message, QStringLiteral("Order updated successfully"));
+      QCOMPARE(server["status"].toString(), QStringLiteral("in_progress"));
+      QCOMPARE(server["customerName"].toString(), QStringLiteral("Changed during replay"));
+    }
+    // The board, merged from the server, shows the change too.
+    const QList<OrderModel> listed = await(repo.getOrdersByBranch(1));
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().status, cancel ? OrderStatus::cancelled : OrderStatus::inProgress);
+  }
+
+  // A replayed creation whose answer was lost: until the next pass, the board shows the order once,
+  // under the server's id, and the next pass makes no second order.
+  void lostReplayAnswerShowsOnce() {
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    OrderRepo& repo = *stack.repo;
+    stack.connectivity->online = false;
+    QVERIFY(await(repo.createOrder(createInput(QStringLiteral("lost-replay")))).toLongLong() < 0);
+    stack.connectivity->online = true;
+    stack.backend.addFault(
+        QJsonObject{{"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}, {"failNext", 5}});
+    replay(*stack.sync);
+    stack.backend.clearFaults();
+    QCOMPARE(stack.serverOrders().size(), 1);
+    QCOMPARE(queueRows(*stack.database).size(), size_t(1));  // the creation is still queued
+    const qint64 serverId = stack.serverOrders().first()["id"].toInteger();
+
+    QList<OrderModel> listed = await(repo.getOrdersByBranch(1));
+    QList<qint64> ids;
+    for (const OrderModel& order : listed) {
+      ids << order.id;
+    }
+    QCOMPARE(ids, QList<qint64>{serverId});
+    QCOMPARE(listed.first().uuid, QStringLiteral("lost-replay"));
+
+    replay(*stack.sync);
+    QCOMPARE(queueRows(*stack.database).size(), size_t(0));
+    QCOMPARE(stack.serverOrders().size(), 1);
+    listed = await(repo.getOrdersByBranch(1));
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().id, serverId);
+  }
+
+  // An order keeps its uuid: read back from the store (offline too, and after another member signs
+  // in) it is the server's uuid, or the creation key of an order taken offline.
+  void storedOrderKeepsItsUuid() {
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    OrderRepo& repo = *stack.repo;
+    stack.queueRuns = false;
+    const qint64 online = await(repo.createOrder(createInput(QStringLiteral("kept-online")))).toLongLong();
+    QCOMPARE(await(repo.getOrdersByBranch(1)).size(), 1);
+    stack.connectivity->online = false;
+    const qint64 offline = await(repo.createOrder(createInput(QStringLiteral("kept-offline")))).toLongLong();
+    await(stack.storage->saveUserId(77));
+    for (int read = 0; read < 2; ++read) {
+      QMap<qint64, QString> uuids;
+      for (const OrderModel& order : await(repo.getOrdersByBranch(1))) {
+        uuids.insert(order.id, order.uuid);
+      }
+      QCOMPARE(uuids, (QMap<qint64, QString>{{online, QStringLiteral("kept-online")},
+                                             {offline, QStringLiteral("kept-offline")}}));
+      QCOMPARE(await(repo.getCachedOrderById(online))->uuid, QStringLiteral("kept-online"));
+      QCOMPARE(await(repo.getCachedOrderById(offline))->uuid, QStringLiteral("kept-offline"));
+    }
   }
 
   void offlineSwitches_data() {

@@ -9,9 +9,11 @@
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "blocs/pos_session_bloc/pos_cart_store.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/profile_bloc/profile_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/remote_config_service.h"
+#include "core/services/storage_service.h"
 #include "core/themes/app_theme.h"
 #include "models/cart_snapshot_model/cart_snapshot_model.h"
 #include "repositories/auth_repo/auth_repo.h"
@@ -41,6 +43,7 @@
 #include "widgets/reactive_input_field.h"
 #include "widgets/shell_sources.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -315,6 +318,24 @@ class PosFlowTest : public QObject {
     QCOMPARE(std::get<StaffLoginRequired>(world.session()).adminEmail, std::optional<QString>("o****r@velto.test"));
     QVERIFY(savePicture(*world.host, QStringLiteral("staff_login.png")));
 
+    // --- The owner's profile refresh is still on its way when the staff take over the terminal: the
+    // stand-in holds it and answers it last. Every profile shown from here on is recorded.
+    ProfileBloc& profiles = world.providers().read<ProfileBloc>();
+    const QString meOperation = QStringLiteral("Me");
+    const qsizetype mesBefore = backend.journal(meOperation).size();
+    backend.addFault({{QStringLiteral("operation"), meOperation}, {QStringLiteral("hold"), true}});
+    profiles.add(FetchProfile{});
+    QVERIFY(waitUntil([&] { return backend.journal(meOperation).size() > mesBefore; }));
+    const auto lateAnswered = [&] {
+      return backend.journal(meOperation).at(mesBefore).toObject().contains(QStringLiteral("status"));
+    };
+    QStringList profilesShown;
+    const QMetaObject::Connection recording = connect(&profiles, &BlocBase::stateChanged, this, [&] {
+      if (const std::optional<UserModel> user = loadedUser(profiles.state())) {
+        profilesShown << user->email;
+      }
+    });
+
     // --- A staff ID of blanks is refused by the form; the mart's member by the branch check.
     type(lock->staffField()->lineEdit(), QStringLiteral("   "));
     pressEnter(lock->loginButton());
@@ -325,6 +346,11 @@ class PosFlowTest : public QObject {
         waitUntil([&] { return world.snackbar() == PosSessionBloc::kNoBranchPermission; }, std::chrono::seconds(10)));
     QVERIFY(waitUntil([&] { return std::holds_alternative<StaffLoginRequired>(world.session()); }));
     QVERIFY(world.at(QStringLiteral("/pos-staff-login")));
+    // The keyboard stays in the password field, which reads the refusal (a second Enter tries again
+    // rather than opening the owner's exit dialog).
+    QCOMPARE(QApplication::focusWidget(), lock->passwordField()->lineEdit());
+    QCOMPARE(QAccessible::queryAccessibleInterface(lock->passwordField()->lineEdit())->text(QAccessible::Description),
+             PosSessionBloc::kNoBranchPermission);
     QVERIFY(!world.store.entries.contains(QStringLiteral("accessToken")));
     QCOMPARE(world.store.entries.value(QStringLiteral("posAdminEmail")), QStringLiteral("owner@velto.test"));
 
@@ -342,6 +368,23 @@ class PosFlowTest : public QObject {
     QVERIFY(rights->permissions.contains(AppPermission::createOrder));
     QVERIFY(!rights->permissions.contains(AppPermission::deleteOrder));
     QCOMPARE(world.providers().read<PosModeService>().currentStaff()->email, QStringLiteral("cashier@velto.test"));
+    // Only the cashier shows, also once the owner's answer has come in; the terminal's branch stays
+    // (the drawer and the order board read these holders).
+    const QString cashier = QStringLiteral("cashier@velto.test");
+    QVERIFY(waitUntil([&] { return loadedUser(profiles.state()) && loadedUser(profiles.state())->email == cashier; },
+                      std::chrono::seconds(10)));
+    QVERIFY(!lateAnswered());
+    QCOMPARE(backend.releaseHeld(), 1);
+    QVERIFY(waitUntil(lateAnswered, std::chrono::seconds(10)));
+    // The late answer has left the stand-in; the terminal takes it within a few event-loop turns.
+    QTest::qWait(300);
+    disconnect(recording);
+    profilesShown.removeDuplicates();
+    QCOMPARE(profilesShown.join(QStringLiteral(", ")), cashier);
+    QCOMPARE(loadedUser(profiles.state())->email, cashier);
+    QCOMPARE(world.branches().selectedBranchId(), std::optional<qint64>(1));
+    const std::optional<QString> cachedUser = await(world.providers().read<StorageService>().getCachedUser());
+    QVERIFY2(cachedUser && cachedUser->contains(cashier), qPrintable(cachedUser.value_or(QString())));
 
     // --- An unfinished cart, then the POS log-out from the profile screen keeps it.
     CartSnapshotModel taken;
@@ -401,6 +444,12 @@ class PosFlowTest : public QObject {
         [&] {
           const std::optional<UserModel> user = signedInUser(world);
           return user && user->email == QStringLiteral("waiter@velto.test");
+        },
+        std::chrono::seconds(10)));
+    QVERIFY(waitUntil(
+        [&] {
+          const std::optional<UserModel> shown = loadedUser(world.providers().read<ProfileBloc>().state());
+          return shown && shown->email == QStringLiteral("waiter@velto.test");
         },
         std::chrono::seconds(10)));
 

@@ -326,9 +326,8 @@ class PrintingTest : public QObject {
     const QStringList original = EscPosReader::read(printer.jobs.at(0));
     QCOMPARE(original, expectedInvoice(screen->currentBill(), QStringLiteral("Velto Restaurant"), f.clock.now()));
     QVERIFY(!original.join('\n').contains(QLatin1String("COPY OF ORIGINAL")));
-    // A stored bill without a payment method prints no payment line at all.
-    QCOMPARE(original.contains(QStringLiteral("L Payment: Card")), withPayment);
-    QVERIFY(withPayment || !original.join('\n').contains(QLatin1String("Payment:")));
+    // A stored bill without a payment method prints "Cash".
+    QVERIFY(original.contains(withPayment ? QStringLiteral("L Payment: Card") : QStringLiteral("L Payment: Cash")));
 
     printOnce(*screen);
     QVERIFY(printer.waitForClosed(2));
@@ -446,8 +445,8 @@ class PrintingTest : public QObject {
     QVERIFY(screen->printButton()->isInteractive());
   }
 
-  // A printer that takes the connection and never reads: the print ends in the time-out message
-  // and the screen prints again afterwards (a counted copy, since the server recorded the first).
+  // A printer that takes the connection and never reads: the print ends in the time-out message,
+  // nothing is recorded, and the next print on a working printer is the original.
   void stalledPrinterTimesOut() {
     QJsonObject fields = billFields(QStringLiteral("VR-STALLED"), "vat", "abbreviated");
     QJsonArray lines;
@@ -465,9 +464,7 @@ class PrintingTest : public QObject {
     test::StalledPrinter stalled;
     auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), stalled.printer());
     screen->printButton()->click();
-    QVERIFY2(QTest::qWaitFor([&] { return screen->currentBill().isOriginalPrinted; }, 60000),
-             qPrintable(snackbarText(f.window.get())));
-    QTest::qWait(300);
+    QTest::qWait(500);  // connected, and writing into the full buffers
     QVERIFY(screen->isPrinting());
     for (int i = 0; i < 10 && screen->isPrinting(); ++i) {
       f.clock.advance(std::chrono::seconds(31));
@@ -476,6 +473,9 @@ class PrintingTest : public QObject {
     QVERIFY(!screen->isPrinting());
     QCOMPARE(snackbarText(f.window.get()), QStringLiteral("Printer connection timed out. Please try again."));
     QVERIFY(screen->printButton()->isInteractive());
+    QCOMPARE(f.sentFor("RecordBillPrint", stored.id), 0);
+    QCOMPARE(f.sentFor("ReprintBill", stored.id), 0);
+    QVERIFY(!screen->currentBill().isOriginalPrinted);
 
     FakePrinter working;
     CustomerBillPreviewScreen::Dependencies deps{
@@ -485,11 +485,62 @@ class PrintingTest : public QObject {
                                                              f.window.get());
     again->printButton()->click();
     const bool finished = QTest::qWaitFor([&] { return !again->isPrinting(); }, 60000);
-    QVERIFY2(finished, qPrintable(snackbarText(f.window.get()) + QStringLiteral(" / reprints sent: ") +
-                                  QString::number(f.sentFor("ReprintBill", stored.id))));
+    QVERIFY2(finished, qPrintable(snackbarText(f.window.get())));
     QVERIFY(working.waitForClosed(1));
-    QCOMPARE(f.sentFor("ReprintBill", stored.id), 1);
-    QVERIFY(EscPosReader::read(working.jobs.at(0)).contains(QStringLiteral("CB COPY OF ORIGINAL (1)")));
+    QCOMPARE(snackbarText(f.window.get()), CustomerBillPreviewScreen::kPrinted);
+    QCOMPARE(f.sentFor("RecordBillPrint", stored.id), 1);
+    QCOMPARE(f.sentFor("ReprintBill", stored.id), 0);
+    QVERIFY(again->currentBill().isOriginalPrinted);
+    QVERIFY(!EscPosReader::read(working.jobs.at(0)).join('\n').contains(QLatin1String("COPY OF ORIGINAL")));
+  }
+
+  void failedPrintRecordsNothing_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("refused printer") << false;
+    QTest::newRow("refused printer, cancelled bill") << true;
+  }
+  // A printer that refuses the connection: the message says so and nothing is recorded; a working
+  // printer then gets the original (or, for a cancelled bill, "CANCELLED INVOICE" and no record).
+  void failedPrintRecordsNothing() {
+    QFETCH(bool, cancelled);
+    QJsonObject fields =
+        billFields(cancelled ? QStringLiteral("VR-REFUSED-C") : QStringLiteral("VR-REFUSED"), "vat", "abbreviated");
+    if (cancelled) {
+      fields.insert("status", "CANCELLED");
+      fields.insert("cancellationReason", "Wrong table");
+    }
+    const BillModel stored = BillModel::fromJson(f.placeBill(fields));
+    quint16 closedPort = 0;
+    {
+      FakePrinter gone;
+      closedPort = gone.port();
+    }
+    const PrinterModel refused{.name = QStringLiteral("Off"),
+                               .address = QStringLiteral("127.0.0.1:%1").arg(closedPort),
+                               .connectionType = PrinterConnectionType::network};
+    auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), refused);
+    printOnce(*screen);
+    QVERIFY(QTest::qWaitFor([&] { return !screen->isPrinting(); }, 10000));
+    const QString message = snackbarText(f.window.get());
+    QVERIFY2(!message.isEmpty() && message != CustomerBillPreviewScreen::kPrinted, qPrintable(message));
+    QCOMPARE(f.sentFor("RecordBillPrint", stored.id), 0);
+    QCOMPARE(f.sentFor("ReprintBill", stored.id), 0);
+    QVERIFY(!screen->currentBill().isOriginalPrinted);
+
+    FakePrinter working;
+    CustomerBillPreviewScreen::Dependencies deps{
+        .recorder = f.repo.get(), .printing = f.printing(), .printAllowed = true};
+    deps.choosePrinter = choose(working.printer());
+    auto again = std::make_unique<CustomerBillPreviewScreen>(f.context(), screen->currentBill(), false, std::move(deps),
+                                                             f.window.get());
+    printOnce(*again);
+    QVERIFY(working.waitForClosed(1));
+    QVERIFY(QTest::qWaitFor([&] { return !again->isPrinting(); }, 10000));
+    const QStringList paper = EscPosReader::read(working.jobs.at(0));
+    QVERIFY(!paper.join('\n').contains(QLatin1String("COPY OF ORIGINAL")));
+    QCOMPARE(paper.contains(QStringLiteral("CBU CANCELLED INVOICE")), cancelled);
+    QCOMPARE(f.sentFor("RecordBillPrint", stored.id), cancelled ? 0 : 1);
+    QCOMPARE(f.sentFor("ReprintBill", stored.id), 0);
   }
 
   // An order with lines in two departments: one ticket each with exactly its lines; the slip lists

@@ -1,6 +1,8 @@
 #include "core/bloc/providers.h"
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "blocs/stock_bloc/stock_bloc.h"
 #include "core/services/pos_mode_service.h"
 #include "shell/bloc_provider.h"
 #include "shell/repository_provider.h"
@@ -162,6 +164,10 @@ class ProvidersTest : public QObject {
     QVERIFY(!providers.isCreated<PosSessionBloc>());
     // CheckSession was added at creation.
     QVERIFY(std::holds_alternative<PosSessionChecking>(providers.read<PosSessionBloc>().state()));
+    // The measurement units start loading when the units' state holder is first asked for.
+    QVERIFY(!providers.isCreated<MeasurementBloc>());
+    QVERIFY(std::holds_alternative<MeasurementLoading>(providers.read<MeasurementBloc>().state()));
+    QVERIFY(std::holds_alternative<StockInitial>(providers.read<StockBloc>().state()));
   }
 
   // The flag notifies only when it changes, is handed to the store on every call, and switching it

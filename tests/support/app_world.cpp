@@ -69,6 +69,7 @@ AppWorld::AppWorld(Options options)
   }
   m_savedBranch = options.savedBranch;
   m_promotionShown = options.promotionShown;
+  m_signedIn = options.signedIn;
 }
 
 AppWorld::~AppWorld() {
@@ -88,9 +89,11 @@ bool AppWorld::start() {
   options.initializeCloud = false;
   options.databasePath = dir.filePath(QStringLiteral("velto_pos.sqlite"));
   services = await(mainHelper(options));
-  // Signed in before the start, so the start restores the session.
-  AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-  await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+  if (m_signedIn) {
+    // Signed in before the start, so the start restores the session.
+    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
+    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+  }
   if (m_savedBranch != 0) {
     await(store.storage().saveSelectedBranch(m_savedBranch));
   }

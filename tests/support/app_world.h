@@ -38,6 +38,8 @@ class AppWorld {
     qint64 savedBranch = 0;
     // The billing promotion marked as shown just now, so that it does not cover the screens.
     bool promotionShown = false;
+    // The owner signed in before the start; otherwise the start shows the start page.
+    bool signedIn = true;
   };
 
   AppWorld();
@@ -120,6 +122,7 @@ class AppWorld {
   bool m_remoteConfigInstalled = false;
   qint64 m_savedBranch = 0;
   bool m_promotionShown = false;
+  bool m_signedIn = true;
 };
 
 // Gives `widget` the keyboard focus as a Tab would and presses Enter or Space on it.

@@ -198,6 +198,10 @@ QJsonArray BackendLauncher::journal(const QString& operation, const QString& end
 
 void BackendLauncher::clearJournal() { control("DELETE", QStringLiteral("/journal")); }
 
+int BackendLauncher::releaseHeld() {
+  return control("POST", QStringLiteral("/faults/release")).value(QStringLiteral("released")).toInt();
+}
+
 QJsonObject BackendLauncher::addFault(const QJsonObject& rule) {
   return control("POST", QStringLiteral("/faults"), rule);
 }

@@ -69,6 +69,8 @@ class BackendLauncher {
   void clearJournal();
   QJsonObject addFault(const QJsonObject& rule);
   void clearFaults();
+  // Lets the requests held by a rule with "hold" go on; gives how many there were.
+  int releaseHeld();
   void expireToken(const QString& token);
   void expireUserTokens(const QString& email);
   QJsonObject otp(const QString& email, const QString& purpose = QString());

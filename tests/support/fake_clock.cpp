@@ -1,5 +1,7 @@
 #include "support/fake_clock.h"
 
+#include "core/utils/clock_sleepers.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -50,6 +52,8 @@ FakeClock::FakeClock(QDateTime start) : m_now(std::move(start)) {}
 FakeClock::~FakeClock() {
   for (auto* timer : m_timers) {
     timer->detachClock();
+    // Nothing moves this clock any more: what still sleeps on it never wakes.
+    parkSleeperOf(timer);
   }
 }
 

@@ -91,7 +91,18 @@ QCoro::Task<> AuthBloc::onAppStarted(AppStarted) {
 }
 
 QCoro::Task<> AuthBloc::onUserLoggedIn(UserLoggedIn event) {
+  const std::optional<AuthModel> before = authenticatedData(state());
+  const auto personId = [](const std::optional<UserModel>& user) {
+    return user ? std::optional<qint64>(user->id) : std::nullopt;
+  };
+  const bool otherPerson = before && personId(before->user) != personId(event.authData.user);
   emit(AuthenticationAuthenticated{event.authData});
+  if (otherPerson) {
+    // Another person on this terminal (a staff switch): nothing of the previous person's stays on
+    // show, and answers to requests made in their session are dropped. The terminal's branch stays.
+    m_branchBloc.add(ResetBranches{.forgetSelection = false});
+    m_profileBloc.add(ResetProfile{});
+  }
   m_branchBloc.add(FetchBranches{});
   m_profileBloc.add(FetchProfile{});
   startPushTokenSync();

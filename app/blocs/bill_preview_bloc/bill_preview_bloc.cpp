@@ -10,8 +10,12 @@
 namespace velto {
 
 BillPreviewBloc::BillPreviewBloc(BillPrintRecorder& recorder,
-                                 IrdBillPrinterService::CachedBranchReader readCachedBranch, QObject* parent)
-    : Bloc(BillPreviewInitial{}, parent), m_recorder(recorder), m_readCachedBranch(std::move(readCachedBranch)) {
+                                 IrdBillPrinterService::CachedBranchReader readCachedBranch,
+                                 engine::Messenger* messenger, QObject* parent)
+    : Bloc(BillPreviewInitial{}, parent),
+      m_recorder(recorder),
+      m_readCachedBranch(std::move(readCachedBranch)),
+      m_messenger(messenger) {
   on<PrintBillRequested>(&BillPreviewBloc::onPrintBillRequested);
 }
 
@@ -34,9 +38,9 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
   QPointer self(this);
   BillPrintRecorder& recorder = m_recorder;
   const IrdBillPrinterService::CachedBranchReader readCachedBranch = m_readCachedBranch;
+  engine::Messenger* const messenger = m_messenger;
   emit(BillPreviewLoading{});
 
-  // Lay the invoice out first: a bill the printer cannot print is not recorded as printed.
   QString branchName;
   if (readCachedBranch) {
     try {
@@ -48,18 +52,39 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
       co_return;
     }
   }
+  // The paper is what this print makes: the original, or the next counted copy.
+  const bool records = !event.currentBill.isCancelled;
+  BillPreviewViewModel printed = event.currentBill;
+  if (records && printed.isOriginalPrinted) {
+    printed.reprintCount += 1;
+  }
+  // Laid out once, before anything is sent: a bill the printer cannot print is not printed at all.
+  QByteArray bytes;
   try {
-    const QString header = branchName.isEmpty() ? event.currentBill.sellerName : branchName;
-    (void)IrdBillPrinterService::buildInvoice(event.currentBill, header, Clock::current().now());
+    const QString header = branchName.isEmpty() ? printed.sellerName : branchName;
+    bytes = IrdBillPrinterService::buildInvoice(printed, header, Clock::current().now());
   } catch (...) {
     emit(BillPreviewError{ErrorHandler::formatPrinterError(std::current_exception())});
     emit(BillPreviewInitial{});
     co_return;
   }
-
-  BillPreviewViewModel updated = event.currentBill;
   try {
-    if (!event.currentBill.isCancelled) {
+    co_await IrdBillPrinterService::sendInvoice(messenger, event.printer, bytes);
+  } catch (...) {
+    if (self) {
+      emit(BillPreviewError{ErrorHandler::formatPrinterError(std::current_exception())});
+      emit(BillPreviewInitial{});
+    }
+    co_return;
+  }
+  if (!self) {
+    co_return;
+  }
+
+  // The whole job reached the printer: now it counts.
+  BillPreviewViewModel updated = event.currentBill;
+  if (records) {
+    try {
       BillModel answer;
       if (event.currentBill.isOriginalPrinted) {
         answer = co_await recorder.reprintBill(event.currentBill.billId);
@@ -70,13 +95,13 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
         co_return;
       }
       updated = withServerAnswer(std::move(updated), answer);
+    } catch (...) {
+      if (self) {
+        emit(BillPreviewError{kNotRecorded + ErrorHandler::formatError(std::current_exception(), kFallback)});
+        emit(BillPreviewInitial{});
+      }
+      co_return;
     }
-  } catch (...) {
-    if (self) {
-      emit(BillPreviewError{ErrorHandler::formatError(std::current_exception(), kFallback)});
-      emit(BillPreviewInitial{});
-    }
-    co_return;
   }
   emit(BillPreviewSuccess{std::move(updated), std::move(event.printer)});
   emit(BillPreviewInitial{});

@@ -183,10 +183,15 @@ QCoro::Task<> BranchBloc::onSelectBranch(SelectBranch event) {
   emit(BranchLoaded{loaded.branches, found, loaded.branchTypes, loaded.settings, false});
 }
 
-QCoro::Task<> BranchBloc::onResetBranches(ResetBranches) {
-  // A fetch still under way for the signed-out user must not bring their branches back.
+QCoro::Task<> BranchBloc::onResetBranches(ResetBranches event) {
+  // A fetch still under way for the previous user must not bring their branches back, and a fetch
+  // started after this one starts from nothing.
   m_awaits.renew();
   const AwaitGuard guard = m_awaits.guard();
+  emit(BranchInitial{});
+  if (!event.forgetSelection) {
+    co_return;
+  }
   try {
     const bool posMode = co_await m_repo.isPosModeActive();
     if (!guard) {
@@ -194,15 +199,9 @@ QCoro::Task<> BranchBloc::onResetBranches(ResetBranches) {
     }
     if (!posMode) {
       co_await m_repo.clearSelectedBranchId();
-      if (!guard) {
-        co_return;
-      }
     }
   } catch (const std::exception& error) {
     qCWarning(lcBranch) << "Could not forget the stored branch:" << error.what();
-  }
-  if (guard) {
-    emit(BranchInitial{});
   }
 }
 

@@ -17,8 +17,10 @@ struct SelectBranch {
   bool operator==(const SelectBranch&) const = default;
 };
 
-// Forget the branches (sign-out).
+// Forget the branches: at sign-out also the chosen branch (outside POS mode); at a change of person
+// on this terminal only the list, so the next person starts on the terminal's branch.
 struct ResetBranches {
+  bool forgetSelection = true;
   bool operator==(const ResetBranches&) const = default;
 };
 

@@ -153,7 +153,7 @@ CreateBillInput CheckoutBloc::buildInput(const CheckoutEditing& form, const QDat
   input.orderId = m_order.id;
   input.orderUuid = m_order.uuid;
   input.buyerName = nonEmpty(form.buyerInfo.name);
-  input.buyerPan = nonEmpty(form.buyerInfo.pan);
+  input.buyerPan = nonEmpty(form.buyerInfo.pan ? std::optional<QString>(form.buyerInfo.pan->trimmed()) : std::nullopt);
   input.buyerPhone = nonEmpty(form.buyerInfo.phone);
   input.buyerAddress = nonEmpty(form.buyerInfo.address);
   input.discountRate = summary.subtotal > 0 ? summary.discountAmount / summary.subtotal * 100.0 : 0.0;
@@ -269,7 +269,7 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
       throw AppException(kCancelledBillMessage);
     }
     BillPreviewViewModel document;
-    if (created) {
+    if (created && !m_finalizeFailed) {
       document = BillPreviewViewModel::fromCheckout(bill, CheckoutBillContext{.invoiceType = form.invoiceType,
                                                                               .issuerName = m_issuerName,
                                                                               .paymentMethod = form.payment.method,
@@ -277,7 +277,8 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
       // A bill made now without a transaction date happened now, not on its invoice date.
       document.transactionDate = bill.transactionDateAd.value_or(localIsoDateTime(builtAt));
     } else {
-      // A bill made earlier is shown as stored: its own type, cancelled and real-time flags.
+      // A bill made earlier (or by an attempt whose answer was lost, under this checkout's key) is
+      // shown as stored: its own type, buyer, payment method, cancelled and real-time flags.
       document = BillPreviewViewModel::fromStoredBill(
           bill, StoredBillContext{
                     .issuedByFallback = m_issuerName, .withOrderId = false, .bookedTableNames = bookedTableNames()});
@@ -300,6 +301,7 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
     if (!self) {
       co_return;
     }
+    m_finalizeFailed = true;
     emit(CheckoutError{ErrorHandler::formatError(std::current_exception(), kFallbackMessage)});
     emit(form);
   }

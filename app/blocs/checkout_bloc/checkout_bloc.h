@@ -58,6 +58,9 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
   QString m_issuerName;
   CartSnapshotClearer m_clearCartSnapshot;
   QString m_idempotencyKey;
+  // An earlier finalize failed: its bill may exist on the server as that attempt's form made it, so
+  // an answer from now on is shown as stored, never as the form reads now.
+  bool m_finalizeFailed = false;
 };
 
 }  // namespace velto

@@ -141,7 +141,8 @@ std::vector<TableSpec> buildTables() {
                 col("updated_at", K::Text, true),
                 owner(),
                 col("is_synced", K::Boolean, false, "0"),
-                col("is_deleted", K::Boolean, false, "0")},
+                col("is_deleted", K::Boolean, false, "0"),
+                col("uuid", K::Text, true)},
                {}});
   t.push_back(
       {"order_items",
@@ -309,6 +310,16 @@ QStringList upgradeStatements(int fromVersion) {
   }
   if (fromVersion < 3) {
     statements << rebuildMirrorStatements();
+  }
+  if (fromVersion < 4) {
+    // An order keeps its uuid for life: a row taken offline has its creation key as its uuid.
+    const TableSpec& orders = table(QStringLiteral("orders"));
+    statements << QStringLiteral("ALTER TABLE ") + quoted(orders.name) + QStringLiteral(" ADD COLUMN ") +
+                      orders.column(QStringLiteral("uuid")).definition() + QLatin1Char(';');
+    statements << QStringLiteral(
+        "UPDATE \"orders\" SET \"uuid\" = (SELECT q.\"server_id\" FROM \"sync_queue\" q WHERE "
+        "q.\"entity_type\" = 'ORDER' AND q.\"action\" = 'CREATE' AND q.\"local_entity_id\" = \"orders\".\"id\" "
+        "AND q.\"server_id\" IS NOT NULL ORDER BY q.\"id\" LIMIT 1) WHERE \"uuid\" IS NULL;");
   }
   return statements;
 }

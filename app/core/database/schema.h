@@ -6,8 +6,8 @@
 
 namespace velto::db {
 
-// The local store's schema, version 3: 17 tables, then 23 indexes, in creation order.
-constexpr int kSchemaVersion = 3;
+// The local store's schema, version 4: 17 tables, then 23 indexes, in creation order.
+constexpr int kSchemaVersion = 4;
 
 const std::vector<TableSpec>& allTables();
 const std::vector<IndexSpec>& allIndexes();

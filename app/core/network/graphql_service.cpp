@@ -570,7 +570,7 @@ std::exception_ptr GraphQLService::mapRequestError(const std::exception_ptr& fai
   const QString description = ErrorHandler::describe(failure);
   const bool network = isNetworkDescription(description);
   if (!network) {
-    TelemetryService::instance().reportGraphQLError(extractOperationName(document), description, stackTrace);
+    TelemetryService::instance().reportGraphQLError(extractOperationName(document), failure, stackTrace);
   }
   try {
     std::rethrow_exception(failure);
@@ -631,7 +631,7 @@ std::exception_ptr GraphQLService::mapUploadError(const std::exception_ptr& fail
   const QString description = ErrorHandler::describe(failure);
   const bool network = isNetworkDescription(description);
   if (!network) {
-    TelemetryService::instance().reportGraphQLError(document, description, stackTrace);
+    TelemetryService::instance().reportGraphQLError(document, failure, stackTrace);
   }
   bool timeout = description.contains(QStringLiteral("TimeoutException"));
   try {

@@ -38,7 +38,7 @@ void installErrorGuards() {
     if (error) {
       TelemetryService::instance().reportError(error, stack);
     } else {
-      TelemetryService::instance().reportError(QStringLiteral("Error"), description, stack);
+      TelemetryService::instance().reportUnknownError(stack, context);
     }
     qCWarning(lcGuards).noquote() << "unhandled error" << (context.isEmpty() ? QString() : context + QLatin1Char(':'))
                                   << TelemetryService::redactSecrets(description);

@@ -123,7 +123,10 @@ QCoro::Task<> IrdBillPrinterService::printBill(PrinterModel printer, BillPreview
 
   // The whole document is laid out before anything is sent.
   QByteArray bytes = buildInvoice(bill, headerName, Clock::current().now());
+  co_await sendInvoice(messenger, std::move(printer), std::move(bytes));
+}
 
+QCoro::Task<> IrdBillPrinterService::sendInvoice(engine::Messenger* messenger, PrinterModel printer, QByteArray bytes) {
   const PrinterTransport transport(messenger);
   co_await transport.send(std::move(printer), std::move(bytes), kJobName, PrinterTransport::kInvoiceConnectTimeout);
 }

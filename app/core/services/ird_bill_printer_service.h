@@ -17,7 +17,7 @@ namespace velto {
 
 // Lays a bill document out as the ESC/POS tax invoice for 80 mm paper and sends it to a printer.
 // Holds no state: the bill preview creates one for each print. Recording the print on the server
-// is the preview's business, done before printing.
+// is the preview's business, done once the job has reached the printer.
 class IrdBillPrinterService {
  public:
   // Reads the cached current branch (StorageService.getCachedBranch: the JSON of the branch, or
@@ -32,6 +32,10 @@ class IrdBillPrinterService {
   // the Windows default printer). Fails with the underlying error: layout (escpos::EscPosError),
   // connection (PrinterError) or plugin (engine::ChannelError, PrinterError).
   QCoro::Task<> printBill(PrinterModel printer, BillPreviewViewModel bill);
+
+  // Sends an invoice laid out by buildInvoice() as printBill() does. Completes once the whole job has
+  // been written to the printer; fails as printBill() does.
+  static QCoro::Task<> sendInvoice(engine::Messenger* messenger, PrinterModel printer, QByteArray bytes);
 
   // The invoice's bytes. `headerName` heads the invoice (the branch's name, else the seller's);
   // `printedAt` is the instant printed at the bottom, in Nepal local time.

@@ -52,7 +52,8 @@ BillSummaryViewModel IrdBillingRulesService::calculateSummary(const CheckoutDisc
 InvoiceType IrdBillingRulesService::determineInvoiceType(const QString& billType, std::optional<bool> cbmsEnabled,
                                                          const CheckoutBuyerInfoViewModel& buyer,
                                                          double taxableAmount) {
-  const bool buyerHasPan = buyer.pan.has_value() && !buyer.pan->isEmpty();
+  // A PAN of blanks is no PAN.
+  const bool buyerHasPan = buyer.pan.has_value() && !buyer.pan->trimmed().isEmpty();
   const bool aboveThreshold = taxableAmount > kInvoiceThreshold;
   if (isVatBillType(billType)) {
     if (buyerHasPan) {

@@ -5,6 +5,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/pos_cache_manager.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QPromise>
 
 namespace velto {
@@ -98,7 +99,12 @@ QFuture<void> SyncService::processQueue() {
     return completedHandle();
   }
   if (m_runningPass) {
-    return *m_runningPass;
+    if (!m_nextPass) {
+      m_nextPromise = std::make_shared<QPromise<void>>();
+      m_nextPromise->start();
+      m_nextPass = m_nextPromise->future();
+    }
+    return *m_nextPass;
   }
   if (!m_database || !m_graphql || m_processing) {
     return completedHandle();
@@ -151,6 +157,17 @@ QCoro::Task<> SyncService::runPass(std::shared_ptr<QPromise<void>> promise) {
   promise->finish();
   if (self) {
     Q_EMIT passFinished();
+  }
+  if (self && m_nextPromise && !m_runningPass) {
+    // Asked for while this pass ran: one more pass, or done when none may run now.
+    const std::shared_ptr<QPromise<void>> next = std::exchange(m_nextPromise, nullptr);
+    m_nextPass.reset();
+    const QFuture<void> started = processQueue();
+    if (m_runningPass) {
+      QFuture<void> finished = started;
+      co_await finished;
+    }
+    next->finish();
   }
 }
 

@@ -70,8 +70,9 @@ class SyncService : public QObject {
   static bool shouldUpdate(const std::optional<QString>& serverUpdatedAt, const std::optional<QString>& cachedUpdatedAt,
                            bool cachedRowExists);
 
-  // Completes when the pass it started, or the pass already running, has ended; already complete
-  // when no pass may run. Never fails.
+  // Completes when the pass it started has ended; already complete when no pass may run. Asked while
+  // a pass runs, it completes when one more pass, started right after the running one, has ended:
+  // rows queued during a pass are not left for a later occasion. Never fails.
   QFuture<void> processQueue();
   bool isProcessing() const { return m_processing; }
   // Queue rows in the store that ended "FAILED" (their orders never reached the server), as counted
@@ -104,6 +105,9 @@ class SyncService : public QObject {
   QSet<QString> m_urlsInFlight;
   bool m_processing = false;
   std::optional<QFuture<void>> m_runningPass;
+  // The pass asked for while one runs (one for all such asks).
+  std::shared_ptr<QPromise<void>> m_nextPromise;
+  std::optional<QFuture<void>> m_nextPass;
   int m_failedRowCount = 0;
   int m_passCount = 0;
 };

@@ -5,10 +5,13 @@
 #include "core/network/deployment_settings.h"
 #include "core/network/execute_with_timeout.h"
 #include "core/services/telemetry_otlp_trace.pb.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
+#include "core/utils/graphql_exceptions.h"
 #include "core/utils/redact.h"
+#include "engine/messenger.h"
 
 #include <qcoro/qcoronetworkreply.h>
 #include <QNetworkReply>
@@ -65,6 +68,35 @@ QCoro::Task<> waitForReply(QPointer<QNetworkReply> reply) {
   if (reply && !reply->isFinished()) {
     co_await qCoro(reply.data(), &QNetworkReply::finished);
   }
+}
+
+// A code as the failure carries it, when it is a plain token; anything else (a sentence, a value)
+// is reported as "other".
+QString telemetryCode(const QString& code) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,64}$"));
+  return plain.match(code).hasMatch() ? code : QStringLiteral("other");
+}
+
+TelemetryService::ErrorFacts telemetryLinkFacts(const LinkException& link) {
+  if (const auto* network = dynamic_cast<const NetworkException*>(&link)) {
+    switch (network->kind()) {
+      case NetworkException::Kind::Socket:
+        return {QStringLiteral("network"), QStringLiteral("socket")};
+      case NetworkException::Kind::Handshake:
+        return {QStringLiteral("network"), QStringLiteral("handshake")};
+      case NetworkException::Kind::Client:
+        return {QStringLiteral("network"), QStringLiteral("client")};
+      case NetworkException::Kind::ConnectionClosed:
+        return {QStringLiteral("network"), QStringLiteral("connection_closed")};
+    }
+  }
+  if (const auto* server = dynamic_cast<const ServerException*>(&link)) {
+    return {QStringLiteral("http"), QString::number(server->statusCode())};
+  }
+  if (const auto* format = dynamic_cast<const ResponseFormatException*>(&link)) {
+    return {QStringLiteral("response_format"), QString::number(format->statusCode())};
+  }
+  return {QStringLiteral("link"), QString()};
 }
 
 quint64 nowUnixNano() { return static_cast<quint64>(Clock::current().nowMs()) * 1000000ULL; }
@@ -136,53 +168,106 @@ QString TelemetryService::currentStackTrace() {
 #endif
 }
 
+TelemetryService::ErrorFacts TelemetryService::factsOf(const std::exception& error) {
+  if (const auto* operation = dynamic_cast<const OperationException*>(&error)) {
+    if (!operation->graphqlErrors().isEmpty()) {
+      QStringList codes;
+      for (const GraphQLError& graphqlError : operation->graphqlErrors()) {
+        const QJsonValue code = graphqlError.extensions.value(QStringLiteral("code"));
+        const QString reported = code.isString() ? telemetryCode(code.toString()) : QStringLiteral("none");
+        if (!codes.contains(reported)) {
+          codes << reported;
+        }
+      }
+      return {QStringLiteral("graphql"), codes.join(QLatin1Char(','))};
+    }
+    if (operation->linkException()) {
+      return telemetryLinkFacts(*operation->linkException());
+    }
+    return {QStringLiteral("graphql"), QString()};
+  }
+  if (const auto* link = dynamic_cast<const LinkException*>(&error)) {
+    return telemetryLinkFacts(*link);
+  }
+  if (const auto* channel = dynamic_cast<const engine::ChannelError*>(&error)) {
+    return {QStringLiteral("platform"), telemetryCode(channel->code())};
+  }
+  if (dynamic_cast<const AppException*>(&error)) {
+    return {QStringLiteral("app"), QString()};
+  }
+  if (dynamic_cast<const TimeoutException*>(&error)) {
+    return {QStringLiteral("timeout"), QString()};
+  }
+  return {QStringLiteral("other"), QString()};
+}
+
+TelemetryService::ErrorFacts TelemetryService::factsOf(const std::exception_ptr& error) {
+  if (!error) {
+    return {QStringLiteral("other"), QString()};
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& failure) {
+    return factsOf(failure);
+  } catch (...) {
+    return {QStringLiteral("other"), QString()};
+  }
+}
+
 void TelemetryService::reportError(const std::exception_ptr& error, const QString& stackTrace, const QString& context) {
   if (!m_initialized) {
     return;
   }
-  reportError(ErrorHandler::typeName(error), ErrorHandler::describe(error), stackTrace, context);
+  report(context.isEmpty() ? QStringLiteral("unhandled_error") : context, ErrorHandler::typeName(error), factsOf(error),
+         stackTrace, context, QString());
 }
 
 void TelemetryService::reportError(const std::exception& error, const QString& stackTrace, const QString& context) {
   if (!m_initialized) {
     return;
   }
-  reportError(ErrorHandler::typeName(error), ErrorHandler::describe(error), stackTrace, context);
+  report(context.isEmpty() ? QStringLiteral("unhandled_error") : context, ErrorHandler::typeName(error), factsOf(error),
+         stackTrace, context, QString());
 }
 
-void TelemetryService::reportError(const QString& errorType, const QString& message, const QString& stackTrace,
-                                   const QString& context) {
+void TelemetryService::reportUnknownError(const QString& stackTrace, const QString& context) {
   if (!m_initialized) {
     return;
   }
-  try {
-    const QString text = redact(message);
-    auto span = std::make_unique<otlp::Span>();
-    span->set_name((context.isEmpty() ? QStringLiteral("unhandled_error") : context).toStdString());
-    addString(span->mutable_attributes(), QStringLiteral("error.type"), errorType);
-    addString(span->mutable_attributes(), QStringLiteral("error.message"), text);
-    if (!context.isEmpty()) {
-      addString(span->mutable_attributes(), QStringLiteral("error.context"), context);
-    }
-    addException(span.get(), errorType, text, redact(stackTrace));
-    enqueue(std::move(span));
-  } catch (const std::exception& error) {
-    qCWarning(lcTelemetry) << "could not record a report:" << error.what();
-  }
+  report(context.isEmpty() ? QStringLiteral("unhandled_error") : context, QStringLiteral("unknown"),
+         {QStringLiteral("other"), QString()}, stackTrace, context, QString());
 }
 
-void TelemetryService::reportGraphQLError(const QString& operationName, const QString& message,
+void TelemetryService::reportGraphQLError(const QString& operationName, const std::exception_ptr& error,
                                           const QString& stackTrace) {
   if (!m_initialized) {
     return;
   }
+  report(QStringLiteral("graphql_error"), ErrorHandler::typeName(error), factsOf(error), stackTrace, QString(),
+         operationName);
+}
+
+void TelemetryService::report(const QString& name, const QString& errorType, const ErrorFacts& facts,
+                              const QString& stackTrace, const QString& context, const QString& operationName) {
   try {
-    const QString text = redact(message);
+    // Kind and code only: a failure's text can hold what the server echoed (a phone number, an
+    // entered value), so no message text leaves the terminal.
+    const QString summary = facts.code.isEmpty() ? facts.kind : facts.kind + QLatin1Char(' ') + facts.code;
     auto span = std::make_unique<otlp::Span>();
-    span->set_name("graphql_error");
-    addString(span->mutable_attributes(), QStringLiteral("graphql.operation"), redact(operationName));
-    addString(span->mutable_attributes(), QStringLiteral("error.message"), text);
-    addException(span.get(), QStringLiteral("Exception"), text, redact(stackTrace));
+    span->set_name(name.toStdString());
+    if (!operationName.isEmpty()) {
+      // The operation as this program names it: its own text, never a variable's value.
+      addString(span->mutable_attributes(), QStringLiteral("graphql.operation"), operationName);
+    }
+    addString(span->mutable_attributes(), QStringLiteral("error.type"), errorType);
+    addString(span->mutable_attributes(), QStringLiteral("error.kind"), facts.kind);
+    if (!facts.code.isEmpty()) {
+      addString(span->mutable_attributes(), QStringLiteral("error.code"), facts.code);
+    }
+    if (!context.isEmpty()) {
+      addString(span->mutable_attributes(), QStringLiteral("error.context"), context);
+    }
+    addException(span.get(), errorType, summary, redact(stackTrace));
     enqueue(std::move(span));
   } catch (const std::exception& error) {
     qCWarning(lcTelemetry) << "could not record a report:" << error.what();

@@ -23,8 +23,8 @@ class Span;
 // every 5 s, at most 512 per request. Process-wide: created on first access, set up once at
 // start-up. Nothing here ever throws to the caller.
 //
-// Texts put into spans pass through redactSecrets(): bearer tokens, token-like strings and
-// credential fields never leave the process.
+// A span tells the failure's type, kind and code, never its message text; the stack trace passes
+// through redactSecrets().
 class TelemetryService : public QObject {
   Q_OBJECT
  public:
@@ -54,16 +54,27 @@ class TelemetryService : public QObject {
   void initialize(const Options& options);
   bool isInitialized() const { return m_initialized; }
 
-  // One span named after `context` ("unhandled_error" without one) with "error.type",
-  // "error.message" and, with a context, "error.context"; error status; one exception event.
+  // What a report tells of a failure: its kind ("graphql", "http", "network", "timeout", "platform",
+  // "app", "other") and its code (the GraphQL errors' codes, the HTTP status, the platform's code),
+  // never its message text.
+  struct ErrorFacts {
+    QString kind;
+    QString code;
+  };
+  static ErrorFacts factsOf(const std::exception& error);
+  static ErrorFacts factsOf(const std::exception_ptr& error);
+
+  // One span named after `context` ("unhandled_error" without one) with "error.type", "error.kind",
+  // "error.code" (when there is one) and, with a context, "error.context"; error status; one
+  // exception event. No message text of the failure is sent.
   void reportError(const std::exception_ptr& error, const QString& stackTrace = QString(),
                    const QString& context = QString());
   void reportError(const std::exception& error, const QString& stackTrace = QString(),
                    const QString& context = QString());
-  void reportError(const QString& errorType, const QString& message, const QString& stackTrace,
-                   const QString& context = QString());
-  // One span "graphql_error" with "graphql.operation" and "error.message".
-  void reportGraphQLError(const QString& operationName, const QString& message, const QString& stackTrace);
+  // The same for a failure that is not at hand (only known to have happened).
+  void reportUnknownError(const QString& stackTrace, const QString& context = QString());
+  // One span "graphql_error" with "graphql.operation" and the failure's type, kind and code.
+  void reportGraphQLError(const QString& operationName, const std::exception_ptr& error, const QString& stackTrace);
 
   // The calling thread's stack, one frame a line (empty where the platform offers none).
   static QString currentStackTrace();
@@ -79,6 +90,8 @@ class TelemetryService : public QObject {
   void batchFinished(int spanCount, bool delivered);
 
  private:
+  void report(const QString& name, const QString& errorType, const ErrorFacts& facts, const QString& stackTrace,
+              const QString& context, const QString& operationName);
   void enqueue(std::unique_ptr<otlp::Span> span);
   QCoro::Task<int> postOnce(QByteArray body);
   QString redact(const QString& text) const;

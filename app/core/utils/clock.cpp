@@ -1,7 +1,13 @@
 #include "core/utils/clock.h"
 
-#include <qcoro/qcorosignal.h>
+#include "core/utils/clock_sleepers.h"
+#include "core/utils/detach.h"
+
 #include <QTimer>
+
+#include <coroutine>
+#include <mutex>
+#include <unordered_map>
 
 namespace velto {
 
@@ -32,12 +38,68 @@ class SystemClock final : public Clock {
 
 Clock* g_current = nullptr;
 
+// The coroutine sleeping on each timer of Clock::sleep.
+struct ClockSleepers {
+  std::mutex guard;
+  std::unordered_map<ClockTimer*, std::coroutine_handle<>> waiting;
+};
+
+ClockSleepers& clockSleepers() {
+  static auto* const sleepers = new ClockSleepers();  // outlives every clock and timer
+  return *sleepers;
+}
+
+std::coroutine_handle<> takeClockSleeper(ClockTimer* timer) {
+  ClockSleepers& sleepers = clockSleepers();
+  std::lock_guard lock(sleepers.guard);
+  const auto it = sleepers.waiting.find(timer);
+  if (it == sleepers.waiting.end()) {
+    return {};
+  }
+  const std::coroutine_handle<> handle = it->second;
+  sleepers.waiting.erase(it);
+  return handle;
+}
+
+// Suspends until the timer fires; registers the sleeper so that a clock going away can park it.
+struct ClockSleep {
+  ClockTimer* timer;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const {
+    {
+      ClockSleepers& sleepers = clockSleepers();
+      std::lock_guard lock(sleepers.guard);
+      sleepers.waiting[timer] = handle;
+    }
+    ClockTimer* fired = timer;
+    QObject::connect(timer, &ClockTimer::timeout, timer, [fired] {
+      if (const std::coroutine_handle<> sleeper = takeClockSleeper(fired)) {
+        sleeper.resume();
+      }
+    });
+  }
+  void await_resume() const noexcept {}
+};
+
+// Drops the registration when the sleep ends in any way (also when its frame is destroyed unresumed).
+struct ClockSleepRegistration {
+  ClockTimer* timer;
+  ~ClockSleepRegistration() { takeClockSleeper(timer); }
+};
+
 }  // namespace
+
+void parkSleeperOf(ClockTimer* timer) {
+  if (const std::coroutine_handle<> sleeper = takeClockSleeper(timer)) {
+    parkForever(sleeper);
+  }
+}
 
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds duration) {
   std::unique_ptr<ClockTimer> timer = createTimer();
+  const ClockSleepRegistration registration{timer.get()};
   timer->start(duration, true);
-  co_await qCoro(timer.get(), &ClockTimer::timeout);
+  co_await ClockSleep{timer.get()};
 }
 
 Clock& Clock::system() {

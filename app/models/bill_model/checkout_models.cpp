@@ -166,8 +166,8 @@ BillPreviewViewModel BillPreviewViewModel::fromStoredBill(const BillModel& bill,
   BillPreviewViewModel doc = commonFields(bill);
   doc.issuedBy = bill.issuedByName.value_or(context.issuedByFallback);
   doc.isRealtime = bill.cbmsSynced;
-  // A stored bill without a payment method prints no payment line; nothing is invented.
-  doc.paymentMethod = bill.paymentMethod.value_or(QString());
+  // A stored bill that names no payment method was paid in cash.
+  doc.paymentMethod = bill.paymentMethod.value_or(QStringLiteral("Cash"));
   doc.isCancelled = bill.status.toLower().contains(QLatin1String("cancel"));
   doc.cancellationReason = bill.cancellationReason;
   doc.invoiceType = invoiceTypeForStoredBill(bill.billType, bill.category);

@@ -121,7 +121,7 @@ struct OrderDetailModel {
   double totalPrice = 0;
   OrderTypeModel orderType;
   // Not part of the server's record: true when this detail was rebuilt from the local store because
-  // the server could not be asked. Its uuid is then not the server's, so no bill lookup, payment or
+  // the server could not be asked (its uuid is the stored one), so no bill lookup, payment or
   // checkout may be offered for it.
   bool fromLocalStore = false;
 

@@ -281,10 +281,20 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
     }
   }
 
+  // Rows whose creation may have reached the server though no answer said so (taken offline, not
+  // yet known by a server id): the server's copy is recognised by its uuid, the row's creation key.
+  QHash<QString, OrderCache> awaitingCreation;
+  for (OrderCache& row :
+       ordersWhere(db, "server_id IS NULL AND uuid IS NOT NULL AND branch_id = ?", {db::SqlValue(branchId)})) {
+    awaitingCreation.insert(*row.uuid, row);
+  }
+  SQLite::Statement adopt(db, "UPDATE orders SET server_id = ? WHERE id = ? AND server_id IS NULL");
+
   SQLite::Statement update(db,
                            "UPDATE orders SET status = ?, customer_name = ?, description = ?, duration = ?, "
                            "address = ?, phone_number = ?, table_ids = ?, total_price = ?, item_count = ?, "
-                           "remaining_time_raw = ?, payment_status = ?, store_name = ?, updated_at = ? WHERE id = ?");
+                           "remaining_time_raw = ?, payment_status = ?, store_name = ?, updated_at = ?, "
+                           "uuid = COALESCE(?, uuid) WHERE id = ?");
   for (const QJsonValue& value : list) {
     if (!value.isObject()) {
       continue;
@@ -325,8 +335,18 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
     const QJsonValue items = element.value(QStringLiteral("items"));
     const bool hasLines = items.isArray() && !items.toArray().isEmpty();
 
+    const QString uuid = jsonText(element.value(QStringLiteral("uuid")), QString());
     std::vector<qint64> refreshLinesOf;
     auto found = existing.constFind(serverId);
+    if (found == existing.cend() && !uuid.isEmpty() && awaitingCreation.contains(uuid)) {
+      OrderCache row = awaitingCreation.take(uuid);
+      adopt.reset();
+      adopt.bind(1, serverId.toStdString());
+      adopt.bind(2, static_cast<int64_t>(row.id));
+      adopt.exec();
+      row.serverId = serverId;
+      found = existing.insert(serverId, {row});
+    }
     if (found == existing.cend()) {
       db::Companion row = OrdersCompanion::insert(branchId, orderTypeId, customer, status, totalPrice, itemCount,
                                                   storeName, created.value_or(now), userId);
@@ -339,6 +359,7 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
           .set(QStringLiteral("payment_status"), paymentStatus)
           .set(QStringLiteral("remaining_time_raw"), remaining)
           .set(QStringLiteral("updated_at"), updatedAt)
+          .set(QStringLiteral("uuid"), uuid.isEmpty() ? db::SqlValue() : db::SqlValue(uuid))
           .set(QStringLiteral("is_synced"), qint64(1));
       refreshLinesOf.push_back(row.insert(db));
       ++result.inserted;
@@ -364,7 +385,8 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
         update.bind(11, paymentStatus.toStdString());
         update.bind(12, storeName.toStdString());
         update.bind(13, updatedAt.toStdString());
-        update.bind(14, static_cast<int64_t>(row.id));
+        db::bindValue(update, 14, uuid.isEmpty() ? db::SqlValue() : db::SqlValue(uuid));
+        update.bind(15, static_cast<int64_t>(row.id));
         update.exec();
         refreshLinesOf.push_back(row.id);
         ++result.updated;
@@ -462,6 +484,7 @@ QList<OrderModel> readToday(SQLite::Database& db, qint64 branchId, const QDateTi
   for (const OrderCache& row : listed) {
     OrderModel order;
     order.id = recordIdOf(row);
+    order.uuid = row.uuid.value_or(QString());
     order.description = row.description;
     order.address = row.address;
     order.phoneNumber = row.phoneNumber;
@@ -511,6 +534,7 @@ std::optional<OrderDetailModel> detailFromCache(SQLite::Database& db, qint64 rec
 
   OrderDetailModel detail;
   detail.id = recordIdOf(row);
+  detail.uuid = row.uuid.value_or(QString());
   detail.branchId = row.branchId;
   detail.createdAt = row.createdAt;
   detail.orderTypeId = row.orderTypeId;
@@ -598,7 +622,8 @@ qint64 insertOfflineOrder(SQLite::Database& db, const OfflineOrder& order) {
       .set(QStringLiteral("address"), order.address)
       .set(QStringLiteral("phone_number"), order.phoneNumber)
       .set(QStringLiteral("table_ids"), order.tableIds)
-      .set(QStringLiteral("payment_status"), QStringLiteral("pending"));
+      .set(QStringLiteral("payment_status"), QStringLiteral("pending"))
+      .set(QStringLiteral("uuid"), order.creationKey.isEmpty() ? db::SqlValue() : db::SqlValue(order.creationKey));
   std::vector<db::Companion> lines;
   lines.reserve(order.lines.size());
   for (const LineValues& line : order.lines) {
@@ -611,12 +636,13 @@ qint64 insertOfflineOrder(SQLite::Database& db, const OfflineOrder& order) {
   return order_tables::insertOfflineOrder(db, row, std::move(lines), order.creationKey);
 }
 
-void applyEdit(SQLite::Database& db, qint64 localId, const EditValues& edit, bool sent, bool queue) {
+void applyEdit(SQLite::Database& db, qint64 localId, const EditValues& edit, bool sent, bool queueWhenOnServer) {
   const std::optional<OrderCache> found = order_tables::orderByLocalId(db, localId);
   if (!found) {
     return;
   }
   OrderCache row = *found;
+  const bool queue = queueWhenOnServer && row.serverId.has_value();
   if (edit.items) {
     std::vector<OrderItemCache> lines;
     qint64 count = 0;
@@ -666,7 +692,12 @@ void applyEdit(SQLite::Database& db, qint64 localId, const EditValues& edit, boo
   }
 }
 
-void applyCancel(SQLite::Database& db, qint64 localId, bool sent, bool queue) {
+void applyCancel(SQLite::Database& db, qint64 localId, bool sent, bool queueWhenOnServer) {
+  const std::optional<OrderCache> found = order_tables::orderByLocalId(db, localId);
+  if (!found) {
+    return;
+  }
+  const bool queue = queueWhenOnServer && found->serverId.has_value();
   SQLite::Statement update(db, "UPDATE orders SET status = 'cancelled', is_synced = ? WHERE id = ?");
   update.bind(1, sent ? 1 : 0);
   update.bind(2, static_cast<int64_t>(localId));

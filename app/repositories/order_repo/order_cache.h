@@ -99,9 +99,11 @@ struct EditValues {
   std::optional<QList<qint64>> tableIds;
   std::optional<QList<OrderItemModel>> items;
 };
-// Writes an edit into the row `localId` (and its lines when given); queues an "UPDATE" when asked.
-void applyEdit(SQLite::Database& db, qint64 localId, const EditValues& edit, bool sent, bool queueUpdate);
-void applyCancel(SQLite::Database& db, qint64 localId, bool sent, bool queueUpdate);
+// Writes an edit into the row `localId` (and its lines when given). With `queueWhenOnServer`, an
+// "UPDATE" is queued when the row has its server id as the edit is written (a creation replayed
+// meanwhile counts); a row still waiting for its creation sends the change with it, or after it.
+void applyEdit(SQLite::Database& db, qint64 localId, const EditValues& edit, bool sent, bool queueWhenOnServer);
+void applyCancel(SQLite::Database& db, qint64 localId, bool sent, bool queueWhenOnServer);
 // Removes every cached line of that server item id.
 void deleteLinesWithServerId(SQLite::Database& db, qint64 serverItemId);
 

@@ -13,8 +13,8 @@
 #include "core/services/sync_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
+#include "core/utils/creation_key.h"
 #include "core/utils/money.h"
-#include "core/utils/uuid_util.h"
 #include "repositories/order_repo/mappers/order_mapper.h"
 #include "repositories/order_repo/order_cache.h"
 
@@ -445,9 +445,6 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
   QCoro::Task<QList<OrderModel>> read = m_database.run(
       [branchId, from, to](SQLite::Database& db) { return order_cache::readToday(db, branchId, from, to); });
   QList<OrderModel> cached = co_await std::move(read);
-  for (OrderModel& order : cached) {
-    order.uuid = UuidUtil::generateV7();
-  }
   co_return cached;
 }
 
@@ -523,7 +520,6 @@ QCoro::Task<std::optional<OrderDetailModel>> OrderRepo::getCachedOrderById(qint6
       m_database.run([orderId](SQLite::Database& db) { return order_cache::detailFromCache(db, orderId); });
   std::optional<OrderDetailModel> detail = co_await std::move(read);
   if (detail) {
-    detail->uuid = UuidUtil::generateV7();
     detail->fromLocalStore = true;
   }
   co_return detail;
@@ -564,7 +560,7 @@ QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
   // The caller's key makes a retried creation the same order; without one, this call makes its own.
   QString creationKey = textOf(input.value(QStringLiteral("uuid"))).trimmed();
   if (creationKey.isEmpty()) {
-    creationKey = UuidUtil::generateV7();
+    creationKey = CreationKey::make();
   }
   const QList<std::pair<qint64, qint64>> items = createItems(input);
 
@@ -684,23 +680,70 @@ QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
 }
 
 QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineChange> current,
-                                                    QList<OrderItemModel> lines) {
-  QSet<qint64> kept;
-  for (const OrderItemModel& line : lines) {
-    kept.insert(line.pricingId());
-  }
+                                                    QList<OrderItemModel> lines, bool currentFromServer) {
+  QPointer<OrderRepo> self(this);
+  // Lines an earlier attempt of this edit created on the server: a new line of the edit takes the
+  // one made for its pricing instead of being created again.
+  QHash<qint64, QList<qint64>> created = m_lineAttempts.value(serverId).created;
+  const QSet<qint64> deleted = m_lineAttempts.value(serverId).deleted;
+  QSet<qint64> onServer;
   for (const LineChange& old : current) {
-    if (old.serverItemId > 0 && !kept.contains(old.pricingId)) {
+    if (old.serverItemId > 0) {
+      onServer.insert(old.serverItemId);
+    }
+  }
+  QSet<qint64> named;
+  for (const OrderItemModel& line : lines) {
+    const std::optional<qint64> serverItem = line.serverItemId();
+    if (line.isServerLine() && serverItem && *serverItem > 0) {
+      named.insert(*serverItem);
+    }
+  }
+  for (auto it = created.begin(); it != created.end(); ++it) {
+    QList<qint64>& ids = it.value();
+    // A created line the edit names by its id (the order was read again) or that the server no
+    // longer holds is no longer this memory's to place.
+    ids.removeIf([&](qint64 id) { return named.contains(id) || (currentFromServer && !onServer.contains(id)); });
+    for (qint64 id : ids) {
+      if (!onServer.contains(id)) {
+        current.append(LineChange{id, it.key()});
+        onServer.insert(id);
+      }
+    }
+  }
+  QList<std::optional<qint64>> placed;
+  for (const OrderItemModel& line : lines) {
+    std::optional<qint64> id;
+    if (!line.isServerLine()) {
+      QList<qint64>& ids = created[line.pricingId()];
+      if (!ids.isEmpty()) {
+        id = ids.takeFirst();
+        named.insert(*id);
+      }
+    }
+    placed.append(id);
+  }
+  // Every line the server holds that the edit no longer names goes, whatever its pricing (once: an
+  // earlier attempt's deletion is not repeated).
+  for (const LineChange& old : current) {
+    if (old.serverItemId > 0 && !named.contains(old.serverItemId) && !deleted.contains(old.serverItemId)) {
       QJsonObject variables;
       variables.insert(QStringLiteral("deleteItemId"), old.serverItemId);
       QCoro::Task<std::optional<QJsonObject>> remove = mutate(kDeleteItemDocument, variables);
       co_await std::move(remove);
+      if (!self) {
+        gone();
+      }
+      LineAttempts& attempts = m_lineAttempts[serverId];
+      attempts.created[old.pricingId].removeAll(old.serverItemId);
+      attempts.deleted.insert(old.serverItemId);
     }
   }
   QJsonArray items;
-  for (const OrderItemModel& line : lines) {
-    const std::optional<qint64> serverItem = line.serverItemId();
-    if (line.isServerLine() && serverItem && *serverItem > 0) {
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const OrderItemModel& line = lines.at(i);
+    const std::optional<qint64> serverItem = placed.at(i) ? placed.at(i) : line.serverItemId();
+    if ((line.isServerLine() || placed.at(i)) && serverItem && *serverItem > 0) {
       QJsonObject item;
       item.insert(QStringLiteral("id"), *serverItem);
       item.insert(QStringLiteral("quantity"), line.quantity);
@@ -719,18 +762,20 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     variables.insert(QStringLiteral("input"), input);
     QCoro::Task<std::optional<QJsonObject>> create = mutate(kCreateItemDocument, variables);
     const std::optional<QJsonObject> data = co_await std::move(create);
+    if (!self) {
+      gone();
+    }
     const QJsonValue id =
         data ? data->value(QStringLiteral("createItem")).toObject().value(QStringLiteral("id")) : QJsonValue();
-    if (id.isUndefined() || id.isNull()) {
+    const std::optional<qint64> made =
+        id.isString() ? std::optional<qint64>(id.toString().toLongLong()) : json::wholeNumber<qint64>(id);
+    if (!made || *made <= 0) {
       continue;
     }
-    const std::optional<qint64> created =
-        id.isDouble() ? json::wholeNumber<qint64>(id) : std::optional<qint64>(id.toString().toLongLong());
-    if (!created) {
-      continue;  // a number that names no line
-    }
+    // Known by its id from now on: a later attempt of this edit names it instead of making another.
+    m_lineAttempts[serverId].created[line.pricingId()].append(*made);
     QJsonObject item;
-    item.insert(QStringLiteral("id"), *created);
+    item.insert(QStringLiteral("id"), *made);
     item.insert(QStringLiteral("quantity"), line.quantity);
     items.append(item);
   }
@@ -756,7 +801,7 @@ QCoro::Task<> OrderRepo::editOnServer(qint64 serverId, QJsonObject input, std::o
         }
       }
     }
-    QCoro::Task<QJsonArray> change = applyLineChanges(serverId, current, *lines);
+    QCoro::Task<QJsonArray> change = applyLineChanges(serverId, current, *lines, true);
     input.insert(QStringLiteral("items"), co_await std::move(change));
   }
   QJsonObject variables;
@@ -764,6 +809,9 @@ QCoro::Task<> OrderRepo::editOnServer(qint64 serverId, QJsonObject input, std::o
   variables.insert(QStringLiteral("input"), input);
   QCoro::Task<std::optional<QJsonObject>> send = mutate(OrderSyncHandler::editOrderDocument, variables);
   co_await std::move(send);
+  if (self) {
+    m_lineAttempts.remove(serverId);
+  }
 }
 
 QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) {
@@ -825,7 +873,7 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
         for (const OrderItemCache& line : cachedLines) {
           current.append(LineChange{line.serverId.value_or(0), line.productVariantPriceId});
         }
-        QCoro::Task<QJsonArray> change = applyLineChanges(*serverId, current, *update.items);
+        QCoro::Task<QJsonArray> change = applyLineChanges(*serverId, current, *update.items, false);
         input.insert(QStringLiteral("items"), co_await std::move(change));
       }
       QJsonObject variables;
@@ -833,6 +881,10 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
       variables.insert(QStringLiteral("input"), input);
       QCoro::Task<std::optional<QJsonObject>> send = mutate(OrderSyncHandler::editOrderDocument, variables);
       co_await std::move(send);
+      if (!self) {
+        gone();
+      }
+      m_lineAttempts.remove(*serverId);
       sent = true;
     } else if (!row) {
       if (orderId <= 0) {
@@ -854,7 +906,7 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
   values.status = apiValue(update.status);
   values.tableIds = update.tableIds;
   values.items = update.items;
-  const bool queue = serverId.has_value() && !sent && syncOn;
+  const bool queue = !sent && syncOn;
   QCoro::Task<> write = m_database.transaction([localId = row->id, values, sent, queue](SQLite::Database& db) {
     order_cache::applyEdit(db, localId, values, sent, queue);
   });
@@ -928,7 +980,7 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
     gone();
   }
   if (row) {
-    const bool queue = serverId.has_value() && !sent && syncOn;
+    const bool queue = !sent && syncOn;
     QCoro::Task<> write = m_database.transaction(
         [localId = row->id, sent, queue](SQLite::Database& db) { order_cache::applyCancel(db, localId, sent, queue); });
     co_await std::move(write);

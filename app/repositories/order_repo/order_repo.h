@@ -9,11 +9,13 @@
 #include "models/payment_operation_response_model/payment_operation_response_model.h"
 
 #include <qcoro/qcorotask.h>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -155,7 +157,11 @@ class OrderRepo : public QObject {
   // empty or failed.
   QCoro::Task<std::optional<QJsonObject>> todayOverview(QString document, QString field, qint64 branchId);
   QCoro::Task<std::optional<QJsonObject>> mutate(QString document, QJsonObject variables);
-  QCoro::Task<QJsonArray> applyLineChanges(qint64 serverId, QList<LineChange> current, QList<OrderItemModel> lines);
+  // Deletes the server's lines the edit no longer names, creates its new lines and gives the edit's
+  // "items". `current` is the order's lines as the server holds them (`currentFromServer`) or as the
+  // store last saw them.
+  QCoro::Task<QJsonArray> applyLineChanges(qint64 serverId, QList<LineChange> current, QList<OrderItemModel> lines,
+                                           bool currentFromServer);
   QCoro::Task<> editOnServer(qint64 serverId, QJsonObject input, std::optional<QList<OrderItemModel>> lines);
   QCoro::Task<> runQueueIfOnline();
   QCoro::Task<PaymentOperationResponseModel> paymentChange(QString document, QJsonObject variables, QString field,
@@ -168,6 +174,14 @@ class OrderRepo : public QObject {
   QPointer<SyncService> m_sync;
   std::function<bool()> m_offlineCreation;
   std::function<bool()> m_offlineSync;
+  // What the attempts of an edit that has not gone through yet did to the order's lines: the lines
+  // they created (by pricing id), which a retry names instead of creating them again, and the lines
+  // they deleted, which a retry does not delete again. By server order id.
+  struct LineAttempts {
+    QHash<qint64, QList<qint64>> created;
+    QSet<qint64> deleted;
+  };
+  QHash<qint64, LineAttempts> m_lineAttempts;
 };
 
 }  // namespace velto

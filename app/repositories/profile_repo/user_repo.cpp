@@ -57,7 +57,13 @@ QCoro::Task<UserModel> UserRepo::getMe() {
     answered = true;
     if (me.isObject()) {
       UserModel user = UserModel::fromJson(me.toObject());
-      co_await m_storage.saveCachedUser(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+      // An answer for an earlier session (another person signed in while it was on its way) is
+      // not cached over the signed-in person's record.
+      const std::optional<qint64> signedIn = co_await m_storage.getUserId();
+      if (!signedIn || *signedIn == user.id) {
+        co_await m_storage.saveCachedUser(
+            QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+      }
       co_return user;
     }
   } catch (const std::exception& error) {

@@ -7,7 +7,6 @@
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
-#include "core/utils/uuid_util.h"
 #include "repositories/cart_repo/cart_repo.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
 #include "screens/add_order/widgets/desktop_category_panel.h"
@@ -347,12 +346,9 @@ void DesktopAddOrderScreen::onConfirmOrder(QList<OrderItemModel> lines, QString 
   if (!m_orderDetail) {
     return;
   }
-  // One key from the first confirmation until an order exists: a retry after a lost answer is the
-  // same order to the server (and to the offline queue).
-  if (m_creationKey.isEmpty()) {
-    m_creationKey = UuidUtil::generateV7();
-  }
-  input->insert(QStringLiteral("uuid"), m_creationKey);
+  // One key for one cart until an order exists: a retry of the same cart after a lost answer is the
+  // same order to the server (and to the offline queue); a changed cart is a new order.
+  input->insert(QStringLiteral("uuid"), m_creationKey.keyFor(*input));
   m_creating = true;
   m_cartPanel->setBusy(true);
   m_orderDetail->add(CreateOrder{*input});

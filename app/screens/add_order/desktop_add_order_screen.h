@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/creation_key.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_type_model/order_type_model.h"
 #include "screens/add_order/widgets/add_order_form.h"
@@ -28,7 +29,7 @@ class OrderIconButton;
 // reminder and description, and sends the order to the order detail state holder. The screen
 // closes with true once the order exists.
 //
-// One creation key (uuid) is kept from the first confirmation until an order is created, and
+// One creation key (uuid) is kept for one cart content until an order is created, and
 // "Create Order" is inert while a creation is under way, so a repeated or retried confirmation
 // never makes a second order.
 class DesktopAddOrderScreen : public QWidget {
@@ -61,7 +62,7 @@ class DesktopAddOrderScreen : public QWidget {
   OrderIconButton* backButton() const { return m_back; }
   bool isCreating() const { return m_creating; }
   // The key the next creation is sent with (empty until the first confirmation).
-  QString creationKey() const { return m_creationKey; }
+  QString creationKey() const { return m_creationKey.current(); }
 
   bool isFormDirty() const;
   // "Create Order": validation, then the confirmation sheet.
@@ -113,7 +114,7 @@ class DesktopAddOrderScreen : public QWidget {
   DesktopCartPanel* m_cartPanel = nullptr;
   bool m_creating = false;
   bool m_closed = false;
-  QString m_creationKey;
+  CreationKey m_creationKey;
   std::optional<qint64> m_lastTypeId;
 };
 

@@ -9,6 +9,7 @@
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
@@ -16,14 +17,18 @@
 #include "widgets/permission_dialog.h"
 #include "widgets/router/app_router.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velto {
 
@@ -52,20 +57,47 @@ ConnectivityService* connectivityOf(AppContext& context) {
 // ---------------------------------------------------------------------------------------------
 // BranchMenuPopup
 
-BranchMenuPopup::BranchMenuPopup(QWidget* parent) : QWidget(parent, Qt::Popup) {
+namespace {
+
+// The menu's panel: white with a thin border and rounded corners, drawn over the window.
+class BranchMenuPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::inputBorder, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  }
+};
+
+}  // namespace
+
+BranchMenuPopup::BranchMenuPopup(QWidget* parent) : QWidget(parent ? parent->window() : nullptr) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAccessibleName(QStringLiteral("Branch actions"));
-  m_column = new QVBoxLayout(this);
+  setObjectName(QStringLiteral("branchMenuOverlay"));
+  m_panel = new BranchMenuPanel(this);
+  m_panel->setObjectName(QStringLiteral("branchMenu"));
+  a11y::describe(m_panel, QAccessible::PopupMenu);
+  m_panel->setAccessibleName(QStringLiteral("Branch actions"));
+  m_column = new QVBoxLayout(m_panel);
   m_column->setContentsMargins(8, 8, 8, 8);
   m_column->setSpacing(2);
+  if (parentWidget()) {
+    setGeometry(parentWidget()->rect());
+    parentWidget()->installEventFilter(this);
+  }
 }
 
 FlatIconButton* BranchMenuPopup::addEntry(const QString& value, BranchIcon icon, const QString& text,
                                           const QColor& color) {
-  auto* entry = new FlatIconButton(icon, text, color, this);
+  auto* entry = new FlatIconButton(icon, text, color, m_panel);
   entry->setObjectName(QStringLiteral("menu:") + value);
   entry->setMinimumWidth(200);
+  a11y::describe(entry, QAccessible::MenuItem);
   connect(entry, &QAbstractButton::clicked, this, [this, value] {
     close();
     Q_EMIT chosen(value);
@@ -73,6 +105,21 @@ FlatIconButton* BranchMenuPopup::addEntry(const QString& value, BranchIcon icon,
   m_column->addWidget(entry);
   m_entries << entry;
   return entry;
+}
+
+void BranchMenuPopup::popUnder(QWidget* anchor) {
+  QWidget* focused = QApplication::focusWidget();
+  m_opener = focused && !isAncestorOf(focused) ? focused : anchor;
+  m_panel->adjustSize();
+  const QPoint corner = anchor->mapTo(window(), QPoint(anchor->width(), anchor->height()));
+  const QPoint inHere = parentWidget() ? parentWidget()->mapFrom(window(), corner) : corner;
+  const int x = std::clamp(inHere.x() - m_panel->width(), 0, std::max(0, width() - m_panel->width()));
+  m_panel->move(x, inHere.y() + 4);
+  show();
+  raise();
+  if (!m_entries.isEmpty()) {
+    m_entries.first()->setFocus(Qt::PopupFocusReason);
+  }
 }
 
 void BranchMenuPopup::keyPressEvent(QKeyEvent* event) {
@@ -87,12 +134,39 @@ void BranchMenuPopup::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void BranchMenuPopup::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(AppTheme::inputBorder, 1));
-  p.setBrush(Qt::white);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+void BranchMenuPopup::mousePressEvent(QMouseEvent* event) {
+  if (!m_panel->geometry().contains(event->position().toPoint())) {
+    close();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+bool BranchMenuPopup::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void BranchMenuPopup::hideEvent(QHideEvent* event) {
+  QWidget* focused = QApplication::focusWidget();
+  if (m_opener && m_opener->isVisible() && (!focused || isAncestorOf(focused))) {
+    m_opener->setFocus(Qt::PopupFocusReason);
+  }
+  QWidget::hideEvent(event);
+}
+
+// The keyboard stays on the entries while the menu shows.
+bool BranchMenuPopup::focusNextPrevChild(bool next) {
+  if (!isVisible() || m_entries.isEmpty()) {
+    return QWidget::focusNextPrevChild(next);
+  }
+  const qsizetype count = m_entries.size();
+  const qsizetype at = m_entries.indexOf(qobject_cast<FlatIconButton*>(QApplication::focusWidget()));
+  const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+  m_entries.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,8 +329,8 @@ void BranchDetailsScreen::rebuild() {
   ringLayout->setContentsMargins(3, 3, 3, 3);
   auto* logo = new NetworkAvatar(56, ShellIcon::Store, ring);
   logo->setObjectName(QStringLiteral("branch_details_logo"));
-  logo->setAccessibleName(QStringLiteral("Branch logo"));
   if (branch.logo && !branch.logo->isEmpty()) {
+    logo->setAccessibleName(QStringLiteral("Logo of ") + branch.name.value_or(QStringLiteral("the branch")));
     logo->setUrl(*branch.logo);
   }
   ringLayout->addWidget(logo);
@@ -337,11 +411,7 @@ BranchMenuPopup* BranchDetailsScreen::openMenu() {
       detach(deleteBranch(), QStringLiteral("branch.delete"));
     }
   });
-  popup->adjustSize();
-  const QPoint corner = m_menuButton->mapToGlobal(QPoint(m_menuButton->width(), m_menuButton->height()));
-  popup->move(corner.x() - popup->width(), corner.y() + 4);
-  popup->show();
-  popup->entries().first()->setFocus(Qt::PopupFocusReason);
+  popup->popUnder(m_menuButton);
   return popup;
 }
 

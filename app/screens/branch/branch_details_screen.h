@@ -18,25 +18,35 @@ class BranchDetailBloc;
 class FlatIconButton;
 class RbacBloc;
 
-// The small menu of the details page: one button per entry, in a popup that closes on Escape, on
-// a click outside or once an entry is chosen.
+// The small menu of the details page: one entry per action, in a panel over the window that
+// closes on Escape, on a click outside or once an entry is chosen. It is drawn inside the window
+// (no window of its own), so assistive technology finds it as a menu with its items; Up, Down and
+// Tab move between the entries, and the focus goes back to the menu button when it closes.
 class BranchMenuPopup : public QWidget {
   Q_OBJECT
  public:
   explicit BranchMenuPopup(QWidget* parent);
   FlatIconButton* addEntry(const QString& value, BranchIcon icon, const QString& text, const QColor& color);
   QList<FlatIconButton*> entries() const { return m_entries; }
+  QWidget* panel() const { return m_panel; }
+  // Shows the menu with its right edge under `anchor`'s right edge and the focus on its first entry.
+  void popUnder(QWidget* anchor);
 
  Q_SIGNALS:
   void chosen(const QString& value);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  QWidget* m_panel;
   QVBoxLayout* m_column;
   QList<FlatIconButton*> m_entries;
+  QPointer<QWidget> m_opener;
 };
 
 // "/branch-details": one branch read-only (logo, name, id, type, description, contact and

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -349,6 +351,9 @@ CheckoutBuyerInfoSection::CheckoutBuyerInfoSection(QWidget* parent, std::functio
   m_phone = new CheckoutInput(CheckoutIcon::Phone, QStringLiteral("Phone"), 10, this);
   m_address = new CheckoutInput(CheckoutIcon::Location, QStringLiteral("Address"), 0, this);
   m_pan->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+  // A PAN is digits only: nothing else can be typed or pasted.
+  m_pan->lineEdit()->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_pan->lineEdit()));
   m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   // Two inputs a row keep the payment methods and the total in view at 1280 × 720.
   auto* grid = new QGridLayout();

@@ -125,6 +125,7 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   auto* panelColumn = new QVBoxLayout(m_panel);
   panelColumn->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(m_panel);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget();
@@ -473,8 +474,9 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
       }
       const double left = total - discount - sum;
       m_paymentStatus = left <= 0 ? QStringLiteral("paid") : QStringLiteral("partially_paid");
-      m_controller->setPendingPayments(m_controller->pendingPayments() + result->payments);
     }
+    // The dialog showed what was still pending: what it gives back replaces it.
+    m_controller->setPendingPayments(result->payments);
     note = result->settlementNote;
   }
   UpdateOrder update;
@@ -498,6 +500,15 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
 
 QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
   QPointer<DesktopOrderDetailsScreen> self(this);
+  if (!orderdetails::mayCancelOrders(m_context)) {
+    AppConfirmDialog::Options options;
+    options.title = QStringLiteral("Permission Denied");
+    options.message = QStringLiteral("You do not have permission to cancel orders.");
+    options.confirmText = QStringLiteral("OK");
+    options.showCancel = false;
+    co_await AppConfirmDialog::show(this, options);
+    co_return;
+  }
   if (!m_controller->orderId()) {
     co_return;
   }

@@ -79,6 +79,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   column->addWidget(barWidget);
 
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget();
@@ -608,7 +609,8 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
     if (!self || !result) {
       co_return;
     }
-    m_controller->setPendingPayments(m_controller->pendingPayments() + result->payments);
+    // The dialog showed what was still pending: what it gives back replaces it.
+    m_controller->setPendingPayments(result->payments);
     // The settlement note typed in the dialog goes with the completion.
     if (result->settlementNote) {
       m_note = result->settlementNote;

@@ -427,6 +427,7 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> confirmCompletion(QWidget* 
   ConfirmOrderDialog::Inputs inputs;
   if (controller) {
     inputs.existingPayments = controller->payments();
+    inputs.pendingPayments = controller->pendingPayments();
   }
   inputs.totalItems = itemCount(lines);
   inputs.discount = static_cast<double>(discount);

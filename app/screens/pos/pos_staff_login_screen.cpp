@@ -210,6 +210,10 @@ void PosStaffLoginScreen::onSessionState() {
                        std::holds_alternative<PosSessionChecking>(state) ||
                        std::holds_alternative<PosSessionActive>(state);
   m_stack->setCurrentWidget(spinner ? m_spinner : m_formPage);
+  if (std::holds_alternative<PosSessionAuthenticating>(state) && m_login->hasFocus()) {
+    // The busy button cannot keep the focus: the password field holds it while the answer comes.
+    m_password->lineEdit()->setFocus(Qt::OtherFocusReason);
+  }
   m_login->setLoading(std::holds_alternative<PosSessionAuthenticating>(state));
   const auto* required = std::get_if<StaffLoginRequired>(&state);
   m_pendingCart->setVisible(required && required->hasPendingCart);
@@ -217,6 +221,12 @@ void PosStaffLoginScreen::onSessionState() {
   if (std::holds_alternative<PosSessionActive>(state)) {
     detach(afterStaffLogin(), QStringLiteral("PosStaffLoginScreen.afterStaffLogin"));
   } else if (const auto* failed = std::get_if<PosSessionStaffLoginFailed>(&state)) {
+    // The keyboard stays in the password field (not on the next control after the busy button),
+    // and the field reads the refusal with its name.
+    QLineEdit* password = m_password->lineEdit();
+    password->setAccessibleDescription(failed->error);
+    password->setFocus(Qt::OtherFocusReason);
+    password->selectAll();
     CustomSnackbar::show(&m_context.snackbarHost, failed->error, SnackbarType::error);
   } else if (const auto* error = std::get_if<PosSessionError>(&state)) {
     CustomSnackbar::show(&m_context.snackbarHost, error->message, SnackbarType::error);

@@ -59,7 +59,7 @@ CustomerBillPreviewScreen::CustomerBillPreviewScreen(AppContext& context, BillPr
       m_showViewOrderDetails(showViewOrderDetails) {
   setObjectName(QStringLiteral("CustomerBillPreviewScreen"));
   setAutoFillBackground(true);
-  m_bloc = new BillPreviewBloc(*m_deps.recorder, m_deps.printing.readCachedBranch, this);
+  m_bloc = new BillPreviewBloc(*m_deps.recorder, m_deps.printing.readCachedBranch, m_deps.printing.messenger, this);
   connect(m_bloc, &BlocBase::stateChanged, this, &CustomerBillPreviewScreen::onBlocState);
 
   auto* column = new QVBoxLayout(this);
@@ -385,32 +385,14 @@ QCoro::Task<> CustomerBillPreviewScreen::handlePrint() {
 void CustomerBillPreviewScreen::onBlocState() {
   const BillPreviewState& state = m_bloc->state();
   if (const auto* success = std::get_if<BillPreviewSuccess>(&state)) {
+    // Printed and recorded: the preview shows the bill as the server now holds it.
     m_currentBill = success->updatedBill;
     rebuild();
     updatePrintOffer();
-    detach(printUpdated(success->updatedBill, success->printer), QStringLiteral("print bill"));
+    CustomSnackbar::show(&m_context.snackbarHost, kPrinted, SnackbarType::success);
+    setPrinting(false);
   } else if (const auto* error = std::get_if<BillPreviewError>(&state)) {
     CustomSnackbar::show(&m_context.snackbarHost, error->error, SnackbarType::error);
-    setPrinting(false);
-  }
-}
-
-QCoro::Task<> CustomerBillPreviewScreen::printUpdated(BillPreviewViewModel bill, PrinterModel printer) {
-  QPointer self(this);
-  QWidget* host = &m_context.snackbarHost;
-  IrdBillPrinterService service(m_deps.printing.messenger, m_deps.printing.readCachedBranch);
-  try {
-    // Laid out again with the server's answer (copy count, QR data, CBMS state).
-    co_await service.printBill(std::move(printer), std::move(bill));
-    if (self) {
-      CustomSnackbar::show(host, kPrinted, SnackbarType::success);
-    }
-  } catch (...) {
-    if (self) {
-      CustomSnackbar::show(host, ErrorHandler::formatPrinterError(std::current_exception()), SnackbarType::error);
-    }
-  }
-  if (self) {
     setPrinting(false);
   }
 }

@@ -76,7 +76,6 @@ class CustomerBillPreviewScreen : public QWidget {
  private:
   void rebuild();
   void onBlocState();
-  QCoro::Task<> printUpdated(BillPreviewViewModel bill, PrinterModel printer);
   void setPrinting(bool printing);
   void updatePrintOffer();
   QCoro::Task<> loadBranch();

@@ -200,8 +200,11 @@ PrinterCard::PrinterCard(PrinterModel printer, bool selectable, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     a11y::describe(this, QAccessible::Button);
+    // Enter, Space and the "press" action choose it, as a click does.
+    a11y::setActivation(this, [this] { Q_EMIT chosen(m_printer); });
   } else {
-    a11y::describe(this, QAccessible::ListItem);
+    // Nothing to do on the card itself: a named group around its two buttons.
+    a11y::describe(this, QAccessible::Grouping);
   }
 }
 

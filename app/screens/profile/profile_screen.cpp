@@ -304,6 +304,7 @@ void ProfileScreen::renderContent() {
   photo->setObjectName(QStringLiteral("profile_photo"));
   if (user.imageUrl && !user.imageUrl->isEmpty()) {
     photo->setUrl(*user.imageUrl);
+    photo->setAccessibleName(QStringLiteral("Profile photo"));
   }
   m_contentColumn->addWidget(photo, 0, Qt::AlignHCenter);
   auto* actions = new QWidget(body);

@@ -90,7 +90,8 @@ export function createGraphQLHandler(app, { endpoint, schema }) {
 
     const fault = app.faults.take(endpoint, operation);
     if (fault) {
-      record.fault = fault.kind ?? `delay ${fault.delayMs} ms`;
+      record.fault = fault.kind ?? (fault.hold ? 'held' : `delay ${fault.delayMs} ms`);
+      if (fault.hold) await app.faults.hold();
       if (fault.delayMs) await sleep(fault.delayMs);
       const kind = fault.kind ?? '';
       if (/^http\d{3}$/.test(kind)) {

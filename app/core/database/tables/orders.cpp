@@ -75,7 +75,8 @@ QJsonObject OrderCache::toJson() const {
                      {"updatedAt", jsonOrNull(updatedAt)},
                      {"userId", userId},
                      {"isSynced", isSynced},
-                     {"isDeleted", isDeleted}};
+                     {"isDeleted", isDeleted},
+                     {"uuid", jsonOrNull(uuid)}};
 }
 
 QString OrderCache::toString() const {
@@ -99,7 +100,8 @@ QString OrderCache::toString() const {
                              "updatedAt: " + text(updatedAt),
                              "userId: " + QString::number(userId),
                              "isSynced: " + text(isSynced),
-                             "isDeleted: " + text(isDeleted)});
+                             "isDeleted: " + text(isDeleted),
+                             "uuid: " + text(uuid)});
 }
 
 OrderCache OrderCache::read(SQLite::Statement& s) {
@@ -125,6 +127,7 @@ OrderCache OrderCache::read(SQLite::Statement& s) {
   row.userId = requiredInt(s, "user_id");
   row.isSynced = requiredBool(s, "is_synced");
   row.isDeleted = requiredBool(s, "is_deleted");
+  row.uuid = optionalText(s, "uuid");
   return row;
 }
 
@@ -253,10 +256,11 @@ qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std:
   }
 }
 
-void markCreated(SQLite::Database& db, qint64 localId, const QString& serverId) {
-  SQLite::Statement statement(db, "UPDATE orders SET server_id = ?, is_synced = 1 WHERE id = ?");
+void markCreated(SQLite::Database& db, qint64 localId, const QString& serverId, bool synced) {
+  SQLite::Statement statement(db, "UPDATE orders SET server_id = ?, is_synced = ? WHERE id = ?");
   statement.bind(1, serverId.toStdString());
-  statement.bind(2, static_cast<int64_t>(localId));
+  statement.bind(2, synced ? 1 : 0);
+  statement.bind(3, static_cast<int64_t>(localId));
   statement.exec();
 }
 

@@ -40,6 +40,8 @@ struct OrderCache {
   qint64 userId = 0;
   bool isSynced = false;
   bool isDeleted = false;
+  // The order's uuid for life: the server's, or the creation key of an order taken offline.
+  std::optional<QString> uuid;
 
   bool operator==(const OrderCache&) const = default;
   QJsonObject toJson() const;
@@ -97,8 +99,9 @@ std::vector<OrderItemCache> itemsOf(SQLite::Database& db, qint64 localOrderId);
 qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines,
                           const QString& creationKey = {});
 
-// After a successful creation on the server: sets "server_id" and "is_synced" only.
-void markCreated(SQLite::Database& db, qint64 localId, const QString& serverId);
+// After a successful creation on the server: sets "server_id", and "is_synced" when the server now
+// holds the row as it is (`synced`).
+void markCreated(SQLite::Database& db, qint64 localId, const QString& serverId, bool synced = true);
 // After a successful edit on the server: sets "is_synced" only.
 void markSynced(SQLite::Database& db, qint64 localId);
 

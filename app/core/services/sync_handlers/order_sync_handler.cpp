@@ -3,8 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/creation_key.h"
 #include "core/utils/money.h"
-#include "core/utils/uuid_util.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,7 +56,7 @@ QJsonArray idArray(const QList<qint64>& ids) {
 }  // namespace
 
 OrderSyncHandler::OrderSyncHandler(AppDatabase* db, SyncGraphQLClient* client, UuidGenerator uuid)
-    : m_db(db), m_client(client), m_uuid(uuid ? std::move(uuid) : UuidGenerator(&UuidUtil::generateV7)) {}
+    : m_db(db), m_client(client), m_uuid(uuid ? std::move(uuid) : UuidGenerator(&CreationKey::make)) {}
 
 qint64 OrderSyncHandler::serverOrderId(const OrderCache& order) {
   if (!order.serverId) {
@@ -122,6 +122,23 @@ QJsonObject OrderSyncHandler::updateInput(const OrderCache& order, const std::ve
                      {"items", lines}};
 }
 
+bool OrderSyncHandler::sameContent(const OrderRows& sent, const OrderRows& now) {
+  const OrderCache& a = sent.order;
+  const OrderCache& b = now.order;
+  if (a.customerName != b.customerName || a.status != b.status || a.phoneNumber != b.phoneNumber ||
+      a.tableIds != b.tableIds || a.description != b.description || a.duration != b.duration ||
+      a.address != b.address || sent.items.size() != now.items.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < sent.items.size(); ++i) {
+    if (sent.items[i].productVariantPriceId != now.items[i].productVariantPriceId ||
+        sent.items[i].quantity != now.items[i].quantity) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<OrderSyncHandler::OrderRows> OrderSyncHandler::readOrder(SQLite::Database& db, qint64 localId) {
   std::optional<OrderCache> order = order_tables::orderByLocalId(db, localId);
   if (!order) {
@@ -175,7 +192,16 @@ QCoro::Task<OrderSyncHandler::Record> OrderSyncHandler::send(SyncQueueItem item,
     if (idText.isEmpty()) {
       throw std::runtime_error("Create order sync did not return a server id");
     }
-    co_return Record([localId, idText](SQLite::Database& db) { order_tables::markCreated(db, localId, idText); });
+    // A change made while the creation was on its way (an edit, a cancellation) is not in what was
+    // sent: the row stays unsynced and its update follows the creation.
+    co_return Record([localId, idText, sent = std::move(*rows)](SQLite::Database& db) {
+      const std::optional<OrderRows> now = readOrder(db, localId);
+      const bool unchanged = !now || sameContent(sent, *now);
+      order_tables::markCreated(db, localId, idText, unchanged);
+      if (!unchanged) {
+        SyncQueueCompanion::insert(QStringLiteral("ORDER"), localId, QStringLiteral("UPDATE")).insert(db);
+      }
+    });
   }
   if (isUpdate) {
     QJsonObject variables;

@@ -25,7 +25,7 @@ class OrderSyncHandler {
   static const QString editOrderDocument;
   static const QString deleteOrderDocument;
 
-  // `uuid` makes the idempotency key of a creation; by default UuidUtil::generateV7.
+  // `uuid` makes the idempotency key of a creation; by default CreationKey::make.
   OrderSyncHandler(AppDatabase* db, SyncGraphQLClient* client, UuidGenerator uuid = {});
 
   // A fresh idempotency key for a queued creation.
@@ -36,6 +36,8 @@ class OrderSyncHandler {
     OrderCache order;
     std::vector<OrderItemCache> items;
   };
+  // Whether `now` would send the same order as `sent` did.
+  static bool sameContent(const OrderRows& sent, const OrderRows& now);
   // Reads them on the store's thread; nothing when the order is gone.
   static std::optional<OrderRows> readOrder(SQLite::Database& db, qint64 localId);
 

@@ -46,6 +46,7 @@ DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
   outer->setContentsMargins(1, 0, 0, 0);
   outer->setSpacing(0);
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside; the area follows the focus
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

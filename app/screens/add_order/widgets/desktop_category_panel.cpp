@@ -67,6 +67,7 @@ DesktopCategoryPanel::DesktopCategoryPanel(AppContext& context, ValueNotifier<QL
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 1, 0);
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows inside; the area follows the focus
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -129,6 +129,7 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   column->addWidget(m_search);
 
   m_chipScroll = new QScrollArea(this);
+  m_chipScroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the chips inside; the area follows the focus
   m_chipScroll->setFrameShape(QFrame::NoFrame);
   m_chipScroll->setFixedHeight(40);
   m_chipScroll->setWidgetResizable(true);
@@ -146,6 +147,7 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
 
   m_scroll = new QScrollArea(this);
   m_scroll->setObjectName(QStringLiteral("product_area"));
+  m_scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the cards inside; the area follows the focus
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setWidgetResizable(true);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

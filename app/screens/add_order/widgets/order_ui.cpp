@@ -2,6 +2,7 @@
 #include "core/utils/checked_number.h"
 
 #include "core/utils/money.h"
+#include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 
 #include <QEvent>
@@ -272,7 +273,9 @@ void OrderRoundedBox::paintEvent(QPaintEvent*) {
 // ---- OrderProductImage
 
 OrderProductImage::OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent)
-    : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon) {}
+    : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon) {
+  a11y::setPicture(this);  // decoration until the caller names it
+}
 
 OrderProductImage::~OrderProductImage() {
   if (m_reply) {

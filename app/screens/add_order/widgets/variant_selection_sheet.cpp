@@ -165,6 +165,7 @@ QWidget* VariantSelectionSheet::buildHeader() {
   image->setFixedBox(60, 60);
   if (m_product.images && !m_product.images->isEmpty()) {
     image->setUrl(m_product.images->first().imageUrl);
+    image->setAccessibleName(QStringLiteral("Picture of ") + m_product.name.value_or(QString()));
   }
   row->addWidget(image, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout();
@@ -186,6 +187,7 @@ QWidget* VariantSelectionSheet::buildHeader() {
 
 QWidget* VariantSelectionSheet::buildBody() {
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows inside; the area follows the focus
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

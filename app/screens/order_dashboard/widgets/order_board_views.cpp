@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "screens/order_dashboard/widgets/order_cards.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 
 #include <QGridLayout>
@@ -44,6 +45,7 @@ QScrollArea* makeScrollArea(QWidget* parent) {
   scroll->setWidgetResizable(true);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the cards inside; the area follows the focus
   return scroll;
 }
 
@@ -247,6 +249,12 @@ OrderCardList::OrderCardList(OrderCardListModel::Kind kind, bool showRemainingTi
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setMouseTracking(true);
   setFrameShape(QFrame::NoFrame);
+  // Each card is read as an item that "press" opens, as Enter and a click do.
+  a11y::describeItemView(this, [this](const QModelIndex& index) {
+    if (index.isValid() && m_open) {
+      m_open(m_model->order(index.row()));
+    }
+  });
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_MacShowFocusRect, false);

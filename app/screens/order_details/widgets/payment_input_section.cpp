@@ -482,6 +482,8 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   head->addWidget(close);
   column->addLayout(head);
   auto state = std::make_shared<ConfirmOrderDialogResult>();
+  state->payments = inputs.pendingPayments;
+  state->settlementNote = inputs.settlementNote;
   auto remaining = std::make_shared<double>(inputs.remainingAmount);
   auto* confirm = new QPushButton(QStringLiteral("Save"), body);
   PaymentInputSection::Inputs panelInputs;
@@ -492,6 +494,7 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   }
   panelInputs.existingPayments = inputs.existingPayments;
   panelInputs.settlementNote = inputs.settlementNote;
+  panelInputs.pendingPayments = inputs.pendingPayments;
   QPointer<QPushButton> confirmButton(confirm);
   auto* panel = new PaymentInputSection(
       panelInputs,
@@ -508,6 +511,7 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
       },
       std::move(onDelete), std::move(onRefund), body);
   auto* scroll = new QScrollArea(body);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(panel);

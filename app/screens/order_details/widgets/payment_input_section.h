@@ -102,6 +102,9 @@ class ConfirmOrderDialog {
     double remainingAmount = 0;
     double subtotal = 0;
     std::optional<QString> settlementNote;
+    // Entered in an earlier attempt and not yet recorded: shown in their rows again, and part of the
+    // result unless the cashier changes them.
+    QList<OrderPaymentModel> pendingPayments;
   };
   static QCoro::Task<std::optional<ConfirmOrderDialogResult>> show(QWidget* context, Inputs inputs,
                                                                    PaymentInputSection::DeleteAction onDelete,

@@ -248,7 +248,7 @@ export const resolvers = {
         grandTotal,
         vatRebateAmount: digital ? round2((vatAmount * rebateRate) / 100) : 0,
         customerName: blank(input.buyerName) ? null : input.buyerName,
-        customerPan: buyerHasPan ? input.buyerPan : null,
+        customerPan: buyerHasPan ? String(input.buyerPan).trim() : null,
         customerPhone: blank(input.buyerPhone) ? null : input.buyerPhone,
         customerAddress: blank(input.buyerAddress) ? null : input.buyerAddress,
         paymentMethod: input.paymentMethod ?? null,

@@ -1,0 +1,73 @@
+#include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/inventory_repo/inventory_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+ConversionMutationBloc::ConversionMutationBloc(InventoryRepo& repo, QObject* parent)
+    : Bloc(ConversionMutationInitial{}, parent), m_repo(repo) {
+  on<AddConversionMutation>(&ConversionMutationBloc::onAdd);
+  on<UpdateConversionMutation>(&ConversionMutationBloc::onUpdate);
+  on<DeleteConversionMutation>(&ConversionMutationBloc::onDelete);
+}
+
+void ConversionMutationBloc::reset() {
+  ++m_generation;
+  emit(ConversionMutationInitial{});
+}
+
+QCoro::Task<> ConversionMutationBloc::onAdd(AddConversionMutation event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(ConversionMutationLoading{});
+  // A brand name that is present (also an empty one) is what the packaging form always sends.
+  const QJsonValue brand = event.input.value(QStringLiteral("brandName"));
+  const QString sentence = brand.isUndefined() || brand.isNull() ? kAdded : kAddedWithBrand;
+  try {
+    const qint64 id = co_await m_repo.addStockConversion(event.branchId, event.input);
+    if (self && generation == m_generation) {
+      emit(ConversionMutationSuccess{sentence, id});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kAddFailed)});
+    }
+  }
+}
+
+QCoro::Task<> ConversionMutationBloc::onUpdate(UpdateConversionMutation event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(ConversionMutationLoading{});
+  try {
+    co_await m_repo.updateStockConversion(event.branchId, event.id, event.input);
+    if (self && generation == m_generation) {
+      emit(ConversionMutationSuccess{kUpdated, event.id});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kUpdateFailed)});
+    }
+  }
+}
+
+QCoro::Task<> ConversionMutationBloc::onDelete(DeleteConversionMutation event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(ConversionMutationLoading{});
+  try {
+    co_await m_repo.deleteStockConversion(event.branchId, event.id);
+    if (self && generation == m_generation) {
+      emit(ConversionMutationSuccess{kDeleted, event.id});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kDeleteFailed)});
+    }
+  }
+}
+
+}  // namespace velto

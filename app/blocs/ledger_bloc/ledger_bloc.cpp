@@ -1,0 +1,40 @@
+#include "blocs/ledger_bloc/ledger_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/inventory_repo/inventory_repo.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace velto {
+
+LedgerBloc::LedgerBloc(InventoryRepo& repo, QObject* parent) : Bloc(LedgerInitial{}, parent), m_repo(repo) {
+  on<FetchLedger>(&LedgerBloc::onFetchLedger);
+}
+
+void LedgerBloc::reset() {
+  ++m_generation;
+  emit(LedgerInitial{});
+}
+
+QCoro::Task<> LedgerBloc::onFetchLedger(FetchLedger event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(LedgerLoading{});
+  try {
+    QList<StockLedgerItemModel> rows = co_await m_repo.getStockLedger(event.branchId, event.stockId);
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    std::reverse(rows.begin(), rows.end());  // the server's last row first
+    const std::optional<QString> unit = rows.isEmpty() ? std::nullopt : rows.first().unitAbbreviation;
+    emit(LedgerLoaded{rows, unit});
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(LedgerFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+    }
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "blocs/ledger_bloc/ledger_event.h"
+#include "blocs/ledger_bloc/ledger_state.h"
+#include "core/bloc/bloc.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace velto {
+
+class InventoryRepo;
+
+// One stock item's ledger, newest row first.
+class LedgerBloc : public Bloc<LedgerEvent, LedgerState> {
+ public:
+  static inline const QString kFetchFailed = QStringLiteral("Unable to load the ledger details. Please try again.");
+
+  explicit LedgerBloc(InventoryRepo& repo, QObject* parent = nullptr);
+
+  // Back to the initial state (sign-out, another branch); answers of requests still under way are
+  // dropped.
+  void reset();
+
+ private:
+  QCoro::Task<> onFetchLedger(FetchLedger event);
+
+  InventoryRepo& m_repo;
+  // Raised by reset(); handlers that started before drop their results.
+  quint64 m_generation = 0;
+};
+
+}  // namespace velto

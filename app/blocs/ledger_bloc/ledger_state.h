@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/bloc/bloc_text.h"
+#include "models/inventory/stock_ledger_item_model.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace velto {
+
+struct LedgerInitial {
+  bool operator==(const LedgerInitial&) const = default;
+  QString toString() const { return textForm("LedgerState.initial"); }
+};
+
+struct LedgerLoading {
+  bool operator==(const LedgerLoading&) const = default;
+  QString toString() const { return textForm("LedgerState.loading"); }
+};
+
+// `entries` newest first; `unitAbbreviation` that of the newest row.
+struct LedgerLoaded {
+  QList<StockLedgerItemModel> entries;
+  std::optional<QString> unitAbbreviation;
+
+  bool operator==(const LedgerLoaded&) const = default;
+  QString toString() const {
+    return textForm("LedgerState.loaded", {{"entries", entries}, {"unitAbbreviation", unitAbbreviation}});
+  }
+};
+
+struct LedgerFailure {
+  QString message;
+
+  bool operator==(const LedgerFailure&) const = default;
+  QString toString() const { return textForm("LedgerState.failure", {{"message", message}}); }
+};
+
+using LedgerState = std::variant<LedgerInitial, LedgerLoading, LedgerLoaded, LedgerFailure>;
+
+// Diagnostics text such as "LedgerState.initial()".
+inline QString toString(const LedgerState& value) {
+  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
+}
+
+}  // namespace velto

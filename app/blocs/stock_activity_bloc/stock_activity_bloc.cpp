@@ -1,0 +1,56 @@
+#include "blocs/stock_activity_bloc/stock_activity_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/inventory_repo/inventory_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+StockActivityBloc::StockActivityBloc(InventoryRepo& repo, QObject* parent)
+    : Bloc(StockActivityInitial{}, parent), m_repo(repo) {
+  on<FetchActivity>(&StockActivityBloc::onFetchActivity);
+}
+
+void StockActivityBloc::reset() {
+  ++m_generation;
+  emit(StockActivityInitial{});
+}
+
+QCoro::Task<> StockActivityBloc::onFetchActivity(FetchActivity event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(StockActivityLoading{});
+  try {
+    const std::optional<QJsonObject> answer = co_await m_repo.getStockActivity(event.branchId, event.type, event.id);
+    if (!self || generation != m_generation) {
+      co_return;
+    }
+    if (!answer) {
+      emit(StockActivityFailure{kNotFound});
+      co_return;
+    }
+    // The two kinds of batch carry their lines under aliases; the records read them from "items".
+    QJsonObject activity = *answer;
+    if (activity.contains(QStringLiteral("inItems"))) {
+      activity.insert(QStringLiteral("items"), activity.value(QStringLiteral("inItems")));
+    }
+    if (activity.contains(QStringLiteral("closingItems"))) {
+      activity.insert(QStringLiteral("items"), activity.value(QStringLiteral("closingItems")));
+    }
+    const QString type = event.type.toUpper();
+    if (type == QLatin1String("PURCHASE") || type == QLatin1String("STOCK_IN")) {
+      emit(StockActivityLoadedPurchase{StockInBatchModel::fromJson(activity)});
+    } else if (type == QLatin1String("CLOSING") || type == QLatin1String("STOCK_CLOSING")) {
+      emit(StockActivityLoadedClosing{StockClosingBatchModel::fromJson(activity)});
+    } else {
+      emit(StockActivityFailure{kUnsupported});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(StockActivityFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+    }
+  }
+}
+
+}  // namespace velto

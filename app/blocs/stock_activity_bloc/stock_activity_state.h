@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/bloc/bloc_text.h"
+#include "models/inventory/stock_closing_batch_model.h"
+#include "models/inventory/stock_in_batch_model.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace velto {
+
+struct StockActivityInitial {
+  bool operator==(const StockActivityInitial&) const = default;
+  QString toString() const { return textForm("StockActivityState.initial"); }
+};
+
+struct StockActivityLoading {
+  bool operator==(const StockActivityLoading&) const = default;
+  QString toString() const { return textForm("StockActivityState.loading"); }
+};
+
+struct StockActivityLoadedPurchase {
+  StockInBatchModel batch;
+
+  bool operator==(const StockActivityLoadedPurchase&) const = default;
+  QString toString() const { return textForm("StockActivityState.loadedPurchase", {{"batch", batch}}); }
+};
+
+struct StockActivityLoadedClosing {
+  StockClosingBatchModel batch;
+
+  bool operator==(const StockActivityLoadedClosing&) const = default;
+  QString toString() const { return textForm("StockActivityState.loadedClosing", {{"batch", batch}}); }
+};
+
+struct StockActivityFailure {
+  QString message;
+
+  bool operator==(const StockActivityFailure&) const = default;
+  QString toString() const { return textForm("StockActivityState.failure", {{"message", message}}); }
+};
+
+using StockActivityState = std::variant<StockActivityInitial, StockActivityLoading, StockActivityLoadedPurchase,
+                                        StockActivityLoadedClosing, StockActivityFailure>;
+
+// Diagnostics text such as "StockActivityState.initial()".
+inline QString toString(const StockActivityState& value) {
+  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
+}
+
+}  // namespace velto

@@ -1,0 +1,56 @@
+#include "blocs/stock_bloc/stock_bloc.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/error_handler.h"
+#include "repositories/inventory_repo/inventory_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+StockBloc::StockBloc(InventoryRepo& repo, QObject* parent) : Bloc(StockInitial{}, parent), m_repo(repo) {
+  on<FetchStocks>(&StockBloc::onFetchStocks);
+}
+
+void StockBloc::reset() {
+  ++m_generation;
+  emit(StockInitial{});
+}
+
+QCoro::Task<> StockBloc::onFetchStocks(FetchStocks event) {
+  QPointer self(this);
+  const quint64 fetch = ++m_fetches;
+  const quint64 generation = m_generation;
+  // Whether this fetch is still the newest one of the current session.
+  const auto current = [&self, this, fetch, generation] {
+    return self && fetch == m_fetches && generation == m_generation;
+  };
+  try {
+    const auto* loaded = std::get_if<StockLoaded>(&state());
+    if (loaded && !event.refresh) {
+      emit(StockLoaded{loaded->stocks, true});
+    } else {
+      emit(StockLoading{});
+      co_await Clock::current().sleep(std::chrono::milliseconds(300));
+      if (!current()) {
+        co_return;
+      }
+    }
+    const InventoryPage<StockModel> page =
+        co_await m_repo.getStocks(event.branchId, event.perPage, event.query, event.stockType);
+    if (!current()) {
+      co_return;
+    }
+    emit(StockLoaded{page.items, false});
+  } catch (...) {
+    if (current()) {
+      if (const auto* held = std::get_if<StockLoaded>(&state())) {
+        emit(StockLoaded{held->stocks, false});
+      } else {
+        emit(StockFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      }
+    }
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,63 @@
+#include "blocs/stock_closing_bloc/stock_closing_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/inventory_repo/inventory_repo.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace velto {
+
+StockClosingBloc::StockClosingBloc(InventoryRepo& repo, QObject* parent)
+    : Bloc(StockClosingInitial{}, parent), m_repo(repo) {
+  on<FetchStockClosingBatches>(&StockClosingBloc::onFetchBatches);
+  on<CreateStockClosingBatch>(&StockClosingBloc::onCreateBatch);
+}
+
+void StockClosingBloc::reset() {
+  ++m_generation;
+  emit(StockClosingInitial{});
+}
+
+QCoro::Task<> StockClosingBloc::onFetchBatches(FetchStockClosingBatches event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(StockClosingLoading{});
+  try {
+    const InventoryPage<StockClosingBatchModel> page = co_await m_repo.getStockClosingBatches(event.branchId);
+    if (self && generation == m_generation) {
+      emit(StockClosingBatchesLoaded{page.items, false});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      // A list that another fetch brought in meanwhile stays, without a message.
+      if (const auto* held = std::get_if<StockClosingBatchesLoaded>(&state())) {
+        emit(StockClosingBatchesLoaded{held->batches, false});
+      } else {
+        emit(StockClosingFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
+      }
+    }
+  }
+}
+
+QCoro::Task<> StockClosingBloc::onCreateBatch(CreateStockClosingBatch event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(StockClosingSubmitting{});
+  QJsonArray items;
+  for (const QJsonObject& item : event.items) {
+    items.append(item);
+  }
+  try {
+    const qint64 id = co_await m_repo.createStockClosingBatch(event.branchId, event.batch, items);
+    if (self && generation == m_generation) {
+      emit(StockClosingSuccess{kCreated, id});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(StockClosingFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
+    }
+  }
+}
+
+}  // namespace velto

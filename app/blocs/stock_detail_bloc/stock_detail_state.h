@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/bloc/bloc_text.h"
+#include "models/inventory/stock_conversion_model.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace velto {
+
+// "{key: value, …}" in key order, for the diagnostics text.
+template <typename K, typename V>
+QString inventoryMapText(const QMap<K, V>& map) {
+  QStringList parts;
+  for (auto it = map.cbegin(); it != map.cend(); ++it) {
+    parts.append(json::show(it.key()) + QStringLiteral(": ") + json::show(it.value()));
+  }
+  return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+struct StockDetailInitial {
+  bool operator==(const StockDetailInitial&) const = default;
+  QString toString() const { return textForm("StockDetailState.initial"); }
+};
+
+struct StockDetailLoading {
+  bool operator==(const StockDetailLoading&) const = default;
+  QString toString() const { return textForm("StockDetailState.loading"); }
+};
+
+// `unitNames`: unit id to name (empty when it has none); `dailyUsage`: closing date (empty when none) to the summed
+// usage.
+struct StockDetailLoaded {
+  QList<StockConversionModel> conversions;
+  QMap<qint64, QString> unitNames;
+  QMap<QString, double> dailyUsage;
+
+  bool operator==(const StockDetailLoaded&) const = default;
+  QString toString() const {
+    return textForm("StockDetailState.loaded", {{"conversions", conversions},
+                                                {"unitNames", inventoryMapText(unitNames)},
+                                                {"dailyUsage", inventoryMapText(dailyUsage)}});
+  }
+};
+
+struct StockDetailFailure {
+  QString message;
+
+  bool operator==(const StockDetailFailure&) const = default;
+  QString toString() const { return textForm("StockDetailState.failure", {{"message", message}}); }
+};
+
+using StockDetailState = std::variant<StockDetailInitial, StockDetailLoading, StockDetailLoaded, StockDetailFailure>;
+
+// Diagnostics text such as "StockDetailState.initial()".
+inline QString toString(const StockDetailState& value) {
+  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
+}
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+#include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/inventory_repo/inventory_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+StockMutationBloc::StockMutationBloc(InventoryRepo& repo, QObject* parent)
+    : Bloc(StockMutationInitial{}, parent), m_repo(repo) {
+  on<AddStockMutation>(&StockMutationBloc::onAddStock);
+  on<DeleteStockMutation>(&StockMutationBloc::onDeleteStock);
+}
+
+void StockMutationBloc::reset() {
+  ++m_generation;
+  emit(StockMutationInitial{});
+}
+
+QCoro::Task<> StockMutationBloc::onAddStock(AddStockMutation event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(StockMutationLoading{});
+  try {
+    const qint64 id = co_await m_repo.addStock(event.input);
+    if (self && generation == m_generation) {
+      emit(StockMutationSuccess{kAdded, id});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(StockMutationFailure{ErrorHandler::formatError(std::current_exception(), kAddFailed)});
+    }
+  }
+}
+
+QCoro::Task<> StockMutationBloc::onDeleteStock(DeleteStockMutation event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  emit(StockMutationLoading{});
+  try {
+    co_await m_repo.deleteStock(event.branchId, event.id);
+    if (self && generation == m_generation) {
+      emit(StockMutationSuccess{kDeleted, event.id});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      emit(StockMutationFailure{ErrorHandler::formatError(std::current_exception(), kDeleteFailed)});
+    }
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/bloc/bloc_text.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace velto {
+
+// Add a stock item from the add-stock form's input.
+struct AddStockMutation {
+  QJsonObject input;
+
+  bool operator==(const AddStockMutation&) const = default;
+  QString toString() const { return textForm("StockMutationEvent.addStock", {{"input", input}}); }
+};
+
+// Delete one stock item.
+struct DeleteStockMutation {
+  qint64 branchId = 0;
+  qint64 id = 0;
+
+  bool operator==(const DeleteStockMutation&) const = default;
+  QString toString() const { return textForm("StockMutationEvent.deleteStock", {{"branchId", branchId}, {"id", id}}); }
+};
+
+using StockMutationEvent = std::variant<AddStockMutation, DeleteStockMutation>;
+
+// Diagnostics text such as "StockMutationEvent.addStock()".
+inline QString toString(const StockMutationEvent& value) {
+  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
+}
+
+}  // namespace velto

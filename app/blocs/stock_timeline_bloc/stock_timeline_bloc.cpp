@@ -1,0 +1,45 @@
+#include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/inventory_repo/inventory_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+StockTimelineBloc::StockTimelineBloc(InventoryRepo& repo, QObject* parent)
+    : Bloc(StockTimelineInitial{}, parent), m_repo(repo) {
+  on<FetchStockTimeline>(&StockTimelineBloc::onFetchTimeline);
+}
+
+void StockTimelineBloc::reset() {
+  ++m_generation;
+  emit(StockTimelineInitial{});
+}
+
+QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {
+  QPointer self(this);
+  const quint64 generation = m_generation;
+  // The entries stay on screen while a plain fetch runs; the last dates are not carried over.
+  if (const auto* loaded = std::get_if<StockTimelineLoaded>(&state()); loaded && !event.refresh) {
+    emit(StockTimelineLoaded{loaded->entries, true, std::nullopt, std::nullopt});
+  } else {
+    emit(StockTimelineLoading{});
+  }
+  try {
+    const StockTimelinePage page = co_await m_repo.getStockTimeline(event.branchId, event.perPage);
+    if (self && generation == m_generation) {
+      emit(StockTimelineLoaded{page.items, false, page.lastAdded, page.lastClosed});
+    }
+  } catch (...) {
+    if (self && generation == m_generation) {
+      if (const auto* held = std::get_if<StockTimelineLoaded>(&state())) {
+        emit(StockTimelineLoaded{held->entries, false, std::nullopt, std::nullopt});
+      } else {
+        emit(StockTimelineFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      }
+    }
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/bloc/bloc_text.h"
+#include "models/inventory/stock_timeline_entry_model.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace velto {
+
+struct StockTimelineInitial {
+  bool operator==(const StockTimelineInitial&) const = default;
+  QString toString() const { return textForm("StockTimelineState.initial"); }
+};
+
+struct StockTimelineLoading {
+  bool operator==(const StockTimelineLoading&) const = default;
+  QString toString() const { return textForm("StockTimelineState.loading"); }
+};
+
+// `lastAdded`, `lastClosed`: the server's date-times of the last purchase and closing.
+struct StockTimelineLoaded {
+  QList<StockTimelineEntryModel> entries;
+  bool isRefreshing = false;
+  std::optional<QString> lastAdded;
+  std::optional<QString> lastClosed;
+
+  bool operator==(const StockTimelineLoaded&) const = default;
+  QString toString() const {
+    return textForm(
+        "StockTimelineState.loaded",
+        {{"entries", entries}, {"isRefreshing", isRefreshing}, {"lastAdded", lastAdded}, {"lastClosed", lastClosed}});
+  }
+};
+
+struct StockTimelineFailure {
+  QString message;
+
+  bool operator==(const StockTimelineFailure&) const = default;
+  QString toString() const { return textForm("StockTimelineState.failure", {{"message", message}}); }
+};
+
+using StockTimelineState =
+    std::variant<StockTimelineInitial, StockTimelineLoading, StockTimelineLoaded, StockTimelineFailure>;
+
+// Diagnostics text such as "StockTimelineState.initial()".
+inline QString toString(const StockTimelineState& value) {
+  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
+}
+
+}  // namespace velto

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "enums/enum_codec.h"
+
+#include <QString>
+
+#include <array>
+
+namespace velto {
+
+// What the count of a closing line counts: an amount in a measurement unit outside packages (direct) or packages of one
+// packaging (conversion).
+enum class StockClosingItemType { direct, conversion };
+
+struct StockClosingItemTypeTraits {
+  static constexpr const char* enumName = "StockClosingItemType";
+  static constexpr std::array<EnumEntry<StockClosingItemType>, 2> entries{{
+      {StockClosingItemType::direct, "direct", "direct"},
+      {StockClosingItemType::conversion, "conversion", "conversion"},
+  }};
+};
+using StockClosingItemTypeCodec = EnumCodec<StockClosingItemType, StockClosingItemTypeTraits>;
+
+// The wire text ("direct").
+inline QString apiValue(StockClosingItemType value) { return StockClosingItemTypeCodec::wireValue(value); }
+// "StockClosingItemType.direct".
+inline QString enumText(StockClosingItemType value) { return StockClosingItemTypeCodec::text(value); }
+
+}  // namespace velto
+
+namespace velto::json {
+template <>
+struct Codec<StockClosingItemType> : StockClosingItemTypeCodec {};
+}  // namespace velto::json

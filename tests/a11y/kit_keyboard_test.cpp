@@ -1,0 +1,395 @@
+// The kit's sheets, menus, lists, cards, labels and pictures as the keyboard and assistive
+// technology meet them: a sheet is a dialog named by its title that holds the focus, keeps Tab and
+// gives the focus back when Escape closes it; the branch menu is a menu of items inside the window;
+// an order card and a printer card offer what a click does; "&" survives in every name; pictures
+// are named or hidden.
+#include "a11y_fixture.h"
+#include "core/themes/app_theme.h"
+#include "models/order_model/order_model.h"
+#include "models/printer_model/printer_model.h"
+#include "screens/branch/branch_details_screen.h"
+#include "screens/branch/branch_widgets.h"
+#include "screens/order_dashboard/widgets/order_board_views.h"
+#include "screens/pos/admin_exit_pos_dialog.h"
+#include "screens/printing/printing_widgets.h"
+#include "support/await.h"
+#include "support/test_registry.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/network_avatar.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_header.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+enum class SheetKind { bottomSheet, confirmDialog, ownHeader, plainHeading };
+
+// A window with a button that opens a sheet and a button beside it, both outside the sheet.
+struct SheetScene {
+  QWidget window;
+  QPushButton* opener;
+  QPushButton* other;
+  QPointer<ModalSheet> sheet;
+
+  SheetScene() {
+    window.resize(1280, 720);
+    auto* column = new QVBoxLayout(&window);
+    opener = new QPushButton(QStringLiteral("Open"), &window);
+    other = new QPushButton(QStringLiteral("Elsewhere"), &window);
+    column->addWidget(opener);
+    column->addWidget(other);
+    column->addStretch(1);
+  }
+
+  // A body with a field and two buttons, as the pickers and forms have.
+  static QWidget* body(const QString& heading = QString()) {
+    auto* widget = new QWidget();
+    auto* column = new QVBoxLayout(widget);
+    if (!heading.isEmpty()) {
+      column->addWidget(new QLabel(heading, widget));
+    }
+    auto* field = new QLineEdit(widget);
+    field->setAccessibleName(QStringLiteral("Table number"));
+    column->addWidget(field);
+    column->addWidget(new QPushButton(QStringLiteral("First"), widget));
+    column->addWidget(new QPushButton(QStringLiteral("Second"), widget));
+    return widget;
+  }
+
+  void open(SheetKind kind, const QString& title) {
+    opener->setFocus(Qt::TabFocusReason);
+    switch (kind) {
+      case SheetKind::bottomSheet:
+        sheet = AppBottomSheet::open(body(), opener, title);
+        break;
+      case SheetKind::confirmDialog: {
+        AppConfirmDialog::Options options;
+        options.title = title;
+        options.message = QStringLiteral("Enter the owner's password to leave.");
+        options.content = body();
+        sheet = ModalSheet::of(AppConfirmDialog::open(opener, options));
+        break;
+      }
+      case SheetKind::ownHeader: {
+        QWidget* content = body();
+        SheetHeader::Options header;
+        header.title = title;
+        static_cast<QVBoxLayout*>(content->layout())->insertWidget(0, new SheetHeader(header, content));
+        sheet = ResponsiveModalUtil::open(opener, content);
+        break;
+      }
+      case SheetKind::plainHeading:
+        sheet = ResponsiveModalUtil::open(opener, body(title));
+        break;
+    }
+    QApplication::processEvents();
+  }
+};
+
+bool holdsWidget(QWidget* container, QWidget* widget) { return widget && container && container->isAncestorOf(widget); }
+
+OrderModel cardOrder(qint64 id, const QString& customer) {
+  OrderModel order;
+  order.id = id;
+  order.status = OrderStatus::confirmed;
+  order.customerName = customer;
+  order.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+  order.orderTypeId = 1;
+  order.orderType = OrderTypeModel{};
+  order.orderType->id = 1;
+  order.orderType->name = QStringLiteral("Dine in");
+  order.totalPrice = 250.75;
+  return order;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SheetKind)
+
+class KitKeyboardTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
+  // Every way a sheet is opened gives a dialog named by its title with the focus on its first
+  // control (the field); Tab and Shift+Tab go round inside it; Escape closes it and the focus is
+  // back on the button that opened it.
+  void sheetsAreDialogs_data() {
+    QTest::addColumn<SheetKind>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("bottom sheet") << SheetKind::bottomSheet << QStringLiteral("Select Table");
+    QTest::newRow("confirmation") << SheetKind::confirmDialog << QStringLiteral("Exit POS Mode");
+    QTest::newRow("sheet with its own header") << SheetKind::ownHeader << QStringLiteral("Select variants");
+    QTest::newRow("sheet with a heading") << SheetKind::plainHeading << QStringLiteral("Confirm Order");
+  }
+  void sheetsAreDialogs() {
+    QFETCH(SheetKind, kind);
+    QFETCH(QString, title);
+    SheetScene scene;
+    activate(scene.window);
+    scene.open(kind, title);
+    QVERIFY(scene.sheet);
+
+    const AccessibleTree tree(&scene.window);
+    QAccessibleInterface* dialog = tree.find(QAccessible::Dialog, title);
+    QVERIFY2(dialog, qPrintable(QStringLiteral("no dialog named ") + title));
+    QCOMPARE(dialog->object(), scene.sheet.data());
+    QCOMPARE(focusedName(), QStringLiteral("Table number"));
+
+    // Round and round inside the sheet, both ways.
+    QList<QWidget*> forward;
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      QVERIFY2(holdsWidget(scene.sheet, now), qPrintable(QStringLiteral("Tab left the sheet for ") + focusedName()));
+      if (!forward.contains(now)) {
+        forward << now;
+      }
+    }
+    QVERIFY(forward.size() >= 3);  // the field and both buttons at least
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QVERIFY2(holdsWidget(scene.sheet, QApplication::focusWidget()),
+               qPrintable(QStringLiteral("Shift+Tab left the sheet for ") + focusedName()));
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !scene.sheet || !scene.sheet->isVisible(); }));
+    QCOMPARE(QApplication::focusWidget(), scene.opener);
+    QVERIFY(!AccessibleTree(&scene.window).find(QAccessible::Dialog, title));
+  }
+
+  // A sheet opened over a sheet: Escape closes the top one and the focus is back in the lower one
+  // on the control that opened it.
+  void stackedSheetsGiveTheFocusBack() {
+    SheetScene scene;
+    activate(scene.window);
+    scene.open(SheetKind::bottomSheet, QStringLiteral("Review Cart"));
+    auto* second = scene.sheet->findChild<QPushButton*>();
+    QVERIFY(second);
+    second->setFocus(Qt::TabFocusReason);
+    QPointer<ModalSheet> top = AppBottomSheet::open(SheetScene::body(), second, QStringLiteral("Select Table"));
+    QApplication::processEvents();
+    QVERIFY(holdsWidget(top, QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !top || !top->isVisible(); }));
+    QCOMPARE(QApplication::focusWidget(), second);
+    QVERIFY(scene.sheet && scene.sheet->isVisible());
+  }
+
+  // The branch details' menu is a menu with its items inside the window (no window of its own,
+  // so no black corners round it); the arrows and Tab stay on its items; Escape closes it and the
+  // focus is back on the button that opened it.
+  void branchMenu() {
+    QWidget window;
+    window.resize(1280, 720);
+    window.setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(&window);
+    row->addStretch(1);
+    auto* more = new QPushButton(QStringLiteral("More"), &window);
+    row->addWidget(more, 0, Qt::AlignTop);
+    activate(window);
+    more->setFocus(Qt::TabFocusReason);
+
+    QPointer<BranchMenuPopup> menu = new BranchMenuPopup(more);
+    menu->addEntry(QStringLiteral("edit"), BranchIcon::Edit, QStringLiteral("Edit Branch"), AppTheme::onSurface);
+    menu->addEntry(QStringLiteral("delete"), BranchIcon::Delete, QStringLiteral("Delete Branch"), AppTheme::error);
+    menu->popUnder(more);
+    QApplication::processEvents();
+    QVERIFY(!menu->isWindow());
+
+    const AccessibleTree tree(&window);
+    QAccessibleInterface* popup = tree.find(QAccessible::PopupMenu, QStringLiteral("Branch actions"));
+    QVERIFY(popup);
+    QStringList items;
+    for (int i = 0; i < popup->childCount(); ++i) {
+      if (popup->child(i)->role() == QAccessible::MenuItem) {
+        items << popup->child(i)->text(QAccessible::Name);
+        QVERIFY(popup->child(i)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+      }
+    }
+    QCOMPARE(items, (QStringList{QStringLiteral("Edit Branch"), QStringLiteral("Delete Branch")}));
+    QCOMPARE(focusedName(), QStringLiteral("Edit Branch"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(focusedName(), QStringLiteral("Delete Branch"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusedName(), QStringLiteral("Edit Branch"));
+
+    // The corners round the panel show the window under them, not black.
+    const QImage picture = window.grab().toImage();
+    const QRect panel(menu->panel()->mapTo(&window, QPoint(0, 0)), menu->panel()->size());
+    for (const QPoint& corner : {panel.topLeft(), panel.topRight(), panel.bottomLeft(), panel.bottomRight()}) {
+      const QColor colour = picture.pixelColor(corner);
+      QVERIFY2(
+          colour.lightness() > 200,
+          qPrintable(QStringLiteral("dark corner at %1,%2: %3").arg(corner.x()).arg(corner.y()).arg(colour.name())));
+    }
+    savePicture(window, QStringLiteral("branch_menu_focus.png"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !menu || !menu->isVisible(); }));
+    QCOMPARE(QApplication::focusWidget(), more);
+  }
+
+  // The board's order cards are list items whose "press" opens the order, as Enter does (not a
+  // "toggle" of a selection the list does not have).
+  void orderCardsOpenByPress() {
+    QList<qint64> opened;
+    OrderCardList list(OrderCardListModel::Kind::full, false, [&](const OrderModel& order) { opened << order.id; });
+    list.cards()->setOrders({cardOrder(41, QStringLiteral("Asha")), cardOrder(42, QStringLiteral("Bikash"))});
+    list.resize(320, 400);
+    activate(list);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&list);
+    QCOMPARE(node->role(), QAccessible::List);
+    QCOMPARE(node->childCount(), 2);
+    QAccessibleInterface* second = node->child(1);
+    QCOMPARE(second->role(), QAccessible::ListItem);
+    QCOMPARE(second->text(QAccessible::Name),
+             list.cards()->data(list.cards()->index(1), Qt::AccessibleTextRole).toString());
+    QCOMPARE(second->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    QCOMPARE(node->indexOfChild(second), 1);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened, QList<qint64>{42});
+
+    // The list is filled again: the items follow.
+    list.cards()->setOrders({cardOrder(43, QStringLiteral("Chandra"))});
+    QCOMPARE(node->childCount(), 1);
+    node->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened, (QList<qint64>{42, 43}));
+  }
+
+  // A printer card that a click chooses offers "press" for it and keeps its two buttons in the
+  // tree; a saved printer's card (no click) is a named group around them, with nothing to press.
+  void printerCards_data() {
+    QTest::addColumn<bool>("selectable");
+    QTest::newRow("Select Printer") << true;
+    QTest::newRow("saved printers") << false;
+  }
+  void printerCards() {
+    QFETCH(bool, selectable);
+    PrinterModel printer;
+    printer.name = QStringLiteral("Kitchen");
+    printer.address = QStringLiteral("127.0.0.1:9100");
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* card = new PrinterCard(printer, selectable, &window);
+    column->addWidget(card);
+    QList<QString> chosen;
+    connect(card, &PrinterCard::chosen, card, [&](const PrinterModel& p) { chosen << p.name; });
+    activate(window);
+    const AccessibleTree tree(&window);
+    const QStringList faults = accessibilityFaults(tree);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(tree.find(QAccessible::PushButton, QStringLiteral("Rename Kitchen")));
+    QVERIFY(tree.find(QAccessible::PushButton, QStringLiteral("Remove Kitchen")));
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(card);
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Kitchen, Network, 127.0.0.1:9100"));
+    if (selectable) {
+      QCOMPARE(node->role(), QAccessible::Button);
+      node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+      QCOMPARE(chosen, QList<QString>{QStringLiteral("Kitchen")});
+      card->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(card, Qt::Key_Return);
+      QCOMPARE(chosen.size(), 2);
+    } else {
+      QCOMPARE(node->role(), QAccessible::Grouping);
+      QVERIFY(node->actionInterface() == nullptr || node->actionInterface()->actionNames().isEmpty());
+    }
+  }
+
+  // "&" is read as "&" on every kind of button the kit makes, and drawn as one "&".
+  void ampersandsSurvive() {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* primary = new PrimaryButton(AdminExitPOSDialog::kConfirm, &window);
+    column->addWidget(primary);
+    column->addWidget(sheetTextButton(QStringLiteral("Clear & Close"), AppTheme::primary, &window));
+    AppConfirmDialog::Options options;
+    options.title = QStringLiteral("Cancel Order & Bill");
+    options.cancelText = QStringLiteral("Keep Order & Bill");
+    options.confirmText = QStringLiteral("Cancel Order & Bill");
+    column->addWidget(new AppConfirmDialog(options, &window));
+    activate(window);
+    const AccessibleTree tree(&window);
+    for (const QString& name : {AdminExitPOSDialog::kConfirm, QStringLiteral("Clear & Close"),
+                                QStringLiteral("Keep Order & Bill"), QStringLiteral("Cancel Order & Bill")}) {
+      QVERIFY2(tree.find(QAccessible::PushButton, name), qPrintable(name));
+    }
+    QVERIFY(primary->shortcut().isEmpty());
+    // A styled button draws its text with mnemonics: its text holds "&&" so that one "&" shows.
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+      QVERIFY2(!button->text().contains(QRegularExpression(QStringLiteral("(^|[^&])&([^&]|$)"))),
+               qPrintable(button->text()));
+    }
+  }
+
+  // A multi-line field is named by its visible label, as a one-line field is, and nothing about
+  // it is an unnamed object in the tree.
+  void multiLineFieldIsNamed() {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    CustomTextField::Options description;
+    description.label = QStringLiteral("Description (Optional)");
+    description.hint = QStringLiteral("Write something about the branch");
+    description.maxLines = 4;
+    auto* field = new CustomTextField(description, &window);
+    column->addWidget(field);
+    auto* next = new QPushButton(QStringLiteral("Save"), &window);
+    column->addWidget(next);
+    activate(window);
+    const AccessibleTree tree(&window);
+    const QStringList faults = accessibilityFaults(tree);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QCOMPARE(interactiveNames(tree), (QStringList{QStringLiteral("Description (Optional)"), QStringLiteral("Save")}));
+    field->textEdit()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(focusedName(), QStringLiteral("Description (Optional)"));
+    // Tab leaves the field for the next control (it types no tab character).
+    QTest::keyClick(field->textEdit(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QVERIFY(!field->text().contains(QLatin1Char('\t')));
+  }
+
+  // A meaningful picture is a named graphic; decoration is not in the tree at all.
+  void pictures() {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* logo = new NetworkAvatar(56, ShellIcon::Store, &window);
+    logo->setAccessibleName(QStringLiteral("Logo of Velto Restaurant"));
+    auto* decoration = new NetworkAvatar(36, ShellIcon::Store, &window);
+    column->addWidget(logo);
+    column->addWidget(decoration);
+    AppConfirmDialog::Options options;
+    options.title = QStringLiteral("Delete Branch");
+    options.icon = AppIcon::Delete;
+    column->addWidget(new AppConfirmDialog(options, &window));
+    activate(window);
+    const AccessibleTree tree(&window);
+    QVERIFY(tree.find(QAccessible::Graphic, QStringLiteral("Logo of Velto Restaurant")));
+    for (QAccessibleInterface* node : tree.nodes) {
+      QVERIFY2(node->object() != decoration, "the decorative avatar is in the tree");
+      const bool leaf = node->childCount() == 0;
+      const bool unnamed = node->text(QAccessible::Name).trimmed().isEmpty();
+      // No unnamed picture or unnamed empty filler.
+      QVERIFY2(!(unnamed && leaf && (node->role() == QAccessible::Graphic || node->role() == QAccessible::Client)),
+               qPrintable(describe(node)));
+    }
+  }
+};
+
+VELTO_TEST_CLASS(KitKeyboardTest);
+#include "kit_keyboard_test.moc"
