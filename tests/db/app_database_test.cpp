@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QFile>
 #include <QThread>
 #include <QtTest>
 
@@ -91,8 +92,12 @@ class AppDatabaseTest : public QObject {
              0);
     QCOMPARE(QThread::currentThread(), caller);
 
-    // A store whose file cannot be opened fails every job the same way.
-    AppDatabase broken(temp.dir.filePath(QStringLiteral("no-such-folder/velto_pos.sqlite")));
+    // A store whose file cannot be opened (its folder is a plain file, so it cannot be made) fails
+    // every job the same way.
+    QFile blocker(temp.dir.filePath(QStringLiteral("not-a-folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppDatabase broken(temp.dir.filePath(QStringLiteral("not-a-folder/velto_pos.sqlite")));
     QVERIFY_THROWS_EXCEPTION(std::exception, await(broken.run([](SQLite::Database&) {})));
     QVERIFY_THROWS_EXCEPTION(std::exception, await(broken.run([](SQLite::Database&) {})));
   }

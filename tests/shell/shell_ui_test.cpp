@@ -462,7 +462,10 @@ class ShellUiTest : public QObject {
         AppBottomSheet::open(body, content->findChild<AppBarActions*>(), QStringLiteral("New order"));
     QVERIFY(sheet);
     QApplication::processEvents();
-    QCOMPARE(sheet->parentWidget(), content);
+    // Beside the navigator's stack, not inside it: a stack reports only its pages to assistive
+    // technology, so a sheet inside it would never be announced. It still covers exactly the content.
+    QVERIFY(!content->isAncestorOf(sheet));
+    QCOMPARE(sheet->parentWidget(), content->parentWidget());
     const QRect covered(sheet->mapTo(&scene.window, QPoint(0, 0)), sheet->size());
     const QRect contentArea(content->mapTo(&scene.window, QPoint(0, 0)), content->size());
     QCOMPARE(covered, contentArea);
