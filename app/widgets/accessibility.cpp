@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPersistentModelIndex>
@@ -565,6 +566,35 @@ EventListener setEventListener(EventListener listener) {
   EventListener previous = std::move(eventListener());
   eventListener() = std::move(listener);
   return previous;
+}
+
+void hideActionIcon(QAction* action) {
+  for (QObject* shown : action->associatedObjects()) {
+    auto* widget = qobject_cast<QWidget*>(shown);
+    if (widget && !qobject_cast<QMenu*>(widget) && widget->parentWidget()) {
+      setPicture(widget);
+    }
+  }
+}
+
+void popUpMenu(QMenu* menu, QWidget* opener, const QString& name) {
+  menu->setTitle(name);
+  menu->setAccessibleName(name);
+  if (!menu->testAttribute(Qt::WA_WState_Created)) {
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+  }
+  QAction* first = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+      first = action;
+      break;
+    }
+  }
+  menu->popup(opener->mapToGlobal(QPoint(0, opener->height())), first);
+  if (first) {
+    menu->setActiveAction(first);
+  }
 }
 
 void orderTabsAsTree(QWidget* root) {

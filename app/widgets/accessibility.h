@@ -9,7 +9,9 @@
 #include <functional>
 
 class QAbstractItemView;
+class QAction;
 class QLabel;
+class QMenu;
 class QModelIndex;
 class QPainter;
 class QWidget;
@@ -83,6 +85,16 @@ EventListener setEventListener(EventListener listener);
 // first), whatever order the widgets were created or moved in. For views that build their
 // controls again (the drawer, a sheet's rows).
 void orderTabsAsTree(QWidget* root);
+
+// The icon a field shows for an action that does nothing (a search field's magnifier): decoration,
+// hidden from assistive technology (Qt draws it as an unnamed button).
+void hideActionIcon(QAction* action);
+
+// Opens `menu` under `opener` as the kit's menus open: named `name` for assistive technology, the
+// keyboard on its first item (as after a press of Down), and with see-through corners round its
+// rounded panel (a popup window paints them black otherwise). Escape closes it and the keyboard is
+// back on `opener`.
+void popUpMenu(QMenu* menu, QWidget* opener, const QString& name);
 
 // The kit's keyboard focus ring: a 2-pixel rounded outline inside `rect`.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color = QColor());

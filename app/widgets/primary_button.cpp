@@ -67,7 +67,9 @@ void PrimaryButton::setBackgroundColor(const QColor& color) {
 }
 
 void PrimaryButton::refresh() {
-  setEnabled(isInteractive());
+  // While loading it keeps the keyboard (a disabled widget would pass it on to the next control, or
+  // refuse it back from a sheet it opened); taps are ignored all the same.
+  setEnabled(isInteractive() || (m_options.onPressed && m_options.isLoading));
   m_spinner->setColor(effectiveForeground());
   m_spinner->setVisible(m_options.isLoading);
   m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);

@@ -15,8 +15,9 @@ namespace velto {
 
 class AppLoadingIndicator;
 
-// The full-width action button. Without a press handler, or while loading, it is disabled: light
-// grey with a mid-grey label, no border, taps ignored; while loading it shows only a spinner.
+// The full-width action button. Without a press handler it is disabled: light grey with a mid-grey
+// label, no border, taps ignored. While loading it looks the same, shows only a spinner and ignores
+// taps, but keeps (and can take back) the keyboard focus.
 class PrimaryButton : public QAbstractButton {
   Q_OBJECT
  public:

@@ -87,9 +87,11 @@ struct AccessibleTree {
 };
 
 inline QString describe(QAccessibleInterface* node) {
-  return QStringLiteral("%1 \"%2\" (%3)")
+  return QStringLiteral("%1 \"%2\" (%3 %4)")
       .arg(int(node->role()))
-      .arg(node->text(QAccessible::Name), node->object() ? node->object()->objectName() : QString());
+      .arg(node->text(QAccessible::Name),
+           node->object() ? QString::fromLatin1(node->object()->metaObject()->className()) : QString(),
+           node->object() ? node->object()->objectName() : QString());
 }
 
 // Every interactive object has a name, a role and at least one action; a control's action is

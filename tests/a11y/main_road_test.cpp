@@ -1,5 +1,7 @@
 // The day's main road against the stand-in by keyboard alone: sign in, choose the branch, take a
-// dine-in order with a table and a variant, open it, pay cash, sign out. Only key events drive the
+// dine-in order with a table and a variant, open it, pay cash; switch POS mode on, the cashier checks
+// the order out and prints its bill to a printer added on the way, the waiter takes over, and the
+// owner leaves POS mode and signs out. Only key events drive the
 // application. On the way every screen and sheet is walked as a screen reader walks it: each
 // control is named, has a role and an action; each sheet is a dialog named by its title with the
 // focus inside, and Escape closes it and gives the focus back.
@@ -7,16 +9,29 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/themes/app_theme.h"
+#include "repositories/billing_device_repo/billing_device_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/add_order/widgets/add_order_form.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
 #include "screens/add_order/widgets/order_ui.h"
+#include "screens/checkout/checkout_screen.h"
+#include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
+#include "screens/pos/admin_exit_pos_dialog.h"
+#include "screens/pos/admin_verify_password_dialog.h"
+#include "screens/pos/pos_staff_login_screen.h"
+#include "screens/printing/customer_bill_preview_screen.h"
+#include "screens/printing/printer_scanner_screen.h"
+#include "screens/printing/printing_widgets.h"
+#include "screens/printing/saved_printers.h"
+#include "screens/product_screen/catalogue_ui.h"
+#include "screens/profile/profile_screen.h"
 #include "shell/app_drawer.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/test_registry.h"
+#include "widgets/app_bar_actions.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -24,6 +39,8 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <functional>
 
@@ -32,8 +49,14 @@ using namespace velto::test;
 
 namespace {
 
-// Whatever has the keyboard, else the window (as a key press reaches it).
-QWidget* roadTarget(QWidget* host) { return QApplication::focusWidget() ? QApplication::focusWidget() : host; }
+// Whatever has the keyboard: an open popup first (the platform gives it every key), else the
+// focused widget, else the window.
+QWidget* roadTarget(QWidget* host) {
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    return popup->focusWidget() ? popup->focusWidget() : popup;
+  }
+  return QApplication::focusWidget() ? QApplication::focusWidget() : host;
+}
 
 void roadKey(QWidget* host, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::keyClick(roadTarget(host), key, modifiers);
@@ -129,13 +152,88 @@ class RoadWalk {
                       .arg(title, openerName, focusedName());
       return false;
     }
+    ModalSheet* outer = ModalSheet::of(from);
     roadKey(m_host, Qt::Key_Return);
-    if (!waitUntil([&] { return roadSheet() != nullptr; })) {
+    if (!waitUntil([&] { return roadSheet() != nullptr && roadSheet() != outer; })) {
       m_faults << QStringLiteral("%1: Enter on the opener did not open it again (the keyboard is on %2)")
                       .arg(title, focusedName());
       return false;
     }
     return true;
+  }
+
+  // The menu that the focused control opens with Enter: a menu in the tree named `name`, with
+  // `items` as its items (each pressable) and the keyboard on the first; Escape closes it and the
+  // keyboard is back on the control.
+  bool menu(const QString& name, const QStringList& items) {
+    QPointer<QWidget> opener(QApplication::focusWidget());
+    roadKey(m_host, Qt::Key_Return);
+    QAccessibleInterface* popup = nullptr;
+    if (!waitUntil([&] { return (popup = openMenu()) != nullptr; })) {
+      m_faults << QStringLiteral("%1: Enter opened no menu that assistive technology finds").arg(name);
+      return false;
+    }
+    bool ok = true;
+    if (popup->text(QAccessible::Name) != name) {
+      m_faults << QStringLiteral("%1: the menu is named \"%2\"").arg(name, popup->text(QAccessible::Name));
+      ok = false;
+    }
+    QStringList shown;
+    QString focused;
+    for (int i = 0; i < popup->childCount(); ++i) {
+      QAccessibleInterface* item = popup->child(i);
+      if (item->role() != QAccessible::MenuItem || item->state().invisible) {
+        continue;
+      }
+      shown << item->text(QAccessible::Name);
+      if (item->state().focused) {
+        focused = item->text(QAccessible::Name);
+      }
+      QAccessibleActionInterface* actions = item->actionInterface();
+      if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+        m_faults << QStringLiteral("%1: the item %2 cannot be pressed").arg(name, item->text(QAccessible::Name));
+        ok = false;
+      }
+    }
+    if (QAccessibleInterface* child = popup->focusChild(); focused.isEmpty() && child) {
+      focused = child->text(QAccessible::Name);
+    }
+    if (shown != items) {
+      m_faults << QStringLiteral("%1: the menu's items are %2").arg(name, shown.join(QStringLiteral(", ")));
+      ok = false;
+    }
+    if (focused != items.value(0)) {
+      m_faults << QStringLiteral("%1: the keyboard is not on the first item but on \"%2\"").arg(name, focused);
+      ok = false;
+    }
+    roadKey(m_host, Qt::Key_Escape);
+    if (!waitUntil([&] { return openMenu() == nullptr; })) {
+      m_faults << name + QStringLiteral(": Escape did not close the menu");
+      return false;
+    }
+    if (!opener || QApplication::focusWidget() != opener) {
+      m_faults << QStringLiteral("%1: after the menu the keyboard is on %2").arg(name, focusedName());
+      ok = false;
+    }
+    return ok;
+  }
+
+  // The menu on show, in the window or in a popup of its own.
+  QAccessibleInterface* openMenu() const {
+    QList<QWidget*> windows{m_host};
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top != m_host && top->isVisible()) {
+        windows << top;
+      }
+    }
+    for (QWidget* window : windows) {
+      for (QAccessibleInterface* node : AccessibleTree(window).nodes) {
+        if (node->role() == QAccessible::PopupMenu) {
+          return node;
+        }
+      }
+    }
+    return nullptr;
   }
 
   void fail(const QString& fault) { m_faults << fault; }
@@ -158,6 +256,29 @@ bool roadShows(QWidget* host, const std::function<bool(const QString&)>& match) 
 
 bool namesAddOrder(const QString& name) { return name == QStringLiteral("Add order"); }
 
+const QString kRoadPassword = QStringLiteral("Velto@123");
+
+// A network printer on a loopback port: takes every connection and keeps what it receives.
+class RoadPrinter {
+ public:
+  RoadPrinter() {
+    m_server.listen(QHostAddress::LocalHost);
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { m_received += socket->readAll(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  bool listening() const { return m_server.isListening(); }
+  quint16 port() const { return m_server.serverPort(); }
+  const QByteArray& received() const { return m_received; }
+
+ private:
+  QTcpServer m_server;
+  QByteArray m_received;
+};
+
 }  // namespace
 
 class MainRoadTest : public QObject {
@@ -174,7 +295,8 @@ class MainRoadTest : public QObject {
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
-    AppWorld world(AppWorld::Options{.promotionShown = true, .signedIn = false});
+    AppWorld world(AppWorld::Options{.remoteSettings = true, .promotionShown = true, .signedIn = false});
+    world.remoteConfig.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "enablePrinting": true})"));
     QVERIFY(world.start());
     QWidget& host = *world.host;
     activate(host);
@@ -327,7 +449,7 @@ class MainRoadTest : public QObject {
     walk.read(QStringLiteral("order board with the order"));
     QVERIFY2(walk.tabToWidget(holdsOrder, QStringLiteral("the list of the new order")), stop().constData());
     auto* list = qobject_cast<OrderCardList*>(QApplication::focusWidget());
-    const auto current = [list] {
+    const auto current = [&list] {
       const QModelIndex index = list->currentIndex();
       return index.isValid() ? list->cards()->order(index.row()).id : qint64(-1);
     };
@@ -375,9 +497,344 @@ class MainRoadTest : public QObject {
     QVERIFY2(waitUntil([&] { return !roadSheet() && serverStatus(orderId) == QStringLiteral("completed"); },
                        std::chrono::seconds(20)),
              qPrintable(world.snackbar()));
-    QTest::qWait(500);
+    QVERIFY(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Checkout"); }); },
+                  std::chrono::seconds(20)));
     walk.read(QStringLiteral("completed order"));
-    qInfo() << "after payment at" << world.app->router().location();
+
+    // --- POS mode from the drawer's switch with the owner's password. This terminal was registered
+    // as the branch's billing device beforehand (the devices page has a road of its own).
+    BillingDeviceRepo& devices = world.providers().read<BillingDeviceRepo>();
+    const BillingDeviceModel device = await(devices.registerDevice(1, QStringLiteral("Front Counter"), false));
+    QVERIFY(device.secret);
+    await(devices.markDeviceReady(1, device.deviceId, *device.secret));
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+    // Back on the board the keyboard is on the board (the table's card that opened the order left
+    // with the order's completion), not in the drawer.
+    OrderDashboardScreen* board = world.shown<OrderDashboardScreen>();
+    QVERIFY2(board && board->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(QStringLiteral("back on the board the keyboard is on ") + focusedName()));
+    roadKey(&host, Qt::Key_F6);
+    drawer = world.shown<AppDrawer>();
+    QVERIFY2(drawer && drawer->isAncestorOf(QApplication::focusWidget()), qPrintable(focusedName()));
+    QVERIFY2(walk.tabTo(QStringLiteral("POS Mode")), stop().constData());
+    QWidget* posSwitch = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Space);
+    QVERIFY2(walk.sheet(AdminVerifyPasswordDialog::kTitle, posSwitch, true), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Admin Password"), 10), stop().constData());
+    roadType(&host, kRoadPassword);
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/pos-staff-login")); }, std::chrono::seconds(15)),
+             qPrintable(world.app->router().location()));
+
+    // --- The cashier takes the terminal.
+    const auto staffLogIn = [&](const QString& email) {
+      PosStaffLoginScreen* lock = nullptr;
+      if (!waitUntil([&] { return (lock = world.shown<PosStaffLoginScreen>()) && lock->showsForm(); },
+                     std::chrono::seconds(15))) {
+        walk.fail(QStringLiteral("the staff log-in form never showed"));
+        return false;
+      }
+      walk.read(QStringLiteral("staff log-in"));
+      if (!walk.tabToWidget([lock](QWidget* w) { return w == lock->staffField()->lineEdit(); },
+                            QStringLiteral("the staff field"))) {
+        return false;
+      }
+      roadType(&host, email);
+      roadKey(&host, Qt::Key_Tab);
+      roadType(&host, kRoadPassword);
+      roadKey(&host, Qt::Key_Return);
+      if (!waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
+                     std::chrono::seconds(20))) {
+        walk.fail(QStringLiteral("%1 did not reach the board: %2 %3")
+                      .arg(email, world.app->router().location(), world.snackbar()));
+        return false;
+      }
+      return true;
+    };
+    QVERIFY2(staffLogIn(QStringLiteral("cashier@velto.test")), stop().constData());
+
+    // --- Check out the paid order: its details, "Checkout", "Finalize & Issue Bill".
+    QVERIFY(waitUntil(
+        [&] {
+          for (OrderCardList* shownList : world.allShown<OrderCardList>()) {
+            if (holdsOrder(shownList)) {
+              return true;
+            }
+          }
+          return false;
+        },
+        std::chrono::seconds(20)));
+    QVERIFY2(walk.tabToWidget(holdsOrder, QStringLiteral("the list of the paid order")), stop().constData());
+    list = qobject_cast<OrderCardList*>(QApplication::focusWidget());
+    for (int i = 0; i < 100 && current() != orderId; ++i) {
+      roadKey(&host, Qt::Key_Down);
+    }
+    QCOMPARE(current(), orderId);
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Checkout"); }); },
+                  std::chrono::seconds(20)),
+        qPrintable(world.app->router().location()));
+    QVERIFY2(walk.tabTo(QStringLiteral("Checkout")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    CheckoutSettlementScreen* settlement = nullptr;
+    QVERIFY2(waitUntil([&] { return (settlement = world.shown<CheckoutSettlementScreen>()) != nullptr; },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+    QVERIFY2(waitUntil([&] { return settlement->isAncestorOf(QApplication::focusWidget()); }),
+             qPrintable(QStringLiteral("checkout: the keyboard is on ") + focusedName()));
+    walk.read(QStringLiteral("checkout"));
+    savePicture(host, QStringLiteral("checkout_focus.png"));
+    QVERIFY2(walk.tabTo(CheckoutSettlementScreen::kFinalize), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+
+    // --- The bill preview prints to a network printer added on the way, by its address.
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/customer-bill-preview")); }, std::chrono::seconds(20)),
+             qPrintable(world.snackbar()));
+    CustomerBillPreviewScreen* preview = nullptr;
+    QVERIFY(waitUntil([&] { return (preview = world.shown<CustomerBillPreviewScreen>()) != nullptr; }));
+    QVERIFY2(waitUntil([&] { return preview->isAncestorOf(QApplication::focusWidget()); }),
+             qPrintable(QStringLiteral("bill preview: the keyboard is on ") + focusedName()));
+    walk.read(QStringLiteral("bill preview"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Print Bill")), stop().constData());
+    QWidget* print = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(SavedPrintersDialog::kTitle, print, true), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Add"), 20), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    PrinterScannerScreen* scanner = nullptr;
+    QVERIFY(waitUntil([&] { return (scanner = world.shownAnywhere<PrinterScannerScreen>()) != nullptr; }));
+    QVERIFY2(waitUntil([&] { return scanner->isAncestorOf(QApplication::focusWidget()); }),
+             qPrintable(QStringLiteral("Add Printer: the keyboard is on ") + focusedName()));
+    walk.read(PrinterScannerScreen::kTitle);
+    QVERIFY2(walk.tabTo(QStringLiteral("Network"), 40), stop().constData());
+    roadKey(&host, Qt::Key_Space);
+    QVERIFY2(
+        walk.tabToWidget([scanner](QWidget* w) { return w == scanner->ipField(); }, QStringLiteral("IP Address"), 40),
+        stop().constData());
+    RoadPrinter printer;
+    QVERIFY(printer.listening());
+    roadType(&host, QStringLiteral("127.0.0.1"));
+    roadKey(&host, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), scanner->portField());
+    roadKey(&host, Qt::Key_A, Qt::ControlModifier);
+    roadType(&host, QString::number(printer.port()));
+    walk.read(QStringLiteral("Add Printer, network"));
+    savePicture(host, QStringLiteral("add_printer_focus.png"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Connect"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return !world.shownAnywhere<PrinterScannerScreen>(); }, std::chrono::seconds(15)),
+             qPrintable(world.snackbar()));
+    QVERIFY2(walk.tabToWidget([](QWidget* w) { return qobject_cast<PrinterCard*>(w) != nullptr; },
+                              QStringLiteral("the saved printer"), 20),
+             stop().constData());
+    walk.read(QStringLiteral("Select Printer with the printer"));
+    savePicture(host, QStringLiteral("select_printer_focus.png"));
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(
+        waitUntil([&] { return world.snackbar() == CustomerBillPreviewScreen::kPrinted; }, std::chrono::seconds(20)),
+        qPrintable(world.snackbar()));
+    QVERIFY(waitUntil([&] { return printer.received().size() > 0; }));
+    QVERIFY2(waitUntil([&] { return preview->isAncestorOf(QApplication::focusWidget()); }),
+             qPrintable(QStringLiteral("after the print the keyboard is on ") + focusedName()));
+    savePicture(host, QStringLiteral("bill_preview_focus.png"));
+
+    // --- Back to the details (the bill is printed there now) and to the board.
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Print Bill"); }); },
+                  std::chrono::seconds(20)),
+        qPrintable(world.app->router().location()));
+    QVERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(),
+             qPrintable(QStringLiteral("back on the details the keyboard is on ") + focusedName()));
+    walk.read(QStringLiteral("billed order"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+
+    // --- The profile's log-out: POS staff log out, the whole account signs out.
+    const auto logOutFromProfile = [&](const QString& action) {
+      if (!walk.tabTo(AppBarActions::kProfileName)) {
+        return false;
+      }
+      QWidget* avatar = QApplication::focusWidget();
+      roadKey(&host, Qt::Key_Return);
+      if (!walk.sheet(ProfileScreen::kTitle, avatar, true) ||
+          !waitUntil([&] { return roadShows(&host, [&action](const QString& n) { return n == action; }); })) {
+        walk.fail(action + QStringLiteral(": the profile did not show it"));
+        return false;
+      }
+      if (!walk.tabTo(action, 40)) {
+        return false;
+      }
+      QWidget* logOut = QApplication::focusWidget();
+      roadKey(&host, Qt::Key_Return);
+      if (!walk.sheet(action, logOut, true)) {
+        return false;
+      }
+      return walk.tabTo(ProfileScreen::kLogOut, 10);
+    };
+
+    // --- Switch POS staff: the cashier logs out, the waiter takes over.
+    QVERIFY2(logOutFromProfile(ProfileScreen::kPosLogOut), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/pos-staff-login")); }, std::chrono::seconds(15)),
+             qPrintable(world.app->router().location()));
+    QVERIFY2(staffLogIn(QStringLiteral("waiter@velto.test")), stop().constData());
+
+    // --- Sign out: the waiter logs out, the owner leaves POS mode and signs out.
+    QVERIFY2(logOutFromProfile(ProfileScreen::kPosLogOut), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/pos-staff-login")); }, std::chrono::seconds(15)),
+             qPrintable(world.app->router().location()));
+    QVERIFY(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == PosStaffLoginScreen::kExit; }); },
+                  std::chrono::seconds(15)));
+    QVERIFY2(walk.tabTo(PosStaffLoginScreen::kExit), stop().constData());
+    QWidget* exit = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(AdminExitPOSDialog::kTitle, exit, true), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Admin Password"), 10), stop().constData());
+    roadType(&host, kRoadPassword);
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+    QVERIFY2(logOutFromProfile(ProfileScreen::kLogOut), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/login")); }, std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+
+    QVERIFY2(walk.faults().isEmpty(), stop().constData());
+  }
+
+  // The screens off the main road by keyboard alone, read as a screen reader reads them: the
+  // printers and their "Add Printer" page, the branch details' menu and the branch form, and the
+  // catalogue's menus (a category's, a product's).
+  void screensByKeyboardAlone() {
+    QString why;
+    if (!BackendLauncher::available(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld world(AppWorld::Options{.remoteSettings = true, .savedBranch = 1, .promotionShown = true});
+    world.remoteConfig.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "enablePrinting": true})"));
+    QVERIFY(world.start());
+    QWidget& host = *world.host;
+    activate(host);
+    RoadWalk walk(&host);
+    const auto stop = [&] { return walk.faults().join(QLatin1Char('\n')).toLocal8Bit(); };
+    const auto atBoard = [&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); };
+    QVERIFY2(waitUntil(atBoard, std::chrono::seconds(20)), qPrintable(world.app->router().location()));
+    const auto toDrawer = [&](const QString& entry) {
+      roadKey(&host, Qt::Key_F6);
+      AppDrawer* drawer = world.shown<AppDrawer>();
+      if (!drawer || !drawer->isAncestorOf(QApplication::focusWidget())) {
+        roadKey(&host, Qt::Key_F6);
+      }
+      return walk.tabTo([&entry](const QString& n) { return n == entry || n.startsWith(entry + QStringLiteral(", ")); },
+                        entry);
+    };
+
+    // --- "Manage Printers" from the drawer, and its "Add Printer" page.
+    QVERIFY2(toDrawer(QStringLiteral("Manage Printers")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    PrintersScreen* printers = nullptr;
+    QVERIFY(waitUntil([&] { return (printers = world.shown<PrintersScreen>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return !printers->view()->isLoading(); }));
+    walk.read(PrintersScreen::kTitle);
+    QVERIFY2(walk.tabTo(QStringLiteral("Add Printer")), stop().constData());
+    QWidget* add = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(PrinterScannerScreen::kTitle, add, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+
+    // --- The branch card in the drawer: the details, their menu, the form.
+    QVERIFY2(toDrawer(QStringLiteral("Velto Restaurant, Restaurant")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/branch-details")); }));
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("More actions"); }); },
+        std::chrono::seconds(15)));
+    walk.read(QStringLiteral("branch details"));
+    QVERIFY2(walk.tabTo(QStringLiteral("More actions")), stop().constData());
+    walk.menu(QStringLiteral("Branch actions"), {QStringLiteral("Edit Branch"), QStringLiteral("Delete Branch")});
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return roadSheet() == nullptr && QApplication::activePopupWidget() == nullptr; }));
+    QVERIFY2(walk.tabTo(QStringLiteral("Edit Branch"), 5), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/create-branch")); }),
+             qPrintable(world.app->router().location()));
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Branch Name"); }); }));
+    walk.read(QStringLiteral("branch form"));
+    QStringList ring;
+    for (int i = 0; i < 80 && !ring.contains(focusedName()); ++i) {
+      ring << focusedName();
+      roadKey(&host, Qt::Key_Tab);
+    }
+    for (const QString& field : {QStringLiteral("Branch Name"), QStringLiteral("Country"), QStringLiteral("Address"),
+                                 QStringLiteral("Phone Number"), QStringLiteral("Description (Optional)")}) {
+      if (!ring.contains(field)) {
+        walk.fail(QStringLiteral("branch form: Tab never reaches %1: %2").arg(field, ring.join(QStringLiteral(" | "))));
+      }
+    }
+    savePicture(host, QStringLiteral("branch_form_focus.png"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/branch-details")); }));
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/printers")); }),
+             qPrintable(world.app->router().location()));
+
+    // --- A category's menu.
+    QVERIFY2(toDrawer(QStringLiteral("Categories")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n.startsWith(QStringLiteral("Momo, ")); }); },
+        std::chrono::seconds(15)));
+    walk.read(QStringLiteral("categories"));
+    QVERIFY2(
+        walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Momo, ")); }, QStringLiteral("Momo")),
+        stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/category-details")); }));
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Category actions"); }); }));
+    walk.read(QStringLiteral("category details"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Category actions")), stop().constData());
+    walk.menu(QStringLiteral("Category actions"), {QStringLiteral("Edit"), QStringLiteral("Delete")});
+    savePicture(host, QStringLiteral("category_menu_focus.png"));
+
+    // --- A product's menu.
+    QVERIFY2(toDrawer(QStringLiteral("Products")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("More actions"); }); },
+        std::chrono::seconds(15)));
+    walk.read(QStringLiteral("products"));
+    QVERIFY2(walk.tabTo(QStringLiteral("More actions")), stop().constData());
+    QWidget* productMenu = QApplication::focusWidget();
+    QStringList entries;
+    if (auto* button = qobject_cast<ActionMenuButton*>(productMenu)) {
+      for (const ActionMenuButton::Entry& entry : button->entries()) {
+        entries << entry.text;
+      }
+    }
+    QVERIFY(!entries.isEmpty());
+    walk.menu(QStringLiteral("More actions"), entries);
 
     QVERIFY2(walk.faults().isEmpty(), stop().constData());
   }

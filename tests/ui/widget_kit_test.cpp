@@ -116,8 +116,14 @@ class WidgetKitTest : public QObject {
     QCOMPARE(noHandler->effectiveForeground(), AppTheme::disabledText);
     click(noHandler);
 
-    // Handler and loading: only the spinner, in the disabled text colour; taps ignored.
-    QVERIFY(!busy->isEnabled());
+    // Handler and loading: only the spinner, in the disabled text colour; taps and keys ignored,
+    // but the keyboard stays on it.
+    QCOMPARE(busy->effectiveBackground(), AppTheme::disabledFill);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    busy->setFocus();
+    QVERIFY(busy->hasFocus());
+    QTest::keyClick(busy, Qt::Key_Return);
     QVERIFY(busy->loadingIndicator()->isVisible());
     QCOMPARE(busy->loadingIndicator()->color(), AppTheme::disabledText);
     QCOMPARE(busy->loadingIndicator()->size(), QSize(24, 24));

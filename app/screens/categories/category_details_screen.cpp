@@ -6,6 +6,7 @@
 #include "core/utils/detach.h"
 #include "screens/categories/catalogue_ui.h"
 #include "screens/categories/category_screen.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
@@ -89,7 +90,7 @@ CategoryDetailsScreen::CategoryDetailsScreen(AppContext& context, CategoryModel 
     connect(m_delete, &QAction::triggered, this,
             [this] { detach(confirmDelete(), QStringLiteral("CategoryDetailsScreen.delete")); });
     connect(m_menu, &QToolButton::clicked, m_menu,
-            [button = m_menu, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+            [button = m_menu, menu] { a11y::popUpMenu(menu, button, button->accessibleName()); });
     bar.trailing->addWidget(m_menu);
   }
   column->addWidget(bar.widget);
@@ -97,6 +98,8 @@ CategoryDetailsScreen::CategoryDetailsScreen(AppContext& context, CategoryModel 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // Tab goes to the controls inside; the area itself is no stop.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* page = new QWidget(scroll);
   ui::paintWhite(page);
   scroll->setWidget(page);

@@ -5,6 +5,7 @@
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
 #include "screens/categories/catalogue_ui.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
@@ -114,7 +115,8 @@ CategorySearchBar::CategorySearchBar(std::function<void(QString)> onChanged, QWi
   m_field->setObjectName(QStringLiteral("category_search"));
   m_field->setPlaceholderText(QStringLiteral("Search categories..."));
   m_field->setAccessibleName(QStringLiteral("Search categories"));
-  m_field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition);
+  a11y::hideActionIcon(
+      m_field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
   m_field->setFixedHeight(44);
   m_field->setFont(AppTheme::font(14));
   m_field->setStyleSheet(
@@ -253,6 +255,8 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
   trailScroll->setWidget(m_trail);
   trailScroll->setWidgetResizable(true);
   trailScroll->setFrameShape(QFrame::NoFrame);
+  // Tab goes to the controls inside; the area itself is no stop.
+  trailScroll->setFocusPolicy(Qt::NoFocus);
   trailScroll->setFixedHeight(48);
   trailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   trailScroll->setObjectName(QStringLiteral("category_trail_strip"));
@@ -262,6 +266,8 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
   auto* scroll = new QScrollArea(m_listStack);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // Tab goes to the controls inside; the area itself is no stop.
+  scroll->setFocusPolicy(Qt::NoFocus);
   m_listPage = new QWidget(scroll);
   ui::paintWhite(m_listPage);
   m_listColumn = new QVBoxLayout(m_listPage);

@@ -5,6 +5,7 @@
 #include "core/utils/detach.h"
 #include "screens/categories/catalogue_ui.h"
 #include "screens/categories/category_screen.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
@@ -65,7 +66,8 @@ QLineEdit* makeSearchField(const QString& hint, QWidget* parent) {
   auto* field = new QLineEdit(parent);
   field->setPlaceholderText(hint);
   field->setAccessibleName(hint);
-  field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition);
+  a11y::hideActionIcon(
+      field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
   field->setFixedHeight(44);
   field->setFont(AppTheme::font(14));
   field->setStyleSheet(

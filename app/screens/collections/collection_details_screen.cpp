@@ -114,7 +114,7 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
     connect(m_delete, &QAction::triggered, this,
             [this] { detach(confirmDelete(), QStringLiteral("CollectionDetailsScreen.delete")); });
     connect(m_menu, &QToolButton::clicked, m_menu,
-            [button = m_menu, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+            [button = m_menu, menu] { a11y::popUpMenu(menu, button, button->accessibleName()); });
     overlay->addWidget(m_menu, 0, Qt::AlignTop);
   }
 

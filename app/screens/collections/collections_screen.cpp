@@ -5,6 +5,7 @@
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
 #include "screens/categories/catalogue_ui.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/router/app_router.h"
@@ -87,7 +88,8 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   m_search->setObjectName(QStringLiteral("collections_search"));
   m_search->setPlaceholderText(QStringLiteral("Search collections..."));
   m_search->setAccessibleName(QStringLiteral("Search collections"));
-  m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition);
+  a11y::hideActionIcon(
+      m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
   m_search->setFixedHeight(44);
   m_search->setFont(AppTheme::font(14));
   m_search->setStyleSheet(

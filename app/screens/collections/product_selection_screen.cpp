@@ -3,6 +3,7 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "screens/categories/catalogue_ui.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
@@ -123,7 +124,8 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   m_search->setObjectName(QStringLiteral("products_search"));
   m_search->setPlaceholderText(QStringLiteral("Search products..."));
   m_search->setAccessibleName(QStringLiteral("Search products"));
-  m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition);
+  a11y::hideActionIcon(
+      m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
   m_search->setFixedHeight(44);
   m_search->setFont(AppTheme::font(14));
   m_search->setStyleSheet(

@@ -122,7 +122,7 @@ DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWid
     suspend->setData(QStringLiteral("suspend"));
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT actionChosen(action->data().toString()); });
     connect(menuButton, &QToolButton::clicked, menuButton,
-            [menuButton, menu] { menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+            [menuButton, menu] { a11y::popUpMenu(menu, menuButton, menuButton->accessibleName()); });
     m_menu = menuButton;
     first->addWidget(menuButton);
   }

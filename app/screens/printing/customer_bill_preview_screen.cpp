@@ -76,6 +76,9 @@ CustomerBillPreviewScreen::CustomerBillPreviewScreen(AppContext& context, BillPr
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The keyboard scrolls a long bill: the area takes the focus, read as the bill's document.
+  scroll->setAccessibleName(QStringLiteral("Bill"));
+  a11y::describe(scroll, QAccessible::Document);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; }").arg(AppTheme::lightGreyFill.name()));
   auto* canvas = new QWidget(scroll);
   canvas->setObjectName(QStringLiteral("receipt_canvas"));

@@ -184,6 +184,8 @@ PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* pa
   }
   auto* usbScroll = new QScrollArea(m_usbStates);
   usbScroll->setWidgetResizable(true);
+  // Tab goes to the controls inside; the area itself is no stop.
+  usbScroll->setFocusPolicy(Qt::NoFocus);
   usbScroll->setFrameShape(QFrame::NoFrame);
   m_usbList = new QWidget(usbScroll);
   m_usbListLayout = new QVBoxLayout(m_usbList);
@@ -203,6 +205,8 @@ PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* pa
 QWidget* PrinterScannerScreen::buildNetworkTab() {
   auto* scroll = new QScrollArea(m_pages);
   scroll->setWidgetResizable(true);
+  // Tab goes to the controls inside; the area itself is no stop.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* page = new QWidget(scroll);
   auto* column = new QVBoxLayout(page);

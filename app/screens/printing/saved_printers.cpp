@@ -89,6 +89,8 @@ SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidge
 
   m_scroll = new QScrollArea(m_stack);
   m_scroll->setWidgetResizable(true);
+  // Tab goes to the controls inside; the area itself is no stop.
+  m_scroll->setFocusPolicy(Qt::NoFocus);
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_list = new QWidget(m_scroll);
   m_listLayout = new QVBoxLayout(m_list);
@@ -277,8 +279,11 @@ SavedPrintersDialog::SavedPrintersDialog(PrintingContext printing, QWidget* pare
 
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
-  header->addWidget(printing::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this));
+  QWidget* icon = printing::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this);
+  a11y::setPicture(icon);  // decoration: the title names the dialog
+  header->addWidget(icon);
   auto* title = new QLabel(kTitle, this);
+  title->setObjectName(QStringLiteral("title"));
   QFont font = title->font();
   font.setBold(true);
   font.setPointSizeF(font.pointSizeF() * 1.3);

@@ -123,7 +123,7 @@ void ActionMenuButton::showMenu() {
   }
   connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
   m_menu = menu;
-  menu->popup(mapToGlobal(QPoint(0, height())));
+  a11y::popUpMenu(menu, this, accessibleName());
 }
 
 void ActionMenuButton::paintEvent(QPaintEvent*) {

@@ -158,6 +158,8 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_scroll = new QScrollArea(body);
   m_scroll->setObjectName(QStringLiteral("product_list"));
   m_scroll->setWidgetResizable(true);
+  // Tab goes to the controls inside; the area itself is no stop.
+  m_scroll->setFocusPolicy(Qt::NoFocus);
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->viewport()->setAutoFillBackground(false);
   bodyColumn->addWidget(m_scroll, 1);

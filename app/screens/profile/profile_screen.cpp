@@ -210,6 +210,8 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   m_stack->addWidget(m_empty);
   auto* scroll = new QScrollArea(m_stack);
   scroll->setFrameShape(QFrame::NoFrame);
+  // Tab goes to the controls inside; the area itself is no stop.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   m_content = new QWidget(scroll);
   m_content->setObjectName(QStringLiteral("profile_content"));
@@ -379,7 +381,8 @@ void ProfileScreen::renderContent() {
 }
 
 void ProfileScreen::openLogOutDialog() {
-  if (m_logOutDialog) {
+  // A dialog closed a moment ago is deleted only later: it no longer keeps a new one from opening.
+  if (m_logOutDialog && m_logOutDialog->isVisible()) {
     return;
   }
   m_logOutIsPos = m_posMode && m_posMode->isPosMode();

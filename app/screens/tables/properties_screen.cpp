@@ -6,6 +6,7 @@
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "screens/categories/catalogue_ui.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
@@ -126,7 +127,7 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
     remove->setIcon(AppIcons::icon(AppIcon::Delete, AppTheme::error, 18));
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose(action->data().toString()); });
     connect(m_menu, &QToolButton::clicked, m_menu,
-            [button = m_menu, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+            [button = m_menu, menu] { a11y::popUpMenu(menu, button, button->accessibleName()); });
     row->addWidget(gated(m_context, AppPermission::manageOrderTypes, m_menu, this, &m_menuGate));
   }
   connect(this, &QAbstractButton::clicked, this, &PropertyCard::tapped);

@@ -11,6 +11,7 @@
 #include "widgets/router/not_found_page.h"
 
 #include <qcoro/qcorosignal.h>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -66,6 +67,8 @@ class AppRouter::RoutePage : public QWidget {
   std::unique_ptr<AppContext> context;
   QPointer<QWidget> body;
   std::shared_ptr<PageResult> result;
+  // What had the keyboard when the page was pushed: it has it again when the page is popped.
+  QPointer<QWidget> opener;
 };
 
 // The shell page: the shell layout around a stack of shell routes.
@@ -338,6 +341,28 @@ QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::fu
 }
 
 namespace {
+
+// Gives the keyboard to `opener` (what had it when the page now gone was pushed), else to the
+// first control of `top`, the page now on top.
+void giveRouteFocusBack(QWidget* top, QWidget* opener) {
+  if (!top) {
+    return;
+  }
+  if (opener && opener->isVisible() && opener->isEnabled() && opener->window() == top->window()) {
+    opener->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // The opener is gone (its screen was built again): the page's first control.
+  QWidget* at = top->nextInFocusChain();
+  for (int guard = 0; at && at != top && guard < 20000; ++guard, at = at->nextInFocusChain()) {
+    if (top->isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() &&
+        !at->focusProxy()) {
+      at->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 class BusyScope {
  public:
   explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
@@ -382,6 +407,7 @@ void AppRouter::applyGo(const Target& target) {
 AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
   BusyScope busy(m_busy);
   RoutePage* page = buildPage(target);
+  page->opener = QApplication::focusWidget();
   if (target.error.isEmpty() && target.route->placement == RoutePlacement::Shell) {
     auto* shell = m_root.empty() ? nullptr : dynamic_cast<ShellPage*>(m_root.back());
     if (!shell) {
@@ -403,6 +429,10 @@ void AppRouter::applyPop(RoutePage* page) {
   if (m_root.empty()) {
     return;
   }
+  // Leaving the page must not leave the keyboard wherever Qt moves it when the page goes.
+  const QPointer<QWidget> opener = page->opener;
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadKeyboard = !focused || page->isAncestorOf(focused);
   if (auto* shell = dynamic_cast<ShellPage*>(m_root.back())) {
     if (shell->pages.size() > 1 && shell->pages.back() == page) {
       discard(page);
@@ -421,6 +451,9 @@ void AppRouter::applyPop(RoutePage* page) {
   }
   ++m_generation;
   showTop();
+  if (hadKeyboard) {
+    giveRouteFocusBack(topPage(), opener);
+  }
 }
 
 AppRouter::RoutePage* AppRouter::buildPage(const Target& target) {
