@@ -31,6 +31,7 @@
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
+#include "support/test_registry.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -1118,5 +1119,5 @@ class OrderScreensTest : public QObject {
   }
 };
 
-QTEST_MAIN(OrderScreensTest)
+VELTO_TEST_CLASS(OrderScreensTest);
 #include "order_screens_test.moc"
