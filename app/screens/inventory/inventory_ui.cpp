@@ -405,8 +405,11 @@ ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* par
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  QLabel* title = text(label, 13, QFont::Medium, AppTheme::onSurface, this);
-  column->addWidget(title);
+  // Without a label the caller shows its own above the field.
+  QLabel* title = label.isEmpty() ? nullptr : text(label, 13, QFont::Medium, AppTheme::onSurface, this);
+  if (title) {
+    column->addWidget(title);
+  }
   m_combo = new QComboBox(this);
   m_combo->setObjectName(QStringLiteral("choice_combo"));
   m_combo->setPlaceholderText(hint);
@@ -414,7 +417,9 @@ ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* par
   m_combo->setMinimumHeight(44);
   m_combo->setFocusPolicy(Qt::StrongFocus);
   m_combo->setAccessibleName(label);
-  a11y::labelField(title, m_combo);
+  if (title) {
+    a11y::labelField(title, m_combo);
+  }
   column->addWidget(m_combo);
   m_message = text(QString(), 12, QFont::Normal, kRed, this);
   m_message->setObjectName(QStringLiteral("choice_error"));

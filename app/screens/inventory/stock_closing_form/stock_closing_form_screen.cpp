@@ -38,6 +38,7 @@ StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, Text
   setObjectName(QStringLiteral("StockClosingBatchSheet"));
   setWindowTitle(QStringLiteral("Batch Details"));
   paintBackground(this, Qt::white);
+  setMinimumWidth(480);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 12, 12, 20);
   column->setSpacing(14);

@@ -39,6 +39,7 @@ StockInBatchSheet::StockInBatchSheet(TextEditingController* supplier, TextEditin
   setObjectName(QStringLiteral("StockInBatchSheet"));
   setWindowTitle(QStringLiteral("Batch Details"));
   paintBackground(this, Qt::white);
+  setMinimumWidth(480);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 12, 12, 20);
   column->setSpacing(14);

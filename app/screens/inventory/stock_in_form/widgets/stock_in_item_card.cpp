@@ -87,7 +87,8 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   m_typePlaceholder->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 0 12px; color: %2;")
                                        .arg(kLightGrey.name(), kGrey.name()));
   m_typeArea->addWidget(m_typePlaceholder);
-  m_typeField = new ChoiceField(QStringLiteral("Type"), QStringLiteral("Select type..."), m_typeArea);
+  m_typeField = new ChoiceField(QString(), QStringLiteral("Select type..."), m_typeArea);
+  m_typeField->comboBox()->setAccessibleName(QStringLiteral("Type"));
   m_typeField->setObjectName(QStringLiteral("item_type"));
   connect(m_typeField, &ChoiceField::chosen, this, [this](qint64 index) {
     if (index >= 0 && index < m_options.size()) {
@@ -102,6 +103,7 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   m_typeArea->addWidget(m_typeField);
   auto* typeLabel = text(QStringLiteral("Type"), 13, QFont::Medium, AppTheme::onSurface, this);
   typeLabel->setObjectName(QStringLiteral("item_type_label"));
+  a11y::labelField(typeLabel, m_typeField->comboBox());
   typeColumn->addWidget(typeLabel);
   typeColumn->addSpacing(6);
   typeColumn->addWidget(m_typeArea);
