@@ -1,6 +1,7 @@
 // The inventory screens in the running application against the stand-in's demo restaurant: the
 // drawer's way in, the dashboard, list, detail, ledger and activities, and the purchase and closing
 // forms driven by keyboard, with what lands on the stand-in checked afterwards.
+#include "../a11y/a11y_fixture.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/themes/app_theme.h"
@@ -66,7 +67,16 @@ class ScreensWorld : public AppWorld {
     waitUntil([&] { return (screen = shown<T>()) != nullptr; });
     return screen;
   }
-  bool picture(const QString& name) { return savePicture(*host, kScreensSuite, name); }
+  // Keeps a picture of the window, after checking that assistive technology finds a name, a role
+  // and an action on every control on show.
+  bool picture(const QString& name) {
+    const QStringList faults = accessibilityFaults(AccessibleTree(host));
+    if (!faults.isEmpty()) {
+      qWarning("%s: %s", qPrintable(name), qPrintable(faults.join(QStringLiteral("; "))));
+      return false;
+    }
+    return velto::test::savePicture(*host, kScreensSuite, name);
+  }
   InventoryRepo& repo() { return app->providers().read<InventoryRepo>(); }
   StockModel stockNamed(const QString& name) {
     for (const StockModel& stock : await(repo().getStocks(kScreensRestaurant, 500)).items) {
@@ -154,6 +164,18 @@ StockLedgerItemModel newestLedgerRow(const QList<StockLedgerItemModel>& ledger) 
                            [](const StockLedgerItemModel& a, const StockLedgerItemModel& b) { return a.id < b.id; });
 }
 
+// Chooses the entry reading `label` in a choice field, as the keyboard does.
+bool chooseEntry(inventory_ui::ChoiceField* field, const QString& label) {
+  QComboBox* combo = field->comboBox();
+  const int index = combo->findText(label);
+  if (index < 0) {
+    return false;
+  }
+  combo->setFocus(Qt::TabFocusReason);
+  combo->setCurrentIndex(index);
+  return field->currentId().has_value();
+}
+
 double standInBalance(ScreensWorld& world, const QString& name) { return world.stockNamed(name).balanceTotal; }
 
 }  // namespace
@@ -213,6 +235,42 @@ class InventoryScreensTest : public QObject {
     pressEnter(list->filterTabs().at(2));
     QVERIFY(waitUntil([&] { return rows().size() == 16; }));
     QVERIFY(world.picture(QStringLiteral("stock_list.png")));
+
+    // The add-stock form from the list's add button: an empty name and no unit are refused, and so
+    // is a packaging of 0; 500 g in a packet for an item measured in kg is sent as 0.5.
+    pressEnter(list->addButton());
+    auto* stockForm = world.waitShown<StockFormScreen>();
+    QVERIFY(stockForm);
+    backend.clearJournal();
+    pressEnter(stockForm->submitButton());
+    QCOMPARE(stockForm->nameField()->shownError(), std::optional<QString>(QStringLiteral("Name is required")));
+    QCOMPARE(stockForm->unitField()->error(), std::optional<QString>(QStringLiteral("Select a unit")));
+    typeInto(stockForm->nameField(), QStringLiteral("Ghee"));
+    QVERIFY(chooseEntry(stockForm->unitField(), QStringLiteral("Kilograms")));
+    pressEnter(stockForm->addPackagingButton());
+    QCOMPARE(stockForm->packagings().size(), 1);
+    StockFormPackaging* packet = stockForm->packagings().constFirst();
+    typeInto(packet->quantityField(), QStringLiteral("0"));
+    QVERIFY(chooseEntry(packet->quantityUnitField(), QStringLiteral("g")));
+    QVERIFY(chooseEntry(packet->unitField(), QStringLiteral("Packets")));
+    pressEnter(stockForm->submitButton());
+    QCOMPARE(packet->quantityField()->shownError(), std::optional<QString>(QStringLiteral("Must be greater than 0")));
+    QVERIFY(world.picture(QStringLiteral("stock_form.png")));
+    QVERIFY(backend.journal(QStringLiteral("AddStock")).isEmpty());
+    typeInto(packet->quantityField(), QStringLiteral("500"));
+    pressEnter(stockForm->submitButton());
+    QVERIFY(waitUntil([&] { return world.shown<StockFormScreen>() == nullptr; }));
+    QCOMPARE(backend.journal(QStringLiteral("AddStock")).size(), 1);
+    const StockModel ghee = world.stockNamed(QStringLiteral("Ghee"));
+    QVERIFY(ghee.measurementUnit);
+    QCOMPARE(ghee.measurementUnit->id, 2);
+    const QList<StockConversionModel> gheePackagings =
+        await(world.repo().getStockConversions(kScreensRestaurant, ghee.id));
+    QCOMPARE(gheePackagings.size(), 1);
+    QCOMPARE(gheePackagings.constFirst().value, std::optional<double>(0.5));
+    list = world.waitShown<StockListScreen>();
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return rows().size() == 17; }));
 
     // Chicken: 12.5 kg bought loose, 8 kg left at the demo's closing: 8000 g, shown as 8 kg.
     QAbstractButton* chicken = nullptr;
@@ -315,6 +373,17 @@ class InventoryScreensTest : public QObject {
       return visibleInventoryChildren<QWidget>(activity->body(), QStringLiteral("activity_item_card")).size() == 5;
     }));
     QVERIFY(world.picture(QStringLiteral("activity_detail.png")));
+    world.app->router().pop();
+    activities = world.waitShown<InventoryActivitiesScreen>();
+    QVERIFY(activities);
+    QVERIFY(waitUntil([&] { return activities->cards().size() == 3; }));
+    pressEnter(qobject_cast<QAbstractButton*>(activities->cards().constLast()));  // the oldest: the first purchase
+    activity = world.waitShown<StockActivityDetailScreen>();
+    QVERIFY(waitUntil([&] {
+      return visibleInventoryChildren<QWidget>(activity->body(), QStringLiteral("activity_item_card")).size() == 7;
+    }));
+    QVERIFY(world.at(QStringLiteral("/inventory/activity/PURCHASE/1")));
+    QVERIFY(world.picture(QStringLiteral("activity_purchase.png")));
   }
 
   // A purchase of two packaged rows and one loose row, after each invalid entry was refused with its
@@ -353,6 +422,19 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(flour->quantityField()->shownError(), std::optional<QString>(QStringLiteral("Required")));
     QVERIFY(!form->batchSheet());
 
+    pressEnter(flour->stockButton());
+    StockPickerBottomSheet* picker = nullptr;
+    QVERIFY(waitUntil([&] { return (picker = world.shownAnywhere<StockPickerBottomSheet>()) != nullptr; }));
+    QCOMPARE(QAccessible::queryAccessibleInterface(ModalSheet::of(picker))->role(), QAccessible::Dialog);
+    QVERIFY(ModalSheet::of(picker)->isAncestorOf(QApplication::focusWidget()));
+    typeInto(picker->searchField(), QStringLiteral("OIL"));
+    QCOMPARE(picker->shownStocks().size(), 1);
+    QVERIFY(world.picture(QStringLiteral("stock_picker.png")));
+    typeInto(picker->searchField(), QStringLiteral("zzz"));
+    QVERIFY(picker->noResults()->isVisible());
+    QTest::keyClick(picker->searchField(), Qt::Key_Escape);  // closed without a choice: the row keeps no stock
+    QVERIFY(waitUntil([&] { return world.shownAnywhere<StockPickerBottomSheet>() == nullptr; }));
+    QVERIFY(!flour->stockId());
     QVERIFY(pickStockNamed(world, flour->stockButton(), QStringLiteral("Flour")));
     QVERIFY(pickStockNamed(world, oil->stockButton(), QStringLiteral("Cooking Oil")));
     QVERIFY(pickStockNamed(world, chicken->stockButton(), QStringLiteral("Chicken")));
