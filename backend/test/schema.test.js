@@ -58,11 +58,20 @@ const MAIN_DOCUMENTS = {
   RefundPayment: `mutation RefundPayment($id: Int!, $input: RefundPaymentInput!) { refundPayment(id: $id, input: $input) { ${ORDER_PAYMENT_ANSWER} } }`,
   GetSalesOverview:
     'query GetSalesOverview($branchId: Int!, $input: ReportInput!) { getSalesOverview(branchId: $branchId, input: $input) { date totalRevenue salesByType { orderTypeId orderTypeName revenue orderCount } } }',
+  GetBranchActivityLog:
+    'query GetBranchActivityLog($branchId: Int!, $fiscalYear: String!) { getBranchActivityLog(branchId: $branchId, fiscalYear: $fiscalYear) { id action billId branchId userId userDisplayName\n# description\n# entityId\n# entityType\nreason deviceId invoiceNumber invoiceFormat grandTotal createdAt } }',
   GetOrdersOverview:
     'query GetOrdersOverview($input: ReportInput!, $branchId: Int!) { getOrdersOverview(input: $input, branchId: $branchId) { date totalOrders avgDuration deliveryCount dineInCount statusBreakdown { count status } } }',
 };
 
 const BILLING_DOCUMENTS = {
+  GetBillingOverview:
+    'query GetBillingOverview($branchId: Int!, $fromDate: String!, $toDate: String!, $groupBy: GroupBy!) { getBillingOverview(branchId: $branchId, fromDate: $fromDate, toDate: $toDate, groupBy: $groupBy) { date totalRevenue salesByType { billType category revenue billCount } } }',
+  GetTurnoverInsight:
+    'query GetTurnoverInsight($branchId: Int!, $fiscalYear: String, $fromDate: String, $toDate: String) { getTurnoverInsight(branchId: $branchId, fiscalYear: $fiscalYear, fromDate: $fromDate, toDate: $toDate) { fiscalYear totalRevenue grossRevenue adjustments billCount adjustmentCount vatThreshold ebillingThreshold cbmsThreshold vatThresholdPercent ebillingThresholdPercent cbmsThresholdPercent warningLevel recommendedActions } }',
+  ExportReport: 'mutation ExportReport($input: ExportReportInput!) { exportReport(input: $input) }',
+  GetBranchActivityLog:
+    'query GetBranchActivityLog($branchId: Int!, $fiscalYear: String!) { getBranchActivityLog(branchId: $branchId, fiscalYear: $fiscalYear) { id action billId branchId userId userDisplayName\n# description\n# entityId\n# entityType\nreason deviceId invoiceNumber invoiceFormat grandTotal createdAt } }',
   RegisterDevice:
     'mutation RegisterDevice($input: RegisterDeviceInput!) { registerDevice(input: $input) { id deviceId secret name branchId isOfflineBillingEnabled } }',
   Devices: `query Devices($branchId: Int!) { devices(branchId: $branchId) { ${DEVICE_FIELDS} } }`,

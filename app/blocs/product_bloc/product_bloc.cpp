@@ -61,16 +61,21 @@ ProductBloc::ProductBloc(ProductRepo& repo, QObject* parent) : Bloc(ProductIniti
 }
 
 QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
-  QPointer self(this);
+  m_fetches.renew();
+  const AwaitGuard guard = m_fetches.guard();
   const ProductState start = state();
   const auto* held = std::get_if<ProductLoaded>(&start);
   if (held && m_lastBranchId == event.branchId) {
     emit(ProductLoaded{held->products, true, held->query});
   } else {
     emit(ProductLoading{});
-    co_await Clock::current().sleep(std::chrono::milliseconds(300));
-    if (!self) {
-      co_return;
+    // Only a search waits a moment before it is sent; the branch's list is read at once, so a
+    // screen that opens shows its products as soon as they are in.
+    if (event.query && !event.query->isEmpty()) {
+      co_await Clock::current().sleep(std::chrono::milliseconds(300));
+      if (!guard) {
+        co_return;
+      }
     }
   }
   m_lastBranchId = event.branchId;
@@ -81,8 +86,8 @@ QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
-    co_return;
+  if (!guard) {
+    co_return;  // the holder is gone, or a newer fetch was asked for meanwhile
   }
   if (!failure) {
     emit(ProductLoaded{std::move(products), false, event.query});

@@ -1,5 +1,5 @@
 // The order domain of a branch: lists, one order in full, creation (also the offline queue's
-// replay), line edits, cancellation, payments, the day's overviews and the live branch updates.
+// replay), line edits, cancellation, payments and the live branch updates (the overviews: report.js).
 //
 // A creation carries a uuid; a repeated uuid is the same order, so a resent creation whose answer was
 // lost never makes a second one. Every change of an order is pushed to the branch's "BranchUpdate"
@@ -75,7 +75,7 @@ function pricingInfo(store, pricingId) {
   };
 }
 
-function orderTypeOf(store, id) {
+export function orderTypeOf(store, id) {
   const row = collectionOrNull(store, 'orderTypes')?.get(id);
   return { id, name: row?.name ?? FALLBACK_TYPE_NAMES[id] ?? `Order type ${id}` };
 }
@@ -275,18 +275,6 @@ function retotal(store, order) {
   if (total !== null) store.collection('orders').update(order.id, { totalPrice: total });
 }
 
-function localDay(text, end) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(text ?? ''));
-  if (!m) throw userError(`Invalid date ${text}`);
-  return end ? new Date(+m[1], +m[2] - 1, +m[3], 23, 59, 59, 999) : new Date(+m[1], +m[2] - 1, +m[3], 0, 0, 0, 0);
-}
-
-function ordersInRange(store, branchId, input) {
-  const from = localDay(input.fromDate, false).getTime();
-  const to = localDay(input.toDate, true).getTime();
-  return store.collection('orders').filter((o) => !o.deleted && o.branchId === branchId && Date.parse(o.createdAt) >= from && Date.parse(o.createdAt) <= to);
-}
-
 function paymentFor(ctx, user, id) {
   const payment = ctx.app.store.collection('orderPayments').get(id);
   if (!payment || payment.deleted) throw notFound('Payment not found');
@@ -325,44 +313,6 @@ export const resolvers = {
       const user = requireUser(ctx);
       const order = orderFor(ctx, user, orderId);
       return paymentsOf(ctx.app.store, order.id).map(paymentForm);
-    },
-
-    getSalesOverview(_, { branchId, input }, ctx) {
-      const user = requireUser(ctx);
-      requireMember(ctx, user, branchId);
-      const store = ctx.app.store;
-      const orders = ordersInRange(store, branchId, input).filter((o) => o.status !== 'cancelled');
-      const byType = new Map();
-      for (const o of orders) {
-        const entry = byType.get(o.orderTypeId) ?? { orderTypeId: o.orderTypeId, orderTypeName: orderTypeOf(store, o.orderTypeId).name, revenue: 0, orderCount: 0 };
-        entry.revenue = money(entry.revenue + o.totalPrice);
-        entry.orderCount += 1;
-        byType.set(o.orderTypeId, entry);
-      }
-      const totalRevenue = money(orders.reduce((sum, o) => sum + o.totalPrice, 0));
-      return [{ date: input.fromDate, totalRevenue, salesByType: [...byType.values()] }];
-    },
-
-    getOrdersOverview(_, { input, branchId }, ctx) {
-      const user = requireUser(ctx);
-      requireMember(ctx, user, branchId);
-      const store = ctx.app.store;
-      const orders = ordersInRange(store, branchId, input);
-      const typeName = (o) => orderTypeOf(store, o.orderTypeId).name.toLowerCase();
-      const completed = orders.filter((o) => o.status === 'completed' && o.completedAt);
-      const avgDuration = completed.length
-        ? completed.reduce((sum, o) => sum + (Date.parse(o.completedAt) - Date.parse(o.createdAt)) / 1000, 0) / completed.length
-        : 0;
-      return [
-        {
-          date: input.fromDate,
-          totalOrders: orders.length,
-          avgDuration,
-          deliveryCount: orders.filter((o) => typeName(o) === 'delivery').length,
-          dineInCount: orders.filter((o) => typeName(o) === 'dine in').length,
-          statusBreakdown: STATUSES.map((status) => ({ status, count: orders.filter((o) => o.status === status).length })).filter((s) => s.count > 0),
-        },
-      ];
     },
   },
 
