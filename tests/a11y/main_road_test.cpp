@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -165,7 +166,7 @@ class RoadWalk {
   // The menu that the focused control opens with Enter: a menu in the tree named `name`, with
   // `items` as its items (each pressable) and the keyboard on the first; Escape closes it and the
   // keyboard is back on the control.
-  bool menu(const QString& name, const QStringList& items) {
+  bool menu(const QString& name, const QStringList& items, const QString& picture = QString()) {
     QPointer<QWidget> opener(QApplication::focusWidget());
     roadKey(m_host, Qt::Key_Return);
     QAccessibleInterface* popup = nullptr;
@@ -205,6 +206,15 @@ class RoadWalk {
     if (focused != items.value(0)) {
       m_faults << QStringLiteral("%1: the keyboard is not on the first item but on \"%2\"").arg(name, focused);
       ok = false;
+    }
+    if (!picture.isEmpty()) {
+      // The window with the menu over it, where the screen shows it.
+      QPixmap shot = m_host->grab();
+      if (auto* shown = qobject_cast<QWidget*>(popup->object()); shown && shown->isWindow()) {
+        QPainter painter(&shot);
+        painter.drawPixmap(m_host->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0))), shown->grab());
+      }
+      shot.save(QDir(a11yOutputDir()).filePath(picture));
     }
     roadKey(m_host, Qt::Key_Escape);
     if (!waitUntil([&] { return openMenu() == nullptr; })) {
@@ -815,8 +825,8 @@ class MainRoadTest : public QObject {
         [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Category actions"); }); }));
     walk.read(QStringLiteral("category details"));
     QVERIFY2(walk.tabTo(QStringLiteral("Category actions")), stop().constData());
-    walk.menu(QStringLiteral("Category actions"), {QStringLiteral("Edit"), QStringLiteral("Delete")});
-    savePicture(host, QStringLiteral("category_menu_focus.png"));
+    walk.menu(QStringLiteral("Category actions"), {QStringLiteral("Edit"), QStringLiteral("Delete")},
+              QStringLiteral("category_menu_focus.png"));
 
     // --- A product's menu.
     QVERIFY2(toDrawer(QStringLiteral("Products")), stop().constData());
