@@ -2,6 +2,7 @@
 // accessibility tree as a screen reader walks it, the Tab order, the snackbar's alert, and
 // signing in with the keyboard alone against the stand-in.
 #include "../shell/shell_fixture.h"
+#include "../shell/shell_scene.h"
 #include "a11y_fixture.h"
 #include "blocs/login_bloc/login_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
@@ -42,91 +43,13 @@ using namespace velto::test;
 
 namespace {
 
-class FakeBillingWatch : public BillingProfileWatch {
- public:
-  Status status() const override { return Status::Success; }
-  void fetchProfile(qint64) override {}
-};
-
-class FakeCount : public NotificationCountWatch {
- public:
-  int unreadCount() const override { return count; }
-  int count = 12;
-};
-
-BranchLoaded branches(bool selected) {
-  BranchTypeModel restaurant;
-  restaurant.id = 1;
-  restaurant.name = QStringLiteral("Restaurant");
-  BranchModel branch;
-  branch.id = 5;
-  branch.name = QStringLiteral("Himalayan Java, Thamel");
-  branch.branchTypeId = 1;
-  branch.description = QStringLiteral("Coffee house and bakery in the heart of Thamel");
-  BranchLoaded loaded;
-  loaded.branches = {branch};
-  if (selected) {
-    loaded.selectedBranch = branch;
-  }
-  loaded.branchTypes = {restaurant};
-  return loaded;
+// The shell scene with a paid-up billing profile and plain pages for the products and the branch
+// list, which these tests reach from the drawer but do not build.
+void prepare(ShellScene& scene) {
+  scene.billing.current = BillingProfileWatch::Status::Success;
+  scene.router->setScreen(QStringLiteral("/products"), ShellScene::page(QStringLiteral("Products")));
+  scene.router->setScreen(QStringLiteral("/select-branch"), ShellScene::page(QStringLiteral("Select Branch")));
 }
-
-// The shell over hand-set state holders: the drawer beside a page with the app-bar actions.
-struct ShellScene {
-  AuthDependencies deps;
-  TestBranchBloc branchBloc{deps.branchRepo};
-  MemberRepo memberRepo{deps.graphql};
-  RbacBloc rbac{memberRepo, RbacService()};
-  PosModeService posMode;
-  FakeBillingWatch billing;
-  FakeCount count;
-  Providers providers;
-  QWidget window;
-  std::unique_ptr<AppRouter> router;
-
-  ShellScene() {
-    providers.addValue<BranchBloc>(branchBloc);
-    providers.addValue<RbacBloc>(rbac);
-    providers.addValue<PosModeService>(posMode);
-    providers.addValue<BillingProfileWatch>(billing);
-    providers.addValue<NotificationCountWatch>(count);
-    providers.addValue<ProfileBloc>(deps.profileBloc);
-    window.resize(1280, 720);
-    window.setWindowTitle(QStringLiteral("Velto"));
-    router = std::make_unique<AppRouter>(providers, window);
-    registerAppScreens(*router);
-    const auto page = [](const QString& title) {
-      return [title](AppContext& context, const RouteState&) {
-        auto widget = std::make_unique<QWidget>();
-        auto* column = new QVBoxLayout(widget.get());
-        auto* bar = new QHBoxLayout();
-        auto* heading = new QLabel(title);
-        heading->setFont(AppTheme::font(22, QFont::Bold));
-        bar->addWidget(heading);
-        bar->addStretch(1);
-        bar->addWidget(new AppBarActions(context));
-        column->addLayout(bar);
-        column->addStretch(1);
-        return widget;
-      };
-    };
-    router->setScreen(QStringLiteral("/orders"), page(QStringLiteral("Orders")));
-    router->setScreen(QStringLiteral("/products"), page(QStringLiteral("Products")));
-    router->setScreen(QStringLiteral("/select-branch"), page(QStringLiteral("Select Branch")));
-    // Pages for the drawer's destinations whose screens are not built yet: the drawer offers only
-    // destinations with a screen, and this scene walks all of them.
-    for (const char* path : {"/inventory/dashboard", "/bill-history", "/reports", "/finance", "/materialized-view",
-                             "/activity-log", "/members", "/domains", "/branch-settings"}) {
-      router->setScreen(QString::fromLatin1(path), page(QString::fromLatin1(path)));
-    }
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(router->view());
-  }
-
-  AppDrawer* drawer() const { return window.findChild<AppDrawer*>(); }
-};
 
 // The application from its root view, as the engine starts it, at the start page.
 struct StartedApp {
@@ -294,7 +217,8 @@ class AccessibilityTest : public QObject {
   // and changed from the keyboard; "&" read as "&"; the bell's count in its name.
   void shell() {
     ShellScene scene;
-    scene.branchBloc.emit(branches(true));
+    prepare(scene);
+    scene.branchBloc.emit(loadedBranches(false));
     scene.router->go(QStringLiteral("/orders"));
     activate(scene.window);
     AppDrawer* drawer = scene.drawer();
@@ -370,7 +294,8 @@ class AccessibilityTest : public QObject {
   // Without a selected branch the selector reads "Select Branch..." and opens the branch list.
   void selectBranchCard() {
     ShellScene scene;
-    scene.branchBloc.emit(branches(false));
+    prepare(scene);
+    scene.branchBloc.emit(loadedBranches(false, false));
     scene.router->go(QStringLiteral("/orders"));
     activate(scene.window);
     QApplication::processEvents();

@@ -18,27 +18,7 @@ QStringList journalOperations(BackendLauncher& backend, const QString& endpoint)
   return names;
 }
 
-AuthServices::AuthServices() : secureChannel(&messenger, SecureStore::kChannel) {
-  secureChannel.on(QStringLiteral("write"), [this](const QVariant& arguments) {
-    const QVariantMap map = arguments.toMap();
-    secure.insert(map.value(QStringLiteral("key")).toString(), map.value(QStringLiteral("value")).toString());
-    return QVariant();
-  });
-  secureChannel.on(QStringLiteral("read"), [this](const QVariant& arguments) {
-    const QString key = arguments.toMap().value(QStringLiteral("key")).toString();
-    return secure.contains(key) ? QVariant(secure.value(key)) : QVariant();
-  });
-  secureChannel.on(QStringLiteral("readAll"), [this](const QVariant&) {
-    QVariantMap all;
-    for (auto it = secure.cbegin(); it != secure.cend(); ++it) {
-      all.insert(it.key(), it.value());
-    }
-    return QVariant(all);
-  });
-  secureChannel.on(QStringLiteral("delete"), [this](const QVariant& arguments) {
-    secure.remove(arguments.toMap().value(QStringLiteral("key")).toString());
-    return QVariant();
-  });
+AuthServices::AuthServices() {
   storage = std::make_unique<StorageService>(&messenger, directory.filePath(QStringLiteral("preferences.ini")));
   graphql = std::make_unique<GraphQLService>(*storage);
 }

@@ -5,6 +5,7 @@
 #include "engine/messenger.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
+#include "support/fake_secure_store.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -23,8 +24,7 @@ class AuthServices {
   ~AuthServices();
 
   engine::Messenger messenger;
-  QMap<QString, QString> secure;
-  FakeChannel secureChannel;
+  FakeSecureStore secure{&messenger};
   QTemporaryDir directory;
   std::unique_ptr<StorageService> storage;
   std::unique_ptr<GraphQLService> graphql;

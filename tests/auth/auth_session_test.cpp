@@ -41,7 +41,7 @@ struct Session : test::AuthStack {
       return branches && !branches->isRefreshing && profile && !profile->isRefreshing;
     });
   }
-  bool hasSecure(const QString& key) const { return services.secure.contains(key); }
+  bool hasSecure(const QString& key) const { return services.secure.entries.contains(key); }
 };
 
 BillingDeviceModel storedDevice(qint64 id, const QString& deviceId, qint64 branchId) {
@@ -119,7 +119,7 @@ class AuthSessionTest : public QObject {
     QVERIFY(auth.accessToken && !auth.accessToken->isEmpty());
     QVERIFY(auth.user);
     QCOMPARE(auth.user->email, kOwner);
-    QCOMPARE(session.services.secure.value(StorageService::kAccessToken), *auth.accessToken);
+    QCOMPARE(session.services.secure.entries.value(StorageService::kAccessToken), *auth.accessToken);
     QCOMPARE(await(session.services.storage->getUserId()), std::optional<qint64>(auth.user->id));
     const auto cached = await(session.services.storage->getCachedUser());
     QVERIFY(cached);
@@ -204,8 +204,9 @@ class AuthSessionTest : public QObject {
     test::FakeClock::Scope scope(clock);
     Session session;
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
-    session.services.secure.insert(StorageService::kPasswordResetToken,
-                                   markIsStoredToken ? *auth.accessToken : QStringLiteral("an-earlier-reset-token"));
+    session.services.secure.entries.insert(
+        StorageService::kPasswordResetToken,
+        markIsStoredToken ? *auth.accessToken : QStringLiteral("an-earlier-reset-token"));
     m_backend->clearJournal();
     session.authBloc.add(AppStarted{});
     clock.advance(std::chrono::milliseconds(1750));
@@ -216,7 +217,7 @@ class AuthSessionTest : public QObject {
       QVERIFY(!test::journalOperations(*m_backend).contains(QStringLiteral("GetMe")));
     } else {
       QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationAuthenticated>(session.authBloc.state()); }));
-      QCOMPARE(session.services.secure.value(StorageService::kAccessToken), *auth.accessToken);
+      QCOMPARE(session.services.secure.entries.value(StorageService::kAccessToken), *auth.accessToken);
     }
     QVERIFY(!session.hasSecure(StorageService::kPasswordResetToken));
   }
@@ -228,7 +229,7 @@ class AuthSessionTest : public QObject {
     Session session;
     const AuthModel auth = await(session.authRepo.login(kOwner, kPassword));
     m_backend->expireUserTokens(kOwner);
-    session.services.secure.insert(StorageService::kRefreshToken, QStringLiteral("no-longer-valid"));
+    session.services.secure.entries.insert(StorageService::kRefreshToken, QStringLiteral("no-longer-valid"));
     session.authBloc.add(AppStarted{});
     clock.advance(std::chrono::milliseconds(1750));
     QVERIFY(waitUntil([&] { return std::holds_alternative<AuthenticationUnauthenticated>(session.authBloc.state()); }));
@@ -274,7 +275,7 @@ class AuthSessionTest : public QObject {
         m_backend->control("GET", QStringLiteral("/records/billingDevices/%1").arg(device.value("id").toInt()));
     QCOMPARE(serverDevice.value(QStringLiteral("status")).toString().toLower(), QStringLiteral("suspended"));
 
-    for (const QString& key : session.services.secure.keys()) {
+    for (const QString& key : session.services.secure.entries.keys()) {
       QVERIFY2(!key.startsWith(StorageService::kBillingDevicePrefix), qPrintable(key));
     }
     QVERIFY(!session.hasSecure(StorageService::kDeviceRegisteredAt));
@@ -295,7 +296,7 @@ class AuthSessionTest : public QObject {
     session.authBloc.add(UserLoggedIn{auth});
     QVERIFY(session.signInLoadsDone());
     session.authStates.clear();
-    session.services.secureChannel.failNext(QStringLiteral("readAll"), 1);
+    session.services.secure.channel().failNext(QStringLiteral("readAll"), 1);
     m_backend->clearJournal();
     session.authBloc.add(UserLoggedOut{});
     QVERIFY(waitUntil([&] { return session.authStates.size() >= 3; }));

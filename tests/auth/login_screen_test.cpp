@@ -103,7 +103,7 @@ class LoginScreenTest : public QObject {
     QCOMPARE(CustomSnackbar::current(&page.window)->type(), SnackbarType::error);
     QVERIFY(!page.screen->loginButton()->isLoading());
     QCOMPARE(page.screen->emailField()->text(), QStringLiteral("owner@velto.test"));
-    QVERIFY(!page.services.secure.contains(StorageService::kAccessToken));
+    QVERIFY(!page.services.secure.entries.contains(StorageService::kAccessToken));
     QVERIFY(std::holds_alternative<AuthInitial>(page.authBloc.state()));
     QCOMPARE(backend.journal(QStringLiteral("Login")).size(), 1);
 

@@ -1,9 +1,9 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
 
 #include "core/services/ird_billing_rules_service.h"
-#include "core/utils/checked_number.h"
 #include "core/utils/money.h"
 #include "core/utils/number_to_words.h"
+#include "engine/whole_number.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -71,15 +71,15 @@ class BillingRulesTest : public QObject {
     QFETCH(std::optional<qint64>, truncated);
     QFETCH(std::optional<qint64>, rounded);
     QFETCH(std::optional<qint64>, paisa);
-    QCOMPARE(checked::truncatedInt64(value), truncated);
-    QCOMPARE(checked::roundedInt64(value), rounded);
+    QCOMPARE(numbers::truncated<qint64>(value), truncated);
+    QCOMPARE(numbers::rounded<qint64>(value), rounded);
     QCOMPARE(money::checkedPaisa(value), paisa);
     if (paisa) {
       QCOMPARE(money::toPaisa(value), *paisa);
     } else {
       QVERIFY_THROWS_EXCEPTION(std::range_error, money::toPaisa(value));
     }
-    QCOMPARE(checked::exactInt64(value), truncated && *truncated == value ? truncated : std::nullopt);
+    QCOMPARE(numbers::wholeNumber<qint64>(value), truncated && *truncated == value ? truncated : std::nullopt);
   }
 
   // The amounts of a bill to the paisa, for VAT-inclusive and exclusive prices, with and without

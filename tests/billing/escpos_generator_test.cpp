@@ -1,7 +1,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
 
 #include "core/services/escpos/escpos_generator.h"
-#include "billing/escpos_decoder.h"
+#include "support/escpos_decoder.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
 
-#include "billing/escpos_decoder.h"
 #include "core/services/escpos/printer_transport.h"
 #include "core/services/ird_bill_printer_service.h"
 #include "engine/messenger.h"
 #include "support/await.h"
+#include "support/escpos_decoder.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"

@@ -12,6 +12,7 @@
 #include "engine/messenger.h"
 #include "repositories/catalogue_cache/catalogue_cache.h"
 #include "support/fake_channel.h"
+#include "support/fake_secure_store.h"
 
 #include <QMap>
 #include <QStringList>
@@ -42,8 +43,7 @@ class CatalogueTerminal {
   bool settle(const QString& key);
 
   engine::Messenger messenger;
-  QMap<QString, QString> secure;
-  FakeChannel secureChannel;
+  FakeSecureStore secure{&messenger};
   FakeChannel connectivityChannel;
   QTemporaryDir directory;
   std::unique_ptr<StorageService> storage;

@@ -10,6 +10,7 @@
 #include "repositories/inventory_repo/inventory_repo.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
+#include "support/fake_secure_store.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -30,8 +31,7 @@ struct InventoryStack {
 
   BackendLauncher backend;
   engine::Messenger messenger;
-  QMap<QString, QString> secure;
-  std::unique_ptr<FakeChannel> secureChannel;
+  FakeSecureStore secure{&messenger};
   QTemporaryDir directory;
   std::unique_ptr<StorageService> storage;
   std::unique_ptr<GraphQLService> graphql;

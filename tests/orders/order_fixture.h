@@ -14,6 +14,7 @@
 #include "repositories/order_repo/order_repo.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
+#include "support/fake_secure_store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -60,8 +61,7 @@ struct OrderStack {
 
   BackendLauncher backend;
   engine::Messenger messenger;
-  QMap<QString, QString> secure;
-  std::unique_ptr<FakeChannel> secureChannel;
+  FakeSecureStore secure{&messenger};
   QTemporaryDir directory;
   std::unique_ptr<StorageService> storage;
   std::unique_ptr<GraphQLService> graphql;

@@ -85,27 +85,6 @@ bool PrintingFixture::setUp(QString* why) {
     return false;
   }
   backend.applyToEnvironment();
-  secureChannel = std::make_unique<FakeChannel>(&messenger, QStringLiteral("velto/secure_storage"));
-  secureChannel->on(QStringLiteral("write"), [this](const QVariant& arguments) {
-    const QVariantMap map = arguments.toMap();
-    secure.insert(map.value(QStringLiteral("key")).toString(), map.value(QStringLiteral("value")).toString());
-    return QVariant();
-  });
-  secureChannel->on(QStringLiteral("read"), [this](const QVariant& arguments) {
-    const QString key = arguments.toMap().value(QStringLiteral("key")).toString();
-    return secure.contains(key) ? QVariant(secure.value(key)) : QVariant();
-  });
-  secureChannel->on(QStringLiteral("readAll"), [this](const QVariant&) {
-    QVariantMap all;
-    for (auto it = secure.cbegin(); it != secure.cend(); ++it) {
-      all.insert(it.key(), it.value());
-    }
-    return QVariant(all);
-  });
-  secureChannel->on(QStringLiteral("delete"), [this](const QVariant& arguments) {
-    secure.remove(arguments.toMap().value(QStringLiteral("key")).toString());
-    return QVariant();
-  });
   rawPrinterChannel = std::make_unique<FakeChannel>(&messenger, PrinterTransport::kRawPrinterChannel);
   rawPrinterChannel->on(QStringLiteral("printerNames"),
                         [this](const QVariant&) { return QVariant(installedPrinters); });

@@ -12,6 +12,7 @@
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
+#include "support/fake_secure_store.h"
 #include "widgets/router/app_router.h"
 
 #include <QHostAddress>
@@ -75,9 +76,8 @@ class PrintingFixture {
   std::unique_ptr<FakeClock::Scope> clockScope;
   BackendLauncher backend;
   engine::Messenger messenger;
-  std::unique_ptr<FakeChannel> secureChannel;
+  FakeSecureStore secure{&messenger};
   std::unique_ptr<FakeChannel> rawPrinterChannel;
-  QMap<QString, QString> secure;
   QStringList installedPrinters;
   QList<QByteArray> rawJobs;
   QTemporaryDir directory;

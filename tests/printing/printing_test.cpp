@@ -4,7 +4,6 @@
 #include "core/services/printer_discovery.h"
 #include "core/utils/error_handler.h"
 #include "core/utils/number_to_words.h"
-#include "escpos_reader.h"
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/checkout_models.h"
 #include "printing_fixture.h"
@@ -13,6 +12,7 @@
 #include "screens/printing/printer_scanner_screen.h"
 #include "screens/printing/saved_printers.h"
 #include "support/await.h"
+#include "support/escpos_decoder.h"
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -27,7 +27,7 @@
 #include <QTimeZone>
 
 using namespace velto;
-using test::EscPosReader;
+using test::EscPosDecoder;
 using test::FakePrinter;
 
 namespace {
@@ -323,7 +323,7 @@ class PrintingTest : public QObject {
     QVERIFY(screen->currentBill().isOriginalPrinted);
     QCOMPARE(screen->currentBill().reprintCount, 0);
 
-    const QStringList original = EscPosReader::read(printer.jobs.at(0));
+    const QStringList original = EscPosDecoder::tagged(printer.jobs.at(0));
     QCOMPARE(original, expectedInvoice(screen->currentBill(), QStringLiteral("Velto Restaurant"), f.clock.now()));
     QVERIFY(!original.join('\n').contains(QLatin1String("COPY OF ORIGINAL")));
     // A stored bill without a payment method prints "Cash".
@@ -334,7 +334,7 @@ class PrintingTest : public QObject {
     QCOMPARE(f.sentFor("RecordBillPrint", stored.id), 1);
     QCOMPARE(f.sentFor("ReprintBill", stored.id), 1);
     QCOMPARE(screen->currentBill().reprintCount, 1);
-    const QStringList copy = EscPosReader::read(printer.jobs.at(1));
+    const QStringList copy = EscPosDecoder::tagged(printer.jobs.at(1));
     QCOMPARE(copy, expectedInvoice(screen->currentBill(), QStringLiteral("Velto Restaurant"), f.clock.now()));
     QCOMPARE(copy.at(copy.indexOf(QStringLiteral("CBU ") +
                                   (type == InvoiceType::abbreviatedVat
@@ -491,7 +491,7 @@ class PrintingTest : public QObject {
     QCOMPARE(f.sentFor("RecordBillPrint", stored.id), 1);
     QCOMPARE(f.sentFor("ReprintBill", stored.id), 0);
     QVERIFY(again->currentBill().isOriginalPrinted);
-    QVERIFY(!EscPosReader::read(working.jobs.at(0)).join('\n').contains(QLatin1String("COPY OF ORIGINAL")));
+    QVERIFY(!EscPosDecoder::tagged(working.jobs.at(0)).join('\n').contains(QLatin1String("COPY OF ORIGINAL")));
   }
 
   void failedPrintRecordsNothing_data() {
@@ -536,7 +536,7 @@ class PrintingTest : public QObject {
     printOnce(*again);
     QVERIFY(working.waitForClosed(1));
     QVERIFY(QTest::qWaitFor([&] { return !again->isPrinting(); }, 10000));
-    const QStringList paper = EscPosReader::read(working.jobs.at(0));
+    const QStringList paper = EscPosDecoder::tagged(working.jobs.at(0));
     QVERIFY(!paper.join('\n').contains(QLatin1String("COPY OF ORIGINAL")));
     QCOMPARE(paper.contains(QStringLiteral("CBU CANCELLED INVOICE")), cancelled);
     QCOMPARE(f.sentFor("RecordBillPrint", stored.id), cancelled ? 0 : 1);
@@ -564,7 +564,7 @@ class PrintingTest : public QObject {
       OrderSlipDocument document{.order = order, .departmentType = DepartmentTypeModel{id, name, QString()}};
       test::await(service.print(printer.printer(), document, branch));
       printer.waitForClosed(1);
-      return EscPosReader::read(printer.received);
+      return EscPosDecoder::tagged(printer.received);
     };
     const QStringList kitchen = ticket(1, QStringLiteral("Kitchen"));
     QCOMPARE(kitchen.at(kitchen.indexOf(QStringLiteral("CBD KITCHEN TICKET"))), QStringLiteral("CBD KITCHEN TICKET"));
@@ -590,7 +590,7 @@ class PrintingTest : public QObject {
     QVERIFY(printer.waitForClosed(1));
     QVERIFY(QTest::qWaitFor([&] { return modal.isNull() || !modal->isVisible(); }, 5000));
     QCOMPARE(snackbarText(f.window.get()), PrintPreviewSheet::kSent);
-    const QStringList printed = EscPosReader::read(printer.received);
+    const QStringList printed = EscPosDecoder::tagged(printer.received);
     QCOMPARE(printed.first(), QStringLiteral("CBD Velto Restaurant"));
     QVERIFY(printed.contains(QStringLiteral("CBD ORDER SLIP")));
     QCOMPARE(itemRows(printed), (QStringList{"ROW Momo - Steam | 2 | 250 | 500", "ROW Momo - Steam | 1 | 250 | 250",

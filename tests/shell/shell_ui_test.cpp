@@ -12,6 +12,7 @@
 #include "shell/main_app.h"
 #include "shell/responsive_layout.h"
 #include "shell_fixture.h"
+#include "shell_scene.h"
 #include "support/fake_clock.h"
 #include "support/picture.h"
 #include "support/test_registry.h"
@@ -55,107 +56,6 @@ void savePicture(QWidget& widget, const QString& name) {
   QVERIFY2(test::distinctColours(picture.toImage()) > 1, qPrintable(name + QStringLiteral(" is blank")));
   QVERIFY(picture.save(QDir(outputDir()).filePath(name)));
 }
-
-class FakeBillingWatch : public BillingProfileWatch {
- public:
-  Status status() const override { return current; }
-  void fetchProfile(qint64 branchId) override { fetched << branchId; }
-  void set(Status status) {
-    current = status;
-    Q_EMIT statusChanged();
-  }
-  Status current = Status::Initial;
-  QList<qint64> fetched;
-};
-
-class FakeCount : public NotificationCountWatch {
- public:
-  int unreadCount() const override { return count; }
-  int count = 12;
-};
-
-BranchLoaded loadedBranches(bool mart) {
-  BranchTypeModel restaurant;
-  restaurant.id = 1;
-  restaurant.name = QStringLiteral("Restaurant");
-  restaurant.shortName = QStringLiteral("RESTAURANT");
-  BranchTypeModel shop;
-  shop.id = 2;
-  shop.name = QStringLiteral("Mart");
-  shop.shortName = QStringLiteral("MART");
-  BranchModel branch;
-  branch.id = 5;
-  branch.name = QStringLiteral("Himalayan Java, Thamel");
-  branch.branchTypeId = mart ? 2 : 1;
-  branch.description = QStringLiteral("Coffee house and bakery in the heart of Thamel");
-  BranchLoaded loaded;
-  loaded.branches = {branch};
-  loaded.selectedBranch = branch;
-  loaded.branchTypes = {restaurant, shop};
-  return loaded;
-}
-
-// The drawer and screens over hand-set state holders, inside a router without redirect.
-// Destinations of the drawer whose screens are not built yet.
-constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history",      "/reports",         "/finance",
-                                               "/materialized-view", "/activity-log",    "/members",
-                                               "/domains",           "/branch-settings", "/inventory/dashboard"};
-
-struct ShellScene {
-  AuthDependencies deps;
-  TestBranchBloc branches{deps.branchRepo};
-  MemberRepo memberRepo{deps.graphql};
-  RbacBloc rbac{memberRepo, RbacService()};
-  PosModeService posMode;
-  FakeBillingWatch billing;
-  FakeCount count;
-  Providers providers;
-  QWidget window;
-  std::unique_ptr<AppRouter> router;
-
-  // `standInPages`: plain pages attached to the drawer's destinations that have no screen yet, so
-  // that the drawer offers them and its sections can be driven.
-  explicit ShellScene(bool standInPages = true) {
-    providers.addValue<BranchBloc>(branches);
-    providers.addValue<RbacBloc>(rbac);
-    providers.addValue<PosModeService>(posMode);
-    providers.addValue<BillingProfileWatch>(billing);
-    providers.addValue<NotificationCountWatch>(count);
-    providers.addValue<ProfileBloc>(deps.profileBloc);
-    window.resize(1280, 720);
-    router = std::make_unique<AppRouter>(providers, window);
-    registerAppScreens(*router);
-    // A plain page standing for the order dashboard, which this test does not build.
-    router->setScreen(QStringLiteral("/orders"), [this](AppContext& context, const RouteState&) {
-      auto page = std::make_unique<QWidget>();
-      page->setAutoFillBackground(true);
-      QPalette palette = page->palette();
-      palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
-      page->setPalette(palette);
-      auto* column = new QVBoxLayout(page.get());
-      auto* bar = new QHBoxLayout();
-      auto* title = new QLabel(QStringLiteral("Orders"));
-      title->setFont(AppTheme::font(22, QFont::Bold));
-      bar->addWidget(title);
-      bar->addStretch(1);
-      bar->addWidget(new AppBarActions(context));
-      column->addLayout(bar);
-      column->addStretch(1);
-      return page;
-    });
-    for (const char* path : kUnbuiltDrawerPaths) {
-      if (standInPages) {
-        router->setScreen(QString::fromLatin1(path),
-                          [](AppContext&, const RouteState&) { return std::make_unique<QWidget>(); });
-      }
-    }
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(router->view());
-  }
-
-  AppDrawer* drawer() const { return window.findChild<AppDrawer*>(); }
-};
 
 }  // namespace
 
@@ -287,7 +187,7 @@ class ShellUiTest : public QObject {
     QFETCH(bool, mart);
     QFETCH(bool, posMode);
     ShellScene scene;
-    scene.branches.emit(loadedBranches(mart));
+    scene.branchBloc.emit(loadedBranches(mart));
     scene.posMode.togglePosMode(posMode);
     scene.router->go(QStringLiteral("/orders"));
     scene.window.show();
@@ -334,7 +234,7 @@ class ShellUiTest : public QObject {
       ~Restore() { RemoteConfigService::setInstance(nullptr); }
     } restore;
     ShellScene scene(standInPages);
-    scene.branches.emit(loadedBranches(false));
+    scene.branchBloc.emit(loadedBranches(false));
     scene.router->go(location);
     scene.window.show();
     QApplication::processEvents();
@@ -373,7 +273,7 @@ class ShellUiTest : public QObject {
       ~Restore() { RemoteConfigService::setInstance(nullptr); }
     } restore;
     ShellScene scene;
-    scene.branches.emit(loadedBranches(false));
+    scene.branchBloc.emit(loadedBranches(false));
     scene.router->go(QStringLiteral("/reports"));
     scene.window.show();
     QApplication::processEvents();
@@ -392,10 +292,10 @@ class ShellUiTest : public QObject {
     QCOMPARE(drawer->selectedLabel(), QStringLiteral("Orders"));
     QVERIFY(drawer->isSectionExpanded(AppDrawer::kFinanceSection));
     BranchLoaded other = loadedBranches(false);
-    scene.branches.emit(other.copyWithRefreshing(true));
+    scene.branchBloc.emit(other.copyWithRefreshing(true));
     other.selectedBranch->id = 6;
     other.branches = {*other.selectedBranch};
-    scene.branches.emit(other);
+    scene.branchBloc.emit(other);
     QTest::qWait(50);
     QCOMPARE(scene.billing.fetched, QList<qint64>{5});
     QVERIFY(drawer->applyBillingButton()->isVisible());
@@ -429,7 +329,7 @@ class ShellUiTest : public QObject {
   // The branch card shows the logo circle only for a branch that has a logo.
   void branchLogoOnlyWithALogo() {
     ShellScene scene;
-    scene.branches.emit(loadedBranches(false));
+    scene.branchBloc.emit(loadedBranches(false));
     scene.router->go(QStringLiteral("/orders"));
     scene.window.show();
     QApplication::processEvents();
@@ -440,7 +340,7 @@ class ShellUiTest : public QObject {
 
     BranchLoaded withLogo = loadedBranches(false);
     withLogo.selectedBranch->logo = QStringLiteral("http://127.0.0.1:9/logo.png");
-    scene.branches.emit(withLogo);
+    scene.branchBloc.emit(withLogo);
     QApplication::processEvents();
     drawer->rebuild();
     QVERIFY(drawer->branchCard()->findChild<QWidget*>(QStringLiteral("drawer_branch_logo")));
@@ -450,7 +350,7 @@ class ShellUiTest : public QObject {
   // and leaves the drawer uncovered.
   void sheetOpensOverTheShellContent() {
     ShellScene scene;
-    scene.branches.emit(loadedBranches(false));
+    scene.branchBloc.emit(loadedBranches(false));
     scene.router->go(QStringLiteral("/orders"));
     scene.window.show();
     QApplication::processEvents();
@@ -481,7 +381,7 @@ class ShellUiTest : public QObject {
   // rebuilt).
   void notFoundHomeKeepsOneColour() {
     ShellScene scene(false);
-    scene.branches.emit(loadedBranches(false));
+    scene.branchBloc.emit(loadedBranches(false));
     scene.router->go(QStringLiteral("/reports"));
     scene.window.show();
     QApplication::processEvents();

@@ -145,7 +145,7 @@ class AccountFlowTest : public QObject {
     QVERIFY(std::holds_alternative<SignupLoading>(seen.states.first()));
     const AuthModel sent = std::get<SignupSuccess>(bloc.state()).authModel;
     QVERIFY(sent.id && sent.expiresAt && sent.resendAvailableAt);
-    QVERIFY(!services.secure.contains(StorageService::kAccessToken));
+    QVERIFY(!services.secure.entries.contains(StorageService::kAccessToken));
 
     seen.states.clear();
     bloc.add(VerifyEmailPressed{*sent.id, QStringLiteral("000000")});
@@ -176,8 +176,8 @@ class AccountFlowTest : public QObject {
     QCOMPARE(verified.message, QStringLiteral("Email verified successfully"));
     QVERIFY(verified.authModel.user);
     QCOMPARE(verified.authModel.user->email, email);
-    QCOMPARE(services.secure.value(StorageService::kAccessToken), *verified.authModel.accessToken);
-    QVERIFY(services.secure.contains(StorageService::kRefreshToken));
+    QCOMPARE(services.secure.entries.value(StorageService::kAccessToken), *verified.authModel.accessToken);
+    QVERIFY(services.secure.entries.contains(StorageService::kRefreshToken));
   }
 
   // A refused sign-up shows the server's sentence and goes back to the start.
@@ -284,14 +284,14 @@ class AccountFlowTest : public QObject {
         ->setValue(QString::number(code.value(QStringLiteral("code")).toInteger()));
     bloc.add(SubmitOTP{code.value(QStringLiteral("code")).toInteger()});
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSuccess>(bloc.state()); }));
-    QVERIFY(services.secure.contains(StorageService::kAccessToken));  // the reset token, for the change
+    QVERIFY(services.secure.entries.contains(StorageService::kAccessToken));  // the reset token, for the change
 
     const QString newPassword = QStringLiteral("Fresh@2026");
     bloc.passwordForm().control(ResetPasswordBloc::kNewPassword)->setValue(newPassword);
     bloc.passwordForm().control(ResetPasswordBloc::kConfirmPassword)->setValue(newPassword);
     bloc.add(SubmitNewPassword{newPassword, newPassword});
     QVERIFY(waitUntil([&] { return std::holds_alternative<PasswordSuccess>(bloc.state()); }));
-    QVERIFY(!services.secure.contains(StorageService::kAccessToken));
+    QVERIFY(!services.secure.entries.contains(StorageService::kAccessToken));
     QCOMPARE(bloc.passwordForm().value(ResetPasswordBloc::kNewPassword), QString());
     QCOMPARE(bloc.passwordForm().value(ResetPasswordBloc::kConfirmPassword), QString());
     QCOMPARE(bloc.otpForm().value(ResetPasswordBloc::kOtp), QString());
@@ -316,15 +316,15 @@ class AccountFlowTest : public QObject {
     const QJsonObject code = m_backend->otp(kFlowOwner, QStringLiteral("reset"));
     bloc.add(SubmitOTP{code.value(QStringLiteral("code")).toInteger()});
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSuccess>(bloc.state()); }));
-    QVERIFY(services.secure.contains(StorageService::kAccessToken));
+    QVERIFY(services.secure.entries.contains(StorageService::kAccessToken));
     // Marked as a reset token, so that a quit before the end never leaves it as a session.
-    QCOMPARE(services.secure.value(StorageService::kPasswordResetToken),
-             services.secure.value(StorageService::kAccessToken));
+    QCOMPARE(services.secure.entries.value(StorageService::kPasswordResetToken),
+             services.secure.entries.value(StorageService::kAccessToken));
     bloc.passwordForm().control(ResetPasswordBloc::kNewPassword)->setValue(QStringLiteral("half-typed"));
 
     bloc.add(LeaveReset{});
-    QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kAccessToken); }));
-    QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kPasswordResetToken); }));
+    QVERIFY(waitUntil([&] { return !services.secure.entries.contains(StorageService::kAccessToken); }));
+    QVERIFY(waitUntil([&] { return !services.secure.entries.contains(StorageService::kPasswordResetToken); }));
 
     bloc.otpForm().control(ResetPasswordBloc::kOtp)->setValue(QStringLiteral("123456"));
     bloc.add(SubmitEmail{kFlowOwner});
@@ -351,8 +351,8 @@ class AccountFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return std::holds_alternative<ResetPasswordLoading>(bloc.state()); }));
     bloc.add(LeaveReset{});
     QVERIFY(waitUntil([&] { return std::holds_alternative<ResetPasswordError>(bloc.state()); }));
-    QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kAccessToken); }));
-    QVERIFY(waitUntil([&] { return !services.secure.contains(StorageService::kPasswordResetToken); }));
+    QVERIFY(waitUntil([&] { return !services.secure.entries.contains(StorageService::kAccessToken); }));
+    QVERIFY(waitUntil([&] { return !services.secure.entries.contains(StorageService::kPasswordResetToken); }));
   }
 
   // A later sign-in's token is not touched by leaving a reset.
@@ -361,9 +361,9 @@ class AccountFlowTest : public QObject {
     AuthRepo repo(*services.graphql, *services.storage);
     await(services.graphql->setToken(QStringLiteral("someone-elses-session")));
     await(repo.clearResetToken(QStringLiteral("the-reset-token")));
-    QCOMPARE(services.secure.value(StorageService::kAccessToken), QStringLiteral("someone-elses-session"));
+    QCOMPARE(services.secure.entries.value(StorageService::kAccessToken), QStringLiteral("someone-elses-session"));
     await(repo.clearResetToken(QStringLiteral("someone-elses-session")));
-    QVERIFY(!services.secure.contains(StorageService::kAccessToken));
+    QVERIFY(!services.secure.entries.contains(StorageService::kAccessToken));
   }
 
   // An answer to the address without a code id is a failure with the formatter's default.

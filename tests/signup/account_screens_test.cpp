@@ -226,7 +226,7 @@ class AccountScreensTest : public QObject {
     const auto* signedIn = std::get_if<AuthenticationAuthenticated>(&scene.authBloc.state());
     QVERIFY(signedIn && signedIn->authData.accessToken && signedIn->authData.user);
     QCOMPARE(signedIn->authData.user->email, email);
-    QCOMPARE(scene.services.secure.value(StorageService::kAccessToken), *signedIn->authData.accessToken);
+    QCOMPARE(scene.services.secure.entries.value(StorageService::kAccessToken), *signedIn->authData.accessToken);
     QVERIFY(scene.signInLoadsDone());
   }
 
@@ -309,7 +309,7 @@ class AccountScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/login"); }));
     // No success message (only the wrong code's may still be on screen).
     QVERIFY(scene.snackbar().isEmpty() || scene.snackbar() == QStringLiteral("Invalid verification code"));
-    QVERIFY(!scene.services.secure.contains(StorageService::kAccessToken));
+    QVERIFY(!scene.services.secure.entries.contains(StorageService::kAccessToken));
     QCOMPARE(scene.resetBloc.passwordForm().value(ResetPasswordBloc::kNewPassword), QString());
     QCOMPARE(scene.resetBloc.otpForm().value(ResetPasswordBloc::kOtp), QString());
 
@@ -338,10 +338,10 @@ class AccountScreensTest : public QObject {
          QString::number(code.value(QStringLiteral("code")).toInteger()).rightJustified(6, '0'));
     scene.page<ResetPasswordVerifyScreen>()->verify();
     QVERIFY(waitUntil([&] { return scene.page<EnterNewPasswordScreen>() != nullptr; }));
-    QVERIFY(scene.services.secure.contains(StorageService::kAccessToken));
+    QVERIFY(scene.services.secure.entries.contains(StorageService::kAccessToken));
     QTest::keyClick(scene.page<EnterNewPasswordScreen>()->backButton(), Qt::Key_Space);
     QCOMPARE(scene.router->location(), QStringLiteral("/login"));
-    QVERIFY(waitUntil([&] { return !scene.services.secure.contains(StorageService::kAccessToken); }));
+    QVERIFY(waitUntil([&] { return !scene.services.secure.entries.contains(StorageService::kAccessToken); }));
   }
 };
 

@@ -1,6 +1,6 @@
 #include "core/utils/money.h"
 
-#include "core/utils/checked_number.h"
+#include "engine/whole_number.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -9,7 +9,7 @@ namespace velto::money {
 
 double roundToCents(double rupees) { return std::round(rupees * 100.0) / 100.0; }
 
-std::optional<qint64> checkedPaisa(double rupees) { return checked::roundedInt64(rupees * 100.0); }
+std::optional<qint64> checkedPaisa(double rupees) { return numbers::rounded<qint64>(rupees * 100.0); }
 
 qint64 toPaisa(double rupees) {
   const std::optional<qint64> paisa = checkedPaisa(rupees);
@@ -33,7 +33,7 @@ PriceCheck checkPrice(double rupees) {
 QString tooLargePriceMessage() { return QStringLiteral("Price must not exceed NPR 10000000"); }
 
 QString wholeRupees(double rupees) {
-  if (const std::optional<qint64> whole = checked::roundedInt64(rupees)) {
+  if (const std::optional<qint64> whole = numbers::rounded<qint64>(rupees)) {
     return QString::number(*whole);
   }
   return QString::number(std::round(rupees), 'f', 0);

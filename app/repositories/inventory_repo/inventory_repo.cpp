@@ -6,9 +6,17 @@
 
 namespace velto {
 
-// The packaging selection is spelled out in place wherever it is used.
-const QString InventoryRepo::kStocksDocument =
-    QStringLiteral(R"(query Stocks($branchId: Int!, $input: StockFilterInput!) {
+// A packaging (how much of a unit one package holds), as every document selects it.
+const QString InventoryRepo::kStockConversionFragment =
+    QStringLiteral(R"(fragment StockConversionFields on StockConversion {
+  id value stockId unitId packagingUnitId
+  packagingUnit { id name abbreviation measurementType { id name } }
+  unit { id name abbreviation isBase baseMultiplier measurementType { id name } }
+  createdAt updatedAt
+})");
+
+const QString InventoryRepo::kStocksDocument = QStringLiteral(
+                                                   R"(query Stocks($branchId: Int!, $input: StockFilterInput!) {
   stocks(branchId: $branchId, input: $input) {
     items {
       id
@@ -27,24 +35,14 @@ const QString InventoryRepo::kStocksDocument =
         raw {
           quantity
           unit
-          conversion {
-            id value stockId unitId packagingUnitId
-            packagingUnit { id name abbreviation measurementType { id name } }
-            unit { id name abbreviation isBase baseMultiplier measurementType { id name } }
-            createdAt updatedAt
-          }
+          conversion { ...StockConversionFields }
         }
         conversion {
           value
           unit
           baseValue
           baseUnit
-          conversion {
-            id value stockId unitId packagingUnitId
-            packagingUnit { id name abbreviation measurementType { id name } }
-            unit { id name abbreviation isBase baseMultiplier measurementType { id name } }
-            createdAt updatedAt
-          }
+          conversion { ...StockConversionFields }
         }
         loose {
           quantity
@@ -65,7 +63,8 @@ const QString InventoryRepo::kStocksDocument =
     page
     perPage
   }
-})");
+}
+)") + kStockConversionFragment;
 
 const QString InventoryRepo::kMeasurementUnitsDocument =
     QStringLiteral(R"(query MeasurementUnits($measurementTypeId: Int) {
@@ -80,13 +79,10 @@ const QString InventoryRepo::kMeasurementTypesDocument = QStringLiteral(R"(query
 
 const QString InventoryRepo::kStockConversionsDocument =
     QStringLiteral(R"(query StockConversions($branchId: Int!, $stockId: Int!) {
-  stockConversions(branchId: $branchId, stockId: $stockId) {
-    id stockId unitId value brandName barCode packagingUnitId
-    packagingUnit { id name abbreviation measurementType { id name } }
-    unit { id name abbreviation isBase baseMultiplier measurementType { id name } }
-    createdAt updatedAt
-  }
-})");
+  stockConversions(branchId: $branchId, stockId: $stockId) { ...StockConversionFields brandName barCode }
+}
+)") +
+    kStockConversionFragment;
 
 const QString InventoryRepo::kStockUsageItemsDocument =
     QStringLiteral(R"(query StockUsageItems($branchId: Int!, $input: StockUsageFilterInput!) {
@@ -198,19 +194,15 @@ const QString InventoryRepo::kCreateStockClosingBatchDocument =
   createStockClosingBatch(branchId: $branchId, input: $input) { message id }
 })");
 
-const QString InventoryRepo::kStockLedgerDocument =
-    QStringLiteral(R"(query StockLedger($branchId: Int!, $stockId: Int!) {
+const QString InventoryRepo::kStockLedgerDocument = QStringLiteral(
+                                                        R"(query StockLedger($branchId: Int!, $stockId: Int!) {
   stockLedger(branchId: $branchId, stockId: $stockId) {
     id type value unitAbbreviation cost reference batchId balanceAfter balanceBefore consumption
-    conversion {
-      id value stockId unitId packagingUnitId
-      packagingUnit { id name abbreviation measurementType { id name } }
-      unit { id name abbreviation isBase baseMultiplier measurementType { id name } }
-      createdAt updatedAt
-    }
+    conversion { ...StockConversionFields }
     createdAt
   }
-})");
+}
+)") + kStockConversionFragment;
 
 namespace {
 

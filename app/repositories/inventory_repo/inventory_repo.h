@@ -49,6 +49,7 @@ struct StockTimelinePage {
 // of another shape fails with json::JsonTypeError; a failed request fails with the service's error.
 class InventoryRepo {
  public:
+  static const QString kStockConversionFragment;
   static const QString kStocksDocument;
   static const QString kMeasurementUnitsDocument;
   static const QString kMeasurementTypesDocument;

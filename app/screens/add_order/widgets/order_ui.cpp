@@ -1,5 +1,5 @@
 #include "screens/add_order/widgets/order_ui.h"
-#include "core/utils/checked_number.h"
+#include "engine/whole_number.h"
 
 #include "core/utils/money.h"
 #include "widgets/accessibility.h"
@@ -146,7 +146,7 @@ QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QCo
 
 QString wholeAmount(double rupees) {
   const double whole = std::floor(rupees + 0.5);
-  const std::optional<qint64> checkedWhole = checked::truncatedInt64(whole);
+  const std::optional<qint64> checkedWhole = numbers::truncated<qint64>(whole);
   return checkedWhole ? QString::number(*checkedWhole) : QString::number(whole, 'f', 0);
 }
 

@@ -1,4 +1,4 @@
-#include "billing/escpos_decoder.h"
+#include "support/escpos_decoder.h"
 
 #include <cmath>
 #include <optional>
@@ -87,6 +87,35 @@ QString EscPosLine::render() const {
   return grid;
 }
 
+QString EscPosLine::tagged() const {
+  if (kind == Kind::qr) {
+    return QStringLiteral("QR ") + QString::fromLatin1(qrData);
+  }
+  if (kind == Kind::cut) {
+    return QStringLiteral("CUT");
+  }
+  if (segments.isEmpty()) {
+    return QString();
+  }
+  if (segments.size() == 1) {
+    const EscPosSegment& only = segments.first();
+    QString tags(QLatin1Char(only.style.align == escpos::Align::center  ? 'C'
+                             : only.style.align == escpos::Align::right ? 'R'
+                                                                        : 'L'));
+    if (only.style.bold) tags += QLatin1Char('B');
+    if (only.style.underline) tags += QLatin1Char('U');
+    if (only.style.width == escpos::TextSize::size2) tags += QLatin1Char('D');
+    return tags + QLatin1Char(' ') + QString::fromLatin1(only.text);
+  }
+  QStringList texts;
+  for (const EscPosSegment& segment : segments) {
+    if (!segment.text.isEmpty()) {
+      texts.append(QString::fromLatin1(segment.text));
+    }
+  }
+  return QStringLiteral("ROW ") + texts.join(QStringLiteral(" | "));
+}
+
 QList<EscPosLine> EscPosDecoder::decode(const QByteArray& bytes) {
   QList<EscPosLine> lines;
   EscPosLine line;
@@ -132,6 +161,14 @@ QList<EscPosLine> EscPosDecoder::decode(const QByteArray& bytes) {
         style.bold = flag(i, value);
       } else if (command == '-') {
         style.underline = flag(i, value);
+      } else if (command == 'd') {
+        if (!line.segments.isEmpty() || pendingDot) {
+          fail(i, QStringLiteral("feed inside a line"));
+        }
+        lines.append(QList<EscPosLine>(static_cast<unsigned char>(value)));
+        segment = nullptr;
+        i += 3;
+        continue;
       } else {
         fail(i, QStringLiteral("unexpected command ESC 0x%1").arg(int(static_cast<unsigned char>(command)), 2, 16));
       }
@@ -250,6 +287,14 @@ QStringList EscPosDecoder::render(const QByteArray& bytes) {
   QStringList out;
   for (const EscPosLine& line : decode(bytes)) {
     out.append(line.render());
+  }
+  return out;
+}
+
+QStringList EscPosDecoder::tagged(const QByteArray& bytes) {
+  QStringList out;
+  for (const EscPosLine& line : decode(bytes)) {
+    out.append(line.tagged());
   }
   return out;
 }
