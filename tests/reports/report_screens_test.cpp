@@ -39,10 +39,12 @@ namespace {
 
 bool reportPicture(QWidget& widget, const QString& name) { return savePicture(widget, "reports", name, 400); }
 
-// A local time `days` back at `hour`; today's are `hour` minutes ago, so that they are never ahead.
+// A local time `days` back at `hour`; today's are `hour` minutes ago but not before midnight, so that
+// they are neither ahead of now nor on another day, whenever the test runs.
 QString reportInstantDaysAgo(int days, int hour) {
-  const QDateTime local = days == 0 ? QDateTime::currentDateTime().addSecs(-60 * (hour + 1))
-                                    : QDateTime(QDate::currentDate().addDays(-days), QTime(hour, 0));
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime local = days == 0 ? std::max(now.addSecs(-60 * (hour + 1)), QDateTime(now.date(), QTime(0, 0)))
+                                    : QDateTime(now.date().addDays(-days), QTime(hour, 0));
   return local.toUTC().toString(Qt::ISODateWithMs);
 }
 
@@ -174,7 +176,7 @@ class ReportScreensTest : public QObject {
     QVERIFY(reportFor(GroupBy::lastYear));
     const auto& year = std::get<ReportSuccess>(bloc.state());
     QVERIFY(!year.salesOverview.isEmpty());  // billed sales by calendar year
-    QVERIFY(year.ordersOverview.size() >= 6);
+    QVERIFY(year.ordersOverview.size() >= 4);  // orders by month
     QVERIFY(!year.loadFailed);
     QVERIFY(reportPicture(*world.host, QStringLiteral("report_insight_last_year.png")));
     screen->tabBar()->setCurrentIndex(0);

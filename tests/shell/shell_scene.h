@@ -65,9 +65,9 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
 }
 
 // Destinations of the drawer whose screens are not built yet.
-inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history",      "/reports",         "/finance",
-                                                      "/materialized-view", "/activity-log",    "/members",
-                                                      "/domains",           "/branch-settings", "/inventory/dashboard"};
+inline constexpr const char* kUnbuiltDrawerPaths[] = {
+    "/bill-history", "/finance",         "/materialized-view",  "/members",
+    "/domains",      "/branch-settings", "/inventory/dashboard"};
 
 struct ShellScene {
   AuthDependencies deps;

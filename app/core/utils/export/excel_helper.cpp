@@ -89,7 +89,7 @@ std::optional<QString> ExcelHelper::formatDate(const std::optional<QString>& tex
     return text;
   }
   const QDateTime local = read.toLocalTime();
-  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  static const QLocale english(QLocale::English, QLocale::UnitedStates);
   return english.toString(local, includeTime ? QStringLiteral("MMM d, yyyy, h:mm AP") : QStringLiteral("MMM d, yyyy"));
 }
 
