@@ -13,6 +13,7 @@
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/export_bloc/export_bloc.h"
+#include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
@@ -168,6 +169,9 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<ActivityLogBloc>([](Providers& p) {
     return std::make_unique<ActivityLogBloc>(p.read<BranchBillingProfileRepo>(), p.read<ActivityLogRepo>());
   });
+  // The forms' own reads of the stock items and their packagings.
+  providers.add<InventoryLookup>(
+      [](Providers& p) { return std::make_unique<InventoryLookup>(p.read<InventoryRepo>()); });
 }
 
 }  // namespace velto

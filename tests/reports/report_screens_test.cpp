@@ -175,7 +175,7 @@ class ReportScreensTest : public QObject {
     pressSpace(lastYear);
     QVERIFY(reportFor(GroupBy::lastYear));
     const auto& year = std::get<ReportSuccess>(bloc.state());
-    QVERIFY(!year.salesOverview.isEmpty());  // billed sales by calendar year
+    QVERIFY(!year.salesOverview.isEmpty());    // billed sales by calendar year
     QVERIFY(year.ordersOverview.size() >= 4);  // orders by month
     QVERIFY(!year.loadFailed);
     QVERIFY(reportPicture(*world.host, QStringLiteral("report_insight_last_year.png")));

@@ -259,10 +259,11 @@ class ShellUiTest : public QObject {
     for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
     }
-    for (const QString& unbuilt :
-         {QStringLiteral("Members"), QStringLiteral("Branch Settings"), QStringLiteral("Stock")}) {
+    for (const QString& unbuilt : {QStringLiteral("Members"), QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
+    // The inventory has its screens: its entry is offered whenever the remote switch is on.
+    QVERIFY2(labels.contains(QStringLiteral("Stock")), qPrintable(labels.join(u',')));
   }
 
   // The apply-for-billing button fetches the profile once per appearance: navigation, branch states
