@@ -1,6 +1,7 @@
 // The inventory screens in the running application against the stand-in's demo restaurant: the
 // drawer's way in, the dashboard, list, detail, ledger and activities, and the purchase and closing
 // forms driven by keyboard, with what lands on the stand-in checked afterwards.
+#include "../a11y/a11y_fixture.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/themes/app_theme.h"
@@ -66,7 +67,16 @@ class ScreensWorld : public AppWorld {
     waitUntil([&] { return (screen = shown<T>()) != nullptr; });
     return screen;
   }
-  bool picture(const QString& name) { return savePicture(*host, kScreensSuite, name); }
+  // Keeps a picture of the window, after checking that assistive technology finds a name, a role
+  // and an action on every control on show.
+  bool picture(const QString& name) {
+    const QStringList faults = accessibilityFaults(AccessibleTree(host));
+    if (!faults.isEmpty()) {
+      qWarning("%s: %s", qPrintable(name), qPrintable(faults.join(QStringLiteral("; "))));
+      return false;
+    }
+    return velto::test::savePicture(*host, kScreensSuite, name);
+  }
   InventoryRepo& repo() { return app->providers().read<InventoryRepo>(); }
   StockModel stockNamed(const QString& name) {
     for (const StockModel& stock : await(repo().getStocks(kScreensRestaurant, 500)).items) {
