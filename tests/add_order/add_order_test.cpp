@@ -388,17 +388,26 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
       qWarning("categories: %s", qPrintable(categories.join(QStringLiteral(" | "))));
       return false;
     }
+    // The type chips count the products of the branch's list, read again since the search was
+    // cleared, and follow the set-up data: either read may still be on its way.
     QStringList chips;
+    const auto chipsShown = [&] {
+      chips.clear();
+      for (OrderTapCard* chip : world.allShown<OrderTapCard>(QStringLiteral("product_type_chip"))) {
+        chips << chip->accessibleName().section(QLatin1Char(','), 0, 0);
+      }
+      return chips == QStringList{"Any", "Food", "Drinks", "Bakery"};
+    };
+    if (!waitUntil(chipsShown, std::chrono::seconds(30))) {
+      qWarning("type chips: %s (set-up state %d)", qPrintable(chips.join(QStringLiteral(" | "))),
+               int(world.app->providers().read<ProductSetupBloc>().state().index()));
+      return false;
+    }
     for (OrderTapCard* chip : world.allShown<OrderTapCard>(QStringLiteral("product_type_chip"))) {
       if (!chip->visibleRegion().boundingRect().isValid()) {
         qWarning("a type chip is not drawn");
         return false;
       }
-      chips << chip->accessibleName().section(QLatin1Char(','), 0, 0);
-    }
-    if (chips != QStringList{"Any", "Food", "Drinks", "Bakery"}) {
-      qWarning("type chips: %s", qPrintable(chips.join(QStringLiteral(" | "))));
-      return false;
     }
     if (!savePicture(*world.host, QStringLiteral("add_order_filled.png"))) {
       return false;
