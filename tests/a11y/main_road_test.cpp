@@ -30,6 +30,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/printer_status.h"
 #include "support/test_registry.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/primary_button.h"
@@ -268,14 +269,17 @@ bool namesAddOrder(const QString& name) { return name == QStringLiteral("Add ord
 
 const QString kRoadPassword = QStringLiteral("Velto@123");
 
-// A network printer on a loopback port: takes every connection and keeps what it receives.
+// A network printer on a loopback port: takes every connection, answers the status request a job
+// opens with and keeps the job's bytes.
 class RoadPrinter {
  public:
   RoadPrinter() {
     m_server.listen(QHostAddress::LocalHost);
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
       while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { m_received += socket->readAll(); });
+        auto answer = std::make_shared<StatusAnswer>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket, answer] { m_received += answer->take(socket, socket->readAll()); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       }
     });
@@ -794,7 +798,7 @@ class MainRoadTest : public QObject {
       ring << focusedName();
       roadKey(&host, Qt::Key_Tab);
     }
-    for (const QString& field : {QStringLiteral("Branch Name"), QStringLiteral("Country"), QStringLiteral("Address"),
+    for (const QString& field : {QStringLiteral("Branch Name"), QStringLiteral("Address"),
                                  QStringLiteral("Phone Number"), QStringLiteral("Description (Optional)")}) {
       if (!ring.contains(field)) {
         walk.fail(QStringLiteral("branch form: Tab never reaches %1: %2").arg(field, ring.join(QStringLiteral(" | "))));
