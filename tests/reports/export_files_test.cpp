@@ -232,6 +232,12 @@ class ExportFilesTest : public QObject {
     QCOMPARE(ExportHelper::saveBytesToFile("log", QStringLiteral("log.xlsx"), downloads),
              QStringLiteral("Downloads/log (1).xlsx"));
     QCOMPARE(exportFileBytes(outside), QByteArray());
+    // Nor through a link to a file that does not exist yet: writing would create it outside.
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere.xlsx"));
+    QVERIFY(QFile::link(elsewhere, downloads + QStringLiteral("/dangling.xlsx")));
+    QCOMPARE(ExportHelper::saveBytesToFile("log", QStringLiteral("dangling.xlsx"), downloads),
+             QStringLiteral("Downloads/dangling (1).xlsx"));
+    QVERIFY(!QFileInfo::exists(elsewhere));
     // Only the owner may read an export.
     QCOMPARE(QFile(downloads + QStringLiteral("/log (1).xlsx")).permissions() &
                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
