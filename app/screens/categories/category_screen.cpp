@@ -1,4 +1,5 @@
 #include "screens/categories/category_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -177,7 +178,7 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
   auto* titleRow = new QHBoxLayout();
   titleRow->setSpacing(8);
   const QString name = category.name.value_or(QString());
-  QLabel* title = ui::text(name, 15, QFont::DemiBold, AppTheme::onSurface, this);
+  QLabel* title = kit::text(name, 15, QFont::DemiBold, AppTheme::onSurface, this);
   title->setObjectName(QStringLiteral("category_name"));
   title->setMinimumWidth(20);
   titleRow->addWidget(title);
@@ -188,7 +189,7 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
   }
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
-  QLabel* subtitle = ui::text(m_subtitle, 13, QFont::Normal, AppTheme::mutedText, this);
+  QLabel* subtitle = kit::text(m_subtitle, 13, QFont::Normal, AppTheme::mutedText, this);
   subtitle->setObjectName(QStringLiteral("category_subtitle"));
   texts->addWidget(subtitle);
   row->addLayout(texts, 1);
@@ -277,10 +278,10 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
     auto* glyph = new QLabel(m_emptyPage);
     glyph->setPixmap(ShellIcons::pixmap(ShellIcon::Categories, 56, AppTheme::hintText));
     empty->addWidget(glyph, 0, Qt::AlignHCenter);
-    m_emptyTitle = ui::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_emptyPage);
+    m_emptyTitle = kit::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_emptyPage);
     m_emptyTitle->setObjectName(QStringLiteral("category_empty_title"));
     empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyText = ui::text(QString(), 14, QFont::Normal, AppTheme::mutedText, m_emptyPage);
+    m_emptyText = kit::text(QString(), 14, QFont::Normal, AppTheme::mutedText, m_emptyPage);
     empty->addWidget(m_emptyText, 0, Qt::AlignHCenter);
     auto* goUp = new QPushButton(QStringLiteral("Go up"), m_emptyPage);
     goUp->setAutoDefault(false);

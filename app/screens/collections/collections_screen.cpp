@@ -1,4 +1,5 @@
 #include "screens/collections/collections_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -46,10 +47,10 @@ CollectionCard::CollectionCard(CollectionModel collection, std::function<void()>
   row->addWidget(m_thumbnail);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  QLabel* name = ui::text(m_collection.name, 16, QFont::DemiBold, AppTheme::onSurface, this);
+  QLabel* name = kit::text(m_collection.name, 16, QFont::DemiBold, AppTheme::onSurface, this);
   name->setObjectName(QStringLiteral("collection_name"));
   texts->addWidget(name);
-  m_count = ui::text(countTextFor(m_collection), 13, QFont::Normal, AppTheme::mutedText, this);
+  m_count = kit::text(countTextFor(m_collection), 13, QFont::Normal, AppTheme::mutedText, this);
   m_count->setObjectName(QStringLiteral("collection_count"));
   texts->addWidget(m_count);
   row->addLayout(texts, 1);
@@ -108,7 +109,7 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   {
     auto* empty = new QVBoxLayout(m_empty);
     empty->addStretch(1);
-    QLabel* none = ui::text(QStringLiteral("No collections found"), 16, QFont::Medium, AppTheme::mutedText, m_empty);
+    QLabel* none = kit::text(QStringLiteral("No collections found"), 16, QFont::Medium, AppTheme::mutedText, m_empty);
     none->setObjectName(QStringLiteral("collections_empty"));
     empty->addWidget(none, 0, Qt::AlignHCenter);
     empty->addStretch(1);
@@ -128,7 +129,7 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   auto* errorPage = new QWidget(m_stack);
   {
     auto* error = new QVBoxLayout(errorPage);
-    m_error = ui::text(QString(), 15, QFont::Normal, AppTheme::error, errorPage);
+    m_error = kit::text(QString(), 15, QFont::Normal, AppTheme::error, errorPage);
     m_error->setObjectName(QStringLiteral("collections_error"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);

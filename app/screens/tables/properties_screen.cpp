@@ -1,4 +1,5 @@
 #include "screens/tables/properties_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
@@ -106,13 +107,13 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
   row->setContentsMargins(16, 10, 8, 10);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  QLabel* name = ui::text(m_table.name, 16, QFont::Bold, AppTheme::onSurface, this);
+  QLabel* name = kit::text(m_table.name, 16, QFont::Bold, AppTheme::onSurface, this);
   name->setObjectName(QStringLiteral("table_name"));
   name->setMinimumWidth(40);
   name->setText(name->fontMetrics().elidedText(m_table.name, Qt::ElideRight, 900));
   texts->addWidget(name);
-  QLabel* capacity = ui::text(QStringLiteral("Capacity: ") + QString::number(m_table.capacity), 13, QFont::Normal,
-                              AppTheme::mutedText, this);
+  QLabel* capacity = kit::text(QStringLiteral("Capacity: ") + QString::number(m_table.capacity), 13, QFont::Normal,
+                               AppTheme::mutedText, this);
   capacity->setObjectName(QStringLiteral("table_capacity"));
   texts->addWidget(capacity);
   row->addLayout(texts, 1);
@@ -216,7 +217,7 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
     auto* glyph = new QLabel(m_emptyPage);
     glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Table, 56, AppTheme::hintText));
     empty->addWidget(glyph, 0, Qt::AlignHCenter);
-    QLabel* none = ui::text(QStringLiteral("No tables found"), 16, QFont::Medium, AppTheme::mutedText, m_emptyPage);
+    QLabel* none = kit::text(QStringLiteral("No tables found"), 16, QFont::Medium, AppTheme::mutedText, m_emptyPage);
     none->setObjectName(QStringLiteral("tables_empty"));
     empty->addWidget(none, 0, Qt::AlignHCenter);
     empty->addStretch(1);
