@@ -425,10 +425,7 @@ class AccessibilityTest : public QObject {
   // From the start page to signed in with the keyboard alone: Tab to "Log in", Enter, type the
   // e-mail, Tab, type the password, Enter.
   void signInWithKeyboardAlone() {
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     StartedApp started;

@@ -1,8 +1,8 @@
 // The kit's one image loader: one fetch per address for the whole application, pictures in a
 // raster format or SVG, and nothing read from an address that is not http(s).
+#include "widgets/remote_image.h"
 #include "support/await.h"
 #include "support/test_registry.h"
-#include "widgets/remote_image.h"
 
 #include <QBuffer>
 #include <QImage>
