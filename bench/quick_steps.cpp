@@ -4,9 +4,13 @@
 // and the highest are printed, with the requests the stand-in journaled during the step (serial
 // requests show as a count close to the step's time divided by one request's time).
 // Usage: bench_quick_steps [rounds]   (default 5; needs node and backend/'s packages)
+#include "blocs/bill_preview_bloc/bill_preview_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/router/app_context.h"
 #include "core/services/ird_bill_printer_service.h"
 #include "core/themes/app_theme.h"
 #include "models/bill_model/bill_model.h"
@@ -20,6 +24,7 @@
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_details/desktop_order_details_screen.h"
 #include "screens/order_details/order_details_controller.h"
+#include "screens/printing/printing_widgets.h"
 #include "widgets/router/app_router.h"
 
 #ifdef VELTO_BENCH_HAS_TEST_SUPPORT
@@ -159,17 +164,6 @@ QJsonObject benchBill(int n) {
   };
 }
 
-// The "Print Bill" choice as the preview runs it: the print is recorded on the billing endpoint,
-// then the invoice is laid out with the answer and sent to the printer. `recordedAt` takes the time
-// the server's answer arrived.
-QCoro::Task<> recordAndPrint(BillingRepo* repo, engine::Messenger* messenger, qint64 billId, PrinterModel printer,
-                             QElapsedTimer* clock, qint64* recordedAt) {
-  const BillModel recorded = co_await repo->recordBillPrint(billId);
-  *recordedAt = clock->nsecsElapsed();
-  IrdBillPrinterService service(messenger, {});
-  co_await service.printBill(std::move(printer), BillPreviewViewModel::fromStoredBill(recorded));
-}
-
 // A few orders of the restaurant on the stand-in, so that the board lists some and a details page
 // has one to open: a product with one variant and one price line, ordered three times.
 bool placeOrders(BackendLauncher& backend, OrderRepo& repo) {
@@ -226,13 +220,19 @@ int run(int rounds) {
   AppRouter& router = world.app->router();
   BranchBloc& branches = world.branches();
   OrderBloc& orders = world.providers().read<OrderBloc>();
+  ProductBloc& products = world.providers().read<ProductBloc>();
+  ProductSetupBloc& setup = world.providers().read<ProductSetupBloc>();
 
   StepFigures branchList{QStringLiteral("branch list (\"Select Branch\")"), {}, {}};
   StepFigures board{QStringLiteral("branch chosen until the board"), {}, {}};
   StepFigures addOrder{QStringLiteral("\"Add order\" until the product grid"), {}, {}};
+  StepFigures coldAddOrder{QStringLiteral("\"Add order\" first after sign-in, all read"), {}, {}};
   StepFigures details{QStringLiteral("order details opened"), {}, {}};
   StepFigures print{QStringLiteral("\"Print Bill\" choice to the printer's last byte"), {}, {}};
-  StepFigures recordPart{QStringLiteral("  of which the print recorded (billing)"), {}, {}};
+  StepFigures recordPart{QStringLiteral("  until the print is recorded (billing)"), {}, {}};
+  AppContext printingHost{world.app->providers(), world.app->router(), window};
+  const IrdBillPrinterService::CachedBranchReader readCachedBranch =
+      PrintingContext::from(printingHost).readCachedBranch;
   if (!placeOrders(backend, world.providers().read<OrderRepo>())) {
     std::fprintf(stderr, "the orders could not be placed\n");
     return 1;
@@ -278,6 +278,21 @@ int run(int rounds) {
         window);
     router.go(QStringLiteral("/orders"));
     waitUntil([&] { return world.shown<OrderDashboardScreen>() != nullptr; });
+    // "Add order" as the first one after signing in: the product list and the set-up data (menus,
+    // order types, categories) are read anew, as they are after a sign-out forgot their branch.
+    products.clearLastBranchId();
+    setup.clearLastBranchId();
+    timeStep(
+        backend, coldAddOrder, [&] { router.push(QStringLiteral("/add-order"), dineIn); },
+        [&] {
+          const auto* listed = std::get_if<ProductLoaded>(&products.state());
+          const auto* prepared = std::get_if<ProductSetupLoaded>(&setup.state());
+          return world.shown<DesktopAddOrderScreen>() && listed && !listed->isRefreshing &&
+                 !listed->products.isEmpty() && prepared && !prepared->isRefreshing;
+        },
+        window);
+    router.go(QStringLiteral("/orders"));
+    waitUntil([&] { return world.shown<OrderDashboardScreen>() != nullptr; });
     // An order's details, from the board's list.
     const auto* loaded = std::get_if<OrderLoaded>(&orders.state());
     if (loaded && !loaded->orders.isEmpty()) {
@@ -292,32 +307,34 @@ int run(int rounds) {
       router.go(QStringLiteral("/orders"));
       waitUntil([&] { return world.shown<OrderDashboardScreen>() != nullptr; });
     }
-    // A bill printed: recorded, laid out and sent to a loopback printer.
+    // A bill printed as the preview's "Print Bill" runs it: laid out, sent to a loopback printer,
+    // and recorded on the billing endpoint once the printer has taken the whole job.
     const QJsonObject placed = backend.control("POST", QStringLiteral("/bills"), benchBill(round));
-    const qint64 billId = placed.value(QStringLiteral("bill")).toObject().value(QStringLiteral("id")).toInteger();
+    const BillPreviewViewModel bill =
+        BillPreviewViewModel::fromStoredBill(BillModel::fromJson(placed.value(QStringLiteral("bill")).toObject()));
     LoopbackPrinter printer;
+    BillPreviewBloc preview(world.providers().read<BillingRepo>(), readCachedBranch, world.store.messenger());
     backend.clearJournal();
     QElapsedTimer timer;
     timer.start();
-    qint64 recordedAt = 0;
-    try {
-      await(recordAndPrint(&world.providers().read<BillingRepo>(), world.store.messenger(), billId, printer.printer(),
-                           &timer, &recordedAt));
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "print: %s\n", error.what());
+    preview.add(PrintBillRequested{bill, printer.printer()});
+    const bool recorded =
+        waitUntil([&] { return printer.jobs == 1 && std::holds_alternative<BillPreviewInitial>(preview.state()); },
+                  std::chrono::seconds(10));
+    const qint64 doneAt = timer.nsecsElapsed();
+    if (!recorded || printer.jobs != 1) {
+      std::fprintf(stderr, "print: no job reached the printer\n");
       continue;
     }
-    if (waitUntil([&] { return printer.jobs == 1; }, std::chrono::seconds(10))) {
-      print.ms << static_cast<double>(timer.nsecsElapsed() - printer.lastByte.nsecsElapsed()) / 1e6;
-      print.requests << static_cast<int>(backend.journal().size());
-      recordPart.ms << static_cast<double>(recordedAt) / 1e6;
-      recordPart.requests << 1;
-    }
+    print.ms << static_cast<double>(doneAt - printer.lastByte.nsecsElapsed()) / 1e6;
+    print.requests << static_cast<int>(backend.journal().size());
+    recordPart.ms << static_cast<double>(doneAt) / 1e6;
+    recordPart.requests << static_cast<int>(backend.journal().size());
   }
 
   std::printf("quick steps against the stand-in on loopback, %d rounds, window %dx%d\n", rounds, window.width(),
               window.height());
-  for (const StepFigures* step : {&branchList, &board, &addOrder, &details, &print, &recordPart}) {
+  for (const StepFigures* step : {&branchList, &board, &addOrder, &coldAddOrder, &details, &print, &recordPart}) {
     printFigures(*step);
   }
   return 0;

@@ -26,6 +26,15 @@
 #include "screens/edit_product/edit_product_screen.h"
 #include "screens/inventory/barcode_add_to_menu_screen.h"
 #include "screens/inventory/barcode_manual_entry_screen.h"
+#include "screens/inventory/dashboard/inventory_activities_screen.h"
+#include "screens/inventory/dashboard/inventory_dashboard_screen.h"
+#include "screens/inventory/stock_activity_detail/stock_activity_detail_screen.h"
+#include "screens/inventory/stock_closing_form/stock_closing_form_screen.h"
+#include "screens/inventory/stock_detail/stock_detail_screen.h"
+#include "screens/inventory/stock_form/stock_form_screen.h"
+#include "screens/inventory/stock_in_form/stock_in_form_screen.h"
+#include "screens/inventory/stock_ledger/stock_ledger_screen.h"
+#include "screens/inventory/stock_list/stock_list_screen.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
 #include "screens/menu_products/menu_products_screen.h"
@@ -279,6 +288,36 @@ void registerOrderScreens(AppRouter& router) {
   });
 }
 
+// The inventory: the dashboard, the stock list, one stock item's detail and ledger, the purchase and closing
+// forms, and the activities with one activity's detail.
+void registerInventoryScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/inventory/dashboard"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<InventoryDashboardScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/inventory/stocks"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<StockListScreen>(context); });
+  router.setScreen(QStringLiteral("/inventory/stock-detail"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<StockDetailScreen>(context, state.argument<StockModel>());
+  });
+  router.setScreen(QStringLiteral("/inventory/create-stock-in"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<StockInFormScreen>(context); });
+  router.setScreen(QStringLiteral("/inventory/create-stock-closing"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<StockClosingFormScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/inventory/add-stock"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<StockFormScreen>(context); });
+  router.setScreen(QStringLiteral("/inventory/stock-ledger"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<StockLedgerScreen>(context, state.argument<StockModel>());
+  });
+  router.setScreen(QStringLiteral("/inventory/activities"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<InventoryActivitiesScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/inventory/activity/:type/:id"), [](AppContext& context, const RouteState& state) {
+    return std::make_unique<StockActivityDetailScreen>(context, state.pathParameter(QStringLiteral("type")),
+                                                       state.intPathParameter(QStringLiteral("id")));
+  });
+}
+
 }  // namespace
 
 void registerAppScreens(AppRouter& router) {
@@ -295,6 +334,7 @@ void registerAppScreens(AppRouter& router) {
   registerCollectionScreens(router);
   registerCategoryScreens(router);
   registerProductScreens(router);
+  registerInventoryScreens(router);
   registerSignupRoutes(router);
   registerResetPasswordRoutes(router);
   registerBillingProfileScreens(router);

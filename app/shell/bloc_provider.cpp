@@ -11,6 +11,7 @@
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
@@ -157,6 +158,9 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<StockActivityBloc>(
       [](Providers& p) { return std::make_unique<StockActivityBloc>(p.read<InventoryRepo>()); });
   providers.add<LedgerBloc>([](Providers& p) { return std::make_unique<LedgerBloc>(p.read<InventoryRepo>()); });
+  // The forms' own reads of the stock items and their packagings.
+  providers.add<InventoryLookup>(
+      [](Providers& p) { return std::make_unique<InventoryLookup>(p.read<InventoryRepo>()); });
 }
 
 }  // namespace velto

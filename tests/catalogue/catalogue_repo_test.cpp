@@ -432,6 +432,39 @@ class CatalogueRepoTest : public QObject {
     terminal().flush();
   }
 
+  // The set-up data is read with its four requests out at once: the server holds every answer,
+  // and all four still arrive before the first is released.
+  void setupReadsGoOutTogether() {
+    ProductRepo products(terminal().services());
+    CategoryRepo categories(terminal().services());
+    ProductSetupBloc setup(categories, products);
+    m_backend.clearJournal();
+    m_backend.addFault({{QStringLiteral("endpoint"), QStringLiteral("main")},
+                        {QStringLiteral("hold"), true},
+                        {QStringLiteral("always"), true}});
+    setup.add(FetchSetupData{1, 1});
+    const QStringList reads{QStringLiteral("GetDepartmentTypesByBranch"), QStringLiteral("SearchProductTypes"),
+                            QStringLiteral("GetPublicOrderTypes"), QStringLiteral("SearchCategories")};
+    const auto arrived = [&] {
+      QStringList seen;
+      for (const QString& operation : reads) {
+        if (!m_backend.journal(operation).isEmpty()) {
+          seen << operation;
+        }
+      }
+      return seen;
+    };
+    const bool together = waitUntil([&] { return arrived() == reads; }, std::chrono::seconds(5));
+    m_backend.clearFaults();
+    QVERIFY2(together, qPrintable(QStringLiteral("arrived while held: ") + arrived().join(QStringLiteral(", "))));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<ProductSetupLoaded>(setup.state()); }));
+    const auto& loaded = std::get<ProductSetupLoaded>(setup.state());
+    QCOMPARE(loaded.departmentTypes.size(), 3);
+    QCOMPARE(loaded.categories.size(), 8);
+    QVERIFY(terminal().settle(CategoryRepo::categoriesKey(1)));
+    terminal().flush();
+  }
+
   // The list holders over the real repositories: loading, the list, and a refresh that keeps it.
   void stateHoldersLoadTheCatalogue() {
     ProductRepo products(terminal().services());

@@ -1,9 +1,11 @@
 // The product detail and draft state holders over a repository that records the operations asked
 // of it: which draft a save goes into, what it sends, the states published and their texts.
 #include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_detail_bloc/product_detail_bloc.h"
 #include "recording_product_repo.h"
 #include "support/await.h"
+#include "support/fake_clock.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
@@ -154,6 +156,34 @@ class ProductHoldersTest : public QObject {
     QVERIFY(waitUntil([&] { return std::holds_alternative<ProductDetailFailure>(bloc.state()); }));
     QCOMPARE(std::get<ProductDetailFailure>(bloc.state()).message, ProductDetailBloc::kDeleteFailed);
     QCOMPARE(seen.count(QStringLiteral("ProductDetailState.loading()")), 4);
+  }
+
+  // A branch's list is asked for as soon as its loading shows; only a search waits its moment
+  // first (on the clock, so nothing here sleeps).
+  void productListIsReadAtOnceUnlessSearched_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("the branch's list") << QString() << 0;
+    QTest::newRow("a search") << QStringLiteral("momo") << 300;
+  }
+  void productListIsReadAtOnceUnlessSearched() {
+    QFETCH(QString, query);
+    QFETCH(int, waitMs);
+    FakeClock clock;
+    FakeClock::Scope scope(clock);
+    ProductBloc bloc(*m_repo);
+    bloc.add(FetchProducts{1, query});
+    QVERIFY(std::holds_alternative<ProductLoading>(bloc.state()));
+    const QStringList asked{QStringLiteral("searchProducts(1, %1)").arg(query)};
+    if (waitMs > 0) {
+      clock.advance(std::chrono::milliseconds(waitMs - 1));
+      QCOMPARE(m_repo->calls, QStringList());
+      clock.advance(std::chrono::milliseconds(1));
+    }
+    QCOMPARE(m_repo->calls, asked);
+    clock.advance(std::chrono::milliseconds(1));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<ProductLoaded>(bloc.state()); }));
+    QCOMPARE(std::get<ProductLoaded>(bloc.state()).query, std::optional<QString>(query));
   }
 
   // The same branch refreshes in place; another branch, or the same after sign-out, loads anew;

@@ -29,6 +29,12 @@ class RecordingProductRepo : public ProductRepo {
   ProductModel product;
   std::chrono::milliseconds deleteDelay{1};  // how long a draft's deletion takes to answer
 
+  // Noted when asked, before it answers, so a test sees when the read went out.
+  QCoro::Task<QList<ProductModel>> searchProducts(qint64 branchId, std::optional<QString> query) override {
+    calls.append(QStringLiteral("searchProducts(%1, %2)").arg(branchId).arg(query.value_or(QString())));
+    co_await pause();
+    co_return QList<ProductModel>{product};
+  }
   QCoro::Task<QList<ProductModel>> searchProductDrafts(qint64 branchId, std::optional<qint64>) override {
     co_await pause();
     record(QStringLiteral("searchProductDrafts(%1)").arg(branchId));

@@ -65,9 +65,8 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
 }
 
 // Destinations of the drawer whose screens are not built yet.
-inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history",      "/reports",         "/finance",
-                                                      "/materialized-view", "/activity-log",    "/members",
-                                                      "/domains",           "/branch-settings", "/inventory/dashboard"};
+inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/reports", "/finance", "/materialized-view",
+                                                      "/activity-log", "/members", "/domains", "/branch-settings"};
 
 struct ShellScene {
   AuthDependencies deps;

@@ -257,11 +257,12 @@ class ShellUiTest : public QObject {
                                  QStringLiteral("/setup-branch-billing-profile")}) {
       QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
     }
-    for (const QString& unbuilt :
-         {QStringLiteral("Reports"), QStringLiteral("Finance & Reports"), QStringLiteral("Members"),
-          QStringLiteral("Branch Settings"), QStringLiteral("Stock")}) {
+    for (const QString& unbuilt : {QStringLiteral("Reports"), QStringLiteral("Finance & Reports"),
+                                   QStringLiteral("Members"), QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
+    // The inventory has its screens: its entry is offered whenever the remote switch is on.
+    QVERIFY2(labels.contains(QStringLiteral("Stock")), qPrintable(labels.join(u',')));
   }
 
   // The apply-for-billing button fetches the profile once per appearance: navigation, branch states

@@ -68,9 +68,13 @@ QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
     emit(ProductLoaded{held->products, true, held->query});
   } else {
     emit(ProductLoading{});
-    co_await Clock::current().sleep(std::chrono::milliseconds(300));
-    if (!self) {
-      co_return;
+    // Only a search waits a moment before it is sent; the branch's list is read at once, so a
+    // screen that opens shows its products as soon as they are in.
+    if (event.query && !event.query->isEmpty()) {
+      co_await Clock::current().sleep(std::chrono::milliseconds(300));
+      if (!self) {
+        co_return;
+      }
     }
   }
   m_lastBranchId = event.branchId;

@@ -49,24 +49,33 @@ QCoro::Task<> ProductSetupBloc::onFetch(FetchSetupData event) {
     emit(ProductSetupLoading{});
   }
   m_lastBranchId = event.branchId;
+  // The four reads go out together (a task runs up to its first wait when it is made) and are
+  // collected in turn; the first failure, if any, is the one reported.
+  QCoro::Task<QList<DepartmentTypeModel>> departmentTypes = m_products.getDepartmentTypesByBranch(event.branchId);
+  QCoro::Task<QList<ProductTypeModel>> productTypes = m_products.searchProductTypes(event.branchId);
+  QCoro::Task<QList<OrderTypeModel>> orderTypes = m_products.getPublicOrderTypes(event.branchTypeId);
+  QCoro::Task<QList<CategoryModel>> categories = m_categories.searchCategories(event.branchId, true);
   ProductSetupLoaded loaded;
   std::exception_ptr failure;
   try {
-    loaded.departmentTypes = co_await m_products.getDepartmentTypesByBranch(event.branchId);
-    if (!self) {
-      co_return;
-    }
-    loaded.productTypes = co_await m_products.searchProductTypes(event.branchId);
-    if (!self) {
-      co_return;
-    }
-    loaded.orderTypes = co_await m_products.getPublicOrderTypes(event.branchTypeId);
-    if (!self) {
-      co_return;
-    }
-    loaded.categories = co_await m_categories.searchCategories(event.branchId, true);
+    loaded.departmentTypes = co_await std::move(departmentTypes);
   } catch (...) {
     failure = std::current_exception();
+  }
+  try {
+    loaded.productTypes = co_await std::move(productTypes);
+  } catch (...) {
+    failure = failure ? failure : std::current_exception();
+  }
+  try {
+    loaded.orderTypes = co_await std::move(orderTypes);
+  } catch (...) {
+    failure = failure ? failure : std::current_exception();
+  }
+  try {
+    loaded.categories = co_await std::move(categories);
+  } catch (...) {
+    failure = failure ? failure : std::current_exception();
   }
   // An answer for a branch that is no longer the one asked for last (the user switched branches
   // meanwhile) must not replace the current branch's data.

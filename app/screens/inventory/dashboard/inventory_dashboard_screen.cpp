@@ -1,0 +1,323 @@
+#include "screens/inventory/dashboard/inventory_dashboard_screen.h"
+
+#include "blocs/stock_bloc/stock_bloc.h"
+#include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "screens/inventory/inventory_ui.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_bar_actions.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <any>
+
+namespace velto {
+
+using namespace inventory_ui;
+
+InventoryActionCard::InventoryActionCard(QString title, bool highlighted, QWidget* parent)
+    : QAbstractButton(parent), m_highlighted(highlighted) {
+  setText(title);
+  setAccessibleName(title);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumHeight(118);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  a11y::activateOnEnter(this);
+}
+
+void InventoryActionCard::setSubtitle(const std::optional<QString>& subtitle) {
+  m_subtitle = subtitle.value_or(QString());
+  setAccessibleDescription(m_subtitle);
+  update();
+}
+
+void InventoryActionCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor fill = Qt::white;
+  QColor border = kOutline;
+  QColor square = kLightGrey;
+  QColor icon = kGrey;
+  if (m_highlighted) {
+    fill = kAccent;
+    fill.setAlphaF(0.10);
+    border = kAccent;
+    border.setAlphaF(0.30);
+    square = kAccent;
+    square.setAlphaF(0.20);
+    icon = kAccent;
+  }
+  painter.setPen(QPen(border, 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(card, 12, 12);
+  const QRectF squareRect(16, 16, 36, 36);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(square);
+  painter.drawRoundedRect(squareRect, 8, 8);
+  painter.drawPixmap(squareRect.adjusted(7, 7, -7, -7).toRect(),
+                     glyph(m_highlighted ? Glyph::Plus : Glyph::Box, 22, icon));
+  painter.setPen(AppTheme::onSurface);
+  painter.setFont(AppTheme::font(16, QFont::Bold));
+  painter.drawText(QRectF(16, 60, width() - 32, 22), Qt::AlignLeft | Qt::AlignVCenter, text());
+  painter.setPen(kGrey);
+  painter.setFont(AppTheme::font(12));
+  painter.drawText(QRectF(16, 84, width() - 32, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(painter.font()).elidedText(m_subtitle, Qt::ElideRight, width() - 32));
+  if (hasFocus()) {
+    a11y::paintFocusRing(painter, card, 12);
+  }
+}
+
+InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("InventoryDashboardScreen"));
+  paintBackground(this, Qt::white);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  TitleBar bar = titleBar(QStringLiteral("Inventory"), nullptr, this);
+  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, glyph(Glyph::Refresh, 20, kAccent));
+  refresh->setObjectName(QStringLiteral("inventory_refresh"));
+  refresh->setAccessibleName(QStringLiteral("Refresh"));
+  refresh->setToolTip(QStringLiteral("Refresh"));
+  connect(refresh, &QPushButton::clicked, this, &InventoryDashboardScreen::fetchStocks);
+  bar.trailing->addWidget(refresh);
+  bar.trailing->addWidget(new AppBarActions(context, true, false, bar.widget));
+  column->addWidget(bar.widget);
+  auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+  connect(shortcut, &QShortcut::activated, this, &InventoryDashboardScreen::fetchStocks);
+
+  auto* page = new QWidget();
+  paintBackground(page, Qt::white);
+  auto* body = new QVBoxLayout(page);
+  body->setContentsMargins(16, 16, 16, 16);
+  body->setSpacing(16);
+
+  auto* linkRow = new QHBoxLayout();
+  linkRow->addStretch(1);
+  m_activities = textButton(QStringLiteral("Activities"), kAccent, page, glyph(Glyph::ChevronRight, 16, kAccent));
+  m_activities->setObjectName(QStringLiteral("dashboard_activities"));
+  m_activities->setLayoutDirection(Qt::RightToLeft);  // the chevron after the word
+  connect(m_activities, &QPushButton::clicked, this,
+          [this] { m_context.router.push(QStringLiteral("/inventory/activities")); });
+  linkRow->addWidget(m_activities);
+  body->addLayout(linkRow);
+
+  auto* cards = new QHBoxLayout();
+  cards->setSpacing(16);
+  m_addCard = new InventoryActionCard(QStringLiteral("Add Stock"), true, page);
+  m_addCard->setObjectName(QStringLiteral("dashboard_add_stock"));
+  m_closeCard = new InventoryActionCard(QStringLiteral("Close Stock"), false, page);
+  m_closeCard->setObjectName(QStringLiteral("dashboard_close_stock"));
+  connect(m_addCard, &QAbstractButton::clicked, this, [this] {
+    detach(pushAndRefresh(QStringLiteral("/inventory/create-stock-in")), QStringLiteral("inventory.dashboard"));
+  });
+  connect(m_closeCard, &QAbstractButton::clicked, this, [this] {
+    detach(pushAndRefresh(QStringLiteral("/inventory/create-stock-closing")), QStringLiteral("inventory.dashboard"));
+  });
+  cards->addWidget(m_addCard, 1);
+  cards->addWidget(m_closeCard, 1);
+  body->addLayout(cards);
+
+  auto* header = new QHBoxLayout();
+  header->addWidget(text(QStringLiteral("Current"), 18, QFont::Bold, AppTheme::onSurface, page));
+  header->addStretch(1);
+  m_explore = textButton(QStringLiteral("Explore Items"), kAccent, page, glyph(Glyph::ChevronRight, 16, kAccent));
+  m_explore->setObjectName(QStringLiteral("dashboard_explore"));
+  m_explore->setLayoutDirection(Qt::RightToLeft);
+  connect(m_explore, &QPushButton::clicked, this,
+          [this] { m_context.router.push(QStringLiteral("/inventory/stocks")); });
+  header->addWidget(m_explore);
+  body->addLayout(header);
+
+  m_section = new QWidget(page);
+  m_section->setObjectName(QStringLiteral("dashboard_stock_section"));
+  m_sectionLayout = new QVBoxLayout(m_section);
+  m_sectionLayout->setContentsMargins(0, 0, 0, 0);
+  m_sectionLayout->setSpacing(12);
+  body->addWidget(m_section);
+  body->addStretch(1);
+  column->addWidget(scrollArea(page, this), 1);
+
+  m_stocks = &context.providers.read<StockBloc>();
+  m_timeline = &context.providers.read<StockTimelineBloc>();
+  connect(m_stocks, &BlocBase::stateChanged, this, &InventoryDashboardScreen::renderStocks);
+  connect(m_timeline, &BlocBase::stateChanged, this, &InventoryDashboardScreen::renderTimeline);
+  renderTimeline();
+  renderStocks();
+  fetchStocks();
+}
+
+void InventoryDashboardScreen::fetchStocks() {
+  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  if (!branch || !m_stocks || !m_timeline) {
+    return;
+  }
+  m_stocks->add(FetchStocks{
+      .branchId = *branch, .query = std::nullopt, .stockType = std::nullopt, .refresh = false, .perPage = 100});
+  m_timeline->add(FetchStockTimeline{.branchId = *branch, .refresh = false, .perPage = 1});
+}
+
+QCoro::Task<> InventoryDashboardScreen::pushAndRefresh(QString location) {
+  const AwaitGuard guard = m_awaits.guard();
+  co_await m_context.router.pushForResult(location);
+  if (!guard) {
+    co_return;
+  }
+  fetchStocks();
+}
+
+void InventoryDashboardScreen::renderTimeline() {
+  const QString addedPrefix = QStringLiteral("Last added: ");
+  const QString closedPrefix = QStringLiteral("Last Closed: ");
+  const StockTimelineState state = m_timeline ? m_timeline->state() : StockTimelineState{};
+  if (const auto* loaded = std::get_if<StockTimelineLoaded>(&state)) {
+    const QDateTime now = Clock::current().now();
+    auto subtitle = [&](const QString& prefix, const std::optional<QString>& value) -> std::optional<QString> {
+      if (!value) {
+        return std::nullopt;
+      }
+      return prefix + shortRelativeDate(*value, now);
+    };
+    m_addCard->setSubtitle(subtitle(addedPrefix, loaded->lastAdded));
+    m_closeCard->setSubtitle(subtitle(closedPrefix, loaded->lastClosed));
+  } else {
+    m_addCard->setSubtitle(addedPrefix);
+    m_closeCard->setSubtitle(closedPrefix);
+  }
+}
+
+void InventoryDashboardScreen::renderStocks() {
+  while (QLayoutItem* item = m_sectionLayout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  const StockState state = m_stocks ? m_stocks->state() : StockState{};
+  if (std::holds_alternative<StockLoading>(state)) {
+    auto* holder = new QWidget(m_section);
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 32, 0, 32);
+    box->addWidget(new AppLoadingIndicator(kAccent, 32, 3, holder), 0, Qt::AlignCenter);
+    m_sectionLayout->addWidget(holder);
+  } else if (const auto* failure = std::get_if<StockFailure>(&state)) {
+    QLabel* message = text(failure->message, 14, QFont::Normal, kRed, m_section);
+    message->setObjectName(QStringLiteral("dashboard_stock_error"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    m_sectionLayout->addWidget(message);
+  } else if (const auto* loaded = std::get_if<StockLoaded>(&state)) {
+    if (loaded->stocks.isEmpty()) {
+      EmptyState empty = emptyState(
+          QStringLiteral("No stock items"), QStringLiteral("Add your first stock item to get started"),
+          QStringLiteral("Create Stock Item"),
+          [this] {
+            detach(pushAndRefresh(QStringLiteral("/inventory/add-stock")), QStringLiteral("inventory.dashboard"));
+          },
+          m_section);
+      m_sectionLayout->addWidget(empty.widget);
+    } else {
+      for (const StockModel& stock : loaded->stocks) {
+        m_sectionLayout->addWidget(stockRow(stock, m_section));
+      }
+    }
+  }
+  a11y::orderTabsAsTree(this);
+}
+
+QStringList InventoryDashboardScreen::packagingLines(const StockModel& stock) {
+  const BalanceGroupModel& balance = stock.balanceData;
+  QMap<qint64, double> packages;
+  for (const BalanceRawItemModel& entry : balance.raw) {
+    packages[entry.conversion ? entry.conversion->id : 0] += entry.quantity;
+  }
+  QStringList lines;
+  for (qsizetype i = 0; i < balance.raw.size() && i < 2; ++i) {
+    const BalanceRawItemModel& entry = balance.raw.at(i);
+    QString line = plainNumber(entry.quantity) + QLatin1Char(' ') + entry.unit.value_or(QString());
+    const BalanceConversionItemModel* match = nullptr;
+    if (entry.conversion) {
+      for (const BalanceConversionItemModel& converted : balance.conversion) {
+        if (converted.conversion.id == entry.conversion->id) {
+          match = &converted;
+          break;
+        }
+      }
+    }
+    if (match) {
+      const double total = packages.value(entry.conversion->id);
+      const double content = total > 0 ? match->baseValue / total : 0;
+      line += QStringLiteral(" × ") + fixed(content, 2) + QLatin1Char(' ') + match->baseUnit.value_or(QString());
+    }
+    lines << line;
+  }
+  return lines;
+}
+
+QWidget* InventoryDashboardScreen::stockRow(const StockModel& stock, QWidget* parent) {
+  auto* row = new TapArea(parent);
+  row->setObjectName(QStringLiteral("dashboard_stock_row"));
+  row->setStyleSheet(
+      QStringLiteral("#dashboard_stock_row { background: white; border: 1px solid %1; border-radius: 12px; }")
+          .arg(kBorder.name()));
+  row->setFocusRingRadius(12);
+  row->setCursor(Qt::PointingHandCursor);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(16, 12, 16, 12);
+  auto* lines = new QVBoxLayout();
+  lines->setSpacing(2);
+  const QString name = stock.name.value_or(QStringLiteral("Unknown Item"));
+  const QString type =
+      stock.stockType == StockStockType::raw ? QStringLiteral("Raw Ingredient") : QStringLiteral("Product");
+  lines->addWidget(text(name, 16, QFont::DemiBold, AppTheme::onSurface, row));
+  lines->addWidget(text(type, 12, QFont::Normal, kGrey, row));
+  const QStringList packaging = packagingLines(stock);
+  for (const QString& line : packaging) {
+    lines->addWidget(text(line, 11, QFont::Normal, kGrey, row));
+  }
+  QAbstractButton* viewAll = nullptr;
+  if (stock.balanceData.raw.size() > 2) {
+    viewAll = textButton(QStringLiteral("View All"), kAccent, row, glyph(Glyph::ChevronRight, 12, kAccent));
+    viewAll->setObjectName(QStringLiteral("dashboard_view_all"));
+    viewAll->setFont(AppTheme::font(11, QFont::DemiBold));
+    viewAll->setLayoutDirection(Qt::RightToLeft);
+    viewAll->setAccessibleName(QStringLiteral("View All, ") + name);
+    lines->addWidget(viewAll, 0, Qt::AlignLeft);
+  }
+  layout->addLayout(lines, 1);
+  const QString balance = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
+  QLabel* total = text(balance, 16, QFont::Bold, AppTheme::onSurface, row);
+  total->setObjectName(QStringLiteral("dashboard_stock_balance"));
+  layout->addWidget(total, 0, Qt::AlignRight | Qt::AlignVCenter);
+  row->setAccessibleName(name);
+  row->setAccessibleDescription(
+      QStringList({type, balance}).join(QStringLiteral(", ")) +
+      (packaging.isEmpty() ? QString() : QStringLiteral(", ") + packaging.join(QStringLiteral(", "))));
+  const StockModel copy = stock;
+  auto open = [this, copy] { m_context.router.push(QStringLiteral("/inventory/stock-ledger"), copy); };
+  connect(row, &QAbstractButton::clicked, this, open);
+  if (viewAll) {
+    connect(viewAll, &QAbstractButton::clicked, this, open);
+  }
+  return row;
+}
+
+}  // namespace velto

@@ -1,0 +1,478 @@
+#include "screens/inventory/inventory_ui.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/date_format.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
+#include "widgets/router/app_router.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace velto::inventory_ui {
+
+QString fixed(double value, int decimals) {
+  if (!std::isfinite(value)) {
+    return QString::number(value);
+  }
+  decimals = qMax(0, decimals);
+  // The exact decimal expansion of the double (glibc prints every digit asked for exactly), so a
+  // halfway case is judged on the value as stored.
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%.80f", std::fabs(value));
+  const QByteArray exact(buffer);
+  const qsizetype point = exact.indexOf('.');
+  QByteArray digits = exact.left(point) + exact.mid(point + 1, decimals);
+  if (exact.at(point + 1 + decimals) >= '5') {
+    qsizetype at = digits.size() - 1;
+    while (at >= 0 && digits[at] == '9') {
+      digits[at] = '0';
+      --at;
+    }
+    if (at < 0) {
+      digits.prepend('1');
+    } else {
+      digits[at] = static_cast<char>(digits[at] + 1);
+    }
+  }
+  QString whole = QString::fromLatin1(digits.left(digits.size() - decimals));
+  while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) {
+    whole.remove(0, 1);
+  }
+  QString result = whole;
+  if (decimals > 0) {
+    result += QLatin1Char('.') + QString::fromLatin1(digits.right(decimals));
+  }
+  const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c == '0'; });
+  return std::signbit(value) && !zero ? QLatin1Char('-') + result : result;
+}
+
+QString wholeOrTwo(double value) { return fixed(value, value == std::floor(value) ? 0 : 2); }
+
+QString plainNumber(double value) {
+  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+  if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+    text += QStringLiteral(".0");
+  }
+  return text;
+}
+
+std::optional<double> parseDecimal(const QString& text) {
+  static const QRegularExpression decimal(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+)\s*$)"));
+  if (!decimal.match(text).hasMatch()) {
+    return std::nullopt;
+  }
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+QString shortRelativeDate(const QString& text, const QDateTime& now) {
+  if (text.isEmpty()) {
+    return {};
+  }
+  const QDateTime moment = parseIsoDateTime(text);
+  if (!moment.isValid()) {
+    return text;
+  }
+  const qint64 days = moment.secsTo(now) / 86400;
+  if (days == 0) {
+    return QStringLiteral("Today");
+  }
+  if (days == 1) {
+    return QStringLiteral("Yesterday");
+  }
+  if (days < 7) {
+    return QString::number(days) + QStringLiteral(" days ago");
+  }
+  return QLocale(QLocale::English).toString(moment.toLocalTime().date(), QStringLiteral("d MMM"));
+}
+
+QString lastUpdatedText(const std::optional<QString>& updatedAt, const QDateTime& now) {
+  const QString unknown = QStringLiteral("Last updated unknown");
+  if (!updatedAt || updatedAt->isEmpty()) {
+    return unknown;
+  }
+  const QDateTime moment = parseIsoDateTime(*updatedAt);
+  if (!moment.isValid()) {
+    return unknown;
+  }
+  const qint64 minutes = moment.secsTo(now) / 60;
+  if (minutes < 60) {
+    return QStringLiteral("Last updated %1 minutes ago").arg(minutes);
+  }
+  if (minutes / 60 < 24) {
+    return QStringLiteral("Last updated %1 hours ago").arg(minutes / 60);
+  }
+  return QStringLiteral("Last updated %1 days ago").arg(minutes / (60 * 24));
+}
+
+QString dayHeader(const QDateTime& date, const QDateTime& now) {
+  const qint64 days = date.toLocalTime().date().daysTo(now.toLocalTime().date());
+  if (days == 0) {
+    return QStringLiteral("Today");
+  }
+  if (days == 1) {
+    return QStringLiteral("Yesterday");
+  }
+  return QLocale(QLocale::English).toString(date.toLocalTime().date(), QStringLiteral("d MMMM yyyy"));
+}
+
+QString relativeTime(const QDateTime& date, const QDateTime& now) {
+  const qint64 elapsedMs = date.msecsTo(now);
+  const qint64 days = elapsedMs / 86'400'000;
+  const qint64 hours = elapsedMs / 3'600'000;
+  const qint64 minutes = elapsedMs / 60'000;
+  if (days == 0 && hours >= 1 && hours <= 23) {
+    return QStringLiteral("%1 hours ago").arg(hours);
+  }
+  if (days == 0 && minutes >= 1 && minutes <= 59) {
+    return QStringLiteral("%1 mins ago").arg(minutes);
+  }
+  return date.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+std::optional<qint64> currentBranchId(Providers& providers) {
+  const BranchState state = providers.read<BranchBloc>().state();
+  if (const auto* loaded = std::get_if<BranchLoaded>(&state); loaded && loaded->selectedBranch) {
+    return loaded->selectedBranch->id;
+  }
+  return std::nullopt;
+}
+
+QLabel* text(const QString& content, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(content, parent);
+  label->setFont(AppTheme::font(pixelSize, weight));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QWidget* divider(QWidget* parent, const QColor& color) {
+  auto* line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAttribute(Qt::WA_StyledBackground);
+  line->setStyleSheet(QStringLiteral("background: %1;").arg(color.name()));
+  return line;
+}
+
+QPushButton* textButton(const QString& label, const QColor& color, QWidget* parent, const QPixmap& icon) {
+  auto* button = new QPushButton(parent);
+  a11y::setLiteralText(button, label);
+  button->setAccessibleName(label);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setFont(AppTheme::font(14, QFont::DemiBold));
+  if (!icon.isNull()) {
+    button->setIcon(QIcon(icon));
+    button->setIconSize(icon.deviceIndependentSize().toSize());
+  }
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 8px; "
+                     "border-radius: 8px; }"
+                     "QPushButton:hover { background: %2; }"
+                     "QPushButton:focus { border: 2px solid %1; }"
+                     "QPushButton:disabled { color: #9E9E9E; }")
+          .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 24).name(QColor::HexArgb)));
+  a11y::activateOnEnter(button);
+  return button;
+}
+
+QPushButton* filledButton(const QString& label, QWidget* parent, const QPixmap& icon) {
+  auto* button = new QPushButton(parent);
+  a11y::setLiteralText(button, label);
+  button->setAccessibleName(label);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setFont(AppTheme::font(16, QFont::DemiBold));
+  button->setMinimumHeight(48);
+  if (!icon.isNull()) {
+    button->setIcon(QIcon(icon));
+    button->setIconSize(icon.deviceIndependentSize().toSize());
+  }
+  button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 12px; "
+                                       "padding: 0 20px; }"
+                                       "QPushButton:focus { border: 3px solid %2; }"
+                                       "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }")
+                            .arg(kAccent.name(), kDark.name()));
+  a11y::activateOnEnter(button);
+  return button;
+}
+
+void paintBackground(QWidget* widget, const QColor& color) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, color);
+  widget->setPalette(palette);
+}
+
+namespace {
+
+void paintGlyph(QPainter& painter, Glyph mark, const QRectF& r, const QColor& color) {
+  const qreal u = r.width() / 24.0;
+  auto p = [&](qreal x, qreal y) { return QPointF(r.left() + x * u, r.top() + y * u); };
+  QPen pen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  switch (mark) {
+    case Glyph::Plus:
+      painter.drawLine(p(12, 5), p(12, 19));
+      painter.drawLine(p(5, 12), p(19, 12));
+      break;
+    case Glyph::Minus:
+      painter.drawLine(p(5, 12), p(19, 12));
+      break;
+    case Glyph::Box: {
+      QPainterPath box;
+      box.moveTo(p(3, 7));
+      box.lineTo(p(12, 3));
+      box.lineTo(p(21, 7));
+      box.lineTo(p(21, 17));
+      box.lineTo(p(12, 21));
+      box.lineTo(p(3, 17));
+      box.closeSubpath();
+      painter.drawPath(box);
+      painter.drawLine(p(3, 7), p(12, 11));
+      painter.drawLine(p(21, 7), p(12, 11));
+      painter.drawLine(p(12, 11), p(12, 21));
+      break;
+    }
+    case Glyph::Wallet:
+      painter.drawRoundedRect(QRectF(p(3, 6), p(21, 19)), 2 * u, 2 * u);
+      painter.drawRect(QRectF(p(15, 10.5), p(21, 14.5)));
+      painter.drawLine(p(5, 6), p(16, 3));
+      break;
+    case Glyph::Check:
+      painter.drawEllipse(QRectF(p(2.5, 2.5), p(21.5, 21.5)));
+      painter.drawPolyline(QPolygonF({p(7.5, 12.5), p(10.5, 15.5), p(16.5, 9)}));
+      break;
+    case Glyph::Trash:
+      painter.drawLine(p(4, 6), p(20, 6));
+      painter.drawLine(p(9, 6), p(10, 3));
+      painter.drawLine(p(10, 3), p(14, 3));
+      painter.drawLine(p(14, 3), p(15, 6));
+      painter.drawPolyline(QPolygonF({p(6, 6), p(7, 21), p(17, 21), p(18, 6)}));
+      break;
+    case Glyph::Refresh:
+      painter.drawArc(QRectF(p(4, 4), p(20, 20)), 60 * 16, 300 * 16);
+      painter.drawPolyline(QPolygonF({p(16, 3), p(16.5, 6.5), p(13, 7.5)}));
+      break;
+    case Glyph::More:
+      painter.setBrush(color);
+      for (const qreal x : {5.0, 12.0, 19.0}) {
+        painter.drawEllipse(p(x, 12), 1.2 * u, 1.2 * u);
+      }
+      break;
+    case Glyph::ChevronRight:
+      painter.drawPolyline(QPolygonF({p(9, 5), p(16, 12), p(9, 19)}));
+      break;
+    case Glyph::Back:
+      painter.drawPolyline(QPolygonF({p(11, 5), p(4, 12), p(11, 19)}));
+      painter.drawLine(p(4, 12), p(20, 12));
+      break;
+    case Glyph::Search:
+      painter.drawEllipse(QRectF(p(4, 4), p(16, 16)));
+      painter.drawLine(p(14.5, 14.5), p(20, 20));
+      break;
+    case Glyph::Close:
+      painter.drawLine(p(6, 6), p(18, 18));
+      painter.drawLine(p(18, 6), p(6, 18));
+      break;
+  }
+}
+
+}  // namespace
+
+QPixmap glyph(Glyph mark, int size, const QColor& color) {
+  return AppIcons::painted(size, 2.0, [&](QPainter& painter, const QRectF& rect) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintGlyph(painter, mark, rect, color);
+  });
+}
+
+QLabel* glyphLabel(Glyph mark, int size, const QColor& color, QWidget* parent) {
+  QLabel* label = AppIcons::label(glyph(mark, size, color), size, parent);
+  a11y::setPicture(label);
+  return label;
+}
+
+TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
+  TitleBar bar;
+  bar.widget = new QWidget(parent);
+  bar.widget->setObjectName(QStringLiteral("inventory_title_bar"));
+  paintBackground(bar.widget, Qt::white);
+  auto* column = new QVBoxLayout(bar.widget);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* row = new QHBoxLayout();
+  row->setContentsMargins(popWith ? 8 : 16, 8, 16, 8);
+  row->setSpacing(8);
+  if (popWith) {
+    bar.back = new QPushButton(bar.widget);
+    bar.back->setObjectName(QStringLiteral("inventory_back"));
+    bar.back->setAccessibleName(QStringLiteral("Back"));
+    bar.back->setToolTip(QStringLiteral("Back"));
+    bar.back->setIcon(QIcon(glyph(Glyph::Back, 22, AppTheme::onSurface)));
+    bar.back->setIconSize(QSize(22, 22));
+    bar.back->setFixedSize(40, 40);
+    bar.back->setCursor(Qt::PointingHandCursor);
+    bar.back->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 20px; background: transparent; }"
+                                           "QPushButton:hover { background: #F1F3F4; }"
+                                           "QPushButton:focus { border: 2px solid %1; }")
+                                .arg(kAccent.name()));
+    a11y::activateOnEnter(bar.back);
+    AppRouter* router = &popWith->router;
+    QObject::connect(bar.back, &QPushButton::clicked, bar.widget, [router] { router->pop(); });
+    row->addWidget(bar.back);
+  }
+  bar.title = text(title, 20, QFont::Bold, AppTheme::onSurface, bar.widget);
+  bar.title->setObjectName(QStringLiteral("inventory_title"));
+  bar.title->setAccessibleName(title);
+  row->addWidget(bar.title, 1);
+  bar.trailing = new QHBoxLayout();
+  bar.trailing->setSpacing(8);
+  row->addLayout(bar.trailing);
+  column->addLayout(row);
+  column->addWidget(divider(bar.widget));
+  return bar;
+}
+
+QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidget(content);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->viewport()->setAutoFillBackground(false);
+  area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  return area;
+}
+
+EmptyState emptyState(const QString& title, const QString& line, const QString& buttonText,
+                      std::function<void()> onPressed, QWidget* parent) {
+  EmptyState state;
+  state.widget = new QWidget(parent);
+  state.widget->setObjectName(QStringLiteral("inventory_empty_state"));
+  auto* column = new QVBoxLayout(state.widget);
+  column->setContentsMargins(16, 32, 16, 32);
+  column->setSpacing(12);
+  column->setAlignment(Qt::AlignCenter);
+  auto* circle = new QLabel(state.widget);
+  circle->setFixedSize(72, 72);
+  circle->setAlignment(Qt::AlignCenter);
+  circle->setPixmap(glyph(Glyph::Box, 36, QColor(0x9A, 0xA0, 0xA6)));
+  circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(kLightGrey.name()));
+  a11y::setPicture(circle);
+  column->addWidget(circle, 0, Qt::AlignHCenter);
+  QLabel* heading = text(title, 16, QFont::DemiBold, AppTheme::onSurface, state.widget);
+  column->addWidget(heading, 0, Qt::AlignHCenter);
+  QLabel* sentence = text(line, 14, QFont::Normal, kGrey, state.widget);
+  sentence->setAlignment(Qt::AlignCenter);
+  sentence->setWordWrap(true);
+  column->addWidget(sentence, 0, Qt::AlignHCenter);
+  if (!buttonText.isEmpty()) {
+    state.button = filledButton(buttonText, state.widget, glyph(Glyph::Plus, 18, Qt::white));
+    state.button->setObjectName(QStringLiteral("inventory_empty_action"));
+    if (onPressed) {
+      QObject::connect(state.button, &QPushButton::clicked, state.widget, std::move(onPressed));
+    }
+    column->addSpacing(8);
+    column->addWidget(state.button, 0, Qt::AlignHCenter);
+  }
+  return state;
+}
+
+ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  // Without a label the caller shows its own above the field.
+  QLabel* title = label.isEmpty() ? nullptr : text(label, 13, QFont::Medium, AppTheme::onSurface, this);
+  if (title) {
+    column->addWidget(title);
+  }
+  m_combo = new QComboBox(this);
+  m_combo->setObjectName(QStringLiteral("choice_combo"));
+  m_combo->setPlaceholderText(hint);
+  m_combo->setFont(AppTheme::font(14));
+  m_combo->setMinimumHeight(44);
+  m_combo->setFocusPolicy(Qt::StrongFocus);
+  m_combo->setAccessibleName(label);
+  if (title) {
+    a11y::labelField(title, m_combo);
+  }
+  column->addWidget(m_combo);
+  m_message = text(QString(), 12, QFont::Normal, kRed, this);
+  m_message->setObjectName(QStringLiteral("choice_error"));
+  m_message->hide();
+  column->addWidget(m_message);
+  setError(std::nullopt);
+  connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (m_filling || index < 0) {
+      return;
+    }
+    setError(std::nullopt);
+    Q_EMIT chosen(m_combo->itemData(index).toLongLong());
+  });
+}
+
+void ChoiceField::setEntries(const QList<std::pair<QString, qint64>>& entries) {
+  const std::optional<qint64> keep = currentId();
+  m_filling = true;
+  m_combo->clear();
+  for (const auto& [label, id] : entries) {
+    m_combo->addItem(label, QVariant::fromValue(id));
+  }
+  m_combo->setCurrentIndex(-1);
+  m_filling = false;
+  setCurrentId(keep);
+}
+
+void ChoiceField::setHint(const QString& hint) { m_combo->setPlaceholderText(hint); }
+
+std::optional<qint64> ChoiceField::currentId() const {
+  if (m_combo->currentIndex() < 0) {
+    return std::nullopt;
+  }
+  return m_combo->currentData().toLongLong();
+}
+
+void ChoiceField::setCurrentId(std::optional<qint64> id) {
+  m_filling = true;
+  m_combo->setCurrentIndex(id ? m_combo->findData(QVariant::fromValue(*id)) : -1);
+  m_filling = false;
+}
+
+void ChoiceField::setError(const std::optional<QString>& message) {
+  m_error = message;
+  m_message->setText(message.value_or(QString()));
+  m_message->setVisible(message.has_value());
+  m_combo->setStyleSheet(
+      QStringLiteral("QComboBox { background: %1; border: %2; border-radius: 12px; padding: 0 12px; }"
+                     "QComboBox:focus { border: 2px solid %3; }")
+          .arg(kLightGrey.name(),
+               message ? QStringLiteral("1px solid %1").arg(kRed.name()) : QStringLiteral("1px solid transparent"),
+               message ? kRed.name() : kAccent.name()));
+  m_combo->setAccessibleDescription(message.value_or(QString()));
+}
+
+}  // namespace velto::inventory_ui

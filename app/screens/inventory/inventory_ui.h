@@ -1,0 +1,127 @@
+#pragma once
+
+// What the inventory screens share: their colours, how they write numbers and dates, the current
+// branch, and a few plain building blocks (title bar, texts, text buttons, icons, empty states).
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+namespace velto {
+
+struct AppContext;
+class Providers;
+
+namespace inventory_ui {
+
+inline const QColor kAccent{0x6E, 0x56, 0xCF};     // actions, selections, highlighted cards
+inline const QColor kDark{0x4B, 0x3A, 0x9B};       // headings and values
+inline const QColor kRed{0xB0, 0x00, 0x20};        // errors, destructive actions, stock taken out
+inline const QColor kGreen{0x4C, 0xAF, 0x50};      // stock added
+inline const QColor kGrey{0x5F, 0x63, 0x68};       // secondary texts and icons
+inline const QColor kLightGrey{0xF1, 0xF3, 0xF4};  // icon squares, filled fields
+inline const QColor kBorder{0xE8, 0xEA, 0xED};     // card borders and dividers
+inline const QColor kOutline{0xDA, 0xDC, 0xE0};    // plain card outlines
+
+// `value` with exactly `decimals` digits after the point, rounded half away from zero on the exact
+// stored value, without grouping ("12.50", "3", "-0.13"). Negative zero prints without its sign.
+QString fixed(double value, int decimals);
+// No decimals when the number is whole, else two ("12", "12.50").
+QString wholeOrTwo(double value);
+// The shortest decimal that reads back as the same number, with ".0" on whole numbers ("3.0", "2.5").
+QString plainNumber(double value);
+// A decimal number as typed: optional sign, digits with at most one point (".5" and "5." too),
+// white space around it; none for anything else (letters, a comma, an exponent, inf, nan).
+std::optional<double> parseDecimal(const QString& text);
+
+// The dashboard's date of a server timestamp: "Today", "Yesterday", "3 days ago" under a week,
+// else the local "d MMM" (5 Mar); "" for an empty text; an unreadable text as it came.
+QString shortRelativeDate(const QString& text, const QDateTime& now);
+// "Last updated N minutes ago" / "N hours ago" / "N days ago", or "Last updated unknown".
+QString lastUpdatedText(const std::optional<QString>& updatedAt, const QDateTime& now);
+// The day label of a local date: "Today", "Yesterday", else "14 March 2025".
+QString dayHeader(const QDateTime& date, const QDateTime& now);
+// "N hours ago" or "N mins ago" within the day, else the local clock time "HH:mm".
+QString relativeTime(const QDateTime& date, const QDateTime& now);
+
+// The id of the branch selected now, or none (no branch loaded or none chosen).
+std::optional<qint64> currentBranchId(Providers& providers);
+
+QLabel* text(const QString& content, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
+// A 1 px horizontal line.
+QWidget* divider(QWidget* parent, const QColor& color = kBorder);
+// A borderless button in `color` reading `label`, with an optional icon before it; Enter presses it.
+QPushButton* textButton(const QString& label, const QColor& color, QWidget* parent, const QPixmap& icon = {});
+void paintBackground(QWidget* widget, const QColor& color);
+
+// The screens' own marks, painted at `size` logical pixels.
+enum class Glyph { Plus, Minus, Box, Wallet, Check, Trash, Refresh, More, ChevronRight, Back, Search, Close };
+QPixmap glyph(Glyph mark, int size, const QColor& color);
+QLabel* glyphLabel(Glyph mark, int size, const QColor& color, QWidget* parent);
+
+// The bar over a screen: an optional back button that pops the route, the title, and room for
+// actions at the right.
+struct TitleBar {
+  QWidget* widget = nullptr;
+  QLabel* title = nullptr;
+  QPushButton* back = nullptr;
+  QHBoxLayout* trailing = nullptr;
+};
+TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent);
+
+// A scroll area over `content` that lets it take the full width.
+QScrollArea* scrollArea(QWidget* content, QWidget* parent);
+
+// The centred empty state: an icon in a light grey circle, a title, a line, and optionally a
+// filled button with a plus.
+struct EmptyState {
+  QWidget* widget = nullptr;
+  QPushButton* button = nullptr;
+};
+EmptyState emptyState(const QString& title, const QString& line, const QString& buttonText,
+                      std::function<void()> onPressed, QWidget* parent);
+
+// A filled accent button (white text, radius 12) for the forms' bottom bars and empty states.
+QPushButton* filledButton(const QString& label, QWidget* parent, const QPixmap& icon = {});
+
+// A labelled choice of records by id: the label above a drop-down with a hint while nothing is
+// chosen, and a red message under it after a failed check.
+class ChoiceField : public QWidget {
+  Q_OBJECT
+ public:
+  ChoiceField(const QString& label, const QString& hint, QWidget* parent = nullptr);
+  // Entries as (label, id); the chosen id stays chosen when it is among them.
+  void setEntries(const QList<std::pair<QString, qint64>>& entries);
+  void setHint(const QString& hint);
+  std::optional<qint64> currentId() const;
+  void setCurrentId(std::optional<qint64> id);
+  // Shows `message` under the field (none clears it).
+  void setError(const std::optional<QString>& message);
+  std::optional<QString> error() const { return m_error; }
+  QComboBox* comboBox() const { return m_combo; }
+
+ Q_SIGNALS:
+  void chosen(qint64 id);
+
+ private:
+  QComboBox* m_combo;
+  QLabel* m_message;
+  std::optional<QString> m_error;
+  bool m_filling = false;
+};
+
+}  // namespace inventory_ui
+}  // namespace velto

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/utils/await_guard.h"
+#include "screens/inventory/stock_closing_form/closing_item_entry.h"
+#include "screens/inventory/stock_closing_form/widgets/closing_item_card.h"
+
+#include <qcoro/qcorotask.h>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class AdDatePicker;
+class CustomTextField;
+class PrimaryButton;
+class StockClosingBloc;
+class TextEditingController;
+
+// The "Batch Details" sheet of a closing: the closing date, a note and "Create Closing Batch".
+class StockClosingBatchSheet : public QWidget {
+  Q_OBJECT
+ public:
+  StockClosingBatchSheet(TextEditingController* date, TextEditingController* note, std::function<void()> onSubmit,
+                         QWidget* parent = nullptr);
+  bool validate();
+  void setBusy(bool busy);
+  AdDatePicker* dateField() const { return m_date; }
+  CustomTextField* noteField() const { return m_note; }
+  PrimaryButton* createButton() const { return m_create; }
+
+ private:
+  AdDatePicker* m_date;
+  CustomTextField* m_note;
+  PrimaryButton* m_create;
+};
+
+// Records what remains of the current branch's stock ("/inventory/create-stock-closing"): rows of
+// stock items, each counted per packaging and loose amount; only changed counts are sent.
+class StockClosingFormScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StockClosingFormScreen(AppContext& context, QWidget* parent = nullptr);
+  ~StockClosingFormScreen() override;
+
+  bool isLoading() const { return m_loading; }
+  QList<ClosingItemCard*> cards() const { return m_cards; }
+  QPushButton* addItemButton() const { return m_addItem; }
+  QPushButton* nextButton() const { return m_next; }
+  QPushButton* createStockButton() const { return m_createStock; }
+  QLabel* noRowsLabel() const { return m_noRows; }
+  StockClosingBatchSheet* batchSheet() const { return m_sheet; }
+  const QList<StockModel>& stocks() const { return m_stocks; }
+
+  void addItem();
+  void showBatchDetails();
+
+ private:
+  QCoro::Task<> loadStocks();
+  QCoro::Task<> loadConversions(qint64 stockId);
+  QCoro::Task<> onStockChanged(int index, qint64 stockId);
+  QCoro::Task<> createStockItem();
+  void removeItem(int index);
+  void render();
+  void submit();
+  void onState();
+  QSet<qint64> takenBy(int index) const;
+  QList<MeasurementUnitModel> units() const;
+
+  AppContext& m_context;
+  QPointer<StockClosingBloc> m_bloc;
+  bool m_loading = true;
+  bool m_submitted = false;
+  int m_nextIndex = 1;
+  QList<StockModel> m_stocks;
+  QHash<qint64, QList<StockConversionModel>> m_conversionsByStock;
+  std::vector<std::unique_ptr<ClosingItemEntry>> m_entries;
+  QList<ClosingItemCard*> m_cards;
+  TextEditingController* m_date;
+  TextEditingController* m_note;
+  QStackedWidget* m_pages = nullptr;
+  QWidget* m_loadingPage = nullptr;
+  QWidget* m_emptyPage = nullptr;
+  QWidget* m_formPage = nullptr;
+  QWidget* m_rowsWidget = nullptr;
+  QVBoxLayout* m_rows = nullptr;
+  QLabel* m_noRows = nullptr;
+  QPushButton* m_addItem = nullptr;
+  QPushButton* m_next = nullptr;
+  QPushButton* m_createStock = nullptr;
+  QWidget* m_bottomBar = nullptr;
+  QPointer<StockClosingBatchSheet> m_sheet;
+  AwaitScope m_awaits;
+};
+
+}  // namespace velto

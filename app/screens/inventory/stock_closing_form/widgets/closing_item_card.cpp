@@ -1,0 +1,260 @@
+#include "screens/inventory/stock_closing_form/widgets/closing_item_card.h"
+
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "screens/inventory/inventory_ui.h"
+#include "screens/inventory/stock_in_form/widgets/balance_breakdown.h"
+#include "screens/inventory/stock_in_form/widgets/stock_picker_bottom_sheet.h"
+#include "widgets/accessibility.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/icon_button.h"
+#include "widgets/text_editing_controller.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace velto {
+
+using namespace inventory_ui;
+
+namespace {
+
+QPushButton* stepper(Glyph mark, const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setAccessibleName(name);
+  button->setToolTip(name);
+  button->setIcon(QIcon(glyph(mark, 18, kAccent)));
+  button->setIconSize(QSize(18, 18));
+  button->setFixedSize(36, 36);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }"
+                                       "QPushButton:focus { border: 2px solid %1; }"
+                                       "QPushButton:disabled { border-color: #D8D2F2; background: #FAFAFA; }")
+                            .arg(kAccent.name()));
+  a11y::activateOnEnter(button);
+  return button;
+}
+
+}  // namespace
+
+ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel>& stocks,
+                                 std::function<QSet<qint64>()> takenIds, QWidget* parent)
+    : QWidget(parent), m_entry(entry), m_stocks(stocks), m_takenIds(std::move(takenIds)) {
+  setObjectName(QStringLiteral("closing_item_card"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#closing_item_card { background: white; border: 1px solid %1; border-radius: 12px; }")
+                    .arg(kBorder.name()));
+  const QString title = QStringLiteral("Item #") + QString::number(entry.index);
+  setAccessibleName(title);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 12, 16);
+  column->setSpacing(10);
+  auto* head = new QHBoxLayout();
+  head->addWidget(text(title, 16, QFont::Bold, AppTheme::onSurface, this), 1);
+  m_remove = new IconButton(AppIcon::Close, kGrey, 20, this);
+  m_remove->setObjectName(QStringLiteral("closing_remove"));
+  m_remove->setAccessibleName(QStringLiteral("Remove ") + title);
+  connect(m_remove, &QAbstractButton::clicked, this, [this] { Q_EMIT removeRequested(m_entry.index); });
+  head->addWidget(m_remove);
+  column->addLayout(head);
+
+  QLabel* stockLabel = text(QStringLiteral("Stock Item"), 13, QFont::Medium, AppTheme::onSurface, this);
+  column->addWidget(stockLabel);
+  m_stockButton = new QPushButton(this);
+  m_stockButton->setObjectName(QStringLiteral("closing_stock"));
+  m_stockButton->setCursor(Qt::PointingHandCursor);
+  m_stockButton->setIcon(QIcon(glyph(Glyph::Search, 18, kGrey)));
+  m_stockButton->setLayoutDirection(Qt::RightToLeft);
+  m_stockButton->setMinimumHeight(44);
+  m_stockButton->setFont(AppTheme::font(14));
+  a11y::labelField(stockLabel, m_stockButton);
+  a11y::activateOnEnter(m_stockButton);
+  connect(m_stockButton, &QPushButton::clicked, this,
+          [this] { detach(pickStock(), QStringLiteral("inventory.closing")); });
+  column->addWidget(m_stockButton);
+  m_stockError = text(QStringLiteral("Required"), 12, QFont::Normal, kRed, this);
+  m_stockError->setObjectName(QStringLiteral("closing_stock_error"));
+  column->addWidget(m_stockError);
+
+  m_details = new QWidget(this);
+  m_detailsLayout = new QVBoxLayout(m_details);
+  m_detailsLayout->setContentsMargins(0, 0, 0, 0);
+  m_detailsLayout->setSpacing(8);
+  column->addWidget(m_details);
+
+  m_remark = new TextEditingController(entry.remark, this);
+  connect(m_remark, &TextEditingController::textChanged, this,
+          [this](const QString& typed) { m_entry.remark = typed; });
+  CustomTextField::Options remark;
+  remark.label = QStringLiteral("Remark");
+  remark.hint = QStringLiteral("Add a remark...");
+  remark.controller = m_remark;
+  remark.maxLines = 2;
+  m_remarkField = new CustomTextField(remark, this);
+  m_remarkField->setObjectName(QStringLiteral("closing_remark"));
+  column->addWidget(m_remarkField);
+  setStockError(false);
+  rebuild();
+}
+
+void ClosingItemCard::setStockError(bool failed) {
+  m_stockError->setVisible(failed);
+  bool chosen = false;
+  QString name = QStringLiteral("Select stock...");
+  for (const StockModel& stock : m_stocks) {
+    if (m_entry.stockId && stock.id == *m_entry.stockId && stock.name) {
+      name = *stock.name;
+      chosen = true;
+    }
+  }
+  m_stockButton->setText(name);
+  m_stockButton->setAccessibleName(QStringLiteral("Stock Item"));
+  m_stockButton->setAccessibleDescription(failed ? QStringLiteral("Required") : QString());
+  m_stockButton->setStyleSheet(
+      QStringLiteral("QPushButton { text-align: left; padding: 0 12px; background: white; border: 1px solid %1; "
+                     "border-radius: 10px; color: %2; }"
+                     "QPushButton:focus { border: 2px solid %3; }")
+          .arg(failed ? kRed.name() : kOutline.name(), chosen ? AppTheme::onSurface.name() : QStringLiteral("#A0A4AB"),
+               failed ? kRed.name() : kAccent.name()));
+}
+
+bool ClosingItemCard::validate() {
+  setStockError(!m_entry.stockId);
+  return m_entry.stockId.has_value();
+}
+
+QCoro::Task<> ClosingItemCard::pickStock() {
+  QPointer<ClosingItemCard> self(this);
+  // Every argument is a named value: GCC 12 may destroy a temporary of a co_await expression twice.
+  QList<StockModel> stocks = m_stocks;
+  QSet<qint64> taken = m_takenIds ? m_takenIds() : QSet<qint64>();
+  const std::optional<StockModel> picked =
+      co_await StockPickerBottomSheet::show(this, std::move(stocks), m_entry.stockId, std::move(taken));
+  if (!self || !picked) {
+    co_return;
+  }
+  m_entry.stockId = picked->id;
+  setStockError(false);
+  Q_EMIT stockChanged(m_entry.index, picked->id);
+  rebuild();
+}
+
+void ClosingItemCard::rebuild() {
+  setStockError(m_stockError->isVisible() && !m_entry.stockId);
+  while (QLayoutItem* item = m_detailsLayout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  m_rows.clear();
+  m_details->setVisible(m_entry.stockId.has_value());
+  if (!m_entry.stockId) {
+    return;
+  }
+  StockModel stock;
+  for (const StockModel& candidate : m_stocks) {
+    if (candidate.id == *m_entry.stockId) {
+      stock = candidate;
+    }
+  }
+  m_detailsLayout->addWidget(BalanceBreakdown::of(stock).widget(m_details));
+  if (!m_entry.sources.isEmpty()) {
+    m_detailsLayout->addWidget(
+        text(QStringLiteral("Available Items"), 14, QFont::DemiBold, AppTheme::onSurface, m_details));
+  }
+  for (qsizetype i = 0; i < m_entry.sources.size(); ++i) {
+    const CloseSource& source = m_entry.sources.at(i);
+    CloseSourceRow row;
+    row.widget = new QWidget(m_details);
+    row.widget->setObjectName(QStringLiteral("close_source"));
+    row.widget->setAttribute(Qt::WA_StyledBackground);
+    auto* box = new QVBoxLayout(row.widget);
+    box->setContentsMargins(12, 10, 12, 10);
+    box->setSpacing(8);
+    auto* first = new QHBoxLayout();
+    row.title = text(source.label, 14, QFont::Normal, kGrey, row.widget);
+    first->addWidget(row.title, 1);
+    row.remaining = text(QString(), 12, QFont::Normal, kGrey, row.widget);
+    row.remaining->setObjectName(QStringLiteral("close_source_remaining"));
+    first->addWidget(row.remaining);
+    box->addLayout(first);
+    auto* second = new QHBoxLayout();
+    second->addStretch(1);
+    row.minus = stepper(Glyph::Minus, QStringLiteral("Decrease ") + source.label, row.widget);
+    second->addWidget(row.minus);
+    row.count = new QLineEdit(source.text, row.widget);
+    row.count->setObjectName(QStringLiteral("close_source_count"));
+    row.count->setFixedWidth(80);
+    row.count->setAlignment(Qt::AlignCenter);
+    row.count->setFont(AppTheme::font(16, QFont::Bold));
+    row.count->setAccessibleName(source.label + QStringLiteral(" remaining"));
+    row.count->setEnabled(source.countable);
+    if (source.packaged()) {
+      row.count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), row.count));
+    }
+    second->addWidget(row.count);
+    row.plus = stepper(Glyph::Plus, QStringLiteral("Increase ") + source.label, row.widget);
+    second->addWidget(row.plus);
+    row.word = text(source.countable ? QStringLiteral("Remaining") : QStringLiteral("Unit unknown: not counted"), 13,
+                    QFont::Normal, kGrey, row.widget);
+    second->addWidget(row.word);
+    second->addStretch(1);
+    box->addLayout(second);
+    const int at = static_cast<int>(i);
+    connect(row.plus, &QPushButton::clicked, this, [this, at] {
+      m_entry.sources[at].plus();
+      m_rows[at].count->setText(m_entry.sources[at].text);
+      refreshRow(at);
+    });
+    connect(row.minus, &QPushButton::clicked, this, [this, at] {
+      m_entry.sources[at].minus();
+      m_rows[at].count->setText(m_entry.sources[at].text);
+      refreshRow(at);
+    });
+    connect(row.count, &QLineEdit::textEdited, this, [this, at](const QString& typed) {
+      CloseSource& edited = m_entry.sources[at];
+      edited.text = edited.afterTyping(typed);
+      if (edited.text != typed) {
+        m_rows[at].count->setText(edited.text);
+      }
+      refreshRow(at);
+    });
+    m_rows << row;
+    m_detailsLayout->addWidget(row.widget);
+    refreshRow(at);
+  }
+  a11y::orderTabsAsTree(this);
+}
+
+void ClosingItemCard::refreshRow(int at) {
+  const CloseSource& source = m_entry.sources.at(at);
+  const CloseSourceRow& row = m_rows.at(at);
+  const bool edited = source.edited();
+  row.widget->setStyleSheet(
+      QStringLiteral("#close_source { background: %1; border: 1px solid %2; border-radius: 10px; }")
+          .arg(edited ? QColor(0x6E, 0x56, 0xCF, 20).name(QColor::HexArgb) : QStringLiteral("white"),
+               edited ? kAccent.name() : kBorder.name()));
+  const QString titleStyle =
+      QStringLiteral("color: %1; background: transparent;").arg((edited ? kAccent : kGrey).name());
+  row.title->setStyleSheet(titleStyle);
+  row.title->setFont(AppTheme::font(14, edited ? QFont::DemiBold : QFont::Normal));
+  row.word->setStyleSheet(titleStyle);
+  row.word->setFont(AppTheme::font(13, edited ? QFont::DemiBold : QFont::Normal));
+  row.remaining->setText(QStringLiteral("Remaining: ") + fixed(source.onHand, 1) + QLatin1Char(' ') + source.unitLabel);
+  row.count->setStyleSheet(QStringLiteral("QLineEdit { color: %1; border: 1px solid %2; border-radius: 8px; "
+                                          "min-height: 34px; background: white; }"
+                                          "QLineEdit:focus { border: 2px solid %1; }")
+                               .arg(kAccent.name(), kOutline.name()));
+  row.minus->setEnabled(source.canMinus());
+  row.plus->setEnabled(source.canPlus());
+}
+
+}  // namespace velto

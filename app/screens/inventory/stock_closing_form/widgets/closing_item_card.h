@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/inventory/stock_model.h"
+#include "screens/inventory/stock_closing_form/closing_item_entry.h"
+
+#include <qcoro/qcorotask.h>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velto {
+
+class CustomTextField;
+class IconButton;
+class TextEditingController;
+
+// The controls of one source of a closing row: its title, what remains, the steppers and the count.
+struct CloseSourceRow {
+  QWidget* widget = nullptr;
+  QLabel* title = nullptr;
+  QLabel* remaining = nullptr;
+  QPushButton* minus = nullptr;
+  QLineEdit* count = nullptr;
+  QPushButton* plus = nullptr;
+  QLabel* word = nullptr;
+};
+
+// The card of one closing row: the stock (picked in the stock picker without the stocks of the
+// other rows), its balance, one counter per source and a remark. It edits the row it is given.
+class ClosingItemCard : public QWidget {
+  Q_OBJECT
+ public:
+  // `stocks` and `takenIds` are read when the picker opens (the form owns them).
+  ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel>& stocks, std::function<QSet<qint64>()> takenIds,
+                  QWidget* parent = nullptr);
+
+  ClosingItemEntry& entry() const { return m_entry; }
+  // Draws the balance and the sources again (after the row's stock or sources changed).
+  void rebuild();
+  bool validate();
+
+  QPushButton* stockButton() const { return m_stockButton; }
+  QLabel* stockError() const { return m_stockError; }
+  IconButton* removeButton() const { return m_remove; }
+  QList<CloseSourceRow> sourceRows() const { return m_rows; }
+  CustomTextField* remarkField() const { return m_remarkField; }
+
+ Q_SIGNALS:
+  void removeRequested(int index);
+  void stockChanged(int index, qint64 stockId);
+
+ private:
+  QCoro::Task<> pickStock();
+  void setStockError(bool failed);
+  void refreshRow(int at);
+
+  ClosingItemEntry& m_entry;
+  const QList<StockModel>& m_stocks;
+  std::function<QSet<qint64>()> m_takenIds;
+  IconButton* m_remove = nullptr;
+  QPushButton* m_stockButton = nullptr;
+  QLabel* m_stockError = nullptr;
+  QWidget* m_details = nullptr;
+  QVBoxLayout* m_detailsLayout = nullptr;
+  QList<CloseSourceRow> m_rows;
+  TextEditingController* m_remark = nullptr;
+  CustomTextField* m_remarkField = nullptr;
+};
+
+}  // namespace velto

@@ -1,0 +1,374 @@
+#include "screens/inventory/stock_detail/stock_detail_screen.h"
+
+#include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
+#include "blocs/stock_bloc/stock_bloc.h"
+#include "blocs/stock_detail_bloc/stock_detail_bloc.h"
+#include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "screens/inventory/inventory_ui.h"
+#include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velto {
+
+using namespace inventory_ui;
+
+namespace {
+
+QLabel* capsLabel(const QString& content, int size, QWidget* parent) {
+  QLabel* label = text(content, size, QFont::Medium, kGrey, parent);
+  QFont font = label->font();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+  label->setFont(font);
+  return label;
+}
+
+QWidget* whiteCard(const QString& name, int radius, QWidget* parent) {
+  auto* card = new QWidget(parent);
+  card->setObjectName(name);
+  card->setAttribute(Qt::WA_StyledBackground);
+  card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: %3px; }")
+                          .arg(name, kBorder.name())
+                          .arg(radius));
+  return card;
+}
+
+// The balance line: a button whose press flips the unit view.
+class BalanceButton : public TapArea {
+ public:
+  using TapArea::TapArea;
+};
+
+}  // namespace
+
+StockDetailScreen::BalanceView StockDetailScreen::balanceView(const StockModel& stock, bool baseUnit) {
+  const std::optional<MeasurementUnitModel>& unit = stock.measurementUnit;
+  const bool isBase = unit && unit->isBase;
+  const double multiplier = unit && unit->baseMultiplier ? *unit->baseMultiplier : 1;
+  const QString abbreviation = unit ? unit->abbreviation.value_or(QString()) : QString();
+  const QString balanceUnit = stock.balanceUnit.value_or(QString());
+  BalanceView view;
+  if (baseUnit) {
+    // The balance as the server holds it, never rounded to a whole number: 12.5 reads 12.50.
+    view.number = wholeOrTwo(stock.balanceTotal);
+    view.unit = balanceUnit;
+    view.hint = isBase || !unit ? QString() : abbreviation;
+  } else {
+    const double number = isBase ? stock.balanceTotal : stock.balanceTotal / multiplier;
+    view.number = wholeOrTwo(number);
+    view.unit = abbreviation.isEmpty() ? balanceUnit : abbreviation;
+    view.hint = isBase ? QString() : balanceUnit;
+  }
+  if (view.hint == view.unit) {
+    view.hint.clear();
+  }
+  return view;
+}
+
+StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWidget* parent)
+    : QWidget(parent), m_context(context), m_stock(std::move(stock)) {
+  setObjectName(QStringLiteral("StockDetailScreen"));
+  paintBackground(this, QColor(0xF8, 0xF9, 0xFA));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  TitleBar bar = titleBar(stockName(), &context, this);
+  m_edit = new QToolButton(bar.widget);
+  m_edit->setObjectName(QStringLiteral("stock_detail_edit"));
+  m_edit->setText(QStringLiteral("Edit"));
+  m_edit->setAccessibleName(QStringLiteral("Edit"));
+  m_edit->setFont(AppTheme::font(16));
+  m_edit->setPopupMode(QToolButton::InstantPopup);
+  m_edit->setFocusPolicy(Qt::StrongFocus);
+  m_edit->setCursor(Qt::PointingHandCursor);
+  m_edit->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px 10px; border-radius: 8px; }"
+                                       "QToolButton::menu-indicator { image: none; }"
+                                       "QToolButton:focus { border: 2px solid %2; }")
+                            .arg(kDark.name(), kAccent.name()));
+  m_menu = new QMenu(m_edit);
+  m_menu->setAccessibleName(QStringLiteral("Edit"));
+  m_edit->setMenu(m_menu);
+  bar.trailing->addWidget(m_edit);
+  column->addWidget(bar.widget);
+
+  m_bodyWidget = new QWidget();
+  m_bodyWidget->setObjectName(QStringLiteral("stock_detail_body"));
+  paintBackground(m_bodyWidget, QColor(0xF8, 0xF9, 0xFA));
+  m_body = new QVBoxLayout(m_bodyWidget);
+  m_body->setContentsMargins(16, 16, 16, 16);
+  m_body->setSpacing(0);
+  column->addWidget(scrollArea(m_bodyWidget, this), 1);
+
+  Providers& providers = context.providers;
+  m_detail = &providers.read<StockDetailBloc>();
+  m_stockMutation = &providers.read<StockMutationBloc>();
+  m_conversionMutation = &providers.read<ConversionMutationBloc>();
+  connect(m_detail, &BlocBase::stateChanged, this, &StockDetailScreen::render);
+  connect(m_stockMutation, &BlocBase::stateChanged, this, &StockDetailScreen::onStockMutation);
+  connect(m_conversionMutation, &BlocBase::stateChanged, this, &StockDetailScreen::onConversionMutation);
+  m_branchId = currentBranchId(providers);
+  render();
+  fetchDetail();
+}
+
+QString StockDetailScreen::stockName() const {
+  return m_stock.name.value_or(QStringLiteral("Stock #") + QString::number(m_stock.id));
+}
+
+void StockDetailScreen::fetchDetail() {
+  if (!m_branchId || !m_detail) {
+    return;
+  }
+  const QDateTime now = Clock::current().now().toLocalTime();
+  const QString toDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString fromDate = now.addSecs(-30LL * 24 * 3600).date().toString(QStringLiteral("yyyy-MM-dd"));
+  m_detail->add(
+      FetchStockDetail{.branchId = *m_branchId, .stockId = m_stock.id, .fromDate = fromDate, .toDate = toDate});
+}
+
+void StockDetailScreen::render() {
+  while (QLayoutItem* item = m_body->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  m_balanceButton = nullptr;
+  const StockDetailState state = m_detail ? m_detail->state() : StockDetailState{};
+
+  // The menu: "Add Conversion" always; "Delete Stock" unless the item is known to have packagings.
+  m_menu->clear();
+  QAction* add = m_menu->addAction(QStringLiteral("Add Conversion"));
+  connect(add, &QAction::triggered, this,
+          [this] { detach(openPackagingSheet(std::nullopt), QStringLiteral("inventory.stockDetail")); });
+  const auto* loaded = std::get_if<StockDetailLoaded>(&state);
+  if (!loaded || loaded->conversions.isEmpty()) {
+    QAction* remove = m_menu->addAction(QStringLiteral("Delete Stock"));
+    connect(remove, &QAction::triggered, this,
+            [this] { detach(confirmDelete(), QStringLiteral("inventory.stockDetail")); });
+  }
+
+  if (std::holds_alternative<StockDetailLoading>(state)) {
+    m_body->addStretch(1);
+    m_body->addWidget(new AppLoadingIndicator(kAccent, 32, 3, m_bodyWidget), 0, Qt::AlignCenter);
+    m_body->addStretch(1);
+  } else if (const auto* failure = std::get_if<StockDetailFailure>(&state)) {
+    m_body->addStretch(1);
+    QLabel* message = text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
+    message->setObjectName(QStringLiteral("stock_detail_error"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    m_body->addWidget(message);
+    m_body->addStretch(1);
+  } else if (loaded) {
+    QWidget* card = whiteCard(QStringLiteral("stock_card"), 4, m_bodyWidget);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(20, 20, 20, 20);
+    cardColumn->setSpacing(12);
+    cardColumn->addWidget(capsLabel(QStringLiteral("STOCK"), 12, card));
+    auto* balance = new BalanceButton(card);
+    balance->setObjectName(QStringLiteral("stock_balance"));
+    balance->setStyleSheet(QStringLiteral("#stock_balance { background: transparent; border: none; }"));
+    balance->setCursor(Qt::PointingHandCursor);
+    balance->setFocusRingRadius(6);
+    auto* line = new QHBoxLayout(balance);
+    line->setContentsMargins(4, 0, 4, 0);
+    line->setSpacing(0);
+    m_number = text(QString(), 48, QFont::Normal, kDark, balance);
+    m_unit = text(QString(), 24, QFont::Normal, kDark, balance);
+    m_hint = text(QString(), 12, QFont::Normal, QColor(0xBD, 0xC1, 0xC6), balance);
+    line->addWidget(m_number, 0, Qt::AlignBaseline);
+    line->addSpacing(8);
+    line->addWidget(m_unit, 0, Qt::AlignBaseline);
+    line->addSpacing(4);
+    line->addWidget(m_hint, 0, Qt::AlignBaseline);
+    line->addStretch(1);
+    m_balanceButton = balance;
+    connect(balance, &QAbstractButton::clicked, this, [this] {
+      m_baseUnit = !m_baseUnit;
+      renderBalance();
+    });
+    cardColumn->addWidget(balance);
+    renderBalance();
+    QLabel* updated = text(lastUpdatedText(m_stock.updatedAt, Clock::current().now()), 14, QFont::Normal, kGrey, card);
+    updated->setObjectName(QStringLiteral("stock_last_updated"));
+    QFont italic = updated->font();
+    italic.setItalic(true);
+    updated->setFont(italic);
+    cardColumn->addWidget(updated);
+    m_body->addWidget(card);
+    m_body->addSpacing(24);
+    m_body->addWidget(capsLabel(QStringLiteral("PACKAGINGS"), 12, m_bodyWidget));
+    m_body->addSpacing(12);
+    if (loaded->conversions.isEmpty()) {
+      QLabel* none = text(QStringLiteral("No packagings defined"), 14, QFont::Normal, kGrey, m_bodyWidget);
+      none->setObjectName(QStringLiteral("stock_no_packagings"));
+      m_body->addWidget(none);
+    }
+    for (const StockConversionModel& packaging : loaded->conversions) {
+      m_body->addWidget(packagingCard(packaging, m_bodyWidget));
+      m_body->addSpacing(12);
+    }
+    m_body->addStretch(1);
+  }
+  a11y::orderTabsAsTree(this);
+}
+
+void StockDetailScreen::renderBalance() {
+  if (!m_balanceButton) {
+    return;
+  }
+  const BalanceView view = balanceView(m_stock, m_baseUnit);
+  m_number->setText(view.number);
+  m_unit->setText(view.unit);
+  m_hint->setText(view.hint.isEmpty() ? QString() : QLatin1Char('(') + view.hint + QLatin1Char(')'));
+  m_hint->setVisible(!view.hint.isEmpty());
+  m_balanceButton->setAccessibleName(QStringLiteral("Balance ") + view.number + QLatin1Char(' ') + view.unit);
+  m_balanceButton->setAccessibleDescription(QStringLiteral("Press to switch the unit"));
+}
+
+QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging, QWidget* parent) {
+  QWidget* card = whiteCard(QStringLiteral("packaging_card"), 4, parent);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(16, 16, 16, 16);
+  auto column = [&](const QString& label, const QString& value, int stretch) {
+    auto* box = new QVBoxLayout();
+    box->setSpacing(8);
+    box->addWidget(text(label, 10, QFont::Medium, kGrey, card));
+    QLabel* shown = text(value, 16, QFont::Normal, kDark, card);
+    shown->setAccessibleName(label + QStringLiteral(": ") + value);
+    box->addWidget(shown);
+    row->addLayout(box, stretch);
+  };
+  const QString packagingText =
+      QStringLiteral("1 ") + (packaging.packagingUnit ? packaging.packagingUnit->name.value_or(QString()) : QString());
+  QString unitName;
+  if (packaging.unit) {
+    unitName = packaging.unit->abbreviation.value_or(packaging.unit->name.value_or(QString()));
+  }
+  const QString unitText = (packaging.value ? wholeOrTwo(*packaging.value) : QString()) + QLatin1Char(' ') + unitName;
+  const QString brand = packaging.brandName.value_or(QStringLiteral("-"));
+  column(QStringLiteral("PACKAGING"), packagingText, 2);
+  column(QStringLiteral("UNIT"), unitText, 2);
+  column(QStringLiteral("BRAND NAME"), brand, 3);
+  auto* more = new QToolButton(card);
+  more->setObjectName(QStringLiteral("packaging_menu"));
+  more->setAccessibleName(QStringLiteral("Packaging actions, ") + packagingText.trimmed() + QStringLiteral(", ") +
+                          brand);
+  more->setToolTip(QStringLiteral("Packaging actions"));
+  more->setIcon(QIcon(glyph(Glyph::More, 20, kDark)));
+  more->setPopupMode(QToolButton::InstantPopup);
+  more->setFocusPolicy(Qt::StrongFocus);
+  more->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 4px; }"
+                                     "QToolButton::menu-indicator { image: none; }"
+                                     "QToolButton:focus { border: 2px solid %1; }")
+                          .arg(kAccent.name()));
+  auto* menu = new QMenu(more);
+  menu->setAccessibleName(QStringLiteral("Packaging actions"));
+  const StockConversionModel copy = packaging;
+  connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this,
+          [this, copy] { detach(openPackagingSheet(copy), QStringLiteral("inventory.stockDetail")); });
+  connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
+          [this, copy] { detach(confirmDeletePackaging(copy), QStringLiteral("inventory.stockDetail")); });
+  more->setMenu(menu);
+  row->addWidget(more, 0, Qt::AlignVCenter);
+  return card;
+}
+
+QCoro::Task<> StockDetailScreen::openPackagingSheet(std::optional<StockConversionModel> packaging) {
+  const AwaitGuard guard = m_awaits.guard();
+  auto* form = new StockConversionFormScreen(m_context, m_stock, packaging);
+  ModalSheet::Options options;
+  options.backgroundColor = Qt::transparent;
+  options.maxWidth = 640;
+  options.shape = ModalShape::topRounded(16);
+  QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, form, options);
+  co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
+  if (!guard) {
+    co_return;
+  }
+  fetchDetail();
+}
+
+QCoro::Task<> StockDetailScreen::confirmDelete() {
+  const AwaitGuard guard = m_awaits.guard();
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Delete Stock");
+  options.message = QStringLiteral("Delete \"") + stockName() + QStringLiteral("\"?");
+  options.confirmText = QStringLiteral("Delete");
+  options.confirmColor = kRed;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+  if (!guard || answer != true || !m_branchId || !m_stockMutation) {
+    co_return;
+  }
+  m_stockMutation->add(DeleteStockMutation{.branchId = *m_branchId, .id = m_stock.id});
+}
+
+QCoro::Task<> StockDetailScreen::confirmDeletePackaging(StockConversionModel packaging) {
+  const AwaitGuard guard = m_awaits.guard();
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Delete Conversion");
+  options.message = QStringLiteral("Delete ") + packaging.brandName.value_or(QStringLiteral("conversion")) +
+                    QStringLiteral(" #") + QString::number(packaging.id) + QLatin1Char('?');
+  options.confirmText = QStringLiteral("Delete");
+  options.confirmColor = kRed;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+  if (!guard || answer != true || !m_branchId || !m_conversionMutation) {
+    co_return;
+  }
+  m_conversionMutation->add(DeleteConversionMutation{.branchId = *m_branchId, .id = packaging.id});
+}
+
+void StockDetailScreen::onStockMutation() {
+  if (!m_stockMutation) {
+    return;
+  }
+  const StockMutationState state = m_stockMutation->state();
+  if (const auto* success = std::get_if<StockMutationSuccess>(&state)) {
+    CustomSnackbar::show(this, success->message, SnackbarType::success);
+    if (m_branchId) {
+      m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *m_branchId,
+                                                            .query = std::nullopt,
+                                                            .stockType = std::nullopt,
+                                                            .refresh = true,
+                                                            .perPage = std::nullopt});
+    }
+    m_context.router.pop();
+  } else if (const auto* failure = std::get_if<StockMutationFailure>(&state)) {
+    CustomSnackbar::show(this, failure->message, SnackbarType::error);
+  }
+}
+
+void StockDetailScreen::onConversionMutation() {
+  if (!m_conversionMutation) {
+    return;
+  }
+  const ConversionMutationState state = m_conversionMutation->state();
+  if (const auto* success = std::get_if<ConversionMutationSuccess>(&state)) {
+    CustomSnackbar::show(this, success->message, SnackbarType::success);
+    fetchDetail();
+  } else if (const auto* failure = std::get_if<ConversionMutationFailure>(&state)) {
+    CustomSnackbar::show(this, failure->message, SnackbarType::error);
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,403 @@
+#include "screens/inventory/stock_form/stock_form_screen.h"
+
+#include "blocs/inventory_lookup/inventory_lookup.h"
+#include "blocs/measurement_bloc/measurement_bloc.h"
+#include "blocs/stock_bloc/stock_bloc.h"
+#include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "models/inventory/stock_quantities.h"
+#include "screens/inventory/inventory_ui.h"
+#include "widgets/accessibility.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+#include "widgets/text_editing_controller.h"
+
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velto {
+
+using namespace inventory_ui;
+
+namespace {
+
+const QString kQuantityAboveZero = QStringLiteral("Must be greater than 0");
+const QString kSameMeasure = QStringLiteral("Choose a unit that measures like the stock's unit");
+const QString kUnitSize = QStringLiteral("This unit has no valid size");
+
+bool validMultiplier(std::optional<double> multiplier) {
+  return !multiplier || (std::isfinite(*multiplier) && *multiplier > 0);
+}
+
+QString stockUnitLabel(const MeasurementUnitModel& unit) {
+  return unit.plural.value_or(unit.name.value_or(unit.abbreviation.value_or(QString())));
+}
+
+}  // namespace
+
+StockFormPackaging::StockFormPackaging(QWidget* parent)
+    : QWidget(parent),
+      m_quantityText(new TextEditingController(QString(), this)),
+      m_brandText(new TextEditingController(QString(), this)) {
+  setObjectName(QStringLiteral("stock_form_packaging"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(
+      QStringLiteral("#stock_form_packaging { background: white; border: 1px solid %1; border-radius: 10px; }")
+          .arg(kOutline.name()));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 8, 12, 12);
+  column->setSpacing(8);
+  auto* head = new QHBoxLayout();
+  head->addStretch(1);
+  m_remove = textButton(QStringLiteral("Remove"), kRed, this, glyph(Glyph::Trash, 16, kRed));
+  m_remove->setObjectName(QStringLiteral("packaging_remove"));
+  connect(m_remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(this); });
+  head->addWidget(m_remove);
+  column->addLayout(head);
+  column->addWidget(text(QStringLiteral("Quantity*"), 13, QFont::Medium, AppTheme::onSurface, this));
+  auto* pair = new QHBoxLayout();
+  CustomTextField::Options quantity;
+  quantity.hint = QStringLiteral("Quantity");
+  quantity.controller = m_quantityText;
+  quantity.keyboardType = TextInputType::number;
+  quantity.isDense = true;
+  m_quantityField = new CustomTextField(quantity, this);
+  m_quantityField->setObjectName(QStringLiteral("packaging_quantity"));
+  if (m_quantityField->lineEdit()) {
+    m_quantityField->lineEdit()->setAccessibleName(QStringLiteral("Quantity"));
+  }
+  pair->addWidget(m_quantityField, 2, Qt::AlignTop);
+  m_quantityUnit = new ChoiceField(QStringLiteral("Quantity unit"), QStringLiteral("Unit"), this);
+  m_quantityUnit->setObjectName(QStringLiteral("packaging_quantity_unit"));
+  pair->addWidget(m_quantityUnit, 1, Qt::AlignTop);
+  column->addLayout(pair);
+  m_unit = new ChoiceField(QStringLiteral("Unit*"), QStringLiteral("Unit..."), this);
+  m_unit->setObjectName(QStringLiteral("packaging_unit"));
+  column->addWidget(m_unit);
+  CustomTextField::Options brand;
+  brand.label = QStringLiteral("Brand Name");
+  brand.controller = m_brandText;
+  brand.isDense = true;
+  m_brandField = new CustomTextField(brand, this);
+  m_brandField->setObjectName(QStringLiteral("packaging_brand"));
+  column->addWidget(m_brandField);
+}
+
+QString StockFormPackaging::quantity() const { return m_quantityText->text(); }
+QString StockFormPackaging::brand() const { return m_brandText->text(); }
+
+StockFormScreen::PackagingErrors StockFormScreen::checkPackaging(const QString& quantity,
+                                                                 std::optional<qint64> quantityUnitId,
+                                                                 std::optional<qint64> unitId,
+                                                                 const std::optional<MeasurementUnitModel>& stockUnit,
+                                                                 const QList<MeasurementUnitModel>& units) {
+  PackagingErrors errors;
+  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+  if (quantity.isEmpty()) {
+    errors.quantity = QStringLiteral("Required");
+  } else if (!digits.match(quantity).hasMatch()) {
+    errors.quantity = QStringLiteral("Whole number only");
+  } else if (quantity.toDouble() <= 0) {
+    errors.quantity = kQuantityAboveZero;
+  }
+  if (!quantityUnitId) {
+    errors.quantityUnit = QStringLiteral("Req");
+  } else {
+    const MeasurementUnitModel* unit = nullptr;
+    for (const MeasurementUnitModel& candidate : units) {
+      if (candidate.id == *quantityUnitId) {
+        unit = &candidate;
+      }
+    }
+    if (!unit || !stockUnit || !unit->measurementTypeId || unit->measurementTypeId != stockUnit->measurementTypeId) {
+      errors.quantityUnit = kSameMeasure;
+    } else if (!validMultiplier(unit->baseMultiplier)) {
+      errors.quantityUnit = kUnitSize;
+    }
+  }
+  if (!unitId) {
+    errors.unit = QStringLiteral("Required");
+  }
+  return errors;
+}
+
+StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_name(new TextEditingController(QString(), this)) {
+  setObjectName(QStringLiteral("StockFormScreen"));
+  paintBackground(this, Qt::white);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(titleBar(QStringLiteral("Add Item"), &context, this).widget);
+
+  auto* page = new QWidget();
+  paintBackground(page, Qt::white);
+  auto* body = new QVBoxLayout(page);
+  body->setContentsMargins(16, 16, 16, 16);
+  body->setSpacing(14);
+  CustomTextField::Options name;
+  name.label = QStringLiteral("Name");
+  name.hint = QStringLiteral("Name");
+  name.controller = m_name;
+  name.validator = [](const QString& typed) -> std::optional<QString> {
+    if (typed.trimmed().isEmpty()) {
+      return QStringLiteral("Name is required");
+    }
+    return std::nullopt;
+  };
+  m_nameField = new CustomTextField(name, page);
+  m_nameField->setObjectName(QStringLiteral("stock_form_name"));
+  m_names = new QStringListModel(this);
+  m_completer = new QCompleter(m_names, this);
+  m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+  m_completer->setFilterMode(Qt::MatchContains);
+  if (m_nameField->lineEdit()) {
+    m_nameField->lineEdit()->setCompleter(m_completer);
+    connect(m_nameField->lineEdit(), &QLineEdit::editingFinished, this, [this] { m_nameField->validate(); });
+  }
+  body->addWidget(m_nameField);
+  m_unitField = new ChoiceField(QStringLiteral("Measured in"), QStringLiteral("Loading units..."), page);
+  m_unitField->setObjectName(QStringLiteral("stock_form_unit"));
+  connect(m_unitField, &ChoiceField::chosen, this, [this](qint64) { refreshUnits(); });
+  body->addWidget(m_unitField);
+  auto* header = new QHBoxLayout();
+  QLabel* heading = text(QStringLiteral("PACKAGINGS"), 12, QFont::Medium, kGrey, page);
+  header->addWidget(heading, 1);
+  m_addPackaging = textButton(QStringLiteral("Add"), kAccent, page, glyph(Glyph::Plus, 16, kAccent));
+  m_addPackaging->setObjectName(QStringLiteral("stock_form_add_packaging"));
+  m_addPackaging->setAccessibleName(QStringLiteral("Add packaging"));
+  connect(m_addPackaging, &QPushButton::clicked, this, [this] {
+    StockFormPackaging* packaging = addPackaging();
+    if (packaging->quantityField()->lineEdit()) {
+      packaging->quantityField()->lineEdit()->setFocus(Qt::TabFocusReason);
+    }
+  });
+  header->addWidget(m_addPackaging);
+  body->addLayout(header);
+  m_packagingBox = new QWidget(page);
+  m_packagingLayout = new QVBoxLayout(m_packagingBox);
+  m_packagingLayout->setContentsMargins(0, 0, 0, 0);
+  m_packagingLayout->setSpacing(12);
+  body->addWidget(m_packagingBox);
+  body->addStretch(1);
+  column->addWidget(scrollArea(page, this), 1);
+
+  auto* bar = new QWidget(this);
+  paintBackground(bar, Qt::white);
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(16, 12, 16, 16);
+  PrimaryButton::Options submit;
+  submit.onPressed = [this] { this->submit(); };
+  submit.backgroundColor = kAccent;
+  m_submit = new PrimaryButton(QStringLiteral("Add Stock"), submit, bar);
+  m_submit->setObjectName(QStringLiteral("stock_form_submit"));
+  barLayout->addWidget(m_submit);
+  column->addWidget(divider(this));
+  column->addWidget(bar);
+
+  m_mutation = &context.providers.read<StockMutationBloc>();
+  connect(m_mutation, &BlocBase::stateChanged, this, &StockFormScreen::onMutation);
+  connect(&context.providers.read<MeasurementBloc>(), &BlocBase::stateChanged, this, &StockFormScreen::refreshUnits);
+  refreshUnits();
+  detach(loadExistingNames(), QStringLiteral("inventory.stockForm"));
+}
+
+QList<MeasurementUnitModel> StockFormScreen::loadedUnits() const {
+  const MeasurementState state = m_context.providers.read<MeasurementBloc>().state();
+  if (const auto* loaded = std::get_if<MeasurementUnitsLoaded>(&state)) {
+    return loaded->units;
+  }
+  return {};
+}
+
+std::optional<qint64> StockFormScreen::quantityTypeId() const {
+  if (const auto& types = m_context.providers.read<MeasurementBloc>().measurementTypes()) {
+    for (const MeasurementTypeModel& type : *types) {
+      if (type.name.value_or(QString()).toLower() == QStringLiteral("quantity")) {
+        return type.id;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<MeasurementUnitModel> StockFormScreen::stockUnit() const {
+  const std::optional<qint64> id = m_unitField->currentId();
+  for (const MeasurementUnitModel& unit : loadedUnits()) {
+    if (id && unit.id == *id) {
+      return unit;
+    }
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<> StockFormScreen::loadExistingNames() {
+  const AwaitGuard guard = m_awaits.guard();
+  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  if (!branch) {
+    co_return;
+  }
+  try {
+    const QList<StockModel> stocks =
+        co_await m_context.providers.read<InventoryLookup>().stocks(*branch, StockStockType::raw);
+    if (!guard) {
+      co_return;
+    }
+    for (const StockModel& stock : stocks) {
+      if (stock.name && !stock.name->isEmpty()) {
+        m_existingNames << *stock.name;
+      }
+    }
+    m_names->setStringList(m_existingNames);
+  } catch (...) {
+    // No suggestions.
+  }
+}
+
+void StockFormScreen::refreshUnits() {
+  const QList<MeasurementUnitModel> units = loadedUnits();
+  const bool loaded = !units.isEmpty();
+  const std::optional<qint64> quantityType = quantityTypeId();
+  QList<std::pair<QString, qint64>> stockUnits;
+  QList<std::pair<QString, qint64>> packageUnits;
+  for (const MeasurementUnitModel& unit : units) {
+    if (!quantityType || unit.measurementTypeId != quantityType) {
+      stockUnits.append({stockUnitLabel(unit), unit.id});
+    }
+    if (!quantityType || unit.measurementTypeId == quantityType) {
+      packageUnits.append({stockUnitLabel(unit), unit.id});
+    }
+  }
+  m_unitField->setHint(loaded ? QStringLiteral("Select unit...") : QStringLiteral("Loading units..."));
+  m_unitField->setEntries(stockUnits);
+  const std::optional<MeasurementUnitModel> own = stockUnit();
+  QList<std::pair<QString, qint64>> contentUnits;
+  for (const MeasurementUnitModel& unit : units) {
+    if (!own || !own->measurementTypeId || unit.measurementTypeId == own->measurementTypeId) {
+      contentUnits.append({unit.abbreviation.value_or(unit.name.value_or(QString())), unit.id});
+    }
+  }
+  for (StockFormPackaging* packaging : m_packagings) {
+    packaging->quantityUnitField()->setHint(loaded ? QStringLiteral("Unit") : QStringLiteral("..."));
+    packaging->quantityUnitField()->setEntries(contentUnits);
+    packaging->unitField()->setHint(loaded ? QStringLiteral("Unit...") : QStringLiteral("Loading..."));
+    packaging->unitField()->setEntries(packageUnits);
+  }
+}
+
+StockFormPackaging* StockFormScreen::addPackaging() {
+  auto* packaging = new StockFormPackaging(m_packagingBox);
+  connect(packaging, &StockFormPackaging::removeRequested, this, [this](StockFormPackaging* gone) {
+    m_packagings.removeAll(gone);
+    gone->hide();
+    gone->deleteLater();
+    m_addPackaging->setFocus(Qt::TabFocusReason);
+    a11y::orderTabsAsTree(this);
+  });
+  m_packagings << packaging;
+  m_packagingLayout->addWidget(packaging);
+  refreshUnits();
+  a11y::orderTabsAsTree(this);
+  return packaging;
+}
+
+void StockFormScreen::submit() {
+  if (m_submitting) {
+    return;
+  }
+  const QList<MeasurementUnitModel> units = loadedUnits();
+  bool valid = m_nameField->validate();
+  const std::optional<MeasurementUnitModel> own = stockUnit();
+  if (!own) {
+    m_unitField->setError(QStringLiteral("Select a unit"));
+    valid = false;
+  } else if (!validMultiplier(own->baseMultiplier)) {
+    m_unitField->setError(kUnitSize);
+    valid = false;
+  } else {
+    m_unitField->setError(std::nullopt);
+  }
+  for (StockFormPackaging* packaging : m_packagings) {
+    const PackagingErrors errors = checkPackaging(packaging->quantity(), packaging->quantityUnitField()->currentId(),
+                                                  packaging->unitField()->currentId(), own, units);
+    packaging->quantityField()->setErrorText(errors.quantity);
+    packaging->quantityUnitField()->setError(errors.quantityUnit);
+    packaging->unitField()->setError(errors.unit);
+    valid = errors.ok() && valid;
+  }
+  if (!valid || !m_mutation) {
+    return;
+  }
+  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  if (!branch) {
+    CustomSnackbar::show(this, QStringLiteral("No branch selected"));
+    return;
+  }
+  QJsonObject input;
+  input.insert(QStringLiteral("stockType"), QStringLiteral("raw"));
+  input.insert(QStringLiteral("branchId"), *branch);
+  input.insert(QStringLiteral("name"), m_name->text());
+  input.insert(QStringLiteral("measurementUnitId"), own->id);
+  if (!m_packagings.isEmpty()) {
+    QJsonArray packagings;
+    for (StockFormPackaging* packaging : m_packagings) {
+      std::optional<double> quantityMultiplier;
+      for (const MeasurementUnitModel& unit : units) {
+        if (unit.id == packaging->quantityUnitField()->currentId()) {
+          quantityMultiplier = unit.baseMultiplier;
+        }
+      }
+      QJsonObject map;
+      map.insert(QStringLiteral("quantity"), inventory::contentInStockUnit(packaging->quantity().toDouble(),
+                                                                           quantityMultiplier, own->baseMultiplier));
+      map.insert(QStringLiteral("unit"), *packaging->unitField()->currentId());
+      map.insert(QStringLiteral("brandName"),
+                 packaging->brand().isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(packaging->brand()));
+      packagings.append(map);
+    }
+    input.insert(QStringLiteral("packagings"), packagings);
+  }
+  m_submitting = true;
+  m_submit->setLoading(true);
+  m_mutation->add(AddStockMutation{.input = input});
+}
+
+void StockFormScreen::onMutation() {
+  if (!m_mutation || !m_submitting) {
+    return;
+  }
+  const StockMutationState state = m_mutation->state();
+  if (const auto* success = std::get_if<StockMutationSuccess>(&state)) {
+    m_submitting = false;
+    CustomSnackbar::show(this, success->message, SnackbarType::success);
+    if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
+      m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
+                                                            .query = std::nullopt,
+                                                            .stockType = std::nullopt,
+                                                            .refresh = true,
+                                                            .perPage = std::nullopt});
+    }
+    m_context.router.pop();
+  } else if (const auto* failure = std::get_if<StockMutationFailure>(&state)) {
+    m_submitting = false;
+    m_submit->setLoading(false);
+    CustomSnackbar::show(this, failure->message, SnackbarType::error);
+  }
+}
+
+}  // namespace velto

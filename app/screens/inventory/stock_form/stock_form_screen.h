@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/utils/await_guard.h"
+#include "models/inventory/measurement_unit_model.h"
+
+#include <qcoro/qcorotask.h>
+#include <QJsonObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QCompleter;
+class QPushButton;
+class QStringListModel;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class CustomTextField;
+class PrimaryButton;
+class StockMutationBloc;
+class TextEditingController;
+
+namespace inventory_ui {
+class ChoiceField;
+}
+
+// One packaging of the add-stock form: how much of which unit one package holds, the package
+// unit and the brand.
+class StockFormPackaging : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StockFormPackaging(QWidget* parent = nullptr);
+  CustomTextField* quantityField() const { return m_quantityField; }
+  inventory_ui::ChoiceField* quantityUnitField() const { return m_quantityUnit; }
+  inventory_ui::ChoiceField* unitField() const { return m_unit; }
+  CustomTextField* brandField() const { return m_brandField; }
+  QPushButton* removeButton() const { return m_remove; }
+  QString quantity() const;
+  QString brand() const;
+
+ Q_SIGNALS:
+  void removeRequested(StockFormPackaging* packaging);
+
+ private:
+  TextEditingController* m_quantityText;
+  TextEditingController* m_brandText;
+  CustomTextField* m_quantityField = nullptr;
+  inventory_ui::ChoiceField* m_quantityUnit = nullptr;
+  inventory_ui::ChoiceField* m_unit = nullptr;
+  CustomTextField* m_brandField = nullptr;
+  QPushButton* m_remove = nullptr;
+};
+
+// Creates a raw stock item of the current branch ("/inventory/add-stock"): its name, the unit it is
+// measured in, and any number of packagings.
+class StockFormScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StockFormScreen(AppContext& context, QWidget* parent = nullptr);
+
+  // The checks of one packaging against the loaded units and the stock's unit; none where it passes.
+  struct PackagingErrors {
+    std::optional<QString> quantity;
+    std::optional<QString> quantityUnit;
+    std::optional<QString> unit;
+    bool ok() const { return !quantity && !quantityUnit && !unit; }
+  };
+  static PackagingErrors checkPackaging(const QString& quantity, std::optional<qint64> quantityUnitId,
+                                        std::optional<qint64> unitId,
+                                        const std::optional<MeasurementUnitModel>& stockUnit,
+                                        const QList<MeasurementUnitModel>& units);
+
+  CustomTextField* nameField() const { return m_nameField; }
+  inventory_ui::ChoiceField* unitField() const { return m_unitField; }
+  QPushButton* addPackagingButton() const { return m_addPackaging; }
+  QList<StockFormPackaging*> packagings() const { return m_packagings; }
+  PrimaryButton* submitButton() const { return m_submit; }
+  QCompleter* nameCompleter() const { return m_completer; }
+
+  StockFormPackaging* addPackaging();
+  void submit();
+
+ private:
+  QCoro::Task<> loadExistingNames();
+  void refreshUnits();
+  void onMutation();
+  QList<MeasurementUnitModel> loadedUnits() const;
+  std::optional<qint64> quantityTypeId() const;
+  std::optional<MeasurementUnitModel> stockUnit() const;
+
+  AppContext& m_context;
+  QPointer<StockMutationBloc> m_mutation;
+  bool m_submitting = false;
+  QStringList m_existingNames;
+  TextEditingController* m_name;
+  CustomTextField* m_nameField = nullptr;
+  QCompleter* m_completer = nullptr;
+  QStringListModel* m_names = nullptr;
+  inventory_ui::ChoiceField* m_unitField = nullptr;
+  QPushButton* m_addPackaging = nullptr;
+  QWidget* m_packagingBox = nullptr;
+  QVBoxLayout* m_packagingLayout = nullptr;
+  QList<StockFormPackaging*> m_packagings;
+  PrimaryButton* m_submit = nullptr;
+  AwaitScope m_awaits;
+};
+
+}  // namespace velto

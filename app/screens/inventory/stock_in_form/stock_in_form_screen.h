@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/utils/await_guard.h"
+#include "screens/inventory/stock_in_form/widgets/stock_in_item_card.h"
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace velto {
+
+struct AppContext;
+class AdDatePicker;
+class CustomTextField;
+class ModalSheet;
+class PrimaryButton;
+class StockInBloc;
+class TextEditingController;
+
+// The "Batch Details" sheet of a purchase: supplier, bill and order numbers, the purchase date,
+// and "Create Batch". Its texts live in the form's controllers, so they survive closing it.
+class StockInBatchSheet : public QWidget {
+  Q_OBJECT
+ public:
+  StockInBatchSheet(TextEditingController* supplier, TextEditingController* bill, TextEditingController* order,
+                    TextEditingController* date, std::function<void()> onSubmit, QWidget* parent = nullptr);
+  bool validate();
+  void setBusy(bool busy);
+  CustomTextField* supplierField() const { return m_supplier; }
+  CustomTextField* billField() const { return m_bill; }
+  CustomTextField* orderField() const { return m_order; }
+  AdDatePicker* dateField() const { return m_date; }
+  PrimaryButton* createButton() const { return m_create; }
+
+ private:
+  CustomTextField* m_supplier;
+  CustomTextField* m_bill;
+  CustomTextField* m_order;
+  AdDatePicker* m_date;
+  PrimaryButton* m_create;
+};
+
+// Receives one purchase into the current branch's stock ("/inventory/create-stock-in"): rows of
+// stock items with their quantity, type and cost, then the batch details, sent as one batch.
+class StockInFormScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StockInFormScreen(AppContext& context, QWidget* parent = nullptr);
+
+  bool isLoading() const { return m_loading; }
+  QList<StockInItemCard*> cards() const { return m_cards; }
+  QPushButton* addItemButton() const { return m_addItem; }
+  QPushButton* nextButton() const { return m_next; }
+  QPushButton* createStockButton() const { return m_createStock; }
+  QLabel* noRowsLabel() const { return m_noRows; }
+  StockInBatchSheet* batchSheet() const { return m_sheet; }
+  const StockInSources& sources() const { return m_sources; }
+
+  void addItem();
+  // Validates the rows and opens the batch sheet when they pass.
+  void showBatchDetails();
+
+ private:
+  QCoro::Task<> loadStocks();
+  QCoro::Task<> loadConversions(qint64 stockId);
+  QCoro::Task<> createStockItem();
+  void removeItem(int index);
+  void render();
+  void submit();
+  void onState();
+  void refreshUnits();
+
+  AppContext& m_context;
+  QPointer<StockInBloc> m_bloc;
+  bool m_loading = true;
+  bool m_submitted = false;
+  int m_nextIndex = 1;
+  StockInSources m_sources;
+  QSet<qint64> m_conversionsAsked;
+  QList<StockInItemCard*> m_cards;
+  TextEditingController* m_supplier;
+  TextEditingController* m_bill;
+  TextEditingController* m_order;
+  TextEditingController* m_date;
+  QStackedWidget* m_pages = nullptr;
+  QWidget* m_loadingPage = nullptr;
+  QWidget* m_emptyPage = nullptr;
+  QWidget* m_formPage = nullptr;
+  QWidget* m_rowsWidget = nullptr;
+  QVBoxLayout* m_rows = nullptr;
+  QLabel* m_noRows = nullptr;
+  QPushButton* m_addItem = nullptr;
+  QPushButton* m_next = nullptr;
+  QPushButton* m_createStock = nullptr;
+  QWidget* m_bottomBar = nullptr;
+  QPointer<StockInBatchSheet> m_sheet;
+  AwaitScope m_awaits;
+};
+
+}  // namespace velto

@@ -1,0 +1,85 @@
+#include "screens/inventory/stock_in_form/widgets/balance_breakdown.h"
+
+#include "core/themes/app_theme.h"
+#include "screens/inventory/inventory_ui.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QVBoxLayout>
+
+namespace velto {
+
+using namespace inventory_ui;
+
+BalanceBreakdown BalanceBreakdown::of(const StockModel& stock) {
+  BalanceBreakdown result;
+  const QString unit = stock.balanceUnit.value_or(QString());
+  result.heading = QStringLiteral("Remaining: ") + fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + unit;
+  const BalanceGroupModel& balance = stock.balanceData;
+  QMap<qint64, double> packages;
+  for (const BalanceRawItemModel& entry : balance.raw) {
+    packages[entry.conversion ? entry.conversion->id : 0] += entry.quantity;
+  }
+  if (balance.conversion.isEmpty() && balance.loose.isEmpty()) {
+    return result;
+  }
+  for (const BalanceConversionItemModel& entry : balance.conversion) {
+    const double count = packages.value(entry.conversion.id, 0);
+    const QString packagingUnit = entry.conversion.packagingUnit
+                                      ? entry.conversion.packagingUnit->abbreviation.value_or(QStringLiteral("pkg"))
+                                      : QStringLiteral("pkg");
+    const QString baseUnit = entry.baseUnit.value_or(QString());
+    const double each = count > 0 ? entry.baseValue / count : 0;
+    result.lines.append({fixed(count, 0) + QLatin1Char(' ') + packagingUnit + QStringLiteral(" × ") + fixed(each, 2) +
+                             QLatin1Char(' ') + baseUnit,
+                         fixed(entry.baseValue, 2) + QLatin1Char(' ') + baseUnit, false});
+  }
+  for (const BalanceLooseItemModel& entry : balance.loose) {
+    result.lines.append({fixed(entry.quantity, 2) + QLatin1Char(' ') + entry.unit.value_or(QString()),
+                         fixed(entry.baseValue, 2) + QLatin1Char(' ') + entry.baseUnit.value_or(QString()), true});
+  }
+  result.total = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + unit;
+  return result;
+}
+
+QWidget* BalanceBreakdown::widget(QWidget* parent) const {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("balance_breakdown"));
+  box->setAttribute(Qt::WA_StyledBackground);
+  box->setStyleSheet(
+      QStringLiteral("#balance_breakdown { background: #F8F9FA; border: 1px solid %1; border-radius: 8px; }")
+          .arg(kBorder.name()));
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(12, 10, 12, 10);
+  column->setSpacing(6);
+  auto* head = new QHBoxLayout();
+  head->setSpacing(6);
+  head->addWidget(glyphLabel(Glyph::Wallet, 16, kAccent, box));
+  QLabel* heading = text(this->heading, 13, QFont::DemiBold, kDark, box);
+  heading->setObjectName(QStringLiteral("balance_heading"));
+  head->addWidget(heading, 1);
+  column->addLayout(head);
+  QStringList spoken{heading->text()};
+  for (const Line& line : lines) {
+    auto* row = new QHBoxLayout();
+    QLabel* left = text((line.loose ? QStringLiteral("• ") : QString()) + line.left, 12, QFont::Normal, kGrey, box);
+    QLabel* right = text(line.right, 12, QFont::Normal, AppTheme::onSurface, box);
+    row->addWidget(left, 1);
+    row->addWidget(right);
+    column->addLayout(row);
+    spoken << line.left + QStringLiteral(": ") + line.right;
+  }
+  if (!lines.isEmpty()) {
+    column->addWidget(divider(box, kAccent));
+    auto* row = new QHBoxLayout();
+    row->addWidget(text(QStringLiteral("Total"), 13, QFont::Bold, kAccent, box), 1);
+    row->addWidget(text(total, 13, QFont::Bold, kAccent, box));
+    column->addLayout(row);
+  }
+  box->setAccessibleName(spoken.join(QStringLiteral("; ")));
+  return box;
+}
+
+}  // namespace velto

@@ -1,0 +1,265 @@
+#include "screens/inventory/stock_list/stock_list_screen.h"
+
+#include "blocs/stock_bloc/stock_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/network/app_config.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "screens/inventory/inventory_ui.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/icon_button.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace velto {
+
+using namespace inventory_ui;
+
+namespace {
+
+QWidget* stockItemCard(const StockModel& stock, const std::function<void()>& onTap, QWidget* parent) {
+  auto* card = new TapArea(parent);
+  card->setObjectName(QStringLiteral("stock_item_card"));
+  card->setStyleSheet(QStringLiteral("#stock_item_card { background: white; border: none; }"));
+  card->setFocusRingRadius(6);
+  card->setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(4, 12, 4, 12);
+  auto* lines = new QVBoxLayout();
+  lines->setSpacing(4);
+  auto* titleRow = new QHBoxLayout();
+  titleRow->setSpacing(8);
+  const QString name = stock.name.value_or(QStringLiteral("Product #") +
+                                           (stock.productId ? QString::number(*stock.productId) : QString()));
+  titleRow->addWidget(text(name, 16, QFont::Bold, AppTheme::onSurface, card));
+  const QString type =
+      stock.stockType == StockStockType::raw ? QStringLiteral("Raw Ingredient") : QStringLiteral("Product");
+  QLabel* badge = text(type, 10, QFont::Normal, Qt::black, card);
+  badge->setStyleSheet(QStringLiteral("color: black; border: 1px solid %1; padding: 2px 4px;").arg(kAccent.name()));
+  titleRow->addWidget(badge);
+  titleRow->addStretch(1);
+  lines->addLayout(titleRow);
+  const QString balance = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
+  QLabel* balanceLabel = text(balance, 14, QFont::Normal, kGrey, card);
+  balanceLabel->setObjectName(QStringLiteral("stock_item_balance"));
+  lines->addWidget(balanceLabel);
+  row->addLayout(lines, 1);
+  row->addWidget(glyphLabel(Glyph::ChevronRight, 18, kGrey, card));
+  card->setAccessibleName(name);
+  card->setAccessibleDescription(type + QStringLiteral(", ") + balance);
+  QObject::connect(card, &QAbstractButton::clicked, card, onTap);
+  return card;
+}
+
+}  // namespace
+
+StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("StockListScreen"));
+  paintBackground(this, Qt::white);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(titleBar(QStringLiteral("Stock Items"), &context, this).widget);
+
+  auto* searchRow = new QWidget(this);
+  searchRow->setObjectName(QStringLiteral("stock_search_box"));
+  searchRow->setAttribute(Qt::WA_StyledBackground);
+  searchRow->setStyleSheet(
+      QStringLiteral("#stock_search_box { background: %1; border-radius: 12px; }").arg(kLightGrey.name()));
+  auto* searchLayout = new QHBoxLayout(searchRow);
+  searchLayout->setContentsMargins(12, 4, 4, 4);
+  searchLayout->addWidget(glyphLabel(Glyph::Search, 20, kGrey, searchRow));
+  m_search = new QLineEdit(searchRow);
+  m_search->setObjectName(QStringLiteral("stock_search"));
+  m_search->setPlaceholderText(QStringLiteral("Search stock..."));
+  m_search->setAccessibleName(QStringLiteral("Search stock"));
+  m_search->setFrame(false);
+  m_search->setFont(AppTheme::font(14));
+  m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; min-height: 36px; }"));
+  searchLayout->addWidget(m_search, 1);
+  m_clear = new IconButton(AppIcon::Close, kGrey, 18, searchRow);
+  m_clear->setObjectName(QStringLiteral("stock_search_clear"));
+  m_clear->setAccessibleName(QStringLiteral("Clear search"));
+  m_clear->hide();
+  searchLayout->addWidget(m_clear);
+  auto* searchMargin = new QHBoxLayout();
+  searchMargin->setContentsMargins(16, 16, 16, 16);
+  searchMargin->addWidget(searchRow);
+  column->addLayout(searchMargin);
+  connect(m_search, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    m_clear->setVisible(!typed.isEmpty());
+    fetchStocks(typed, false);
+  });
+  connect(m_clear, &QAbstractButton::clicked, this, [this] {
+    m_search->clear();
+    m_clear->hide();
+    m_search->setFocus();
+    fetchStocks(std::nullopt, true);
+  });
+
+  if (AppConfig::inventory().showStockFilterTabs) {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("stock_filter_bar"));
+    bar->setFixedHeight(40);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#stock_filter_bar { border: 1px solid %1; }").arg(kAccent.name()));
+    auto* tabs = new QHBoxLayout(bar);
+    tabs->setContentsMargins(1, 1, 1, 1);
+    tabs->setSpacing(0);
+    const QList<std::pair<QString, std::optional<StockStockType>>> choices = {
+        {QStringLiteral("All"), std::nullopt},
+        {QStringLiteral("By products"), StockStockType::stock},
+        {QStringLiteral("By materials"), StockStockType::raw}};
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+      auto* tab = new QPushButton(choices[i].first, bar);
+      tab->setObjectName(QStringLiteral("stock_filter_tab"));
+      tab->setCheckable(true);
+      tab->setAccessibleName(choices[i].first);
+      tab->setFont(AppTheme::font(13, QFont::DemiBold));
+      tab->setCursor(Qt::PointingHandCursor);
+      tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+      tab->setStyleSheet(QStringLiteral("QPushButton { background: white; color: black; border: none; %1 }"
+                                        "QPushButton:checked { background: %2; color: white; }"
+                                        "QPushButton:focus { text-decoration: underline; }")
+                             .arg(i == 0 ? QString() : QStringLiteral("border-left: 1px solid %1;").arg(kAccent.name()),
+                                  kAccent.name()));
+      a11y::activateOnEnter(tab);
+      const std::optional<StockStockType> value = choices[i].second;
+      connect(tab, &QPushButton::clicked, this, [this, value] { selectFilter(value); });
+      tabs->addWidget(tab, 1);
+      m_tabs << tab;
+    }
+    auto* barMargin = new QHBoxLayout();
+    barMargin->setContentsMargins(16, 0, 16, 16);
+    barMargin->addWidget(bar);
+    column->addLayout(barMargin);
+    selectFilter(std::nullopt);
+  }
+
+  m_list = new QWidget();
+  m_list->setObjectName(QStringLiteral("stock_list_area"));
+  paintBackground(m_list, Qt::white);
+  m_listLayout = new QVBoxLayout(m_list);
+  m_listLayout->setContentsMargins(16, 0, 16, 80);
+  m_listLayout->setSpacing(0);
+  column->addWidget(scrollArea(m_list, this), 1);
+
+  m_add = new QPushButton(this);
+  m_add->setObjectName(QStringLiteral("stock_add"));
+  m_add->setAccessibleName(QStringLiteral("Add stock item"));
+  m_add->setToolTip(QStringLiteral("Add stock item"));
+  m_add->setIcon(QIcon(glyph(Glyph::Plus, 26, Qt::white)));
+  m_add->setIconSize(QSize(26, 26));
+  m_add->setFixedSize(56, 56);
+  m_add->setCursor(Qt::PointingHandCursor);
+  m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 16px; }"
+                                      "QPushButton:focus { border: 3px solid %2; }")
+                           .arg(kAccent.name(), kDark.name()));
+  a11y::activateOnEnter(m_add);
+  connect(m_add, &QPushButton::clicked, this,
+          [this] { m_context.router.push(QStringLiteral("/inventory/add-stock")); });
+  auto* addRow = new QHBoxLayout();
+  addRow->setContentsMargins(16, 8, 16, 16);
+  addRow->addStretch(1);
+  addRow->addWidget(m_add);
+  column->addLayout(addRow);
+
+  auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+  connect(shortcut, &QShortcut::activated, this, [this] {
+    // The list's pull-to-refresh: every stock item, without query or type.
+    if (const std::optional<qint64> branch = currentBranchId(m_context.providers); branch && m_stocks) {
+      m_stocks->add(FetchStocks{.branchId = *branch,
+                                .query = std::nullopt,
+                                .stockType = std::nullopt,
+                                .refresh = true,
+                                .perPage = std::nullopt});
+    }
+  });
+
+  m_stocks = &context.providers.read<StockBloc>();
+  connect(m_stocks, &BlocBase::stateChanged, this, &StockListScreen::render);
+  render();
+  fetchStocks(std::nullopt, false);
+}
+
+void StockListScreen::fetchStocks(std::optional<QString> query, bool refresh) {
+  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  if (!branch || !m_stocks) {
+    return;
+  }
+  m_stocks->add(FetchStocks{.branchId = *branch,
+                            .query = std::move(query),
+                            .stockType = m_filter,
+                            .refresh = refresh,
+                            .perPage = std::nullopt});
+}
+
+void StockListScreen::selectFilter(std::optional<StockStockType> filter) {
+  const bool changed = filter != m_filter;
+  m_filter = filter;
+  const int selected = !filter ? 0 : *filter == StockStockType::stock ? 1 : 2;
+  for (qsizetype i = 0; i < m_tabs.size(); ++i) {
+    m_tabs[i]->setChecked(i == selected);
+    a11y::setSelected(m_tabs[i], i == selected);
+  }
+  if (changed) {
+    fetchStocks(m_search->text(), true);
+  }
+}
+
+void StockListScreen::render() {
+  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  const StockState state = m_stocks ? m_stocks->state() : StockState{};
+  if (std::holds_alternative<StockLoading>(state)) {
+    m_listLayout->addStretch(1);
+    m_listLayout->addWidget(new AppLoadingIndicator(kAccent, 32, 3, m_list), 0, Qt::AlignCenter);
+    m_listLayout->addStretch(1);
+  } else if (const auto* failure = std::get_if<StockFailure>(&state)) {
+    m_listLayout->addStretch(1);
+    QLabel* message = text(failure->message, 14, QFont::Normal, kRed, m_list);
+    message->setObjectName(QStringLiteral("stock_list_error"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    m_listLayout->addWidget(message);
+    m_listLayout->addSpacing(16);
+    QPushButton* retry = textButton(QStringLiteral("Retry"), kAccent, m_list, glyph(Glyph::Refresh, 18, kAccent));
+    retry->setObjectName(QStringLiteral("stock_list_retry"));
+    connect(retry, &QPushButton::clicked, this, [this] { fetchStocks(std::nullopt, true); });
+    m_listLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    m_listLayout->addStretch(1);
+  } else if (const auto* loaded = std::get_if<StockLoaded>(&state)) {
+    if (loaded->stocks.isEmpty()) {
+      m_listLayout->addWidget(
+          emptyState(QStringLiteral("No stock items"), QStringLiteral("No stock items found"), QString(), {}, m_list)
+              .widget);
+      m_listLayout->addStretch(1);
+    } else {
+      for (qsizetype i = 0; i < loaded->stocks.size(); ++i) {
+        if (i > 0) {
+          m_listLayout->addWidget(divider(m_list));
+        }
+        const StockModel stock = loaded->stocks.at(i);
+        m_listLayout->addWidget(stockItemCard(
+            stock, [this, stock] { m_context.router.push(QStringLiteral("/inventory/stock-detail"), stock); }, m_list));
+      }
+      m_listLayout->addStretch(1);
+    }
+  }
+  a11y::orderTabsAsTree(this);
+}
+
+}  // namespace velto

@@ -1,0 +1,486 @@
+// The inventory screens in the running application against the stand-in's demo restaurant: the
+// drawer's way in, the dashboard, list, detail, ledger and activities, and the purchase and closing
+// forms driven by keyboard, with what lands on the stand-in checked afterwards.
+#include "blocs/measurement_bloc/measurement_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/themes/app_theme.h"
+#include "repositories/inventory_repo/inventory_repo.h"
+#include "screens/inventory/dashboard/inventory_activities_screen.h"
+#include "screens/inventory/dashboard/inventory_dashboard_screen.h"
+#include "screens/inventory/inventory_ui.h"
+#include "screens/inventory/stock_activity_detail/stock_activity_detail_screen.h"
+#include "screens/inventory/stock_closing_form/stock_closing_form_screen.h"
+#include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
+#include "screens/inventory/stock_detail/stock_detail_screen.h"
+#include "screens/inventory/stock_form/stock_form_screen.h"
+#include "screens/inventory/stock_in_form/stock_in_form_screen.h"
+#include "screens/inventory/stock_in_form/widgets/stock_picker_bottom_sheet.h"
+#include "screens/inventory/stock_ledger/stock_ledger_screen.h"
+#include "screens/inventory/stock_list/stock_list_screen.h"
+#include "shell/app_drawer.h"
+#include "shell/main_app.h"
+#include "support/app_world.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/test_registry.h"
+#include "widgets/ad_date_picker.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+#include "widgets/text_editing_controller.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+constexpr qint64 kScreensRestaurant = 1;
+const QString kScreensSuite = QStringLiteral("inventory");
+
+class ScreensWorld : public AppWorld {
+ public:
+  ScreensWorld() : AppWorld(Options{.standInSettings = true, .promotionShown = true}) {}
+
+  bool ready() {
+    return startAtBranchSelection() && choose(kScreensRestaurant) && waitUntil([this] {
+             return std::holds_alternative<MeasurementUnitsLoaded>(app->providers().read<MeasurementBloc>().state());
+           });
+  }
+  template <typename T>
+  T* waitShown() {
+    T* screen = nullptr;
+    waitUntil([&] { return (screen = shown<T>()) != nullptr; });
+    return screen;
+  }
+  bool picture(const QString& name) { return savePicture(*host, kScreensSuite, name); }
+  InventoryRepo& repo() { return app->providers().read<InventoryRepo>(); }
+  StockModel stockNamed(const QString& name) {
+    for (const StockModel& stock : await(repo().getStocks(kScreensRestaurant, 500)).items) {
+      if (stock.name == name) {
+        return stock;
+      }
+    }
+    return {};
+  }
+};
+
+void typeInto(QLineEdit* line, const QString& text) {
+  line->setFocus(Qt::TabFocusReason);
+  line->selectAll();
+  QTest::keyClick(line, Qt::Key_Backspace);
+  QTest::keyClicks(line, text);
+}
+
+void typeInto(CustomTextField* field, const QString& text) {
+  if (field->lineEdit()) {
+    typeInto(field->lineEdit(), text);
+  } else {
+    field->textEdit()->setFocus();
+    field->textEdit()->selectAll();
+    QTest::keyClicks(field->textEdit(), text);
+  }
+}
+
+// Picks `name` in the stock picker that the row's stock field opens: typed search, then Enter.
+bool pickStockNamed(ScreensWorld& world, QPushButton* stockField, const QString& name) {
+  pressEnter(stockField);
+  StockPickerBottomSheet* picker = nullptr;
+  if (!waitUntil([&] { return (picker = world.shownAnywhere<StockPickerBottomSheet>()) != nullptr; })) {
+    return false;
+  }
+  typeInto(picker->searchField(), name);
+  const int row = static_cast<int>(std::distance(
+      picker->shownStocks().cbegin(), std::find_if(picker->shownStocks().cbegin(), picker->shownStocks().cend(),
+                                                   [&](const StockModel& stock) { return stock.name == name; })));
+  if (row >= picker->shownStocks().size()) {
+    return false;
+  }
+  picker->list()->setFocus(Qt::TabFocusReason);
+  picker->list()->setCurrentRow(row);
+  QTest::keyClick(picker->list(), Qt::Key_Return);
+  return waitUntil([&] { return world.shownAnywhere<StockPickerBottomSheet>() == nullptr; });
+}
+
+// Chooses the type option whose label is `label` in a stock-in row.
+bool chooseStockInType(StockInItemCard* card, const QString& label) {
+  if (!waitUntil([&] {
+        const auto options = card->typeOptions();
+        return std::any_of(options.cbegin(), options.cend(),
+                           [&](const StockInTypeOption& option) { return option.label == label; });
+      })) {
+    return false;
+  }
+  const QList<StockInTypeOption> options = card->typeOptions();
+  for (qsizetype i = 0; i < options.size(); ++i) {
+    if (options.at(i).label == label) {
+      QComboBox* combo = card->typeField()->comboBox();
+      combo->setFocus(Qt::TabFocusReason);
+      combo->setCurrentIndex(static_cast<int>(i));
+      return card->selectedType() == options.at(i);
+    }
+  }
+  return false;
+}
+
+// The children of `parent` named `name` that are on show (rows being replaced are hidden first).
+template <typename T>
+QList<T*> visibleInventoryChildren(QWidget* parent, const QString& name) {
+  QList<T*> found;
+  for (T* child : parent->findChildren<T*>(name)) {
+    if (child->isVisible()) {
+      found << child;
+    }
+  }
+  return found;
+}
+
+// The ledger row written last (the server lists them oldest first).
+StockLedgerItemModel newestLedgerRow(const QList<StockLedgerItemModel>& ledger) {
+  return *std::max_element(ledger.cbegin(), ledger.cend(),
+                           [](const StockLedgerItemModel& a, const StockLedgerItemModel& b) { return a.id < b.id; });
+}
+
+double standInBalance(ScreensWorld& world, const QString& name) { return world.stockNamed(name).balanceTotal; }
+
+}  // namespace
+
+class InventoryScreensTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+  void cleanup() { BackendLauncher::clearEnvironment(); }
+
+  // The drawer's "Stock" opens the dashboard; from there the list, its search and tabs, one item's
+  // detail in both units, its packagings sheet, the ledger, the activities and one activity.
+  void browsingTheInventory() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    ScreensWorld world;
+    QVERIFY(world.ready());
+    AppDrawer* drawer = world.shown<AppDrawer>();
+    QVERIFY(drawer);
+    DrawerTile* stockTile = drawer->tile(QStringLiteral("Stock"));
+    QVERIFY(stockTile);
+    pressEnter(stockTile);
+    auto* dashboard = world.waitShown<InventoryDashboardScreen>();
+    QVERIFY(dashboard);
+    QVERIFY(world.at(QStringLiteral("/inventory/dashboard")));
+    QVERIFY(waitUntil([&] {
+      return dashboard->addStockCard()->subtitle().startsWith(QStringLiteral("Last added: ")) &&
+             dashboard->addStockCard()->subtitle().size() > 12;
+    }));
+    QVERIFY(waitUntil([&] {
+      return visibleInventoryChildren<QAbstractButton>(dashboard->stockSection(), QStringLiteral("dashboard_stock_row"))
+                 .size() == 16;
+    }));
+    QVERIFY(world.picture(QStringLiteral("dashboard.png")));
+
+    pressEnter(dashboard->exploreButton());
+    auto* list = world.waitShown<StockListScreen>();
+    QVERIFY(list);
+    const auto rows = [&] {
+      return visibleInventoryChildren<QAbstractButton>(list->listArea(), QStringLiteral("stock_item_card"));
+    };
+    QVERIFY(waitUntil([&] { return rows().size() == 16; }));
+    QCOMPARE(list->filterTabs().size(), 3);
+    typeInto(list->searchField(), QStringLiteral("flo"));
+    QVERIFY(waitUntil([&] { return rows().size() == 1; }));
+    QVERIFY(list->clearButton()->isVisible());
+    QVERIFY(world.picture(QStringLiteral("stock_list_search.png")));
+    pressEnter(list->clearButton());
+    QVERIFY(waitUntil([&] { return rows().size() == 16; }));
+    pressEnter(list->filterTabs().at(1));  // "By products": the demo holds only raw materials
+    QVERIFY(waitUntil([&] {
+      return !visibleInventoryChildren<QWidget>(list->listArea(), QStringLiteral("inventory_empty_state")).isEmpty();
+    }));
+    pressEnter(list->filterTabs().at(2));
+    QVERIFY(waitUntil([&] { return rows().size() == 16; }));
+    QVERIFY(world.picture(QStringLiteral("stock_list.png")));
+
+    // Chicken: 12.5 kg bought loose, 8 kg left at the demo's closing: 8000 g, shown as 8 kg.
+    QAbstractButton* chicken = nullptr;
+    for (QAbstractButton* row : rows()) {
+      if (row->accessibleName() == QStringLiteral("Chicken")) {
+        chicken = row;
+      }
+    }
+    QVERIFY(chicken);
+    pressEnter(chicken);
+    auto* detail = world.waitShown<StockDetailScreen>();
+    QVERIFY(detail);
+    QVERIFY(waitUntil([&] { return detail->balanceButton() != nullptr; }));
+    QCOMPARE(detail->balanceButton()->accessibleName(), QStringLiteral("Balance 8000 g"));
+    pressSpace(detail->balanceButton());
+    QCOMPARE(detail->balanceButton()->accessibleName(), QStringLiteral("Balance 8 kg"));
+    QVERIFY(world.picture(QStringLiteral("stock_detail.png")));
+    QCOMPARE(visibleInventoryChildren<QLabel>(detail->body(), QStringLiteral("stock_no_packagings")).size(), 1);
+    const QStringList menu = [&] {
+      QStringList entries;
+      for (QAction* action : detail->editMenu()->actions()) {
+        entries << action->text();
+      }
+      return entries;
+    }();
+    QCOMPARE(menu, (QStringList{"Add Conversion", "Delete Stock"}));
+
+    // The packaging sheet: a dialog with the focus inside; a content of 0 is refused and nothing is sent.
+    detail->editMenu()->actions().at(0)->trigger();
+    StockConversionFormScreen* sheet = nullptr;
+    QVERIFY(waitUntil([&] { return (sheet = world.shownAnywhere<StockConversionFormScreen>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return sheet->isLoaded(); }));
+    ModalSheet* modal = ModalSheet::of(sheet);
+    QVERIFY(modal);
+    QCOMPARE(QAccessible::queryAccessibleInterface(modal)->role(), QAccessible::Dialog);
+    QVERIFY(modal->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(sheet->measurementUnitField()->currentId(), std::optional<qint64>(1));  // grams: the first mass unit
+    sheet->packagingUnitField()->comboBox()->setCurrentIndex(1);
+    typeInto(sheet->quantityField(), QStringLiteral("0"));
+    typeInto(sheet->brandField(), QStringLiteral("Farm Fresh"));
+    backend.clearJournal();
+    pressEnter(sheet->submitButton());
+    QCOMPARE(sheet->quantityField()->shownError(), std::optional(StockConversionFormScreen::kContentMessage));
+    QVERIFY(world.picture(QStringLiteral("packaging_sheet.png")));
+    typeInto(sheet->quantityField(), QStringLiteral("500"));
+    pressEnter(sheet->submitButton());
+    QVERIFY(waitUntil([&] { return world.shownAnywhere<StockConversionFormScreen>() == nullptr; }));
+    QCOMPARE(backend.journal(QStringLiteral("AddStockConversion")).size(), 1);
+    QVERIFY(waitUntil([&] {
+      return visibleInventoryChildren<QWidget>(detail->body(), QStringLiteral("packaging_card")).size() == 1;
+    }));
+    QVERIFY(world.picture(QStringLiteral("stock_detail_packaging.png")));
+
+    // The ledger from the dashboard's row, with the purchase and the closing.
+    world.app->router().go(QStringLiteral("/inventory/dashboard"));
+    dashboard = world.waitShown<InventoryDashboardScreen>();
+    QVERIFY(dashboard);
+    QAbstractButton* chickenRow = nullptr;
+    QVERIFY(waitUntil([&] {
+      for (QAbstractButton* row : visibleInventoryChildren<QAbstractButton>(dashboard->stockSection(),
+                                                                            QStringLiteral("dashboard_stock_row"))) {
+        if (row->accessibleName() == QStringLiteral("Chicken")) {
+          chickenRow = row;
+        }
+      }
+      return chickenRow != nullptr;
+    }));
+    pressEnter(chickenRow);
+    auto* ledger = world.waitShown<StockLedgerScreen>();
+    QVERIFY(ledger);
+    QVERIFY(waitUntil(
+        [&] { return visibleInventoryChildren<QWidget>(ledger->body(), QStringLiteral("ledger_row")).size() == 2; }));
+    QCOMPARE(ledger->balanceLabel()->text(), QStringLiteral("8000 g"));
+    pressEnter(ledger->switchButton());
+    QCOMPARE(ledger->balanceLabel()->text(), QStringLiteral("8 kg"));
+    const QStringList amounts = [&] {
+      QStringList found;
+      for (QLabel* label : visibleInventoryChildren<QLabel>(ledger->body(), QStringLiteral("ledger_amount"))) {
+        found << label->text();
+      }
+      return found;
+    }();
+    QCOMPARE(amounts, (QStringList{"-4500.00 g", "+12500.00 g"}));
+    QCOMPARE(visibleInventoryChildren<QLabel>(ledger->body(), QStringLiteral("ledger_cost")).constFirst()->text(),
+             QStringLiteral("Cost: Rs. 7500.00"));
+    QVERIFY(world.picture(QStringLiteral("stock_ledger.png")));
+
+    world.app->router().pop();
+    dashboard = world.waitShown<InventoryDashboardScreen>();
+    pressEnter(dashboard->activitiesLink());
+    auto* activities = world.waitShown<InventoryActivitiesScreen>();
+    QVERIFY(activities);
+    QVERIFY(waitUntil([&] { return activities->cards().size() == 3; }));
+    QVERIFY(world.picture(QStringLiteral("activities.png")));
+    pressEnter(qobject_cast<QAbstractButton*>(activities->cards().constFirst()));  // the newest: the closing
+    auto* activity = world.waitShown<StockActivityDetailScreen>();
+    QVERIFY(activity);
+    QVERIFY(world.at(QStringLiteral("/inventory/activity/CLOSING/1")));
+    QVERIFY(waitUntil([&] {
+      return visibleInventoryChildren<QWidget>(activity->body(), QStringLiteral("activity_item_card")).size() == 5;
+    }));
+    QVERIFY(world.picture(QStringLiteral("activity_detail.png")));
+  }
+
+  // A purchase of two packaged rows and one loose row, after each invalid entry was refused with its
+  // message and without a request; the stand-in's balances and ledger follow.
+  void stockInReceivesAPurchase() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    ScreensWorld world;
+    QVERIFY(world.ready());
+    const double flourBefore = standInBalance(world, QStringLiteral("Flour"));
+    const double oilBefore = standInBalance(world, QStringLiteral("Cooking Oil"));
+    const double chickenBefore = standInBalance(world, QStringLiteral("Chicken"));
+    world.app->router().go(QStringLiteral("/inventory/dashboard"));
+    auto* dashboard = world.waitShown<InventoryDashboardScreen>();
+    QVERIFY(dashboard);
+    pressEnter(dashboard->addStockCard());
+    auto* form = world.waitShown<StockInFormScreen>();
+    QVERIFY(form);
+    QVERIFY(waitUntil([&] { return !form->isLoading(); }));
+    QVERIFY(form->noRowsLabel()->isVisible());
+    for (int i = 0; i < 3; ++i) {
+      pressEnter(form->addItemButton());
+    }
+    QCOMPARE(form->cards().size(), 3);
+    QVERIFY(world.picture(QStringLiteral("stock_in_rows.png")));
+    backend.clearJournal();
+
+    // Every row empty: each shows its messages, the sheet stays closed.
+    pressEnter(form->nextButton());
+    StockInItemCard* flour = form->cards().at(0);
+    StockInItemCard* oil = form->cards().at(1);
+    StockInItemCard* chicken = form->cards().at(2);
+    QVERIFY(flour->stockError()->isVisible());
+    QCOMPARE(flour->quantityField()->shownError(), std::optional<QString>(QStringLiteral("Required")));
+    QVERIFY(!form->batchSheet());
+
+    QVERIFY(pickStockNamed(world, flour->stockButton(), QStringLiteral("Flour")));
+    QVERIFY(pickStockNamed(world, oil->stockButton(), QStringLiteral("Cooking Oil")));
+    QVERIFY(pickStockNamed(world, chicken->stockButton(), QStringLiteral("Chicken")));
+    QVERIFY(world.picture(QStringLiteral("stock_in_balance.png")));
+    // No type chosen, packages in halves, a quantity of 0 and a cost in paisa: each refused.
+    typeInto(flour->quantityField(), QStringLiteral("2.5"));
+    typeInto(flour->costField(), QStringLiteral("4200"));
+    typeInto(oil->quantityField(), QStringLiteral("0"));
+    typeInto(oil->costField(), QStringLiteral("3100.50"));
+    typeInto(chicken->quantityField(), QStringLiteral("2500"));
+    typeInto(chicken->costField(), QStringLiteral("1500"));
+    pressEnter(form->nextButton());
+    QCOMPARE(flour->typeField()->error(), std::optional(stock_in_messages::kSelectType));
+    QVERIFY(chooseStockInType(flour, QStringLiteral("25.0 kg per sack")));
+    QVERIFY(chooseStockInType(oil, QStringLiteral("15.0 l per tin")));
+    QVERIFY(chooseStockInType(chicken, QStringLiteral("g")));  // open, in the item's base unit
+    pressEnter(form->nextButton());
+    QCOMPARE(flour->quantityField()->shownError(), std::optional(stock_in_messages::kWholeNumber));
+    QCOMPARE(oil->quantityField()->shownError(), std::optional(stock_in_messages::kQuantity));
+    QCOMPARE(oil->costField()->shownError(), std::optional(stock_in_messages::kCost));
+    QVERIFY(!chicken->quantityField()->shownError());
+    QVERIFY(!form->batchSheet());
+    QVERIFY(world.picture(QStringLiteral("stock_in_errors.png")));
+    typeInto(flour->quantityField(), QStringLiteral("2"));
+    typeInto(oil->quantityField(), QStringLiteral("1"));
+    typeInto(oil->costField(), QStringLiteral("3100"));
+    pressEnter(form->nextButton());
+    StockInBatchSheet* sheet = nullptr;
+    QVERIFY(waitUntil([&] { return (sheet = form->batchSheet()) != nullptr && sheet->isVisible(); }));
+    QCOMPARE(QAccessible::queryAccessibleInterface(ModalSheet::of(sheet))->role(), QAccessible::Dialog);
+    QVERIFY(ModalSheet::of(sheet)->isAncestorOf(QApplication::focusWidget()));
+    pressEnter(sheet->createButton());  // no supplier, no date
+    QCOMPARE(sheet->supplierField()->shownError(), std::optional<QString>(QStringLiteral("Required")));
+    QCOMPARE(sheet->dateField()->errorText(), std::optional<QString>(QStringLiteral("Required")));
+    QVERIFY(backend.journal(QStringLiteral("CreateStockInBatch")).isEmpty());
+    typeInto(sheet->supplierField(), QStringLiteral("Valley Traders"));
+    typeInto(sheet->billField(), QStringLiteral("VT-7"));
+    sheet->dateField()->controller()->setText(QStringLiteral("2026-03-01"));
+    QVERIFY(world.picture(QStringLiteral("stock_in_batch_sheet.png")));
+    pressEnter(sheet->createButton());
+    QVERIFY(waitUntil([&] { return world.shown<StockInFormScreen>() == nullptr; }));
+    QVERIFY(world.snackbarSays(QStringLiteral("Purchase batch created successfully")));
+
+    const QJsonArray sent = backend.journal(QStringLiteral("CreateStockInBatch"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(standInBalance(world, QStringLiteral("Flour")), flourBefore + 2 * 25000);
+    QCOMPARE(standInBalance(world, QStringLiteral("Cooking Oil")), oilBefore + 15000);
+    QCOMPARE(standInBalance(world, QStringLiteral("Chicken")), chickenBefore + 2500);
+    const QList<StockLedgerItemModel> ledger =
+        await(world.repo().getStockLedger(kScreensRestaurant, world.stockNamed(QStringLiteral("Chicken")).id));
+    QVERIFY(!ledger.isEmpty());
+    const StockLedgerItemModel newest = newestLedgerRow(ledger);
+    QCOMPARE(newest.type, QStringLiteral("PURCHASE"));
+    QCOMPARE(newest.value, 2500.0);
+    QCOMPARE(newest.cost, std::optional<qint64>(1500));
+    QCOMPARE(newest.consumption, 2500.0);
+    QVERIFY(newest.reference.value_or(QString()).contains(QStringLiteral("VT-7")));
+  }
+
+  // A closing that counts a packaging with the steppers and a loose amount by typing; the other
+  // counts stay as shown and are not sent.
+  void closingRecordsWhatRemains() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    ScreensWorld world;
+    QVERIFY(world.ready());
+    world.app->router().go(QStringLiteral("/inventory/dashboard"));
+    auto* dashboard = world.waitShown<InventoryDashboardScreen>();
+    QVERIFY(dashboard);
+    pressEnter(dashboard->closeStockCard());
+    auto* form = world.waitShown<StockClosingFormScreen>();
+    QVERIFY(form);
+    QVERIFY(waitUntil([&] { return !form->isLoading(); }));
+    pressEnter(form->addItemButton());
+    pressEnter(form->addItemButton());
+    backend.clearJournal();
+    pressEnter(form->nextButton());  // no stock on either row
+    QVERIFY(form->cards().at(0)->stockError()->isVisible());
+    QVERIFY(!form->batchSheet());
+
+    // Cola: 3 crates of 24 bought, 2 crates and 9 pieces counted: one crate source and one loose.
+    ClosingItemCard* cola = form->cards().at(0);
+    ClosingItemCard* chicken = form->cards().at(1);
+    QVERIFY(pickStockNamed(world, cola->stockButton(), QStringLiteral("Cola")));
+    QVERIFY(waitUntil([&] { return cola->sourceRows().size() == 2; }));
+    QVERIFY(pickStockNamed(world, chicken->stockButton(), QStringLiteral("Chicken")));
+    QVERIFY(waitUntil([&] { return chicken->sourceRows().size() == 1; }));
+    const CloseSourceRow crates = cola->sourceRows().at(0);
+    QCOMPARE(crates.title->text(), QStringLiteral("Crate (24 pcs)"));
+    QCOMPARE(crates.count->text(), QStringLiteral("2"));
+    QVERIFY(!crates.plus->isEnabled());
+    pressEnter(crates.minus);
+    QCOMPARE(cola->sourceRows().at(0).count->text(), QStringLiteral("1"));
+    const CloseSourceRow loose = chicken->sourceRows().at(0);
+    QCOMPARE(loose.title->text(), QStringLiteral("Loose (kg)"));
+    QCOMPARE(loose.remaining->text(), QStringLiteral("Remaining: 8.0 kg"));
+    typeInto(loose.count, QStringLiteral("9"));  // more than there is: the count stops at what is on hand
+    QCOMPARE(chicken->sourceRows().at(0).count->text(), QStringLiteral("8.0"));
+    typeInto(chicken->sourceRows().at(0).count, QStringLiteral("6.5"));
+    QVERIFY(world.picture(QStringLiteral("closing_rows.png")));
+    pressEnter(form->nextButton());
+    StockClosingBatchSheet* sheet = nullptr;
+    QVERIFY(waitUntil([&] { return (sheet = form->batchSheet()) != nullptr && sheet->isVisible(); }));
+    QVERIFY(ModalSheet::of(sheet)->isAncestorOf(QApplication::focusWidget()));
+    pressEnter(sheet->createButton());  // no date
+    QCOMPARE(sheet->dateField()->errorText(), std::optional<QString>(QStringLiteral("Required")));
+    QVERIFY(backend.journal(QStringLiteral("CreateStockClosingBatch")).isEmpty());
+    sheet->dateField()->controller()->setText(QStringLiteral("2026-03-02"));
+    typeInto(sheet->noteField(), QStringLiteral("Night count"));
+    QVERIFY(world.picture(QStringLiteral("closing_batch_sheet.png")));
+    pressEnter(sheet->createButton());
+    QVERIFY(waitUntil([&] { return world.shown<StockClosingFormScreen>() == nullptr; }));
+    QVERIFY(world.snackbarSays(QStringLiteral("Closing batch created successfully")));
+
+    const QJsonArray sent = backend.journal(QStringLiteral("CreateStockClosingBatch"));
+    QCOMPARE(sent.size(), 1);
+    // Cola: 1 crate of 24 and the 9 loose pieces; chicken 6.5 kg.
+    QCOMPARE(standInBalance(world, QStringLiteral("Cola")), 24.0 + 9.0);
+    QCOMPARE(standInBalance(world, QStringLiteral("Chicken")), 6500.0);
+    const QList<StockLedgerItemModel> ledger =
+        await(world.repo().getStockLedger(kScreensRestaurant, world.stockNamed(QStringLiteral("Chicken")).id));
+    QCOMPARE(newestLedgerRow(ledger).type, QStringLiteral("CLOSING"));
+    QCOMPARE(newestLedgerRow(ledger).consumption, 1500.0);
+  }
+};
+
+VELTO_TEST_CLASS(InventoryScreensTest);
+
+#include "inventory_screens_test.moc"
