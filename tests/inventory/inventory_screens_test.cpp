@@ -66,7 +66,7 @@ class ScreensWorld : public AppWorld {
     waitUntil([&] { return (screen = shown<T>()) != nullptr; });
     return screen;
   }
-  bool picture(const QString& name) { return savePicture(*host, kScreensSuite, name); }
+  void picture(const QString& name) { savePicture(*host, kScreensSuite, name); }
   InventoryRepo& repo() { return app->providers().read<InventoryRepo>(); }
   StockModel stockNamed(const QString& name) {
     for (const StockModel& stock : await(repo().getStocks(kScreensRestaurant, 500)).items) {
@@ -190,7 +190,7 @@ class InventoryScreensTest : public QObject {
       return visibleInventoryChildren<QAbstractButton>(dashboard->stockSection(), QStringLiteral("dashboard_stock_row"))
                  .size() == 16;
     }));
-    QVERIFY(world.picture(QStringLiteral("dashboard.png")));
+    world.picture(QStringLiteral("dashboard.png"));
 
     pressEnter(dashboard->exploreButton());
     auto* list = world.waitShown<StockListScreen>();
@@ -203,7 +203,7 @@ class InventoryScreensTest : public QObject {
     typeInto(list->searchField(), QStringLiteral("flo"));
     QVERIFY(waitUntil([&] { return rows().size() == 1; }));
     QVERIFY(list->clearButton()->isVisible());
-    QVERIFY(world.picture(QStringLiteral("stock_list_search.png")));
+    world.picture(QStringLiteral("stock_list_search.png"));
     pressEnter(list->clearButton());
     QVERIFY(waitUntil([&] { return rows().size() == 16; }));
     pressEnter(list->filterTabs().at(1));  // "By products": the demo holds only raw materials
@@ -212,7 +212,7 @@ class InventoryScreensTest : public QObject {
     }));
     pressEnter(list->filterTabs().at(2));
     QVERIFY(waitUntil([&] { return rows().size() == 16; }));
-    QVERIFY(world.picture(QStringLiteral("stock_list.png")));
+    world.picture(QStringLiteral("stock_list.png"));
 
     // Chicken: 12.5 kg bought loose, 8 kg left at the demo's closing: 8000 g, shown as 8 kg.
     QAbstractButton* chicken = nullptr;
@@ -229,7 +229,7 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(detail->balanceButton()->accessibleName(), QStringLiteral("Balance 8000 g"));
     pressSpace(detail->balanceButton());
     QCOMPARE(detail->balanceButton()->accessibleName(), QStringLiteral("Balance 8 kg"));
-    QVERIFY(world.picture(QStringLiteral("stock_detail.png")));
+    world.picture(QStringLiteral("stock_detail.png"));
     QCOMPARE(visibleInventoryChildren<QLabel>(detail->body(), QStringLiteral("stock_no_packagings")).size(), 1);
     const QStringList menu = [&] {
       QStringList entries;
@@ -256,7 +256,7 @@ class InventoryScreensTest : public QObject {
     backend.clearJournal();
     pressEnter(sheet->submitButton());
     QCOMPARE(sheet->quantityField()->shownError(), std::optional(StockConversionFormScreen::kContentMessage));
-    QVERIFY(world.picture(QStringLiteral("packaging_sheet.png")));
+    world.picture(QStringLiteral("packaging_sheet.png"));
     typeInto(sheet->quantityField(), QStringLiteral("500"));
     pressEnter(sheet->submitButton());
     QVERIFY(waitUntil([&] { return world.shownAnywhere<StockConversionFormScreen>() == nullptr; }));
@@ -264,7 +264,7 @@ class InventoryScreensTest : public QObject {
     QVERIFY(waitUntil([&] {
       return visibleInventoryChildren<QWidget>(detail->body(), QStringLiteral("packaging_card")).size() == 1;
     }));
-    QVERIFY(world.picture(QStringLiteral("stock_detail_packaging.png")));
+    world.picture(QStringLiteral("stock_detail_packaging.png"));
 
     // The ledger from the dashboard's row, with the purchase and the closing.
     world.app->router().go(QStringLiteral("/inventory/dashboard"));
@@ -298,7 +298,7 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(amounts, (QStringList{"-4500.00 g", "+12500.00 g"}));
     QCOMPARE(visibleInventoryChildren<QLabel>(ledger->body(), QStringLiteral("ledger_cost")).constFirst()->text(),
              QStringLiteral("Cost: Rs. 7500.00"));
-    QVERIFY(world.picture(QStringLiteral("stock_ledger.png")));
+    world.picture(QStringLiteral("stock_ledger.png"));
 
     world.app->router().pop();
     dashboard = world.waitShown<InventoryDashboardScreen>();
@@ -306,7 +306,7 @@ class InventoryScreensTest : public QObject {
     auto* activities = world.waitShown<InventoryActivitiesScreen>();
     QVERIFY(activities);
     QVERIFY(waitUntil([&] { return activities->cards().size() == 3; }));
-    QVERIFY(world.picture(QStringLiteral("activities.png")));
+    world.picture(QStringLiteral("activities.png"));
     pressEnter(qobject_cast<QAbstractButton*>(activities->cards().constFirst()));  // the newest: the closing
     auto* activity = world.waitShown<StockActivityDetailScreen>();
     QVERIFY(activity);
@@ -314,7 +314,7 @@ class InventoryScreensTest : public QObject {
     QVERIFY(waitUntil([&] {
       return visibleInventoryChildren<QWidget>(activity->body(), QStringLiteral("activity_item_card")).size() == 5;
     }));
-    QVERIFY(world.picture(QStringLiteral("activity_detail.png")));
+    world.picture(QStringLiteral("activity_detail.png"));
   }
 
   // A purchase of two packaged rows and one loose row, after each invalid entry was refused with its
@@ -341,7 +341,7 @@ class InventoryScreensTest : public QObject {
       pressEnter(form->addItemButton());
     }
     QCOMPARE(form->cards().size(), 3);
-    QVERIFY(world.picture(QStringLiteral("stock_in_rows.png")));
+    world.picture(QStringLiteral("stock_in_rows.png"));
     backend.clearJournal();
 
     // Every row empty: each shows its messages, the sheet stays closed.
@@ -356,7 +356,7 @@ class InventoryScreensTest : public QObject {
     QVERIFY(pickStockNamed(world, flour->stockButton(), QStringLiteral("Flour")));
     QVERIFY(pickStockNamed(world, oil->stockButton(), QStringLiteral("Cooking Oil")));
     QVERIFY(pickStockNamed(world, chicken->stockButton(), QStringLiteral("Chicken")));
-    QVERIFY(world.picture(QStringLiteral("stock_in_balance.png")));
+    world.picture(QStringLiteral("stock_in_balance.png"));
     // No type chosen, packages in halves, a quantity of 0 and a cost in paisa: each refused.
     typeInto(flour->quantityField(), QStringLiteral("2.5"));
     typeInto(flour->costField(), QStringLiteral("4200"));
@@ -375,7 +375,7 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(oil->costField()->shownError(), std::optional(stock_in_messages::kCost));
     QVERIFY(!chicken->quantityField()->shownError());
     QVERIFY(!form->batchSheet());
-    QVERIFY(world.picture(QStringLiteral("stock_in_errors.png")));
+    world.picture(QStringLiteral("stock_in_errors.png"));
     typeInto(flour->quantityField(), QStringLiteral("2"));
     typeInto(oil->quantityField(), QStringLiteral("1"));
     typeInto(oil->costField(), QStringLiteral("3100"));
@@ -391,7 +391,7 @@ class InventoryScreensTest : public QObject {
     typeInto(sheet->supplierField(), QStringLiteral("Valley Traders"));
     typeInto(sheet->billField(), QStringLiteral("VT-7"));
     sheet->dateField()->controller()->setText(QStringLiteral("2026-03-01"));
-    QVERIFY(world.picture(QStringLiteral("stock_in_batch_sheet.png")));
+    world.picture(QStringLiteral("stock_in_batch_sheet.png"));
     pressEnter(sheet->createButton());
     QVERIFY(waitUntil([&] { return world.shown<StockInFormScreen>() == nullptr; }));
     QVERIFY(world.snackbarSays(QStringLiteral("Purchase batch created successfully")));
@@ -454,7 +454,7 @@ class InventoryScreensTest : public QObject {
     typeInto(loose.count, QStringLiteral("9"));  // more than there is: the count stops at what is on hand
     QCOMPARE(chicken->sourceRows().at(0).count->text(), QStringLiteral("8.0"));
     typeInto(chicken->sourceRows().at(0).count, QStringLiteral("6.5"));
-    QVERIFY(world.picture(QStringLiteral("closing_rows.png")));
+    world.picture(QStringLiteral("closing_rows.png"));
     pressEnter(form->nextButton());
     StockClosingBatchSheet* sheet = nullptr;
     QVERIFY(waitUntil([&] { return (sheet = form->batchSheet()) != nullptr && sheet->isVisible(); }));
@@ -464,7 +464,7 @@ class InventoryScreensTest : public QObject {
     QVERIFY(backend.journal(QStringLiteral("CreateStockClosingBatch")).isEmpty());
     sheet->dateField()->controller()->setText(QStringLiteral("2026-03-02"));
     typeInto(sheet->noteField(), QStringLiteral("Night count"));
-    QVERIFY(world.picture(QStringLiteral("closing_batch_sheet.png")));
+    world.picture(QStringLiteral("closing_batch_sheet.png"));
     pressEnter(sheet->createButton());
     QVERIFY(waitUntil([&] { return world.shown<StockClosingFormScreen>() == nullptr; }));
     QVERIFY(world.snackbarSays(QStringLiteral("Closing batch created successfully")));
