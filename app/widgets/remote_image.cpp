@@ -1,10 +1,13 @@
 #include "widgets/remote_image.h"
 
+#include "core/themes/app_theme.h"
+
 #include <QCache>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 #include <QUrl>
 
@@ -101,6 +104,24 @@ void RemoteImage::finished() {
   }
   remember(m_address, picture);
   settle(Status::Loaded, picture);
+}
+
+std::optional<QRectF> RemoteImage::paintRounded(QPainter& painter, const QRectF& box, qreal radius) const {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(box, radius, radius);
+  painter.setClipPath(clip);
+  if (m_picture.isNull()) {
+    painter.fillRect(box, AppTheme::lightGreyFill);
+    return box;
+  }
+  painter.fillRect(box, Qt::white);
+  const QSizeF scaled = QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+  const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
+                      scaled.height());
+  painter.drawPixmap(target, m_picture, QRectF(m_picture.rect()));
+  return std::nullopt;
 }
 
 QPixmap RemoteImage::decode(const QByteArray& bytes) {

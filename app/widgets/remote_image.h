@@ -3,9 +3,13 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 
+#include <optional>
+
 class QNetworkReply;
+class QPainter;
 
 namespace velto {
 
@@ -34,6 +38,10 @@ class RemoteImage : public QObject {
   bool failed() const { return m_status == Status::Failed; }
   const QPixmap& picture() const { return m_picture; }
   QString address() const { return m_address; }
+
+  // Paints `box` with rounded corners of `radius`: the picture covering it, centred,
+  // or light grey without one. Gives the inner box (for a placeholder) when there is no picture.
+  std::optional<QRectF> paintRounded(QPainter& painter, const QRectF& box, qreal radius) const;
 
   // The picture in `bytes` (PNG, JPEG, … or SVG drawn at most 256 pixels wide); null when none.
   static QPixmap decode(const QByteArray& bytes);

@@ -357,8 +357,12 @@ class AddItemsTest : public QObject {
     pressEnter(colaCard()->plusButton(1));
     QVERIFY(waitUntil([&] { return screen->cart().value()[1].quantity == 2 && colaCard(); }));
     savePicture(*world.host, "add_order", QStringLiteral("add_items_review.png"));
-    QCOMPARE(world.allShown<QLabel>(QStringLiteral("review_total")).value(0)->text(),
-             order_ui::npr(*steamed.price * 2 + *can.price * 2));
+    const QString reviewTotal = order_ui::npr(*steamed.price * 2 + *can.price * 2);
+    QVERIFY2(waitUntil([&] {
+               const QLabel* shown = world.allShown<QLabel>(QStringLiteral("review_total")).value(0);
+               return shown && shown->text() == reviewTotal;
+             }),
+             qPrintable(reviewTotal));
 
     // A double click on "Confirm Items": this page goes, the one under it stays.
     QPointer<PrimaryButton> confirm = world.allShown<PrimaryButton>(QStringLiteral("review_confirm")).value(0);

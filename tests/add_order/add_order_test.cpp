@@ -388,15 +388,18 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
       qWarning("categories: %s", qPrintable(categories.join(QStringLiteral(" | "))));
       return false;
     }
+    // The type chips come with the product types, a read of their own.
     QStringList chips;
-    for (OrderTapCard* chip : world.allShown<OrderTapCard>(QStringLiteral("product_type_chip"))) {
-      if (!chip->visibleRegion().boundingRect().isValid()) {
-        qWarning("a type chip is not drawn");
-        return false;
+    const auto drawnChips = [&] {
+      chips.clear();
+      for (OrderTapCard* chip : world.allShown<OrderTapCard>(QStringLiteral("product_type_chip"))) {
+        if (chip->visibleRegion().boundingRect().isValid()) {
+          chips << chip->accessibleName().section(QLatin1Char(','), 0, 0);
+        }
       }
-      chips << chip->accessibleName().section(QLatin1Char(','), 0, 0);
-    }
-    if (chips != QStringList{"Any", "Food", "Drinks", "Bakery"}) {
+      return chips == QStringList{"Any", "Food", "Drinks", "Bakery"};
+    };
+    if (!waitUntil(drawnChips)) {
       qWarning("type chips: %s", qPrintable(chips.join(QStringLiteral(" | "))));
       return false;
     }

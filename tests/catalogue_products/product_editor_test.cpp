@@ -359,6 +359,7 @@ class ProductEditorTest : public QObject {
     pressEnter(rice);
     QVERIFY(waitUntil([&] { return sheet->selectedId() == std::optional<qint64>(13); }));
     savePicture(*sheet->window(), QStringLiteral("mart_category_sheet.png"));
+    QVERIFY(waitUntil([&] { return sheet->nextButton()->isInteractive(); }));  // it takes a press once enabled
     pressEnter(sheet->nextButton());
     QVERIFY(waitUntil([&] { return editor->selectedCategoryId() == std::optional<qint64>(13); }));
     QCOMPARE(editor->categoryText(), QStringLiteral("Rice and Lentils"));

@@ -170,6 +170,9 @@ class ProductScreensTest : public QObject {
     if (withPicture) {
       savePicture(*sheet->window(), QStringLiteral("category_sheet.png"));
     }
+    if (!waitUntil([&] { return sheet->nextButton()->isInteractive(); })) {  // it takes a press once enabled
+      return false;
+    }
     pressEnter(sheet->nextButton());
     return waitUntil([&] { return !world().shown<CategorySelectionSheet>() && editor->selectedCategoryId(); });
   }

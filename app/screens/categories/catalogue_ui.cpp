@@ -11,6 +11,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
@@ -236,30 +237,6 @@ QToolButton* addButton(const QString& name, QWidget* parent) {
   return button;
 }
 
-namespace {
-// Keeps a widget in the lower right corner of its page.
-class CornerKeeper : public QObject {
- public:
-  CornerKeeper(QWidget* widget, QWidget* page) : QObject(widget), m_widget(widget) { page->installEventFilter(this); }
-  void place() {
-    const QWidget* page = m_widget->parentWidget();
-    m_widget->move(page->width() - m_widget->width() - 24, page->height() - m_widget->height() - 24);
-    m_widget->raise();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
-      place();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QWidget* m_widget;
-};
-}  // namespace
-
 void CatalogueCard::paintBackground(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(AppTheme::divider, 1));
@@ -286,18 +263,15 @@ RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<vo
   return failure;
 }
 
-FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, QWidget* page) {
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, ListPage* page) {
   FloatingAdd add;
   add.button = addButton(name, page);
   add.gate = new PermissionGate(context.providers.read<RbacBloc>(), permission, add.button, page);
   add.gate->setFixedSize(56, 56);
   add.gate->setVisible(!PosModeService::instance().isPosMode());
-  auto* keeper = new CornerKeeper(add.gate, page);
+  page->setFloatingAction(add.gate);
   QObject::connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, add.gate,
-                   [gate = add.gate, keeper](bool on) {
-                     gate->setVisible(!on);
-                     keeper->place();
-                   });
+                   [gate = add.gate](bool on) { gate->setVisible(!on); });
   return add;
 }
 
@@ -354,22 +328,13 @@ bool Picture::isLoading() const { return m_image->isLoading(); }
 bool Picture::failed() const { return m_image->failed(); }
 
 void Picture::paintEvent(QPaintEvent*) {
-  const QPixmap& picture = m_image->picture();
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath clip;
-  clip.addRoundedRect(box, m_radius, m_radius);
-  painter.setClipPath(clip);
-  painter.fillRect(box, picture.isNull() ? AppTheme::lightGreyFill : QColor(Qt::white));
-  if (!picture.isNull()) {
-    const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
-                        scaled.height());
-    painter.drawPixmap(target, picture, QRectF(picture.rect()));
+  const std::optional<QRectF> empty =
+      m_image->paintRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius);
+  if (!empty) {
     return;
   }
+  const QRectF box = *empty;
   const qreal side = std::min<qreal>(40, std::min(box.width(), box.height()) * 0.5);
   const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
   if (m_image->isLoading()) {

@@ -22,6 +22,7 @@ namespace velto {
 
 struct AppContext;
 class BranchBloc;
+class ListPage;
 class RemoteImage;
 class PermissionGate;
 class PrimaryButton;
@@ -78,13 +79,13 @@ struct RetryPage {
 };
 RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<void()> onRetry, QWidget* parent);
 
-// The add button floating in the lower right corner of a list page: behind `permission`, hidden in
-// POS mode, and kept in its corner as the page is resized.
+// The add button floating in the lower right corner of a list page: behind `permission` and hidden
+// in POS mode.
 struct FloatingAdd {
   PermissionGate* gate = nullptr;
   QToolButton* button = nullptr;
 };
-FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, QWidget* page);
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, ListPage* page);
 
 // The current branch's id, when the branch list is loaded with a selection.
 std::optional<qint64> currentBranchId(AppContext& context);

@@ -238,23 +238,12 @@ void OrderProductImage::setUrl(const std::optional<QString>& url) { m_image->set
 bool OrderProductImage::hasPicture() const { return m_image->hasPicture(); }
 
 void OrderProductImage::paintEvent(QPaintEvent*) {
-  const QPixmap& picture = m_image->picture();
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath clip;
-  clip.addRoundedRect(box, 8, 8);
-  painter.setClipPath(clip);
-  painter.fillRect(box, picture.isNull() ? AppTheme::lightGreyFill : QColor(Qt::white));
-  if (!picture.isNull()) {
-    // Covers the box, centred.
-    const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
-                        scaled.height());
-    painter.drawPixmap(target, picture, QRectF(picture.rect()));
+  const std::optional<QRectF> empty = m_image->paintRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
+  if (!empty) {
     return;
   }
+  const QRectF box = *empty;
   const qreal side = std::min<qreal>(28, std::min(box.width(), box.height()) * 0.55);
   const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
   order_ui::paintIcon(painter, m_image->failed() ? m_failedIcon : m_emptyIcon, iconRect, AppTheme::hintText);
