@@ -33,6 +33,8 @@
 
 #include <sys/resource.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -153,6 +155,14 @@ void plainInsert(const QString& path, const QList<ProductModel>& products, qint6
   transaction.commit();
 }
 
+// CPU time of the whole process (every thread) so far, in milliseconds: on a shared machine the
+// wall time of a read swings with the load, its CPU time much less.
+double processCpuMs() {
+  timespec spent{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+  return static_cast<double>(spent.tv_sec) * 1e3 + static_cast<double>(spent.tv_nsec) / 1e6;
+}
+
 long peakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -233,10 +243,13 @@ int main(int argc, char** argv) {
   const int reads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
   std::vector<double> readMs;
   qsizetype readProducts = 0;
+  std::vector<double> readCpuMs;
   for (int i = 0; i < reads; ++i) {
     timer.restart();
+    const double cpuBefore = processCpuMs();
     const QList<ProductModel> offline = test::await(repo.searchProducts(1), std::chrono::minutes(10));
     readMs.push_back(timer.nsecsElapsed() / 1e6);
+    readCpuMs.push_back(processCpuMs() - cpuBefore);
     readProducts = offline.size();
     if (readProducts != count || offline.first().variants.value_or(QList<VariantModel>()).size() != 3) {
       std::fprintf(stderr, "offline read answered %lld products\n", static_cast<long long>(readProducts));
@@ -246,6 +259,9 @@ int main(int argc, char** argv) {
   std::sort(readMs.begin(), readMs.end());
   std::printf("offline read:        %9.1f ms median of %d (%.1f to %.1f), %lld products (target <= 150)\n",
               readMs[readMs.size() / 2], reads, readMs.front(), readMs.back(), static_cast<long long>(readProducts));
+  std::sort(readCpuMs.begin(), readCpuMs.end());
+  std::printf("offline read (CPU): %9.1f ms median of %d (%.1f to %.1f), all threads of the process\n",
+              readCpuMs[readCpuMs.size() / 2], reads, readCpuMs.front(), readCpuMs.back());
   std::printf("peak memory:         %9.1f MiB\n", peakKilobytes() / 1024.0);
   // Let the failing picture downloads end before the cache goes.
   test::waitUntil([&] { return images.activeDownloads() == 0; }, std::chrono::seconds(60));

@@ -31,6 +31,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/printer_status.h"
 #endif
 
 #include <QApplication>
@@ -101,16 +102,19 @@ bool timeStep(BackendLauncher& backend, StepFigures& figures, const std::functio
   return true;
 }
 
-// A loopback printer that notes when the last byte of a job has arrived (its connection closed).
+// A loopback printer that answers the status request a job opens with and notes when the last
+// byte of the job has arrived (its connection closed).
 class LoopbackPrinter {
  public:
   LoopbackPrinter() {
     m_server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
       while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { bytes += socket->readAll().size(); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-          bytes += socket->readAll().size();
+        auto status = std::make_shared<test::StatusAnswer>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket, status] { bytes += status->take(socket, socket->readAll()).size(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, status] {
+          bytes += status->take(socket, socket->readAll()).size();
           ++jobs;
           lastByte.start();
           socket->deleteLater();

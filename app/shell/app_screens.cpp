@@ -5,6 +5,7 @@
 #include "core/bloc/providers.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
+#include "screens/activity_log_screen/activity_log_screen.h"
 #include "screens/add_order/add_item_to_order_screen.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/branch/branch_creation_screen.h"
@@ -49,6 +50,7 @@
 #include "screens/product_details/product_details_screen.h"
 #include "screens/product_screen/product_screen.h"
 #include "screens/profile/profile_screen.h"
+#include "screens/report_screen/report_screen.h"
 #include "screens/reset_password/reset_password_screens.h"
 #include "screens/signup/signup_routes.h"
 #include "screens/tables/create_property_screen.h"
@@ -288,6 +290,14 @@ void registerOrderScreens(AppRouter& router) {
   });
 }
 
+// Reports and the activity log ("Finance & Reports" in the drawer).
+void registerReportScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/reports"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<ReportScreen>(context); });
+  router.setScreen(QStringLiteral("/activity-log"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<ActivityLogScreen>(context); });
+}
+
 // The inventory: the dashboard, the stock list, one stock item's detail and ledger, the purchase and closing
 // forms, and the activities with one activity's detail.
 void registerInventoryScreens(AppRouter& router) {
@@ -338,6 +348,7 @@ void registerAppScreens(AppRouter& router) {
   registerSignupRoutes(router);
   registerResetPasswordRoutes(router);
   registerBillingProfileScreens(router);
+  registerReportScreens(router);
 }
 
 }  // namespace velto

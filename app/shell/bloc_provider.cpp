@@ -1,5 +1,6 @@
 #include "shell/bloc_provider.h"
 
+#include "blocs/activity_log_bloc/activity_log_bloc.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -11,6 +12,7 @@
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/export_bloc/export_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
@@ -27,6 +29,7 @@
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
+#include "blocs/report_bloc/report_bloc.h"
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
 #include "blocs/signup_bloc/signup_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
@@ -42,6 +45,7 @@
 #include "core/services/socket_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/error_handler.h"
+#include "repositories/activity_log_repo/activity_log_repo.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/billing_repo/billing_repo.h"
@@ -56,6 +60,7 @@
 #include "repositories/product_repo/product_repo.h"
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
+#include "repositories/report_repo/report_repo.h"
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/pos/pos_flows.h"
 
@@ -158,6 +163,12 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<StockActivityBloc>(
       [](Providers& p) { return std::make_unique<StockActivityBloc>(p.read<InventoryRepo>()); });
   providers.add<LedgerBloc>([](Providers& p) { return std::make_unique<LedgerBloc>(p.read<InventoryRepo>()); });
+  // Reports, bulk exports (announced by the shell wherever the user is) and the activity log.
+  providers.add<ReportBloc>([](Providers& p) { return std::make_unique<ReportBloc>(p.read<ReportRepo>()); });
+  providers.add<ExportBloc>([](Providers& p) { return std::make_unique<ExportBloc>(p.read<GraphQLService>()); });
+  providers.add<ActivityLogBloc>([](Providers& p) {
+    return std::make_unique<ActivityLogBloc>(p.read<BranchBillingProfileRepo>(), p.read<ActivityLogRepo>());
+  });
   // The forms' own reads of the stock items and their packagings.
   providers.add<InventoryLookup>(
       [](Providers& p) { return std::make_unique<InventoryLookup>(p.read<InventoryRepo>()); });

@@ -5,6 +5,7 @@
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
+#include "blocs/export_bloc/export_bloc.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
@@ -30,6 +31,7 @@
 #include "shell/app_screens.h"
 #include "shell/bloc_provider.h"
 #include "shell/repository_provider.h"
+#include "widgets/custom_snackbar.h"
 #include "widgets/router/app_router.h"
 
 #include <QAbstractButton>
@@ -84,6 +86,18 @@ MainApp::MainApp(const InstanceProvider& instanceProvider, engine::Messenger* me
   connect(&auth, &BlocBase::stateChanged, this, &MainApp::onAuthState);
   connect(&session, &BlocBase::stateChanged, this, &MainApp::onPosSessionState);
   connect(&m_providers.read<BranchBloc>(), &BlocBase::stateChanged, this, &MainApp::onBranchState);
+  // A bulk export's outcome is announced wherever the user is.
+  ExportBloc& exports = m_providers.read<ExportBloc>();
+  connect(&exports, &BlocBase::stateChanged, this, [this, &exports] {
+    whenOrNull(
+        exports.state(),
+        [this](const QString&) {
+          CustomSnackbar::show(this, QStringLiteral("Report sent to your email successfully!"), SnackbarType::success);
+        },
+        [this](const QString& error) {
+          CustomSnackbar::show(this, QStringLiteral("Failed to send report: ") + error, SnackbarType::error);
+        });
+  });
 
   // A click that no control handles takes the keyboard focus away.
   qApp->installEventFilter(this);

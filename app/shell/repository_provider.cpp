@@ -9,6 +9,7 @@
 #include "core/services/socket_service.h"
 #include "core/services/storage_service.h"
 #include "core/services/sync_service.h"
+#include "repositories/activity_log_repo/activity_log_repo.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/billing_repo/billing_repo.h"
@@ -24,6 +25,7 @@
 #include "repositories/product_repo/product_repo.h"
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
+#include "repositories/report_repo/report_repo.h"
 
 namespace velto {
 
@@ -76,6 +78,13 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
       [&graphql](Providers&) { return std::make_unique<BranchBillingProfileRepo>(graphql); });
   // Inventory: stock items, packagings and movements, online only.
   providers.add<InventoryRepo>([&graphql](Providers&) { return std::make_unique<InventoryRepo>(graphql); });
+  // Reports and the activity log, online only.
+  providers.add<ReportRepo>([&graphql, &connectivity = record.connectivityService](Providers&) {
+    return std::make_unique<ReportRepo>(graphql, connectivity);
+  });
+  providers.add<ActivityLogRepo>([&graphql, &connectivity = record.connectivityService](Providers&) {
+    return std::make_unique<ActivityLogRepo>(graphql, connectivity);
+  });
 }
 
 }  // namespace velto

@@ -388,20 +388,26 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
       qWarning("categories: %s", qPrintable(categories.join(QStringLiteral(" | "))));
       return false;
     }
-    // The type chips come with the product types, a read of their own.
+    // The type chips count the products of the branch's list, read again since the search was
+    // cleared, and follow the set-up data: either read may still be on its way.
     QStringList chips;
-    const auto drawnChips = [&] {
+    const auto chipsShown = [&] {
       chips.clear();
       for (OrderTapCard* chip : world.allShown<OrderTapCard>(QStringLiteral("product_type_chip"))) {
-        if (chip->visibleRegion().boundingRect().isValid()) {
-          chips << chip->accessibleName().section(QLatin1Char(','), 0, 0);
-        }
+        chips << chip->accessibleName().section(QLatin1Char(','), 0, 0);
       }
       return chips == QStringList{"Any", "Food", "Drinks", "Bakery"};
     };
-    if (!waitUntil(drawnChips)) {
-      qWarning("type chips: %s", qPrintable(chips.join(QStringLiteral(" | "))));
+    if (!waitUntil(chipsShown, std::chrono::seconds(30))) {
+      qWarning("type chips: %s (set-up state %d)", qPrintable(chips.join(QStringLiteral(" | "))),
+               int(world.app->providers().read<ProductSetupBloc>().state().index()));
       return false;
+    }
+    for (OrderTapCard* chip : world.allShown<OrderTapCard>(QStringLiteral("product_type_chip"))) {
+      if (!chip->visibleRegion().boundingRect().isValid()) {
+        qWarning("a type chip is not drawn");
+        return false;
+      }
     }
     savePicture(*world.host, QStringLiteral("add_order_filled.png"));
   }

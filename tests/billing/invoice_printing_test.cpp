@@ -7,9 +7,11 @@
 #include "support/escpos_decoder.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
+#include "support/printer_status.h"
 #include "support/test_registry.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -27,7 +29,8 @@ using test::EscPosLine;
 
 namespace {
 
-// A network printer on a loopback port: takes every connection and keeps what it receives.
+// A network printer on a loopback port: takes every connection, answers the status request a job
+// opens with, and keeps the jobs' bytes.
 class FakePrinter {
  public:
   FakePrinter() {
@@ -37,9 +40,11 @@ class FakePrinter {
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         ++connections;
-        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { received += socket->readAll(); });
-        QObject::connect(socket, &QTcpSocket::disconnected, [this, socket] {
-          received += socket->readAll();
+        auto status = std::make_shared<test::StatusAnswer>();
+        QObject::connect(socket, &QTcpSocket::readyRead,
+                         [this, socket, status] { received += status->take(socket, socket->readAll()); });
+        QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, status] {
+          received += status->take(socket, socket->readAll());
           ++closed;
           socket->deleteLater();
         });
@@ -554,6 +559,82 @@ class InvoicePrintingTest : public QObject {
     } catch (const PrinterError& error) {
       QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("timeout")), error.what());
     }
+  }
+
+  // A printer that takes no byte fails the print after the write time-out, however small the job:
+  // a receipt fits in the socket buffers whether or not the printer reads it.
+  void stalledPrinterFailsASmallJob_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("one byte") << 1;
+    QTest::newRow("a receipt") << 835;
+    QTest::newRow("2 KB") << 2048;
+  }
+  void stalledPrinterFailsASmallJob() {
+    QFETCH(int, size);
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    SilentListener listener(8);
+    const auto sent = test::start(PrinterTransport::sendOverTcp(
+        QStringLiteral("127.0.0.1"), listener.port, QByteArray(size, 'x'), PrinterTransport::kInvoiceConnectTimeout));
+    const bool& done = sent->done;
+    const std::exception_ptr& failure = sent->error;
+    QTest::qWait(200);  // connected, and everything handed to the system
+    QVERIFY(!done);
+    clock.advance(PrinterTransport::kWriteTimeout - std::chrono::milliseconds(1));
+    QTest::qWait(20);
+    QVERIFY(!done);
+    clock.advance(std::chrono::milliseconds(2));
+    QVERIFY(test::waitUntil([&] { return done; }));
+    QVERIFY(failure);
+    try {
+      std::rethrow_exception(failure);
+    } catch (const PrinterError& error) {
+      QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("write timeout")), error.what());
+    }
+  }
+
+  // A slow printer that keeps taking bytes, one every 200 ms, gets a 2 KB job whole, and the print
+  // succeeds although the printer needs far longer than the write time-out for all of it.
+  void slowPrinterGetsTheWholeJob() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> peer;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+      peer = server.nextPendingConnection();
+      peer->setReadBufferSize(1);  // the printer takes what it reads, no more
+    });
+    QByteArray job(2048, '\0');
+    for (int i = 0; i < job.size(); ++i) {
+      job[i] = static_cast<char>('a' + i % 26);
+    }
+    const auto sent = test::start(PrinterTransport::sendOverTcp(QStringLiteral("127.0.0.1"), server.serverPort(), job,
+                                                                PrinterTransport::kInvoiceConnectTimeout));
+    const bool& done = sent->done;
+    QVERIFY(test::waitUntil([&] { return peer != nullptr; }));
+    test::StatusAnswer status;
+    QByteArray taken;
+    // Printer time runs in steps of 200 ms, one byte each, until the print is done (80 s at most,
+    // well past the write time-out).
+    for (int step = 0; step < 400 && !done; ++step) {
+      QTest::qWait(2);
+      if (peer && peer->bytesAvailable() > 0) {
+        taken += status.take(peer, peer->read(1));
+      }
+      clock.advance(std::chrono::milliseconds(200));
+    }
+    QVERIFY(done);
+    QVERIFY(!sent->error);
+    QVERIFY2(taken.size() < job.size(), "the print waited for the printer to take the whole job");
+    // The printer goes on at its own pace and gets every byte.
+    QVERIFY(peer);
+    peer->setReadBufferSize(0);
+    QVERIFY(test::waitUntil([&] {
+      taken += status.take(peer, peer->readAll());
+      return taken.size() >= job.size();
+    }));
+    QCOMPARE(taken, job);
   }
 
   // A printer that accepts the connection but never takes the bytes fails the print after the write

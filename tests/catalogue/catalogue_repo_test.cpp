@@ -264,6 +264,23 @@ class CatalogueRepoTest : public QObject {
     terminal().flush();
   }
 
+  // With both branches mirrored for one user, each branch's offline read holds its own products
+  // with their own variants, price lines and pictures, none of the other branch's.
+  void eachBranchReadsItsOwnProductsOffline() {
+    ProductRepo products(terminal().services());
+    QMap<qint64, QStringList> online;
+    for (const qint64 branch : {1, 2}) {
+      online[branch] = describe(await(products.searchProducts(branch)));
+      QVERIFY(!online[branch].isEmpty());
+      QVERIFY(terminal().settle(ProductRepo::productsKey(branch)));
+    }
+    terminal().setNetwork(false);
+    for (const qint64 branch : {1, 2}) {
+      QCOMPARE(describe(await(products.searchProducts(branch))), online[branch]);
+    }
+    terminal().flush();
+  }
+
   // A branch with more products than one page holds: the read pages through all of them, the
   // mirror keeps them all, and offline they are all there.
   void largeBranchIsReadWhole() {

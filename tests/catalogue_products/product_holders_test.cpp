@@ -186,6 +186,54 @@ class ProductHoldersTest : public QObject {
     QCOMPARE(std::get<ProductLoaded>(bloc.state()).query, std::optional<QString>(query));
   }
 
+  // Only the newest read of the list counts: a search cleared while its answer is on the way,
+  // answering or failing after the full list came back, changes nothing on screen.
+  void aLateSearchAnswerChangesNothing_data() {
+    QTest::addColumn<bool>("searchFails");
+    QTest::newRow("late answer") << false;
+    QTest::newRow("late failure") << true;
+  }
+  void aLateSearchAnswerChangesNothing() {
+    QFETCH(bool, searchFails);
+    FakeClock clock;
+    FakeClock::Scope scope(clock);
+    ProductModel momo;
+    momo.id = 1;
+    momo.name = QStringLiteral("Chicken Momo");
+    ProductModel cola;
+    cola.id = 2;
+    cola.name = QStringLiteral("Cola");
+    m_repo->searchResults = {{QString(), {momo, cola}}, {QStringLiteral("cola"), {cola}}};
+    m_repo->searchDelays = {{QStringLiteral("cola"), std::chrono::milliseconds(500)}};
+    if (searchFails) {
+      m_repo->failingSearches = {QStringLiteral("cola")};
+    }
+    ProductBloc bloc(*m_repo);
+    bloc.add(FetchProducts{1, QString()});
+    clock.advance(std::chrono::milliseconds(1));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<ProductLoaded>(bloc.state()); }));
+    QStringList seen;
+    watch(bloc, seen);
+
+    bloc.add(FetchProducts{1, QStringLiteral("cola")});  // typed
+    clock.advance(std::chrono::milliseconds(100));
+    bloc.add(FetchProducts{1, QString()});  // cleared while the search is on its way
+    clock.advance(std::chrono::milliseconds(1));
+    QVERIFY(waitUntil([&] {
+      const auto* loaded = std::get_if<ProductLoaded>(&bloc.state());
+      return loaded && !loaded->isRefreshing;
+    }));
+    clock.advance(std::chrono::milliseconds(600));  // the search answers now
+    QTest::qWait(20);
+    const auto* loaded = std::get_if<ProductLoaded>(&bloc.state());
+    QVERIFY2(loaded, qPrintable(toString(bloc.state())));
+    QCOMPARE(loaded->products.size(), 2);
+    QCOMPARE(loaded->query, std::optional<QString>(QString()));
+    QVERIFY(!loaded->isRefreshing);
+    QCOMPARE(m_repo->calls, (QStringList{"searchProducts(1, )", "searchProducts(1, cola)", "searchProducts(1, )"}));
+    QCOMPARE(seen.filter(QStringLiteral("failure")), QStringList());
+  }
+
   // The same branch refreshes in place; another branch, or the same after sign-out, loads anew;
   // a failure replaces the list.
   void draftsRefreshOnlyTheirOwnBranch() {

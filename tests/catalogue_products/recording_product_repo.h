@@ -8,6 +8,7 @@
 #include "core/utils/clock.h"
 #include "repositories/product_repo/product_repo.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 #include <QStringList>
@@ -29,11 +30,21 @@ class RecordingProductRepo : public ProductRepo {
   ProductModel product;
   std::chrono::milliseconds deleteDelay{1};  // how long a draft's deletion takes to answer
 
+  // Per search text: the products a search answers (otherwise `product` alone), how long it takes
+  // (otherwise a moment), and whether it fails with `failureText`.
+  QHash<QString, QList<ProductModel>> searchResults;
+  QHash<QString, std::chrono::milliseconds> searchDelays;
+  QSet<QString> failingSearches;
+
   // Noted when asked, before it answers, so a test sees when the read went out.
   QCoro::Task<QList<ProductModel>> searchProducts(qint64 branchId, std::optional<QString> query) override {
-    calls.append(QStringLiteral("searchProducts(%1, %2)").arg(branchId).arg(query.value_or(QString())));
-    co_await pause();
-    co_return QList<ProductModel>{product};
+    const QString text = query.value_or(QString());
+    calls.append(QStringLiteral("searchProducts(%1, %2)").arg(branchId).arg(text));
+    co_await Clock::current().sleep(searchDelays.value(text, std::chrono::milliseconds(1)));
+    if (failingSearches.contains(text)) {
+      throw AppException(failureText);
+    }
+    co_return searchResults.value(text, QList<ProductModel>{product});
   }
   QCoro::Task<QList<ProductModel>> searchProductDrafts(qint64 branchId, std::optional<qint64>) override {
     co_await pause();

@@ -1,6 +1,7 @@
 // The inventory screens in the running application against the stand-in's demo restaurant: the
 // drawer's way in, the dashboard, list, detail, ledger and activities, and the purchase and closing
 // forms driven by keyboard, with what lands on the stand-in checked afterwards.
+#include "../a11y/a11y_fixture.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/themes/app_theme.h"
@@ -66,7 +67,17 @@ class ScreensWorld : public AppWorld {
     waitUntil([&] { return (screen = shown<T>()) != nullptr; });
     return screen;
   }
-  void picture(const QString& name) { savePicture(*host, kScreensSuite, name); }
+  // Keeps a picture of the window, after checking that assistive technology finds a name, a role
+  // and an action on every control on show.
+  bool picture(const QString& name) {
+    const QStringList faults = accessibilityFaults(AccessibleTree(host));
+    if (!faults.isEmpty()) {
+      qWarning("%s: %s", qPrintable(name), qPrintable(faults.join(QStringLiteral("; "))));
+      return false;
+    }
+    velto::test::savePicture(*host, kScreensSuite, name);
+    return true;
+  }
   InventoryRepo& repo() { return app->providers().read<InventoryRepo>(); }
   StockModel stockNamed(const QString& name) {
     for (const StockModel& stock : await(repo().getStocks(kScreensRestaurant, 500)).items) {
@@ -154,6 +165,18 @@ StockLedgerItemModel newestLedgerRow(const QList<StockLedgerItemModel>& ledger) 
                            [](const StockLedgerItemModel& a, const StockLedgerItemModel& b) { return a.id < b.id; });
 }
 
+// Chooses the entry reading `label` in a choice field, as the keyboard does.
+bool chooseEntry(inventory_ui::ChoiceField* field, const QString& label) {
+  QComboBox* combo = field->comboBox();
+  const int index = combo->findText(label);
+  if (index < 0) {
+    return false;
+  }
+  combo->setFocus(Qt::TabFocusReason);
+  combo->setCurrentIndex(index);
+  return field->currentId().has_value();
+}
+
 double standInBalance(ScreensWorld& world, const QString& name) { return world.stockNamed(name).balanceTotal; }
 
 }  // namespace
@@ -190,7 +213,7 @@ class InventoryScreensTest : public QObject {
       return visibleInventoryChildren<QAbstractButton>(dashboard->stockSection(), QStringLiteral("dashboard_stock_row"))
                  .size() == 16;
     }));
-    world.picture(QStringLiteral("dashboard.png"));
+    QVERIFY(world.picture(QStringLiteral("dashboard.png")));
 
     pressEnter(dashboard->exploreButton());
     auto* list = world.waitShown<StockListScreen>();
@@ -203,7 +226,7 @@ class InventoryScreensTest : public QObject {
     typeInto(list->searchField(), QStringLiteral("flo"));
     QVERIFY(waitUntil([&] { return rows().size() == 1; }));
     QVERIFY(list->clearButton()->isVisible());
-    world.picture(QStringLiteral("stock_list_search.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_list_search.png")));
     pressEnter(list->clearButton());
     QVERIFY(waitUntil([&] { return rows().size() == 16; }));
     pressEnter(list->filterTabs().at(1));  // "By products": the demo holds only raw materials
@@ -212,7 +235,43 @@ class InventoryScreensTest : public QObject {
     }));
     pressEnter(list->filterTabs().at(2));
     QVERIFY(waitUntil([&] { return rows().size() == 16; }));
-    world.picture(QStringLiteral("stock_list.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_list.png")));
+
+    // The add-stock form from the list's add button: an empty name and no unit are refused, and so
+    // is a packaging of 0; 500 g in a packet for an item measured in kg is sent as 0.5.
+    pressEnter(list->addButton());
+    auto* stockForm = world.waitShown<StockFormScreen>();
+    QVERIFY(stockForm);
+    backend.clearJournal();
+    pressEnter(stockForm->submitButton());
+    QCOMPARE(stockForm->nameField()->shownError(), std::optional<QString>(QStringLiteral("Name is required")));
+    QCOMPARE(stockForm->unitField()->error(), std::optional<QString>(QStringLiteral("Select a unit")));
+    typeInto(stockForm->nameField(), QStringLiteral("Ghee"));
+    QVERIFY(chooseEntry(stockForm->unitField(), QStringLiteral("Kilograms")));
+    pressEnter(stockForm->addPackagingButton());
+    QCOMPARE(stockForm->packagings().size(), 1);
+    StockFormPackaging* packet = stockForm->packagings().constFirst();
+    typeInto(packet->quantityField(), QStringLiteral("0"));
+    QVERIFY(chooseEntry(packet->quantityUnitField(), QStringLiteral("g")));
+    QVERIFY(chooseEntry(packet->unitField(), QStringLiteral("Packets")));
+    pressEnter(stockForm->submitButton());
+    QCOMPARE(packet->quantityField()->shownError(), std::optional<QString>(QStringLiteral("Must be greater than 0")));
+    QVERIFY(world.picture(QStringLiteral("stock_form.png")));
+    QVERIFY(backend.journal(QStringLiteral("AddStock")).isEmpty());
+    typeInto(packet->quantityField(), QStringLiteral("500"));
+    pressEnter(stockForm->submitButton());
+    QVERIFY(waitUntil([&] { return world.shown<StockFormScreen>() == nullptr; }));
+    QCOMPARE(backend.journal(QStringLiteral("AddStock")).size(), 1);
+    const StockModel ghee = world.stockNamed(QStringLiteral("Ghee"));
+    QVERIFY(ghee.measurementUnit);
+    QCOMPARE(ghee.measurementUnit->id, 2);
+    const QList<StockConversionModel> gheePackagings =
+        await(world.repo().getStockConversions(kScreensRestaurant, ghee.id));
+    QCOMPARE(gheePackagings.size(), 1);
+    QCOMPARE(gheePackagings.constFirst().value, std::optional<double>(0.5));
+    list = world.waitShown<StockListScreen>();
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return rows().size() == 17; }));
 
     // Chicken: 12.5 kg bought loose, 8 kg left at the demo's closing: 8000 g, shown as 8 kg.
     QAbstractButton* chicken = nullptr;
@@ -229,7 +288,7 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(detail->balanceButton()->accessibleName(), QStringLiteral("Balance 8000 g"));
     pressSpace(detail->balanceButton());
     QCOMPARE(detail->balanceButton()->accessibleName(), QStringLiteral("Balance 8 kg"));
-    world.picture(QStringLiteral("stock_detail.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_detail.png")));
     QVERIFY(waitUntil([&] {  // the packagings are a read of their own
       return visibleInventoryChildren<QLabel>(detail->body(), QStringLiteral("stock_no_packagings")).size() == 1;
     }));
@@ -258,7 +317,7 @@ class InventoryScreensTest : public QObject {
     backend.clearJournal();
     pressEnter(sheet->submitButton());
     QCOMPARE(sheet->quantityField()->shownError(), std::optional(StockConversionFormScreen::kContentMessage));
-    world.picture(QStringLiteral("packaging_sheet.png"));
+    QVERIFY(world.picture(QStringLiteral("packaging_sheet.png")));
     typeInto(sheet->quantityField(), QStringLiteral("500"));
     pressEnter(sheet->submitButton());
     QVERIFY(waitUntil([&] { return world.shownAnywhere<StockConversionFormScreen>() == nullptr; }));
@@ -266,7 +325,7 @@ class InventoryScreensTest : public QObject {
     QVERIFY(waitUntil([&] {
       return visibleInventoryChildren<QWidget>(detail->body(), QStringLiteral("packaging_card")).size() == 1;
     }));
-    world.picture(QStringLiteral("stock_detail_packaging.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_detail_packaging.png")));
 
     // The ledger from the dashboard's row, with the purchase and the closing.
     world.app->router().go(QStringLiteral("/inventory/dashboard"));
@@ -300,7 +359,7 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(amounts, (QStringList{"-4500.00 g", "+12500.00 g"}));
     QCOMPARE(visibleInventoryChildren<QLabel>(ledger->body(), QStringLiteral("ledger_cost")).constFirst()->text(),
              QStringLiteral("Cost: Rs. 7500.00"));
-    world.picture(QStringLiteral("stock_ledger.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_ledger.png")));
 
     world.app->router().pop();
     dashboard = world.waitShown<InventoryDashboardScreen>();
@@ -308,7 +367,7 @@ class InventoryScreensTest : public QObject {
     auto* activities = world.waitShown<InventoryActivitiesScreen>();
     QVERIFY(activities);
     QVERIFY(waitUntil([&] { return activities->cards().size() == 3; }));
-    world.picture(QStringLiteral("activities.png"));
+    QVERIFY(world.picture(QStringLiteral("activities.png")));
     pressEnter(qobject_cast<QAbstractButton*>(activities->cards().constFirst()));  // the newest: the closing
     auto* activity = world.waitShown<StockActivityDetailScreen>();
     QVERIFY(activity);
@@ -316,7 +375,18 @@ class InventoryScreensTest : public QObject {
     QVERIFY(waitUntil([&] {
       return visibleInventoryChildren<QWidget>(activity->body(), QStringLiteral("activity_item_card")).size() == 5;
     }));
-    world.picture(QStringLiteral("activity_detail.png"));
+    QVERIFY(world.picture(QStringLiteral("activity_detail.png")));
+    world.app->router().pop();
+    activities = world.waitShown<InventoryActivitiesScreen>();
+    QVERIFY(activities);
+    QVERIFY(waitUntil([&] { return activities->cards().size() == 3; }));
+    pressEnter(qobject_cast<QAbstractButton*>(activities->cards().constLast()));  // the oldest: the first purchase
+    activity = world.waitShown<StockActivityDetailScreen>();
+    QVERIFY(waitUntil([&] {
+      return visibleInventoryChildren<QWidget>(activity->body(), QStringLiteral("activity_item_card")).size() == 7;
+    }));
+    QVERIFY(world.at(QStringLiteral("/inventory/activity/PURCHASE/1")));
+    QVERIFY(world.picture(QStringLiteral("activity_purchase.png")));
   }
 
   // A purchase of two packaged rows and one loose row, after each invalid entry was refused with its
@@ -343,7 +413,7 @@ class InventoryScreensTest : public QObject {
       pressEnter(form->addItemButton());
     }
     QCOMPARE(form->cards().size(), 3);
-    world.picture(QStringLiteral("stock_in_rows.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_in_rows.png")));
     backend.clearJournal();
 
     // Every row empty: each shows its messages, the sheet stays closed.
@@ -355,10 +425,23 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(flour->quantityField()->shownError(), std::optional<QString>(QStringLiteral("Required")));
     QVERIFY(!form->batchSheet());
 
+    pressEnter(flour->stockButton());
+    StockPickerBottomSheet* picker = nullptr;
+    QVERIFY(waitUntil([&] { return (picker = world.shownAnywhere<StockPickerBottomSheet>()) != nullptr; }));
+    QCOMPARE(QAccessible::queryAccessibleInterface(ModalSheet::of(picker))->role(), QAccessible::Dialog);
+    QVERIFY(ModalSheet::of(picker)->isAncestorOf(QApplication::focusWidget()));
+    typeInto(picker->searchField(), QStringLiteral("OIL"));
+    QCOMPARE(picker->shownStocks().size(), 1);
+    QVERIFY(world.picture(QStringLiteral("stock_picker.png")));
+    typeInto(picker->searchField(), QStringLiteral("zzz"));
+    QVERIFY(picker->noResults()->isVisible());
+    QTest::keyClick(picker->searchField(), Qt::Key_Escape);  // closed without a choice: the row keeps no stock
+    QVERIFY(waitUntil([&] { return world.shownAnywhere<StockPickerBottomSheet>() == nullptr; }));
+    QVERIFY(!flour->stockId());
     QVERIFY(pickStockNamed(world, flour->stockButton(), QStringLiteral("Flour")));
     QVERIFY(pickStockNamed(world, oil->stockButton(), QStringLiteral("Cooking Oil")));
     QVERIFY(pickStockNamed(world, chicken->stockButton(), QStringLiteral("Chicken")));
-    world.picture(QStringLiteral("stock_in_balance.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_in_balance.png")));
     // No type chosen, packages in halves, a quantity of 0 and a cost in paisa: each refused.
     typeInto(flour->quantityField(), QStringLiteral("2.5"));
     typeInto(flour->costField(), QStringLiteral("4200"));
@@ -379,7 +462,7 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(oil->costField()->shownError(), std::optional(stock_in_messages::kCost));
     QVERIFY(!chicken->quantityField()->shownError());
     QVERIFY(!form->batchSheet());
-    world.picture(QStringLiteral("stock_in_errors.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_in_errors.png")));
     typeInto(flour->quantityField(), QStringLiteral("2"));
     typeInto(oil->quantityField(), QStringLiteral("1"));
     typeInto(oil->costField(), QStringLiteral("3100"));
@@ -395,7 +478,7 @@ class InventoryScreensTest : public QObject {
     typeInto(sheet->supplierField(), QStringLiteral("Valley Traders"));
     typeInto(sheet->billField(), QStringLiteral("VT-7"));
     sheet->dateField()->controller()->setText(QStringLiteral("2026-03-01"));
-    world.picture(QStringLiteral("stock_in_batch_sheet.png"));
+    QVERIFY(world.picture(QStringLiteral("stock_in_batch_sheet.png")));
     pressEnter(sheet->createButton());
     QVERIFY(waitUntil([&] { return world.shown<StockInFormScreen>() == nullptr; }));
     QVERIFY(world.snackbarSays(QStringLiteral("Purchase batch created successfully")));
@@ -458,7 +541,7 @@ class InventoryScreensTest : public QObject {
     typeInto(loose.count, QStringLiteral("9"));  // more than there is: the count stops at what is on hand
     QCOMPARE(chicken->sourceRows().at(0).count->text(), QStringLiteral("8.0"));
     typeInto(chicken->sourceRows().at(0).count, QStringLiteral("6.5"));
-    world.picture(QStringLiteral("closing_rows.png"));
+    QVERIFY(world.picture(QStringLiteral("closing_rows.png")));
     pressEnter(form->nextButton());
     StockClosingBatchSheet* sheet = nullptr;
     QVERIFY(waitUntil([&] { return (sheet = form->batchSheet()) != nullptr && sheet->isVisible(); }));
@@ -468,7 +551,7 @@ class InventoryScreensTest : public QObject {
     QVERIFY(backend.journal(QStringLiteral("CreateStockClosingBatch")).isEmpty());
     sheet->dateField()->controller()->setText(QStringLiteral("2026-03-02"));
     typeInto(sheet->noteField(), QStringLiteral("Night count"));
-    world.picture(QStringLiteral("closing_batch_sheet.png"));
+    QVERIFY(world.picture(QStringLiteral("closing_batch_sheet.png")));
     pressEnter(sheet->createButton());
     QVERIFY(waitUntil([&] { return world.shown<StockClosingFormScreen>() == nullptr; }));
     QVERIFY(world.snackbarSays(QStringLiteral("Closing batch created successfully")));

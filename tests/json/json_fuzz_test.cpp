@@ -16,6 +16,7 @@
 #include "core/json/json_fields.h"
 #include "core/services/remote_config_settings.h"
 #include "enums/enum_codec.h"
+#include "models/activity_log_model/activity_log_model.h"
 #include "models/auth_model/auth_model.h"
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/bill_summary_model.h"
@@ -46,6 +47,8 @@
 #include "models/product_type_model/product_type_model.h"
 #include "models/property_model/property_model.h"
 #include "models/property_type_model/property_type_model.h"
+#include "models/report_model/report_model.h"
+#include "models/report_model/turnover_insight_model.h"
 #include "models/user_model/user_model.h"
 #include "models/variant_model/variant_model.h"
 #include "remote_config/remote_config_plugin.h"
@@ -244,6 +247,19 @@ const Reader kReaders[] = {
       "revenue": 300.5, "orderCount": 2})"),
     readerFrom<SalesOverviewModel>("SalesOverviewModel", Refusal::Json, R"({"totalRevenue": 300.5, "date": "2025-03-04",
       "salesByType": [{"orderTypeId": 1, "orderTypeName": "Dine in", "revenue": 300.5, "orderCount": 2}]})"),
+    readerFrom<BillingSalesByType>("BillingSalesByType", Refusal::Json, R"({"billType": "", "category": "abbreviated",
+      "revenue": 113, "billCount": 1})"),
+    readerFrom<BillingTimeSeriesInterval>("BillingTimeSeriesInterval", Refusal::Json, R"({"date": "2024-05",
+      "totalRevenue": 339, "salesByType": [{"billType": "VAT", "category": "standard", "revenue": 226, "billCount": 2}]})"),
+    readerFrom<TurnoverInsightModel>("TurnoverInsightModel", Refusal::Json, R"({"fiscalYear": "2081-82",
+      "totalRevenue": 4500000, "grossRevenue": 4600000, "adjustments": 100000, "billCount": 2, "adjustmentCount": 1,
+      "vatThreshold": 5000000, "ebillingThreshold": 100000000, "cbmsThreshold": 250000000, "vatThresholdPercent": 90,
+      "ebillingThresholdPercent": 4.5, "cbmsThresholdPercent": 1.8, "warningLevel": "high",
+      "recommendedActions": ["Talk to your tax adviser."]})"),
+    readerFrom<BillAuditEntry>("BillAuditEntry", Refusal::Json, R"({"id": 42, "action": "BILL_CREATED", "billId": 7,
+      "branchId": 1, "userId": 4, "userDisplayName": "Asha", "reason": "r", "deviceId": "d",
+      "invoiceNumber": "R-2081-82-00007", "invoiceFormat": "abbreviated", "grandTotal": 113,
+      "createdAt": "2024-05-13T09:00:00Z"})"),
     readerFrom<OrderPaymentRecordModel>("OrderPaymentRecordModel", Refusal::JsonOrEnum, R"({"id": 1, "orderId": 2,
       "amount": 250.75, "method": "online_transfer", "sourceProvider": "bank", "transactionId": "t",
       "status": "completed", "dueDate": "2024-05-03T10:00:00Z", "note": "n", "createdAt": "2024-05-01T10:00:00Z",

@@ -8,6 +8,7 @@
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 #include "blocs/order_payment_bloc/order_payment_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/app_exception.h"
@@ -31,6 +32,7 @@
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
+#include "support/test_registry.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -67,6 +69,7 @@ void savePicture(QWidget& widget, const QString& name) {
 class World : public AppWorld {
  public:
   explicit World(BackendLauncher& backend) : backend(backend) {}
+  World(BackendLauncher& backend, Options options) : AppWorld(std::move(options)), backend(backend) {}
 
   bool start() { return seedCatalogue() && AppWorld::start(); }
 
@@ -1116,7 +1119,38 @@ class OrderScreensTest : public QObject {
     QCOMPARE(server["status"].toString(), QStringLiteral("cancelled"));
     QCOMPARE(server["remarks"].toString(), QStringLiteral("Guest left"));
   }
+  // A member without the cancel permission who chooses Cancelled in the order editor and saves is
+  // told so, and the order stays as it was on the server.
+  void editorAsksForTheCancelPermission() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(backend, AppWorld::Options{.email = QStringLiteral("staff@velto.test")});
+    QVERIFY(world.start());
+    QVERIFY(world.dashboard());
+    QVERIFY(waitUntil([&] {
+      const auto* role = std::get_if<RbacSuccess>(&world.providers().read<RbacBloc>().state());
+      return role && role->role == MemberRole::staff;
+    }));
+    const qint64 id = world.takeOrder(QStringLiteral("Staying Guest"));
+    auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
+    QVERIFY(editor);
+    editor->setStatus(OrderStatus::cancelled);
+    detach(editor->saveChanges(), QStringLiteral("test.cancel"));
+    AppConfirmDialog* dialog = nullptr;
+    QVERIFY(waitUntil([&] { return (dialog = world.shown<AppConfirmDialog>()) != nullptr; }));
+    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("title"));
+    QVERIFY(heading);
+    QCOMPARE(heading->text(), QStringLiteral("Permission Denied"));
+    QVERIFY(!dialog->findChild<QPlainTextEdit*>(QStringLiteral("cancel_reason")));
+    pressEnter(dialog->confirmButton());
+    QVERIFY(waitUntil([&] { return !world.shown<AppConfirmDialog>(); }));
+    QVERIFY(!editor->controller()->isSaving());
+    QCOMPARE(backend.journal(QStringLiteral("CancelOrder")).size(), 0);
+    QCOMPARE(world.serverOrder(id)["status"].toString(), QStringLiteral("confirmed"));
+  }
 };
 
-QTEST_MAIN(OrderScreensTest)
+VELTO_TEST_CLASS(OrderScreensTest);
 #include "order_screens_test.moc"

@@ -4,6 +4,7 @@
 
 #include "core/services/escpos/printer_transport.h"
 #include "support/await.h"
+#include "support/printer_status.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -26,13 +27,14 @@ FakePrinter::FakePrinter(const QHostAddress& address, quint16 port) {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
       ++connections;
       auto job = std::make_shared<QByteArray>();
-      QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, job] {
-        const QByteArray bytes = socket->readAll();
+      auto status = std::make_shared<StatusAnswer>();
+      QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, job, status] {
+        const QByteArray bytes = status->take(socket, socket->readAll());
         received += bytes;
         *job += bytes;
       });
-      QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, job] {
-        const QByteArray bytes = socket->readAll();
+      QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, job, status] {
+        const QByteArray bytes = status->take(socket, socket->readAll());
         received += bytes;
         *job += bytes;
         jobs.append(*job);

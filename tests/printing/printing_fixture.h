@@ -26,7 +26,8 @@
 
 namespace velto::test {
 
-// A network printer on a loopback address: takes every connection and keeps what it receives.
+// A network printer on a loopback address: takes every connection, answers the status request a
+// job opens with, and keeps the jobs' bytes.
 class FakePrinter {
  public:
   explicit FakePrinter(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);

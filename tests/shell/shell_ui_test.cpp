@@ -257,8 +257,11 @@ class ShellUiTest : public QObject {
                                  QStringLiteral("/setup-branch-billing-profile")}) {
       QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
     }
-    for (const QString& unbuilt : {QStringLiteral("Reports"), QStringLiteral("Finance & Reports"),
-                                   QStringLiteral("Members"), QStringLiteral("Branch Settings")}) {
+    // The reports and the activity log are built: offered whatever else is.
+    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log")}) {
+      QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
+    }
+    for (const QString& unbuilt : {QStringLiteral("Members"), QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
     // The inventory has its screens: its entry is offered whenever the remote switch is on.
@@ -385,7 +388,7 @@ class ShellUiTest : public QObject {
   void notFoundHomeKeepsOneColour() {
     ShellScene scene(false);
     scene.branchBloc.emit(loadedBranches(false));
-    scene.router->go(QStringLiteral("/reports"));
+    scene.router->go(QStringLiteral("/bill-history"));
     scene.window.show();
     QApplication::processEvents();
     const auto homeFill = [&scene] {

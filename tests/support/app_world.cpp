@@ -70,6 +70,7 @@ AppWorld::AppWorld(Options options)
   m_savedBranch = options.savedBranch;
   m_promotionShown = options.promotionShown;
   m_signedIn = options.signedIn;
+  m_email = options.email;
 }
 
 AppWorld::~AppWorld() {
@@ -92,7 +93,7 @@ bool AppWorld::start() {
   if (m_signedIn) {
     // Signed in before the start, so the start restores the session.
     AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123")));
+    await(login.login(m_email, QStringLiteral("Velto@123")));
   }
   if (m_savedBranch != 0) {
     await(store.storage().saveSelectedBranch(m_savedBranch));

@@ -39,8 +39,10 @@ class AppWorld {
     qint64 savedBranch = 0;
     // The billing promotion marked as shown just now, so that it does not cover the screens.
     bool promotionShown = false;
-    // The owner signed in before the start; otherwise the start shows the start page.
+    // Signed in before the start (as `email`); otherwise the start shows the start page.
     bool signedIn = true;
+    // Who is signed in before the start: the demo owner unless another demo member is named.
+    QString email = QStringLiteral("owner@velto.test");
   };
 
   AppWorld();
@@ -124,6 +126,7 @@ class AppWorld {
   qint64 m_savedBranch = 0;
   bool m_promotionShown = false;
   bool m_signedIn = true;
+  QString m_email;
 };
 
 // Gives `widget` the keyboard focus as a Tab would and presses Enter or Space on it.

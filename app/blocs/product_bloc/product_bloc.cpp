@@ -61,7 +61,8 @@ ProductBloc::ProductBloc(ProductRepo& repo, QObject* parent) : Bloc(ProductIniti
 }
 
 QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
-  QPointer self(this);
+  m_fetches.renew();
+  const AwaitGuard guard = m_fetches.guard();
   const ProductState start = state();
   const auto* held = std::get_if<ProductLoaded>(&start);
   if (held && m_lastBranchId == event.branchId) {
@@ -72,7 +73,7 @@ QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
     // screen that opens shows its products as soon as they are in.
     if (event.query && !event.query->isEmpty()) {
       co_await Clock::current().sleep(std::chrono::milliseconds(300));
-      if (!self) {
+      if (!guard) {
         co_return;
       }
     }
@@ -85,8 +86,8 @@ QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
-    co_return;
+  if (!guard) {
+    co_return;  // the holder is gone, or a newer fetch was asked for meanwhile
   }
   if (!failure) {
     emit(ProductLoaded{std::move(products), false, event.query});

@@ -3,6 +3,7 @@
 #include "blocs/product_bloc/product_event.h"
 #include "blocs/product_bloc/product_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <optional>
 
@@ -11,7 +12,8 @@ namespace velto {
 class ProductRepo;
 
 // The product list of one branch (the branch of the last fetch), and the deletion of products,
-// variants and price lines with the loaded list kept on screen.
+// variants and price lines with the loaded list kept on screen. Fetches may overlap (a search, then
+// the list again when the search is cleared); only the newest one publishes its answer or failure.
 class ProductBloc : public Bloc<ProductEvent, ProductState> {
   Q_OBJECT
  public:
@@ -39,6 +41,8 @@ class ProductBloc : public Bloc<ProductEvent, ProductState> {
 
   ProductRepo& m_repo;
   std::optional<qint64> m_lastBranchId;
+  // Renewed by every fetch: an older fetch answering later publishes nothing.
+  AwaitScope m_fetches;
 };
 
 }  // namespace velto

@@ -102,7 +102,10 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
   // Orders carry customers' names, phones and addresses: the file is owner-only from its creation
   // on, and SQLite gives its journal files the permissions of the database file.
   ensurePrivateFile(path);
-  auto database = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  // The connection is used by one thread at a time (the store's worker), so SQLite's own locking
+  // of every call is left out.
+  auto database = std::make_unique<SQLite::Database>(
+      path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
   // A committed order must survive a crash or a power cut: write-ahead log, synced on every commit.
   database->exec("PRAGMA journal_mode = WAL");
   database->exec("PRAGMA synchronous = FULL");

@@ -1,24 +1,28 @@
 #include "models/order_overview_model/order_overview_model.h"
 
 #include "core/json/json_fields.h"
+#include "models/inventory/inventory_fields.h"
 
 namespace velto {
 
 namespace {
 using json::required;
+using json::truncRequired;
+
+// Integers arrive as JSON numbers and are truncated toward zero (2.9 reads as 2).
 
 const auto kBreakdownFields =
-    std::make_tuple(required("count", &StatusBreakdown::count), required("status", &StatusBreakdown::status));
-const auto kOrderOverviewFields = std::make_tuple(required("totalOrders", &OrderOverviewModel::totalOrders),
+    std::make_tuple(truncRequired("count", &StatusBreakdown::count), required("status", &StatusBreakdown::status));
+const auto kOrderOverviewFields = std::make_tuple(truncRequired("totalOrders", &OrderOverviewModel::totalOrders),
                                                   required("date", &OrderOverviewModel::date),
                                                   required("avgDuration", &OrderOverviewModel::avgDuration),
-                                                  required("deliveryCount", &OrderOverviewModel::deliveryCount),
-                                                  required("dineInCount", &OrderOverviewModel::dineInCount),
+                                                  truncRequired("deliveryCount", &OrderOverviewModel::deliveryCount),
+                                                  truncRequired("dineInCount", &OrderOverviewModel::dineInCount),
                                                   required("statusBreakdown", &OrderOverviewModel::statusBreakdown));
-const auto kSalesByTypeFields = std::make_tuple(required("orderTypeId", &SalesByTypeModel::orderTypeId),
+const auto kSalesByTypeFields = std::make_tuple(truncRequired("orderTypeId", &SalesByTypeModel::orderTypeId),
                                                 required("orderTypeName", &SalesByTypeModel::orderTypeName),
                                                 required("revenue", &SalesByTypeModel::revenue),
-                                                required("orderCount", &SalesByTypeModel::orderCount));
+                                                truncRequired("orderCount", &SalesByTypeModel::orderCount));
 const auto kSalesOverviewFields = std::make_tuple(required("totalRevenue", &SalesOverviewModel::totalRevenue),
                                                   required("salesByType", &SalesOverviewModel::salesByType),
                                                   required("date", &SalesOverviewModel::date));

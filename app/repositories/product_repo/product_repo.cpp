@@ -5,10 +5,17 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/money.h"
 
+#include <QByteArrayView>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace velto {
 
@@ -212,56 +219,253 @@ std::optional<qint64> idIn(const std::optional<QJsonObject>& data, const QString
   return json::Codec<qint64>::read(id, root + QStringLiteral(".id"));
 }
 
+// A selection of the catalogue mirror whose columns are read by position straight from SQLite:
+// the offline read of a large branch builds some hundred thousand records, so no column is looked
+// up by name and no intermediate row record is made. Binds the user, the branch, the extra
+// numbers and then the texts of a product selection.
+class ProductRowCursor {
+ public:
+  ProductRowCursor(SQLite::Database& db, const QString& sql, const QList<qint64>& values, const QStringList& texts)
+      : m_db(db.getHandle()) {
+    const QByteArray statement = sql.toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    check(sqlite3_prepare_v2(m_db, statement.constData(), static_cast<int>(statement.size()), &prepared, nullptr));
+    m_statement.reset(prepared);
+    m_row = prepared;
+    int index = 1;
+    for (const qint64 value : values) {
+      check(sqlite3_bind_int64(m_row, index++, value));
+    }
+    for (const QString& text : texts) {
+      const QByteArray bytes = text.toUtf8();
+      check(sqlite3_bind_text(m_row, index++, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    }
+  }
+  ProductRowCursor(const ProductRowCursor&) = delete;
+  ProductRowCursor& operator=(const ProductRowCursor&) = delete;
+
+  // Steps to the next row; false after the last.
+  bool next() {
+    const int result = sqlite3_step(m_row);
+    if (result == SQLITE_ROW) {
+      return true;
+    }
+    if (result != SQLITE_DONE) {
+      throw SQLite::Exception(m_db, result);
+    }
+    return false;
+  }
+
+  bool isNull(int column) const { return sqlite3_column_type(m_row, column) == SQLITE_NULL; }
+  qint64 integer(int column) const {
+    if (isNull(column)) {
+      throw std::runtime_error("NULL in a never-null column of the catalogue mirror");
+    }
+    return sqlite3_column_int64(m_row, column);
+  }
+  std::optional<qint64> optInteger(int column) const {
+    return isNull(column) ? std::nullopt : std::optional<qint64>(sqlite3_column_int64(m_row, column));
+  }
+  std::optional<double> optReal(int column) const {
+    return isNull(column) ? std::nullopt : std::optional<double>(sqlite3_column_double(m_row, column));
+  }
+  bool flag(int column) const { return !isNull(column) && sqlite3_column_int64(m_row, column) != 0; }
+  QString text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_row, column));
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(m_row, column));
+  }
+  std::optional<QString> optText(int column) const {
+    return isNull(column) ? std::nullopt : std::optional<QString>(text(column));
+  }
+  // A text that many rows repeat (a currency, a price line's name): rows with the same bytes share
+  // one string instead of each holding a copy.
+  std::optional<QString> optSharedText(int column) {
+    if (isNull(column)) {
+      return std::nullopt;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_row, column));
+    const QByteArrayView key(bytes, sqlite3_column_bytes(m_row, column));
+    for (const auto& [seen, shared] : m_shared) {
+      if (QByteArrayView(seen) == key) {
+        return shared;
+      }
+    }
+    QString value = QString::fromUtf8(key);
+    if (m_shared.size() < kSharedTexts) {
+      m_shared.emplace_back(key.toByteArray(), value);
+    }
+    return value;
+  }
+
+ private:
+  void check(int result) const {
+    if (result != SQLITE_OK) {
+      throw SQLite::Exception(m_db, result);
+    }
+  }
+
+  static constexpr std::size_t kSharedTexts = 16;
+  sqlite3* m_db;
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_statement{nullptr, &sqlite3_finalize};
+  sqlite3_stmt* m_row = nullptr;
+  std::vector<std::pair<QByteArray, QString>> m_shared;
+};
+
 // The user's products of a branch that match `where` (a condition on the products row "p", its
 // values bound after the user and the branch), newest first; with their variants, price lines and
 // pictures when `withChildren`. Four queries whatever the number of products: the children are
-// read by joining the same selection and grouped in memory.
+// read by joining the same selection and put straight into their parents.
 QList<ProductModel> readProductRows(SQLite::Database& db, qint64 user, qint64 branchId, const QString& where,
                                     const QList<qint64>& extra, const QStringList& extraTexts, bool withChildren) {
   QList<qint64> values{user, branchId};
   values.append(extra);
   const QString selection = QStringLiteral("p.user_id = ? AND p.branch_id = ?") + where;
-  const QList<ProductCache> rows = db::selectRows<ProductCache>(
-      db, QStringLiteral("SELECT p.* FROM products p WHERE %1 ORDER BY p.created_at DESC").arg(selection), values,
-      extraTexts);
   QList<ProductModel> products;
-  products.reserve(rows.size());
-  if (!withChildren) {
-    for (const ProductCache& row : rows) {
-      products.append(row.toDomain());
+  QHash<qint64, qsizetype> productAt;
+  {
+    ProductRowCursor row(
+        db,
+        QStringLiteral("SELECT p.id, p.base_product_id, p.branch_id, p.name, p.description, p.product_type_id, "
+                       "p.category_id, p.department_type_id, p.is_draft, p.created_at, p.updated_at "
+                       "FROM products p WHERE %1 ORDER BY p.created_at DESC")
+            .arg(selection),
+        values, extraTexts);
+    while (row.next()) {
+      ProductModel& product = products.emplace_back();
+      product.id = row.integer(0);
+      product.baseProductId = row.optInteger(1);
+      product.branchId = row.optInteger(2);
+      product.name = row.optText(3);
+      product.description = row.optText(4);
+      product.productTypeId = row.optInteger(5);
+      product.categoryId = row.optInteger(6);
+      product.departmentTypeId = row.optInteger(7);
+      product.isDraft = row.flag(8);
+      product.createdAt = row.optText(9);
+      product.updatedAt = row.optText(10);
+      if (withChildren) {
+        product.variants.emplace();
+        product.images.emplace();
+        if (!productAt.contains(product.id)) {
+          productAt.insert(product.id, products.size() - 1);  // the first row of an id takes the children
+        }
+      }
     }
+  }
+  if (!withChildren || products.isEmpty()) {
     return products;
   }
-  QHash<qint64, QList<PricingModel>> pricingsOf;
-  for (const VariantPricingCache& pricing : db::selectRows<VariantPricingCache>(
-           db,
-           QStringLiteral("SELECT vp.* FROM variant_pricings vp JOIN product_variants v ON v.id = vp.variant_id AND "
-                          "v.user_id = vp.user_id JOIN products p ON p.id = v.product_id AND p.user_id = v.user_id "
-                          "WHERE %1 ORDER BY vp.rowid")
-               .arg(selection),
-           values, extraTexts)) {
-    pricingsOf[pricing.variantId.value_or(0)].append(pricing.toDomain());
+  // The children of the selection. For a whole branch every child row of the user is read and those
+  // of other branches are passed over in memory (their parents are not in the maps below): a plain
+  // scan of the user's rows costs a fraction of joining each row to its product. A narrower
+  // selection (a search) joins, as it keeps few of the rows.
+  const bool wholeBranch = where.isEmpty() && extra.isEmpty() && extraTexts.isEmpty();
+  const QList<qint64> childValues = wholeBranch ? QList<qint64>{user} : values;
+  const QStringList childTexts = wholeBranch ? QStringList() : extraTexts;
+  // `columns` of the rows of `table` (as `alias`) that belong to the selected products, reached
+  // through `joinToProducts` (whole branch: every row of the user), in the table's stored order.
+  const auto childSelection = [&](const QString& columns, const QString& table, const QString& alias,
+                                  const QString& joinToProducts) {
+    if (wholeBranch) {
+      return QStringLiteral("SELECT %1 FROM %2 %3 WHERE %3.user_id = ? ORDER BY %3.rowid").arg(columns, table, alias);
+    }
+    return QStringLiteral("SELECT %1 FROM %2 %3 %4 WHERE %5 ORDER BY %3.rowid")
+        .arg(columns, table, alias, joinToProducts, selection);
+  };
+  // Variants in their stored order, each with the index of its product.
+  std::vector<VariantModel> variants;
+  std::vector<qsizetype> ownerOf;
+  QHash<qint64, std::size_t> variantAt;
+  variants.reserve(static_cast<std::size_t>(products.size()) * 3);
+  ownerOf.reserve(variants.capacity());
+  variantAt.reserve(static_cast<qsizetype>(variants.capacity()));
+  {
+    ProductRowCursor row(
+        db,
+        childSelection(
+            QStringLiteral("v.id, v.product_id, v.base_variant_id, v.name, v.product_diet_type_id, v.version"),
+            QStringLiteral("product_variants"), QStringLiteral("v"),
+            QStringLiteral("JOIN products p ON p.id = v.product_id AND p.user_id = v.user_id")),
+        childValues, childTexts);
+    while (row.next()) {
+      const auto owner = productAt.constFind(row.optInteger(1).value_or(0));
+      if (owner == productAt.cend()) {
+        continue;
+      }
+      VariantModel variant;
+      variant.id = row.integer(0);
+      variant.productId = row.optInteger(1);
+      variant.baseVariantId = row.optInteger(2);
+      if (row.isNull(3)) {
+        throw std::runtime_error("NULL in a never-null column of the catalogue mirror");
+      }
+      variant.name = row.optSharedText(3).value_or(QString());
+      variant.productDietTypeId = row.optInteger(4);
+      variant.version = row.optInteger(5);
+      variant.pricings.emplace();
+      if (!variantAt.contains(variant.id)) {
+        variantAt.insert(variant.id, variants.size());  // as with products, the first of an id
+      }
+      variants.push_back(std::move(variant));
+      ownerOf.push_back(*owner);
+    }
   }
-  QHash<qint64, QList<VariantModel>> variantsOf;
-  for (const ProductVariantCache& variant : db::selectRows<ProductVariantCache>(
-           db,
-           QStringLiteral("SELECT v.* FROM product_variants v JOIN products p ON p.id = v.product_id AND "
-                          "p.user_id = v.user_id WHERE %1 ORDER BY v.rowid")
-               .arg(selection),
-           values, extraTexts)) {
-    variantsOf[variant.productId.value_or(0)].append(variant.toDomain(pricingsOf.take(variant.id)));
+  // Price lines likewise, then each list is made once at its final size.
+  std::vector<PricingModel> pricings;
+  std::vector<std::size_t> pricedVariantOf;
+  pricings.reserve(variants.size() * 2);
+  pricedVariantOf.reserve(pricings.capacity());
+  {
+    ProductRowCursor row(
+        db,
+        childSelection(
+            QStringLiteral("vp.id, vp.variant_id, vp.name, vp.currency, vp.price, vp.base_pricing_id, vp.version"),
+            QStringLiteral("variant_pricings"), QStringLiteral("vp"),
+            QStringLiteral("JOIN product_variants v ON v.id = vp.variant_id AND v.user_id = vp.user_id JOIN products p "
+                           "ON p.id = v.product_id AND p.user_id = v.user_id")),
+        childValues, childTexts);
+    while (row.next()) {
+      const std::optional<qint64> variantId = row.optInteger(1);
+      const auto variant = variantAt.constFind(variantId.value_or(0));
+      if (variant == variantAt.cend()) {
+        continue;
+      }
+      pricings.push_back(PricingModel{row.integer(0), row.optSharedText(2), row.optSharedText(3), row.optReal(4),
+                                      row.optInteger(5), variantId, row.optInteger(6)});
+      pricedVariantOf.push_back(*variant);
+    }
   }
-  QHash<qint64, QList<ProductImageModel>> imagesOf;
-  for (const ProductImageCache& image : db::selectRows<ProductImageCache>(
-           db,
-           QStringLiteral("SELECT i.* FROM product_images i JOIN products p ON p.id = i.product_id AND "
-                          "p.user_id = i.user_id WHERE %1 ORDER BY i.rowid")
-               .arg(selection),
-           values, extraTexts)) {
-    imagesOf[image.productId].append(image.toDomain());
+  std::vector<qsizetype> pricingCount(variants.size(), 0);
+  for (const std::size_t variant : pricedVariantOf) {
+    ++pricingCount[variant];
   }
-  for (const ProductCache& row : rows) {
-    products.append(row.toDomain(imagesOf.take(row.id), variantsOf.take(row.id)));
+  std::vector<qsizetype> variantCount(static_cast<std::size_t>(products.size()), 0);
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    variants[i].pricings->reserve(pricingCount[i]);
+    ++variantCount[static_cast<std::size_t>(ownerOf[i])];
+  }
+  for (std::size_t i = 0; i < pricings.size(); ++i) {
+    variants[pricedVariantOf[i]].pricings->append(std::move(pricings[i]));
+  }
+  for (std::size_t i = 0; i < variantCount.size(); ++i) {
+    products[static_cast<qsizetype>(i)].variants->reserve(variantCount[i]);
+  }
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    products[ownerOf[i]].variants->append(std::move(variants[i]));
+  }
+  {
+    ProductRowCursor row(
+        db,
+        childSelection(QStringLiteral("i.id, i.product_id, i.image_url, i.is_primary"),
+                       QStringLiteral("product_images"), QStringLiteral("i"),
+                       QStringLiteral("JOIN products p ON p.id = i.product_id AND p.user_id = i.user_id")),
+        childValues, childTexts);
+    while (row.next()) {
+      const auto owner = productAt.constFind(row.integer(1));
+      if (owner != productAt.cend()) {
+        products[*owner].images->append(ProductImageModel{row.integer(0), row.optText(2), row.flag(3)});
+      }
+    }
   }
   return products;
 }

@@ -108,6 +108,36 @@ QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArr
   // instead of the system quietly absorbing megabytes on its behalf.
   socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
 
+  // A job of a few KB fits in the socket buffers whether or not the printer reads it, so the
+  // writing alone cannot tell a stalled printer. The job therefore opens with a real-time status
+  // request, which a printer answers as soon as it has read it: a printer that answers nothing
+  // within the write time-out takes no bytes, and the print fails whatever its size. An empty job
+  // (the connection test) sends nothing at all.
+  if (!bytes.isEmpty()) {
+    gate.reset();
+    const auto onAnswer = QObject::connect(&socket, &QIODevice::readyRead, &gate, [&gate] { gate.settle(Gate::Done); });
+    timer->start(writeTimeout, true);
+    if (socket.write(kStatusRequest) != kStatusRequest.size()) {
+      gate.settle(Gate::Failed);
+    }
+    outcome = co_await settled(&gate);
+    QObject::disconnect(onAnswer);
+    timer->stop();
+    if (outcome == Gate::TimedOut) {
+      socket.abort();
+      throw PrinterError(QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
+                             .arg(host)
+                             .arg(port)
+                             .arg(seconds(writeTimeout)));
+    }
+    if (outcome == Gate::Failed) {
+      const QString reason = socket.errorString();
+      socket.abort();
+      throw PrinterError(reason);
+    }
+    socket.readAll();  // the status itself is not read further
+  }
+
   // Write everything. Each bit of progress restarts the write time-out, so only a printer that
   // stops taking bytes fails, not a slow one.
   gate.reset();

@@ -45,6 +45,8 @@ class PrinterTransport {
   static constexpr std::chrono::milliseconds kWriteTimeout{30000};
   // The socket's send buffer: ample for a receipt printer's pace.
   static constexpr int kSendBufferBytes = 16 * 1024;
+  // DLE EOT 1, the real-time request for the printer's status, which opens every job over TCP.
+  static inline const QByteArray kStatusRequest = QByteArrayLiteral("\x10\x04\x01");
 
   static inline const QString kRawPrinterChannel = QStringLiteral("velto/raw_printer");
 
@@ -55,8 +57,9 @@ class PrinterTransport {
   QCoro::Task<> send(PrinterModel printer, QByteArray bytes, QString jobName,
                      std::chrono::milliseconds connectTimeout) const;
 
-  // Connects with the connect time-out, writes every byte (failing when the printer takes none for
-  // the write time-out), flushes and closes. Nothing is read from the printer.
+  // Connects with the connect time-out, asks for the printer's status and waits for its answer,
+  // writes every byte, flushes and closes. The print fails when the printer answers nothing, or
+  // takes no byte of the job, for the write time-out. Only the status answer is read.
   static QCoro::Task<> sendOverTcp(QString host, quint16 port, QByteArray bytes,
                                    std::chrono::milliseconds connectTimeout,
                                    std::chrono::milliseconds writeTimeout = kWriteTimeout);

@@ -58,6 +58,7 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   const bool editing = m_packaging.has_value();
   const QString title = editing ? QStringLiteral("Edit Conversion") : QStringLiteral("Add Conversion");
   setObjectName(QStringLiteral("StockConversionFormScreen"));
+  setMinimumWidth(520);
   setWindowTitle(title);
   setAccessibleName(title);
   setAttribute(Qt::WA_StyledBackground);

@@ -96,7 +96,6 @@ StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWid
   m_edit->setText(QStringLiteral("Edit"));
   m_edit->setAccessibleName(QStringLiteral("Edit"));
   m_edit->setFont(AppTheme::font(16));
-  m_edit->setPopupMode(QToolButton::InstantPopup);
   m_edit->setFocusPolicy(Qt::StrongFocus);
   m_edit->setCursor(Qt::PointingHandCursor);
   m_edit->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px 10px; border-radius: 8px; }"
@@ -105,7 +104,10 @@ StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWid
                             .arg(kDark.name(), kAccent.name()));
   m_menu = new QMenu(m_edit);
   m_menu->setAccessibleName(QStringLiteral("Edit"));
-  m_edit->setMenu(m_menu);
+  // A plain button that opens its menu: assistive technology reads it as a button it can press.
+  connect(m_edit, &QToolButton::clicked, this,
+          [this] { m_menu->popup(m_edit->mapToGlobal(QPoint(0, m_edit->height()))); });
+  a11y::activateOnEnter(m_edit);
   bar.trailing->addWidget(m_edit);
   column->addWidget(bar.widget);
 
@@ -276,7 +278,6 @@ QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging,
                           brand);
   more->setToolTip(QStringLiteral("Packaging actions"));
   more->setIcon(QIcon(glyph(Glyph::More, 20, kDark)));
-  more->setPopupMode(QToolButton::InstantPopup);
   more->setFocusPolicy(Qt::StrongFocus);
   more->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 4px; }"
                                      "QToolButton::menu-indicator { image: none; }"
@@ -289,7 +290,9 @@ QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging,
           [this, copy] { detach(openPackagingSheet(copy), QStringLiteral("inventory.stockDetail")); });
   connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
           [this, copy] { detach(confirmDeletePackaging(copy), QStringLiteral("inventory.stockDetail")); });
-  more->setMenu(menu);
+  connect(more, &QToolButton::clicked, menu,
+          [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+  a11y::activateOnEnter(more);
   row->addWidget(more, 0, Qt::AlignVCenter);
   return card;
 }

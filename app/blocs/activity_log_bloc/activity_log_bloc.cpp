@@ -1,0 +1,49 @@
+#include "blocs/activity_log_bloc/activity_log_bloc.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/error_handler.h"
+#include "repositories/activity_log_repo/activity_log_repo.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+ActivityLogBloc::ActivityLogBloc(BranchBillingProfileRepo& profiles, ActivityLogRepo& repo, QObject* parent)
+    : Bloc(ActivityLogInitial{}, parent), m_profiles(profiles), m_repo(repo) {
+  on<FetchLogs>(&ActivityLogBloc::onFetchLogs);
+}
+
+QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
+  QPointer self(this);
+  const quint64 fetch = ++m_latestFetch;
+  emit(ActivityLogLoading{});
+  co_await Clock::current().sleep(std::chrono::milliseconds(250));
+  if (!self) {
+    co_return;
+  }
+  // A profile means the billing endpoint; no profile, or a failed look-up, the main one.
+  bool useBilling = false;
+  try {
+    QCoro::Task<std::optional<BranchBillingProfileModel>> lookUp = m_profiles.getBranchBillingProfile(event.branchId);
+    useBilling = (co_await std::move(lookUp)).has_value();
+  } catch (...) {
+    useBilling = false;
+  }
+  if (!self) {
+    co_return;
+  }
+  try {
+    QCoro::Task<QList<BillAuditEntry>> read = m_repo.getBranchActivityLog(event.branchId, event.fiscalYear, useBilling);
+    QList<BillAuditEntry> logs = co_await std::move(read);
+    if (self && fetch == m_latestFetch) {
+      emit(ActivityLogSuccess{std::move(logs), true});
+    }
+  } catch (...) {
+    if (self && fetch == m_latestFetch) {
+      emit(ActivityLogError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+    }
+  }
+}
+
+}  // namespace velto

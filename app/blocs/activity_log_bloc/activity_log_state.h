@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/bloc/bloc_text.h"
+#include "models/activity_log_model/activity_log_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+struct ActivityLogInitial {
+  bool operator==(const ActivityLogInitial&) const = default;
+  QString toString() const { return textForm("ActivityLogState.initial"); }
+};
+
+struct ActivityLogLoading {
+  bool operator==(const ActivityLogLoading&) const = default;
+  QString toString() const { return textForm("ActivityLogState.loading"); }
+};
+
+struct ActivityLogSuccess {
+  QList<BillAuditEntry> logs;
+  bool hasReachedMax = true;
+
+  bool operator==(const ActivityLogSuccess&) const = default;
+  QString toString() const {
+    return textForm("ActivityLogState.success", {{"logs", logs}, {"hasReachedMax", hasReachedMax}});
+  }
+};
+
+struct ActivityLogError {
+  QString error;
+
+  bool operator==(const ActivityLogError&) const = default;
+  QString toString() const { return textForm("ActivityLogState.error", {{"error", error}}); }
+};
+
+using ActivityLogState = std::variant<ActivityLogInitial, ActivityLogLoading, ActivityLogSuccess, ActivityLogError>;
+
+inline QString toString(const ActivityLogState& value) {
+  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
+}
+
+}  // namespace velto

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "blocs/export_bloc/export_event.h"
+#include "blocs/export_bloc/export_state.h"
+#include "core/bloc/bloc.h"
+
+namespace velto {
+
+class GraphQLService;
+
+// Sends bulk exports ("ExportReport" on the billing endpoint) and publishes each outcome, followed
+// by ExportInitial so that two equal outcomes in a row are both announced. An answer of false is a
+// refusal, reported as a failure.
+class ExportBloc : public Bloc<ExportEvent, ExportState> {
+ public:
+  static const QString kExportReportDocument;
+  static inline const QString kExportFailed = QStringLiteral("Export failed. Please try again.");
+  static inline const QString kTelemetryContext = QStringLiteral("excel_download");
+
+  explicit ExportBloc(GraphQLService& graphql, QObject* parent = nullptr);
+
+ private:
+  QCoro::Task<> onStartExport(StartExport event);
+
+  GraphQLService& m_graphql;
+};
+
+}  // namespace velto

@@ -1,0 +1,198 @@
+#include "core/utils/export/excel_helper.h"
+
+#include "core/utils/app_exception.h"
+#include "core/utils/money.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+// A spreadsheet keeps 15 significant decimal digits of a number.
+constexpr int kExcelExactDigits = 15;
+
+// The significant digits of a plain decimal's digits (point removed): leading zeros do not count,
+// nor do trailing zeros after the point.
+int significantDigits(QString integerPart, QString fraction) {
+  while (fraction.endsWith(QLatin1Char('0'))) {
+    fraction.chop(1);
+  }
+  QString digits = integerPart + fraction;
+  qsizetype first = 0;
+  while (first < digits.size() && digits.at(first) == QLatin1Char('0')) {
+    ++first;
+  }
+  return static_cast<int>(digits.size() - first);
+}
+
+std::string excelUtf8(const QString& text) { return text.toStdString(); }
+
+void checkExcel(lxw_error error, const char* what) {
+  if (error != LXW_NO_ERROR) {
+    throw AppException(QStringLiteral("Could not write the workbook (%1: %2)")
+                           .arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(error))));
+  }
+}
+
+}  // namespace
+
+ExcelCell ExcelHelper::buildCellValue(const std::optional<QString>& text) {
+  if (!text || text->isEmpty()) {
+    return ExcelCell{ExcelCell::Kind::Text, QString(), 0};
+  }
+  static const QRegularExpression plainDecimal(QStringLiteral("^([+-]?)([0-9]+)(?:\\.([0-9]+))?$"));
+  const QRegularExpressionMatch match = plainDecimal.match(*text);
+  if (!match.hasMatch()) {
+    return ExcelCell{ExcelCell::Kind::Text, *text, 0};
+  }
+  const QString integerPart = match.captured(2);
+  const QString fraction = match.captured(3);
+  const bool whole = !match.hasCaptured(3) || fraction.isEmpty();
+  if (whole && integerPart.size() > 1 && integerPart.startsWith(QLatin1Char('0'))) {
+    return ExcelCell{ExcelCell::Kind::Text, *text, 0};  // leading zeros are part of the value
+  }
+  if (significantDigits(integerPart, fraction) > kExcelExactDigits) {
+    return ExcelCell{ExcelCell::Kind::Text, *text, 0};
+  }
+  bool ok = false;
+  const double number = text->toDouble(&ok);
+  if (!ok) {
+    return ExcelCell{ExcelCell::Kind::Text, *text, 0};
+  }
+  return ExcelCell{whole ? ExcelCell::Kind::Whole : ExcelCell::Kind::Decimal, QString(), number};
+}
+
+std::optional<QString> ExcelHelper::formatDate(const std::optional<QString>& text, bool includeTime) {
+  if (!text || text->isEmpty()) {
+    return text;
+  }
+  static const QRegularExpression isoStart(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}"));
+  if (!isoStart.match(*text).hasMatch()) {
+    return text;
+  }
+  QDateTime read = QDateTime::fromString(*text, Qt::ISODateWithMs);
+  if (!read.isValid()) {
+    read = QDateTime::fromString(QString(*text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+  }
+  if (!read.isValid()) {
+    return text;
+  }
+  const QDateTime local = read.toLocalTime();
+  static const QLocale english(QLocale::English, QLocale::UnitedStates);
+  return english.toString(local, includeTime ? QStringLiteral("MMM d, yyyy, h:mm AP") : QStringLiteral("MMM d, yyyy"));
+}
+
+QString ExcelHelper::amount(double rupees) { return money::formatAmount(rupees); }
+
+QString ExcelHelper::yesNo(std::optional<bool> flag) {
+  return flag.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+struct ExcelHelper::Writer::State {
+  QTemporaryDir folder;
+  QString path;
+  lxw_workbook* workbook = nullptr;
+  lxw_worksheet* sheet = nullptr;
+  lxw_format* bold = nullptr;
+  lxw_row_t nextRow = 0;
+  std::vector<int> widths;  // the longest text per column, in characters
+  std::string tmpdir;
+
+  void note(size_t column, int length) {
+    if (widths.size() <= column) {
+      widths.resize(column + 1, 0);
+    }
+    widths[column] = std::max(widths[column], length);
+  }
+};
+
+ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRows, const QStringList& headers)
+    : m_state(std::make_unique<State>()) {
+  State& s = *m_state;
+  if (!s.folder.isValid()) {
+    throw AppException(QStringLiteral("Could not write the workbook (no temporary folder)"));
+  }
+  s.path = s.folder.filePath(QStringLiteral("workbook.xlsx"));
+  s.tmpdir = excelUtf8(s.folder.path());
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = s.tmpdir.data();
+  options.use_zip64 = LXW_FALSE;
+  s.workbook = workbook_new_opt(excelUtf8(s.path).c_str(), &options);
+  if (!s.workbook) {
+    throw AppException(QStringLiteral("Could not write the workbook"));
+  }
+  s.sheet = workbook_add_worksheet(s.workbook, excelUtf8(sheetName).c_str());
+  if (!s.sheet) {
+    workbook_close(s.workbook);
+    s.workbook = nullptr;
+    throw AppException(QStringLiteral("Could not write the workbook (sheet name)"));
+  }
+  s.bold = workbook_add_format(s.workbook);
+  format_set_bold(s.bold);
+  for (const QString& title : titleRows) {
+    checkExcel(worksheet_write_string(s.sheet, s.nextRow++, 0, excelUtf8(title).c_str(), nullptr), "title");
+  }
+  for (qsizetype column = 0; column < headers.size(); ++column) {
+    checkExcel(worksheet_write_string(s.sheet, s.nextRow, static_cast<lxw_col_t>(column),
+                                      excelUtf8(headers.at(column)).c_str(), s.bold),
+               "header");
+    s.note(static_cast<size_t>(column), static_cast<int>(headers.at(column).size()));
+  }
+  ++s.nextRow;
+}
+
+ExcelHelper::Writer::~Writer() {
+  if (m_state && m_state->workbook) {
+    workbook_close(m_state->workbook);  // an unfinished workbook is dropped with its folder
+  }
+}
+
+void ExcelHelper::Writer::addRow(const QList<std::optional<QString>>& values) {
+  State& s = *m_state;
+  for (qsizetype column = 0; column < values.size(); ++column) {
+    const ExcelCell cell = buildCellValue(values.at(column));
+    const auto col = static_cast<lxw_col_t>(column);
+    if (cell.kind == ExcelCell::Kind::Text) {
+      if (!cell.text.isEmpty()) {
+        checkExcel(worksheet_write_string(s.sheet, s.nextRow, col, excelUtf8(cell.text).c_str(), nullptr), "cell");
+      }
+      s.note(static_cast<size_t>(column), static_cast<int>(cell.text.size()));
+    } else {
+      checkExcel(worksheet_write_number(s.sheet, s.nextRow, col, cell.number, nullptr), "cell");
+      s.note(static_cast<size_t>(column), static_cast<int>(values.at(column)->size()));
+    }
+  }
+  ++s.nextRow;
+}
+
+QByteArray ExcelHelper::Writer::finish() {
+  State& s = *m_state;
+  constexpr int kWidestExcelColumn = 60;
+  for (size_t column = 0; column < s.widths.size(); ++column) {
+    const double width = std::min(kWidestExcelColumn, std::max(8, s.widths[column] + 2));
+    const auto col = static_cast<lxw_col_t>(column);
+    checkExcel(worksheet_set_column(s.sheet, col, col, width, nullptr), "column");
+  }
+  lxw_workbook* workbook = s.workbook;
+  s.workbook = nullptr;
+  checkExcel(workbook_close(workbook), "close");
+  QFile file(s.path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw AppException(QStringLiteral("Could not read the workbook back"));
+  }
+  return file.readAll();
+}
+
+}  // namespace velto

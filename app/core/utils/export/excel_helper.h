@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+// What a workbook cell holds.
+struct ExcelCell {
+  enum class Kind { Text, Whole, Decimal };
+  Kind kind = Kind::Text;
+  QString text;       // Text
+  double number = 0;  // Whole and Decimal
+
+  bool operator==(const ExcelCell&) const = default;
+};
+
+// Writes one-sheet Excel workbooks (.xlsx): title rows, a bold header row, then data rows whose
+// cells are typed by one rule (buildCellValue). Rows are streamed to disk as they come, so the
+// memory used does not grow with the number of rows.
+class ExcelHelper {
+ public:
+  // The cell of one value: empty text for none or ""; a whole-number cell for a whole number (digits
+  // with an optional sign) unless it has a leading zero ("012345678" stays text); a decimal cell for
+  // a plain decimal (digits, a point, digits); anything else as text. Only a number of at most 15
+  // significant digits, which a spreadsheet keeps exactly, becomes a number cell: a longer one (an
+  // identifier) stays text, so no digit is lost.
+  static ExcelCell buildCellValue(const std::optional<QString>& text);
+
+  // An ISO-8601 date or date-time (one without a zone is local time) in the local zone, written
+  // "MMM d, yyyy, h:mm a" (or "MMM d, yyyy" without the time); none and "" unchanged; a text that
+  // is no such date as it is.
+  static std::optional<QString> formatDate(const std::optional<QString>& text, bool includeTime = true);
+
+  // An amount with exactly two decimals ("1234.50").
+  static QString amount(double rupees);
+  // "Yes" or "No" (none is "No").
+  static QString yesNo(std::optional<bool> flag);
+
+  // One workbook being written.
+  class Writer {
+   public:
+    // A workbook with one sheet `sheetName`, the title rows (one text cell each) and the bold
+    // header row. Throws an AppException when the library cannot start one.
+    Writer(const QString& sheetName, const QStringList& titleRows, const QStringList& headers);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // One data row, each value typed by buildCellValue.
+    void addRow(const QList<std::optional<QString>>& values);
+    // Sets the column widths to their contents, closes the workbook and gives its bytes.
+    QByteArray finish();
+
+   private:
+    struct State;
+    std::unique_ptr<State> m_state;
+  };
+};
+
+}  // namespace velto

@@ -1,0 +1,246 @@
+#include "screens/report_screen/widgets/orders_summary_widget.h"
+
+#include "core/themes/app_theme.h"
+#include "core/utils/time_helper.h"
+#include "screens/report_screen/widgets/report_labels.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedBarSeries>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace velto {
+
+namespace {
+using report_ui::reportLabel;
+
+QWidget* ordersEmptyContent(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  QLabel* title = reportLabel(QStringLiteral("No orders yet"), 18, true, AppTheme::onSurface, page);
+  title->setObjectName(QStringLiteral("orders_empty"));
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  QLabel* text = reportLabel(QStringLiteral("Orders will appear here once they are placed\nfor the selected period."),
+                             14, false, AppTheme::mutedText, page);
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(text, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
+}
+}  // namespace
+
+double OrdersSummaryWidget::maxY(const QList<OrderOverviewModel>& ordersData) {
+  qint64 largest = 0;
+  for (const OrderOverviewModel& interval : ordersData) {
+    largest = std::max(largest, interval.totalOrders);
+  }
+  return largest > 0 ? std::ceil(static_cast<double>(largest) * 1.2) : 10;
+}
+
+double OrdersSummaryWidget::averageDuration(const QList<OrderOverviewModel>& ordersData) {
+  double weighted = 0;
+  double orders = 0;
+  for (const OrderOverviewModel& interval : ordersData) {
+    weighted += interval.avgDuration * static_cast<double>(interval.totalOrders);
+    orders += static_cast<double>(interval.totalOrders);
+  }
+  return orders > 0 ? weighted / orders : 0;
+}
+
+std::optional<OrdersSummaryWidget::Change> OrdersSummaryWidget::change(const QList<OrderOverviewModel>& ordersData) {
+  if (ordersData.size() < 2 || ordersData.at(ordersData.size() - 2).totalOrders <= 0) {
+    return std::nullopt;
+  }
+  const qint64 previous = ordersData.at(ordersData.size() - 2).totalOrders;
+  const qint64 diff = ordersData.last().totalOrders - previous;
+  const double percent = static_cast<double>(diff) / static_cast<double>(previous) * 100;
+  const bool rising = diff >= 0;
+  Change result;
+  result.rising = rising;
+  result.badge = (rising ? QStringLiteral("+") : QString()) + QString::number(percent, 'f', 1) + QLatin1Char('%');
+  result.text =
+      (rising ? QStringLiteral("+") : QString()) + QString::number(diff) + QStringLiteral(" orders vs previous period");
+  return result;
+}
+
+OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, GroupBy groupBy, QWidget* parent)
+    : QWidget(parent), m_ordersData(std::move(ordersData)), m_groupBy(groupBy) {
+  setObjectName(QStringLiteral("OrdersSummaryWidget"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  if (m_ordersData.isEmpty()) {
+    outer->addWidget(ordersEmptyContent(this));
+    return;
+  }
+  QWidget* card = report_ui::reportCard(this, QStringLiteral("orders_card"));
+  outer->addWidget(card);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(10);
+  column->addWidget(reportLabel(QStringLiteral("Total Orders"), 15, true, AppTheme::onSurface, card));
+
+  qint64 total = 0;
+  qint64 dineIn = 0;
+  qint64 delivery = 0;
+  for (const OrderOverviewModel& interval : m_ordersData) {
+    total += interval.totalOrders;
+    dineIn += interval.dineInCount;
+    delivery += interval.deliveryCount;
+  }
+  auto* headline = new QHBoxLayout();
+  QLabel* totalLabel = reportLabel(QString::number(total), 26, true, AppTheme::onSurface, card);
+  totalLabel->setObjectName(QStringLiteral("orders_total"));
+  headline->addWidget(totalLabel);
+  if (const std::optional<Change> moved = change(m_ordersData)) {
+    const QColor colour = moved->rising ? report_ui::kReportGreen : report_ui::kReportRed;
+    QLabel* badge = reportLabel((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
+                                13, true, colour, card);
+    badge->setObjectName(QStringLiteral("orders_change_badge"));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                             .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
+    headline->addWidget(badge);
+    QLabel* text = reportLabel(moved->text, 13, false, colour, card);
+    text->setObjectName(QStringLiteral("orders_change_text"));
+    headline->addWidget(text);
+  }
+  headline->addStretch(1);
+  column->addLayout(headline);
+  auto* duration = new QHBoxLayout();
+  duration->addWidget(reportLabel(QStringLiteral("\u23F1 Avg Order Duration:"), 13, false, AppTheme::mutedText, card));
+  QLabel* average = reportLabel(TimeHelper::formatDurationSeconds(averageDuration(m_ordersData)), 13, true,
+                                AppTheme::onSurface, card);
+  average->setObjectName(QStringLiteral("orders_average_duration"));
+  duration->addWidget(average);
+  duration->addStretch(1);
+  column->addLayout(duration);
+  column->addWidget(reportLabel(QStringLiteral("Orders by Type"), 14, true, AppTheme::onSurface, card));
+
+  auto* dineInSet = new QBarSet(QStringLiteral("Dine-In"));
+  auto* otherSet = new QBarSet(QStringLiteral("Other"));
+  dineInSet->setColor(report_ui::kReportAccent);
+  dineInSet->setBorderColor(report_ui::kReportAccent);
+  otherSet->setColor(report_ui::kReportOrange);
+  otherSet->setBorderColor(report_ui::kReportOrange);
+  QStringList categories;
+  for (int i = 0; i < m_ordersData.size(); ++i) {
+    const OrderOverviewModel& interval = m_ordersData.at(i);
+    const qint64 inside = std::min(interval.dineInCount, interval.totalOrders);
+    *dineInSet << static_cast<double>(inside);
+    *otherSet << static_cast<double>(interval.totalOrders - inside);
+    categories << report_ui::formatIntervalLabel(interval.date, m_groupBy, false, true) + QString(i, QChar(0x200B));
+  }
+  auto* bars = new QStackedBarSeries();
+  bars->append(dineInSet);
+  bars->append(otherSet);
+  bars->setBarWidth(0.4);
+  auto* chart = new QChart();
+  chart->addSeries(bars);
+  chart->legend()->hide();
+  chart->setBackgroundVisible(false);
+  chart->setMargins(QMargins(8, 16, 8, 0));
+  chart->setAnimationOptions(QChart::SeriesAnimations);
+  chart->setAnimationDuration(150);
+  auto* yAxis = new QValueAxis();
+  yAxis->setRange(0, maxY(m_ordersData));
+  yAxis->setTickCount(5);
+  yAxis->setLabelFormat(QStringLiteral("%d"));
+  yAxis->setLabelsColor(AppTheme::mutedText);
+  yAxis->setGridLinePen(QPen(QColor(0xE8, 0xEA, 0xED), 1, Qt::DashLine));
+  yAxis->setLineVisible(false);
+  auto* xAxis = new QBarCategoryAxis();
+  xAxis->append(categories);
+  xAxis->setGridLineVisible(false);
+  xAxis->setLineVisible(false);
+  xAxis->setLabelsColor(AppTheme::mutedText);
+  chart->addAxis(yAxis, Qt::AlignLeft);
+  chart->addAxis(xAxis, Qt::AlignBottom);
+  bars->attachAxis(xAxis);
+  bars->attachAxis(yAxis);
+  bars->setLabelsVisible(true);
+  bars->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+  auto* view = new QChartView(chart);
+  view->setObjectName(QStringLiteral("orders_chart"));
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setBackgroundBrush(Qt::white);
+  view->setStyleSheet(QStringLiteral("background: white; border: none;"));
+  view->setFixedHeight(200);
+  view->setMinimumWidth(std::max<int>(60 * static_cast<int>(m_ordersData.size()), 300));
+  view->setAccessibleName(QStringLiteral("Orders by Type chart"));
+  view->setFocusPolicy(Qt::NoFocus);
+  const QList<OrderOverviewModel> data = m_ordersData;
+  const GroupBy preset = m_groupBy;
+  connect(bars, &QStackedBarSeries::hovered, view, [this, data, preset, view](bool state, int index, QBarSet*) {
+    m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
+    if (m_touchedIndex && *m_touchedIndex >= 0) {
+      const OrderOverviewModel& interval = data.at(*m_touchedIndex);
+      QToolTip::showText(QCursor::pos(),
+                         QStringLiteral("<b>%1 orders</b><br/><span style='color:#6E56CF'>Avg duration: %2</span>"
+                                        "<br/><span style='color:grey'>%3</span>")
+                             .arg(interval.totalOrders)
+                             .arg(TimeHelper::formatDurationSeconds(interval.avgDuration),
+                                  report_ui::formatIntervalLabel(interval.date, preset, true, true)),
+                         view);
+    } else {
+      QToolTip::hideText();
+    }
+  });
+  auto* scroll = new QScrollArea(card);
+  scroll->setWidget(view);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFixedHeight(216);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  column->addWidget(scroll);
+
+  auto* table = new QGridLayout();
+  table->setHorizontalSpacing(12);
+  table->addWidget(reportLabel(QStringLiteral("Type"), 12, true, AppTheme::mutedText, card), 0, 0, 1, 2);
+  QLabel* countHeader = reportLabel(QStringLiteral("Orders"), 12, true, AppTheme::mutedText, card);
+  countHeader->setFixedWidth(60);
+  countHeader->setAlignment(Qt::AlignRight);
+  table->addWidget(countHeader, 0, 2);
+  QLabel* shareHeader = reportLabel(QStringLiteral("Percent"), 12, true, AppTheme::mutedText, card);
+  shareHeader->setFixedWidth(60);
+  shareHeader->setAlignment(Qt::AlignRight);
+  table->addWidget(shareHeader, 0, 3);
+  const QList<std::tuple<QString, QColor, qint64>> rows{
+      {QStringLiteral("Dine-In"), report_ui::kReportAccent, dineIn},
+      {QStringLiteral("Delivery"), report_ui::kReportOrange, delivery}};
+  for (int row = 0; row < rows.size(); ++row) {
+    const auto& [label, colour, count] = rows.at(row);
+    auto* dot = new QWidget(card);
+    dot->setFixedSize(6, 6);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
+    table->addWidget(dot, row + 1, 0);
+    QLabel* name = reportLabel(label, 13, false, AppTheme::onSurface, card);
+    name->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 8px; padding: 2px 8px;")
+                            .arg(AppTheme::onSurface.name(), AppTheme::divider.name()));
+    table->addWidget(name, row + 1, 1, Qt::AlignLeft);
+    QLabel* countLabel = reportLabel(QString::number(count), 13, false, AppTheme::onSurface, card);
+    countLabel->setObjectName(QStringLiteral("orders_type_count"));
+    countLabel->setAlignment(Qt::AlignRight);
+    table->addWidget(countLabel, row + 1, 2);
+    const qint64 share =
+        total > 0 ? report_ui::roundedShare(static_cast<double>(count) / static_cast<double>(total) * 100) : 0;
+    QLabel* shareLabel = reportLabel(QString::number(share) + QLatin1Char('%'), 13, false, AppTheme::onSurface, card);
+    shareLabel->setObjectName(QStringLiteral("orders_type_percent"));
+    shareLabel->setAlignment(Qt::AlignRight);
+    table->addWidget(shareLabel, row + 1, 3);
+  }
+  table->setColumnStretch(1, 1);
+  column->addLayout(table);
+}
+
+}  // namespace velto

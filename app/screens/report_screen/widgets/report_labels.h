@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/report_model/report_model.h"
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace velto::report_ui {
+
+// The label of a report interval on the chart's axis (`tooltip` false) or in its detailed tooltip,
+// by the interval's label and the report's preset. `ordersRule`: the orders tab also reads labels
+// such as "2024 12-30 Dec-Jan".
+QString formatIntervalLabel(const QString& label, GroupBy groupBy, bool tooltip, bool ordersRule = false);
+
+// "1,234" and "1,234.50": grouped by commas, English digits.
+QString groupedWhole(double value);
+QString groupedCents(double value);
+// "1.5K", "2M", "950": the compact short form of a chart value.
+QString compactNumber(double value);
+// The nearest integer, halfway cases away from zero; 0 for a value out of range.
+qint64 roundedShare(double value);
+
+// A label in the report screen's type.
+QLabel* reportLabel(const QString& text, int pixelSize, bool bold, const QColor& color, QWidget* parent);
+// A white card with a light grey border and curved corners.
+QWidget* reportCard(QWidget* parent, const QString& name);
+
+inline const QColor kReportGreen{0x4C, 0xAF, 0x50};
+inline const QColor kReportRed{0xB0, 0x00, 0x20};
+inline const QColor kReportAccent{0x6E, 0x56, 0xCF};
+inline const QColor kReportOrange{0xF9, 0x73, 0x16};
+inline const QColor kReportAmber{0xFF, 0xB3, 0x00};
+
+}  // namespace velto::report_ui

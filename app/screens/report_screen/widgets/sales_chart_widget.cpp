@@ -1,0 +1,237 @@
+#include "screens/report_screen/widgets/sales_chart_widget.h"
+
+#include "core/themes/app_theme.h"
+#include "screens/report_screen/widgets/report_labels.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMap>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace velto {
+
+namespace {
+using report_ui::reportLabel;
+
+const QList<QColor> kSalesPalette{QColor(0x6E, 0x56, 0xCF), QColor(0xF9, 0x73, 0x16), QColor(0x10, 0xB9, 0x81),
+                                  QColor(0x8B, 0x5C, 0xF6), QColor(0xEC, 0x48, 0x99)};
+
+QWidget* salesEmptyContent(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  QLabel* title = reportLabel(QStringLiteral("No sales data yet"), 18, true, AppTheme::onSurface, page);
+  title->setObjectName(QStringLiteral("sales_empty"));
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  QLabel* text = reportLabel(QStringLiteral("Sales will appear here once orders are placed\nfor the selected period."),
+                             14, false, AppTheme::mutedText, page);
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(text, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
+}
+}  // namespace
+
+double SalesChartWidget::maxY(const QList<SalesOverviewModel>& salesData) {
+  double largest = 0;
+  for (const SalesOverviewModel& interval : salesData) {
+    largest = std::max(largest, interval.totalRevenue);
+  }
+  return largest > 0 ? std::ceil(largest * 1.2) : 10;
+}
+
+std::optional<SalesChartWidget::Change> SalesChartWidget::change(const QList<SalesOverviewModel>& salesData) {
+  if (salesData.size() < 2 || salesData.first().totalRevenue <= 0) {
+    return std::nullopt;
+  }
+  const double first = salesData.first().totalRevenue;
+  const double diff = salesData.last().totalRevenue - first;
+  const double percent = diff / first * 100;
+  const bool rising = percent >= 0;
+  Change result;
+  result.rising = rising;
+  result.badge = (rising ? QStringLiteral("+") : QString()) + QString::number(percent, 'f', 0) + QLatin1Char('%');
+  result.amount = (diff >= 0 ? QStringLiteral("+") : QString()) + QStringLiteral("Rs.") +
+                  report_ui::groupedWhole(std::abs(diff)) + QStringLiteral(" vs first day");
+  return result;
+}
+
+SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy groupBy, QWidget* parent)
+    : QWidget(parent), m_salesData(std::move(salesData)), m_groupBy(groupBy) {
+  setObjectName(QStringLiteral("SalesChartWidget"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  if (m_salesData.isEmpty()) {
+    outer->addWidget(salesEmptyContent(this));
+    return;
+  }
+  QWidget* card = report_ui::reportCard(this, QStringLiteral("sales_card"));
+  outer->addWidget(card);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(10);
+  column->addWidget(reportLabel(QStringLiteral("Total Sales Revenue"), 15, true, AppTheme::onSurface, card));
+
+  double total = 0;
+  QList<QPair<QString, double>> byType;
+  for (const SalesOverviewModel& interval : m_salesData) {
+    total += interval.totalRevenue;
+    for (const SalesByTypeModel& type : interval.salesByType) {
+      auto found = std::find_if(byType.begin(), byType.end(), [&type](const QPair<QString, double>& entry) {
+        return entry.first == type.orderTypeName;
+      });
+      if (found == byType.end()) {
+        byType.append({type.orderTypeName, type.revenue});
+      } else {
+        found->second += type.revenue;
+      }
+    }
+  }
+  auto* headline = new QHBoxLayout();
+  QLabel* totalLabel =
+      reportLabel(QStringLiteral("Rs. ") + report_ui::groupedWhole(total), 26, true, AppTheme::onSurface, card);
+  totalLabel->setObjectName(QStringLiteral("sales_total"));
+  headline->addWidget(totalLabel);
+  if (const std::optional<Change> moved = change(m_salesData)) {
+    const QColor colour = moved->rising ? report_ui::kReportGreen : report_ui::kReportRed;
+    QLabel* badge = reportLabel((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
+                                13, true, colour, card);
+    badge->setObjectName(QStringLiteral("sales_change_badge"));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                             .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
+    headline->addWidget(badge);
+    QLabel* amount = reportLabel(moved->amount, 13, false, colour, card);
+    amount->setObjectName(QStringLiteral("sales_change_amount"));
+    headline->addWidget(amount);
+  }
+  headline->addStretch(1);
+  column->addLayout(headline);
+  column->addWidget(reportLabel(QStringLiteral("Revenue by Day"), 14, true, AppTheme::onSurface, card));
+
+  // The chart: the revenue line through the intervals.
+  auto* line = new QLineSeries();
+  for (int i = 0; i < m_salesData.size(); ++i) {
+    line->append(i, m_salesData.at(i).totalRevenue);
+  }
+  line->setPen(QPen(report_ui::kReportAccent, 3));
+  line->setPointsVisible(true);
+  line->setPointLabelsVisible(true);
+  line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+  line->setPointLabelsColor(AppTheme::mutedText);
+  auto* chart = new QChart();
+  chart->addSeries(line);
+  chart->legend()->hide();
+  chart->setBackgroundVisible(false);
+  chart->setMargins(QMargins(8, 24, 8, 0));
+  chart->setAnimationOptions(QChart::SeriesAnimations);
+  chart->setAnimationDuration(150);
+  const double top = maxY(m_salesData);
+  auto* yAxis = new QValueAxis();
+  yAxis->setRange(0, top);
+  yAxis->setTickCount(5);
+  yAxis->setLabelFormat(QStringLiteral("%.0f"));
+  yAxis->setLabelsColor(AppTheme::mutedText);
+  yAxis->setGridLinePen(QPen(QColor(0xE8, 0xEA, 0xED), 1, Qt::DashLine));
+  yAxis->setLineVisible(false);
+  auto* xAxis = new QCategoryAxis();
+  xAxis->setMin(-0.5);
+  xAxis->setMax(m_salesData.size() - 0.5);
+  xAxis->setStartValue(-0.5);
+  for (int i = 0; i < m_salesData.size(); ++i) {
+    xAxis->append(report_ui::formatIntervalLabel(m_salesData.at(i).date, m_groupBy, false) + QString(i, QChar(0x200B)),
+                  i + 0.5);
+  }
+  xAxis->setGridLineVisible(false);
+  xAxis->setLineVisible(false);
+  xAxis->setLabelsColor(AppTheme::mutedText);
+  chart->addAxis(yAxis, Qt::AlignLeft);
+  chart->addAxis(xAxis, Qt::AlignBottom);
+  for (QAbstractSeries* series : chart->series()) {
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
+  }
+  auto* view = new QChartView(chart);
+  view->setObjectName(QStringLiteral("sales_chart"));
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setBackgroundBrush(Qt::white);
+  view->setStyleSheet(QStringLiteral("background: white; border: none;"));
+  view->setFixedHeight(200);
+  view->setMinimumWidth(std::max<int>(60 * static_cast<int>(m_salesData.size()), 300));
+  view->setAccessibleName(QStringLiteral("Revenue by Day chart"));
+  view->setFocusPolicy(Qt::NoFocus);
+  const QList<SalesOverviewModel> data = m_salesData;
+  const GroupBy preset = m_groupBy;
+  connect(line, &QLineSeries::hovered, view, [this, data, preset, view](const QPointF& point, bool state) {
+    const int index = static_cast<int>(std::lround(point.x()));
+    m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
+    if (m_touchedIndex && *m_touchedIndex >= 0) {
+      const SalesOverviewModel& interval = data.at(*m_touchedIndex);
+      QToolTip::showText(QCursor::pos(),
+                         QStringLiteral("<b>Rs. %1</b><br/><span style='color:grey'>%2</span>")
+                             .arg(report_ui::groupedWhole(interval.totalRevenue),
+                                  report_ui::formatIntervalLabel(interval.date, preset, true)),
+                         view);
+    } else {
+      QToolTip::hideText();
+    }
+  });
+  auto* scroll = new QScrollArea(card);
+  scroll->setWidget(view);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFixedHeight(216);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  column->addWidget(scroll);
+
+  // Revenue by type.
+  if (!byType.isEmpty()) {
+    auto* table = new QGridLayout();
+    table->setHorizontalSpacing(12);
+    table->addWidget(reportLabel(QStringLiteral("Type"), 12, true, AppTheme::mutedText, card), 0, 0, 1, 2);
+    QLabel* revenueHeader = reportLabel(QStringLiteral("Revenue"), 12, true, AppTheme::mutedText, card);
+    revenueHeader->setFixedWidth(80);
+    revenueHeader->setAlignment(Qt::AlignRight);
+    table->addWidget(revenueHeader, 0, 2);
+    QLabel* percentHeader = reportLabel(QStringLiteral("Percent"), 12, true, AppTheme::mutedText, card);
+    percentHeader->setFixedWidth(55);
+    percentHeader->setAlignment(Qt::AlignRight);
+    table->addWidget(percentHeader, 0, 3);
+    for (int row = 0; row < byType.size(); ++row) {
+      const QColor colour = kSalesPalette.at(row % kSalesPalette.size());
+      auto* dot = new QWidget(card);
+      dot->setFixedSize(6, 6);
+      dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
+      table->addWidget(dot, row + 1, 0);
+      QLabel* name = reportLabel(byType.at(row).first, 13, false, AppTheme::onSurface, card);
+      name->setObjectName(QStringLiteral("sales_type_name"));
+      name->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 8px; padding: 2px 8px;")
+                              .arg(AppTheme::onSurface.name(), AppTheme::divider.name()));
+      table->addWidget(name, row + 1, 1, Qt::AlignLeft);
+      QLabel* revenue =
+          reportLabel(report_ui::groupedWhole(byType.at(row).second), 13, false, AppTheme::onSurface, card);
+      revenue->setObjectName(QStringLiteral("sales_type_revenue"));
+      revenue->setAlignment(Qt::AlignRight);
+      table->addWidget(revenue, row + 1, 2);
+      const qint64 share = total > 0 ? report_ui::roundedShare(byType.at(row).second / total * 100) : 0;
+      QLabel* percent = reportLabel(QString::number(share) + QLatin1Char('%'), 13, false, AppTheme::onSurface, card);
+      percent->setObjectName(QStringLiteral("sales_type_percent"));
+      percent->setAlignment(Qt::AlignRight);
+      table->addWidget(percent, row + 1, 3);
+    }
+    table->setColumnStretch(1, 1);
+    column->addLayout(table);
+  }
+}
+
+}  // namespace velto
