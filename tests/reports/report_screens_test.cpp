@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtTest>
 
 using namespace velto;
@@ -37,7 +38,12 @@ using namespace velto::test;
 
 namespace {
 
-void reportPicture(QWidget& widget, const QString& name) { savePicture(widget, "reports", name, 400); }
+// The checks after a picture were written while it paused for 400 ms; until each waits for what it
+// checks, the pause stays, and the picture itself is kept only when asked for.
+void reportPicture(QWidget& widget, const QString& name) {
+  QTest::qWait(400);
+  savePicture(widget, "reports", name, 0);
+}
 
 // A local time `days` back at `hour`; today's are `hour` minutes ago but not before midnight, so that
 // they are neither ahead of now nor on another day, whenever the test runs.
