@@ -174,6 +174,16 @@ class ReportScreensTest : public QObject {
     QCOMPARE(visibleText(world.host, QStringLiteral("turnover_bill_count")), QStringLiteral("6 Bills"));
     reportPicture(*world.host, QStringLiteral("report_insight_today.png"));
 
+    // Last Month from the keyboard alone: Tab from the Today chip to it, then Return.
+    QPushButton* todayChip = screen->findChild<QPushButton*>(QStringLiteral("report_chip_today"));
+    QVERIFY(todayChip);
+    todayChip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(screen->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(screen->focusWidget()->objectName(), QStringLiteral("report_chip_lastMonth"));
+    QTest::keyClick(screen->focusWidget(), Qt::Key_Return);
+    QVERIFY2(reportFor(GroupBy::lastMonth), qPrintable(toString(bloc.state())));
+
     // Last Year from the keyboard: Space on its chip.
     QPushButton* lastYear = screen->findChild<QPushButton*>(QStringLiteral("report_chip_lastYear"));
     QVERIFY(lastYear);
@@ -213,8 +223,10 @@ class ReportScreensTest : public QObject {
     QCOMPARE(visibleText(world.host, QStringLiteral("report_failed_title")), ReportScreen::kNotLoaded);
     QVERIFY(visibleText(world.host, QStringLiteral("report_empty_title")).isEmpty());
     reportPicture(*world.host, QStringLiteral("report_failed.png"));
-    // Try Again reads it.
-    pressSpace(screen->findChild<QPushButton*>(QStringLiteral("report_retry")));
+    // Try Again reads it, on Enter as on Space.
+    QPushButton* retry = screen->findChild<QPushButton*>(QStringLiteral("report_retry"));
+    retry->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(retry, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(waitUntil([&] { return world.shown<SalesChartWidget>() || world.shown<OrdersSummaryWidget>(); }));
 
     // The activity log: grouped by day, exported by e-mail from the keyboard.
@@ -228,13 +240,25 @@ class ReportScreensTest : public QObject {
     }
     QCOMPARE(sections, (QStringList{"Today", "Yesterday", "Earlier"}));
     reportPicture(*world.host, QStringLiteral("activity_log.png"));
-    pressSpace(log->exportButton());
+    log->exportButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(log->exportButton(), Qt::Key_Return);
     ExportOptionsSheet* sheet = nullptr;
     QVERIFY(waitUntil([&] { return (sheet = world.shownAnywhere<ExportOptionsSheet>()) != nullptr; }));
     QVERIFY(ModalSheet::of(sheet));
     QCOMPARE(QAccessible::queryAccessibleInterface(ModalSheet::of(sheet))->role(), QAccessible::Dialog);
     reportPicture(*world.host, QStringLiteral("export_sheet_current_view.png"));
-    pressSpace(sheet->findChild<QPushButton*>(QStringLiteral("export_mode_bulk")));
+    // The modes by keyboard: Return on "Bulk Export", Space back to "Current View", Return again.
+    QPushButton* currentMode = sheet->findChild<QPushButton*>(QStringLiteral("export_mode_current"));
+    QPushButton* bulkMode = sheet->findChild<QPushButton*>(QStringLiteral("export_mode_bulk"));
+    // (Tab passes over the unchecked one of two exclusive buttons, as over radio buttons.)
+    bulkMode->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bulkMode, Qt::Key_Return);
+    QVERIFY(sheet->isBulkMode());
+    currentMode->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(currentMode, Qt::Key_Space);
+    QVERIFY(!sheet->isBulkMode());
+    bulkMode->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bulkMode, Qt::Key_Return);
     QVERIFY(sheet->isBulkMode());
     sheet->emailField()->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(sheet->emailField(), QStringLiteral("owner@velto"));
@@ -242,7 +266,11 @@ class ReportScreensTest : public QObject {
     QCOMPARE(sheet->emailError()->text(), QStringLiteral("Enter a valid email"));
     reportPicture(*world.host, QStringLiteral("export_sheet_bulk.png"));
     QTest::keyClicks(sheet->emailField(), QStringLiteral(".test"));
-    QTest::keyClick(sheet->emailField(), Qt::Key_Return);
+    // Tab on to the send button (past the fiscal year) and Return sends.
+    QTest::keyClick(sheet->emailField(), Qt::Key_Tab);
+    QTest::keyClick(sheet->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(sheet->focusWidget()->objectName(), QStringLiteral("export_send"));
+    QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
     QVERIFY(world.snackbarSays(QStringLiteral("Report sent to your email successfully!")));
     const QJsonArray sent = backend.journal(QStringLiteral("ExportReport"));
     QCOMPARE(sent.size(), 1);

@@ -10,6 +10,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "core/utils/time_helper.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
@@ -168,6 +169,7 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   m_export->setAccessibleName(QStringLiteral("Export"));
   m_export->setIcon(AppIcons::icon(AppIcon::ArrowForward, AppTheme::primary, 18));
   m_export->setCursor(Qt::PointingHandCursor);
+  a11y::activateOnEnter(m_export);
   m_export->setMinimumHeight(36);
   m_export->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 14px;"
                                          " color: %1; background: white; }"
@@ -202,6 +204,7 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   retry->setObjectName(QStringLiteral("activity_log_retry"));
   retry->setAccessibleName(QStringLiteral("Try Again"));
   retry->setCursor(Qt::PointingHandCursor);
+  a11y::activateOnEnter(retry);
   connect(retry, &QPushButton::clicked, this, &ActivityLogScreen::fetchLogs);
   m_errorPage = activityCentred(m_area, {errorIcon, errorTitle, m_errorText, retry});
   m_area->addWidget(m_errorPage);

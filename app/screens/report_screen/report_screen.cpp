@@ -12,6 +12,7 @@
 #include "screens/report_screen/widgets/report_labels.h"
 #include "screens/report_screen/widgets/sales_chart_widget.h"
 #include "screens/report_screen/widgets/turnover_insight_widget.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
@@ -140,6 +141,7 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
     chip->setCursor(Qt::PointingHandCursor);
     chip->setFocusPolicy(Qt::StrongFocus);
     chip->setAccessibleName(groupByLabel(preset));
+    a11y::activateOnEnter(chip);
     chip->setMinimumHeight(34);
     chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 17px;"
                                        " padding: 0 16px; font-size: 13px; }"
@@ -200,6 +202,7 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
   retry->setObjectName(QStringLiteral("report_retry"));
   retry->setAccessibleName(QStringLiteral("Try Again"));
   retry->setCursor(Qt::PointingHandCursor);
+  a11y::activateOnEnter(retry);
   connect(retry, &QPushButton::clicked, this, &ReportScreen::fetchReports);
   static_cast<QVBoxLayout*>(m_failedPage->layout())->insertWidget(4, retry, 0, Qt::AlignHCenter);
   m_content->addWidget(m_failedPage);

@@ -6,6 +6,7 @@
 #include "core/utils/error_handler.h"
 #include "core/utils/export/export_helper.h"
 #include "core/utils/time_helper.h"
+#include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
 #include "widgets/primary_button.h"
@@ -31,6 +32,7 @@ QPushButton* exportModeChip(const QString& title, const QString& subtitle, QWidg
   chip->setFocusPolicy(Qt::StrongFocus);
   chip->setAccessibleName(title);
   chip->setAccessibleDescription(subtitle);
+  a11y::activateOnEnter(chip);
   chip->setMinimumHeight(64);
   chip->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px;"
                                      " color: %2; font-size: 14px; padding: 8px; text-align: center; }"

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,30 +46,63 @@ void checkExcel(lxw_error error, const char* what) {
   }
 }
 
+// The written dates of the workbook being made (each workbook starts afresh, so a change of the
+// machine's zone is seen by the next one).
+QHash<QString, QString>& excelDateCache(bool includeTime) {
+  thread_local QHash<QString, QString> written[2];
+  return written[includeTime ? 1 : 0];
+}
+
 }  // namespace
 
 ExcelCell ExcelHelper::buildCellValue(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) {
     return ExcelCell{ExcelCell::Kind::Text, QString(), 0};
   }
-  static const QRegularExpression plainDecimal(QStringLiteral("^([+-]?)([0-9]+)(?:\\.([0-9]+))?$"));
-  const QRegularExpressionMatch match = plainDecimal.match(*text);
-  if (!match.hasMatch()) {
-    return ExcelCell{ExcelCell::Kind::Text, *text, 0};
+  // A plain decimal: an optional sign, digits, and optionally a point followed by digits (read by
+  // hand: a register has millions of cells).
+  const QString& value = *text;
+  const qsizetype length = value.size();
+  qsizetype at = 0;
+  if (value.at(0) == QLatin1Char('+') || value.at(0) == QLatin1Char('-')) {
+    at = 1;
   }
-  const QString integerPart = match.captured(2);
-  const QString fraction = match.captured(3);
-  const bool whole = !match.hasCaptured(3) || fraction.isEmpty();
+  const qsizetype integerStart = at;
+  while (at < length && value.at(at).unicode() >= '0' && value.at(at).unicode() <= '9') {
+    ++at;
+  }
+  const qsizetype integerEnd = at;
+  qsizetype fractionStart = at;
+  qsizetype fractionEnd = at;
+  bool plain = integerEnd > integerStart;
+  if (plain && at < length) {
+    if (value.at(at) != QLatin1Char('.')) {
+      plain = false;
+    } else {
+      fractionStart = ++at;
+      while (at < length && value.at(at).unicode() >= '0' && value.at(at).unicode() <= '9') {
+        ++at;
+      }
+      fractionEnd = at;
+      plain = fractionEnd > fractionStart && at == length;
+    }
+  }
+  if (!plain) {
+    return ExcelCell{ExcelCell::Kind::Text, value, 0};
+  }
+  const QString integerPart = value.mid(integerStart, integerEnd - integerStart);
+  const QString fraction = value.mid(fractionStart, fractionEnd - fractionStart);
+  const bool whole = fraction.isEmpty();
   if (whole && integerPart.size() > 1 && integerPart.startsWith(QLatin1Char('0'))) {
-    return ExcelCell{ExcelCell::Kind::Text, *text, 0};  // leading zeros are part of the value
+    return ExcelCell{ExcelCell::Kind::Text, value, 0};  // leading zeros are part of the value
   }
   if (significantDigits(integerPart, fraction) > kExcelExactDigits) {
-    return ExcelCell{ExcelCell::Kind::Text, *text, 0};
+    return ExcelCell{ExcelCell::Kind::Text, value, 0};
   }
   bool ok = false;
-  const double number = text->toDouble(&ok);
+  const double number = value.toDouble(&ok);
   if (!ok) {
-    return ExcelCell{ExcelCell::Kind::Text, *text, 0};
+    return ExcelCell{ExcelCell::Kind::Text, value, 0};
   }
   return ExcelCell{whole ? ExcelCell::Kind::Whole : ExcelCell::Kind::Decimal, QString(), number};
 }
@@ -77,6 +111,23 @@ std::optional<QString> ExcelHelper::formatDate(const std::optional<QString>& tex
   if (!text || text->isEmpty()) {
     return text;
   }
+  // A register repeats its dates (one day's bills share their date): the written form of the last
+  // few thousand is kept, so that a long register is not parsed and converted date by date.
+  QHash<QString, QString>& cache = excelDateCache(includeTime);
+  if (const auto found = cache.constFind(*text); found != cache.constEnd()) {
+    return *found;
+  }
+  constexpr qsizetype kExcelDateCacheSize = 4096;
+  if (cache.size() >= kExcelDateCacheSize) {
+    cache.clear();
+  }
+  const std::optional<QString> shown = formatDateUncached(*text, includeTime);
+  cache.insert(*text, *shown);
+  return shown;
+}
+
+std::optional<QString> ExcelHelper::formatDateUncached(const QString& input, bool includeTime) {
+  const std::optional<QString> text = input;
   static const QRegularExpression isoStart(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}"));
   if (!isoStart.match(*text).hasMatch()) {
     return text;
@@ -119,6 +170,8 @@ struct ExcelHelper::Writer::State {
 
 ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRows, const QStringList& headers)
     : m_state(std::make_unique<State>()) {
+  excelDateCache(false).clear();
+  excelDateCache(true).clear();
   State& s = *m_state;
   if (!s.folder.isValid()) {
     throw AppException(QStringLiteral("Could not write the workbook (no temporary folder)"));

@@ -38,6 +38,9 @@ class ExcelHelper {
   // is no such date as it is.
   static std::optional<QString> formatDate(const std::optional<QString>& text, bool includeTime = true);
 
+  // formatDate without its cache of recent dates.
+  static std::optional<QString> formatDateUncached(const QString& text, bool includeTime);
+
   // An amount with exactly two decimals ("1234.50").
   static QString amount(double rupees);
   // "Yes" or "No" (none is "No").
