@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -278,6 +279,68 @@ class ImageCacheTest : public QObject {
     QCOMPARE(reopened.objectCount(), 1);
     QVERIFY(!reopened.filePathFor(server.url(QStringLiteral("later.png"))).isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);  // the file and the index
+  }
+
+  // With a full cache, storing images neither rewrites the index as each one arrives nor once per
+  // image: the changes go out together after a short pause and on shutdown. The limit still holds,
+  // the oldest go first, and what the index on disk lists is what a restart finds.
+  void indexWritesAreGathered() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    ImageServer server;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("pos_image_cache"));
+    const QString indexPath = QDir(folder).filePath(PosCacheManager::cacheKey() + QStringLiteral(".json"));
+    seedCache(folder, PosCacheManager::maxNrOfCacheObjects, clock.nowMs());
+    const QByteArray seeded = fileContent(indexPath);
+    const auto seed = [](int i) { return QStringLiteral("http://127.0.0.1:1/seed/%1").arg(i); };
+    const auto fresh = [&](int i) { return server.url(QStringLiteral("new%1.png").arg(i)); };
+    const int stored = 50;
+    {
+      PosCacheManager cache(folder);
+      QElapsedTimer elapsed;
+      elapsed.start();
+      for (int i = 0; i < stored; ++i) {
+        clock.advance(1s);
+        await(cache.downloadFile(fresh(i)));
+        if (i == 0) {
+          QCOMPARE(cache.indexWrites(), 0);  // not written while the image is stored
+          QCOMPARE(fileContent(indexPath), seeded);
+        }
+      }
+      // Writes are at least the pause apart, however many images arrived meanwhile.
+      const qint64 pauses = elapsed.elapsed() / PosCacheManager::indexSaveDelay.count();
+      QVERIFY2(cache.indexWrites() <= pauses + 1, qPrintable(QStringLiteral("%1 index writes for %2 images in %3 ms")
+                                                                 .arg(cache.indexWrites())
+                                                                 .arg(stored)
+                                                                 .arg(elapsed.elapsed())));
+      QCOMPARE(cache.objectCount(), PosCacheManager::maxNrOfCacheObjects);
+      for (int i = 0; i < stored; ++i) {
+        QVERIFY(cache.filePathFor(seed(i)).isEmpty());
+        QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("seed%1").arg(i))));
+        QVERIFY(QFile::exists(cache.filePathFor(fresh(i))));
+      }
+      QVERIFY(QFile::exists(cache.filePathFor(seed(stored))));
+
+      // The pause passes: the index on disk catches up without anything else happening.
+      QVERIFY(QTest::qWaitFor(
+          [&] {
+            const QJsonObject index = QJsonDocument::fromJson(fileContent(indexPath)).object();
+            return index.contains(fresh(stored - 1)) && !index.contains(seed(stored - 1));
+          },
+          PosCacheManager::indexSaveDelay.count() * 10));
+      const QJsonObject index = QJsonDocument::fromJson(fileContent(indexPath)).object();
+      QCOMPARE(index.size(), PosCacheManager::maxNrOfCacheObjects);
+      QCOMPARE(index.value(seed(stored)).toObject().value(QStringLiteral("file")).toString(),
+               QStringLiteral("seed%1").arg(stored));
+
+      cache.removeFile(fresh(0));  // left unsaved until shutdown
+    }
+    PosCacheManager reopened(folder);
+    QCOMPARE(reopened.objectCount(), PosCacheManager::maxNrOfCacheObjects - 1);
+    QVERIFY(reopened.filePathFor(fresh(0)).isEmpty());
+    QVERIFY(QFile::exists(reopened.filePathFor(fresh(1))));
+    QVERIFY(QFile::exists(reopened.filePathFor(seed(stored))));
   }
 
   void preCacheReplacesTheOldUrl() {

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -35,9 +38,32 @@ PosCacheManager::PosCacheManager(QString folder, QObject* parent)
   m_network->setTransferTimeout(30000);
   ensurePrivateFolder(m_folder);
   loadIndex();
+  m_indexTimer.setSingleShot(true);
+  m_indexTimer.setInterval(indexSaveDelay);
+  connect(&m_indexTimer, &QTimer::timeout, this, &PosCacheManager::flushIndex);
+  // The process's own cache lives until exit without being destroyed: it writes on the way out.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    connect(app, &QCoreApplication::aboutToQuit, this, &PosCacheManager::flushIndex);
+  }
 }
 
-PosCacheManager::~PosCacheManager() = default;
+PosCacheManager::~PosCacheManager() { flushIndex(); }
+
+void PosCacheManager::indexChanged() {
+  m_indexDirty = true;
+  if (!m_indexTimer.isActive()) {
+    m_indexTimer.start();
+  }
+}
+
+void PosCacheManager::flushIndex() {
+  m_indexTimer.stop();
+  if (!m_indexDirty) {
+    return;
+  }
+  m_indexDirty = false;
+  saveIndex();
+}
 
 QString PosCacheManager::filePathFor(const QString& url) const {
   const auto it = m_entries.constFind(url);
@@ -125,7 +151,7 @@ QCoro::Task<> PosCacheManager::downloadFile(QString url) {
   }
   m_entries.insert(url, Entry{name, Clock::current().nowMs()});
   evict();
-  saveIndex();
+  indexChanged();
 }
 
 void PosCacheManager::releaseSlot() {
@@ -148,30 +174,37 @@ void PosCacheManager::removeFile(const QString& url) {
     throw std::runtime_error("Cached image could not be removed");
   }
   m_entries.erase(it);
-  saveIndex();
+  indexChanged();
 }
 
 void PosCacheManager::evict() {
   const qint64 now = Clock::current().nowMs();
   const qint64 staleMs = std::chrono::duration_cast<std::chrono::milliseconds>(stalePeriod).count();
-  QList<QString> urls = m_entries.keys();
-  for (const QString& url : urls) {
-    if (now - m_entries.value(url).storedAtMs > staleMs) {
-      QFile::remove(QDir(m_folder).filePath(m_entries.value(url).file));
-      m_entries.remove(url);
+  const QDir folder(m_folder);
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
+    if (now - it->storedAtMs > staleMs) {
+      QFile::remove(folder.filePath(it->file));
+      it = m_entries.erase(it);
+    } else {
+      ++it;
     }
   }
-  if (m_entries.size() <= maxNrOfCacheObjects) {
+  const qsizetype excess = m_entries.size() - maxNrOfCacheObjects;
+  if (excess <= 0) {
     return;
   }
-  urls = m_entries.keys();
-  std::sort(urls.begin(), urls.end(), [this](const QString& a, const QString& b) {
-    return m_entries.value(a).storedAtMs < m_entries.value(b).storedAtMs;
-  });
-  const qsizetype excess = m_entries.size() - maxNrOfCacheObjects;
-  for (qsizetype i = 0; i < excess; ++i) {
-    QFile::remove(QDir(m_folder).filePath(m_entries.value(urls[i]).file));
-    m_entries.remove(urls[i]);
+  // Only the `excess` oldest are needed, not a full ordering.
+  std::vector<std::pair<qint64, QString>> byAge;
+  byAge.reserve(static_cast<std::size_t>(m_entries.size()));
+  for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+    byAge.emplace_back(it->storedAtMs, it.key());
+  }
+  const auto cut = byAge.begin() + excess;
+  std::nth_element(byAge.begin(), cut - 1, byAge.end());
+  for (auto it = byAge.begin(); it != cut; ++it) {
+    const auto entry = m_entries.constFind(it->second);
+    QFile::remove(folder.filePath(entry->file));
+    m_entries.erase(entry);
   }
 }
 
@@ -193,7 +226,8 @@ void PosCacheManager::loadIndex() {
   }
 }
 
-void PosCacheManager::saveIndex() const {
+void PosCacheManager::saveIndex() {
+  ++m_indexWrites;
   QJsonObject index;
   for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
     index.insert(it.key(), QJsonObject{{"file", it->file}, {"storedAt", it->storedAtMs}});

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <deque>
@@ -18,7 +19,8 @@ namespace velto {
 
 // The disk cache of catalogue images: downloads a URL into a folder and keeps a JSON index of what
 // it holds. Files older than the stale period and files beyond the object limit (oldest first) are
-// removed; at most `maxConcurrentDownloads` downloads run at once.
+// removed; at most `maxConcurrentDownloads` downloads run at once. The index file is rewritten once
+// for a burst of changes (`indexSaveDelay` after the first of them) and on shutdown, never per image.
 class PosCacheManager : public QObject {
   Q_OBJECT
  public:
@@ -27,6 +29,8 @@ class PosCacheManager : public QObject {
   static constexpr int maxConcurrentDownloads = 10;
   // The largest image kept; a download beyond it is aborted.
   static constexpr qint64 maxImageBytes = 10 * 1024 * 1024;
+  // Changes to the index reach its file together, this long after the first of them (and on shutdown).
+  static constexpr auto indexSaveDelay = std::chrono::milliseconds(1000);
   static QString cacheKey() { return QStringLiteral("pos_image_cache"); }
 
   // The process's one image cache, in "<Documents>/pos_image_cache", created on first use.
@@ -46,6 +50,10 @@ class PosCacheManager : public QObject {
   QString filePathFor(const QString& url) const;  // empty when not cached
   int objectCount() const { return static_cast<int>(m_entries.size()); }
   int activeDownloads() const { return m_active; }
+  // How often the index file has been written by this instance.
+  int indexWrites() const { return m_indexWrites; }
+  // Writes the index file now when it lags behind the cache (the timer and shutdown call it).
+  void flushIndex();
 
  private:
   struct Entry {
@@ -53,7 +61,9 @@ class PosCacheManager : public QObject {
     qint64 storedAtMs = 0;
   };
   void loadIndex();
-  void saveIndex() const;
+  // Marks the index changed and starts the timer that writes it, unless it already runs.
+  void indexChanged();
+  void saveIndex();
   void evict();
   // Hands the download slot to the longest-waiting download, or frees it.
   void releaseSlot();
@@ -62,6 +72,9 @@ class PosCacheManager : public QObject {
   QNetworkAccessManager* m_network;
   QHash<QString, Entry> m_entries;
   int m_active = 0;  // downloads holding a slot
+  int m_indexWrites = 0;
+  bool m_indexDirty = false;
+  QTimer m_indexTimer;
   std::deque<std::shared_ptr<QPromise<void>>> m_waiting;
 };
 
