@@ -3,9 +3,8 @@
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/remote_image.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,29 +12,17 @@ namespace velto {
 
 namespace {
 
-// One client for every avatar of the run; the platform's HTTP cache is not needed for a handful
-// of small pictures.
-QNetworkAccessManager& pictureClient() {
-  static auto* client = new QNetworkAccessManager();
-  return *client;
-}
-
 constexpr int kRing = 2;
 
 }  // namespace
 
 NetworkAvatar::NetworkAvatar(int diameter, ShellIcon fallback, QWidget* parent)
-    : QWidget(parent), m_diameter(diameter), m_fallback(fallback) {
+    : QWidget(parent), m_diameter(diameter), m_fallback(fallback), m_image(new RemoteImage(this)) {
   m_spinner = new AppLoadingIndicator(AppTheme::primary, qMax(12, diameter / 3), 2, this);
   m_spinner->hide();
   setFixedSize(sizeHint());
   a11y::setPicture(this);  // decoration until the caller names it
-}
-
-NetworkAvatar::~NetworkAvatar() {
-  if (m_reply) {
-    m_reply->abort();
-  }
+  connect(m_image, &RemoteImage::changed, this, &NetworkAvatar::imageChanged);
 }
 
 QSize NetworkAvatar::sizeHint() const {
@@ -43,41 +30,15 @@ QSize NetworkAvatar::sizeHint() const {
   return {side, side};
 }
 
-void NetworkAvatar::setUrl(const QString& url) {
-  if (url == m_url) {
-    return;
-  }
-  m_url = url;
-  m_picture = QPixmap();
-  if (m_reply) {
-    m_reply->disconnect(this);
-    m_reply->abort();
-    m_reply = nullptr;
-  }
-  const QUrl address(url);
-  if (url.isEmpty() || !address.isValid() || address.scheme().isEmpty()) {
-    m_spinner->hide();
-    update();
-    return;
-  }
-  m_reply = pictureClient().get(QNetworkRequest(address));
-  m_reply->setParent(this);
-  connect(m_reply, &QNetworkReply::finished, this, &NetworkAvatar::finished);
-  m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
-  m_spinner->show();
-  update();
-}
+void NetworkAvatar::setUrl(const QString& url) { m_image->setUrl(url); }
 
-void NetworkAvatar::finished() {
-  QNetworkReply* reply = m_reply;
-  m_reply = nullptr;
-  m_spinner->hide();
-  if (reply) {
-    if (reply->error() == QNetworkReply::NoError) {
-      m_picture.loadFromData(reply->readAll());
-    }
-    reply->deleteLater();
-  }
+bool NetworkAvatar::isLoading() const { return m_image->isLoading(); }
+
+bool NetworkAvatar::hasPicture() const { return m_image->hasPicture(); }
+
+void NetworkAvatar::imageChanged() {
+  m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+  m_spinner->setVisible(m_image->isLoading());
   update();
 }
 
@@ -87,6 +48,7 @@ void NetworkAvatar::setStatusColor(const QColor& color) {
 }
 
 void NetworkAvatar::paintEvent(QPaintEvent*) {
+  const QPixmap& picture = m_image->picture();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -102,13 +64,13 @@ void NetworkAvatar::paintEvent(QPaintEvent*) {
   clip.addEllipse(circle);
   painter.save();
   painter.setClipPath(clip);
-  if (!m_picture.isNull()) {
-    const QPixmap scaled = m_picture.scaled(circle.size().toSize() * devicePixelRatioF(),
-                                            Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  if (!picture.isNull()) {
+    const QPixmap scaled = picture.scaled(circle.size().toSize() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
+                                          Qt::SmoothTransformation);
     painter.drawPixmap(circle, scaled, QRectF(QPointF(0, 0), scaled.size()));
   } else {
     painter.fillRect(circle, AppTheme::lightGreyFill);
-    if (!m_reply) {
+    if (!m_image->isLoading()) {
       const qreal inset = circle.width() * 0.22;
       ShellIcons::paint(painter, m_fallback, circle.adjusted(inset, inset, -inset, -inset), AppTheme::mutedText);
     }

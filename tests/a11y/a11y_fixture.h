@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/picture.h"
 #include "widgets/accessibility.h"
 
 #include <QAccessible>
@@ -187,7 +188,9 @@ inline void savePicture(QWidget& window, const QString& name) {
   QApplication::processEvents();
   const QPixmap picture = window.grab();
   QVERIFY(!picture.isNull());
-  QVERIFY(picture.save(QDir(a11yOutputDir()).filePath(name)));
+  if (test::picturesWanted()) {
+    QVERIFY(picture.save(QDir(a11yOutputDir()).filePath(name)));
+  }
 }
 
 // Collects the accessibility events the kit sends while it lives.

@@ -43,12 +43,15 @@ using namespace velto::test;
 
 namespace {
 
-// The shell scene with a paid-up billing profile and plain pages for the products and the branch
-// list, which these tests reach from the drawer but do not build.
+// The shell scene with a paid-up billing profile and plain pages for the products, the branch list,
+// the reports and the activity log, which these tests reach from the drawer but do not build.
 void prepare(ShellScene& scene) {
   scene.billing.current = BillingProfileWatch::Status::Success;
   scene.router->setScreen(QStringLiteral("/products"), ShellScene::page(QStringLiteral("Products")));
   scene.router->setScreen(QStringLiteral("/select-branch"), ShellScene::page(QStringLiteral("Select Branch")));
+  for (const char* path : {"/reports", "/activity-log"}) {  // built, but over state holders this scene lacks
+    scene.router->setScreen(QString::fromLatin1(path), ShellScene::page(QString::fromLatin1(path)));
+  }
 }
 
 // The application from its root view, as the engine starts it, at the start page.
@@ -425,10 +428,7 @@ class AccessibilityTest : public QObject {
   // From the start page to signed in with the keyboard alone: Tab to "Log in", Enter, type the
   // e-mail, Tab, type the password, Enter.
   void signInWithKeyboardAlone() {
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     StartedApp started;

@@ -302,10 +302,7 @@ class MainRoadTest : public QObject {
   void cleanup() { BackendLauncher::clearEnvironment(); }
 
   void mainRoadByKeyboardAlone() {
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();

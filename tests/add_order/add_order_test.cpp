@@ -57,7 +57,7 @@ using namespace velto::test;
 
 namespace {
 
-bool savePicture(QWidget& widget, const QString& name) { return velto::test::savePicture(widget, "add_order", name); }
+void savePicture(QWidget& widget, const QString& name) { velto::test::savePicture(widget, "add_order", name); }
 
 ProductModel product(qint64 id, const QString& name, QList<VariantModel> variants) {
   ProductModel p;
@@ -257,8 +257,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   pressSpace(plusSteamed);
   pressEnter(plusSteamed);
   QTest::mouseClick(plusFried, Qt::LeftButton);
-  if (withPictures && !savePicture(*world.host, QStringLiteral("variant_sheet.png"))) {
-    return false;
+  if (withPictures) {
+    savePicture(*world.host, QStringLiteral("variant_sheet.png"));
   }
   pressEnter(sheet->continueButton());
   if (!waitUntil([&] { return !world.shown<VariantSelectionSheet>() && screen->cart().value().size() == 2; })) {
@@ -357,8 +357,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   if (!waitUntil([&] { return tables->localSelected() == QList<qint64>{3}; })) {
     return false;
   }
-  if (withPictures && !savePicture(*world.host, QStringLiteral("table_sheet.png"))) {
-    return false;
+  if (withPictures) {
+    savePicture(*world.host, QStringLiteral("table_sheet.png"));
   }
   auto* confirmTables = world.allShown<PrimaryButton>(QStringLiteral("table_confirm")).value(0);
   pressEnter(confirmTables);
@@ -409,9 +409,7 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
         return false;
       }
     }
-    if (!savePicture(*world.host, QStringLiteral("add_order_filled.png"))) {
-      return false;
-    }
+    savePicture(*world.host, QStringLiteral("add_order_filled.png"));
   }
 
   pressEnter(screen->cartPanel()->createButton());
@@ -419,8 +417,8 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
     qWarning("no confirmation sheet");
     return false;
   }
-  if (withPictures && !savePicture(*world.host, QStringLiteral("confirmation_sheet.png"))) {
-    return false;
+  if (withPictures) {
+    savePicture(*world.host, QStringLiteral("confirmation_sheet.png"));
   }
   taken->lines = {{steamed.id, 2}, {fried.id, 1}, {can.id, 2}};
   taken->total = *steamed.price * 2 + *fried.price + *can.price * 2;

@@ -42,9 +42,9 @@ using namespace velto::test;
 
 namespace {
 
-bool savePicture(QWidget& widget, const QString& name) {
+void savePicture(QWidget& widget, const QString& name) {
   // The logo's fade and the sheets' layout settle first.
-  return velto::test::savePicture(widget, "branch", name, 350);
+  velto::test::savePicture(widget, "branch", name, 350);
 }
 
 // The application signed in as the demo owner; the file picker hands over a small logo.
@@ -97,9 +97,7 @@ class BranchFlowTest : public QObject {
   void cleanup() { BackendLauncher::clearEnvironment(); }
 
   void createSelectRenameDelete() {
-    if (!BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
@@ -114,7 +112,7 @@ class BranchFlowTest : public QObject {
       return selection && selection->view() == BranchSelectionScreen::View::List;
     }));
     QCOMPARE(selection->cards().size(), 2);
-    QVERIFY(savePicture(*world.host, QStringLiteral("selection_screen.png")));
+    savePicture(*world.host, QStringLiteral("selection_screen.png"));
 
     // "New Branch" from the keyboard opens the type sheet; Enter on the Mart tile opens the form.
     pressEnter(selection->newBranchButton());
@@ -124,7 +122,7 @@ class BranchFlowTest : public QObject {
       return sheet && sheet->tiles().size() == 2;
     }));
     QCOMPARE(sheet->tiles()[1]->accessibleName(), QStringLiteral("Mart"));
-    QVERIFY(savePicture(*world.host, QStringLiteral("type_sheet.png")));
+    savePicture(*world.host, QStringLiteral("type_sheet.png"));
     pressEnter(sheet->tiles()[1]);
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/create-branch")); }));
     BranchCreationScreen* form = nullptr;
@@ -150,7 +148,7 @@ class BranchFlowTest : public QObject {
     pressEnter(form->logoPicker());
     QVERIFY(waitUntil([&] { return form->logoPicker()->hasImage(); }));
     QCOMPARE(form->localLogoPath(), std::optional<QString>(world.logoPath));
-    QVERIFY(savePicture(*world.host, QStringLiteral("form_create.png")));
+    savePicture(*world.host, QStringLiteral("form_create.png"));
 
     QVERIFY(waitUntil([&] { return form->submitButton()->isInteractive(); }, std::chrono::seconds(20)));
     pressSpace(form->submitButton());
@@ -190,7 +188,7 @@ class BranchFlowTest : public QObject {
     QVERIFY(details);
     QCOMPARE(details->shownBranch().id, created->id);
     QVERIFY(waitUntil([&] { return details->typeName() == QStringLiteral("Mart"); }));
-    QVERIFY(savePicture(*world.host, QStringLiteral("details_screen.png")));
+    savePicture(*world.host, QStringLiteral("details_screen.png"));
 
     // Edit from the menu: the form starts from the branch's own country, prefix and currency.
     pressEnter(details->menuButton());
@@ -207,7 +205,7 @@ class BranchFlowTest : public QObject {
     QCOMPARE(form->phoneField()->prefix(), std::optional<QString>(QStringLiteral("+91")));
     QVERIFY(waitUntil([&] { return form->logoPicker()->hasImage(); }));  // the logo from the server
     type(form, QStringLiteral("name"), QStringLiteral("Lakeside Mart II"));
-    QVERIFY(savePicture(*world.host, QStringLiteral("form_edit.png")));
+    savePicture(*world.host, QStringLiteral("form_edit.png"));
     // "Update" takes no press while the form's holder is still loading (a slow machine).
     QVERIFY(waitUntil([&] { return form->submitButton()->isInteractive(); }, std::chrono::seconds(20)));
     pressSpace(form->submitButton());

@@ -80,10 +80,7 @@ class CatalogueRepoTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QString why;
-    if (!test::BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     QVERIFY2(m_backend.start(), qPrintable(m_backend.errorString()));
     m_backend.applyToEnvironment();
   }

@@ -107,8 +107,8 @@ class ProductScreensTest : public QObject {
       }
     }
     pressEnter(food);
-    if (withPicture && !savePicture(*sheet->window(), QStringLiteral("product_type_sheet.png"))) {
-      return nullptr;
+    if (withPicture) {
+      savePicture(*sheet->window(), QStringLiteral("product_type_sheet.png"));
     }
     pressEnter(sheet->nextButton());
     return world().waitShown<EditProductScreen>();
@@ -132,8 +132,8 @@ class ProductScreensTest : public QObject {
       qWarning("no diet sheet");
       return false;
     }
-    if (withPicture && !savePicture(*diets->window(), QStringLiteral("diet_type_sheet.png"))) {
-      return false;
+    if (withPicture) {
+      savePicture(*diets->window(), QStringLiteral("diet_type_sheet.png"));
     }
     pressEnter(diets->rows().first());
     if (!waitUntil([&] { return !world().shown<DietTypeSelectionSheet>(); })) {
@@ -149,8 +149,8 @@ class ProductScreensTest : public QObject {
       typeInto(card->findChild<CustomTextField*>(QStringLiteral("pricing_price")), lines.at(i).second);
       typeInto(card->findChild<CustomTextField*>(QStringLiteral("pricing_name")), lines.at(i).first);
     }
-    if (withPicture && !savePicture(*world().host, QStringLiteral("variant_editor.png"))) {
-      return false;
+    if (withPicture) {
+      savePicture(*world().host, QStringLiteral("variant_editor.png"));
     }
     pressEnter(page->confirmButton());
     return waitUntil([&] { return !world().shown<AddVariantScreen>(); });
@@ -167,7 +167,10 @@ class ProductScreensTest : public QObject {
     if (!waitUntil([&] { return sheet->selectedId().has_value(); })) {
       return false;
     }
-    if (withPicture && !savePicture(*sheet->window(), QStringLiteral("category_sheet.png"))) {
+    if (withPicture) {
+      savePicture(*sheet->window(), QStringLiteral("category_sheet.png"));
+    }
+    if (!waitUntil([&] { return sheet->nextButton()->isInteractive(); })) {  // it takes a press once enabled
       return false;
     }
     pressEnter(sheet->nextButton());
@@ -185,8 +188,8 @@ class ProductScreensTest : public QObject {
       return false;
     }
     pressEnter(sheet->tiles().first());
-    if (withPicture && !savePicture(*sheet->window(), QStringLiteral("department_sheet.png"))) {
-      return false;
+    if (withPicture) {
+      savePicture(*sheet->window(), QStringLiteral("department_sheet.png"));
     }
     pressEnter(sheet->confirmButton());
     return waitUntil([&] { return !guarded || !guarded->isVisible(); }, std::chrono::seconds(15));
@@ -217,10 +220,7 @@ class ProductScreensTest : public QObject {
  private slots:
   void initTestCase() {
     AppTheme::apply(*qApp);
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     QVERIFY2(m_backend.start(), qPrintable(m_backend.errorString()));
     m_backend.applyToEnvironment();
     m_world = std::make_unique<World>();
@@ -242,7 +242,7 @@ class ProductScreensTest : public QObject {
     QVERIFY(
         waitUntil([&] { return !list->listArea()->findChildren<ProductCard*>().isEmpty(); }, std::chrono::seconds(15)));
     QVERIFY(list->countLabel()->text().startsWith(QStringLiteral("Showing ")));
-    QVERIFY(savePicture(*world().host, QStringLiteral("product_list.png")));
+    savePicture(*world().host, QStringLiteral("product_list.png"));
 
     QLineEdit* search = list->searchField()->lineEdit();
     search->setFocus(Qt::TabFocusReason);
@@ -252,7 +252,7 @@ class ProductScreensTest : public QObject {
     // The server is asked only once the typing has paused.
     QCOMPARE(list->appliedQuery(), QString());
     QVERIFY(waitUntil([&] { return list->appliedQuery() == QStringLiteral("momo"); }));
-    QVERIFY(savePicture(*world().host, QStringLiteral("product_list_search.png")));
+    savePicture(*world().host, QStringLiteral("product_list_search.png"));
     const QList<OrderTapCard*> rows = list->listArea()->findChildren<OrderTapCard*>("flat_variant_row");
     for (OrderTapCard* row : rows) {
       QVERIFY2(row->accessibleName().contains(QStringLiteral("NPR ")), qPrintable(row->accessibleName()));
@@ -264,7 +264,7 @@ class ProductScreensTest : public QObject {
         waitUntil([&] { return details->view() == ProductDetailsScreen::View::Content; }, std::chrono::seconds(15)));
     QVERIFY(!details->content()->findChildren<QWidget*>(QStringLiteral("pricing_card")).isEmpty());
     QVERIFY(details->menuButton());
-    QVERIFY(savePicture(*world().host, QStringLiteral("product_details.png")));
+    savePicture(*world().host, QStringLiteral("product_details.png"));
     world().app->router().pop();
     QVERIFY(waitUntil([&] { return world().shown<ProductScreen>() != nullptr; }));
     list = world().shown<ProductScreen>();
@@ -396,13 +396,13 @@ class ProductScreensTest : public QObject {
         true));
     QVERIFY(addVariant(editor, QStringLiteral("Skewer"), {{QStringLiteral("Single"), QStringLiteral("95.25")}}, false));
     QCOMPARE(editor->variants().size(), 2);
-    QVERIFY(savePicture(*world().host, QStringLiteral("product_editor.png")));
+    savePicture(*world().host, QStringLiteral("product_editor.png"));
 
     // Leaving asks; "Save as Draft" writes the draft and closes.
     QPointer<EditProductScreen> guarded(editor);
     pressEnter(editor->findChild<QWidget*>(QStringLiteral("back_button")));
     QVERIFY(world().waitShown<AppConfirmDialog>());
-    QVERIFY(savePicture(*world().host, QStringLiteral("save_draft_dialog.png")));
+    savePicture(*world().host, QStringLiteral("save_draft_dialog.png"));
     QVERIFY(world().answer(true));
     QVERIFY(waitUntil([&] { return !guarded; }, std::chrono::seconds(15)));
     const QJsonObject stored = productRecord(m_backend, draftId);
@@ -415,7 +415,7 @@ class ProductScreensTest : public QObject {
     DraftsScreen* draftsScreen = world().waitShown<DraftsScreen>();
     QVERIFY(draftsScreen);
     QVERIFY(waitUntil([&] { return draftCard(draftId) != nullptr; }));
-    QVERIFY(savePicture(*world().host, QStringLiteral("drafts.png")));
+    savePicture(*world().host, QStringLiteral("drafts.png"));
     // Looked up again: the list may have been drawn anew while the picture was taken.
     ProductCard* card = draftCard(draftId);
     QVERIFY(card);
@@ -485,7 +485,7 @@ class ProductScreensTest : public QObject {
     pressEnter(details->menuButton());
     QVERIFY(waitUntil([&] { return details->menuButton()->openMenu() != nullptr; }));
     QMenu* menu = details->menuButton()->openMenu();
-    QVERIFY(savePicture(*world().host, QStringLiteral("product_details_menu.png")));
+    savePicture(*world().host, QStringLiteral("product_details_menu.png"));
     menu->actions().first()->trigger();
     menu->close();
     EditProductScreen* editor = world().waitShown<EditProductScreen>();
@@ -527,7 +527,7 @@ class ProductScreensTest : public QObject {
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->nameField()->text(), QStringLiteral("Aloo Tama"));
     QCOMPARE(editor->currentProductId(), draftId);
-    QVERIFY(savePicture(*world().host, QStringLiteral("draft_save_failed.png")));
+    savePicture(*world().host, QStringLiteral("draft_save_failed.png"));
 
     // Offline: the offline message, and the editor stays.
     world().setOnline(false);
@@ -561,7 +561,7 @@ class ProductScreensTest : public QObject {
     menu->close();
     AppConfirmDialog* dialog = world().waitShown<AppConfirmDialog>();
     QVERIFY(dialog);
-    QVERIFY(savePicture(*world().host, QStringLiteral("delete_draft_dialog.png")));
+    savePicture(*world().host, QStringLiteral("delete_draft_dialog.png"));
     QVERIFY(world().answer(true));
     QVERIFY(waitUntil([&] { return productRecord(m_backend, draftId).isEmpty(); }));
     QVERIFY(waitUntil([&] {
@@ -582,7 +582,7 @@ class ProductScreensTest : public QObject {
     const QList<OrderTapCard*> cards = menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card"));
     QCOMPARE(cards.size(), setup->productTypes.size());
     QCOMPARE(cards.first()->accessibleName(), setup->productTypes.last().name.value_or(QString()));
-    QVERIFY(savePicture(*world().host, QStringLiteral("menus.png")));
+    savePicture(*world().host, QStringLiteral("menus.png"));
     // The list may have been drawn again meanwhile (a refresh of the same branch).
     pressEnter(menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card")).last());
     MenuProductsScreen* menuProducts = world().waitShown<MenuProductsScreen>();
@@ -593,14 +593,14 @@ class ProductScreensTest : public QObject {
     for (ProductCard* card : menuProducts->body()->findChildren<ProductCard*>()) {
       QCOMPARE(card->product().productTypeId, std::optional<qint64>(setup->productTypes.first().id));
     }
-    QVERIFY(savePicture(*world().host, QStringLiteral("menu_products.png")));
+    savePicture(*world().host, QStringLiteral("menu_products.png"));
 
     ArgumentMap scanned;
     scanned.emplace(QStringLiteral("barcode"), QStringLiteral("8901234567890"));
     world().app->router().go(QStringLiteral("/inventory/barcode-add-to-menu"), scanned);
     BarcodeAddToMenuScreen* addToMenu = world().waitShown<BarcodeAddToMenuScreen>();
     QVERIFY(addToMenu);
-    QVERIFY(savePicture(*world().host, QStringLiteral("barcode_add_to_menu.png")));
+    savePicture(*world().host, QStringLiteral("barcode_add_to_menu.png"));
     pressEnter(addToMenu->createOption());
     EditProductScreen* editor = world().waitShown<EditProductScreen>();
     QVERIFY(editor);
@@ -618,7 +618,7 @@ class ProductScreensTest : public QObject {
     manual->nameField()->setText(QStringLiteral("   "));
     QVERIFY(!manual->validate());
     QCOMPARE(manual->nameField()->shownError(), std::optional<QString>(QStringLiteral("Please enter a product name")));
-    QVERIFY(savePicture(*world().host, QStringLiteral("barcode_manual_entry.png")));
+    savePicture(*world().host, QStringLiteral("barcode_manual_entry.png"));
   }
 };
 

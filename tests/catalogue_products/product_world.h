@@ -24,8 +24,8 @@ namespace velto::test::products {
 constexpr qint64 kRestaurant = 1;
 constexpr qint64 kMart = 2;
 
-inline bool savePicture(QWidget& widget, const QString& name) {
-  return test::savePicture(widget, QStringLiteral("catalogue_products"), name);
+inline void savePicture(QWidget& widget, const QString& name) {
+  test::savePicture(widget, QStringLiteral("catalogue_products"), name);
 }
 
 inline void typeInto(CustomTextField* field, const QString& text) {

@@ -88,7 +88,7 @@ class World : public AppWorld {
     return screen;
   }
   // Looks at the window as it is now and keeps it for the record.
-  bool picture(const QString& name) { return savePicture(*host, QStringLiteral("catalogue_screens"), name); }
+  void picture(const QString& name) { savePicture(*host, QStringLiteral("catalogue_screens"), name); }
 
   QString pickedFile;
 };
@@ -323,7 +323,7 @@ class CatalogueScreensTest : public QObject {
     auto* list = world.open<PropertiesScreen>(QStringLiteral("/properties"));
     QVERIFY(list);
     QVERIFY(waitUntil([&] { return list->view() == PropertiesScreen::View::List && list->cards().size() == 12; }));
-    QVERIFY(world.picture(QStringLiteral("tables_list.png")));
+    world.picture(QStringLiteral("tables_list.png"));
     type(list->searchBar()->field(), QStringLiteral("BOOTH"));
     QCOMPARE(list->cards().size(), 4);
     type(list->searchBar()->field(), QStringLiteral("zzz"));
@@ -335,7 +335,7 @@ class CatalogueScreensTest : public QObject {
     auto* form = world.waitShown<CreatePropertyScreen>();
     QVERIFY(form);
     QVERIFY(!form->isEditing());
-    QVERIFY(world.picture(QStringLiteral("table_create.png")));
+    world.picture(QStringLiteral("table_create.png"));
     const qsizetype before = records(backend, QStringLiteral("properties")).size();
     type(form->nameField(), QStringLiteral("   "));
     type(form->capacityField(), QStringLiteral("0"));
@@ -364,7 +364,7 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(form && form->isEditing());
     QCOMPARE(form->nameField()->text(), QStringLiteral("Booth 1"));
     QCOMPARE(form->capacityField()->text(), QStringLiteral("6"));
-    QVERIFY(world.picture(QStringLiteral("table_edit.png")));
+    world.picture(QStringLiteral("table_edit.png"));
     type(form->nameField(), QStringLiteral("Booth One"));
     type(form->capacityField(), QStringLiteral("8"));
     pressEnter(form->submitButton());
@@ -380,7 +380,7 @@ class CatalogueScreensTest : public QObject {
     // Delete: cancelling sends nothing; confirming deletes, also offline (no guard before it).
     QVERIFY(waitUntil([&] { return tableCard(list, QStringLiteral("Patio 1")) != nullptr; }));
     tableCard(list, QStringLiteral("Patio 1"))->choose(QStringLiteral("delete"));
-    QVERIFY(world.picture(QStringLiteral("table_delete_dialog.png")));
+    world.picture(QStringLiteral("table_delete_dialog.png"));
     QVERIFY(answerDialog(world, false));
     QVERIFY(!recordNamed(backend, QStringLiteral("properties"), QStringLiteral("Patio 1")).isEmpty());
     tableCard(list, QStringLiteral("Patio 1"))->choose(QStringLiteral("delete"));
@@ -413,7 +413,7 @@ class CatalogueScreensTest : public QObject {
     QCOMPARE(browser->title(), QStringLiteral("Categories"));
     QVERIFY(browser->backButton()->isHidden());
     QCOMPARE(categoryCard(browser, QStringLiteral("Food"))->subtitle(), QStringLiteral("3 sub-categories"));
-    QVERIFY(world.picture(QStringLiteral("categories_root.png")));
+    world.picture(QStringLiteral("categories_root.png"));
 
     pressEnter(categoryCard(browser, QStringLiteral("Food")));
     QCOMPARE(browser->title(), QStringLiteral("Food"));
@@ -421,7 +421,7 @@ class CatalogueScreensTest : public QObject {
     QCOMPARE(categoryCard(browser, QStringLiteral("Snacks"))->subtitle(), QStringLiteral("1 sub-category"));
     pressEnter(categoryCard(browser, QStringLiteral("Snacks")));
     QCOMPARE(browser->trailTexts(), (QStringList{"Food", "Snacks", "Level 3"}));
-    QVERIFY(world.picture(QStringLiteral("categories_level3.png")));
+    world.picture(QStringLiteral("categories_level3.png"));
     // A chip shows the level its category is listed on.
     pressEnter(browser->trailChips().at(1));
     QVERIFY(browser->currentParent() == 10);
@@ -450,7 +450,7 @@ class CatalogueScreensTest : public QObject {
     QCOMPARE(details->itemsHeader(),
              QStringLiteral("%1 total").arg(details->shown().products ? details->shown().products->size() : 0));
     QVERIFY(details->menuButton() != nullptr);
-    QVERIFY(world.picture(QStringLiteral("category_details.png")));
+    world.picture(QStringLiteral("category_details.png"));
   }
 
   // Create a mart category under a parent with an icon and a gallery picture; editing its name
@@ -471,7 +471,7 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(editor);
     QVERIFY(editor->parentRow() != nullptr);
     QCOMPARE(editor->parentText(), QStringLiteral("None (root category)"));
-    QVERIFY(world.picture(QStringLiteral("category_create.png")));
+    world.picture(QStringLiteral("category_create.png"));
 
     // Nothing filled in: the field message and the icon snackbar together; nothing sent.
     pressEnter(editor->saveButton());
@@ -484,7 +484,7 @@ class CatalogueScreensTest : public QObject {
     auto* picker = world.waitShown<ParentPickerSheet>();
     QVERIFY(picker);
     QCOMPARE(picker->rows().size(), 3);
-    QVERIFY(world.picture(QStringLiteral("category_parent_picker.png")));
+    world.picture(QStringLiteral("category_parent_picker.png"));
     pressEnter(picker->rowButtons().first());  // Food
     QVERIFY(waitUntil([&] { return world.shown<ParentPickerSheet>() == nullptr; }));
     QVERIFY(waitUntil([&] { return editor->parentText() == QStringLiteral("Food"); }));
@@ -494,7 +494,7 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(icons);
     QVERIFY(waitUntil([&] { return !icons->cells().isEmpty(); }));
     pressEnter(icons->tabs().at(1));  // Food
-    QVERIFY(world.picture(QStringLiteral("category_icon_sheet.png")));
+    world.picture(QStringLiteral("category_icon_sheet.png"));
     type(icons->searchField(), QStringLiteral("egg"));
     QVERIFY(waitUntil([&] { return !icons->cells().isEmpty(); }));
     const QString iconName = icons->cells().first()->accessibleName();
@@ -507,14 +507,14 @@ class CatalogueScreensTest : public QObject {
     auto* images = world.waitShown<ImageSelectionSheet>();
     QVERIFY(images);
     QVERIFY(waitUntil([&] { return images->cells().size() >= 3; }));
-    QVERIFY(world.picture(QStringLiteral("category_image_sheet.png")));
+    world.picture(QStringLiteral("category_image_sheet.png"));
     pressEnter(images->cells().at(2));
     QVERIFY(waitUntil([&] { return world.shown<ImageSelectionSheet>() == nullptr; }));
     QVERIFY(waitUntil([&] { return editor->chosenImage() && editor->chosenImage()->id == 3; }));
 
     type(editor->nameField(), QStringLiteral("Frozen Food"));
     type(editor->descriptionField(), QStringLiteral("Kept cold"));
-    QVERIFY(world.picture(QStringLiteral("category_create_filled.png")));
+    world.picture(QStringLiteral("category_create_filled.png"));
     pressEnter(editor->saveButton());
     QVERIFY(waitUntil([&] { return world.shown<CreateCategoryScreen>() == nullptr; }));
     QCOMPARE(world.snackbar(), CategoryBloc::kAdded);
@@ -537,7 +537,7 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(editor && editor->isEditing());
     QCOMPARE(editor->parentText(), QStringLiteral("Food"));
     QVERIFY(editor->removeParentButton() != nullptr);
-    QVERIFY(world.picture(QStringLiteral("category_edit.png")));
+    world.picture(QStringLiteral("category_edit.png"));
     type(editor->nameField(), QStringLiteral("Frozen Foods"));
     pressEnter(editor->saveButton());
     QVERIFY(waitUntil([&] { return world.shown<CreateCategoryScreen>() == nullptr; }));
@@ -564,7 +564,7 @@ class CatalogueScreensTest : public QObject {
     // Delete: the route's category goes, and the screen closes with the success message.
     QVERIFY(world.shown<CategoryDetailsScreen>() == details);
     details->deleteAction()->trigger();
-    QVERIFY(world.picture(QStringLiteral("category_delete_dialog.png")));
+    world.picture(QStringLiteral("category_delete_dialog.png"));
     QVERIFY(answerDialog(world, true));
     QVERIFY(waitUntil([&] { return world.shown<CategoryDetailsScreen>() == nullptr; }));
     QCOMPARE(world.snackbar(), CategoryBloc::kDeleted);
@@ -589,7 +589,7 @@ class CatalogueScreensTest : public QObject {
     auto* list = world.open<CollectionsScreen>(QStringLiteral("/collections"));
     QVERIFY(list);
     QVERIFY(waitUntil([&] { return list->view() == CollectionsScreen::View::List && list->cards().size() == 3; }));
-    QVERIFY(world.picture(QStringLiteral("collections_list.png")));
+    world.picture(QStringLiteral("collections_list.png"));
 
     pressEnter(list->addButtonControl());
     auto* editor = world.waitShown<CreateCollectionScreen>();
@@ -601,7 +601,7 @@ class CatalogueScreensTest : public QObject {
     QCOMPARE(editor->shownErrors(),
              (QStringList{CollectionFormScreen::kPhotoRequired, CollectionFormScreen::kNameRequired,
                           CollectionFormScreen::kDescriptionRequired, CollectionFormScreen::kProductsRequired}));
-    QVERIFY(world.picture(QStringLiteral("collection_create_errors.png")));
+    world.picture(QStringLiteral("collection_create_errors.png"));
     QCOMPARE(records(backend, QStringLiteral("collections")).size(), before);
 
     pressEnter(editor->photoArea());
@@ -618,12 +618,12 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return picker->rows().size() > 1; }));
     pressEnter(picker->rows().at(1));
     QCOMPARE(picker->summaryText(), QStringLiteral("2 products selected"));
-    QVERIFY(world.picture(QStringLiteral("collection_product_picker.png")));
+    world.picture(QStringLiteral("collection_product_picker.png"));
     const QList<ProductModel> chosen = picker->chosen();
     pressEnter(picker->doneButton());
     QVERIFY(waitUntil([&] { return world.shown<CreateCollectionScreen>() == editor; }));
     QVERIFY(waitUntil([&] { return editor->products().size() == 2; }));
-    QVERIFY(world.picture(QStringLiteral("collection_create_filled.png")));
+    world.picture(QStringLiteral("collection_create_filled.png"));
     pressEnter(editor->submitButton());
     QVERIFY(waitUntil([&] { return world.shown<CreateCollectionScreen>() == nullptr; }, std::chrono::seconds(20)));
     QCOMPARE(world.snackbar(), CollectionBloc::kCreated);
@@ -647,13 +647,13 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(details);
     QVERIFY(waitUntil([&] { return details->productTiles().size() == 2 && details->editAction()->isEnabled(); }));
     QCOMPARE(details->countText(), QStringLiteral("2"));
-    QVERIFY(world.picture(QStringLiteral("collection_details.png")));
+    world.picture(QStringLiteral("collection_details.png"));
 
     details->editAction()->trigger();
     auto* edit = world.waitShown<EditCollectionScreen>();
     QVERIFY(edit);
     QCOMPARE(edit->products().size(), 2);
-    QVERIFY(world.picture(QStringLiteral("collection_edit.png")));
+    world.picture(QStringLiteral("collection_edit.png"));
     pressEnter(edit->removeButtons().first());
     QCOMPARE(edit->products().size(), 1);
     type(edit->nameField(), QStringLiteral("Summer Deals"));
@@ -709,7 +709,7 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(details->isLoadingDetails());
     QVERIFY(!details->editAction()->isEnabled());
     QVERIFY(details->productTiles().isEmpty());
-    QVERIFY(world.picture(QStringLiteral("collection_details_loading.png")));
+    world.picture(QStringLiteral("collection_details_loading.png"));
     details->deleteAction()->trigger();
     QVERIFY(answerDialog(world, true));
     QVERIFY(waitUntil([&] { return world.shown<CollectionsScreen>() == list; }, std::chrono::seconds(15)));

@@ -26,16 +26,6 @@ using namespace velto::test;
 
 namespace {
 
-QString outputDir() {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(QStringLiteral("checkout"));
-  return dir.filePath(QStringLiteral("checkout"));
-}
-
 // The customer bill preview as far as checkout needs it: shows the bill's number, closes on "Close".
 class PreviewStub : public QWidget {
  public:
@@ -116,12 +106,12 @@ struct CheckoutScreenScene {
   CheckoutScreenWrapper* wrapper() const { return window.findChild<CheckoutScreenWrapper*>(); }
   CheckoutSettlementScreen* settlement() const { return wrapper() ? wrapper()->settlement() : nullptr; }
 
+  // The screen fills the window and shows something; its picture is kept when pictures are asked for.
   bool picture(const QString& name) {
     QApplication::processEvents();
-    QTest::qWait(300);  // animations settle
     const QImage image = window.grab().toImage();
-    return image.size() == QSize(1280, 720) && distinctColours(image) > 4 &&
-           image.save(QDir(outputDir()).filePath(name));
+    savePicture(window, QStringLiteral("checkout"), name, 300);
+    return image.size() == QSize(1280, 720) && distinctColours(image) > 4;
   }
 };
 

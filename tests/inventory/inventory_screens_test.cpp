@@ -75,7 +75,8 @@ class ScreensWorld : public AppWorld {
       qWarning("%s: %s", qPrintable(name), qPrintable(faults.join(QStringLiteral("; "))));
       return false;
     }
-    return velto::test::savePicture(*host, kScreensSuite, name);
+    velto::test::savePicture(*host, kScreensSuite, name);
+    return true;
   }
   InventoryRepo& repo() { return app->providers().read<InventoryRepo>(); }
   StockModel stockNamed(const QString& name) {
@@ -288,7 +289,9 @@ class InventoryScreensTest : public QObject {
     pressSpace(detail->balanceButton());
     QCOMPARE(detail->balanceButton()->accessibleName(), QStringLiteral("Balance 8 kg"));
     QVERIFY(world.picture(QStringLiteral("stock_detail.png")));
-    QCOMPARE(visibleInventoryChildren<QLabel>(detail->body(), QStringLiteral("stock_no_packagings")).size(), 1);
+    QVERIFY(waitUntil([&] {  // the packagings are a read of their own
+      return visibleInventoryChildren<QLabel>(detail->body(), QStringLiteral("stock_no_packagings")).size() == 1;
+    }));
     const QStringList menu = [&] {
       QStringList entries;
       for (QAction* action : detail->editMenu()->actions()) {
@@ -446,6 +449,8 @@ class InventoryScreensTest : public QObject {
     typeInto(oil->costField(), QStringLiteral("3100.50"));
     typeInto(chicken->quantityField(), QStringLiteral("2500"));
     typeInto(chicken->costField(), QStringLiteral("1500"));
+    // Each row's types (its packagings) are a read of their own.
+    QVERIFY(waitUntil([&] { return !flour->typeOptions().isEmpty() && !oil->typeOptions().isEmpty(); }));
     pressEnter(form->nextButton());
     QCOMPARE(flour->typeField()->error(), std::optional(stock_in_messages::kSelectType));
     QVERIFY(chooseStockInType(flour, QStringLiteral("25.0 kg per sack")));

@@ -61,8 +61,8 @@ using namespace velto::test;
 
 namespace {
 
-bool savePicture(QWidget& widget, const QString& name) {
-  return test::savePicture(widget, QStringLiteral("order_screens"), name, 200);
+void savePicture(QWidget& widget, const QString& name) {
+  test::savePicture(widget, QStringLiteral("order_screens"), name, 200);
 }
 
 // The application over the stand-in, whose catalogue prices the orders the test takes.
@@ -431,7 +431,7 @@ class OrderScreensTest : public QObject {
     // Only the first rows (and the next screen's worth) are built.
     const int built = view->builtCards();
     QVERIFY2(built > 0 && built < 12, qPrintable(QString::number(built)));
-    QVERIFY(savePicture(host, QStringLiteral("by_tables_view.png")));
+    savePicture(host, QStringLiteral("by_tables_view.png"));
 
     // Tab from the first table's cards reaches every table in order, built or not.
     host.activateWindow();
@@ -570,12 +570,12 @@ class OrderScreensTest : public QObject {
     world.app->router().push(QStringLiteral("/add-order"), dineIn);
     QVERIFY(waitUntil([&] { return world.shown<DesktopAddOrderScreen>() != nullptr; }));
     QVERIFY(waitUntil([&] { return showsText(world.host, QStringLiteral("NPR ") + total); }));
-    QVERIFY(savePicture(*world.host, QStringLiteral("same_order_cart.png")));
+    savePicture(*world.host, QStringLiteral("same_order_cart.png"));
 
     auto* details = world.openDetails<DesktopOrderDetailsScreen>(id);
     QVERIFY(details);
     QVERIFY(waitUntil([&] { return showsText(details, QStringLiteral("NPR ") + total); }));
-    QVERIFY(savePicture(*world.host, QStringLiteral("same_order_details.png")));
+    savePicture(*world.host, QStringLiteral("same_order_details.png"));
 
     detach(details->openPaymentSheet(), QStringLiteral("test.payments"));
     PaymentInputSection* panel = nullptr;
@@ -587,7 +587,7 @@ class OrderScreensTest : public QObject {
                    label->text().contains(QStringLiteral("Rs. ") + total),
                qPrintable(label->text()));
     }
-    QVERIFY(savePicture(*world.host, QStringLiteral("same_order_payment_dialog.png")));
+    savePicture(*world.host, QStringLiteral("same_order_payment_dialog.png"));
     QPushButton* cancel = buttonNamed(panel->window(), QStringLiteral("Cancel"));
     if (cancel) {
       cancel->click();
@@ -684,14 +684,14 @@ class OrderScreensTest : public QObject {
     QCOMPARE(columns.at(1)->cardCount(), 1);  // in progress
     QCOMPARE(columns.at(2)->cardCount(), 1);  // completed
     QCOMPARE(columns.at(3)->cardCount(), 1);  // cancelled
-    QVERIFY(savePicture(*world.host, QStringLiteral("dashboard_by_status.png")));
+    savePicture(*world.host, QStringLiteral("dashboard_by_status.png"));
     dashboard->setCurrentTab(1);
     // Tables with active orders only: table 3's one order is cancelled.
     QCOMPARE(dashboard->tableView()->shownTables(),
              (QStringList{QStringLiteral("Table 1"), QStringLiteral("Table 2")}));
     QCOMPARE(dashboard->tableView()->lists().at(0)->cards()->rowCount(), 2);
     QCOMPARE(dashboard->tableView()->lists().at(1)->cards()->rowCount(), 1);
-    QVERIFY(savePicture(*world.host, QStringLiteral("dashboard_by_tables.png")));
+    savePicture(*world.host, QStringLiteral("dashboard_by_tables.png"));
     dashboard->setCurrentTab(0);
 
     dashboard->setPollInterval(3'600'000);
@@ -745,7 +745,7 @@ class OrderScreensTest : public QObject {
       return history && history->shownCards() >= 5;
     }));
     QCOMPARE(history->shownGroups().size(), 1);
-    QVERIFY(savePicture(*world.host, QStringLiteral("order_history.png")));
+    savePicture(*world.host, QStringLiteral("order_history.png"));
   }
 
   // A day of 250 orders: the board holds every one of them, and the history reads a further page
@@ -827,7 +827,7 @@ class OrderScreensTest : public QObject {
     auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
     QVERIFY(editor);
     QVERIFY(!editor->lines().isEmpty());
-    QVERIFY(savePicture(*world.host, QStringLiteral("desktop_order_details.png")));
+    savePicture(*world.host, QStringLiteral("desktop_order_details.png"));
 
     // Another order's details and payments, loaded elsewhere, leave this editor on its own order:
     // the states say which order they are about.
@@ -899,7 +899,7 @@ class OrderScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
     QCOMPARE(panel->amountField(0)->text(), QString());
     QCOMPARE(panel->amountField(1)->text(), QStringLiteral("200.50"));
-    QVERIFY(savePicture(*world.host, QStringLiteral("payment_sheet.png")));
+    savePicture(*world.host, QStringLiteral("payment_sheet.png"));
     QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
     QVERIFY(save && save->isEnabled());
     // The card is held at the stand-in while another order's payments fail to load elsewhere: that
@@ -1022,7 +1022,7 @@ class OrderScreensTest : public QObject {
     QTest::keyClicks(discount->percentField(), QStringLiteral("10"));
     const qint64 expected = std::llround(total * 0.1);
     QCOMPARE(editor->discountField()->text(), QString::number(expected));
-    QVERIFY(savePicture(*world.host, QStringLiteral("discount_dialog.png")));
+    savePicture(*world.host, QStringLiteral("discount_dialog.png"));
     AppConfirmDialog* discountDialog = world.shown<AppConfirmDialog>();
     QVERIFY(discountDialog);
     QCOMPARE(discountDialog->confirmButton()->text(), QStringLiteral("Done"));
@@ -1062,7 +1062,7 @@ class OrderScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
     QTest::keyClicks(panel->amountField(0), QStringLiteral("100"));
     panel->settlementField()->setPlainText(QStringLiteral("Settled at the counter"));
-    QVERIFY(savePicture(*world.host, QStringLiteral("confirm_order_dialog.png")));
+    savePicture(*world.host, QStringLiteral("confirm_order_dialog.png"));
     QPushButton* pay = buttonNamed(panel->window(), QStringLiteral("Save & Pay"));
     QVERIFY(pay);
     QSignalSpy completed(editor->controller(), &OrderDetailsController::saved);
@@ -1084,7 +1084,7 @@ class OrderScreensTest : public QObject {
     QVERIFY(finished->billBloc());
     QVERIFY(waitUntil([&] { return !finished->isFetchingBill() && orderHasNoBill(finished->billBloc()->state()); }));
     QVERIFY(finished->billChipText().isEmpty());
-    QVERIFY(savePicture(*world.host, QStringLiteral("order_details_completed.png")));
+    savePicture(*world.host, QStringLiteral("order_details_completed.png"));
     // Checkout takes over with the loaded details of this order.
     detach(finished->checkout(), QStringLiteral("test.checkout"));
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/checkout")); }));

@@ -66,21 +66,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("Velto@123");
 
-QString outputDir() {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(QStringLiteral("pos"));
-  return dir.filePath(QStringLiteral("pos"));
-}
-
-bool savePicture(QWidget& widget, const QString& name) {
-  QApplication::processEvents();
-  QTest::qWait(300);
-  return widget.grab().save(QDir(outputDir()).filePath(name));
-}
+void savePicture(QWidget& widget, const QString& name) { test::savePicture(widget, QStringLiteral("pos"), name, 300); }
 
 // Whether any file under `root` holds `text`.
 QStringList filesHolding(const QString& root, const QByteArray& text) {
@@ -183,9 +169,7 @@ class PosFlowTest : public QObject {
   void posSwitchAsksForWhatIsMissing() {
     QFETCH(qint64, branch);
     QFETCH(QString, title);
-    if (!BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
@@ -216,9 +200,7 @@ class PosFlowTest : public QObject {
   }
 
   void posPeriodAgainstTheStandIn() {
-    if (!BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
@@ -271,7 +253,7 @@ class PosFlowTest : public QObject {
         },
         std::chrono::seconds(10)));
     QCOMPARE(devices->cards().first()->actions(), QStringList{"suspend"});
-    QVERIFY(savePicture(*world.host, QStringLiteral("devices_screen.png")));
+    savePicture(*world.host, QStringLiteral("devices_screen.png"));
     // The secret lives in the secure store only: in this terminal's record, in no file.
     QVERIFY(world.store.entries.value(QStringLiteral("billingDevice_1")).contains(*storedSecret));
     QCOMPARE(await(world.providers().read<BillingDeviceRepo>().getLocalDevice(1))->secret, storedSecret);
@@ -316,7 +298,7 @@ class PosFlowTest : public QObject {
       return lock && lock->showsForm() && required && lock->branchName() == QStringLiteral("Velto Restaurant");
     }));
     QCOMPARE(std::get<StaffLoginRequired>(world.session()).adminEmail, std::optional<QString>("o****r@velto.test"));
-    QVERIFY(savePicture(*world.host, QStringLiteral("staff_login.png")));
+    savePicture(*world.host, QStringLiteral("staff_login.png"));
 
     // --- The owner's profile refresh is still on its way when the staff take over the terminal: the
     // stand-in holds it and answers it last. Every profile shown from here on is recorded.
@@ -405,7 +387,7 @@ class PosFlowTest : public QObject {
         std::chrono::seconds(10)));
     QCOMPARE(profile->logOutText(), ProfileScreen::kPosLogOut);
     QVERIFY(profile->tile(QStringLiteral("Full Name"))->accessibleName().contains(QStringLiteral("Demo Cashier")));
-    QVERIFY(savePicture(*world.host, QStringLiteral("profile_screen.png")));
+    savePicture(*world.host, QStringLiteral("profile_screen.png"));
     pressEnter(profile->logOutButton());
     AppConfirmDialog* logOut = nullptr;
     QVERIFY(waitUntil([&] { return (logOut = profile->logOutDialog()) && logOut->isVisible(); }));
@@ -471,7 +453,7 @@ class PosFlowTest : public QObject {
     QVERIFY(waitUntil([&] { return exit->errorText().has_value(); }, std::chrono::seconds(10)));
     QVERIFY(world.providers().read<PosModeService>().isPosMode());
     QVERIFY(world.at(QStringLiteral("/pos-staff-login")));
-    QVERIFY(savePicture(*world.host, QStringLiteral("exit_dialog.png")));
+    savePicture(*world.host, QStringLiteral("exit_dialog.png"));
     type(exit->passwordField()->lineEdit(), kPassword);
     QCOMPARE(exit->errorText(), std::nullopt);
     pressEnter(exit->confirmDialog()->confirmButton());
@@ -502,9 +484,7 @@ class PosFlowTest : public QObject {
   // The mart sets up its billing profile from the drawer: a VAT profile with prices that exclude
   // VAT and offline sync on; both reach the stand-in, and a later edit of the PAN keeps them.
   void billingProfileAgainstTheStandIn() {
-    if (!BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
@@ -537,7 +517,7 @@ class PosFlowTest : public QObject {
     PromoBannerDialog* arrival = nullptr;
     QVERIFY(waitUntil([&] { return (arrival = world.shown<PromoBannerDialog>()); }, std::chrono::seconds(10)));
     QVERIFY(world.at(QStringLiteral("/orders")));
-    QVERIFY(savePicture(*world.host, QStringLiteral("billing_promotion_on_dashboard.png")));
+    savePicture(*world.host, QStringLiteral("billing_promotion_on_dashboard.png"));
     pressEnter(arrival->laterButton());
     QVERIFY(waitUntil([&] { return !world.shown<PromoBannerDialog>(); }));
     QAbstractButton* apply = nullptr;
@@ -545,7 +525,7 @@ class PosFlowTest : public QObject {
     pressEnter(apply);
     PromoBannerDialog* promo = nullptr;
     QVERIFY(waitUntil([&] { return (promo = world.shown<PromoBannerDialog>()); }));
-    QVERIFY(savePicture(*world.host, QStringLiteral("billing_promotion_dialog.png")));
+    savePicture(*world.host, QStringLiteral("billing_promotion_dialog.png"));
     pressEnter(promo->laterButton());
     QVERIFY(waitUntil([&] { return !world.shown<PromoBannerDialog>(); }));
 
@@ -561,7 +541,7 @@ class PosFlowTest : public QObject {
         },
         std::chrono::seconds(10)));
     QCOMPARE(world.app->router().location(), QStringLiteral("/setup-branch-billing-profile"));
-    QVERIFY(savePicture(*world.host, QStringLiteral("billing_profile_none.png")));
+    savePicture(*world.host, QStringLiteral("billing_profile_none.png"));
     pressEnter(screen->button(QStringLiteral("Setup Billing Profile")));
     QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("panNumber")); }));
     QCOMPARE(screen->field(QStringLiteral("businessNameEn"))->text(), QStringLiteral("Velto Mart"));
@@ -581,7 +561,7 @@ class PosFlowTest : public QObject {
     type(screen->field(QStringLiteral("businessAddress"))->lineEdit(), QStringLiteral("Lakeside, Pokhara"));
     type(screen->field(QStringLiteral("irdBranchRegistrationRef"))->lineEdit(), QStringLiteral("IRD-REF-001"));
     pressEnter(screen->switchRow(QStringLiteral("offlineSyncEnabled")));
-    QVERIFY(savePicture(*world.host, QStringLiteral("billing_profile_setup.png")));
+    savePicture(*world.host, QStringLiteral("billing_profile_setup.png"));
     pressEnter(screen->submitButton());
     QVERIFY2(
         waitUntil([&] { return screen->detail(QStringLiteral("Offline Sync")).has_value(); }, std::chrono::seconds(15)),
@@ -591,7 +571,7 @@ class PosFlowTest : public QObject {
     QCOMPARE(screen->detail(QStringLiteral("VAT Inclusive")), std::optional<QString>("No"));
     QCOMPARE(screen->detail(QStringLiteral("Branch Code")), std::optional<QString>("VM-001"));
     QVERIFY(screen->button(QStringLiteral("Manage POS Devices")) && screen->button(QStringLiteral("Edit Profile")));
-    QVERIFY(savePicture(*world.host, QStringLiteral("billing_profile_details.png")));
+    savePicture(*world.host, QStringLiteral("billing_profile_details.png"));
     // The stand-in holds both choices (asked without the application's cache).
     GraphQLService& graphql = world.services->instanceProvider().graphQLService;
     std::optional<BranchBillingProfileModel> held = await(BranchBillingProfileRepo(graphql).getBranchBillingProfile(2));
@@ -608,7 +588,7 @@ class PosFlowTest : public QObject {
     QVERIFY(screen->switchRow(QStringLiteral("offlineSyncEnabled"))->isChecked());
     QVERIFY(!screen->switchRow(QStringLiteral("isVatInclusive"))->isChecked());
     type(screen->field(QStringLiteral("panNumber"))->lineEdit(), QStringLiteral("601234568"));
-    QVERIFY(savePicture(*world.host, QStringLiteral("billing_profile_edit.png")));
+    savePicture(*world.host, QStringLiteral("billing_profile_edit.png"));
     pressEnter(screen->submitButton());
     QVERIFY(
         waitUntil([&] { return screen->detail(QStringLiteral("PAN Number")) == std::optional<QString>("601234568"); },

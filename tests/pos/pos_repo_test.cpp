@@ -57,9 +57,7 @@ class PosRepoTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void init() {
-    if (!BackendLauncher::nodeAvailable()) {
-      QSKIP("node is not installed");
-    }
+    VELTO_REQUIRE_BACKEND();
     m_backend = std::make_unique<BackendLauncher>();
     QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
     m_backend->applyToEnvironment();

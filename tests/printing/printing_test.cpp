@@ -13,6 +13,7 @@
 #include "screens/printing/saved_printers.h"
 #include "support/await.h"
 #include "support/escpos_decoder.h"
+#include "support/picture.h"
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -231,8 +232,10 @@ void savePicture(QWidget* widget, const QString& name) {
       }
     }
   }
-  QVERIFY(
-      widget->grab().save(test::PrintingFixture::pictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+  if (test::picturesWanted()) {
+    QVERIFY(
+        widget->grab().save(test::PrintingFixture::pictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtTest>
 
 using namespace velto;
@@ -37,7 +38,12 @@ using namespace velto::test;
 
 namespace {
 
-bool reportPicture(QWidget& widget, const QString& name) { return savePicture(widget, "reports", name, 400); }
+// The checks after a picture were written while it paused for 400 ms; until each waits for what it
+// checks, the pause stays, and the picture itself is kept only when asked for.
+void reportPicture(QWidget& widget, const QString& name) {
+  QTest::qWait(400);
+  savePicture(widget, "reports", name, 0);
+}
 
 // A local time `days` back at `hour`; today's are `hour` minutes ago but not before midnight, so that
 // they are neither ahead of now nor on another day, whenever the test runs.
@@ -157,16 +163,16 @@ class ReportScreensTest : public QObject {
     // Today by keyboard: the tabs take the arrow keys.
     QVERIFY(waitUntil([&] { return !visibleText(world.host, QStringLiteral("sales_total")).isEmpty(); }));
     QVERIFY(visibleText(world.host, QStringLiteral("report_revenue")).startsWith(QStringLiteral("Rs. ")));
-    QVERIFY(reportPicture(*world.host, QStringLiteral("report_sales_today.png")));
+    reportPicture(*world.host, QStringLiteral("report_sales_today.png"));
     screen->tabBar()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(screen->tabBar(), Qt::Key_Right);
     QCOMPARE(screen->tabBar()->currentIndex(), 1);
     QVERIFY(waitUntil([&] { return !visibleText(world.host, QStringLiteral("orders_total")).isEmpty(); }));
-    QVERIFY(reportPicture(*world.host, QStringLiteral("report_orders_today.png")));
+    reportPicture(*world.host, QStringLiteral("report_orders_today.png"));
     QTest::keyClick(screen->tabBar(), Qt::Key_Right);
     QVERIFY(waitUntil([&] { return !visibleText(world.host, QStringLiteral("turnover_gross")).isEmpty(); }));
     QCOMPARE(visibleText(world.host, QStringLiteral("turnover_bill_count")), QStringLiteral("6 Bills"));
-    QVERIFY(reportPicture(*world.host, QStringLiteral("report_insight_today.png")));
+    reportPicture(*world.host, QStringLiteral("report_insight_today.png"));
 
     // Last Month from the keyboard alone: Tab from the Today chip to it, then Return.
     QPushButton* todayChip = screen->findChild<QPushButton*>(QStringLiteral("report_chip_today"));
@@ -188,10 +194,10 @@ class ReportScreensTest : public QObject {
     QVERIFY(!year.salesOverview.isEmpty());    // billed sales by calendar year
     QVERIFY(year.ordersOverview.size() >= 4);  // orders by month
     QVERIFY(!year.loadFailed);
-    QVERIFY(reportPicture(*world.host, QStringLiteral("report_insight_last_year.png")));
+    reportPicture(*world.host, QStringLiteral("report_insight_last_year.png"));
     screen->tabBar()->setCurrentIndex(0);
     QVERIFY(waitUntil([&] { return world.shown<SalesChartWidget>() != nullptr; }));
-    QVERIFY(reportPicture(*world.host, QStringLiteral("report_sales_last_year.png")));
+    reportPicture(*world.host, QStringLiteral("report_sales_last_year.png"));
     screen->tabBar()->setCurrentIndex(1);
     QVERIFY(waitUntil([&] { return world.shown<OrdersSummaryWidget>() != nullptr; }));
     qint64 completed = 0;
@@ -200,7 +206,7 @@ class ReportScreensTest : public QObject {
     }
     QCOMPARE(visibleText(world.host, QStringLiteral("orders_total")), QString::number(completed));
     QCOMPARE(visibleText(world.host, QStringLiteral("report_orders")), QString::number(completed));
-    QVERIFY(reportPicture(*world.host, QStringLiteral("report_orders_last_year.png")));
+    reportPicture(*world.host, QStringLiteral("report_orders_last_year.png"));
 
     // A report that could not be loaded says so; an empty range says there is no data.
     bloc.setInsightEnabled([] { return false; });
@@ -216,7 +222,7 @@ class ReportScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return !visibleText(world.host, QStringLiteral("report_failed_title")).isEmpty(); }));
     QCOMPARE(visibleText(world.host, QStringLiteral("report_failed_title")), ReportScreen::kNotLoaded);
     QVERIFY(visibleText(world.host, QStringLiteral("report_empty_title")).isEmpty());
-    QVERIFY(reportPicture(*world.host, QStringLiteral("report_failed.png")));
+    reportPicture(*world.host, QStringLiteral("report_failed.png"));
     // Try Again reads it, on Enter as on Space.
     QPushButton* retry = screen->findChild<QPushButton*>(QStringLiteral("report_retry"));
     retry->setFocus(Qt::TabFocusReason);
@@ -233,14 +239,14 @@ class ReportScreensTest : public QObject {
       sections << label->text();
     }
     QCOMPARE(sections, (QStringList{"Today", "Yesterday", "Earlier"}));
-    QVERIFY(reportPicture(*world.host, QStringLiteral("activity_log.png")));
+    reportPicture(*world.host, QStringLiteral("activity_log.png"));
     log->exportButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(log->exportButton(), Qt::Key_Return);
     ExportOptionsSheet* sheet = nullptr;
     QVERIFY(waitUntil([&] { return (sheet = world.shownAnywhere<ExportOptionsSheet>()) != nullptr; }));
     QVERIFY(ModalSheet::of(sheet));
     QCOMPARE(QAccessible::queryAccessibleInterface(ModalSheet::of(sheet))->role(), QAccessible::Dialog);
-    QVERIFY(reportPicture(*world.host, QStringLiteral("export_sheet_current_view.png")));
+    reportPicture(*world.host, QStringLiteral("export_sheet_current_view.png"));
     // The modes by keyboard: Return on "Bulk Export", Space back to "Current View", Return again.
     QPushButton* currentMode = sheet->findChild<QPushButton*>(QStringLiteral("export_mode_current"));
     QPushButton* bulkMode = sheet->findChild<QPushButton*>(QStringLiteral("export_mode_bulk"));
@@ -258,7 +264,7 @@ class ReportScreensTest : public QObject {
     QTest::keyClicks(sheet->emailField(), QStringLiteral("owner@velto"));
     QTest::keyClick(sheet->emailField(), Qt::Key_Return);
     QCOMPARE(sheet->emailError()->text(), QStringLiteral("Enter a valid email"));
-    QVERIFY(reportPicture(*world.host, QStringLiteral("export_sheet_bulk.png")));
+    reportPicture(*world.host, QStringLiteral("export_sheet_bulk.png"));
     QTest::keyClicks(sheet->emailField(), QStringLiteral(".test"));
     // Tab on to the send button (past the fiscal year) and Return sends.
     QTest::keyClick(sheet->emailField(), Qt::Key_Tab);

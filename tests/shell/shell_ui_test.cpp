@@ -54,7 +54,9 @@ void savePicture(QWidget& widget, const QString& name) {
   QVERIFY(!picture.isNull());
   QCOMPARE(picture.deviceIndependentSize().toSize(), widget.size());
   QVERIFY2(test::distinctColours(picture.toImage()) > 1, qPrintable(name + QStringLiteral(" is blank")));
-  QVERIFY(picture.save(QDir(outputDir()).filePath(name)));
+  if (test::picturesWanted()) {
+    QVERIFY(picture.save(QDir(outputDir()).filePath(name)));
+  }
 }
 
 }  // namespace

@@ -92,13 +92,12 @@ struct Scene : test::AuthStack {
     CustomSnackbar* shown = CustomSnackbar::current(const_cast<QWidget*>(&window));
     return shown ? shown->message() : QString();
   }
+  // The screen fills the window and shows something; its picture is kept when pictures are asked for.
   bool picture(const QString& name) {
-    QTest::qWait(350);  // the button's and snackbar's animations settle
+    QApplication::processEvents();
     const QImage image = window.grab().toImage();
-    const QString dir = qEnvironmentVariable("VELTO_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/signup");
-    QDir().mkpath(dir);
-    return image.size() == QSize(1280, 720) && test::distinctColours(image) > 4 &&
-           image.save(dir + QLatin1Char('/') + name);
+    test::savePicture(window, QStringLiteral("signup"), name, 350);
+    return image.size() == QSize(1280, 720) && test::distinctColours(image) > 4;
   }
 };
 

@@ -119,10 +119,7 @@ class StartupTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    QString why;
-    if (!test::BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     m_backend = std::make_unique<test::BackendLauncher>();
     QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
     m_backend->applyToEnvironment();

@@ -178,16 +178,4 @@ void pressSpace(QWidget* widget) {
   QTest::keyClick(widget, Qt::Key_Space);
 }
 
-bool savePicture(QWidget& widget, const QString& suite, const QString& name, int settleMs) {
-  QString root = qEnvironmentVariable("VELTO_TEST_OUTPUT");
-  if (root.isEmpty()) {
-    root = QDir::temp().filePath(QStringLiteral("velto-test-output"));
-  }
-  QDir dir(root);
-  dir.mkpath(suite);
-  QApplication::processEvents();
-  QTest::qWait(settleMs);
-  return widget.grab().save(QDir(dir.filePath(suite)).filePath(name));
-}
-
 }  // namespace velto::test

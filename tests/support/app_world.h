@@ -5,6 +5,7 @@
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
 #include "support/fake_channel.h"
+#include "support/picture.h"
 
 #include <QApplication>
 #include <QList>
@@ -133,6 +134,5 @@ void pressEnter(QWidget* widget);
 void pressSpace(QWidget* widget);
 
 // Saves a picture of `widget` as test-output/<suite>/<name> once pictures and sheets settled.
-bool savePicture(QWidget& widget, const QString& suite, const QString& name, int settleMs = 400);
 
 }  // namespace velto::test

@@ -3,8 +3,20 @@
 #include <QImage>
 #include <QRect>
 #include <QSet>
+#include <QString>
+
+class QWidget;
 
 namespace velto::test {
+
+// Whether pictures of screens are asked for: VELTO_TEST_PICTURES set to anything but "0".
+bool picturesWanted();
+
+// When pictures are asked for, lets the widget's animations settle for `settleMs` and saves its
+// picture as <VELTO_TEST_OUTPUT, else the temporary folder's velto-test-output>/<suite>/<name>, for
+// a developer to look at. Otherwise it does nothing and waits for nothing. It is not a check: a test
+// that depends on what is drawn asserts on the picture (distinctColours, differIn below).
+void savePicture(QWidget& widget, const QString& suite, const QString& name, int settleMs = 400);
 
 // How many different colours a picture shows inside `area` (the whole picture when empty), counted
 // on a grid of at most 64×64 samples. A blank or failed grab shows one.

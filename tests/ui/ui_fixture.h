@@ -20,7 +20,8 @@ inline void useAppTheme() {
   Q_UNUSED(applied);
 }
 
-// Saves a picture of `widget` under $VELTO_TEST_OUTPUT/ui/<name>.png. The picture must be of the
+// Takes a picture of `widget`, kept under $VELTO_TEST_OUTPUT/ui/<name>.png when pictures are asked
+// for (VELTO_TEST_PICTURES). The picture must be of the
 // shown widget at its size and show something (more than one colour); what it must show in
 // particular the calling test asserts on the widgets.
 inline void savePicture(QWidget* widget, const QString& name) {
@@ -33,7 +34,9 @@ inline void savePicture(QWidget* widget, const QString& name) {
   const QPixmap picture = widget->grab();
   QCOMPARE(picture.deviceIndependentSize().toSize(), widget->size());
   QVERIFY2(distinctColours(picture.toImage()) > 1, qPrintable(name + QStringLiteral(" is blank")));
-  QVERIFY2(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")), qPrintable(name));
+  if (picturesWanted()) {
+    QVERIFY2(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")), qPrintable(name));
+  }
 }
 
 // A plain white window of the given size to host widgets, dialogs and snackbars.

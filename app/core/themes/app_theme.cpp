@@ -159,12 +159,4 @@ void AppTheme::apply(QApplication& app) {
   app.setStyleSheet(styleSheet());
 }
 
-QLabel* AppTheme::label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
-                        QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(font(pixelSize, weight));
-  setTextColor(label, color);
-  return label;
-}
-
 }  // namespace velto

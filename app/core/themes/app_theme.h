@@ -79,8 +79,6 @@ class AppTheme {
   // one text colour for every widget, which outranks palette colours; the widget's own sheet
   // outranks the application's.
   static void setTextColor(QWidget* widget, const QColor& color);
-  // A label of `text` in the theme's font at the pixel size and weight, in `color`.
-  static QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 
   // `color` with its alpha replaced by `opacity` (0..1).
   static QColor withOpacity(QColor color, qreal opacity);

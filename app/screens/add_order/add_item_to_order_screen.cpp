@@ -1,4 +1,5 @@
 #include "screens/add_order/add_item_to_order_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
@@ -159,7 +160,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   m_back->setColors(AppTheme::onSurface, Qt::transparent);
   connect(m_back, &QAbstractButton::clicked, this, &AddItemToOrderScreen::goBack);
   barRow->addWidget(m_back);
-  barRow->addWidget(order_ui::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar));
+  barRow->addWidget(kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar));
   barRow->addStretch(1);
   column->addWidget(bar);
 
@@ -207,7 +208,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   cartRow->setSpacing(10);
   cartRow->addStretch(1);
   cartRow->addWidget(order_ui::iconLabel(OrderIcon::ExpandLess, 22, Qt::white, m_cartBar));
-  m_cartBarText = order_ui::text(QString(), 16, QFont::DemiBold, Qt::white, m_cartBar);
+  m_cartBarText = kit::text(QString(), 16, QFont::DemiBold, Qt::white, m_cartBar);
   m_cartBarText->setObjectName(QStringLiteral("add_item_cart_text"));
   cartRow->addWidget(m_cartBarText);
   cartRow->addStretch(1);
@@ -466,7 +467,7 @@ QWidget* AddItemToOrderScreen::buildMessage(const QString& text) {
   page->setStyleSheet(QStringLiteral("#add_item_message_page { background: transparent; }"));
   auto* column = new QVBoxLayout(page);
   column->addStretch(1);
-  auto* message = order_ui::text(text, 15, QFont::Medium, AppTheme::mutedText, page);
+  auto* message = kit::text(text, 15, QFont::Medium, AppTheme::mutedText, page);
   message->setObjectName(QStringLiteral("add_item_message"));
   message->setAlignment(Qt::AlignCenter);
   message->setWordWrap(true);
@@ -486,7 +487,7 @@ QWidget* AddItemToOrderScreen::buildNoMatch() {
   icon->setPixmap(AppIcons::pixmap(AppIcon::SearchOff, 56, AppTheme::hintText, 2.0));
   column->addWidget(icon, 0, Qt::AlignHCenter);
   auto* message =
-      order_ui::text(QStringLiteral("No products match your filters"), 15, QFont::Medium, AppTheme::mutedText, page);
+      kit::text(QStringLiteral("No products match your filters"), 15, QFont::Medium, AppTheme::mutedText, page);
   message->setObjectName(QStringLiteral("add_item_message"));
   message->setAlignment(Qt::AlignCenter);
   column->addWidget(message);
@@ -731,8 +732,8 @@ QWidget* AddItemToOrderScreen::buildReviewFooter() {
   row->setSpacing(12);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  texts->addWidget(order_ui::text(QStringLiteral("Total Price"), 13, QFont::Normal, AppTheme::mutedText, footer));
-  auto* total = order_ui::text(order_ui::npr(cartTotal(m_cart.value())), 20, QFont::Bold, AppTheme::onSurface, footer);
+  texts->addWidget(kit::text(QStringLiteral("Total Price"), 13, QFont::Normal, AppTheme::mutedText, footer));
+  auto* total = kit::text(order_ui::npr(cartTotal(m_cart.value())), 20, QFont::Bold, AppTheme::onSurface, footer);
   total->setObjectName(QStringLiteral("review_total"));
   texts->addWidget(total);
   row->addLayout(texts, 1);

@@ -1,4 +1,5 @@
 #include "screens/add_order/desktop_add_order_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
@@ -80,7 +81,7 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
   m_back->setColors(AppTheme::onSurface, Qt::transparent);
   connect(m_back, &QAbstractButton::clicked, this, [this] { detach(goBack(), QStringLiteral("add order back")); });
   barRow->addWidget(m_back);
-  auto* title = order_ui::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
+  auto* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
   barRow->addWidget(title);
   const bool mart = m_branches && m_branches->isMart();
   if (!mart) {

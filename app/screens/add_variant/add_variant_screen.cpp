@@ -1,4 +1,5 @@
 #include "screens/add_variant/add_variant_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/product_bloc/product_bloc.h"
 #include "core/bloc/providers.h"
@@ -55,9 +56,9 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   formColumn->setContentsMargins(24, 12, 24, 24);
   formColumn->setSpacing(12);
   auto* typeRow = new QHBoxLayout();
-  typeRow->addWidget(catalogue_ui::text(QStringLiteral("Type"), 14, QFont::DemiBold, AppTheme::onSurface, form));
+  typeRow->addWidget(kit::text(QStringLiteral("Type"), 14, QFont::DemiBold, AppTheme::onSurface, form));
   if (m_isMart) {
-    typeRow->addWidget(catalogue_ui::text(QStringLiteral(" (Optional)"), 14, QFont::Normal, AppTheme::mutedText, form));
+    typeRow->addWidget(kit::text(QStringLiteral(" (Optional)"), 14, QFont::Normal, AppTheme::mutedText, form));
   }
   typeRow->addStretch(1);
   formColumn->addLayout(typeRow);
@@ -70,7 +71,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   m_dietPicker->setFixedHeight(48);
   auto* dietRow = new QHBoxLayout(m_dietPicker);
   dietRow->setContentsMargins(14, 0, 12, 0);
-  m_dietLabel = catalogue_ui::text(QString(), 14, QFont::Normal, AppTheme::onSurface, m_dietPicker);
+  m_dietLabel = kit::text(QString(), 14, QFont::Normal, AppTheme::onSurface, m_dietPicker);
   dietRow->addWidget(m_dietLabel, 1);
   dietRow->addWidget(order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, m_dietPicker));
   connect(m_dietPicker, &QAbstractButton::clicked, this,
@@ -87,7 +88,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   formColumn->addWidget(m_name);
 
   auto* header = new QHBoxLayout();
-  m_header = catalogue_ui::text(QString(), 16, QFont::DemiBold, AppTheme::onSurface, form);
+  m_header = kit::text(QString(), 16, QFont::DemiBold, AppTheme::onSurface, form);
   m_header->setObjectName(QStringLiteral("pricings_header"));
   header->addWidget(m_header);
   header->addStretch(1);
@@ -221,12 +222,11 @@ void AddVariantScreen::rebuildPricings() {
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(16, 20, 16, 20);
     column->addWidget(order_ui::iconLabel(OrderIcon::Package, 32, AppTheme::mutedText, empty), 0, Qt::AlignHCenter);
+    column->addWidget(kit::text(QStringLiteral("No pricings yet"), 15, QFont::DemiBold, AppTheme::onSurface, empty), 0,
+                      Qt::AlignHCenter);
     column->addWidget(
-        catalogue_ui::text(QStringLiteral("No pricings yet"), 15, QFont::DemiBold, AppTheme::onSurface, empty), 0,
+        kit::text(QStringLiteral("Add a pricing to proceed"), 13, QFont::Normal, AppTheme::mutedText, empty), 0,
         Qt::AlignHCenter);
-    column->addWidget(
-        catalogue_ui::text(QStringLiteral("Add a pricing to proceed"), 13, QFont::Normal, AppTheme::mutedText, empty),
-        0, Qt::AlignHCenter);
     m_listLayout->addWidget(empty);
     return;
   }
@@ -247,8 +247,8 @@ void AddVariantScreen::rebuildPricings() {
     column->addLayout(top);
     auto* fields = new QHBoxLayout();
     fields->setSpacing(12);
-    auto* currency = catalogue_ui::text(line.currency.value_or(QStringLiteral("NPR")), 13, QFont::DemiBold,
-                                        AppTheme::mutedText, nullptr);
+    auto* currency =
+        kit::text(line.currency.value_or(QStringLiteral("NPR")), 13, QFont::DemiBold, AppTheme::mutedText, nullptr);
     CustomTextField::Options priceOptions;
     priceOptions.label = QStringLiteral("Price");
     priceOptions.hint = QStringLiteral("0.00");

@@ -1,4 +1,5 @@
 #include "screens/branch/branch_creation_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/logging/log_categories.h"
 
@@ -58,7 +59,7 @@ ValidationMessages messages(std::initializer_list<std::pair<QString, QString>> e
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
-  return AppTheme::label(text, 14, QFont::Medium, AppTheme::onSurface, parent);
+  return kit::text(text, 14, QFont::Medium, AppTheme::onSurface, parent);
 }
 
 }  // namespace
@@ -201,7 +202,7 @@ QWidget* makePrefix() {
   auto* row = new QHBoxLayout(prefix);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  auto* code = AppTheme::label(QString(), 14, QFont::Medium, AppTheme::onSurface, prefix);
+  auto* code = kit::text(QString(), 14, QFont::Medium, AppTheme::onSurface, prefix);
   code->setObjectName(QStringLiteral("phone_prefix_code"));
   row->addWidget(code);
   auto* divider = new QWidget(prefix);
@@ -277,7 +278,7 @@ CountryField::CountryField(FormGroup* form, QWidget* parent) : QWidget(parent), 
   label->setBuddy(m_combo);
   row->addWidget(m_combo);
   column->addWidget(m_frame);
-  m_message = AppTheme::label(QString(), 12, QFont::Normal, AppTheme::error, this);
+  m_message = kit::text(QString(), 12, QFont::Normal, AppTheme::error, this);
   m_message->setObjectName(QStringLiteral("fieldMessage"));
   m_message->hide();
   column->addWidget(m_message);
@@ -407,7 +408,7 @@ void BranchCreationScreen::buildForm() {
   back->setAccessibleName(QStringLiteral("Back"));
   connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
   barRow->addWidget(back);
-  m_title = AppTheme::label(isEditMode() ? kEditTitle : kCreateTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
+  m_title = kit::text(isEditMode() ? kEditTitle : kCreateTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
   m_title->setObjectName(QStringLiteral("branch_form_title"));
   barRow->addWidget(m_title, 1);
   column->addWidget(appBar);
@@ -432,7 +433,7 @@ void BranchCreationScreen::buildForm() {
   m_logo->setNetworkUrl(isEditMode() ? m_branch->logo : std::nullopt);
   connect(m_logo, &QAbstractButton::clicked, this, [this] { detach(pickImage(), QStringLiteral("branch.pickLogo")); });
   body->addWidget(m_logo, 0, Qt::AlignHCenter);
-  m_logoCaption = AppTheme::label(QStringLiteral("Add Logo"), 13, QFont::Medium, AppTheme::mutedText, content);
+  m_logoCaption = kit::text(QStringLiteral("Add Logo"), 13, QFont::Medium, AppTheme::mutedText, content);
   m_logoCaption->setObjectName(QStringLiteral("branch_logo_caption"));
   body->addWidget(m_logoCaption, 0, Qt::AlignHCenter);
   connect(m_logo, &LogoPicker::imageChanged, this, [this] {
@@ -440,8 +441,7 @@ void BranchCreationScreen::buildForm() {
   });
 
   auto* headingRow = new QHBoxLayout();
-  headingRow->addWidget(
-      AppTheme::label(QStringLiteral("Branch Details"), 18, QFont::Bold, AppTheme::onSurface, content));
+  headingRow->addWidget(kit::text(QStringLiteral("Branch Details"), 18, QFont::Bold, AppTheme::onSurface, content));
   headingRow->addStretch(1);
   AppBadge::Options badgeOptions;
   badgeOptions.upperCase = true;
@@ -452,8 +452,8 @@ void BranchCreationScreen::buildForm() {
   m_badge->setObjectName(QStringLiteral("branch_type_badge"));
   headingRow->addWidget(m_badge);
   body->addLayout(headingRow);
-  body->addWidget(AppTheme::label(QStringLiteral("Add a new workspace for your business operations."), 14,
-                                  QFont::Normal, AppTheme::mutedText, content));
+  body->addWidget(kit::text(QStringLiteral("Add a new workspace for your business operations."), 14, QFont::Normal,
+                            AppTheme::mutedText, content));
 
   auto addField = [this, content, body](ReactiveInputField::Options options) {
     options.form = m_form;

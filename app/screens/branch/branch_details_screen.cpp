@@ -1,4 +1,5 @@
 #include "screens/branch/branch_details_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
@@ -265,7 +266,7 @@ QString BranchDetailsScreen::formatCoordinate(double value) {
 }
 
 QWidget* BranchDetailsScreen::sectionHeading(const QString& text) {
-  auto* label = AppTheme::label(text, 16, QFont::Bold, AppTheme::onSurface, nullptr);
+  auto* label = kit::text(text, 16, QFont::Bold, AppTheme::onSurface, nullptr);
   label->setContentsMargins(0, 12, 0, 0);
   return label;
 }
@@ -289,10 +290,10 @@ QWidget* BranchDetailsScreen::infoCard(const QString& caption, const QString& va
   row->addWidget(iconBox);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* captionLabel = AppTheme::label(caption, 12, QFont::Normal, AppTheme::mutedText, card);
+  auto* captionLabel = kit::text(caption, 12, QFont::Normal, AppTheme::mutedText, card);
   captionLabel->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
   texts->addWidget(captionLabel);
-  auto* valueLabel = AppTheme::label(value, 15, QFont::Bold, AppTheme::onSurface, card);
+  auto* valueLabel = kit::text(value, 15, QFont::Bold, AppTheme::onSurface, card);
   valueLabel->setObjectName(QStringLiteral("info_value"));
   valueLabel->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
   valueLabel->setWordWrap(true);
@@ -337,15 +338,15 @@ void BranchDetailsScreen::rebuild() {
   header->addWidget(ring, 0, Qt::AlignTop);
   auto* names = new QVBoxLayout();
   names->setSpacing(4);
-  auto* name = AppTheme::label(branch.name.value_or(QStringLiteral("Unknown Branch")), 24, QFont::Bold,
-                               AppTheme::onSurface, m_body);
+  auto* name =
+      kit::text(branch.name.value_or(QStringLiteral("Unknown Branch")), 24, QFont::Bold, AppTheme::onSurface, m_body);
   name->setObjectName(QStringLiteral("branch_details_name"));
   name->setWordWrap(true);
   names->addWidget(name);
   auto* idRow = new QHBoxLayout();
   idRow->setSpacing(10);
   auto* idLabel =
-      AppTheme::label(QStringLiteral("Branch ID: %1").arg(branch.id), 13, QFont::Normal, AppTheme::mutedText, m_body);
+      kit::text(QStringLiteral("Branch ID: %1").arg(branch.id), 13, QFont::Normal, AppTheme::mutedText, m_body);
   idLabel->setObjectName(QStringLiteral("branch_details_id"));
   idRow->addWidget(idLabel);
   AppBadge::Options badgeOptions;
@@ -364,7 +365,7 @@ void BranchDetailsScreen::rebuild() {
 
   if (branch.description && !branch.description->isEmpty()) {
     column->addWidget(sectionHeading(QStringLiteral("Description")));
-    auto* description = AppTheme::label(*branch.description, 14, QFont::Normal, QColor(0x42, 0x42, 0x42), m_body);
+    auto* description = kit::text(*branch.description, 14, QFont::Normal, QColor(0x42, 0x42, 0x42), m_body);
     description->setObjectName(QStringLiteral("branch_details_description"));
     description->setWordWrap(true);
     column->addWidget(description);

@@ -1,4 +1,5 @@
 #include "screens/branch/branch_selection_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/providers.h"
@@ -71,7 +72,7 @@ BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* paren
   appBar->setFixedHeight(64);
   auto* barRow = new QHBoxLayout(appBar);
   barRow->setContentsMargins(24, 8, 16, 8);
-  auto* title = AppTheme::label(kTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
+  auto* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
   title->setAccessibleName(kTitle);
   barRow->addWidget(title, 1);
   m_newBranch = new FlatIconButton(BranchIcon::Add, kNewBranch, AppTheme::primary, appBar);
@@ -124,7 +125,7 @@ void BranchSelectionScreen::rebuild() {
     auto* icon = new QLabel(body);
     icon->setPixmap(AppIcons::pixmap(AppIcon::Error, 48, AppTheme::error));
     column->addWidget(icon, 0, Qt::AlignCenter);
-    auto* text = AppTheme::label(error->error, 15, QFont::Normal, AppTheme::mutedText, body);
+    auto* text = kit::text(error->error, 15, QFont::Normal, AppTheme::mutedText, body);
     text->setObjectName(QStringLiteral("select_branch_error"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -136,10 +137,10 @@ void BranchSelectionScreen::rebuild() {
       column->addStretch(1);
       column->addWidget(branch_ui::iconLabel(BranchIcon::Store, 64, AppTheme::hintText, body), 0, Qt::AlignCenter);
       column->addSpacing(8);
-      auto* heading = AppTheme::label(kNoBranches, 20, QFont::Bold, AppTheme::onSurface, body);
+      auto* heading = kit::text(kNoBranches, 20, QFont::Bold, AppTheme::onSurface, body);
       heading->setAlignment(Qt::AlignCenter);
       column->addWidget(heading, 0, Qt::AlignCenter);
-      auto* text = AppTheme::label(kNoBranchesText, 14, QFont::Normal, AppTheme::mutedText, body);
+      auto* text = kit::text(kNoBranchesText, 14, QFont::Normal, AppTheme::mutedText, body);
       text->setAlignment(Qt::AlignCenter);
       column->addWidget(text, 0, Qt::AlignCenter);
       column->addSpacing(16);
@@ -210,14 +211,14 @@ QWidget* BranchSelectionScreen::buildCard(const BranchModel& branch, bool curren
 
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  auto* nameLabel = AppTheme::label(name, 16, QFont::Bold, AppTheme::onSurface, card);
+  auto* nameLabel = kit::text(name, 16, QFont::Bold, AppTheme::onSurface, card);
   nameLabel->setObjectName(QStringLiteral("branch_card_name"));
   nameLabel->setMinimumWidth(1);
   texts->addWidget(nameLabel);
   auto* addressRow = new QHBoxLayout();
   addressRow->setSpacing(6);
   addressRow->addWidget(branch_ui::iconLabel(BranchIcon::Location, 14, AppTheme::mutedText, card));
-  auto* addressLabel = AppTheme::label(address, 13, QFont::Normal, AppTheme::mutedText, card);
+  auto* addressLabel = kit::text(address, 13, QFont::Normal, AppTheme::mutedText, card);
   addressLabel->setObjectName(QStringLiteral("branch_card_address"));
   addressLabel->setMinimumWidth(1);
   addressRow->addWidget(addressLabel, 1);
@@ -226,7 +227,7 @@ QWidget* BranchSelectionScreen::buildCard(const BranchModel& branch, bool curren
     auto* phoneRow = new QHBoxLayout();
     phoneRow->setSpacing(6);
     phoneRow->addWidget(branch_ui::iconLabel(BranchIcon::Phone, 14, AppTheme::mutedText, card));
-    auto* phoneLabel = AppTheme::label(*branch.phone, 13, QFont::Normal, AppTheme::mutedText, card);
+    auto* phoneLabel = kit::text(*branch.phone, 13, QFont::Normal, AppTheme::mutedText, card);
     phoneLabel->setObjectName(QStringLiteral("branch_card_phone"));
     phoneRow->addWidget(phoneLabel, 1);
     texts->addLayout(phoneRow);

@@ -1,4 +1,5 @@
 #include "screens/branch/branch_type_bottom_sheet.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "core/bloc/providers.h"
@@ -28,14 +29,14 @@ BranchTypeBottomSheet::BranchTypeBottomSheet(AppContext& context, QWidget* paren
   column->setSpacing(8);
 
   auto* header = new QHBoxLayout();
-  header->addWidget(AppTheme::label(kTitle, 20, QFont::Bold, AppTheme::onSurface, this), 1);
+  header->addWidget(kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, this), 1);
   IconButton* close = sheetCloseButton(this);
   close->setAccessibleName(QStringLiteral("Close"));
   close->setFocusPolicy(Qt::StrongFocus);
   header->addWidget(close);
   column->addLayout(header);
 
-  auto* prompt = AppTheme::label(kPrompt, 14, QFont::Normal, AppTheme::mutedText, this);
+  auto* prompt = kit::text(kPrompt, 14, QFont::Normal, AppTheme::mutedText, this);
   prompt->setWordWrap(true);
   column->addWidget(prompt);
   column->addSpacing(8);
@@ -93,7 +94,7 @@ void BranchTypeBottomSheet::rebuild() {
     m_spinner = true;
     column->addWidget(new AppLoadingIndicator(AppTheme::primary, 28, 3, m_content), 0, Qt::AlignCenter);
   } else if (types.isEmpty()) {
-    auto* empty = AppTheme::label(kNoTypes, 14, QFont::Normal, AppTheme::mutedText, m_content);
+    auto* empty = kit::text(kNoTypes, 14, QFont::Normal, AppTheme::mutedText, m_content);
     empty->setObjectName(QStringLiteral("branch_types_empty"));
     column->addWidget(empty, 0, Qt::AlignCenter);
   } else {
@@ -107,8 +108,8 @@ void BranchTypeBottomSheet::rebuild() {
       tile->row()->addWidget(branch_ui::iconLabel(BranchIcon::Store, 26, AppTheme::primary, tile));
       auto* texts = new QVBoxLayout();
       texts->setSpacing(2);
-      texts->addWidget(AppTheme::label(name, 15, QFont::Bold, AppTheme::onSurface, tile));
-      auto* sub = AppTheme::label(subtitle, 13, QFont::Normal, AppTheme::mutedText, tile);
+      texts->addWidget(kit::text(name, 15, QFont::Bold, AppTheme::onSurface, tile));
+      auto* sub = kit::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, tile);
       sub->setWordWrap(true);
       texts->addWidget(sub);
       tile->row()->addLayout(texts, 1);

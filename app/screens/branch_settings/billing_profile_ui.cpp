@@ -1,4 +1,5 @@
 #include "screens/branch_settings/billing_profile_ui.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "screens/pos/pos_ui.h"
@@ -114,14 +115,14 @@ QWidget* appBar(const QString& title, std::function<void()> onBack, QWidget* par
   a11y::activateOnEnter(back);
   QObject::connect(back, &QToolButton::clicked, bar, [onBack = std::move(onBack)] { onBack(); });
   row->addWidget(back);
-  QLabel* label = pos_ui::text(title, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar);
+  QLabel* label = kit::text(title, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar);
   label->setObjectName(QStringLiteral("title"));
   row->addWidget(label, 1);
   return bar;
 }
 
 QLabel* sectionHeader(const QString& title, QWidget* parent) {
-  QLabel* label = pos_ui::text(title.toUpper(), AppTheme::font(13, QFont::Bold), AppTheme::primary, parent);
+  QLabel* label = kit::text(title.toUpper(), AppTheme::font(13, QFont::Bold), AppTheme::primary, parent);
   label->setObjectName(QStringLiteral("section:") + title);
   label->setContentsMargins(0, 12, 0, 4);
   return label;

@@ -1,4 +1,5 @@
 #include "screens/branch_settings/cbms_credentials_screens.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -80,9 +81,9 @@ UpdateCbmsCredentialsScreen::UpdateCbmsCredentialsScreen(AppContext& context, qi
 
   QVBoxLayout* column = scrollingPage(this, kTitle, [this] { m_context.router.pop(); });
   QWidget* body = column->parentWidget();
-  column->addWidget(pos_ui::text(QStringLiteral("Enter your new CBMS API credentials. These will be used for real-time "
-                                                "synchronization with the IRD."),
-                                 AppTheme::font(14), AppTheme::mutedText, body, true));
+  column->addWidget(kit::text(QStringLiteral("Enter your new CBMS API credentials. These will be used for real-time "
+                                             "synchronization with the IRD."),
+                              AppTheme::font(14), AppTheme::mutedText, body, true));
   m_username = inputField(m_form, QStringLiteral("cbmsUsername"), QStringLiteral("CBMS Username *"),
                           QStringLiteral("Enter your CBMS API username"), body);
   column->addWidget(m_username);
@@ -155,10 +156,10 @@ LinkBranchToEntityScreen::LinkBranchToEntityScreen(AppContext& context, qint64 b
   cardColumn->setContentsMargins(0, 0, 0, 0);
   cardColumn->setSpacing(12);
   cardColumn->addWidget(
-      pos_ui::text(QStringLiteral("Link New Branch"), AppTheme::font(16, QFont::Bold), AppTheme::onSurface, content));
+      kit::text(QStringLiteral("Link New Branch"), AppTheme::font(16, QFont::Bold), AppTheme::onSurface, content));
 
-  QLabel* pickerLabel = pos_ui::text(QStringLiteral("Select Branch to Link *"), AppTheme::font(14, QFont::Medium),
-                                     AppTheme::onSurface, content);
+  QLabel* pickerLabel = kit::text(QStringLiteral("Select Branch to Link *"), AppTheme::font(14, QFont::Medium),
+                                  AppTheme::onSurface, content);
   cardColumn->addWidget(pickerLabel);
   m_branches = new QComboBox(content);
   m_branches->setObjectName(QStringLiteral("link_branch_picker"));
@@ -167,7 +168,7 @@ LinkBranchToEntityScreen::LinkBranchToEntityScreen(AppContext& context, qint64 b
   m_branches->setMinimumHeight(40);
   pickerLabel->setBuddy(m_branches);
   cardColumn->addWidget(m_branches);
-  QLabel* pickerError = pos_ui::text(QString(), AppTheme::font(12), AppTheme::error, content);
+  QLabel* pickerError = kit::text(QString(), AppTheme::font(12), AppTheme::error, content);
   pickerError->setObjectName(QStringLiteral("link_branch_error"));
   pickerError->hide();
   cardColumn->addWidget(pickerError);

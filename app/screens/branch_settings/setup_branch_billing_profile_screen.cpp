@@ -1,4 +1,5 @@
 #include "screens/branch_settings/setup_branch_billing_profile_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -110,11 +111,11 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
     icon->setPixmap(AppIcons::pixmap(AppIcon::ShoppingBasket, 64, AppTheme::mutedText));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    QLabel* title = pos_ui::text(kNoProfile, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, m_noProfile, true);
+    QLabel* title = kit::text(kNoProfile, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, m_noProfile, true);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    QLabel* hint = pos_ui::text(QStringLiteral("Set up a billing profile to start processing transactions."),
-                                AppTheme::font(14), AppTheme::mutedText, m_noProfile, true);
+    QLabel* hint = kit::text(QStringLiteral("Set up a billing profile to start processing transactions."),
+                             AppTheme::font(14), AppTheme::mutedText, m_noProfile, true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     PrimaryButton* setup = pos_ui::primary(
@@ -139,7 +140,7 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
     icon->setPixmap(AppIcons::pixmap(AppIcon::Error, 56, AppTheme::error));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    m_errorText = pos_ui::text(QString(), AppTheme::font(15), AppTheme::onSurface, m_errorPage, true);
+    m_errorText = kit::text(QString(), AppTheme::font(15), AppTheme::onSurface, m_errorPage, true);
     m_errorText->setObjectName(QStringLiteral("billing_profile_error"));
     m_errorText->setAlignment(Qt::AlignCenter);
     column->addWidget(m_errorText);
@@ -388,8 +389,8 @@ void SetupBranchBillingProfileScreen::buildForm() {
   section(QStringLiteral("Sync & Integration"));
   toggle(QStringLiteral("cbmsEnabled"), QStringLiteral("Enable Real-time CBMS Sync"), QString(), &values.cbms);
   if (!setup) {
-    QLabel* note = pos_ui::text(QStringLiteral("Enter credentials to update. Leave empty to keep existing."),
-                                AppTheme::font(12), AppTheme::mutedText, body, true);
+    QLabel* note = kit::text(QStringLiteral("Enter credentials to update. Leave empty to keep existing."),
+                             AppTheme::font(12), AppTheme::mutedText, body, true);
     m_conditional.insert(QStringLiteral("cbms:note"), note);
     column->addWidget(note);
   }
@@ -445,8 +446,8 @@ QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfil
     list->setSpacing(6);
     for (const auto& [label, value] : rows) {
       auto* row = new QHBoxLayout();
-      row->addWidget(pos_ui::text(label, AppTheme::font(14), AppTheme::mutedText, content));
-      QLabel* shown = pos_ui::text(value, AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, content);
+      row->addWidget(kit::text(label, AppTheme::font(14), AppTheme::mutedText, content));
+      QLabel* shown = kit::text(value, AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, content);
       shown->setObjectName(QStringLiteral("detail:") + label);
       shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       shown->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);

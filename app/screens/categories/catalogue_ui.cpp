@@ -10,16 +10,15 @@
 #include "core/utils/icon_helper.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
+#include "widgets/remote_image.h"
 
 #include <QFile>
 #include <QHBoxLayout>
-#include <QHash>
-#include <QImageReader>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -28,21 +27,6 @@
 #include <QVBoxLayout>
 
 namespace velto::catalogue_ui {
-
-namespace {
-
-QNetworkAccessManager& pictureClient() {
-  static auto* client = new QNetworkAccessManager();
-  return *client;
-}
-
-// Pictures already loaded, by address; lists are rebuilt often.
-QHash<QString, QPixmap>& pictureCache() {
-  static QHash<QString, QPixmap> cache;
-  return cache;
-}
-
-}  // namespace
 
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color) {
   painter.save();
@@ -159,14 +143,6 @@ QLabel* iconLabel(const std::optional<QString>& iconName, int size, const QColor
   return label;
 }
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(value, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(AppTheme::font(pixelSize, weight));
-  AppTheme::setTextColor(label, color);
-  return label;
-}
-
 void paintWhite(QWidget* widget) {
   widget->setAutoFillBackground(true);
   QPalette palette = widget->palette();
@@ -234,7 +210,7 @@ TitleBar titleBar(const QString& title, bool withBack, QWidget* parent) {
     bar.back->setObjectName(QStringLiteral("title_back"));
     row->addWidget(bar.back);
   }
-  bar.title = text(title, 20, QFont::Bold, AppTheme::onSurface, bar.widget);
+  bar.title = kit::text(title, 20, QFont::Bold, AppTheme::onSurface, bar.widget);
   bar.title->setObjectName(QStringLiteral("title_text"));
   bar.title->setAccessibleName(title);
   row->addWidget(bar.title, 1);
@@ -261,30 +237,6 @@ QToolButton* addButton(const QString& name, QWidget* parent) {
   return button;
 }
 
-namespace {
-// Keeps a widget in the lower right corner of its page.
-class CornerKeeper : public QObject {
- public:
-  CornerKeeper(QWidget* widget, QWidget* page) : QObject(widget), m_widget(widget) { page->installEventFilter(this); }
-  void place() {
-    const QWidget* page = m_widget->parentWidget();
-    m_widget->move(page->width() - m_widget->width() - 24, page->height() - m_widget->height() - 24);
-    m_widget->raise();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
-      place();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QWidget* m_widget;
-};
-}  // namespace
-
 void CatalogueCard::paintBackground(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(AppTheme::divider, 1));
@@ -297,7 +249,7 @@ RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<vo
   failure.page = new QWidget(parent);
   auto* column = new QVBoxLayout(failure.page);
   column->addStretch(1);
-  failure.message = text(QString(), 15, QFont::Normal, messageColor, failure.page);
+  failure.message = kit::text(QString(), 15, QFont::Normal, messageColor, failure.page);
   failure.message->setWordWrap(true);
   failure.message->setAlignment(Qt::AlignCenter);
   column->addWidget(failure.message, 0, Qt::AlignHCenter);
@@ -311,18 +263,15 @@ RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<vo
   return failure;
 }
 
-FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, QWidget* page) {
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, ListPage* page) {
   FloatingAdd add;
   add.button = addButton(name, page);
   add.gate = new PermissionGate(context.providers.read<RbacBloc>(), permission, add.button, page);
   add.gate->setFixedSize(56, 56);
   add.gate->setVisible(!PosModeService::instance().isPosMode());
-  auto* keeper = new CornerKeeper(add.gate, page);
+  page->setFloatingAction(add.gate);
   QObject::connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, add.gate,
-                   [gate = add.gate, keeper](bool on) {
-                     gate->setVisible(!on);
-                     keeper->place();
-                   });
+                   [gate = add.gate](bool on) { gate->setVisible(!on); });
   return add;
 }
 
@@ -357,16 +306,9 @@ void snackbar(AppContext& context, const QString& message, SnackbarType type) {
 
 // ---- Picture
 
-Picture::Picture(Glyph placeholder, QWidget* parent) : QWidget(parent), m_placeholder(placeholder) {}
-
-Picture::~Picture() { clear(); }
-
-void Picture::clear() {
-  if (m_reply) {
-    m_reply->disconnect(this);
-    m_reply->abort();
-    m_reply = nullptr;
-  }
+Picture::Picture(Glyph placeholder, QWidget* parent)
+    : QWidget(parent), m_placeholder(placeholder), m_image(new RemoteImage(this)) {
+  connect(m_image, &RemoteImage::changed, this, qOverload<>(&QWidget::update));
 }
 
 void Picture::setPlaceholder(Glyph glyph, const QColor& color) {
@@ -375,93 +317,33 @@ void Picture::setPlaceholder(Glyph glyph, const QColor& color) {
   update();
 }
 
-void Picture::setUrl(const std::optional<QString>& url) {
-  const QString next = url.value_or(QString()).trimmed();
-  if (next == m_url && (!m_picture.isNull() || m_reply || m_failed)) {
-    return;
-  }
-  clear();
-  m_url = next;
-  m_picture = QPixmap();
-  m_failed = false;
-  if (m_url.isEmpty()) {
-    update();
-    return;
-  }
-  if (const auto cached = pictureCache().constFind(m_url); cached != pictureCache().constEnd()) {
-    m_picture = *cached;
-    update();
-    return;
-  }
-  const QUrl address(m_url);
-  if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
-    m_failed = true;
-    update();
-    return;
-  }
-  m_reply = pictureClient().get(QNetworkRequest(address));
-  connect(m_reply, &QNetworkReply::finished, this, &Picture::finished);
-  update();
-}
+void Picture::setUrl(const std::optional<QString>& url) { m_image->setUrl(url.value_or(QString())); }
 
-void Picture::setFile(const QString& path) {
-  clear();
-  m_url = path;
-  m_picture = QPixmap();
-  m_failed = false;
-  if (!path.isEmpty()) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    m_picture = QPixmap::fromImage(image);
-    m_failed = m_picture.isNull();
-  }
-  update();
-}
+void Picture::setFile(const QString& path) { m_image->setFile(path); }
 
-void Picture::finished() {
-  QNetworkReply* reply = m_reply;
-  m_reply = nullptr;
-  if (!reply) {
-    return;
-  }
-  reply->deleteLater();
-  if (reply->error() == QNetworkReply::NoError) {
-    m_picture.loadFromData(reply->readAll());
-  }
-  if (m_picture.isNull()) {
-    m_failed = true;
-  } else {
-    pictureCache().insert(m_url, m_picture);
-  }
-  update();
-}
+bool Picture::hasPicture() const { return m_image->hasPicture(); }
+
+bool Picture::isLoading() const { return m_image->isLoading(); }
+
+bool Picture::failed() const { return m_image->failed(); }
 
 void Picture::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath clip;
-  clip.addRoundedRect(box, m_radius, m_radius);
-  painter.setClipPath(clip);
-  painter.fillRect(box, m_picture.isNull() ? AppTheme::lightGreyFill : QColor(Qt::white));
-  if (!m_picture.isNull()) {
-    const QSizeF scaled = QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
-                        scaled.height());
-    painter.drawPixmap(target, m_picture, QRectF(m_picture.rect()));
+  const std::optional<QRectF> empty =
+      m_image->paintRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius);
+  if (!empty) {
     return;
   }
+  const QRectF box = *empty;
   const qreal side = std::min<qreal>(40, std::min(box.width(), box.height()) * 0.5);
   const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-  if (m_reply) {
+  if (m_image->isLoading()) {
     painter.setPen(QPen(AppTheme::primary, 2, Qt::SolidLine, Qt::RoundCap));
     const qreal d = std::min<qreal>(18, side);
     painter.drawArc(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d), 90 * 16, -270 * 16);
     return;
   }
-  paintGlyph(painter, m_failed ? Glyph::BrokenImage : m_placeholder, iconRect, m_placeholderColor);
+  paintGlyph(painter, m_image->failed() ? Glyph::BrokenImage : m_placeholder, iconRect, m_placeholderColor);
 }
 
 }  // namespace velto::catalogue_ui

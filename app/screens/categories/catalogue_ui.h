@@ -22,6 +22,8 @@ namespace velto {
 
 struct AppContext;
 class BranchBloc;
+class ListPage;
+class RemoteImage;
 class PermissionGate;
 class PrimaryButton;
 enum class AppPermission;
@@ -39,7 +41,6 @@ QPixmap glyphPixmap(Glyph glyph, int size, const QColor& color);
 QPixmap iconPixmap(const std::optional<QString>& iconName, int size, const QColor& color);
 QLabel* iconLabel(const std::optional<QString>& iconName, int size, const QColor& color, QWidget* parent);
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 void paintWhite(QWidget* widget);
 QWidget* spinner(QWidget* parent);
 QWidget* divider(QWidget* parent);
@@ -78,13 +79,13 @@ struct RetryPage {
 };
 RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<void()> onRetry, QWidget* parent);
 
-// The add button floating in the lower right corner of a list page: behind `permission`, hidden in
-// POS mode, and kept in its corner as the page is resized.
+// The add button floating in the lower right corner of a list page: behind `permission` and hidden
+// in POS mode.
 struct FloatingAdd {
   PermissionGate* gate = nullptr;
   QToolButton* button = nullptr;
 };
-FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, QWidget* page);
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, ListPage* page);
 
 // The current branch's id, when the branch list is loaded with a selection.
 std::optional<qint64> currentBranchId(AppContext& context);
@@ -101,29 +102,22 @@ class Picture : public QWidget {
   Q_OBJECT
  public:
   explicit Picture(Glyph placeholder = Glyph::Image, QWidget* parent = nullptr);
-  ~Picture() override;
   void setUrl(const std::optional<QString>& url);
   void setFile(const QString& path);
   void setRadius(qreal radius) { m_radius = radius; }
   void setPlaceholder(Glyph glyph, const QColor& color);
-  bool hasPicture() const { return !m_picture.isNull(); }
-  bool isLoading() const { return m_reply != nullptr; }
-  bool failed() const { return m_failed; }
+  bool hasPicture() const;
+  bool isLoading() const;
+  bool failed() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void finished();
-  void clear();
-
   Glyph m_placeholder;
   QColor m_placeholderColor = AppTheme::hintText;
   qreal m_radius = 8;
-  QString m_url;
-  QPixmap m_picture;
-  bool m_failed = false;
-  QPointer<QNetworkReply> m_reply;
+  RemoteImage* m_image;
 };
 
 }  // namespace catalogue_ui

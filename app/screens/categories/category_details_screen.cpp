@@ -1,4 +1,5 @@
 #include "screens/categories/category_details_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -43,7 +44,7 @@ class RowButton : public TapArea {
 };
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
-  return ui::text(text, 17, QFont::Bold, AppTheme::onSurface, parent);
+  return kit::text(text, 17, QFont::Bold, AppTheme::onSurface, parent);
 }
 
 QString priceText(const ProductModel& product) {
@@ -197,13 +198,13 @@ void CategoryDetailsScreen::render() {
       arrow->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 14, AppTheme::hintText, 2.0));
       line->addWidget(arrow);
     }
-    line->addWidget(ui::text(category.name.value_or(QString()), 14, QFont::DemiBold, AppTheme::onSurface, row));
+    line->addWidget(kit::text(category.name.value_or(QString()), 14, QFont::DemiBold, AppTheme::onSurface, row));
     line->addStretch(1);
     m_body->addWidget(row);
   }
   if (category.description && !category.description->isEmpty()) {
     m_body->addWidget(sectionTitle(QStringLiteral("Description"), page));
-    QLabel* description = ui::text(*category.description, 14, QFont::Normal, AppTheme::mutedText, page);
+    QLabel* description = kit::text(*category.description, 14, QFont::Normal, AppTheme::mutedText, page);
     description->setObjectName(QStringLiteral("details_description"));
     description->setWordWrap(true);
     m_body->addWidget(description);
@@ -219,7 +220,7 @@ void CategoryDetailsScreen::render() {
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(12, 8, 12, 8);
       line->addWidget(ui::iconLabel(child.icon ? child.icon->name : std::nullopt, 20, AppTheme::mutedText, row));
-      line->addWidget(ui::text(child.name.value_or(QString()), 14, QFont::Medium, AppTheme::onSurface, row), 1);
+      line->addWidget(kit::text(child.name.value_or(QString()), 14, QFont::Medium, AppTheme::onSurface, row), 1);
       auto* arrow = new QLabel(row);
       arrow->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 18, AppTheme::hintText, 2.0));
       line->addWidget(arrow);
@@ -231,8 +232,8 @@ void CategoryDetailsScreen::render() {
   auto* header = new QHBoxLayout();
   header->addWidget(sectionTitle(QStringLiteral("Items"), page));
   header->addStretch(1);
-  QLabel* total = ui::text(QString::number(products.size()) + QStringLiteral(" total"), 13, QFont::Medium,
-                           AppTheme::mutedText, page);
+  QLabel* total = kit::text(QString::number(products.size()) + QStringLiteral(" total"), 13, QFont::Medium,
+                            AppTheme::mutedText, page);
   total->setObjectName(QStringLiteral("items_total"));
   header->addWidget(total);
   m_body->addLayout(header);
@@ -247,10 +248,10 @@ void CategoryDetailsScreen::render() {
     auto* glyph = new QLabel(frame);
     glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 40, AppTheme::hintText));
     inner->addWidget(glyph, 0, Qt::AlignHCenter);
-    inner->addWidget(ui::text(QStringLiteral("No products found"), 15, QFont::Bold, AppTheme::onSurface, frame), 0,
+    inner->addWidget(kit::text(QStringLiteral("No products found"), 15, QFont::Bold, AppTheme::onSurface, frame), 0,
                      Qt::AlignHCenter);
-    inner->addWidget(ui::text(QStringLiteral("Items added to this category will appear here."), 13, QFont::Normal,
-                              AppTheme::mutedText, frame),
+    inner->addWidget(kit::text(QStringLiteral("Items added to this category will appear here."), 13, QFont::Normal,
+                               AppTheme::mutedText, frame),
                      0, Qt::AlignHCenter);
     m_body->addWidget(frame);
   }
@@ -269,8 +270,8 @@ void CategoryDetailsScreen::render() {
       thumb->setUrl(product.images->first().imageUrl);
     }
     line->addWidget(thumb);
-    line->addWidget(ui::text(name, 15, QFont::DemiBold, AppTheme::onSurface, tile), 1);
-    line->addWidget(ui::text(priceText(product), 14, QFont::Medium, AppTheme::primary, tile));
+    line->addWidget(kit::text(name, 15, QFont::DemiBold, AppTheme::onSurface, tile), 1);
+    line->addWidget(kit::text(priceText(product), 14, QFont::Medium, AppTheme::primary, tile));
     connect(tile, &QAbstractButton::clicked, this,
             [this, product] { m_context.router.push(QStringLiteral("/product-details"), product); });
     m_body->addWidget(tile);

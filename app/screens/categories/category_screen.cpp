@@ -1,4 +1,5 @@
 #include "screens/categories/category_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -179,7 +180,7 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
   auto* titleRow = new QHBoxLayout();
   titleRow->setSpacing(8);
   const QString name = category.name.value_or(QString());
-  QLabel* title = ui::text(name, 15, QFont::DemiBold, AppTheme::onSurface, this);
+  QLabel* title = kit::text(name, 15, QFont::DemiBold, AppTheme::onSurface, this);
   title->setObjectName(QStringLiteral("category_name"));
   title->setMinimumWidth(20);
   titleRow->addWidget(title);
@@ -190,7 +191,7 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
   }
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
-  QLabel* subtitle = ui::text(m_subtitle, 13, QFont::Normal, AppTheme::mutedText, this);
+  QLabel* subtitle = kit::text(m_subtitle, 13, QFont::Normal, AppTheme::mutedText, this);
   subtitle->setObjectName(QStringLiteral("category_subtitle"));
   texts->addWidget(subtitle);
   row->addLayout(texts, 1);
@@ -235,23 +236,12 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
       this);
   column->addWidget(m_search);
 
-  m_stack = new QStackedWidget(this);
-  column->addWidget(m_stack, 1);
-  m_blank = new QWidget(m_stack);
-  m_stack->addWidget(m_blank);
-  m_spinner = ui::spinner(m_stack);
-  m_stack->addWidget(m_spinner);
-
-  m_loadedPage = new QWidget(m_stack);
-  auto* loaded = new QVBoxLayout(m_loadedPage);
-  loaded->setContentsMargins(0, 0, 0, 0);
-  loaded->setSpacing(0);
-  m_trail = new QWidget(m_loadedPage);
+  m_trail = new QWidget(this);
   m_trail->setObjectName(QStringLiteral("category_trail"));
   m_trailRow = new QHBoxLayout(m_trail);
   m_trailRow->setContentsMargins(16, 4, 16, 8);
   m_trailRow->setSpacing(6);
-  auto* trailScroll = new QScrollArea(m_loadedPage);
+  auto* trailScroll = new QScrollArea(this);
   trailScroll->setWidget(m_trail);
   trailScroll->setWidgetResizable(true);
   trailScroll->setFrameShape(QFrame::NoFrame);
@@ -260,35 +250,25 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
   trailScroll->setFixedHeight(48);
   trailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   trailScroll->setObjectName(QStringLiteral("category_trail_strip"));
-  loaded->addWidget(trailScroll);
-  m_listStack = new QStackedWidget(m_loadedPage);
-  loaded->addWidget(m_listStack, 1);
-  auto* scroll = new QScrollArea(m_listStack);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  // Tab goes to the controls inside; the area itself is no stop.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  m_listPage = new QWidget(scroll);
-  ui::paintWhite(m_listPage);
-  m_listColumn = new QVBoxLayout(m_listPage);
-  m_listColumn->setContentsMargins(16, 4, 16, 80);
-  m_listColumn->setSpacing(10);
-  m_listColumn->addStretch(1);
-  scroll->setWidget(m_listPage);
-  m_listStack->addWidget(scroll);
-  m_emptyPage = new QWidget(m_listStack);
+  column->addWidget(trailScroll);
+  m_trailStrip = trailScroll;
+  m_trailStrip->hide();  // shown over a loaded list
+  m_list = new ListPage(QStringLiteral("category"), this);
+  m_list->setListSpacing(QMargins(16, 4, 16, 80), 10);
+  column->addWidget(m_list, 1);
+  auto* emptyPage = new QWidget();
   {
-    auto* empty = new QVBoxLayout(m_emptyPage);
+    auto* empty = new QVBoxLayout(emptyPage);
     empty->addStretch(1);
-    auto* glyph = new QLabel(m_emptyPage);
+    auto* glyph = new QLabel(emptyPage);
     glyph->setPixmap(ShellIcons::pixmap(ShellIcon::Categories, 56, AppTheme::hintText));
     empty->addWidget(glyph, 0, Qt::AlignHCenter);
-    m_emptyTitle = ui::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_emptyPage);
+    m_emptyTitle = kit::text(QString(), 17, QFont::Bold, AppTheme::onSurface, emptyPage);
     m_emptyTitle->setObjectName(QStringLiteral("category_empty_title"));
     empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyText = ui::text(QString(), 14, QFont::Normal, AppTheme::mutedText, m_emptyPage);
+    m_emptyText = kit::text(QString(), 14, QFont::Normal, AppTheme::mutedText, emptyPage);
     empty->addWidget(m_emptyText, 0, Qt::AlignHCenter);
-    auto* goUp = new QPushButton(QStringLiteral("Go up"), m_emptyPage);
+    auto* goUp = new QPushButton(QStringLiteral("Go up"), emptyPage);
     goUp->setAutoDefault(false);
     a11y::activateOnEnter(goUp);
     goUp->setObjectName(QStringLiteral("category_go_up"));
@@ -302,20 +282,11 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
     empty->addWidget(goUp, 0, Qt::AlignHCenter);
     empty->addStretch(1);
   }
-  m_listStack->addWidget(m_emptyPage);
-  m_stack->addWidget(m_loadedPage);
-
-  const ui::RetryPage failure = ui::retryPage(
-      AppTheme::error, 120, [this] { refreshList(); }, m_stack);
-  m_errorPage = failure.page;
-  m_errorLabel = failure.message;
-  m_errorLabel->setObjectName(QStringLiteral("category_error"));
-  m_stack->addWidget(m_errorPage);
+  m_list->setEmptyContent(emptyPage);
+  connect(m_list, &ListPage::retryRequested, this, &CategoryScreen::refreshList);
 
   // Pulling the list down (F5 on the desktop) goes back to the root, clears the search and fetches.
-  auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-  refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(refreshKey, &QShortcut::activated, this, [this] {
+  connect(m_list, &ListPage::refreshRequested, this, [this] {
     m_parent.reset();
     m_search->field()->clear();
     refreshList();
@@ -323,7 +294,7 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
   });
 
   const ui::FloatingAdd add =
-      ui::floatingAddButton(QStringLiteral("Create category"), AppPermission::createProduct, m_context, this);
+      ui::floatingAddButton(QStringLiteral("Create category"), AppPermission::createProduct, m_context, m_list);
   m_add = add.button;
   m_addGate = add.gate;
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CategoryScreen.add")); });
@@ -382,23 +353,15 @@ void CategoryScreen::render() {
   m_bar->setLoading(loaded && loaded->isRefreshing);
   m_title->setText(title());
   m_back->setVisible(m_parent.has_value());
-  while (m_listColumn->count() > 1) {
-    QLayoutItem* item = m_listColumn->takeAt(0);
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  m_trailStrip->setVisible(loaded != nullptr);
   if (std::holds_alternative<CategoryLoading>(state)) {
-    m_view = View::Spinner;
-    m_stack->setCurrentWidget(m_spinner);
+    m_list->showLoading();
   } else if (loaded) {
     const QList<CategoryModel>& all = loaded->allCategories;
     renderTrail(all);
     const QList<CategoryModel> visible =
         m_searchText.isEmpty() ? category_tree::childrenOf(all, m_parent) : loaded->categories;
-    int at = 0;
+    QList<QWidget*> cards;
     for (const CategoryModel& category : visible) {
       const int count = category_tree::childCount(all, category.id);
       auto* card = new CategoryCard(
@@ -410,8 +373,8 @@ void CategoryScreen::render() {
               m_context.router.push(QStringLiteral("/category-details"), category);
             }
           },
-          m_listPage);
-      m_listColumn->insertWidget(at++, card);
+          m_list->rowParent());
+      cards << card;
     }
     if (m_parent) {
       m_emptyTitle->setText(QStringLiteral("No sub-categories"));
@@ -421,16 +384,11 @@ void CategoryScreen::render() {
       m_emptyText->setText(QStringLiteral("Create a category to get started"));
     }
     m_goUp->setVisible(m_parent.has_value());
-    m_listStack->setCurrentIndex(at > 0 ? 0 : 1);
-    m_view = at > 0 ? View::List : View::Empty;
-    m_stack->setCurrentWidget(m_loadedPage);
+    m_list->showRows(cards);
   } else if (const auto* error = std::get_if<CategoryError>(&state)) {
-    m_errorLabel->setText(QStringLiteral("Error: ") + error->message);
-    m_view = View::Error;
-    m_stack->setCurrentWidget(m_errorPage);
+    m_list->showFailure(QStringLiteral("Error: ") + error->message);
   } else {
-    m_view = View::Blank;
-    m_stack->setCurrentWidget(m_blank);
+    m_list->showBlank();
   }
 }
 
@@ -473,8 +431,8 @@ void CategoryScreen::renderTrail(const QList<CategoryModel>& all) {
 
 QList<CategoryCard*> CategoryScreen::cards() const {
   QList<CategoryCard*> list;
-  for (int i = 0; i < m_listColumn->count(); ++i) {
-    if (auto* card = qobject_cast<CategoryCard*>(m_listColumn->itemAt(i)->widget())) {
+  for (QWidget* row : m_list->rows()) {
+    if (auto* card = qobject_cast<CategoryCard*>(row)) {
       list << card;
     }
   }
@@ -500,9 +458,11 @@ QStringList CategoryScreen::trailTexts() const {
   return texts;
 }
 
-QString CategoryScreen::emptyTitle() const { return m_view == View::Empty ? m_emptyTitle->text() : QString(); }
+CategoryScreen::View CategoryScreen::view() const { return m_list->view(); }
 
-QString CategoryScreen::errorText() const { return m_view == View::Error ? m_errorLabel->text() : QString(); }
+QString CategoryScreen::emptyTitle() const { return view() == View::Empty ? m_emptyTitle->text() : QString(); }
+
+QString CategoryScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> CategoryScreen::addTapped() {
   QPointer self(this);

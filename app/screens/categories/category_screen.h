@@ -3,6 +3,7 @@
 #include "blocs/category_bloc/category_bloc.h"
 #include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
+#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,11 +65,11 @@ class CategoryCard : public catalogue_ui::CatalogueCard {
 class CategoryScreen : public QWidget {
   Q_OBJECT
  public:
-  enum class View { Blank, Spinner, List, Empty, Error };
+  using View = ListPage::View;
 
   explicit CategoryScreen(AppContext& context, QWidget* parent = nullptr);
 
-  View view() const { return m_view; }
+  View view() const;
   std::optional<qint64> currentParent() const { return m_parent; }
   QString title() const;
   QList<CategoryCard*> cards() const;
@@ -101,27 +102,18 @@ class CategoryScreen : public QWidget {
   QPointer<CategoryBloc> m_bloc;
   std::optional<qint64> m_parent;
   QString m_searchText;
-  View m_view = View::Blank;
   QToolButton* m_back;
   QLabel* m_title;
   SilentLoadingBar* m_bar;
   CategorySearchBar* m_search;
-  QStackedWidget* m_stack;
-  QWidget* m_blank;
-  QWidget* m_spinner;
-  QWidget* m_loadedPage;
+  QWidget* m_trailStrip;
   QWidget* m_trail;
   QHBoxLayout* m_trailRow;
   QAbstractButton* m_home = nullptr;
-  QStackedWidget* m_listStack;
-  QWidget* m_listPage;
-  QVBoxLayout* m_listColumn;
-  QWidget* m_emptyPage;
+  ListPage* m_list;
   QLabel* m_emptyTitle;
   QLabel* m_emptyText;
   QAbstractButton* m_goUp;
-  QWidget* m_errorPage;
-  QLabel* m_errorLabel;
   QToolButton* m_add;
   PermissionGate* m_addGate;
 };

@@ -1,4 +1,5 @@
 #include "screens/categories/create_category_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -114,7 +115,7 @@ void buildPickerBody(QWidget* sheet, const QString& messageName, QStackedWidget*
   stack = new QStackedWidget(sheet);
   spinner = ui::spinner(stack);
   stack->addWidget(spinner);
-  message = ui::text(QString(), 14, QFont::Normal, AppTheme::mutedText, stack);
+  message = kit::text(QString(), 14, QFont::Normal, AppTheme::mutedText, stack);
   message->setObjectName(messageName);
   message->setAlignment(Qt::AlignCenter);
   message->setWordWrap(true);
@@ -157,7 +158,7 @@ ParentPickerSheet::ParentPickerSheet(QList<CategoryModel> candidates, std::optio
   handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::divider.name()));
   column->addWidget(handle, 0, Qt::AlignHCenter);
   auto* header = new QHBoxLayout();
-  header->addWidget(ui::text(QStringLiteral("Select Parent"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
+  header->addWidget(kit::text(QStringLiteral("Select Parent"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
   m_skip = new QPushButton(QStringLiteral("Skip (root)"), this);
   m_skip->setAutoDefault(false);
   a11y::activateOnEnter(m_skip);
@@ -195,7 +196,7 @@ ParentPickerSheet::ParentPickerSheet(QList<CategoryModel> candidates, std::optio
   m_list = new QVBoxLayout();
   m_list->setSpacing(6);
   listColumn->addLayout(m_list);
-  m_empty = ui::text(QStringLiteral("No categories available"), 14, QFont::Normal, AppTheme::mutedText, listPage);
+  m_empty = kit::text(QStringLiteral("No categories available"), 14, QFont::Normal, AppTheme::mutedText, listPage);
   m_empty->setObjectName(QStringLiteral("parent_empty"));
   listColumn->addWidget(m_empty, 0, Qt::AlignHCenter);
   listColumn->addStretch(1);
@@ -242,7 +243,7 @@ void ParentPickerSheet::addRow(const CategoryModel& category, bool tree) {
   }
   line->addWidget(ui::iconLabel(category.icon ? category.icon->name : std::nullopt, 20, AppTheme::mutedText, row));
   line->addWidget(
-      ui::text(category.name.value_or(QString()), 14, chosen ? QFont::Bold : QFont::Normal, AppTheme::onSurface, row),
+      kit::text(category.name.value_or(QString()), 14, chosen ? QFont::Bold : QFont::Normal, AppTheme::onSurface, row),
       1);
   connect(row, &QAbstractButton::clicked, this, [this, category] {
     if (m_onChoice) {
@@ -332,7 +333,7 @@ IconSelectionSheet::IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIco
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(12);
   auto* header = new QHBoxLayout();
-  header->addWidget(ui::text(QStringLiteral("Select Icon"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
+  header->addWidget(kit::text(QStringLiteral("Select Icon"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
   QToolButton* close = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("icon_close"));
   connect(close, &QToolButton::clicked, this, [this] { closeSheet(this); });
@@ -412,7 +413,7 @@ void IconSelectionSheet::render() {
     auto* inner = new QVBoxLayout(cell);
     inner->addWidget(ui::iconLabel(icon.name, 32, chosen ? AppTheme::primary : AppTheme::onSurface, cell), 0,
                      Qt::AlignCenter);
-    QLabel* caption = ui::text(icon.name.value_or(QString()), 11, QFont::Normal, AppTheme::mutedText, cell);
+    QLabel* caption = kit::text(icon.name.value_or(QString()), 11, QFont::Normal, AppTheme::mutedText, cell);
     caption->setAlignment(Qt::AlignCenter);
     inner->addWidget(caption);
     connect(cell, &QAbstractButton::clicked, this, [this, icon] {
@@ -458,7 +459,7 @@ ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(12);
   auto* header = new QHBoxLayout();
-  header->addWidget(ui::text(QStringLiteral("Select Image"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
+  header->addWidget(kit::text(QStringLiteral("Select Image"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
   m_clear = new QPushButton(QStringLiteral("Clear"), this);
   m_clear->setAutoDefault(false);
   a11y::activateOnEnter(m_clear);
@@ -597,14 +598,14 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
   fields->setSpacing(16);
 
   if (m_isMart) {
-    fields->addWidget(ui::text(QStringLiteral("Parent category"), 14, QFont::Medium, AppTheme::onSurface, form));
+    fields->addWidget(kit::text(QStringLiteral("Parent category"), 14, QFont::Medium, AppTheme::onSurface, form));
     auto* row = new OutlinedTap(form);
     row->setObjectName(QStringLiteral("parent_row"));
     row->setLook(AppTheme::inputBorder, 1);
     row->setFixedHeight(48);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(14, 0, 10, 0);
-    m_parentLabel = ui::text(QString(), 14, QFont::Normal, AppTheme::onSurface, row);
+    m_parentLabel = kit::text(QString(), 14, QFont::Normal, AppTheme::onSurface, row);
     m_parentLabel->setObjectName(QStringLiteral("parent_text"));
     line->addWidget(m_parentLabel, 1);
     auto* chevron = new QLabel(row);
@@ -634,7 +635,7 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
   auto* boxes = new QHBoxLayout();
   boxes->setSpacing(16);
   auto* iconColumn = new QVBoxLayout();
-  iconColumn->addWidget(ui::text(QStringLiteral("Icon *"), 14, QFont::Medium, AppTheme::onSurface, form));
+  iconColumn->addWidget(kit::text(QStringLiteral("Icon *"), 14, QFont::Medium, AppTheme::onSurface, form));
   auto* iconBox = new OutlinedTap(form);
   iconBox->setObjectName(QStringLiteral("icon_box"));
   iconBox->setAccessibleName(QStringLiteral("Icon, required"));
@@ -650,7 +651,7 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
   iconColumn->addStretch(1);
   boxes->addLayout(iconColumn);
   auto* imageColumn = new QVBoxLayout();
-  imageColumn->addWidget(ui::text(QStringLiteral("Image"), 14, QFont::Medium, AppTheme::onSurface, form));
+  imageColumn->addWidget(kit::text(QStringLiteral("Image"), 14, QFont::Medium, AppTheme::onSurface, form));
   auto* imageBox = new OutlinedTap(form);
   imageBox->setObjectName(QStringLiteral("image_box"));
   imageBox->setAccessibleName(QStringLiteral("Image"));

@@ -1,4 +1,5 @@
 #include "screens/checkout/checkout_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "core/bloc/providers.h"
@@ -52,7 +53,7 @@ QWidget* appBar(const QString& title, QWidget* parent, std::function<void()> onB
   back->setObjectName(QStringLiteral("checkout_back"));
   QObject::connect(back, &QAbstractButton::clicked, bar, [onBack] { onBack(); });
   row->addWidget(back);
-  auto* label = checkout_ui::text(title, 18, QFont::Bold, AppTheme::onSurface, bar);
+  auto* label = kit::text(title, 18, QFont::Bold, AppTheme::onSurface, bar);
   label->setAlignment(Qt::AlignCenter);
   label->setAccessibleName(title);
   row->addWidget(label, 1);
@@ -121,12 +122,12 @@ CheckoutGateScaffold::CheckoutGateScaffold(const QString& title, const QString& 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   column->addWidget(checkout_ui::iconLabel(CheckoutIcon::Warning, 64, AppTheme::warning, box), 0, Qt::AlignHCenter);
-  auto* heading = checkout_ui::text(title, 22, QFont::Bold, AppTheme::onSurface, box);
+  auto* heading = kit::text(title, 22, QFont::Bold, AppTheme::onSurface, box);
   heading->setObjectName(QStringLiteral("checkout_gate_title"));
   heading->setAlignment(Qt::AlignCenter);
   heading->setWordWrap(true);
   column->addWidget(heading);
-  auto* body = checkout_ui::text(message, 15, QFont::Normal, AppTheme::mutedText, box);
+  auto* body = kit::text(message, 15, QFont::Normal, AppTheme::mutedText, box);
   body->setObjectName(QStringLiteral("checkout_gate_message"));
   body->setAlignment(Qt::AlignCenter);
   body->setWordWrap(true);
@@ -262,9 +263,9 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   barColumn->setContentsMargins(0, 0, 0, 0);
   barColumn->setSpacing(10);
   auto* totalRow = new QHBoxLayout();
-  totalRow->addWidget(checkout_ui::text(QStringLiteral("Grand Total"), 16, QFont::DemiBold, AppTheme::onSurface, bar));
+  totalRow->addWidget(kit::text(QStringLiteral("Grand Total"), 16, QFont::DemiBold, AppTheme::onSurface, bar));
   totalRow->addStretch(1);
-  m_grandTotal = checkout_ui::text(QString(), 20, QFont::Bold, AppTheme::primary, bar);
+  m_grandTotal = kit::text(QString(), 20, QFont::Bold, AppTheme::primary, bar);
   m_grandTotal->setObjectName(QStringLiteral("checkout_grand_total"));
   totalRow->addWidget(m_grandTotal);
   barColumn->addLayout(totalRow);

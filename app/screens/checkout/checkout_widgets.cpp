@@ -1,4 +1,5 @@
 #include "screens/checkout/checkout_widgets.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "core/utils/money.h"
@@ -124,10 +125,6 @@ QLabel* iconLabel(CheckoutIcon icon, int size, const QColor& color, QWidget* par
   return AppIcons::label(iconPixmap(icon, size, color), size, parent);
 }
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  return AppTheme::label(value, pixelSize, weight, color, parent);
-}
-
 QString npr(double amount) { return QStringLiteral("NPR ") + money::formatAmount(std::abs(amount)); }
 
 }  // namespace checkout_ui
@@ -166,7 +163,7 @@ CheckoutSectionHeader::CheckoutSectionHeader(CheckoutIcon icon, const QString& t
   row->setContentsMargins(0, 8, 0, 4);
   row->setSpacing(8);
   row->addWidget(checkout_ui::iconLabel(icon, 18, AppTheme::primary, this));
-  m_label = checkout_ui::text(QString(), 13, QFont::Bold, AppTheme::mutedText, this);
+  m_label = kit::text(QString(), 13, QFont::Bold, AppTheme::mutedText, this);
   QFont font = m_label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
   m_label->setFont(font);
@@ -238,9 +235,9 @@ void CheckoutSummaryCard::setSummary(const BillSummaryViewModel& summary) {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = checkout_ui::text(caption, 14, QFont::Normal, AppTheme::mutedText, row);
-    auto* amount = checkout_ui::text(checkout_ui::npr(value), 14, red ? QFont::Bold : QFont::DemiBold,
-                                     red ? kCheckoutRed : AppTheme::onSurface, row);
+    auto* label = kit::text(caption, 14, QFont::Normal, AppTheme::mutedText, row);
+    auto* amount = kit::text(checkout_ui::npr(value), 14, red ? QFont::Bold : QFont::DemiBold,
+                             red ? kCheckoutRed : AppTheme::onSurface, row);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setAccessibleName(caption + QStringLiteral(": ") + amount->text());
     layout->addWidget(label);
@@ -339,7 +336,7 @@ CheckoutBuyerInfoSection::CheckoutBuyerInfoSection(QWidget* parent, std::functio
   noticeRow->setContentsMargins(12, 10, 12, 10);
   noticeRow->setSpacing(10);
   noticeRow->addWidget(checkout_ui::iconLabel(CheckoutIcon::Warning, 20, AppTheme::warning, m_notice), 0, Qt::AlignTop);
-  auto* noticeText = checkout_ui::text(kRequiredNotice, 13, QFont::Medium, kAmberText, m_notice);
+  auto* noticeText = kit::text(kRequiredNotice, 13, QFont::Medium, kAmberText, m_notice);
   noticeText->setWordWrap(true);
   noticeText->setAccessibleName(kRequiredNotice);
   noticeRow->addWidget(noticeText, 1);

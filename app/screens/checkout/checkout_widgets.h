@@ -25,8 +25,6 @@ namespace checkout_ui {
 
 QPixmap iconPixmap(CheckoutIcon icon, int size, const QColor& color);
 QLabel* iconLabel(CheckoutIcon icon, int size, const QColor& color, QWidget* parent);
-// A label in the given colour and type (set through the theme so the application sheet keeps it).
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 // "NPR " and the absolute amount with exactly two decimals.
 QString npr(double amount);
 

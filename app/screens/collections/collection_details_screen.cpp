@@ -1,4 +1,5 @@
 #include "screens/collections/collection_details_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -41,7 +42,7 @@ class CollectionProductTile : public TapArea {
     }
     row->addWidget(picture);
     const QString name = product.name ? *product.name : QStringLiteral("Unknown Product");
-    row->addWidget(ui::text(name, 15, QFont::Medium, AppTheme::onSurface, this), 1);
+    row->addWidget(kit::text(name, 15, QFont::Medium, AppTheme::onSurface, this), 1);
     auto* chevron = new QLabel(this);
     chevron->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 20, AppTheme::hintText, 2.0));
     row->addWidget(chevron);
@@ -121,11 +122,11 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
   auto* body = new QVBoxLayout();
   body->setContentsMargins(24, 20, 24, 0);
   body->setSpacing(8);
-  m_name = ui::text(QString(), 26, QFont::Bold, AppTheme::onSurface, page);
+  m_name = kit::text(QString(), 26, QFont::Bold, AppTheme::onSurface, page);
   m_name->setObjectName(QStringLiteral("collection_title"));
   m_name->setWordWrap(true);
   body->addWidget(m_name);
-  m_description = ui::text(QString(), 15, QFont::Normal, AppTheme::mutedText, page);
+  m_description = kit::text(QString(), 15, QFont::Normal, AppTheme::mutedText, page);
   m_description->setObjectName(QStringLiteral("collection_description"));
   m_description->setWordWrap(true);
   body->addWidget(m_description);
@@ -134,8 +135,8 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
   body->addSpacing(12);
   auto* heading = new QHBoxLayout();
   heading->setSpacing(8);
-  heading->addWidget(ui::text(QStringLiteral("Products"), 18, QFont::Bold, AppTheme::onSurface, page));
-  m_count = ui::text(QString(), 12, QFont::Bold, Qt::white, page);
+  heading->addWidget(kit::text(QStringLiteral("Products"), 18, QFont::Bold, AppTheme::onSurface, page));
+  m_count = kit::text(QString(), 12, QFont::Bold, Qt::white, page);
   m_count->setObjectName(QStringLiteral("collection_product_count"));
   m_count->setAlignment(Qt::AlignCenter);
   m_count->setMinimumWidth(24);
@@ -225,7 +226,7 @@ void CollectionDetailsScreen::render() {
     glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 56, AppTheme::disabledFill));
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     column->addWidget(
-        ui::text(QStringLiteral("No products in this collection"), 15, QFont::Normal, AppTheme::mutedText, empty), 0,
+        kit::text(QStringLiteral("No products in this collection"), 15, QFont::Normal, AppTheme::mutedText, empty), 0,
         Qt::AlignHCenter);
     m_products->addWidget(empty);
     return;

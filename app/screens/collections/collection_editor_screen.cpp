@@ -1,4 +1,5 @@
 #include "screens/collections/collection_editor_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
@@ -70,7 +71,7 @@ class FormBox : public TapArea {
 };
 
 QLabel* errorLine(const QString& text, QWidget* parent) {
-  QLabel* label = ui::text(text, 12, QFont::Normal, AppTheme::error, parent);
+  QLabel* label = kit::text(text, 12, QFont::Normal, AppTheme::error, parent);
   label->setVisible(false);
   return label;
 }
@@ -128,7 +129,7 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   m_photoGlyph = new QLabel(m_photoPlaceholder);
   placeholder->addWidget(m_photoGlyph, 0, Qt::AlignHCenter);
   m_photoText =
-      ui::text(QStringLiteral("Upload Collection Photo"), 14, QFont::Medium, AppTheme::mutedText, m_photoPlaceholder);
+      kit::text(QStringLiteral("Upload Collection Photo"), 14, QFont::Medium, AppTheme::mutedText, m_photoPlaceholder);
   placeholder->addWidget(m_photoText, 0, Qt::AlignHCenter);
   placeholder->addStretch(1);
   photoStack->addWidget(m_photoPlaceholder);
@@ -177,7 +178,7 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   connect(m_description, &TextEditingController::textChanged, this, &CollectionFormScreen::render);
 
   auto* header = new QHBoxLayout();
-  m_productsHeader = ui::text(QString(), 16, QFont::Bold, AppTheme::onSurface, form);
+  m_productsHeader = kit::text(QString(), 16, QFont::Bold, AppTheme::onSurface, form);
   m_productsHeader->setObjectName(QStringLiteral("products_header"));
   header->addWidget(m_productsHeader, 1);
   m_addProducts = ui::glyphButton(ui::Glyph::Plus, QStringLiteral("Add products"), form);
@@ -305,8 +306,8 @@ void CollectionFormScreen::render() {
     auto* glyph = new QLabel(box);
     glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 32, color));
     inner->addWidget(glyph, 0, Qt::AlignHCenter);
-    inner->addWidget(ui::text(QStringLiteral("No products yet"), 14, QFont::Bold, color, box), 0, Qt::AlignHCenter);
-    inner->addWidget(ui::text(QStringLiteral("Add a product to proceed"), 13, QFont::Normal, color, box), 0,
+    inner->addWidget(kit::text(QStringLiteral("No products yet"), 14, QFont::Bold, color, box), 0, Qt::AlignHCenter);
+    inner->addWidget(kit::text(QStringLiteral("Add a product to proceed"), 13, QFont::Normal, color, box), 0,
                      Qt::AlignHCenter);
     connect(box, &QAbstractButton::clicked, this,
             [this] { detach(showProductSelection(), QStringLiteral("CollectionForm.products")); });
@@ -325,7 +326,7 @@ void CollectionFormScreen::render() {
     }
     line->addWidget(thumb);
     const QString name = product.name.value_or(QStringLiteral("Unknown"));
-    line->addWidget(ui::text(name, 14, QFont::Medium, AppTheme::onSurface, row), 1);
+    line->addWidget(kit::text(name, 14, QFont::Medium, AppTheme::onSurface, row), 1);
     QToolButton* remove = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Remove ") + name, row, 16);
     remove->setObjectName(QStringLiteral("remove_product"));
     connect(remove, &QToolButton::clicked, this, [this, index] {

@@ -1,4 +1,5 @@
 #include "screens/collections/collections_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,10 +47,10 @@ CollectionCard::CollectionCard(CollectionModel collection, std::function<void()>
   row->addWidget(m_thumbnail);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  QLabel* name = ui::text(m_collection.name, 16, QFont::DemiBold, AppTheme::onSurface, this);
+  QLabel* name = kit::text(m_collection.name, 16, QFont::DemiBold, AppTheme::onSurface, this);
   name->setObjectName(QStringLiteral("collection_name"));
   texts->addWidget(name);
-  m_count = ui::text(countTextFor(m_collection), 13, QFont::Normal, AppTheme::mutedText, this);
+  m_count = kit::text(countTextFor(m_collection), 13, QFont::Normal, AppTheme::mutedText, this);
   m_count->setObjectName(QStringLiteral("collection_count"));
   texts->addWidget(m_count);
   row->addLayout(texts, 1);
@@ -100,50 +100,17 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   column->addLayout(searchRow);
   column->addWidget(ui::divider(this));
 
-  m_stack = new QStackedWidget(this);
-  column->addWidget(m_stack, 1);
-  m_blank = new QWidget(m_stack);
-  m_stack->addWidget(m_blank);
-  m_spinner = ui::spinner(m_stack);
-  m_stack->addWidget(m_spinner);
-  m_empty = new QWidget(m_stack);
-  {
-    auto* empty = new QVBoxLayout(m_empty);
-    empty->addStretch(1);
-    QLabel* none = ui::text(QStringLiteral("No collections found"), 16, QFont::Medium, AppTheme::mutedText, m_empty);
-    none->setObjectName(QStringLiteral("collections_empty"));
-    empty->addWidget(none, 0, Qt::AlignHCenter);
-    empty->addStretch(1);
-  }
-  m_stack->addWidget(m_empty);
-  auto* scroll = new QScrollArea(m_stack);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  m_listPage = new QWidget(scroll);
-  ui::paintWhite(m_listPage);
-  m_listColumn = new QVBoxLayout(m_listPage);
-  m_listColumn->setContentsMargins(16, 12, 16, 96);
-  m_listColumn->setSpacing(12);
-  m_listColumn->addStretch(1);
-  scroll->setWidget(m_listPage);
-  m_stack->addWidget(scroll);
-  auto* errorPage = new QWidget(m_stack);
-  {
-    auto* error = new QVBoxLayout(errorPage);
-    m_error = ui::text(QString(), 15, QFont::Normal, AppTheme::error, errorPage);
-    m_error->setObjectName(QStringLiteral("collections_error"));
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    error->addWidget(m_error, 1);
-  }
-  m_stack->addWidget(errorPage);
-
-  auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-  refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(refreshKey, &QShortcut::activated, this, &CollectionsScreen::refreshList);
+  m_list = new ListPage(QStringLiteral("collections"), this);
+  column->addWidget(m_list, 1);
+  QLabel* none = kit::text(QStringLiteral("No collections found"), 16, QFont::Medium, AppTheme::mutedText, nullptr);
+  none->setObjectName(QStringLiteral("collections_empty"));
+  none->setAlignment(Qt::AlignCenter);
+  m_list->setEmptyContent(none);
+  connect(m_list, &ListPage::refreshRequested, this, &CollectionsScreen::refreshList);
+  connect(m_list, &ListPage::retryRequested, this, &CollectionsScreen::refreshList);
 
   const ui::FloatingAdd add =
-      ui::floatingAddButton(QStringLiteral("Create collection"), AppPermission::createProduct, m_context, this);
+      ui::floatingAddButton(QStringLiteral("Create collection"), AppPermission::createProduct, m_context, m_list);
   m_add = add.button;
   m_addGate = add.gate;
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CollectionsScreen.add")); });
@@ -166,51 +133,36 @@ void CollectionsScreen::render() {
   const CollectionState state = m_bloc ? m_bloc->state() : CollectionState{CollectionInitial{}};
   const auto* loaded = std::get_if<CollectionLoaded>(&state);
   m_bar->setLoading(loaded && loaded->isRefreshing);
-  while (m_listColumn->count() > 1) {
-    QLayoutItem* item = m_listColumn->takeAt(0);
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
   if (std::holds_alternative<CollectionLoading>(state)) {
-    m_view = View::Spinner;
-    m_stack->setCurrentWidget(m_spinner);
-  } else if (loaded && loaded->collections.isEmpty()) {
-    m_view = View::Empty;
-    m_stack->setCurrentWidget(m_empty);
+    m_list->showLoading();
   } else if (loaded) {
-    int at = 0;
+    QList<QWidget*> cards;
     for (const CollectionModel& collection : loaded->collections) {
-      auto* card = new CollectionCard(
+      cards << new CollectionCard(
           collection, [this, collection] { detach(openDetails(collection), QStringLiteral("CollectionsScreen.open")); },
-          m_listPage);
-      m_listColumn->insertWidget(at++, card);
+          m_list->rowParent());
     }
-    m_view = View::List;
-    m_stack->setCurrentIndex(3);
+    m_list->showRows(cards);
   } else if (const auto* error = std::get_if<CollectionError>(&state)) {
-    m_error->setText(error->message);
-    m_view = View::Error;
-    m_stack->setCurrentIndex(4);
+    m_list->showFailure(error->message);
   } else {
-    m_view = View::Blank;
-    m_stack->setCurrentWidget(m_blank);
+    m_list->showBlank();
   }
 }
 
+CollectionsScreen::View CollectionsScreen::view() const { return m_list->view(); }
+
 QList<CollectionCard*> CollectionsScreen::cards() const {
   QList<CollectionCard*> list;
-  for (int i = 0; i < m_listColumn->count(); ++i) {
-    if (auto* card = qobject_cast<CollectionCard*>(m_listColumn->itemAt(i)->widget())) {
+  for (QWidget* row : m_list->rows()) {
+    if (auto* card = qobject_cast<CollectionCard*>(row)) {
       list << card;
     }
   }
   return list;
 }
 
-QString CollectionsScreen::errorText() const { return m_view == View::Error ? m_error->text() : QString(); }
+QString CollectionsScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
   QPointer self(this);

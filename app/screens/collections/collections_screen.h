@@ -3,6 +3,7 @@
 #include "blocs/collection_bloc/collection_bloc.h"
 #include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
+#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -46,11 +47,11 @@ class CollectionsScreen : public QWidget {
   Q_OBJECT
  public:
   static inline const QString kTitle = QStringLiteral("Collections");
-  enum class View { Blank, Spinner, Empty, List, Error };
+  using View = ListPage::View;
 
   explicit CollectionsScreen(AppContext& context, QWidget* parent = nullptr);
 
-  View view() const { return m_view; }
+  View view() const;
   QList<CollectionCard*> cards() const;
   QLineEdit* searchField() const { return m_search; }
   PermissionGate* addButton() const { return m_addGate; }
@@ -66,16 +67,9 @@ class CollectionsScreen : public QWidget {
 
   AppContext& m_context;
   QPointer<CollectionBloc> m_bloc;
-  View m_view = View::Blank;
   SilentLoadingBar* m_bar;
   QLineEdit* m_search;
-  QStackedWidget* m_stack;
-  QWidget* m_blank;
-  QWidget* m_spinner;
-  QWidget* m_empty;
-  QWidget* m_listPage;
-  QVBoxLayout* m_listColumn;
-  QLabel* m_error;
+  ListPage* m_list;
   QToolButton* m_add;
   PermissionGate* m_addGate;
 };

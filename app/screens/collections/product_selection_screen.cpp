@@ -1,4 +1,5 @@
 #include "screens/collections/product_selection_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -75,10 +76,10 @@ ProductSelectionRow::ProductSelectionRow(const ProductModel& product, bool chose
   auto* texts = new QVBoxLayout();
   texts->setSpacing(3);
   const QString name = product.name.value_or(QStringLiteral("Unknown Product"));
-  QLabel* title = ui::text(name, 15, QFont::Bold, AppTheme::onSurface, this);
+  QLabel* title = kit::text(name, 15, QFont::Bold, AppTheme::onSurface, this);
   title->setMinimumWidth(40);
   texts->addWidget(title);
-  texts->addWidget(ui::text(m_detail, 13, QFont::Normal, AppTheme::mutedText, this));
+  texts->addWidget(kit::text(m_detail, 13, QFont::Normal, AppTheme::mutedText, this));
   row->addLayout(texts, 1);
   row->addWidget(new CheckMark(chosen, this));
   setCheckable(true);
@@ -161,12 +162,12 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
     auto* glyph = new QLabel(m_empty);
     glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 64, AppTheme::hintText));
     empty->addWidget(glyph, 0, Qt::AlignHCenter);
-    m_emptyTitle = ui::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_empty);
+    m_emptyTitle = kit::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_empty);
     m_emptyTitle->setObjectName(QStringLiteral("products_empty"));
     empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     empty->addWidget(
-        ui::text(QStringLiteral("Try adjusting your search query"), 14, QFont::Normal, AppTheme::mutedText, m_empty), 0,
-        Qt::AlignHCenter);
+        kit::text(QStringLiteral("Try adjusting your search query"), 14, QFont::Normal, AppTheme::mutedText, m_empty),
+        0, Qt::AlignHCenter);
     empty->addStretch(1);
   }
   m_stack->addWidget(m_empty);
@@ -185,11 +186,11 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   auto* summaryRow = new QHBoxLayout(m_summary);
   summaryRow->setContentsMargins(24, 12, 24, 12);
   auto* summaryTexts = new QVBoxLayout();
-  m_summaryCount = ui::text(QString(), 16, QFont::Bold, AppTheme::onSurface, m_summary);
+  m_summaryCount = kit::text(QString(), 16, QFont::Bold, AppTheme::onSurface, m_summary);
   m_summaryCount->setObjectName(QStringLiteral("selection_count"));
   summaryTexts->addWidget(m_summaryCount);
   summaryTexts->addWidget(
-      ui::text(QStringLiteral("Tap \"Done\" to confirm"), 13, QFont::Normal, AppTheme::mutedText, m_summary));
+      kit::text(QStringLiteral("Tap \"Done\" to confirm"), 13, QFont::Normal, AppTheme::mutedText, m_summary));
   summaryRow->addLayout(summaryTexts, 1);
   PrimaryButton::Options doneOptions;
   doneOptions.width = 120;

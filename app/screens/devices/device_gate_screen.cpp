@@ -1,4 +1,5 @@
 #include "screens/devices/device_gate_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "core/bloc/providers.h"
@@ -34,7 +35,7 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
   auto* bar = new QWidget(this);
   bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
-  QLabel* title = pos_ui::text(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar);
+  QLabel* title = kit::text(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar);
   title->setAlignment(Qt::AlignCenter);
   barRow->addWidget(title);
   layout->addWidget(bar);
@@ -77,7 +78,7 @@ QWidget* DeviceGateScreen::progressView(const QString& text) {
   auto* column = new QVBoxLayout(view);
   column->addSpacing(80);
   column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, view), 0, Qt::AlignHCenter);
-  QLabel* label = pos_ui::text(text, AppTheme::font(14), AppTheme::mutedText, view);
+  QLabel* label = kit::text(text, AppTheme::font(14), AppTheme::mutedText, view);
   label->setAlignment(Qt::AlignCenter);
   column->addWidget(label);
   column->addStretch(1);
@@ -89,11 +90,11 @@ QWidget* DeviceGateScreen::messageView(const QString& title, const QString& mess
   auto* column = new QVBoxLayout(view);
   column->setSpacing(12);
   column->addSpacing(40);
-  QLabel* heading = pos_ui::text(title, AppTheme::font(22, QFont::Bold), titleColor, view, true);
+  QLabel* heading = kit::text(title, AppTheme::font(22, QFont::Bold), titleColor, view, true);
   heading->setAlignment(Qt::AlignCenter);
   column->addWidget(heading);
   if (!message.isEmpty()) {
-    QLabel* text = pos_ui::text(message, AppTheme::font(14), AppTheme::mutedText, view, true);
+    QLabel* text = kit::text(message, AppTheme::font(14), AppTheme::mutedText, view, true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
   }
@@ -144,14 +145,13 @@ void DeviceGateScreen::render() {
     auto* name = new CustomTextField(nameOptions, view);
     name->setObjectName(QStringLiteral("gate_device_name"));
     column->addWidget(name);
-    column->addWidget(pos_ui::text(QStringLiteral("A memorable name to identify this POS machine."), AppTheme::font(12),
-                                   AppTheme::mutedText, view));
+    column->addWidget(kit::text(QStringLiteral("A memorable name to identify this POS machine."), AppTheme::font(12),
+                                AppTheme::mutedText, view));
     auto* offline = new QCheckBox(QStringLiteral("Enable Offline Billing"), view);
     offline->setObjectName(QStringLiteral("gate_offline"));
     column->addWidget(offline);
-    column->addWidget(
-        pos_ui::text(QStringLiteral("Allow this device to issue bills even when internet is disconnected."),
-                     AppTheme::font(12), AppTheme::mutedText, view, true));
+    column->addWidget(kit::text(QStringLiteral("Allow this device to issue bills even when internet is disconnected."),
+                                AppTheme::font(12), AppTheme::mutedText, view, true));
     PrimaryButton* submit = pos_ui::primary(QStringLiteral("Register Device"), {}, view);
     submit->setObjectName(QStringLiteral("gate_register"));
     const auto update = [submit, name, offline, bloc] {
@@ -196,19 +196,18 @@ void DeviceGateScreen::render() {
     QWidget* view = messageView(title, QString(), AppTheme::onSurface);
     auto* column = static_cast<QVBoxLayout*>(view->layout());
     const BillingDeviceModel device = pending->device;
-    QLabel* nameLine = pos_ui::text(QStringLiteral("Device: ") + device.deviceName, AppTheme::font(15, QFont::DemiBold),
-                                    AppTheme::onSurface, view);
+    QLabel* nameLine = kit::text(QStringLiteral("Device: ") + device.deviceName, AppTheme::font(15, QFont::DemiBold),
+                                 AppTheme::onSurface, view);
     nameLine->setAlignment(Qt::AlignCenter);
     column->addWidget(nameLine);
-    QLabel* idLine = pos_ui::text(QStringLiteral("ID: ") + device.devicePrefix + QStringLiteral("-") + device.deviceId,
-                                  AppTheme::font(14), AppTheme::mutedText, view);
+    QLabel* idLine = kit::text(QStringLiteral("ID: ") + device.devicePrefix + QStringLiteral("-") + device.deviceId,
+                               AppTheme::font(14), AppTheme::mutedText, view);
     idLine->setObjectName(QStringLiteral("gate_device_id"));
     idLine->setAlignment(Qt::AlignCenter);
     column->addWidget(idLine);
-    QLabel* text =
-        pos_ui::text(QStringLiteral("Your device is registered but pending acknowledgment. Please confirm to "
-                                    "mark it ready for POS use."),
-                     AppTheme::font(14), AppTheme::mutedText, view, true);
+    QLabel* text = kit::text(QStringLiteral("Your device is registered but pending acknowledgment. Please confirm to "
+                                            "mark it ready for POS use."),
+                             AppTheme::font(14), AppTheme::mutedText, view, true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     m_primary = pos_ui::primary(
@@ -265,7 +264,7 @@ void DeviceGateScreen::render() {
     setView(view, title);
   } else if (const auto* error = std::get_if<Error>(&state)) {
     QWidget* view = messageView(QString(), QString(), AppTheme::onSurface);
-    QLabel* message = pos_ui::text(error->message, AppTheme::font(15), AppTheme::error, view, true);
+    QLabel* message = kit::text(error->message, AppTheme::font(15), AppTheme::error, view, true);
     message->setObjectName(QStringLiteral("gate_error"));
     message->setAlignment(Qt::AlignCenter);
     view->layout()->addWidget(message);

@@ -1,4 +1,5 @@
 #include "screens/devices/devices_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "core/bloc/providers.h"
@@ -55,8 +56,8 @@ QWidget* infoColumn(const QString& caption, const QString& value, QWidget* paren
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  column->addWidget(pos_ui::text(caption, AppTheme::font(12), AppTheme::mutedText, box));
-  QLabel* valueLabel = pos_ui::text(value, AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, box);
+  column->addWidget(kit::text(caption, AppTheme::font(12), AppTheme::mutedText, box));
+  QLabel* valueLabel = kit::text(value, AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, box);
   valueLabel->setObjectName(QStringLiteral("value:") + caption);
   column->addWidget(valueLabel);
   return box;
@@ -92,7 +93,7 @@ DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWid
   const QString lowered = device.status.toLower();
 
   auto* first = new QHBoxLayout();
-  QLabel* name = pos_ui::text(device.deviceName, AppTheme::font(16, QFont::Bold), AppTheme::onSurface, this);
+  QLabel* name = kit::text(device.deviceName, AppTheme::font(16, QFont::Bold), AppTheme::onSurface, this);
   name->setObjectName(QStringLiteral("device_name"));
   first->addWidget(name, 1);
   QColor textColor;
@@ -129,8 +130,8 @@ DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWid
   column->addLayout(first);
 
   QLabel* details =
-      pos_ui::text(QStringLiteral("Type: ") + device.deviceType + QStringLiteral("    Prefix: ") + device.devicePrefix,
-                   AppTheme::font(13), AppTheme::mutedText, this);
+      kit::text(QStringLiteral("Type: ") + device.deviceType + QStringLiteral("    Prefix: ") + device.devicePrefix,
+                AppTheme::font(13), AppTheme::mutedText, this);
   details->setObjectName(QStringLiteral("device_details"));
   column->addWidget(details);
   auto* divider = new QFrame(this);
@@ -184,7 +185,7 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
     connect(back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
     barRow->addWidget(back);
   }
-  barRow->addWidget(pos_ui::text(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar), 1);
+  barRow->addWidget(kit::text(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar), 1);
   auto* refreshButton = new QPushButton(QStringLiteral("Refresh"), bar);
   refreshButton->setObjectName(QStringLiteral("devices_refresh"));
   refreshButton->setCursor(Qt::PointingHandCursor);
@@ -200,7 +201,7 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   m_errorPage = new QWidget(m_stack);
   auto* errorColumn = new QVBoxLayout(m_errorPage);
   errorColumn->addStretch(1);
-  m_error = pos_ui::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
+  m_error = kit::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
   m_error->setObjectName(QStringLiteral("devices_error"));
   m_error->setAlignment(Qt::AlignCenter);
   errorColumn->addWidget(m_error);
@@ -213,7 +214,7 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   m_emptyPage = new QWidget(m_stack);
   auto* emptyColumn = new QVBoxLayout(m_emptyPage);
   emptyColumn->addStretch(1);
-  QLabel* empty = pos_ui::text(kEmpty, AppTheme::font(16), AppTheme::mutedText, m_emptyPage);
+  QLabel* empty = kit::text(kEmpty, AppTheme::font(16), AppTheme::mutedText, m_emptyPage);
   empty->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(empty);
   emptyColumn->addSpacing(12);

@@ -1,4 +1,5 @@
 #include "screens/drafts/drafts_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "core/bloc/providers.h"
@@ -59,9 +60,8 @@ void DraftsScreen::rebuild() {
           column->addStretch(1);
           column->addWidget(order_ui::iconLabel(OrderIcon::Package, 64, AppTheme::disabledText, empty), 0,
                             Qt::AlignHCenter);
-          column->addWidget(
-              catalogue_ui::text(QStringLiteral("No drafts found"), 16, QFont::Normal, AppTheme::mutedText, empty), 0,
-              Qt::AlignHCenter);
+          column->addWidget(kit::text(QStringLiteral("No drafts found"), 16, QFont::Normal, AppTheme::mutedText, empty),
+                            0, Qt::AlignHCenter);
           column->addStretch(1);
           return empty;
         }

@@ -1,5 +1,6 @@
 #include "screens/edit_product/edit_product_screen.h"
 #include "core/utils/money.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
@@ -130,7 +131,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   back->setAccessibleName(QStringLiteral("Back"));
   connect(back, &QAbstractButton::clicked, this, &EditProductScreen::handleBackNavigation);
   barRow->addWidget(back);
-  m_title = catalogue_ui::text(title(), 20, QFont::DemiBold, AppTheme::onSurface, bar);
+  m_title = kit::text(title(), 20, QFont::DemiBold, AppTheme::onSurface, bar);
   m_title->setObjectName(QStringLiteral("title"));
   barRow->addWidget(m_title);
   AppBadge::Options badgeLook;
@@ -170,7 +171,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   m_name->setText(m_record.name.value_or(QString()));
   formColumn->addWidget(m_name);
 
-  formColumn->addWidget(catalogue_ui::text(QStringLiteral("Category"), 14, QFont::DemiBold, AppTheme::onSurface, form));
+  formColumn->addWidget(kit::text(QStringLiteral("Category"), 14, QFont::DemiBold, AppTheme::onSurface, form));
   m_categoryField = new OrderTapCard(form);
   m_categoryField->setObjectName(QStringLiteral("category_field"));
   m_categoryField->setCursor(Qt::PointingHandCursor);
@@ -179,7 +180,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   m_categoryField->setFixedHeight(48);
   auto* categoryRow = new QHBoxLayout(m_categoryField);
   categoryRow->setContentsMargins(14, 0, 12, 0);
-  m_categoryLabel = catalogue_ui::text(QString(), 14, QFont::Normal, AppTheme::onSurface, m_categoryField);
+  m_categoryLabel = kit::text(QString(), 14, QFont::Normal, AppTheme::onSurface, m_categoryField);
   categoryRow->addWidget(m_categoryLabel, 1);
   m_categorySpinner = new AppLoadingIndicator(AppTheme::primary, 16, 2, m_categoryField);
   categoryRow->addWidget(m_categorySpinner);
@@ -202,9 +203,8 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   accent->setFixedSize(4, 20);
   accent->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::primary.name()));
   variantHeader->addWidget(accent);
-  variantHeader->addWidget(
-      catalogue_ui::text(QStringLiteral("Variants"), 16, QFont::DemiBold, AppTheme::onSurface, form));
-  m_variantCount = catalogue_ui::text(QString(), 12, QFont::DemiBold, AppTheme::mutedText, form);
+  variantHeader->addWidget(kit::text(QStringLiteral("Variants"), 16, QFont::DemiBold, AppTheme::onSurface, form));
+  m_variantCount = kit::text(QString(), 12, QFont::DemiBold, AppTheme::mutedText, form);
   m_variantCount->setObjectName(QStringLiteral("variant_count"));
   m_variantCount->setStyleSheet(
       QStringLiteral("background: %1; border-radius: 9px; padding: 1px 8px;").arg(AppTheme::lightGreyFill.name()));

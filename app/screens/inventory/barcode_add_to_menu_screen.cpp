@@ -1,4 +1,5 @@
 #include "screens/inventory/barcode_add_to_menu_screen.h"
+#include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -30,10 +31,10 @@ OrderTapCard* option(OrderIcon icon, const QString& title, const QString& subtit
   row->setSpacing(16);
   row->addWidget(order_ui::iconLabel(icon, 28, AppTheme::primary, card));
   auto* texts = new QVBoxLayout();
-  texts->addWidget(catalogue_ui::text(title, 16, QFont::DemiBold, AppTheme::onSurface, card));
-  texts->addWidget(catalogue_ui::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, card));
+  texts->addWidget(kit::text(title, 16, QFont::DemiBold, AppTheme::onSurface, card));
+  texts->addWidget(kit::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, card));
   row->addLayout(texts, 1);
-  row->addWidget(catalogue_ui::text(QStringLiteral("›"), 22, QFont::Normal, AppTheme::mutedText, card));
+  row->addWidget(kit::text(QStringLiteral("›"), 22, QFont::Normal, AppTheme::mutedText, card));
   card->setAccessibleName(title);
   card->setAccessibleDescription(subtitle);
   return card;
@@ -54,8 +55,8 @@ BarcodeAddToMenuScreen::BarcodeAddToMenuScreen(AppContext& context, QString barc
   auto* body = new QVBoxLayout();
   body->setContentsMargins(16, 8, 16, 16);
   body->setSpacing(8);
-  body->addWidget(catalogue_ui::text(QStringLiteral("How would you like to add this to your menu?"), 16,
-                                     QFont::DemiBold, AppTheme::onSurface, this));
+  body->addWidget(kit::text(QStringLiteral("How would you like to add this to your menu?"), 16, QFont::DemiBold,
+                            AppTheme::onSurface, this));
   m_link = option(OrderIcon::Package, QStringLiteral("Link to Existing Product"),
                   QStringLiteral("Add as a new variant to a product you already have"), this);
   m_link->setObjectName(QStringLiteral("link_existing"));

@@ -7,6 +7,7 @@
 #include "core/utils/date_format.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 #include "widgets/router/app_router.h"
 
 #include <QComboBox>
@@ -159,11 +160,7 @@ std::optional<qint64> currentBranchId(Providers& providers) {
 }
 
 QLabel* text(const QString& content, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(content, parent);
-  label->setFont(AppTheme::font(pixelSize, weight));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-  label->setTextFormat(Qt::PlainText);
-  return label;
+  return kit::text(content, pixelSize, weight, color, parent);
 }
 
 QWidget* divider(QWidget* parent, const QColor& color) {

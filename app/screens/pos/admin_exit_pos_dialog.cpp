@@ -1,4 +1,5 @@
 #include "screens/pos/admin_exit_pos_dialog.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -27,9 +28,9 @@ AdminExitPOSDialog::AdminExitPOSDialog(AppContext& context, std::function<void()
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  QLabel* prompt = pos_ui::text(kPrompt, AppTheme::font(14), AppTheme::onSurface, form, true);
+  QLabel* prompt = kit::text(kPrompt, AppTheme::font(14), AppTheme::onSurface, form, true);
   column->addWidget(prompt);
-  m_account = pos_ui::text(QString(), AppTheme::font(13, QFont::DemiBold), AppTheme::mutedText, form, true);
+  m_account = kit::text(QString(), AppTheme::font(13, QFont::DemiBold), AppTheme::mutedText, form, true);
   m_account->setObjectName(QStringLiteral("exit_account"));
   column->addWidget(m_account);
   m_controller = new TextEditingController(QString(), this);
@@ -48,7 +49,7 @@ AdminExitPOSDialog::AdminExitPOSDialog(AppContext& context, std::function<void()
   m_password->setObjectName(QStringLiteral("exit_password"));
   connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &AdminExitPOSDialog::submit);
   column->addWidget(m_password);
-  m_errorLabel = pos_ui::text(QString(), AppTheme::font(12), AppTheme::error, form, true);
+  m_errorLabel = kit::text(QString(), AppTheme::font(12), AppTheme::error, form, true);
   m_errorLabel->setObjectName(QStringLiteral("exit_error"));
   m_errorLabel->hide();
   column->addWidget(m_errorLabel);

@@ -1,4 +1,5 @@
 #include "screens/pos/admin_verify_password_dialog.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -53,14 +54,14 @@ AdminVerifyPasswordDialog::AdminVerifyPasswordDialog(AppContext& context, std::f
   column->setContentsMargins(24, 28, 24, 24);
   column->setSpacing(10);
   column->addWidget(new ShieldMark(this), 0, Qt::AlignHCenter);
-  QLabel* title = pos_ui::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, this);
+  QLabel* title = kit::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, this);
   title->setAlignment(Qt::AlignHCenter);
   column->addWidget(title);
-  QLabel* prompt = pos_ui::text(kPrompt, AppTheme::font(14), AppTheme::mutedText, this, true);
+  QLabel* prompt = kit::text(kPrompt, AppTheme::font(14), AppTheme::mutedText, this, true);
   prompt->setAlignment(Qt::AlignHCenter);
   column->addWidget(prompt);
 
-  m_account = pos_ui::text(QString(), AppTheme::font(13, QFont::DemiBold), AppTheme::onSurface, this);
+  m_account = kit::text(QString(), AppTheme::font(13, QFont::DemiBold), AppTheme::onSurface, this);
   m_account->setObjectName(QStringLiteral("verify_account"));
   m_account->setAlignment(Qt::AlignHCenter);
   m_account->hide();

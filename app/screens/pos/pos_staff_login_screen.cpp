@@ -1,4 +1,5 @@
 #include "screens/pos/pos_staff_login_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/pos_session_bloc/pos_cart_store.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -63,7 +64,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
   bar->setStyleSheet(
       QStringLiteral("#pos_top_bar { background: white; border-bottom: 1px solid %1; }").arg(AppTheme::divider.name()));
   auto* barRow = new QHBoxLayout(bar);
-  QLabel* title = pos_ui::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
+  QLabel* title = kit::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
   title->setObjectName(QStringLiteral("pos_title"));
   title->setAlignment(Qt::AlignCenter);
   barRow->addWidget(title);
@@ -93,11 +94,10 @@ QWidget* PosStaffLoginScreen::buildForm() {
   icon->setAlignment(Qt::AlignCenter);
   icon->setAccessibleName(QStringLiteral("Point of sale"));
   column->addWidget(icon);
-  QLabel* heading = pos_ui::text(kHeading, AppTheme::font(24, QFont::Bold), AppTheme::onSurface, body);
+  QLabel* heading = kit::text(kHeading, AppTheme::font(24, QFont::Bold), AppTheme::onSurface, body);
   heading->setAlignment(Qt::AlignCenter);
   column->addWidget(heading);
-  m_branchLabel =
-      pos_ui::text(QStringLiteral("Branch: ") + m_branchName, AppTheme::font(15), AppTheme::mutedText, body);
+  m_branchLabel = kit::text(QStringLiteral("Branch: ") + m_branchName, AppTheme::font(15), AppTheme::mutedText, body);
   m_branchLabel->setObjectName(QStringLiteral("pos_branch"));
   m_branchLabel->setAlignment(Qt::AlignCenter);
   column->addWidget(m_branchLabel);
@@ -113,8 +113,8 @@ QWidget* PosStaffLoginScreen::buildForm() {
   auto* cartIcon = new QLabel(m_pendingCart);
   cartIcon->setPixmap(AppIcons::pixmap(AppIcon::ShoppingBasket, 24, AppTheme::warning));
   cartRow->addWidget(cartIcon);
-  QLabel* cartText = pos_ui::text(QStringLiteral("An unfinished order is waiting to be restored."),
-                                  AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, m_pendingCart, true);
+  QLabel* cartText = kit::text(QStringLiteral("An unfinished order is waiting to be restored."),
+                               AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, m_pendingCart, true);
   cartRow->addWidget(cartText, 1);
   m_pendingCart->setAccessibleName(cartText->text());
   m_pendingCart->hide();

@@ -14,14 +14,6 @@ void paintWhite(QWidget* widget) {
   widget->setPalette(palette);
 }
 
-QLabel* text(const QString& content, const QFont& font, const QColor& color, QWidget* parent, bool wrap) {
-  auto* label = new QLabel(content, parent);
-  label->setFont(font);
-  label->setWordWrap(wrap);
-  AppTheme::setTextColor(label, color);
-  return label;
-}
-
 QWidget* spinnerPage(QWidget* parent) {
   auto* page = new QWidget(parent);
   paintWhite(page);

@@ -17,8 +17,6 @@ namespace velto::pos_ui {
 
 // A white page or panel.
 void paintWhite(QWidget* widget);
-// A text label in the given font and colour; word-wrapped when asked.
-QLabel* text(const QString& content, const QFont& font, const QColor& color, QWidget* parent, bool wrap = false);
 // A centred progress indicator on a white page.
 QWidget* spinnerPage(QWidget* parent);
 // The password field's "Password is required" rule (the text as typed, not trimmed).

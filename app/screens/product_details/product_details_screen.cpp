@@ -1,4 +1,5 @@
 #include "screens/product_details/product_details_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
@@ -110,7 +111,7 @@ ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel pro
   m_error->setObjectName(QStringLiteral("error_view"));
   auto* errorColumn = new QVBoxLayout(m_error);
   errorColumn->addStretch(1);
-  m_errorText = catalogue_ui::text(QString(), 15, QFont::Normal, AppTheme::error, m_error);
+  m_errorText = kit::text(QString(), 15, QFont::Normal, AppTheme::error, m_error);
   m_errorText->setAlignment(Qt::AlignCenter);
   m_errorText->setWordWrap(true);
   errorColumn->addWidget(m_errorText);
@@ -315,7 +316,7 @@ QWidget* ProductDetailsScreen::buildInfo(const ProductModel& product) {
   auto* column = new QVBoxLayout(info);
   column->setContentsMargins(20, 0, 20, 0);
   column->setSpacing(8);
-  auto* name = catalogue_ui::text(product.name.value_or(QString()), 24, QFont::Bold, AppTheme::onSurface, info);
+  auto* name = kit::text(product.name.value_or(QString()), 24, QFont::Bold, AppTheme::onSurface, info);
   name->setObjectName(QStringLiteral("product_name"));
   name->setWordWrap(true);
   column->addWidget(name);
@@ -323,14 +324,14 @@ QWidget* ProductDetailsScreen::buildInfo(const ProductModel& product) {
   if (product.category) {
     category = product.category->value().name.value_or(QString());
   }
-  auto* categoryLabel = catalogue_ui::text(category.isEmpty() ? QStringLiteral("General") : category, 14, QFont::Normal,
-                                           AppTheme::mutedText, info);
+  auto* categoryLabel = kit::text(category.isEmpty() ? QStringLiteral("General") : category, 14, QFont::Normal,
+                                  AppTheme::mutedText, info);
   categoryLabel->setObjectName(QStringLiteral("category_name"));
   column->addWidget(categoryLabel);
   const QList<VariantModel> variants = product.variants.value_or(QList<VariantModel>());
   if (m_selectedVariant >= 0 && m_selectedVariant < variants.size()) {
     if (const auto look = dietLook(variants.at(m_selectedVariant).productDietTypeId)) {
-      auto* pill = catalogue_ui::text(look->label, 12, QFont::DemiBold, look->text, info);
+      auto* pill = kit::text(look->label, 12, QFont::DemiBold, look->text, info);
       pill->setObjectName(QStringLiteral("diet_label"));
       pill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
                               .arg(look->background.name(), look->text.name()));
@@ -339,7 +340,7 @@ QWidget* ProductDetailsScreen::buildInfo(const ProductModel& product) {
   }
   const QString description = product.description.value_or(QString());
   if (!description.isEmpty()) {
-    auto* text = catalogue_ui::text(description, 14, QFont::Normal, AppTheme::onSurface, info);
+    auto* text = kit::text(description, 14, QFont::Normal, AppTheme::onSurface, info);
     text->setObjectName(QStringLiteral("description"));
     text->setWordWrap(true);
     const int width = std::min(600, std::max(200, m_scroll->viewport()->width())) - 40;
@@ -368,7 +369,7 @@ QWidget* ProductDetailsScreen::buildVariants(const ProductModel& product) {
   auto* column = new QVBoxLayout(section);
   column->setContentsMargins(20, 0, 20, 0);
   column->setSpacing(10);
-  column->addWidget(catalogue_ui::text(QStringLiteral("Variant"), 16, QFont::DemiBold, AppTheme::onSurface, section));
+  column->addWidget(kit::text(QStringLiteral("Variant"), 16, QFont::DemiBold, AppTheme::onSurface, section));
   auto* chips = new QScrollArea(section);
   chips->setFrameShape(QFrame::NoFrame);
   chips->setWidgetResizable(true);
@@ -390,8 +391,8 @@ QWidget* ProductDetailsScreen::buildVariants(const ProductModel& product) {
     a11y::setSelected(chip, selected);
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(14, 6, 14, 6);
-    auto* label = catalogue_ui::text(QString(), 14, selected ? QFont::DemiBold : QFont::Normal,
-                                     selected ? AppTheme::primary : AppTheme::onSurface, chip);
+    auto* label = kit::text(QString(), 14, selected ? QFont::DemiBold : QFont::Normal,
+                            selected ? AppTheme::primary : AppTheme::onSurface, chip);
     label->setText(label->fontMetrics().elidedText(variants.at(i).name, Qt::ElideRight, 200));
     layout->addWidget(label);
     chip->setAccessibleName(variants.at(i).name);
@@ -411,9 +412,8 @@ QWidget* ProductDetailsScreen::buildVariants(const ProductModel& product) {
       card->setLook(Qt::white, AppTheme::divider, 1, 12);
       auto* layout = new QVBoxLayout(card);
       layout->setContentsMargins(14, 10, 14, 10);
-      layout->addWidget(
-          catalogue_ui::text(pricing.name.value_or(QString()), 15, QFont::DemiBold, AppTheme::onSurface, card));
-      auto* price = catalogue_ui::text(
+      layout->addWidget(kit::text(pricing.name.value_or(QString()), 15, QFont::DemiBold, AppTheme::onSurface, card));
+      auto* price = kit::text(
           pricing.currency.value_or(QString()) + QLatin1Char(' ') + catalogue_ui::wholePrice(pricing.price.value_or(0)),
           14, QFont::Normal, AppTheme::primary, card);
       price->setObjectName(QStringLiteral("price"));

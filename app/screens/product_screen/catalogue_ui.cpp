@@ -13,6 +13,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_text.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vecto
     QObject::connect(back, &QAbstractButton::clicked, bar, [onBack = std::move(onBack)] { onBack(); });
     row->addWidget(back);
   }
-  auto* heading = text(title, 20, QFont::DemiBold, AppTheme::onSurface, bar);
+  auto* heading = kit::text(title, 20, QFont::DemiBold, AppTheme::onSurface, bar);
   heading->setObjectName(QStringLiteral("title"));
   heading->setAccessibleName(title);
   row->addWidget(heading);
@@ -57,7 +58,7 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vecto
 QWidget* centredMessage(const QString& message, const QColor& color, QWidget* parent) {
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
-  auto* label = text(message, 15, QFont::Normal, color, box);
+  auto* label = kit::text(message, 15, QFont::Normal, color, box);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   label->setObjectName(QStringLiteral("message"));

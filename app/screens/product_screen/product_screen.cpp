@@ -1,4 +1,5 @@
 #include "screens/product_screen/product_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
@@ -134,7 +135,7 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   bodyColumn->addLayout(filters);
 
   auto* countRow = new QHBoxLayout();
-  m_count = catalogue_ui::text(QString(), 13, QFont::Normal, AppTheme::mutedText, body);
+  m_count = kit::text(QString(), 13, QFont::Normal, AppTheme::mutedText, body);
   m_count->setObjectName(QStringLiteral("product_count"));
   m_count->setMinimumWidth(240);
   countRow->addWidget(m_count);
@@ -147,7 +148,7 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   a11y::activateOnEnter(chip);
   auto* chipRow = new QHBoxLayout(chip);
   chipRow->setContentsMargins(12, 5, 12, 5);
-  m_draftsText = catalogue_ui::text(QString(), 12, QFont::DemiBold, Qt::white, chip);
+  m_draftsText = kit::text(QString(), 12, QFont::DemiBold, Qt::white, chip);
   chipRow->addWidget(m_draftsText);
   connect(chip, &QAbstractButton::clicked, this,
           [this] { detach(openDrafts(), QStringLiteral("ProductScreen.openDrafts")); });
@@ -370,11 +371,10 @@ void ProductScreen::rebuild() {
     auto* column = new QVBoxLayout(content);
     column->addStretch(1);
     column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
-    auto* title =
-        catalogue_ui::text(QStringLiteral("No categories yet"), 17, QFont::DemiBold, AppTheme::onSurface, content);
+    auto* title = kit::text(QStringLiteral("No categories yet"), 17, QFont::DemiBold, AppTheme::onSurface, content);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(catalogue_ui::text(QStringLiteral("Start by creating categories to organize your products."), 14,
-                                         QFont::Normal, AppTheme::mutedText, content),
+    column->addWidget(kit::text(QStringLiteral("Start by creating categories to organize your products."), 14,
+                                QFont::Normal, AppTheme::mutedText, content),
                       0, Qt::AlignHCenter);
     auto* create = new PrimaryButton(QStringLiteral("Create Category"), content);
     create->setObjectName(QStringLiteral("create_category"));
@@ -399,12 +399,12 @@ void ProductScreen::rebuild() {
     auto* column = new QVBoxLayout(content);
     column->addStretch(1);
     column->addWidget(order_ui::iconLabel(OrderIcon::ImageOff, 48, AppTheme::error, content), 0, Qt::AlignHCenter);
-    column->addWidget(catalogue_ui::text(QStringLiteral("Unable to load products"), 17, QFont::DemiBold,
-                                         AppTheme::onSurface, content),
-                      0, Qt::AlignHCenter);
-    auto* detail = catalogue_ui::text(QStringLiteral("Something went wrong while fetching the products. Please check "
-                                                     "your connection and try again."),
-                                      14, QFont::Normal, AppTheme::mutedText, content);
+    column->addWidget(
+        kit::text(QStringLiteral("Unable to load products"), 17, QFont::DemiBold, AppTheme::onSurface, content), 0,
+        Qt::AlignHCenter);
+    auto* detail = kit::text(QStringLiteral("Something went wrong while fetching the products. Please check "
+                                            "your connection and try again."),
+                             14, QFont::Normal, AppTheme::mutedText, content);
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignCenter);
     column->addWidget(detail);
@@ -437,9 +437,9 @@ QWidget* ProductScreen::buildList(const QList<ProductModel>& source) {
     content->setObjectName(QStringLiteral("no_match"));
     column->addStretch(1);
     column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
-    column->addWidget(catalogue_ui::text(QStringLiteral("No products match your filters"), 15, QFont::Normal,
-                                         AppTheme::mutedText, content),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        kit::text(QStringLiteral("No products match your filters"), 15, QFont::Normal, AppTheme::mutedText, content), 0,
+        Qt::AlignHCenter);
     auto* clear = new LinkButton(QStringLiteral("Clear all filters"), {AppTheme::primary, 14, true, false}, content);
     clear->setObjectName(QStringLiteral("clear_filters"));
     connect(clear, &QAbstractButton::clicked, this, [this] {
@@ -457,9 +457,9 @@ QWidget* ProductScreen::buildList(const QList<ProductModel>& source) {
     if (items.isEmpty()) {
       column->addStretch(1);
       column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
-      column->addWidget(catalogue_ui::text(QStringLiteral("No variants match your search"), 15, QFont::Normal,
-                                           AppTheme::mutedText, content),
-                        0, Qt::AlignHCenter);
+      column->addWidget(
+          kit::text(QStringLiteral("No variants match your search"), 15, QFont::Normal, AppTheme::mutedText, content),
+          0, Qt::AlignHCenter);
       column->addStretch(1);
       return content;
     }
@@ -511,10 +511,10 @@ QWidget* ProductScreen::buildFlatRow(const FlatVariantItem& item) {
   texts->addWidget(variantLine);
   layout->addLayout(texts, 1);
   const QString price = QStringLiteral("NPR ") + catalogue_ui::wholePrice(item.price);
-  auto* priceLabel = catalogue_ui::text(price, 14, QFont::DemiBold, AppTheme::primary, row);
+  auto* priceLabel = kit::text(price, 14, QFont::DemiBold, AppTheme::primary, row);
   priceLabel->setObjectName(QStringLiteral("price"));
   layout->addWidget(priceLabel);
-  auto* chevron = catalogue_ui::text(QStringLiteral("›"), 20, QFont::Normal, AppTheme::mutedText, row);
+  auto* chevron = kit::text(QStringLiteral("›"), 20, QFont::Normal, AppTheme::mutedText, row);
   layout->addWidget(chevron);
   row->setAccessibleName(item.product.name.value_or(QString()) + QStringLiteral(", ") + line + QStringLiteral(", ") +
                          price);

@@ -1,4 +1,5 @@
 #include "screens/profile/profile_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -65,8 +66,8 @@ class ProfileTile : public TapArea {
     row->addWidget(iconLabel);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(pos_ui::text(label, AppTheme::font(12), AppTheme::mutedText, this));
-    QLabel* valueLabel = pos_ui::text(value, AppTheme::font(15, QFont::DemiBold), AppTheme::onSurface, this);
+    texts->addWidget(kit::text(label, AppTheme::font(12), AppTheme::mutedText, this));
+    QLabel* valueLabel = kit::text(value, AppTheme::font(15, QFont::DemiBold), AppTheme::onSurface, this);
     valueLabel->setObjectName(QStringLiteral("tile_value"));
     texts->addWidget(valueLabel);
     row->addLayout(texts, 1);
@@ -95,7 +96,7 @@ QFrame* divider(QWidget* parent) {
 }
 
 QLabel* section(const QString& title, QWidget* parent) {
-  QLabel* label = pos_ui::text(title, AppTheme::font(12, QFont::Bold), AppTheme::mutedText, parent);
+  QLabel* label = kit::text(title, AppTheme::font(12, QFont::Bold), AppTheme::mutedText, parent);
   label->setContentsMargins(8, 16, 0, 4);
   return label;
 }
@@ -130,7 +131,7 @@ QWidget* editPanel(const QString& title, const QList<QWidget*>& fields, std::fun
   column->setContentsMargins(24, 20, 24, 24);
   column->setSpacing(12);
   auto* head = new QHBoxLayout();
-  head->addWidget(pos_ui::text(title, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, panel), 1);
+  head->addWidget(kit::text(title, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, panel), 1);
   auto* close = new QToolButton(panel);
   close->setObjectName(QStringLiteral("edit_close"));
   close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface));
@@ -188,7 +189,7 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
     }
   });
   barRow->addWidget(back);
-  QLabel* title = pos_ui::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
+  QLabel* title = kit::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
   title->setAlignment(Qt::AlignCenter);
   barRow->addWidget(title, 1);
   barRow->addSpacing(back->sizeHint().width());
@@ -202,7 +203,7 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   m_stack->addWidget(m_spinner);
   m_errorPage = new QWidget(m_stack);
   auto* errorColumn = new QVBoxLayout(m_errorPage);
-  m_error = pos_ui::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
+  m_error = kit::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
   m_error->setAlignment(Qt::AlignCenter);
   errorColumn->addWidget(m_error);
   m_stack->addWidget(m_errorPage);

@@ -1,4 +1,5 @@
 #include "screens/tables/properties_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
@@ -107,13 +108,13 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
   row->setContentsMargins(16, 10, 8, 10);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  QLabel* name = ui::text(m_table.name, 16, QFont::Bold, AppTheme::onSurface, this);
+  QLabel* name = kit::text(m_table.name, 16, QFont::Bold, AppTheme::onSurface, this);
   name->setObjectName(QStringLiteral("table_name"));
   name->setMinimumWidth(40);
   name->setText(name->fontMetrics().elidedText(m_table.name, Qt::ElideRight, 900));
   texts->addWidget(name);
-  QLabel* capacity = ui::text(QStringLiteral("Capacity: ") + QString::number(m_table.capacity), 13, QFont::Normal,
-                              AppTheme::mutedText, this);
+  QLabel* capacity = kit::text(QStringLiteral("Capacity: ") + QString::number(m_table.capacity), 13, QFont::Normal,
+                               AppTheme::mutedText, this);
   capacity->setObjectName(QStringLiteral("table_capacity"));
   texts->addWidget(capacity);
   row->addLayout(texts, 1);
@@ -192,56 +193,28 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
       this);
   column->addWidget(m_search);
 
-  m_stack = new QStackedWidget(this);
-  column->addWidget(m_stack, 1);
-  m_spinnerPage = ui::spinner(m_stack);
-  m_stack->addWidget(m_spinnerPage);
-
-  auto* scroll = new QScrollArea(m_stack);
-  scroll->setObjectName(QStringLiteral("tables_scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  m_listPage = new QWidget(scroll);
-  ui::paintWhite(m_listPage);
-  m_listColumn = new QVBoxLayout(m_listPage);
-  m_listColumn->setContentsMargins(16, 4, 16, 96);
-  m_listColumn->setSpacing(10);
-  m_listColumn->addStretch(1);
-  scroll->setWidget(m_listPage);
-  m_stack->addWidget(scroll);
-
-  m_emptyPage = new QWidget(m_stack);
+  m_list = new ListPage(QStringLiteral("tables"), this);
+  m_list->setListSpacing(QMargins(16, 4, 16, 96), 10);
+  column->addWidget(m_list, 1);
+  auto* empty = new QWidget();
   {
-    auto* empty = new QVBoxLayout(m_emptyPage);
-    empty->addStretch(1);
-    auto* glyph = new QLabel(m_emptyPage);
+    auto* rows = new QVBoxLayout(empty);
+    rows->addStretch(1);
+    auto* glyph = new QLabel(empty);
     glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Table, 56, AppTheme::hintText));
-    empty->addWidget(glyph, 0, Qt::AlignHCenter);
-    QLabel* none = ui::text(QStringLiteral("No tables found"), 16, QFont::Medium, AppTheme::mutedText, m_emptyPage);
+    rows->addWidget(glyph, 0, Qt::AlignHCenter);
+    QLabel* none = kit::text(QStringLiteral("No tables found"), 16, QFont::Medium, AppTheme::mutedText, empty);
     none->setObjectName(QStringLiteral("tables_empty"));
-    empty->addWidget(none, 0, Qt::AlignHCenter);
-    empty->addStretch(1);
+    rows->addWidget(none, 0, Qt::AlignHCenter);
+    rows->addStretch(1);
   }
-  m_stack->addWidget(m_emptyPage);
-
-  const ui::RetryPage failure = ui::retryPage(
-      AppTheme::error, 120, [this] { refreshList(); }, m_stack);
-  m_errorPage = failure.page;
-  m_errorLabel = failure.message;
-  m_errorLabel->setObjectName(QStringLiteral("tables_error"));
-  m_retry = failure.retry;
-  m_retry->setObjectName(QStringLiteral("tables_retry"));
-  m_stack->addWidget(m_errorPage);
-  m_blankPage = new QWidget(m_stack);
-  m_stack->addWidget(m_blankPage);
-
+  m_list->setEmptyContent(empty);
   // Pulling the list down refreshes it; on the desktop F5 does.
-  auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
-  refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(refreshKey, &QShortcut::activated, this, &PropertiesScreen::refreshList);
+  connect(m_list, &ListPage::refreshRequested, this, &PropertiesScreen::refreshList);
+  connect(m_list, &ListPage::retryRequested, this, &PropertiesScreen::refreshList);
 
   const ui::FloatingAdd add =
-      ui::floatingAddButton(QStringLiteral("Add table"), AppPermission::manageOrderTypes, m_context, this);
+      ui::floatingAddButton(QStringLiteral("Add table"), AppPermission::manageOrderTypes, m_context, m_list);
   m_add = add.button;
   m_addGate = add.gate;
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("PropertiesScreen.add")); });
@@ -287,51 +260,40 @@ void PropertiesScreen::render() {
   const PropertyState state = m_bloc ? m_bloc->state() : PropertyState{PropertyInitial{}};
   const auto* loaded = std::get_if<PropertyLoaded>(&state);
   m_bar->setLoading(loaded && loaded->isRefreshing);
-  while (m_listColumn->count() > 1) {
-    QLayoutItem* item = m_listColumn->takeAt(0);
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
   if (std::holds_alternative<PropertyLoading>(state)) {
-    m_view = View::Spinner;
-    m_stack->setCurrentWidget(m_spinnerPage);
+    m_list->showLoading();
   } else if (loaded) {
-    int shown = 0;
+    QList<QWidget*> cards;
     for (const PropertyModel& table : loaded->properties) {
-      if (!matches(table, m_searchText)) {
-        continue;
+      if (matches(table, m_searchText)) {
+        cards << new PropertyCard(
+            m_context, table, [this, table] { detach(openEditor(table), QStringLiteral("PropertiesScreen.edit")); },
+            m_list->rowParent());
       }
-      auto* card = new PropertyCard(
-          m_context, table, [this, table] { detach(openEditor(table), QStringLiteral("PropertiesScreen.edit")); },
-          m_listPage);
-      m_listColumn->insertWidget(shown++, card);
     }
-    m_view = shown > 0 ? View::List : View::Empty;
-    m_stack->setCurrentIndex(shown > 0 ? 1 : 2);
+    m_list->showRows(cards);
   } else if (const auto* error = std::get_if<PropertyError>(&state)) {
-    m_errorLabel->setText(QStringLiteral("Error: ") + error->message);
-    m_view = View::Error;
-    m_stack->setCurrentWidget(m_errorPage);
+    m_list->showFailure(QStringLiteral("Error: ") + error->message);
   } else {
-    m_view = View::Blank;
-    m_stack->setCurrentWidget(m_blankPage);
+    m_list->showBlank();
   }
 }
 
+PropertiesScreen::View PropertiesScreen::view() const { return m_list->view(); }
+
+QWidget* PropertiesScreen::retryButton() const { return m_list->retryButton(); }
+
 QList<PropertyCard*> PropertiesScreen::cards() const {
   QList<PropertyCard*> list;
-  for (int i = 0; i < m_listColumn->count(); ++i) {
-    if (auto* card = qobject_cast<PropertyCard*>(m_listColumn->itemAt(i)->widget())) {
+  for (QWidget* row : m_list->rows()) {
+    if (auto* card = qobject_cast<PropertyCard*>(row)) {
       list << card;
     }
   }
   return list;
 }
 
-QString PropertiesScreen::errorText() const { return m_view == View::Error ? m_errorLabel->text() : QString(); }
+QString PropertiesScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> PropertiesScreen::addTapped() {
   QPointer self(this);

@@ -3,6 +3,7 @@
 #include "blocs/property_bloc/property_bloc.h"
 #include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
+#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,18 +65,18 @@ class PropertiesScreen : public QWidget {
   Q_OBJECT
  public:
   static inline const QString kTitle = QStringLiteral("Tables");
-  enum class View { Spinner, List, Empty, Error, Blank };
+  using View = ListPage::View;
 
   explicit PropertiesScreen(AppContext& context, QWidget* parent = nullptr);
 
-  View view() const { return m_view; }
+  View view() const;
   QList<PropertyCard*> cards() const;
   PropertySearchBar* searchBar() const { return m_search; }
   PermissionGate* addButton() const { return m_addGate; }
   QToolButton* addButtonControl() const { return m_add; }
   SilentLoadingBar* loadingBar() const { return m_bar; }
   QString errorText() const;
-  QWidget* retryButton() const { return m_retry; }
+  QWidget* retryButton() const;
   // The list's filter: empty text passes all; else the lower-cased name or capacity contains it.
   static bool matches(const PropertyModel& table, const QString& search);
   // Fetches again, as pulling the list down does.
@@ -91,18 +92,9 @@ class PropertiesScreen : public QWidget {
   QPointer<PropertyBloc> m_bloc;
   PropertyState m_lastState;
   QString m_searchText;
-  View m_view = View::Blank;
   SilentLoadingBar* m_bar;
   PropertySearchBar* m_search;
-  QStackedWidget* m_stack;
-  QWidget* m_listPage;
-  QVBoxLayout* m_listColumn;
-  QWidget* m_emptyPage;
-  QWidget* m_errorPage;
-  QWidget* m_blankPage;
-  QWidget* m_spinnerPage;
-  QLabel* m_errorLabel = nullptr;
-  QWidget* m_retry = nullptr;
+  ListPage* m_list;
   QToolButton* m_add = nullptr;
   PermissionGate* m_addGate = nullptr;
 };

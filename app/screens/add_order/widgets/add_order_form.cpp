@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/add_order_form.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
@@ -28,7 +29,7 @@ QString compactName(const OrderTypeModel& type) {
 }
 
 QLabel* formLabel(const QString& text, QWidget* parent) {
-  return order_ui::text(text, 13, QFont::DemiBold, AppTheme::onSurface, parent);
+  return kit::text(text, 13, QFont::DemiBold, AppTheme::onSurface, parent);
 }
 
 }  // namespace
@@ -185,7 +186,7 @@ QWidget* AddOrderForm::buildOrderTypeSelector(QWidget* parent) {
     box->setFixedHeight(44);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 12, 0);
-    row->addWidget(order_ui::text(selected ? selected->name : QString(), 14, QFont::Normal, AppTheme::onSurface, box));
+    row->addWidget(kit::text(selected ? selected->name : QString(), 14, QFont::Normal, AppTheme::onSurface, box));
     return box;
   }
   if (!m_setup) {
@@ -271,7 +272,7 @@ void AddOrderForm::refreshTableChoice() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     if (tables.isEmpty()) {
-      row->addWidget(order_ui::text(QStringLiteral("No table selected"), 14, QFont::Medium, AppTheme::error, holder));
+      row->addWidget(kit::text(QStringLiteral("No table selected"), 14, QFont::Medium, AppTheme::error, holder));
     }
     for (const PropertyModel& table : tables) {
       auto* chip = new OrderRoundedBox(holder);
@@ -280,7 +281,7 @@ void AddOrderForm::refreshTableChoice() {
       line->setContentsMargins(8, 4, 10, 4);
       line->setSpacing(4);
       line->addWidget(order_ui::iconLabel(OrderIcon::Chair, 14, AppTheme::primary, chip));
-      line->addWidget(order_ui::text(table.name, 13, QFont::Medium, AppTheme::primary, chip));
+      line->addWidget(kit::text(table.name, 13, QFont::Medium, AppTheme::primary, chip));
       row->addWidget(chip);
     }
     row->addStretch(1);

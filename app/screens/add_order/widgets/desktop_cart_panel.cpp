@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/desktop_cart_panel.h"
+#include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
 #include "widgets/icon_button.h"
@@ -59,7 +60,7 @@ DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
   m_form = new AddOrderForm(context, inputs, std::move(formOptions), body);
   column->addWidget(m_form);
   column->addSpacing(6);
-  m_heading = order_ui::text(QString(), 16, QFont::Bold, AppTheme::onSurface, body);
+  m_heading = kit::text(QString(), 16, QFont::Bold, AppTheme::onSurface, body);
   m_heading->setObjectName(QStringLiteral("cart_heading"));
   column->addWidget(m_heading);
   m_list = new QVBoxLayout();
@@ -77,9 +78,9 @@ DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
   footerColumn->setContentsMargins(16, 12, 16, 16);
   footerColumn->setSpacing(10);
   auto* totalRow = new QHBoxLayout();
-  totalRow->addWidget(order_ui::text(QStringLiteral("Total"), 15, QFont::Medium, AppTheme::mutedText, footer));
+  totalRow->addWidget(kit::text(QStringLiteral("Total"), 15, QFont::Medium, AppTheme::mutedText, footer));
   totalRow->addStretch(1);
-  m_total = order_ui::text(QString(), 18, QFont::Bold, AppTheme::onSurface, footer);
+  m_total = kit::text(QString(), 18, QFont::Bold, AppTheme::onSurface, footer);
   m_total->setObjectName(QStringLiteral("cart_total"));
   totalRow->addWidget(m_total);
   footerColumn->addLayout(totalRow);
@@ -167,8 +168,8 @@ void DesktopCartPanel::rebuildCart() {
   m_list->addWidget(m_listContent);
   m_listContent->show();
   if (lines.isEmpty()) {
-    auto* empty = order_ui::text(QStringLiteral("No items added yet.\nSearch or browse products in the centre panel."),
-                                 13, QFont::Normal, AppTheme::hintText, m_listContent);
+    auto* empty = kit::text(QStringLiteral("No items added yet.\nSearch or browse products in the centre panel."), 13,
+                            QFont::Normal, AppTheme::hintText, m_listContent);
     empty->setObjectName(QStringLiteral("cart_empty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
@@ -214,14 +215,14 @@ void DesktopCartPanel::rebuildCart() {
       variant->setFont(AppTheme::font(13));
       AppTheme::setTextColor(variant, AppTheme::mutedText);
       texts->addWidget(variant);
-      auto* amount = order_ui::text(order_ui::npr(line.price * static_cast<double>(line.quantity)), 13, QFont::DemiBold,
-                                    AppTheme::onSurface, row);
+      auto* amount = kit::text(order_ui::npr(line.price * static_cast<double>(line.quantity)), 13, QFont::DemiBold,
+                               AppTheme::onSurface, row);
       texts->addWidget(amount);
       rowLayout->addLayout(texts, 1);
       const QString spoken = line.name + QLatin1Char(' ') + line.variant;
       auto* minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 26, row);
       minus->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(line.id));
-      auto* quantity = order_ui::text(QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
+      auto* quantity = kit::text(QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
       quantity->setObjectName(QStringLiteral("cart_quantity"));
       quantity->setAccessibleName(QStringLiteral("Quantity %1").arg(line.quantity));
       quantity->setMinimumWidth(22);

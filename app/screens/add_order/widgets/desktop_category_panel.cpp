@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/desktop_category_panel.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
@@ -279,7 +280,7 @@ void DesktopCategoryPanel::rebuild() {
   const QList<qint64> selected = m_selected.value();
   auto* heading = new QHBoxLayout();
   heading->setContentsMargins(4, 6, 4, 6);
-  auto* title = order_ui::text(QStringLiteral("Categories"), 14, QFont::Bold, AppTheme::onSurface, m_content);
+  auto* title = kit::text(QStringLiteral("Categories"), 14, QFont::Bold, AppTheme::onSurface, m_content);
   title->setObjectName(QStringLiteral("categories_heading"));
   heading->addWidget(title, 1);
   if (!selected.isEmpty()) {

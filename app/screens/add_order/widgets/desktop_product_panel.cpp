@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/desktop_product_panel.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
@@ -416,8 +417,7 @@ void DesktopProductPanel::rebuildChips() {
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(14, 0, count ? 8 : 14, 0);
     row->setSpacing(6);
-    row->addWidget(
-        order_ui::text(label, 13, QFont::Medium, isSelected ? QColor(Qt::white) : AppTheme::onSurface, chip));
+    row->addWidget(kit::text(label, 13, QFont::Medium, isSelected ? QColor(Qt::white) : AppTheme::onSurface, chip));
     if (count) {
       AppBadge::Options badge;
       badge.backgroundColor = isSelected ? QColor(Qt::white) : AppTheme::lightGreyFill;
@@ -506,8 +506,7 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
   column->addWidget(title);
   auto* meta = new QHBoxLayout();
   meta->setSpacing(6);
-  meta->addWidget(
-      order_ui::text(QStringLiteral("%1 variants").arg(variants), 12, QFont::Normal, AppTheme::mutedText, card));
+  meta->addWidget(kit::text(QStringLiteral("%1 variants").arg(variants), 12, QFont::Normal, AppTheme::mutedText, card));
   meta->addStretch(1);
   if (added) {
     AppBadge::Options badge;
@@ -562,8 +561,8 @@ QWidget* DesktopProductPanel::buildEmpty(const QString& text) {
   icon->setPixmap(AppIcons::pixmap(AppIcon::SearchOff, 64, AppTheme::hintText, 2.0));
   column->addWidget(icon, 0, Qt::AlignHCenter);
   if (!text.isEmpty()) {
-    auto* message = order_ui::text(QStringLiteral("No results for \"") + text + QLatin1Char('"'), 15, QFont::Medium,
-                                   AppTheme::mutedText, page);
+    auto* message = kit::text(QStringLiteral("No results for \"") + text + QLatin1Char('"'), 15, QFont::Medium,
+                              AppTheme::mutedText, page);
     message->setObjectName(QStringLiteral("product_empty_message"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -576,7 +575,7 @@ QWidget* DesktopProductPanel::buildEmpty(const QString& text) {
     clear->setProperty(order_ui::kFocusKey, QStringLiteral("clear-search"));
     column->addWidget(clear, 0, Qt::AlignHCenter);
   } else {
-    auto* message = order_ui::text(QStringLiteral("No products found"), 15, QFont::Medium, AppTheme::mutedText, page);
+    auto* message = kit::text(QStringLiteral("No products found"), 15, QFont::Medium, AppTheme::mutedText, page);
     message->setObjectName(QStringLiteral("product_empty_message"));
     column->addWidget(message, 0, Qt::AlignHCenter);
   }

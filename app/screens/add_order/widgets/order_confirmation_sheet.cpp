@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/order_confirmation_sheet.h"
+#include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
 #include "widgets/app_bottom_sheet.h"
@@ -32,7 +33,7 @@ OrderConfirmationSheet::OrderConfirmationSheet(ConfirmAction onConfirm, QWidget*
   column->setSpacing(10);
   auto* remindRow = new QHBoxLayout();
   remindRow->setSpacing(10);
-  auto* before = order_ui::text(QStringLiteral("Remind me in"), 15, QFont::Medium, AppTheme::onSurface, this);
+  auto* before = kit::text(QStringLiteral("Remind me in"), 15, QFont::Medium, AppTheme::onSurface, this);
   remindRow->addWidget(before);
   m_remind = new QLineEdit(QStringLiteral("5"), this);
   m_remind->setObjectName(QStringLiteral("order_remind_minutes"));
@@ -44,12 +45,11 @@ OrderConfirmationSheet::OrderConfirmationSheet(ConfirmAction onConfirm, QWidget*
   m_remind->setInputMethodHints(Qt::ImhDigitsOnly);
   m_remind->setStyleSheet(fieldStyle(QStringLiteral("QLineEdit")));
   remindRow->addWidget(m_remind);
-  remindRow->addWidget(order_ui::text(QStringLiteral("minutes"), 15, QFont::Medium, AppTheme::onSurface, this));
+  remindRow->addWidget(kit::text(QStringLiteral("minutes"), 15, QFont::Medium, AppTheme::onSurface, this));
   remindRow->addStretch(1);
   column->addLayout(remindRow);
   column->addSpacing(6);
-  auto* label =
-      order_ui::text(QStringLiteral("Description (Optional)"), 14, QFont::DemiBold, AppTheme::onSurface, this);
+  auto* label = kit::text(QStringLiteral("Description (Optional)"), 14, QFont::DemiBold, AppTheme::onSurface, this);
   column->addWidget(label);
   m_description = new QPlainTextEdit(this);
   m_description->setObjectName(QStringLiteral("order_description"));
@@ -80,7 +80,7 @@ void OrderConfirmationSheet::confirm() {
 ModalSheet* OrderConfirmationSheet::open(QWidget* context, qint64 itemCount, double total, ConfirmAction onConfirm) {
   auto* sheet = new OrderConfirmationSheet(std::move(onConfirm));
   QPointer<OrderConfirmationSheet> guarded(sheet);
-  auto* amount = order_ui::text(order_ui::npr(total), 18, QFont::Bold, AppTheme::primary, nullptr);
+  auto* amount = kit::text(order_ui::npr(total), 18, QFont::Bold, AppTheme::primary, nullptr);
   amount->setObjectName(QStringLiteral("order_confirm_total"));
   PrimaryButton::Options cancelOptions;
   cancelOptions.width = 150;

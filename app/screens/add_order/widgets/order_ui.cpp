@@ -1,60 +1,21 @@
 #include "screens/add_order/widgets/order_ui.h"
-#include "engine/whole_number.h"
 
 #include "core/utils/money.h"
+#include "engine/whole_number.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_text.h"
+#include "widgets/remote_image.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 #include <cmath>
 
 namespace velto {
-
-namespace {
-
-// One client for every product picture, kept for the process.
-QNetworkAccessManager& pictureClient() {
-  static auto* client = new QNetworkAccessManager();
-  return *client;
-}
-
-// Pictures already loaded, by URL; a product grid rebuilds often.
-QHash<QString, QPixmap>& pictureCache() {
-  static QHash<QString, QPixmap> cache;
-  return cache;
-}
-
-QPixmap decodePicture(const QByteArray& bytes) {
-  QPixmap picture;
-  if (picture.loadFromData(bytes)) {
-    return picture;
-  }
-  QSvgRenderer svg(bytes);
-  if (!svg.isValid()) {
-    return {};
-  }
-  QSize size = svg.defaultSize();
-  if (size.isEmpty()) {
-    size = QSize(256, 256);
-  }
-  size.scale(256, 256, Qt::KeepAspectRatio);
-  QPixmap drawn(size);
-  drawn.fill(Qt::transparent);
-  QPainter painter(&drawn);
-  svg.render(&painter);
-  return drawn;
-}
-
-}  // namespace
 
 namespace order_ui {
 
@@ -133,14 +94,6 @@ QLabel* iconLabel(OrderIcon icon, int size, const QColor& color, QWidget* parent
   painter.end();
   label->setPixmap(pixmap);
   label->setFixedSize(size, size);
-  return label;
-}
-
-QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(AppTheme::font(pixelSize, weight));
-  AppTheme::setTextColor(label, color);
-  label->setTextFormat(Qt::PlainText);
   return label;
 }
 
@@ -273,89 +226,27 @@ void OrderRoundedBox::paintEvent(QPaintEvent*) {
 // ---- OrderProductImage
 
 OrderProductImage::OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent)
-    : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon) {
+    : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon), m_image(new RemoteImage(this)) {
   a11y::setPicture(this);  // decoration until the caller names it
-}
-
-OrderProductImage::~OrderProductImage() {
-  if (m_reply) {
-    m_reply->disconnect(this);
-    m_reply->abort();
-  }
+  connect(m_image, &RemoteImage::changed, this, qOverload<>(&QWidget::update));
 }
 
 void OrderProductImage::setFixedBox(int width, int height) { setFixedSize(width, height); }
 
-void OrderProductImage::setUrl(const std::optional<QString>& url) {
-  const QString next = url.value_or(QString()).trimmed();
-  if (next == m_url && (!m_picture.isNull() || m_reply || m_failed)) {
-    return;
-  }
-  if (m_reply) {
-    m_reply->disconnect(this);
-    m_reply->abort();
-    m_reply = nullptr;
-  }
-  m_url = next;
-  m_picture = QPixmap();
-  m_failed = false;
-  if (m_url.isEmpty()) {
-    update();
-    return;
-  }
-  if (const auto cached = pictureCache().constFind(m_url); cached != pictureCache().constEnd()) {
-    m_picture = *cached;
-    update();
-    return;
-  }
-  const QUrl address(m_url);
-  if (!address.isValid() || address.scheme().isEmpty()) {
-    m_failed = true;
-    update();
-    return;
-  }
-  m_reply = pictureClient().get(QNetworkRequest(address));
-  connect(m_reply, &QNetworkReply::finished, this, &OrderProductImage::finished);
-}
+void OrderProductImage::setUrl(const std::optional<QString>& url) { m_image->setUrl(url.value_or(QString())); }
 
-void OrderProductImage::finished() {
-  QNetworkReply* reply = m_reply;
-  m_reply = nullptr;
-  if (!reply) {
-    return;
-  }
-  reply->deleteLater();
-  if (reply->error() == QNetworkReply::NoError) {
-    m_picture = decodePicture(reply->readAll());
-  }
-  if (m_picture.isNull()) {
-    m_failed = true;
-  } else {
-    pictureCache().insert(m_url, m_picture);
-  }
-  update();
-}
+bool OrderProductImage::hasPicture() const { return m_image->hasPicture(); }
 
 void OrderProductImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath clip;
-  clip.addRoundedRect(box, 8, 8);
-  painter.setClipPath(clip);
-  painter.fillRect(box, m_picture.isNull() ? AppTheme::lightGreyFill : QColor(Qt::white));
-  if (!m_picture.isNull()) {
-    // Covers the box, centred.
-    const QSizeF scaled = QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
-                        scaled.height());
-    painter.drawPixmap(target, m_picture, QRectF(m_picture.rect()));
+  const std::optional<QRectF> empty = m_image->paintRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
+  if (!empty) {
     return;
   }
+  const QRectF box = *empty;
   const qreal side = std::min<qreal>(28, std::min(box.width(), box.height()) * 0.55);
   const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-  order_ui::paintIcon(painter, m_failed ? m_failedIcon : m_emptyIcon, iconRect, AppTheme::hintText);
+  order_ui::paintIcon(painter, m_image->failed() ? m_failedIcon : m_emptyIcon, iconRect, AppTheme::hintText);
 }
 
 // ---- OrderSearchField

@@ -17,7 +17,8 @@ class QNetworkReply;
 
 namespace velto {
 class IconButton;
-}
+class RemoteImage;
+}  // namespace velto
 
 namespace velto {
 
@@ -45,8 +46,6 @@ inline constexpr char kFocusKey[] = "veltoFocusKey";
 void paintIcon(QPainter& painter, OrderIcon icon, const QRectF& rect, const QColor& color);
 // A label showing `icon`.
 QLabel* iconLabel(OrderIcon icon, int size, const QColor& color, QWidget* parent);
-// A label in the theme's font.
-QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 // "NPR " and the amount rounded to whole rupees, halves upward.
 QString npr(double rupees);
 // The amount with no decimals, halves upward.
@@ -132,23 +131,17 @@ class OrderProductImage : public QWidget {
   Q_OBJECT
  public:
   OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent = nullptr);
-  ~OrderProductImage() override;
   void setUrl(const std::optional<QString>& url);
   void setFixedBox(int width, int height);
-  bool hasPicture() const { return !m_picture.isNull(); }
+  bool hasPicture() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void finished();
-
   OrderIcon m_emptyIcon;
   OrderIcon m_failedIcon;
-  bool m_failed = false;
-  QString m_url;
-  QPixmap m_picture;
-  QPointer<QNetworkReply> m_reply;
+  RemoteImage* m_image;
 };
 
 // A search box: a search icon, the text and, while there is text, a clear button. `cleared` tells

@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/pricing_list_item.h"
+#include "widgets/kit_text.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -25,13 +26,13 @@ PricingListItem::PricingListItem(SearchablePricingItem item, qint64 quantity, st
   name->setFont(AppTheme::font(14, QFont::Medium));
   texts->addWidget(name);
   const double amount = quantity > 0 ? m_item.price * static_cast<double>(quantity) : m_item.price;
-  texts->addWidget(order_ui::text(order_ui::npr(amount), 13, QFont::Normal, AppTheme::mutedText, this));
+  texts->addWidget(kit::text(order_ui::npr(amount), 13, QFont::Normal, AppTheme::mutedText, this));
   row->addLayout(texts, 1);
   const QString spoken = m_item.productName + QLatin1Char(' ') + title;
   m_minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, this);
   m_minus->setEnabled(quantity > 0);
-  auto* count = order_ui::text(QString::number(quantity), 14, QFont::Bold,
-                               quantity > 0 ? AppTheme::onSurface : AppTheme::hintText, this);
+  auto* count = kit::text(QString::number(quantity), 14, QFont::Bold,
+                          quantity > 0 ? AppTheme::onSurface : AppTheme::hintText, this);
   count->setAccessibleName(QStringLiteral("Quantity %1").arg(quantity));
   count->setMinimumWidth(24);
   count->setAlignment(Qt::AlignCenter);

@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/product_list_item.h"
+#include "widgets/kit_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -32,7 +33,7 @@ ProductListItem::ProductListItem(ProductModel product, std::function<void()> onT
   title->setObjectName(QStringLiteral("product_list_name"));
   title->setFont(AppTheme::font(15, QFont::DemiBold));
   texts->addWidget(title);
-  auto* variants = order_ui::text(variantsText(m_product), 13, QFont::Normal, AppTheme::mutedText, this);
+  auto* variants = kit::text(variantsText(m_product), 13, QFont::Normal, AppTheme::mutedText, this);
   variants->setObjectName(QStringLiteral("product_list_variants"));
   texts->addWidget(variants);
   row->addLayout(texts, 1);

@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/selected_item_card.h"
+#include "widgets/kit_text.h"
 
 #include "core/utils/money.h"
 #include "widgets/icon_button.h"
@@ -34,17 +35,17 @@ SelectedItemCard::SelectedItemCard(QString title, QList<QPair<OrderItemModel, qs
     auto* variant = new OrderElidedLabel(line.variant, row);
     variant->setFont(AppTheme::font(14, QFont::Bold));
     texts->addWidget(variant);
-    texts->addWidget(order_ui::text(QStringLiteral("(Rs. ") + money::formatAmount(line.price) + QLatin1Char(')'), 12,
-                                    QFont::Normal, AppTheme::mutedText, row));
+    texts->addWidget(kit::text(QStringLiteral("(Rs. ") + money::formatAmount(line.price) + QLatin1Char(')'), 12,
+                               QFont::Normal, AppTheme::mutedText, row));
     auto* amount =
-        order_ui::text(QStringLiteral("Rs. ") + money::formatAmount(line.price * static_cast<double>(line.quantity)),
-                       13, QFont::DemiBold, AppTheme::onSurface, row);
+        kit::text(QStringLiteral("Rs. ") + money::formatAmount(line.price * static_cast<double>(line.quantity)), 13,
+                  QFont::DemiBold, AppTheme::onSurface, row);
     amount->setObjectName(QStringLiteral("selected_item_amount"));
     texts->addWidget(amount);
     rowLayout->addLayout(texts, 1);
     if (readOnly) {
-      auto* count = order_ui::text(QStringLiteral("x") + QString::number(line.quantity), 14, QFont::Bold,
-                                   AppTheme::onSurface, row);
+      auto* count =
+          kit::text(QStringLiteral("x") + QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
       count->setObjectName(QStringLiteral("selected_item_quantity"));
       rowLayout->addWidget(count);
       column->addWidget(row);
@@ -55,7 +56,7 @@ SelectedItemCard::SelectedItemCard(QString title, QList<QPair<OrderItemModel, qs
     controls.position = position;
     controls.minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, row);
     controls.minus->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(line.id));
-    auto* count = order_ui::text(QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
+    auto* count = kit::text(QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
     count->setObjectName(QStringLiteral("selected_item_quantity"));
     count->setAccessibleName(QStringLiteral("Quantity %1").arg(line.quantity));
     count->setMinimumWidth(24);

@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/table_selection_sheet.h"
+#include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
 #include "widgets/app_bottom_sheet.h"
@@ -162,11 +163,11 @@ void TableSelectionSheet::buildRows(QWidget* body) {
     auto* name = new OrderElidedLabel(table.name, row);
     name->setFont(AppTheme::font(15, QFont::DemiBold));
     texts->addWidget(name);
-    texts->addWidget(order_ui::text(QStringLiteral("Capacity: %1 seats").arg(table.capacity), 12, QFont::Normal,
-                                    AppTheme::mutedText, row));
+    texts->addWidget(kit::text(QStringLiteral("Capacity: %1 seats").arg(table.capacity), 12, QFont::Normal,
+                               AppTheme::mutedText, row));
     line->addLayout(texts, 1);
     if (occupied) {
-      line->addWidget(order_ui::text(QStringLiteral("Occupied"), 13, QFont::DemiBold, AppTheme::error, row));
+      line->addWidget(kit::text(QStringLiteral("Occupied"), 13, QFont::DemiBold, AppTheme::error, row));
     } else {
       auto* mark = new QLabel(row);
       mark->setObjectName(QStringLiteral("table_mark"));

@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/variant_selection_sheet.h"
+#include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -198,20 +199,17 @@ QWidget* VariantSelectionSheet::buildBody() {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 16, 24, 16);
   column->setSpacing(10);
-  column->addWidget(
-      order_ui::text(QStringLiteral("Available Variants"), 15, QFont::DemiBold, AppTheme::onSurface, body));
+  column->addWidget(kit::text(QStringLiteral("Available Variants"), 15, QFont::DemiBold, AppTheme::onSurface, body));
   const QList<VariantModel> variants = m_product.variants.value_or(QList<VariantModel>());
   if (variants.isEmpty()) {
-    column->addWidget(
-        order_ui::text(QStringLiteral("No variants available"), 14, QFont::Normal, AppTheme::mutedText, body));
+    column->addWidget(kit::text(QStringLiteral("No variants available"), 14, QFont::Normal, AppTheme::mutedText, body));
   }
   for (const VariantModel& variant : variants) {
     column->addSpacing(4);
-    column->addWidget(order_ui::text(variant.name, 14, QFont::Bold, AppTheme::onSurface, body));
+    column->addWidget(kit::text(variant.name, 14, QFont::Bold, AppTheme::onSurface, body));
     const QList<PricingModel> pricings = variant.pricings.value_or(QList<PricingModel>());
     if (pricings.isEmpty()) {
-      column->addWidget(
-          order_ui::text(QStringLiteral("No pricing available"), 13, QFont::Normal, AppTheme::hintText, body));
+      column->addWidget(kit::text(QStringLiteral("No pricing available"), 13, QFont::Normal, AppTheme::hintText, body));
     }
     for (const PricingModel& pricing : pricings) {
       column->addWidget(buildPricingCard(pricing, body));
@@ -239,12 +237,12 @@ QWidget* VariantSelectionSheet::buildPricingCard(const PricingModel& pricing, QW
   first->setFont(AppTheme::font(13));
   AppTheme::setTextColor(first, AppTheme::mutedText);
   texts->addWidget(first);
-  auto* amount = order_ui::text(QString(), 15, QFont::Bold, AppTheme::onSurface, box);
+  auto* amount = kit::text(QString(), 15, QFont::Bold, AppTheme::onSurface, box);
   texts->addWidget(amount);
   row->addLayout(texts, 1);
   const QString spoken = pricingName.isEmpty() ? QStringLiteral("price line") : pricingName;
   auto* minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 30, box);
-  auto* quantity = order_ui::text(QString(), 15, QFont::Bold, AppTheme::onSurface, box);
+  auto* quantity = kit::text(QString(), 15, QFont::Bold, AppTheme::onSurface, box);
   quantity->setMinimumWidth(28);
   quantity->setAlignment(Qt::AlignCenter);
   auto* plus = new OrderIconButton(OrderIcon::Plus, QStringLiteral("Add one ") + spoken, 30, box);
@@ -264,7 +262,7 @@ QWidget* VariantSelectionSheet::buildFooter() {
   auto* footer = new QWidget(this);
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(24, 14, 24, 18);
-  m_selected = order_ui::text(QString(), 16, QFont::Bold, AppTheme::onSurface, footer);
+  m_selected = kit::text(QString(), 16, QFont::Bold, AppTheme::onSurface, footer);
   m_selected->setObjectName(QStringLiteral("variant_sheet_selected"));
   row->addWidget(m_selected, 1);
   PrimaryButton::Options options;

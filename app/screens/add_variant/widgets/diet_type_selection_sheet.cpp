@@ -1,4 +1,5 @@
 #include "screens/add_variant/widgets/diet_type_selection_sheet.h"
+#include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
 #include "screens/product_screen/catalogue_ui.h"
@@ -21,7 +22,7 @@ DietTypeSelectionSheet::DietTypeSelectionSheet(QList<DietTypeModel> dietTypes, s
   handle->setFixedSize(40, 4);
   handle->setStyleSheet(QStringLiteral("background: #D0D3D8; border-radius: 2px;"));
   column->addWidget(handle, 0, Qt::AlignHCenter);
-  column->addWidget(catalogue_ui::text(QStringLiteral("Select Type"), 18, QFont::DemiBold, AppTheme::onSurface, this));
+  column->addWidget(kit::text(QStringLiteral("Select Type"), 18, QFont::DemiBold, AppTheme::onSurface, this));
   for (const DietTypeModel& diet : dietTypes) {
     const bool selected = selectedId == diet.id;
     auto* row = new OrderTapCard(this);
@@ -36,11 +37,11 @@ DietTypeSelectionSheet::DietTypeSelectionSheet(QList<DietTypeModel> dietTypes, s
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 0, 14, 0);
     const QString name = diet.name.value_or(QString());
-    layout->addWidget(catalogue_ui::text(name, 15, selected ? QFont::DemiBold : QFont::Normal,
-                                         selected ? AppTheme::primary : AppTheme::onSurface, row),
+    layout->addWidget(kit::text(name, 15, selected ? QFont::DemiBold : QFont::Normal,
+                                selected ? AppTheme::primary : AppTheme::onSurface, row),
                       1);
     if (selected) {
-      layout->addWidget(catalogue_ui::text(QStringLiteral("✓"), 16, QFont::Bold, AppTheme::primary, row));
+      layout->addWidget(kit::text(QStringLiteral("✓"), 16, QFont::Bold, AppTheme::primary, row));
     }
     row->setAccessibleName(name);
     connect(row, &QAbstractButton::clicked, this, [this, diet, onSelected] {

@@ -1,4 +1,5 @@
 #include "screens/edit_product/widgets/category_selection_sheet.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
@@ -35,8 +36,7 @@ CategorySelectionSheet::CategorySelectionSheet(AppContext& context, std::optiona
   column->setContentsMargins(20, 12, 20, 16);
   column->setSpacing(12);
   auto* header = new QHBoxLayout();
-  header->addWidget(
-      catalogue_ui::text(QStringLiteral("Select Category"), 18, QFont::DemiBold, AppTheme::onSurface, this));
+  header->addWidget(kit::text(QStringLiteral("Select Category"), 18, QFont::DemiBold, AppTheme::onSurface, this));
   header->addStretch(1);
   PrimaryButton::Options createLook;
   createLook.backgroundColor = AppTheme::withOpacity(AppTheme::primary, 0.12);
@@ -197,12 +197,12 @@ void CategorySelectionSheet::rebuild() {
     AppTheme::setTextColor(name, selected ? AppTheme::primary : AppTheme::onSurface);
     layout->addWidget(name, 1);
     if (!category.branchId) {
-      auto* global = catalogue_ui::text(QStringLiteral("Global"), 11, QFont::DemiBold, QColor(0xB2, 0x6A, 0x00), row);
+      auto* global = kit::text(QStringLiteral("Global"), 11, QFont::DemiBold, QColor(0xB2, 0x6A, 0x00), row);
       global->setStyleSheet(QStringLiteral("background: #FFF3E0; border-radius: 8px; padding: 2px 8px;"));
       layout->addWidget(global);
     }
     if (selected) {
-      layout->addWidget(catalogue_ui::text(QStringLiteral("✓"), 16, QFont::Bold, AppTheme::primary, row));
+      layout->addWidget(kit::text(QStringLiteral("✓"), 16, QFont::Bold, AppTheme::primary, row));
     }
     row->setAccessibleName(category.name.value_or(QString()));
     connect(row, &QAbstractButton::clicked, this, [this, category] { tap(category); });

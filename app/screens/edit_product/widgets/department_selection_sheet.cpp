@@ -1,4 +1,5 @@
 #include "screens/edit_product/widgets/department_selection_sheet.h"
+#include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
 #include "screens/product_screen/catalogue_ui.h"
@@ -26,8 +27,7 @@ DepartmentSelectionSheet::DepartmentSelectionSheet(QList<DepartmentTypeModel> de
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(16);
-  column->addWidget(
-      catalogue_ui::text(QStringLiteral("Select Department"), 18, QFont::DemiBold, AppTheme::onSurface, this));
+  column->addWidget(kit::text(QStringLiteral("Select Department"), 18, QFont::DemiBold, AppTheme::onSurface, this));
   auto* grid = new QGridLayout();
   grid->setSpacing(12);
   for (int i = 0; i < m_departments.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "screens/edit_product/widgets/product_image_picker.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -71,8 +72,8 @@ ImageItem::ImageItem(std::optional<QString> url, bool isAddTile, bool loading, R
     } else {
       column->addWidget(order_ui::iconLabel(OrderIcon::Image, 28, AppTheme::mutedText, this), 0, Qt::AlignHCenter);
     }
-    column->addWidget(order_ui::text(loading ? QStringLiteral("Uploading") : QStringLiteral("Add"), 12, QFont::Normal,
-                                     AppTheme::mutedText, this),
+    column->addWidget(kit::text(loading ? QStringLiteral("Uploading") : QStringLiteral("Add"), 12, QFont::Normal,
+                                AppTheme::mutedText, this),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return;

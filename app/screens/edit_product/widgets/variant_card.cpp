@@ -1,5 +1,6 @@
 #include "screens/edit_product/widgets/variant_card.h"
 #include "core/utils/money.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "screens/add_order/widgets/order_ui.h"
@@ -83,10 +84,10 @@ VariantCard::VariantCard(VariantModel variant, const QList<DietTypeModel>& dietT
   auto* header = new QHBoxLayout();
   auto* names = new QVBoxLayout();
   names->setSpacing(2);
-  auto* name = catalogue_ui::text(variant.name, 15, QFont::DemiBold, AppTheme::onSurface, this);
+  auto* name = kit::text(variant.name, 15, QFont::DemiBold, AppTheme::onSurface, this);
   name->setObjectName(QStringLiteral("variant_name"));
   names->addWidget(name);
-  auto* tag = catalogue_ui::text(tagFor(variant, dietTypes), 11, QFont::DemiBold, AppTheme::mutedText, this);
+  auto* tag = kit::text(tagFor(variant, dietTypes), 11, QFont::DemiBold, AppTheme::mutedText, this);
   tag->setObjectName(QStringLiteral("diet_tag"));
   names->addWidget(tag);
   header->addLayout(names, 1);
@@ -102,12 +103,12 @@ VariantCard::VariantCard(VariantModel variant, const QList<DietTypeModel>& dietT
   const QList<PricingModel> pricings = variant.pricings.value_or(QList<PricingModel>());
   for (const PricingModel& pricing : pricings) {
     auto* row = new QHBoxLayout();
-    row->addWidget(catalogue_ui::text(pricing.name.value_or(QString()), 14, QFont::Normal, AppTheme::mutedText, this));
+    row->addWidget(kit::text(pricing.name.value_or(QString()), 14, QFont::Normal, AppTheme::mutedText, this));
     row->addStretch(1);
     // Halves up: 99.5 shows 100, 120.4 shows 120.
     const QString amount = money::wholeRupees(pricing.price.value_or(0));
-    auto* price = catalogue_ui::text(pricing.currency.value_or(QStringLiteral("NPR")) + QLatin1Char(' ') + amount, 14,
-                                     QFont::DemiBold, AppTheme::onSurface, this);
+    auto* price = kit::text(pricing.currency.value_or(QStringLiteral("NPR")) + QLatin1Char(' ') + amount, 14,
+                            QFont::DemiBold, AppTheme::onSurface, this);
     price->setObjectName(QStringLiteral("pricing_price"));
     row->addWidget(price);
     column->addLayout(row);

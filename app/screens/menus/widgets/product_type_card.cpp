@@ -1,4 +1,5 @@
 #include "screens/menus/widgets/product_type_card.h"
+#include "widgets/kit_text.h"
 
 #include "core/router/app_context.h"
 #include "screens/product_screen/catalogue_ui.h"
@@ -48,7 +49,7 @@ ProductTypeCard::ProductTypeCard(AppContext& context, ProductTypeModel type, QWi
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
   const QString name = type.name.value_or(QString());
-  texts->addWidget(catalogue_ui::text(name, 15, QFont::DemiBold, AppTheme::onSurface, this));
+  texts->addWidget(kit::text(name, 15, QFont::DemiBold, AppTheme::onSurface, this));
   const QString diets = dietText(type);
   if (type.dietTypes && !type.dietTypes->isEmpty()) {
     auto* subtitle = new OrderElidedLabel(diets, this);
@@ -57,7 +58,7 @@ ProductTypeCard::ProductTypeCard(AppContext& context, ProductTypeModel type, QWi
     texts->addWidget(subtitle);
   }
   row->addLayout(texts, 1);
-  row->addWidget(catalogue_ui::text(QStringLiteral("›"), 22, QFont::Normal, AppTheme::mutedText, this));
+  row->addWidget(kit::text(QStringLiteral("›"), 22, QFont::Normal, AppTheme::mutedText, this));
   setAccessibleName(name);
   setAccessibleDescription(diets);
   connect(this, &QAbstractButton::clicked, this,

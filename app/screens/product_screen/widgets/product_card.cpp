@@ -1,4 +1,5 @@
 #include "screens/product_screen/widgets/product_card.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
@@ -51,7 +52,7 @@ ProductCard::ProductCard(AppContext& context, ProductModel product, bool showAct
   column->addWidget(name);
   auto* second = new QHBoxLayout();
   second->setSpacing(8);
-  m_subtitle = catalogue_ui::text(subtitle(), 13, QFont::Normal, AppTheme::mutedText, this);
+  m_subtitle = kit::text(subtitle(), 13, QFont::Normal, AppTheme::mutedText, this);
   m_subtitle->setObjectName(QStringLiteral("variant_count"));
   if (!subtitle().isEmpty()) {
     second->addWidget(m_subtitle);

@@ -1,4 +1,5 @@
 #include "screens/product_screen/widgets/product_type_selection_sheet.h"
+#include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
 #include "screens/product_screen/catalogue_ui.h"
@@ -22,8 +23,7 @@ ProductTypeSelectionSheet::ProductTypeSelectionSheet(QList<ProductTypeModel> typ
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(12);
   auto* header = new QHBoxLayout();
-  header->addWidget(
-      catalogue_ui::text(QStringLiteral("Select Product Type"), 18, QFont::DemiBold, AppTheme::onSurface, this));
+  header->addWidget(kit::text(QStringLiteral("Select Product Type"), 18, QFont::DemiBold, AppTheme::onSurface, this));
   header->addStretch(1);
   auto* close = new IconButton(AppIcon::Close, AppTheme::onSurface, 20, this);
   close->setAccessibleName(QStringLiteral("Close"));
@@ -34,8 +34,8 @@ ProductTypeSelectionSheet::ProductTypeSelectionSheet(QList<ProductTypeModel> typ
   });
   header->addWidget(close);
   column->addLayout(header);
-  column->addWidget(catalogue_ui::text(QStringLiteral("Choose the type of product you want to create"), 14,
-                                       QFont::Normal, AppTheme::mutedText, this));
+  column->addWidget(kit::text(QStringLiteral("Choose the type of product you want to create"), 14, QFont::Normal,
+                              AppTheme::mutedText, this));
   for (qsizetype i = m_types.size() - 1; i >= 0; --i) {
     const ProductTypeModel type = m_types.at(i);
     auto* row = new OrderTapCard(this);
@@ -48,7 +48,7 @@ ProductTypeSelectionSheet::ProductTypeSelectionSheet(QList<ProductTypeModel> typ
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 0, 16, 0);
     const QString name = type.name.value_or(QStringLiteral("Unknown Type"));
-    auto* label = catalogue_ui::text(name, 15, QFont::Normal, AppTheme::onSurface, row);
+    auto* label = kit::text(name, 15, QFont::Normal, AppTheme::onSurface, row);
     label->setObjectName(QStringLiteral("name"));
     layout->addWidget(label);
     row->setAccessibleName(name);

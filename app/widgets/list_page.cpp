@@ -1,0 +1,180 @@
+#include "widgets/list_page.h"
+
+#include "core/themes/app_theme.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/kit_text.h"
+#include "widgets/primary_button.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace velto {
+
+namespace {
+
+void paintPageWhite(QWidget* widget) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  widget->setPalette(palette);
+}
+
+// Places the list page's floating action again whenever it is shown or changes size.
+class ActionPlacer : public QObject {
+ public:
+  ActionPlacer(QObject* parent, std::function<void()> place) : QObject(parent), m_place(std::move(place)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+      m_place();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> m_place;
+};
+
+}  // namespace
+
+ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
+  setObjectName(name + QStringLiteral("_page"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  m_stack = new QStackedWidget(this);
+  column->addWidget(m_stack);
+
+  m_blank = new QWidget(m_stack);
+  m_stack->addWidget(m_blank);
+
+  m_loading = new QWidget(m_stack);
+  m_loading->setObjectName(name + QStringLiteral("_loading"));
+  auto* loading = new QVBoxLayout(m_loading);
+  loading->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, m_loading), 0, Qt::AlignCenter);
+  m_stack->addWidget(m_loading);
+
+  m_scroll = new QScrollArea(m_stack);
+  m_scroll->setObjectName(name + QStringLiteral("_scroll"));
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_rows = new QWidget(m_scroll);
+  paintPageWhite(m_rows);
+  m_rowColumn = new QVBoxLayout(m_rows);
+  m_rowColumn->setContentsMargins(16, 12, 16, 96);  // the floating action covers none of the last row
+  m_rowColumn->setSpacing(12);
+  m_rowColumn->addStretch(1);
+  m_scroll->setWidget(m_rows);
+  m_stack->addWidget(m_scroll);
+
+  m_empty = new QWidget(m_stack);
+  m_emptyColumn = new QVBoxLayout(m_empty);
+  m_stack->addWidget(m_empty);
+
+  m_failure = new QWidget(m_stack);
+  auto* failure = new QVBoxLayout(m_failure);
+  failure->addStretch(1);
+  m_message = kit::text(QString(), 15, QFont::Normal, AppTheme::error, m_failure);
+  m_message->setObjectName(name + QStringLiteral("_error"));
+  m_message->setWordWrap(true);
+  m_message->setAlignment(Qt::AlignCenter);
+  failure->addWidget(m_message, 0, Qt::AlignHCenter);
+  PrimaryButton::Options retry;
+  retry.width = 120;
+  retry.height = 40;
+  retry.onPressed = [this] { Q_EMIT retryRequested(); };
+  m_retry = new PrimaryButton(QStringLiteral("Retry"), retry, m_failure);
+  m_retry->setObjectName(name + QStringLiteral("_retry"));
+  failure->addWidget(m_retry, 0, Qt::AlignHCenter);
+  failure->addStretch(1);
+  m_stack->addWidget(m_failure);
+
+  // F5 anywhere in the screen the page is part of (its search field too), not only in the list.
+  auto* refreshKey = new QShortcut(QKeySequence::Refresh, parent ? parent : this);
+  refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(refreshKey, &QShortcut::activated, this, &ListPage::refreshRequested);
+  m_stack->setCurrentWidget(m_blank);
+}
+
+void ListPage::setEmptyContent(QWidget* content) {
+  content->setParent(m_empty);
+  m_emptyColumn->addWidget(content);
+}
+
+void ListPage::setFloatingAction(QWidget* action) {
+  m_action = action;
+  action->setParent(this);
+  action->installEventFilter(new ActionPlacer(action, [this] { placeAction(); }));
+  placeAction();
+}
+
+void ListPage::setListSpacing(const QMargins& margins, int spacing) {
+  m_rowColumn->setContentsMargins(margins);
+  m_rowColumn->setSpacing(spacing);
+}
+
+void ListPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAction();
+}
+
+void ListPage::placeAction() {
+  if (m_action) {
+    m_action->move(width() - m_action->width() - 24, height() - m_action->height() - 24);
+    m_action->raise();
+  }
+}
+
+void ListPage::switchTo(View view, QWidget* page) {
+  m_view = view;
+  m_stack->setCurrentWidget(page);
+}
+
+void ListPage::showBlank() { switchTo(View::Blank, m_blank); }
+
+void ListPage::showLoading() { switchTo(View::Loading, m_loading); }
+
+void ListPage::showFailure(const QString& message) {
+  m_message->setText(message);
+  switchTo(View::Failure, m_failure);
+}
+
+void ListPage::showRows(const QList<QWidget*>& rows) {
+  while (m_rowColumn->count() > 1) {
+    QLayoutItem* item = m_rowColumn->takeAt(0);
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  int at = 0;
+  for (QWidget* row : rows) {
+    m_rowColumn->insertWidget(at++, row);
+  }
+  if (rows.isEmpty()) {
+    switchTo(View::Empty, m_empty);
+  } else {
+    switchTo(View::List, m_scroll);
+  }
+}
+
+QList<QWidget*> ListPage::rows() const {
+  QList<QWidget*> shown;
+  for (int i = 0; i < m_rowColumn->count() - 1; ++i) {
+    if (QWidget* row = m_rowColumn->itemAt(i)->widget()) {
+      shown.append(row);
+    }
+  }
+  return shown;
+}
+
+QString ListPage::failureText() const { return m_view == View::Failure ? m_message->text() : QString(); }
+
+}  // namespace velto
