@@ -61,6 +61,7 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_stack->addWidget(m_loading);
 
   m_scroll = new QScrollArea(m_stack);
+  m_scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows inside; the area itself is no stop
   m_scroll->setObjectName(name + QStringLiteral("_scroll"));
   m_scroll->setWidgetResizable(true);
   m_scroll->setFrameShape(QFrame::NoFrame);
