@@ -20,7 +20,8 @@ class FloorWindow : public QWidget {
     QPainter(this).fillRect(rect(), Qt::white);
     if (!m_painted) {
       m_painted = true;
-      std::fprintf(stderr, "bare window: first frame after %.1f ms\n", static_cast<double>(m_clock.nsecsElapsed()) / 1e6);
+      std::fprintf(stderr, "bare window: first frame after %.1f ms\n",
+                   static_cast<double>(m_clock.nsecsElapsed()) / 1e6);
       QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
   }
