@@ -7,6 +7,7 @@
 #include "core/utils/date_format.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
 #include "widgets/router/app_router.h"
 
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -470,6 +472,71 @@ void ChoiceField::setError(const std::optional<QString>& message) {
                message ? QStringLiteral("1px solid %1").arg(kRed.name()) : QStringLiteral("1px solid transparent"),
                message ? kRed.name() : kAccent.name()));
   m_combo->setAccessibleDescription(message.value_or(QString()));
+}
+
+BatchFormPages batchFormPages(QWidget* screen, AppContext& context, const BatchFormTexts& texts,
+                              std::function<void()> onCreateStock) {
+  BatchFormPages built;
+  paintBackground(screen, QColor(0xF8, 0xF9, 0xFA));
+  auto* column = new QVBoxLayout(screen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  built.pages = new QStackedWidget(screen);
+  column->addWidget(built.pages, 1);
+
+  built.loadingPage = new QWidget(built.pages);
+  auto* loadingColumn = new QVBoxLayout(built.loadingPage);
+  loadingColumn->addWidget(new AppLoadingIndicator(kAccent, 32, 3, built.loadingPage), 0, Qt::AlignCenter);
+  built.pages->addWidget(built.loadingPage);
+
+  built.emptyPage = new QWidget(built.pages);
+  auto* emptyColumn = new QVBoxLayout(built.emptyPage);
+  emptyColumn->setContentsMargins(0, 0, 0, 0);
+  emptyColumn->addWidget(titleBar(texts.emptyTitle, &context, built.emptyPage).widget);
+  emptyColumn->addStretch(1);
+  EmptyState empty = emptyState(QStringLiteral("No stock items"), texts.emptyLine, QStringLiteral("Create Stock Item"),
+                                std::move(onCreateStock), built.emptyPage);
+  built.createStock = empty.button;
+  emptyColumn->addWidget(empty.widget);
+  emptyColumn->addStretch(1);
+  built.pages->addWidget(built.emptyPage);
+
+  built.formPage = new QWidget(built.pages);
+  auto* formColumn = new QVBoxLayout(built.formPage);
+  formColumn->setContentsMargins(0, 0, 0, 0);
+  formColumn->setSpacing(0);
+  formColumn->addWidget(titleBar(texts.formTitle, &context, built.formPage).widget);
+  built.rowsWidget = new QWidget();
+  paintBackground(built.rowsWidget, QColor(0xF8, 0xF9, 0xFA));
+  auto* rowsColumn = new QVBoxLayout(built.rowsWidget);
+  rowsColumn->setContentsMargins(16, 16, 16, 16);
+  rowsColumn->setSpacing(12);
+  auto* header = new QHBoxLayout();
+  header->addWidget(text(QStringLiteral("Items"), 18, QFont::Bold, AppTheme::onSurface, built.rowsWidget), 1);
+  built.addItem = textButton(QStringLiteral("Add Item"), kAccent, built.rowsWidget, glyph(Glyph::Plus, 18, kAccent));
+  built.addItem->setObjectName(texts.namePrefix + QStringLiteral("_add_item"));
+  header->addWidget(built.addItem);
+  rowsColumn->addLayout(header);
+  built.noRows = text(QStringLiteral("No items added yet. Tap \"Add Item\" to begin."), 14, QFont::Normal, kGrey,
+                      built.rowsWidget);
+  built.noRows->setObjectName(texts.namePrefix + QStringLiteral("_no_rows"));
+  built.noRows->setAlignment(Qt::AlignCenter);
+  rowsColumn->addWidget(built.noRows);
+  built.rows = new QVBoxLayout();
+  built.rows->setSpacing(12);
+  rowsColumn->addLayout(built.rows);
+  rowsColumn->addStretch(1);
+  formColumn->addWidget(scrollArea(built.rowsWidget, built.formPage), 1);
+  built.bottomBar = new QWidget(built.formPage);
+  paintBackground(built.bottomBar, Qt::white);
+  auto* bottom = new QHBoxLayout(built.bottomBar);
+  bottom->setContentsMargins(16, 12, 16, 16);
+  built.next = filledButton(QStringLiteral("Next"), built.bottomBar);
+  built.next->setObjectName(texts.namePrefix + QStringLiteral("_next"));
+  bottom->addWidget(built.next);
+  formColumn->addWidget(built.bottomBar);
+  built.pages->addWidget(built.formPage);
+  return built;
 }
 
 }  // namespace velto::inventory_ui

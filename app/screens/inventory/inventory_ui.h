@@ -18,6 +18,8 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace velto {
@@ -96,6 +98,32 @@ EmptyState emptyState(const QString& title, const QString& line, const QString& 
 
 // A filled accent button (white text, radius 12) for the forms' bottom bars and empty states.
 QPushButton* filledButton(const QString& label, QWidget* parent, const QPixmap& icon = {});
+
+// The pages of a batch form (stock-in, closing): loading, an empty state that offers to create a
+// stock item, and the form itself with its title bar, the "Items" header with "Add Item", the rows
+// (with a line while there are none) and a bottom bar with "Next". `namePrefix` names the form's
+// controls ("stock_in" gives "stock_in_add_item", "stock_in_no_rows", "stock_in_next").
+struct BatchFormTexts {
+  QString emptyTitle;
+  QString emptyLine;
+  QString formTitle;
+  QString namePrefix;
+};
+struct BatchFormPages {
+  QStackedWidget* pages = nullptr;
+  QWidget* loadingPage = nullptr;
+  QWidget* emptyPage = nullptr;
+  QWidget* formPage = nullptr;
+  QPushButton* createStock = nullptr;
+  QWidget* rowsWidget = nullptr;
+  QVBoxLayout* rows = nullptr;
+  QLabel* noRows = nullptr;
+  QPushButton* addItem = nullptr;
+  QWidget* bottomBar = nullptr;
+  QPushButton* next = nullptr;
+};
+BatchFormPages batchFormPages(QWidget* screen, AppContext& context, const BatchFormTexts& texts,
+                              std::function<void()> onCreateStock);
 
 // A labelled choice of records by id: the label above a drop-down with a hint while nothing is
 // chosen, and a red message under it after a failed check.

@@ -88,69 +88,24 @@ StockClosingFormScreen::StockClosingFormScreen(AppContext& context, QWidget* par
       m_date(new TextEditingController(QString(), this)),
       m_note(new TextEditingController(QString(), this)) {
   setObjectName(QStringLiteral("StockClosingFormScreen"));
-  paintBackground(this, QColor(0xF8, 0xF9, 0xFA));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  m_pages = new QStackedWidget(this);
-  column->addWidget(m_pages, 1);
-
-  m_loadingPage = new QWidget(m_pages);
-  auto* loadingColumn = new QVBoxLayout(m_loadingPage);
-  loadingColumn->addWidget(new AppLoadingIndicator(kAccent, 32, 3, m_loadingPage), 0, Qt::AlignCenter);
-  m_pages->addWidget(m_loadingPage);
-
-  m_emptyPage = new QWidget(m_pages);
-  auto* emptyColumn = new QVBoxLayout(m_emptyPage);
-  emptyColumn->setContentsMargins(0, 0, 0, 0);
-  emptyColumn->addWidget(titleBar(QStringLiteral("Close Stock"), &context, m_emptyPage).widget);
-  emptyColumn->addStretch(1);
-  EmptyState empty = emptyState(
-      QStringLiteral("No stock items"), QStringLiteral("Add a stock item first to record closing"),
-      QStringLiteral("Create Stock Item"), [this] { detach(createStockItem(), QStringLiteral("inventory.closing")); },
-      m_emptyPage);
-  m_createStock = empty.button;
-  emptyColumn->addWidget(empty.widget);
-  emptyColumn->addStretch(1);
-  m_pages->addWidget(m_emptyPage);
-
-  m_formPage = new QWidget(m_pages);
-  auto* formColumn = new QVBoxLayout(m_formPage);
-  formColumn->setContentsMargins(0, 0, 0, 0);
-  formColumn->setSpacing(0);
-  formColumn->addWidget(titleBar(QStringLiteral("Create Closing Batch"), &context, m_formPage).widget);
-  m_rowsWidget = new QWidget();
-  paintBackground(m_rowsWidget, QColor(0xF8, 0xF9, 0xFA));
-  auto* rowsColumn = new QVBoxLayout(m_rowsWidget);
-  rowsColumn->setContentsMargins(16, 16, 16, 16);
-  rowsColumn->setSpacing(12);
-  auto* header = new QHBoxLayout();
-  header->addWidget(text(QStringLiteral("Items"), 18, QFont::Bold, AppTheme::onSurface, m_rowsWidget), 1);
-  m_addItem = textButton(QStringLiteral("Add Item"), kAccent, m_rowsWidget, glyph(Glyph::Plus, 18, kAccent));
-  m_addItem->setObjectName(QStringLiteral("closing_add_item"));
+  const BatchFormPages built =
+      batchFormPages(this, context,
+                     {QStringLiteral("Close Stock"), QStringLiteral("Add a stock item first to record closing"),
+                      QStringLiteral("Create Closing Batch"), QStringLiteral("closing")},
+                     [this] { detach(createStockItem(), QStringLiteral("inventory.closing")); });
+  m_pages = built.pages;
+  m_loadingPage = built.loadingPage;
+  m_emptyPage = built.emptyPage;
+  m_formPage = built.formPage;
+  m_createStock = built.createStock;
+  m_rowsWidget = built.rowsWidget;
+  m_rows = built.rows;
+  m_noRows = built.noRows;
+  m_addItem = built.addItem;
+  m_bottomBar = built.bottomBar;
+  m_next = built.next;
   connect(m_addItem, &QPushButton::clicked, this, &StockClosingFormScreen::addItem);
-  header->addWidget(m_addItem);
-  rowsColumn->addLayout(header);
-  m_noRows =
-      text(QStringLiteral("No items added yet. Tap \"Add Item\" to begin."), 14, QFont::Normal, kGrey, m_rowsWidget);
-  m_noRows->setObjectName(QStringLiteral("closing_no_rows"));
-  m_noRows->setAlignment(Qt::AlignCenter);
-  rowsColumn->addWidget(m_noRows);
-  m_rows = new QVBoxLayout();
-  m_rows->setSpacing(12);
-  rowsColumn->addLayout(m_rows);
-  rowsColumn->addStretch(1);
-  formColumn->addWidget(scrollArea(m_rowsWidget, m_formPage), 1);
-  m_bottomBar = new QWidget(m_formPage);
-  paintBackground(m_bottomBar, Qt::white);
-  auto* bottom = new QHBoxLayout(m_bottomBar);
-  bottom->setContentsMargins(16, 12, 16, 16);
-  m_next = filledButton(QStringLiteral("Next"), m_bottomBar);
-  m_next->setObjectName(QStringLiteral("closing_next"));
   connect(m_next, &QPushButton::clicked, this, &StockClosingFormScreen::showBatchDetails);
-  bottom->addWidget(m_next);
-  formColumn->addWidget(m_bottomBar);
-  m_pages->addWidget(m_formPage);
 
   m_bloc = &context.providers.read<StockClosingBloc>();
   connect(m_bloc, &BlocBase::stateChanged, this, &StockClosingFormScreen::onState);
