@@ -25,18 +25,10 @@ namespace {
 using report_ui::reportLabel;
 
 QWidget* ordersEmptyContent(QWidget* parent) {
-  auto* page = new QWidget(parent);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  QLabel* title = reportLabel(QStringLiteral("No orders yet"), 18, true, AppTheme::onSurface, page);
-  title->setObjectName(QStringLiteral("orders_empty"));
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  QLabel* text = reportLabel(QStringLiteral("Orders will appear here once they are placed\nfor the selected period."),
-                             14, false, AppTheme::mutedText, page);
-  text->setAlignment(Qt::AlignCenter);
-  column->addWidget(text, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return page;
+  return report_ui::reportEmptyContent(
+      QStringLiteral("No orders yet"),
+      QStringLiteral("Orders will appear here once they are placed\nfor the selected period."),
+      QStringLiteral("orders_empty"), parent);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -148,6 +149,20 @@ QWidget* reportCard(QWidget* parent, const QString& name) {
   card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 14px; }")
                           .arg(name, AppTheme::divider.name()));
   return card;
+}
+
+QWidget* reportEmptyContent(const QString& title, const QString& line, const QString& name, QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  QLabel* heading = reportLabel(title, 18, true, AppTheme::onSurface, page);
+  heading->setObjectName(name);
+  column->addWidget(heading, 0, Qt::AlignHCenter);
+  QLabel* text = reportLabel(line, 14, false, AppTheme::mutedText, page);
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(text, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
 }
 
 }  // namespace velto::report_ui

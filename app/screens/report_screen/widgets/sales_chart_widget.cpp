@@ -27,18 +27,10 @@ const QList<QColor> kSalesPalette{QColor(0x6E, 0x56, 0xCF), QColor(0xF9, 0x73, 0
                                   QColor(0x8B, 0x5C, 0xF6), QColor(0xEC, 0x48, 0x99)};
 
 QWidget* salesEmptyContent(QWidget* parent) {
-  auto* page = new QWidget(parent);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  QLabel* title = reportLabel(QStringLiteral("No sales data yet"), 18, true, AppTheme::onSurface, page);
-  title->setObjectName(QStringLiteral("sales_empty"));
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  QLabel* text = reportLabel(QStringLiteral("Sales will appear here once orders are placed\nfor the selected period."),
-                             14, false, AppTheme::mutedText, page);
-  text->setAlignment(Qt::AlignCenter);
-  column->addWidget(text, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return page;
+  return report_ui::reportEmptyContent(
+      QStringLiteral("No sales data yet"),
+      QStringLiteral("Sales will appear here once orders are placed\nfor the selected period."),
+      QStringLiteral("sales_empty"), parent);
 }
 }  // namespace
 
