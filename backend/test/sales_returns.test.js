@@ -117,3 +117,21 @@ test('a bill list without perPage answers every matching bill; with it, one page
   const paged = (await billing(LIST, { branchId: 1, input: { page: 2, perPage: 20 } })).data.getBills;
   assert.equal(paged.length, 5);
 });
+
+test('the demo bill history carries credit notes in each fiscal year, listed as sales returns', async (t) => {
+  const api = await startServer(t, { demoBills: true });
+  const { accessToken: token } = await api.login();
+  const records = (await api.control('GET', '/records/bills')).json.records;
+  const notes = records.filter((b) => b.isCreditNote);
+  const years = new Set(records.filter((b) => !b.isCreditNote).map((b) => b.fiscalYear));
+  assert.ok(years.size >= 2);
+  assert.equal(notes.length, 2 * years.size);
+  for (const note of notes) {
+    const bill = records.find((b) => b.invoiceNumber === note.referenceInvoiceNumber);
+    assert.ok(bill && !bill.isCreditNote && bill.status !== 'cancelled');
+    assert.ok(note.grandTotal < 0 && Math.abs(note.grandTotal) <= bill.grandTotal);
+    assert.equal(note.fiscalYear, bill.fiscalYear);
+  }
+  const listed = (await api.gql(LIST, { branchId: 1, input: { adjustmentType: 'sales_return' } }, { token, endpoint: 'billing' })).json.data.getBills;
+  assert.equal(listed.length, notes.length);
+});

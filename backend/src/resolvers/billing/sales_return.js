@@ -166,10 +166,11 @@ export const resolvers = {
 };
 
 // ---- demo seed ---------------------------------------------------------------------------------
-// A few credit notes of the demo restaurant, raised against the demo's own bills (when the seed has
-// any): a partial return, and a whole line returned with a discount, in each fiscal year that has bills.
-export function seed(store, { kind }) {
-  if (kind !== 'demo' || !store.collections.has('bills')) return;
+// A few credit notes of the demo restaurant, raised against the demo's bill history (after the other
+// seeds, when it is seeded): a tenth of each of the first two bills of every fiscal year, the second
+// with a discount.
+export function seedAfter(store, { kind, demoBills }) {
+  if (kind !== 'demo' || !demoBills || !store.collections.has('bills')) return;
   const sales = store.collection('bills').filter((b) => b.branchId === 1 && !b.isCreditNote && b.status !== 'cancelled');
   const byYear = new Map();
   for (const bill of sales) {
