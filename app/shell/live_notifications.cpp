@@ -3,8 +3,8 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
+#include "core/services/branch_settings_service.h"
 #include "core/services/notification_service.h"
-#include "core/services/storage_preferences.h"
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
@@ -24,10 +24,10 @@ QJsonValue liveNotificationValue(const QJsonObject& payload, const QString& key,
   return payload.contains(key) ? payload.value(key) : payload.value(fallbackKey);
 }
 
-// The user's notification switch of a branch as stored in the preferences (absent: on).
-QCoro::Task<bool> storedNotificationSwitch(StorageService* storage, qint64 userId, qint64 branchId) {
-  const QString key = QStringLiteral("notifications_enabled_%1_%2").arg(userId).arg(branchId);
-  co_return storage->preferences().getBool(key).value_or(true);
+// The user's notification switch of a branch (absent: on).
+QCoro::Task<bool> liveNotificationSwitch(qint64 userId, qint64 branchId) {
+  const bool enabled = co_await BranchSettingsService::instance().getNotificationsEnabled(userId, branchId);
+  co_return enabled;
 }
 
 bool liveHoldsSelectedBranch(const BranchState& state, qint64 branchId) {
@@ -43,11 +43,7 @@ LiveNotifications::LiveNotifications(QWidget& window, Providers& providers, AppR
     return;
   }
   NotificationService& service = m_providers.read<NotificationService>();
-  if (m_providers.contains<StorageService>()) {
-    StorageService* storage = &m_providers.read<StorageService>();
-    service.setSwitchCheck(
-        [storage](qint64 userId, qint64 branchId) { return storedNotificationSwitch(storage, userId, branchId); });
-  }
+  service.setSwitchCheck([](qint64 userId, qint64 branchId) { return liveNotificationSwitch(userId, branchId); });
   connect(&service, &NotificationService::bannerRequested, this,
           [this](const QString& title, const QString& message, const QJsonObject& payload) {
             QPointer self(this);

@@ -47,14 +47,14 @@ class NotificationsA11yTest : public QObject {
     const QStringList faults = accessibilityFaults(tree);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QVERIFY(tree.find(QAccessible::Heading, NotificationsScreen::kTitle));
-    QVERIFY(tree.find(QAccessible::Heading, NotificationsScreen::kEarlier));
+    QVERIFY(tree.find(QAccessible::Heading, NotificationsScreen::kToday));
     const QStringList cycle = tabCycle(&scene.window);
     QVERIFY2(cycle.contains(NotificationsScreen::kMarkAllRead), qPrintable(cycle.join(" | ")));
     for (NotificationCard* card : screen->cards()) {
       QVERIFY2(cycle.contains(card->accessibleName()), qPrintable(card->accessibleName()));
     }
 
-    // The banner: announced, named, reachable by Tab and F8, closed by its button or Escape.
+    // The banner: named, its close button too; F8 reaches it, Tab goes on to the close button, Enter there closes it.
     InAppNotificationBanner* banner =
         InAppNotification::show(&scene.window, QStringLiteral("New order created"), QStringLiteral("ORD-000041"), {});
     const AccessibleTree withBanner(&scene.window);
@@ -62,9 +62,13 @@ class NotificationsA11yTest : public QObject {
     QVERIFY2(bannerFaults.isEmpty(), qPrintable(bannerFaults.join('\n')));
     QVERIFY(withBanner.find(banner->accessibleName()));
     QVERIFY(withBanner.find(InAppNotificationBanner::kCloseName));
-    QVERIFY(tabCycle(&scene.window).contains(InAppNotificationBanner::kCloseName));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
     QCOMPARE(focusedName(), banner->accessibleName());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusedName(), InAppNotificationBanner::kCloseName);
+    QPointer<InAppNotificationBanner> watched(banner);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return !watched; }, 2s));
   }
 };
 

@@ -2,8 +2,8 @@
 // client raises a banner within 2 s, also after the stand-in's websocket was restarted; the banner
 // is reached, opened and dismissed by keys; a silenced branch shows none; the bell leads to the list.
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "core/services/branch_settings_service.h"
 #include "core/services/notification_service.h"
-#include "core/services/storage_preferences.h"
 #include "screens/notifications/notifications_screen.h"
 #include "support/app_world.h"
 #include "support/await.h"
@@ -134,7 +134,7 @@ class LiveBannerTest : public QObject {
     QVERIFY(waitUntil([&] { return shownBanners(world).isEmpty(); }, 3s));
 
     // Silenced for the restaurant: its orders raise none, the mart's still do.
-    world.store.storage().preferences().setBool(QStringLiteral("notifications_enabled_1_1"), false);
+    await(BranchSettingsService::instance().setNotificationsEnabled(1, 1, false));
     const qint64 silent = orderFromAnotherClient(backend, manager, 1);
     const QString owner = backend.login()["accessToken"].toString();
     const qint64 mart = orderFromAnotherClient(backend, owner, 2);
@@ -148,6 +148,7 @@ class LiveBannerTest : public QObject {
     QTest::mouseClick(martBanner, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/notifications")); }, 5s));
     QCOMPARE(world.branches().selectedBranchId(), 2);
+    await(BranchSettingsService::instance().setNotificationsEnabled(1, 1, true));
   }
 };
 

@@ -156,7 +156,8 @@ class NotificationStateTest : public QObject {
     QCOMPARE(rig.bloc.state(), (NotificationState{NotificationLoaded{{}, false}}));
     QCOMPARE(rig.bloc.unreadCount(), 0);
 
-    rig.repo.fetchFailure = std::make_exception_ptr(json::JsonTypeError("type error at NotificationModel.title: required value is missing"));
+    rig.repo.fetchFailure = std::make_exception_ptr(
+        json::JsonTypeError("type error at NotificationModel.title: required value is missing"));
     rig.bloc.add(FetchNotifications{2});
     drainEventLoop(10ms);
     QCOMPARE(rig.bloc.state(), NotificationState{NotificationError{NotificationBloc::kFetchFailed}});
