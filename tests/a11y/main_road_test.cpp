@@ -847,6 +847,35 @@ class MainRoadTest : public QObject {
     QVERIFY(!entries.isEmpty());
     walk.menu(QStringLiteral("More actions"), entries);
 
+    // --- Finance: the date sheet of the invoice register, the return register, the credit note form.
+    QVERIFY2(toDrawer(QStringLiteral("Finance & Reports")), stop().constData());
+    if (!roadShows(&host, [](const QString& n) { return n == QStringLiteral("Finance"); })) {
+      roadKey(&host, Qt::Key_Return);  // the section opens
+    }
+    QVERIFY2(walk.tabTo(QStringLiteral("Finance"), 12), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/finance")); }));
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Select Date"); }); }));
+    walk.read(QStringLiteral("finance"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Select Date")), stop().constData());
+    QWidget* dateField = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Select Range"), dateField, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+    QVERIFY2(walk.tabTo(QStringLiteral("Sales Invoice")), stop().constData());
+    roadKey(&host, Qt::Key_Right);
+    QVERIFY2(walk.tabTo(QStringLiteral("Create Return")), stop().constData());
+    walk.read(QStringLiteral("sales returns"));
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/create-sales-return")); }));
+    walk.read(QStringLiteral("create sales return"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Generate Credit Note")), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/finance")); }));
+
     QVERIFY2(walk.faults().isEmpty(), stop().constData());
   }
 };
