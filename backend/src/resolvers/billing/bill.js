@@ -357,7 +357,9 @@ export function insertBill(store, fields) {
   if (missing.length) throw new Error(`missing ${missing.join(', ')}`);
   const now = new Date().toISOString();
   const { lines = [], ...rest } = fields;
-  const bill = store.collection('bills').insert({ ...PLACED_BILL_DEFAULTS, createdAt: now, updatedAt: now, ...rest });
+  // A placed bill lists like an issued one: its format is its category unless given, and it was made online.
+  const listed = { invoiceFormat: rest.category, wasOffline: false };
+  const bill = store.collection('bills').insert({ ...PLACED_BILL_DEFAULTS, ...listed, createdAt: now, updatedAt: now, ...rest });
   for (const line of lines) {
     store.collection('billLines').insert({
       variantName: null, hsCode: null, productVariantPriceId: null, createdAt: now, ...line, billId: bill.id,
