@@ -257,11 +257,12 @@ class ShellUiTest : public QObject {
                                  QStringLiteral("/setup-branch-billing-profile")}) {
       QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
     }
-    // The reports and the activity log are built: offered whatever else is.
-    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log")}) {
+    // The reports, the activity log and the members are built: offered whatever else is.
+    for (const QString& built :
+         {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Members")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
     }
-    for (const QString& unbuilt : {QStringLiteral("Members"), QStringLiteral("Branch Settings")}) {
+    for (const QString& unbuilt : {QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
     // The inventory has its screens: its entry is offered whenever the remote switch is on.
