@@ -66,7 +66,7 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
 }
 
 // Destinations of the drawer whose screens are not built yet.
-inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/finance", "/materialized-view", "/domains",
+inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/materialized-view", "/domains",
                                                       "/branch-settings"};
 
 struct ShellScene {

@@ -257,9 +257,10 @@ class ShellUiTest : public QObject {
                                  QStringLiteral("/setup-branch-billing-profile")}) {
       QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
     }
-    // The reports, the activity log and the members are built: offered whatever else is.
-    for (const QString& built :
-         {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Members")}) {
+    // The reports, the activity log, the finance registers and the members are built: offered
+    // whatever else is.
+    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
+                                 QStringLiteral("Members")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
     }
     for (const QString& unbuilt : {QStringLiteral("Branch Settings")}) {
@@ -409,7 +410,7 @@ class ShellUiTest : public QObject {
     QCOMPARE(homeLabelBackground(), fill);
     scene.drawer()->tile(QStringLiteral("Orders"))->click();
     QApplication::processEvents();
-    scene.router->go(QStringLiteral("/finance"));
+    scene.router->go(QStringLiteral("/materialized-view"));
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(scene.window.findChildren<QPushButton*>(QStringLiteral("notFoundHome")).size(), 1);
