@@ -44,6 +44,7 @@
 #include "screens/members/members_screen.h"
 #include "screens/menu_products/menu_products_screen.h"
 #include "screens/menus/menus_screen.h"
+#include "screens/notifications/notifications_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_details/desktop_order_details_screen.h"
 #include "screens/order_details/order_details_screen.h"
@@ -201,6 +202,9 @@ void registerTableScreens(AppRouter& router) {
                    [](AppContext& context, const RouteState&) { return std::make_unique<MembersScreen>(context); });
   router.setScreen(QStringLiteral("/invite-member"), [](AppContext& context, const RouteState&) {
     return std::make_unique<InviteMemberScreen>(context);
+  });
+  router.setScreen(QStringLiteral("/notifications"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<NotificationsScreen>(context);
   });
   router.setScreen(QStringLiteral("/properties"),
                    [](AppContext& context, const RouteState&) { return std::make_unique<PropertiesScreen>(context); });

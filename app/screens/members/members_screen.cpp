@@ -1,6 +1,7 @@
 #include "screens/members/members_screen.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
@@ -375,6 +376,13 @@ void MembersScreen::fetchMembers() {
   }
   m_askedBranch = branch;
   m_bloc->add(FetchMembers{*branch});
+  // The bell of the app bar has its count even when the list was never opened.
+  if (m_context.providers.contains<NotificationBloc>()) {
+    NotificationBloc& notifications = m_context.providers.read<NotificationBloc>();
+    if (std::holds_alternative<NotificationInitial>(notifications.state())) {
+      notifications.add(FetchNotifications{*branch});
+    }
+  }
 }
 
 void MembersScreen::onBranch() {
