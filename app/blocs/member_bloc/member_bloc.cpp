@@ -4,8 +4,6 @@
 #include "core/utils/error_handler.h"
 #include "repositories/member_repo/member_repo.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 namespace velto {
@@ -145,13 +143,16 @@ QCoro::Task<> MemberBloc::runWrite(Write write, qint64 branchId, MemberEvent eve
   emit(loading);
   try {
     if (const auto* invite = std::get_if<InviteMember>(&event)) {
-      QVariantMap content;
-      content.insert(QStringLiteral("branchId"), invite->branchId);
-      content.insert(QStringLiteral("email"), invite->email);
-      content.insert(QStringLiteral("role"), invite->role);
-      const QString key = m_inviteKey.keyFor(content);
+      // One key per invitation content, kept until it succeeds.
+      const QString content =
+          QString::number(invite->branchId) + QLatin1Char('\n') + invite->email + QLatin1Char('\n') + invite->role;
+      if (m_inviteKey.isEmpty() || m_inviteContent != content) {
+        m_inviteKey = CreationKey::make();
+        m_inviteContent = content;
+      }
+      const QString key = m_inviteKey;
       co_await m_repo.inviteMember(invite->branchId, invite->email, invite->role, key);
-      if (guard) {
+      if (guard && m_inviteKey == key) {
         m_inviteKey.clear();
       }
     } else if (const auto* update = std::get_if<UpdateRole>(&event)) {

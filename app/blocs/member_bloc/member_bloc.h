@@ -58,7 +58,8 @@ class MemberBloc : public Bloc<MemberEvent, MemberState> {
   // The branch of the latest fetch since the last reset: answers for any other are dropped.
   std::optional<qint64> m_wantedBranch;
   // Kept for an invitation until it succeeds, so the same invitation sent again is made once.
-  CreationKey m_inviteKey;
+  QString m_inviteKey;
+  QString m_inviteContent;
   // Renewed by ResetMembers: handlers that started before drop their results.
   AwaitScope m_awaits;
 };
