@@ -8,6 +8,7 @@
 #include "screens/activity_log_screen/activity_log_screen.h"
 #include "screens/add_order/add_item_to_order_screen.h"
 #include "screens/add_order/desktop_add_order_screen.h"
+#include "screens/bill_history/bill_history_screen.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
@@ -25,6 +26,7 @@
 #include "screens/devices/devices_screen.h"
 #include "screens/drafts/drafts_screen.h"
 #include "screens/edit_product/edit_product_screen.h"
+#include "screens/finance_screen/materialized_view_screen.h"
 #include "screens/inventory/barcode_add_to_menu_screen.h"
 #include "screens/inventory/barcode_manual_entry_screen.h"
 #include "screens/inventory/dashboard/inventory_activities_screen.h"
@@ -296,6 +298,11 @@ void registerReportScreens(AppRouter& router) {
                    [](AppContext& context, const RouteState&) { return std::make_unique<ReportScreen>(context); });
   router.setScreen(QStringLiteral("/activity-log"),
                    [](AppContext& context, const RouteState&) { return std::make_unique<ActivityLogScreen>(context); });
+  router.setScreen(QStringLiteral("/bill-history"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<BillHistoryScreen>(context); });
+  router.setScreen(QStringLiteral("/materialized-view"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<MaterializedViewScreen>(context);
+  });
 }
 
 // The inventory: the dashboard, the stock list, one stock item's detail and ledger, the purchase and closing

@@ -2,6 +2,7 @@
 
 #include "blocs/activity_log_bloc/activity_log_bloc.h"
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/bill_history_bloc/bill_history_bloc.h"
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
@@ -31,6 +32,7 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/report_bloc/report_bloc.h"
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
+#include "blocs/schedule_bloc/schedule_bloc.h"
 #include "blocs/signup_bloc/signup_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
@@ -61,6 +63,7 @@
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
 #include "repositories/report_repo/report_repo.h"
+#include "repositories/schedule_repo/schedule_repo.h"
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/pos/pos_flows.h"
 
@@ -169,6 +172,9 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<ActivityLogBloc>([](Providers& p) {
     return std::make_unique<ActivityLogBloc>(p.read<BranchBillingProfileRepo>(), p.read<ActivityLogRepo>());
   });
+  // Bill history and the Annex 5 schedule.
+  providers.add<BillHistoryBloc>([](Providers& p) { return std::make_unique<BillHistoryBloc>(p.read<BillingRepo>()); });
+  providers.add<ScheduleBloc>([](Providers& p) { return std::make_unique<ScheduleBloc>(p.read<ScheduleRepo>()); });
   // The forms' own reads of the stock items and their packagings.
   providers.add<InventoryLookup>(
       [](Providers& p) { return std::make_unique<InventoryLookup>(p.read<InventoryRepo>()); });

@@ -1,6 +1,7 @@
 #include "shell/main_app.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/bill_history_bloc/bill_history_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
@@ -236,9 +237,12 @@ void MainApp::onBranchState() {
   }
   const qint64 branchId = loaded->selectedBranch->id;
   if (m_lastBranchId && *m_lastBranchId != branchId) {
-    // The sales-invoice, sales-return and bill-history registers are cleared here once they are
-    // part of the application.
+    // The sales-invoice and sales-return registers are cleared here once they are part of the
+    // application; bill history starts again from nothing.
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
+    if (m_providers.isCreated<BillHistoryBloc>()) {
+      m_providers.read<BillHistoryBloc>().add(ClearBillHistory{});
+    }
     m_providers.read<BranchBillingProfileRepo>().clearCache();
     resetInventory();
   }

@@ -26,6 +26,7 @@
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
 #include "repositories/report_repo/report_repo.h"
+#include "repositories/schedule_repo/schedule_repo.h"
 
 namespace velto {
 
@@ -85,6 +86,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<ActivityLogRepo>([&graphql, &connectivity = record.connectivityService](Providers&) {
     return std::make_unique<ActivityLogRepo>(graphql, connectivity);
   });
+  // The Annex 5 schedule.
+  providers.add<ScheduleRepo>([&graphql](Providers&) { return std::make_unique<ScheduleRepo>(graphql); });
 }
 
 }  // namespace velto

@@ -14,7 +14,9 @@
 #include "screens/add_order/widgets/add_order_form.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
 #include "screens/add_order/widgets/order_ui.h"
+#include "screens/bill_history/bill_history_screen.h"
 #include "screens/checkout/checkout_screen.h"
+#include "screens/finance_screen/materialized_view_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
@@ -770,6 +772,38 @@ class MainRoadTest : public QObject {
     QVERIFY2(walk.sheet(PrinterScannerScreen::kTitle, add, true), stop().constData());
     roadKey(&host, Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !roadSheet(); }));
+
+    // --- Bill history and the Annex 5 schedule from the drawer's finance section.
+    QVERIFY2(toDrawer(AppDrawer::kFinanceSection), stop().constData());
+    if (!world.shown<AppDrawer>()->isSectionExpanded(AppDrawer::kFinanceSection)) {
+      roadKey(&host, Qt::Key_Return);
+    }
+    QVERIFY2(walk.tabTo(QStringLiteral("Bill History"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    BillHistoryScreen* history = nullptr;
+    QVERIFY(waitUntil([&] { return (history = world.shown<BillHistoryScreen>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return history->body() == BillHistoryScreen::Body::Empty; }, std::chrono::seconds(15)));
+    walk.read(BillHistoryScreen::kTitle);
+    QVERIFY2(walk.tabTo(QStringLiteral("Status")), stop().constData());
+    roadKey(&host, Qt::Key_Down);
+    QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Date range: ")); },
+                        QStringLiteral("the date range"), 40, true),
+             stop().constData());
+    QWidget* dates = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Select Range"), dates, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+    QVERIFY2(toDrawer(QStringLiteral("Materialized View")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    MaterializedViewScreen* schedule = nullptr;
+    QVERIFY(waitUntil([&] { return (schedule = world.shown<MaterializedViewScreen>()) != nullptr; }));
+    QVERIFY(
+        waitUntil([&] { return schedule->body() == MaterializedViewScreen::Body::Table; }, std::chrono::seconds(15)));
+    walk.read(MaterializedViewScreen::kTitle);
+    QVERIFY2(walk.tabTo(QStringLiteral("Fiscal year")), stop().constData());
+    roadKey(&host, Qt::Key_Down);
+    QVERIFY(waitUntil([&] { return schedule->selectedFiscalYear() == schedule->fiscalYears().at(1); }));
 
     // --- The branch card in the drawer: the details, their menu, the form.
     QVERIFY2(toDrawer(QStringLiteral("Velto Restaurant, Restaurant")), stop().constData());

@@ -49,6 +49,7 @@
 #include "models/property_type_model/property_type_model.h"
 #include "models/report_model/report_model.h"
 #include "models/report_model/turnover_insight_model.h"
+#include "models/schedule_row_model/schedule_row_model.h"
 #include "models/user_model/user_model.h"
 #include "models/variant_model/variant_model.h"
 #include "remote_config/remote_config_plugin.h"
@@ -260,6 +261,15 @@ const Reader kReaders[] = {
       "branchId": 1, "userId": 4, "userDisplayName": "Asha", "reason": "r", "deviceId": "d",
       "invoiceNumber": "R-2081-82-00007", "invoiceFormat": "abbreviated", "grandTotal": 113,
       "createdAt": "2024-05-13T09:00:00Z"})"),
+    readerFrom<ScheduleRowModel>("ScheduleRowModel", Refusal::Json, R"({"serialNo": 1, "fiscalYear": "2081-82",
+      "billNo": "VR-001-2081-82-00001", "invoiceNumber": "VR-001-2081-82-00001", "billDate": "2024-07-16",
+      "billDateBs": "2081-04-01", "customerName": "Hari", "customerPan": "301234567", "amount": 500, "discount": 0,
+      "taxableAmount": 500, "taxAmount": 65, "totalAmount": 565, "grandTotal": 565, "vatAmount": 65,
+      "vatRebateAmount": 0, "syncWithIrd": false, "isBillPrinted": true, "isBillActive": true,
+      "printedTime": "2024-07-16T09:05:00Z", "enteredBy": "Demo Owner", "enteredById": 1, "printedBy": "Demo Owner",
+      "printedById": 1.5, "paymentMethod": "Cash", "vatRefundAmount": 0, "isRealtime": true, "transactionId": "t-1",
+      "reprintCount": 0, "saleDate": "2024-07-16", "billCount": 1, "totalRevenue": 565, "totalVat": 65,
+      "referenceBillNo": null, "reason": null, "cancelledAt": null})"),
     readerFrom<OrderPaymentRecordModel>("OrderPaymentRecordModel", Refusal::JsonOrEnum, R"({"id": 1, "orderId": 2,
       "amount": 250.75, "method": "online_transfer", "sourceProvider": "bank", "transactionId": "t",
       "status": "completed", "dueDate": "2024-05-03T10:00:00Z", "note": "n", "createdAt": "2024-05-01T10:00:00Z",

@@ -355,7 +355,9 @@ export function insertBill(store, fields) {
   if (missing.length) throw new Error(`missing ${missing.join(', ')}`);
   const now = new Date().toISOString();
   const { lines = [], ...rest } = fields;
-  const bill = store.collection('bills').insert({ ...PLACED_BILL_DEFAULTS, createdAt: now, updatedAt: now, ...rest });
+  // The list rows need a format and an offline flag: a placed bill was made online in its category's format.
+  const listed = { invoiceFormat: rest.category, wasOffline: false };
+  const bill = store.collection('bills').insert({ ...PLACED_BILL_DEFAULTS, ...listed, createdAt: now, updatedAt: now, ...rest });
   for (const line of lines) {
     store.collection('billLines').insert({
       variantName: null, hsCode: null, productVariantPriceId: null, createdAt: now, ...line, billId: bill.id,
