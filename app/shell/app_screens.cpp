@@ -26,6 +26,8 @@
 #include "screens/devices/devices_screen.h"
 #include "screens/drafts/drafts_screen.h"
 #include "screens/edit_product/edit_product_screen.h"
+#include "screens/finance_screen/create_sales_return_screen.h"
+#include "screens/finance_screen/finance_screen.h"
 #include "screens/finance_screen/materialized_view_screen.h"
 #include "screens/inventory/barcode_add_to_menu_screen.h"
 #include "screens/inventory/barcode_manual_entry_screen.h"
@@ -302,6 +304,12 @@ void registerReportScreens(AppRouter& router) {
                    [](AppContext& context, const RouteState&) { return std::make_unique<BillHistoryScreen>(context); });
   router.setScreen(QStringLiteral("/materialized-view"), [](AppContext& context, const RouteState&) {
     return std::make_unique<MaterializedViewScreen>(context);
+  });
+  // The finance registers and the credit note form.
+  router.setScreen(QStringLiteral("/finance"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<FinanceScreen>(context); });
+  router.setScreen(QStringLiteral("/create-sales-return"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<CreateSalesReturnScreen>(context);
   });
 }
 

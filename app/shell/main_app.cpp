@@ -14,6 +14,8 @@
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
+#include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
+#include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
@@ -145,6 +147,8 @@ void MainApp::forgetPersonData() {
   m_providers.read<DraftBloc>().clearLastBranchId();
   // The next person may see another business's stock: none of this one's is kept.
   resetInventory();
+  // Nor another business's bills and credit notes.
+  clearRegisters();
   // The next person may work for another business: no billing profile answer is kept.
   m_providers.read<BranchBillingProfileRepo>().clearCache();
 }
@@ -237,17 +241,26 @@ void MainApp::onBranchState() {
   }
   const qint64 branchId = loaded->selectedBranch->id;
   if (m_lastBranchId && *m_lastBranchId != branchId) {
-    // The sales-invoice and sales-return registers are cleared here once they are part of the
-    // application; bill history starts again from nothing.
+    // The finance registers and bill history forget the other branch's rows.
+    clearRegisters();
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
-    if (m_providers.isCreated<BillHistoryBloc>()) {
-      m_providers.read<BillHistoryBloc>().add(ClearBillHistory{});
-    }
     m_providers.read<BranchBillingProfileRepo>().clearCache();
     resetInventory();
   }
   m_lastBranchId = branchId;
   requestRole(branchId);
+}
+
+void MainApp::clearRegisters() {
+  if (m_providers.isCreated<BillHistoryBloc>()) {
+    m_providers.read<BillHistoryBloc>().add(ClearBillHistory{});
+  }
+  if (m_providers.isCreated<SalesInvoiceBloc>()) {
+    m_providers.read<SalesInvoiceBloc>().add(ClearSalesInvoices{});
+  }
+  if (m_providers.isCreated<SalesReturnBloc>()) {
+    m_providers.read<SalesReturnBloc>().add(ClearSalesReturns{});
+  }
 }
 
 template <typename B>

@@ -26,6 +26,7 @@
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
 #include "repositories/report_repo/report_repo.h"
+#include "repositories/sales_return_repo/sales_return_repo.h"
 #include "repositories/schedule_repo/schedule_repo.h"
 
 namespace velto {
@@ -88,6 +89,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   });
   // The Annex 5 schedule.
   providers.add<ScheduleRepo>([&graphql](Providers&) { return std::make_unique<ScheduleRepo>(graphql); });
+  // Sales returns (credit notes) on the billing endpoint.
+  providers.add<SalesReturnRepo>([&graphql](Providers&) { return std::make_unique<SalesReturnRepo>(graphql); });
 }
 
 }  // namespace velto

@@ -170,7 +170,10 @@ export async function startStandIn(options = {}) {
     app.faults.clear();
     app.journal.clear();
     app.traces.clear();
-    for (const mod of modules) mod.seed?.(store, { kind: app.seedKind, demoHash, demoBills: app.demoBills });
+    const seedOptions = { kind: app.seedKind, demoHash, demoBills: app.demoBills };
+    for (const mod of modules) mod.seed?.(store, seedOptions);
+    // Seeds that build on the records of the others (credit notes against the demo bills).
+    for (const mod of modules) mod.seedAfter?.(store, seedOptions);
     store.meta.appSettings = app.seedKind === 'demo' ? JSON.stringify(DEMO_APP_SETTINGS) : '{}';
     store.meta.appSettingsVersion = 1;
     Object.assign(settings, DEFAULT_SETTINGS, options.settings ?? {});

@@ -65,8 +65,8 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
 }
 
 // Destinations of the drawer whose screens are not built yet.
-inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/finance", "/materialized-view",
-                                                      "/members",      "/domains", "/branch-settings"};
+inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/materialized-view", "/members", "/domains",
+                                                      "/branch-settings"};
 
 struct ShellScene {
   AuthDependencies deps;

@@ -257,8 +257,9 @@ class ShellUiTest : public QObject {
                                  QStringLiteral("/setup-branch-billing-profile")}) {
       QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
     }
-    // The reports and the activity log are built: offered whatever else is.
-    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log")}) {
+    // The reports, the activity log and the finance registers are built: offered whatever else is.
+    for (const QString& built :
+         {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
     }
     for (const QString& unbuilt : {QStringLiteral("Members"), QStringLiteral("Branch Settings")}) {
@@ -408,7 +409,7 @@ class ShellUiTest : public QObject {
     QCOMPARE(homeLabelBackground(), fill);
     scene.drawer()->tile(QStringLiteral("Orders"))->click();
     QApplication::processEvents();
-    scene.router->go(QStringLiteral("/finance"));
+    scene.router->go(QStringLiteral("/materialized-view"));
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(scene.window.findChildren<QPushButton*>(QStringLiteral("notFoundHome")).size(), 1);
