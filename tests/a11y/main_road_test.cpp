@@ -40,6 +40,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
@@ -759,20 +760,6 @@ class MainRoadTest : public QObject {
                         entry);
     };
 
-    // --- "Manage Printers" from the drawer, and its "Add Printer" page.
-    QVERIFY2(toDrawer(QStringLiteral("Manage Printers")), stop().constData());
-    roadKey(&host, Qt::Key_Return);
-    PrintersScreen* printers = nullptr;
-    QVERIFY(waitUntil([&] { return (printers = world.shown<PrintersScreen>()) != nullptr; }));
-    QVERIFY(waitUntil([&] { return !printers->view()->isLoading(); }));
-    walk.read(PrintersScreen::kTitle);
-    QVERIFY2(walk.tabTo(QStringLiteral("Add Printer")), stop().constData());
-    QWidget* add = QApplication::focusWidget();
-    roadKey(&host, Qt::Key_Return);
-    QVERIFY2(walk.sheet(PrinterScannerScreen::kTitle, add, true), stop().constData());
-    roadKey(&host, Qt::Key_Escape);
-    QVERIFY(waitUntil([&] { return !roadSheet(); }));
-
     // --- Bill history and the Annex 5 schedule from the drawer's finance section.
     QVERIFY2(toDrawer(AppDrawer::kFinanceSection), stop().constData());
     if (!world.shown<AppDrawer>()->isSectionExpanded(AppDrawer::kFinanceSection)) {
@@ -784,7 +771,10 @@ class MainRoadTest : public QObject {
     QVERIFY(waitUntil([&] { return (history = world.shown<BillHistoryScreen>()) != nullptr; }));
     QVERIFY(waitUntil([&] { return history->body() == BillHistoryScreen::Body::Empty; }, std::chrono::seconds(15)));
     walk.read(BillHistoryScreen::kTitle);
-    QVERIFY2(walk.tabTo(QStringLiteral("Status")), stop().constData());
+    // (A combo box is read by its value; its label names it through the buddy relation.)
+    QVERIFY2(walk.tabToWidget([&](QWidget* w) { return w == static_cast<QWidget*>(history->statusPicker()); },
+                              QStringLiteral("Status")),
+             stop().constData());
     roadKey(&host, Qt::Key_Down);
     QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Date range: ")); },
                         QStringLiteral("the date range"), 40, true),
@@ -801,9 +791,25 @@ class MainRoadTest : public QObject {
     QVERIFY(
         waitUntil([&] { return schedule->body() == MaterializedViewScreen::Body::Table; }, std::chrono::seconds(15)));
     walk.read(MaterializedViewScreen::kTitle);
-    QVERIFY2(walk.tabTo(QStringLiteral("Fiscal year")), stop().constData());
+    QVERIFY2(walk.tabToWidget([&](QWidget* w) { return w == static_cast<QWidget*>(schedule->fiscalYearPicker()); },
+                              QStringLiteral("Fiscal year")),
+             stop().constData());
     roadKey(&host, Qt::Key_Down);
     QVERIFY(waitUntil([&] { return schedule->selectedFiscalYear() == schedule->fiscalYears().at(1); }));
+
+    // --- "Manage Printers" from the drawer, and its "Add Printer" page.
+    QVERIFY2(toDrawer(QStringLiteral("Manage Printers")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    PrintersScreen* printers = nullptr;
+    QVERIFY(waitUntil([&] { return (printers = world.shown<PrintersScreen>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return !printers->view()->isLoading(); }));
+    walk.read(PrintersScreen::kTitle);
+    QVERIFY2(walk.tabTo(QStringLiteral("Add Printer")), stop().constData());
+    QWidget* add = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(PrinterScannerScreen::kTitle, add, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
 
     // --- The branch card in the drawer: the details, their menu, the form.
     QVERIFY2(toDrawer(QStringLiteral("Velto Restaurant, Restaurant")), stop().constData());

@@ -221,6 +221,8 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
     m_table = new QTableWidget(0, int(columnTitles().size()), m_tablePage);
     m_table->setObjectName(QStringLiteral("schedule_table"));
     m_table->setAccessibleName(QStringLiteral("Annex 5 schedule"));
+    // Read, never acted on: no Tab stop (a screen reader reads its cells through the tree).
+    m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setHorizontalHeaderLabels(columnTitles());
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
