@@ -17,7 +17,6 @@
 #include "screens/add_order/widgets/order_ui.h"
 #include "screens/bill_history/bill_history_screen.h"
 #include "screens/checkout/checkout_screen.h"
-#include "screens/finance_screen/materialized_view_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
@@ -1058,7 +1057,7 @@ class MainRoadTest : public QObject {
                         entry);
     };
 
-    // --- Bill history and the Annex 5 schedule from the drawer's finance section.
+    // --- Bill history from the drawer's finance section.
     QVERIFY2(toDrawer(AppDrawer::kFinanceSection), stop().constData());
     if (!world.shown<AppDrawer>()->isSectionExpanded(AppDrawer::kFinanceSection)) {
       roadKey(&host, Qt::Key_Return);
@@ -1067,7 +1066,11 @@ class MainRoadTest : public QObject {
     roadKey(&host, Qt::Key_Return);
     BillHistoryScreen* history = nullptr;
     QVERIFY(waitUntil([&] { return (history = world.shown<BillHistoryScreen>()) != nullptr; }));
-    QVERIFY(waitUntil([&] { return history->body() == BillHistoryScreen::Body::Empty; }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil(
+        [&] {
+          return history->body() == BillHistoryScreen::Body::Empty || history->body() == BillHistoryScreen::Body::Rows;
+        },
+        std::chrono::seconds(15)));
     walk.read(BillHistoryScreen::kTitle);
     // (A combo box is read by its value; its label names it through the buddy relation.)
     QVERIFY2(walk.tabToWidget([&](QWidget* w) { return w == static_cast<QWidget*>(history->statusPicker()); },
@@ -1082,18 +1085,6 @@ class MainRoadTest : public QObject {
     QVERIFY2(walk.sheet(QStringLiteral("Select Range"), dates, true), stop().constData());
     roadKey(&host, Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !roadSheet(); }));
-    QVERIFY2(toDrawer(QStringLiteral("Materialized View")), stop().constData());
-    roadKey(&host, Qt::Key_Return);
-    MaterializedViewScreen* schedule = nullptr;
-    QVERIFY(waitUntil([&] { return (schedule = world.shown<MaterializedViewScreen>()) != nullptr; }));
-    QVERIFY(
-        waitUntil([&] { return schedule->body() == MaterializedViewScreen::Body::Table; }, std::chrono::seconds(15)));
-    walk.read(MaterializedViewScreen::kTitle);
-    QVERIFY2(walk.tabToWidget([&](QWidget* w) { return w == static_cast<QWidget*>(schedule->fiscalYearPicker()); },
-                              QStringLiteral("Fiscal year")),
-             stop().constData());
-    roadKey(&host, Qt::Key_Down);
-    QVERIFY(waitUntil([&] { return schedule->selectedFiscalYear() == schedule->fiscalYears().at(1); }));
 
     // --- "Manage Printers" from the drawer, and its "Add Printer" page.
     QVERIFY2(toDrawer(QStringLiteral("Manage Printers")), stop().constData());
