@@ -257,12 +257,13 @@ class ShellUiTest : public QObject {
                                  QStringLiteral("/setup-branch-billing-profile")}) {
       QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
     }
-    // The reports, the activity log and the finance registers are built: offered whatever else is.
-    for (const QString& built :
-         {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance")}) {
+    // The reports, the activity log, the finance registers and the members are built: offered
+    // whatever else is.
+    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
+                                 QStringLiteral("Members")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
     }
-    for (const QString& unbuilt : {QStringLiteral("Members"), QStringLiteral("Branch Settings")}) {
+    for (const QString& unbuilt : {QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
     // The inventory has its screens: its entry is offered whenever the remote switch is on.
