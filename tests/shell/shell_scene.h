@@ -65,8 +65,7 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
 }
 
 // Destinations of the drawer whose screens are not built yet.
-inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/finance", "/materialized-view",
-                                                      "/members",      "/domains", "/branch-settings"};
+inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/finance", "/materialized-view", "/members"};
 
 struct ShellScene {
   AuthDependencies deps;
