@@ -189,12 +189,12 @@ bool placeOrders(BackendLauncher& backend, OrderRepo& repo) {
     }
   }
   for (int n = 0; n < 3; ++n) {
-    const QVariantList items{QVariantMap{{"productVariantPriceId", 9100}, {"quantity", n + 1}}};
-    const QVariantMap input{{"branchId", 1},
-                            {"orderTypeId", 1},
-                            {"customerName", QStringLiteral("Guest %1").arg(n)},
-                            {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                            {"items", items}};
+    OrderCreation input;
+    input.branchId = 1;
+    input.orderTypeId = 1;
+    input.customerName = QStringLiteral("Guest %1").arg(n);
+    input.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    input.items = {{9100, n + 1}};
     try {
       await(repo.createOrder(input), std::chrono::seconds(30));
     } catch (const std::exception& error) {

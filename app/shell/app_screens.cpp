@@ -25,6 +25,8 @@
 #include "screens/devices/devices_screen.h"
 #include "screens/drafts/drafts_screen.h"
 #include "screens/edit_product/edit_product_screen.h"
+#include "screens/finance_screen/create_sales_return_screen.h"
+#include "screens/finance_screen/finance_screen.h"
 #include "screens/inventory/barcode_add_to_menu_screen.h"
 #include "screens/inventory/barcode_manual_entry_screen.h"
 #include "screens/inventory/dashboard/inventory_activities_screen.h"
@@ -297,6 +299,12 @@ void registerReportScreens(AppRouter& router) {
                    [](AppContext& context, const RouteState&) { return std::make_unique<ReportScreen>(context); });
   router.setScreen(QStringLiteral("/activity-log"),
                    [](AppContext& context, const RouteState&) { return std::make_unique<ActivityLogScreen>(context); });
+  // The finance registers and the credit note form.
+  router.setScreen(QStringLiteral("/finance"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<FinanceScreen>(context); });
+  router.setScreen(QStringLiteral("/create-sales-return"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<CreateSalesReturnScreen>(context);
+  });
 }
 
 // The inventory: the dashboard, the stock list, one stock item's detail and ledger, the purchase and closing

@@ -32,6 +32,9 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/report_bloc/report_bloc.h"
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
+#include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
+#include "blocs/sales_return_bloc/sales_return_bloc.h"
+#include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
 #include "blocs/signup_bloc/signup_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
@@ -63,6 +66,7 @@
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
 #include "repositories/report_repo/report_repo.h"
+#include "repositories/sales_return_repo/sales_return_repo.h"
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/pos/pos_flows.h"
 
@@ -173,6 +177,14 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<ActivityLogBloc>([](Providers& p) {
     return std::make_unique<ActivityLogBloc>(p.read<BranchBillingProfileRepo>(), p.read<ActivityLogRepo>());
   });
+  // The finance registers' lists and the creation of credit notes (MainApp clears the lists when the
+  // current branch changes).
+  providers.add<SalesInvoiceBloc>(
+      [](Providers& p) { return std::make_unique<SalesInvoiceBloc>(p.read<BillingRepo>()); });
+  providers.add<SalesReturnBloc>(
+      [](Providers& p) { return std::make_unique<SalesReturnBloc>(p.read<SalesReturnRepo>()); });
+  providers.add<SalesReturnCreateBloc>(
+      [](Providers& p) { return std::make_unique<SalesReturnCreateBloc>(p.read<SalesReturnRepo>()); });
   // The forms' own reads of the stock items and their packagings.
   providers.add<InventoryLookup>(
       [](Providers& p) { return std::make_unique<InventoryLookup>(p.read<InventoryRepo>()); });

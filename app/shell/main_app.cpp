@@ -13,6 +13,8 @@
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
+#include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
+#include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
@@ -144,6 +146,8 @@ void MainApp::forgetPersonData() {
   m_providers.read<DraftBloc>().clearLastBranchId();
   // The next person may see another business's stock: none of this one's is kept.
   resetInventory();
+  // Nor another business's bills and credit notes.
+  clearRegisters();
   // The next person may work for another business: no billing profile answer is kept.
   m_providers.read<BranchBillingProfileRepo>().clearCache();
 }
@@ -236,14 +240,24 @@ void MainApp::onBranchState() {
   }
   const qint64 branchId = loaded->selectedBranch->id;
   if (m_lastBranchId && *m_lastBranchId != branchId) {
-    // The sales-invoice, sales-return and bill-history registers are cleared here once they are
-    // part of the application.
+    // The finance registers forget the other branch's rows (bill history is cleared here once it
+    // is part of the application).
+    clearRegisters();
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
     m_providers.read<BranchBillingProfileRepo>().clearCache();
     resetInventory();
   }
   m_lastBranchId = branchId;
   requestRole(branchId);
+}
+
+void MainApp::clearRegisters() {
+  if (m_providers.isCreated<SalesInvoiceBloc>()) {
+    m_providers.read<SalesInvoiceBloc>().add(ClearSalesInvoices{});
+  }
+  if (m_providers.isCreated<SalesReturnBloc>()) {
+    m_providers.read<SalesReturnBloc>().add(ClearSalesReturns{});
+  }
 }
 
 template <typename B>

@@ -56,6 +56,8 @@ class MainApp : public QWidget {
   void clearRole();
   // Forgets the inventory state holders' branch data (only those created so far).
   void resetInventory();
+  // Empties the finance registers' lists.
+  void clearRegisters();
   template <typename B>
   void resetIfCreated();
   // Drops what the state holders keep for the signed-in person (sign-out, or another person signing in).

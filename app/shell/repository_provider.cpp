@@ -27,6 +27,7 @@
 #include "repositories/profile_repo/user_repo.h"
 #include "repositories/property_repo/property_repo.h"
 #include "repositories/report_repo/report_repo.h"
+#include "repositories/sales_return_repo/sales_return_repo.h"
 
 namespace velto {
 
@@ -88,6 +89,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<ActivityLogRepo>([&graphql, &connectivity = record.connectivityService](Providers&) {
     return std::make_unique<ActivityLogRepo>(graphql, connectivity);
   });
+  // Sales returns (credit notes) on the billing endpoint.
+  providers.add<SalesReturnRepo>([&graphql](Providers&) { return std::make_unique<SalesReturnRepo>(graphql); });
 }
 
 }  // namespace velto

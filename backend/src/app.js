@@ -97,7 +97,9 @@ const notFound = (req, res) => send(res, 404, { error: 'not found' });
 
 /**
  * options: { host, ports: { main, billing, ws, config, traces, control }, dataDir,
- *            seed: 'demo' | 'empty', testMode, dev, settings, appSettings, log }
+ *            seed: 'demo' | 'empty', testMode, dev, settings, appSettings, log,
+ *            demoBills: the demo seed's bill history (default: outside test mode only, so that tests
+ *            start from an empty bill book) }
  */
 export async function startStandIn(options = {}) {
   const host = options.host ?? '127.0.0.1';
@@ -117,6 +119,7 @@ export async function startStandIn(options = {}) {
     ports: {},
     dev: Boolean(options.dev),
     seedKind: options.seed ?? 'empty',
+    demoBills: options.demoBills ?? !options.testMode,
   };
   app.tokens = new TokenService(store, settings);
 
@@ -167,7 +170,10 @@ export async function startStandIn(options = {}) {
     app.faults.clear();
     app.journal.clear();
     app.traces.clear();
-    for (const mod of modules) mod.seed?.(store, { kind: app.seedKind, demoHash });
+    const seedOptions = { kind: app.seedKind, demoHash, demoBills: app.demoBills };
+    for (const mod of modules) mod.seed?.(store, seedOptions);
+    // Seeds that build on the records of the others (credit notes against the demo bills).
+    for (const mod of modules) mod.seedAfter?.(store, seedOptions);
     store.meta.appSettings = app.seedKind === 'demo' ? JSON.stringify(DEMO_APP_SETTINGS) : '{}';
     store.meta.appSettingsVersion = 1;
     Object.assign(settings, DEFAULT_SETTINGS, options.settings ?? {});

@@ -10,6 +10,8 @@ const USAGE = `usage: node src/server.js [options]
   --seed demo|empty        state to start from when the data folder holds none (default empty)
   --data-dir DIR           keep the state in DIR/state.json and uploads in DIR/uploads
   --test-mode              start the test-control interface (loopback only)
+  --demo-bills             with --seed demo in test mode: seed the demo's bill history too (always
+                           seeded outside test mode)
   --dev                    development mode: fixed default ports, one-time codes on the console
   --ports-file FILE        also write the ports line to FILE
   --host ADDR              loopback address to bind: 127.0.0.1 (default) or ::1
@@ -28,7 +30,7 @@ const ENV = {
   'access-token-ttl': 'VELTO_ACCESS_TOKEN_TTL', 'refresh-token-ttl': 'VELTO_REFRESH_TOKEN_TTL', 'traces-key': 'VELTO_TRACES_KEY',
   'app-settings': 'VELTO_APP_SETTINGS',
 };
-const FLAG_ENV = { 'test-mode': 'VELTO_TEST_MODE', dev: 'VELTO_DEV' };
+const FLAG_ENV = { 'test-mode': 'VELTO_TEST_MODE', dev: 'VELTO_DEV', 'demo-bills': 'VELTO_DEMO_BILLS' };
 
 function fail(message) {
   process.stderr.write(`${message}\n${USAGE}\n`);
@@ -41,6 +43,7 @@ try {
     options: {
       ...Object.fromEntries(Object.keys(ENV).map((k) => [k, { type: 'string' }])),
       'test-mode': { type: 'boolean' },
+      'demo-bills': { type: 'boolean' },
       dev: { type: 'boolean' },
       help: { type: 'boolean' },
     },
@@ -98,6 +101,7 @@ try {
     dataDir: opt('data-dir') ? path.resolve(opt('data-dir')) : null,
     seed,
     testMode,
+    demoBills: flag('demo-bills') || undefined,
     dev,
     settings,
     appSettings,

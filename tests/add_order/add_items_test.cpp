@@ -249,11 +249,12 @@ class AddItemsTest : public QObject {
     // The order: one veg momo.
     OrderRepo& repo = world.app->providers().read<OrderRepo>();
     const QString uuid = UuidUtil::generateV7();
-    QVariantMap input{{"branchId", 1},
-                      {"orderTypeId", 1},
-                      {"uuid", uuid},
-                      {"tableIds", QVariantList{6}},
-                      {"items", QVariantList{QVariantMap{{"quantity", 1}, {"productVariantPriceId", vegSteamed.id}}}}};
+    OrderCreation input;
+    input.branchId = 1;
+    input.orderTypeId = 1;
+    input.uuid = uuid;
+    input.tableIds = {6};
+    input.items = {{vegSteamed.id, 1}};
     await(repo.createOrder(input));
     qint64 orderId = 0;
     for (const QJsonValue& order : backend.control("GET", QStringLiteral("/records/orders"))["records"].toArray()) {

@@ -35,7 +35,7 @@ const QStringList kExpectedSchema = {
     R"(CREATE TABLE IF NOT EXISTS "properties" ("id" INTEGER NOT NULL, "name" TEXT NOT NULL, "branch_property_type_id" INTEGER NOT NULL, "capacity" INTEGER NOT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "status" TEXT NULL, "user_id" INTEGER NOT NULL, "scope" TEXT NOT NULL DEFAULT '', PRIMARY KEY ("id", "user_id", "scope"));)",
     R"(CREATE TABLE IF NOT EXISTS "product_types" ("id" INTEGER NOT NULL, "name" TEXT NULL, "branch_type_id" INTEGER NULL, "style_id" INTEGER NULL, "class_name" TEXT NULL, "created_at" TEXT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, "scope" TEXT NOT NULL DEFAULT '', PRIMARY KEY ("id", "user_id", "scope"));)",
     R"(CREATE TABLE IF NOT EXISTS "department_types" ("id" INTEGER NOT NULL, "name" TEXT NOT NULL, "short_name" TEXT NOT NULL, "user_id" INTEGER NOT NULL, "scope" TEXT NOT NULL DEFAULT '', PRIMARY KEY ("id", "user_id", "scope"));)",
-    R"(CREATE TABLE IF NOT EXISTS "orders" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "server_id" TEXT NULL, "branch_id" INTEGER NOT NULL, "order_type_id" INTEGER NOT NULL, "customer_name" TEXT NOT NULL, "description" TEXT NULL, "duration" TEXT NULL, "address" TEXT NULL, "phone_number" TEXT NULL, "table_ids" TEXT NULL, "status" TEXT NOT NULL, "payment_status" TEXT NULL, "total_price" REAL NOT NULL, "item_count" INTEGER NOT NULL, "store_name" TEXT NOT NULL, "remaining_time_raw" TEXT NULL, "created_at" INTEGER NOT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, "is_synced" INTEGER NOT NULL DEFAULT 0 CHECK ("is_synced" IN (0, 1)), "is_deleted" INTEGER NOT NULL DEFAULT 0 CHECK ("is_deleted" IN (0, 1)), "uuid" TEXT NULL);)",
+    R"(CREATE TABLE IF NOT EXISTS "orders" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "server_id" TEXT NULL, "branch_id" INTEGER NOT NULL, "order_type_id" INTEGER NOT NULL, "customer_name" TEXT NOT NULL, "description" TEXT NULL, "duration" TEXT NULL, "address" TEXT NULL, "phone_number" TEXT NULL, "table_ids" TEXT NULL, "status" TEXT NOT NULL, "payment_status" TEXT NULL, "total_price" REAL NOT NULL, "item_count" INTEGER NOT NULL, "store_name" TEXT NOT NULL, "remaining_time_raw" TEXT NULL, "created_at" INTEGER NOT NULL, "updated_at" TEXT NULL, "user_id" INTEGER NOT NULL, "is_synced" INTEGER NOT NULL DEFAULT 0 CHECK ("is_synced" IN (0, 1)), "is_deleted" INTEGER NOT NULL DEFAULT 0 CHECK ("is_deleted" IN (0, 1)), "uuid" TEXT NULL, "user_email" TEXT NULL);)",
     R"(CREATE TABLE IF NOT EXISTS "order_items" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "local_order_id" INTEGER NOT NULL REFERENCES orders (id) ON DELETE CASCADE, "server_id" INTEGER NULL, "product_variant_price_id" INTEGER NOT NULL, "quantity" INTEGER NOT NULL, "product_name" TEXT NULL, "variant_name" TEXT NULL, "unit_price" REAL NULL);)",
     R"(CREATE TABLE IF NOT EXISTS "sync_queue" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "entity_type" TEXT NOT NULL, "local_entity_id" INTEGER NOT NULL, "server_id" TEXT NULL, "action" TEXT NOT NULL, "retry_count" INTEGER NOT NULL DEFAULT 0, "status" TEXT NOT NULL DEFAULT 'PENDING', "last_error" TEXT NULL, "created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)));)",
     "CREATE INDEX idx_products_user ON products (user_id, branch_id)",
@@ -203,7 +203,7 @@ class SchemaTest : public QObject {
     }
     QCOMPARE(storedSchema(temp.path), expected);
     QCOMPARE(db::allSchemaStatements(), kExpectedSchema);
-    QCOMPARE(userVersion(temp.path), 4);
+    QCOMPARE(userVersion(temp.path), 5);
   }
 
   void versionOneIsUpgraded() {
@@ -226,7 +226,7 @@ class SchemaTest : public QObject {
       }));
       QCOMPARE(uuid, QStringLiteral("key-3"));
     }
-    QCOMPARE(userVersion(path), 4);
+    QCOMPARE(userVersion(path), 5);
     // The upgraded file holds the schema a new file gets (in another order of creation; the
     // catalogue tables are rebuilt, so "categories" has its columns in the order of a new file).
     QStringList after = storedSchema(path);
@@ -284,7 +284,7 @@ class SchemaTest : public QObject {
     }));
     QCOMPARE(rows, (QStringList{"i5:1:a.png", "l100:1:180.25", "o3:1:Dine In:", "order:Guest", "p1:1:Momo", "p2:2:Cola",
                                 "t7:1:Booth 4:", "v10:1:1"}));
-    QCOMPARE(userVersion(path), 4);
+    QCOMPARE(userVersion(path), 5);
     const auto [foreignKeys, broken] = await(db.run([](SQLite::Database& c) {
       SQLite::Statement check(c, "PRAGMA foreign_key_check");
       return std::pair(c.execAndGet("PRAGMA foreign_keys").getInt(), check.executeStep());
@@ -335,7 +335,7 @@ class SchemaTest : public QObject {
       return QString::fromStdString(c.execAndGet("SELECT name FROM categories WHERE id = 7").getString());
     }));
     QCOMPARE(name, QStringLiteral("Drinks"));
-    QCOMPARE(userVersion(path), 4);
+    QCOMPARE(userVersion(path), 5);
     QCOMPARE(categoryColumns(path).size(), 16);
   }
 
@@ -345,14 +345,14 @@ class SchemaTest : public QObject {
     writeVersionOneFile(path);
     {
       SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
-      raw.exec("PRAGMA user_version = 5");
+      raw.exec("PRAGMA user_version = 6");
     }
     QStringList ran;
     AppDatabase::setMigrationObserver([&ran](const QString& statement) { ran << statement; });
     AppDatabase db(path);
     await(db.run([](SQLite::Database&) {}));
-    QCOMPARE(ran, (QStringList{"PRAGMA foreign_keys = ON;", "PRAGMA user_version = 4;"}));
-    QCOMPARE(userVersion(path), 4);
+    QCOMPARE(ran, (QStringList{"PRAGMA foreign_keys = ON;", "PRAGMA user_version = 5;"}));
+    QCOMPARE(userVersion(path), 5);
   }
 
   void constraintsHold() {

@@ -93,7 +93,9 @@ class SyncQueueTest : public QObject {
     order.description = QStringLiteral("no onions");
     order.duration = QStringLiteral("00:30:00");
     order.address = QStringLiteral("   ");
+    order.userEmail = QStringLiteral("sita@example.com");
     input = OrderSyncHandler::createInput(order, {}, QStringLiteral("u-1"));
+    QCOMPARE(input.value("userEmail").toString(), QStringLiteral("sita@example.com"));
     QCOMPARE(input.value("phoneNumber").toString(), QStringLiteral(" 98 "));
     QCOMPARE(input.value("tableIds").toArray(), (QJsonArray{3, 5}));
     QCOMPARE(input.value("description").toString(), QStringLiteral("no onions"));

@@ -21,6 +21,7 @@
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
+#include "models/bill_model/sales_return_input.h"
 #include "models/billing_device_model/billing_device_model.h"
 #include "models/branch_model/branch_model.h"
 #include "models/category_model/category_model.h"
@@ -136,6 +137,8 @@ const Reader kReaders[] = {
     VELTO_JSON_READER(GetBillsInput),
     VELTO_JSON_READER(CreateBillLineInput),
     VELTO_JSON_READER(CreateBillInput),
+    VELTO_JSON_READER(SalesReturnLineInput),
+    VELTO_JSON_READER(CreateSalesReturnInput),
     VELTO_JSON_READER(BranchModel),
     VELTO_JSON_READER(BranchTypeModel),
     VELTO_JSON_READER(CurrencyModel),

@@ -23,14 +23,15 @@ namespace {
 
 QCoro::Task<std::optional<QString>> tokenOf(QString token) { co_return std::optional<QString>(token); }
 
-QVariantMap line(qint64 pricing, qint64 quantity) {
-  return QVariantMap{{"productVariantPriceId", pricing}, {"quantity", quantity}};
-}
-
-QVariantMap createInput(const QString& uuid, qint64 branchId = 1) {
-  return QVariantMap{{"branchId", branchId},   {"orderTypeId", 1},
-                     {"customerName", "Sita"}, {"tableIds", QVariantList{5}},
-                     {"uuid", uuid},           {"items", QVariantList{line(9100, 2), line(9101, 1)}}};
+OrderCreation createInput(const QString& uuid, qint64 branchId = 1) {
+  OrderCreation input;
+  input.branchId = branchId;
+  input.orderTypeId = 1;
+  input.customerName = QStringLiteral("Sita");
+  input.tableIds = {5};
+  input.uuid = uuid;
+  input.items = {{9100, 2}, {9101, 1}};
+  return input;
 }
 
 // Short forms of the states, enough to tell the transitions apart.

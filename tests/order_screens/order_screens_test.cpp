@@ -174,15 +174,14 @@ class World : public AppWorld {
     }
   }
   qint64 takeOrder(const QString& customer, qint64 quantity = 2, qint64 table = 0) {
-    const QVariantList items{QVariantMap{{"productVariantPriceId", 9100}, {"quantity", quantity}},
-                             QVariantMap{{"productVariantPriceId", 9101}, {"quantity", 1}}};
-    QVariantMap input{{"branchId", 1},
-                      {"orderTypeId", 1},
-                      {"customerName", customer},
-                      {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                      {"items", items}};
+    OrderCreation input;
+    input.branchId = 1;
+    input.orderTypeId = 1;
+    input.customerName = customer;
+    input.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    input.items = {{9100, quantity}, {9101, 1}};
     if (table > 0) {
-      input.insert(QStringLiteral("tableIds"), QVariantList{table});
+      input.tableIds = {table};
     }
     return retried([&] { return repo().createOrder(input); }).toLongLong();
   }

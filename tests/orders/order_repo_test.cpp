@@ -24,18 +24,16 @@ namespace {
 
 using ServerLines = QList<QPair<qint64, qint64>>;
 
-QVariantMap line(qint64 pricing, qint64 quantity) {
-  return QVariantMap{{"productVariantPriceId", pricing}, {"quantity", quantity}};
-}
-
-QVariantMap createInput(const QString& uuid) {
-  return QVariantMap{{"branchId", 1},
-                     {"orderTypeId", 1},
-                     {"customerName", "Sita"},
-                     {"phoneNumber", "9800000000"},
-                     {"tableIds", QVariantList{5}},
-                     {"uuid", uuid},
-                     {"items", QVariantList{line(9100, 1), line(9101, 1)}}};
+OrderCreation createInput(const QString& uuid) {
+  OrderCreation input;
+  input.branchId = 1;
+  input.orderTypeId = 1;
+  input.customerName = QStringLiteral("Sita");
+  input.phoneNumber = QStringLiteral("9800000000");
+  input.tableIds = {5};
+  input.uuid = uuid;
+  input.items = {{9100, 1}, {9101, 1}};
+  return input;
 }
 
 QString failureOf(const std::function<void()>& run) {
@@ -74,6 +72,54 @@ class OrderRepoTest : public QObject {
 
  private Q_SLOTS:
   void init() { qputenv("TZ", "Asia/Kathmandu"); }
+
+  // The same order sent online and taken offline then replayed reaches the server as the same input:
+  // only the creation key tells them apart.
+  void onlineAndReplayedCreationsAreTheSameInput() {
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    OrderRepo& repo = *stack.repo;
+    const auto fullOrder = [](const QString& uuid) {
+      OrderCreation input = createInput(uuid);
+      input.userEmail = QStringLiteral("sita@example.com");
+      input.description = QStringLiteral("no onions");
+      input.duration = QStringLiteral("00:30:00");
+      input.address = QStringLiteral("Lazimpat 4");
+      input.tableIds = {5, 6};
+      return input;
+    };
+    QVERIFY(await(repo.createOrder(fullOrder(QStringLiteral("same-online")))).toLongLong() > 0);
+    stack.connectivity->online = false;
+    QVERIFY(await(repo.createOrder(fullOrder(QStringLiteral("same-offline")))).toLongLong() < 0);
+    stack.connectivity->online = true;
+    replay(*stack.sync);
+
+    const QJsonArray creations = stack.backend.journal(QStringLiteral("InternalCreateOrder"), QStringLiteral("main"));
+    QCOMPARE(creations.size(), 2);
+    QJsonObject online = creations.at(0)["variables"]["input"].toObject();
+    QJsonObject replayed = creations.at(1)["variables"]["input"].toObject();
+    QCOMPARE(online.take(QStringLiteral("uuid")).toString(), QStringLiteral("same-online"));
+    QCOMPARE(replayed.take(QStringLiteral("uuid")).toString(), QStringLiteral("same-offline"));
+    QStringList differences;
+    QStringList keys = online.keys() + replayed.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys) {
+      if (online.value(key) != replayed.value(key)) {
+        differences << key + QStringLiteral(": online ") +
+                           QString::fromUtf8(
+                               QJsonDocument(QJsonArray{online.value(key)}).toJson(QJsonDocument::Compact)) +
+                           QStringLiteral(", replayed ") +
+                           QString::fromUtf8(
+                               QJsonDocument(QJsonArray{replayed.value(key)}).toJson(QJsonDocument::Compact));
+      }
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("; "))));
+    QCOMPARE(online.value(QStringLiteral("userEmail")).toString(), QStringLiteral("sita@example.com"));
+  }
 
   // One order through its life, created online or offline, with the server's order and payment
   // state checked after every step.
@@ -250,7 +296,7 @@ class OrderRepoTest : public QObject {
     // a POST on its own varies, so the caller retries the same confirmation until it is answered.
     stack.backend.addFault(
         QJsonObject{{"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}, {"failNext", 2}});
-    const QVariantMap input = createInput(QStringLiteral("cart-confirmation-1"));
+    const OrderCreation input = createInput(QStringLiteral("cart-confirmation-1"));
     QString id;
     int failures = 0;
     for (int attempt = 0; attempt < 4 && id.isEmpty(); ++attempt) {

@@ -65,7 +65,7 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
 }
 
 // Destinations of the drawer whose screens are not built yet.
-inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/finance", "/materialized-view", "/members"};
+inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/materialized-view", "/members"};
 
 struct ShellScene {
   AuthDependencies deps;

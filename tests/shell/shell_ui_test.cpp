@@ -258,9 +258,10 @@ class ShellUiTest : public QObject {
       QVERIFY2(AppDrawer::selectsBranchSettings(page), qPrintable(page));
     }
     QVERIFY(!AppDrawer::selectsBranchSettings(QStringLiteral("/orders")));
-    // The reports and the activity log are built: offered whatever else is.
-    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Domains"),
-                                 QStringLiteral("Branch Settings")}) {
+    // The reports, the activity log, the finance registers, the domains and the branch settings are
+    // built: offered whatever else is.
+    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
+                                 QStringLiteral("Domains"), QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
     }
     for (const QString& unbuilt : {QStringLiteral("Members")}) {
@@ -410,7 +411,7 @@ class ShellUiTest : public QObject {
     QCOMPARE(homeLabelBackground(), fill);
     scene.drawer()->tile(QStringLiteral("Orders"))->click();
     QApplication::processEvents();
-    scene.router->go(QStringLiteral("/finance"));
+    scene.router->go(QStringLiteral("/materialized-view"));
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(scene.window.findChildren<QPushButton*>(QStringLiteral("notFoundHome")).size(), 1);

@@ -13,14 +13,11 @@ namespace velto {
 
 namespace {
 
-QString mapText(const QVariantMap& map) {
-  return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
-}
-
 // The creation's key: its uuid, or the whole input when it carries none.
-QString creationKey(const QVariantMap& input) {
-  const QString uuid = input.value(QStringLiteral("uuid")).toString().trimmed();
-  return uuid.isEmpty() ? mapText(input) : uuid;
+QString creationKey(const OrderCreation& input) {
+  const QString uuid = input.uuid.trimmed();
+  return uuid.isEmpty() ? QString::fromUtf8(QJsonDocument(input.toInput(QString(), 0)).toJson(QJsonDocument::Compact))
+                        : uuid;
 }
 
 }  // namespace
@@ -30,7 +27,7 @@ QString toString(const OrderDetailEvent& event) {
       [](const auto& e) -> QString {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, CreateOrder>) {
-          return QStringLiteral("OrderDetailEvent.createOrder(input: %1)").arg(mapText(e.input));
+          return QStringLiteral("OrderDetailEvent.createOrder(input: %1)").arg(e.input.toString());
         } else if constexpr (std::is_same_v<E, FetchOrderDetails>) {
           return QStringLiteral("OrderDetailEvent.fetchOrderDetails(orderId: %1)").arg(e.orderId);
         } else if constexpr (std::is_same_v<E, UpdateOrder>) {
@@ -106,7 +103,7 @@ OrderDetailBloc::OrderDetailBloc(OrderRepo& repo, QObject* parent) : Bloc(OrderD
   on<DeleteItem>(&OrderDetailBloc::onDeleteItem);
 }
 
-bool OrderDetailBloc::isCreating(const QVariantMap& input) const { return m_creating.contains(creationKey(input)); }
+bool OrderDetailBloc::isCreating(const OrderCreation& input) const { return m_creating.contains(creationKey(input)); }
 
 QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
   QPointer self(this);

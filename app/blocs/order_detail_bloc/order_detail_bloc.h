@@ -32,7 +32,7 @@ class OrderDetailBloc : public Bloc<OrderDetailEvent, OrderDetailState> {
   explicit OrderDetailBloc(OrderRepo& repo, QObject* parent = nullptr);
 
   // Whether a creation with this input's key is under way.
-  bool isCreating(const QVariantMap& input) const;
+  bool isCreating(const OrderCreation& input) const;
 
  private:
   QCoro::Task<> onCreate(CreateOrder event);

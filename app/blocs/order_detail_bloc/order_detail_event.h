@@ -2,10 +2,10 @@
 
 #include "enums/order_status.h"
 #include "models/order_item_model/order_item_model.h"
+#include "models/order_model/order_creation.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <QtGlobal>
 
 #include <optional>
@@ -13,10 +13,10 @@
 
 namespace velto {
 
-// Create an order from the add-order screen's input map (passed unchanged to the repository). Its
-// "uuid" is the creation's key: a creation with a key already under way is not sent again.
+// Create an order from the add-order screen's input (passed unchanged to the repository). Its uuid
+// is the creation's key: a creation with a key already under way is not sent again.
 struct CreateOrder {
-  QVariantMap input;
+  OrderCreation input;
   bool operator==(const CreateOrder&) const = default;
 };
 

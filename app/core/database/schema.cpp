@@ -142,7 +142,8 @@ std::vector<TableSpec> buildTables() {
                 owner(),
                 col("is_synced", K::Boolean, false, "0"),
                 col("is_deleted", K::Boolean, false, "0"),
-                col("uuid", K::Text, true)},
+                col("uuid", K::Text, true),
+                col("user_email", K::Text, true)},
                {}});
   t.push_back(
       {"order_items",
@@ -320,6 +321,12 @@ QStringList upgradeStatements(int fromVersion) {
         "UPDATE \"orders\" SET \"uuid\" = (SELECT q.\"server_id\" FROM \"sync_queue\" q WHERE "
         "q.\"entity_type\" = 'ORDER' AND q.\"action\" = 'CREATE' AND q.\"local_entity_id\" = \"orders\".\"id\" "
         "AND q.\"server_id\" IS NOT NULL ORDER BY q.\"id\" LIMIT 1) WHERE \"uuid\" IS NULL;");
+  }
+  if (fromVersion < 5) {
+    // An order taken offline keeps the e-mail it was taken with until its creation is replayed.
+    const TableSpec& orders = table(QStringLiteral("orders"));
+    statements << QStringLiteral("ALTER TABLE ") + quoted(orders.name) + QStringLiteral(" ADD COLUMN ") +
+                      orders.column(QStringLiteral("user_email")).definition() + QLatin1Char(';');
   }
   return statements;
 }

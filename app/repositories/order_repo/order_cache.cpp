@@ -614,16 +614,22 @@ void replaceLinesFromDetail(SQLite::Database& db, const OrderDetailModel& detail
 }
 
 qint64 insertOfflineOrder(SQLite::Database& db, const OfflineOrder& order) {
-  db::Companion row = OrdersCompanion::insert(order.branchId, order.orderTypeId, order.customerName,
+  const OrderCreation& creation = order.creation;
+  // An order taken without a name is the "Customer"'s.
+  const QString customerName =
+      creation.customerName.trimmed().isEmpty() ? QStringLiteral("Customer") : creation.customerName;
+  db::Companion row = OrdersCompanion::insert(creation.branchId, creation.orderTypeId, customerName,
                                               QStringLiteral("confirmed"), order.totalPrice, order.itemCount,
                                               QStringLiteral("Branch Store"), order.createdAt, order.userId);
-  row.set(QStringLiteral("description"), order.description)
-      .set(QStringLiteral("duration"), order.duration)
-      .set(QStringLiteral("address"), order.address)
-      .set(QStringLiteral("phone_number"), order.phoneNumber)
-      .set(QStringLiteral("table_ids"), order.tableIds)
+  row.set(QStringLiteral("description"), creation.description)
+      .set(QStringLiteral("duration"), creation.duration)
+      .set(QStringLiteral("address"), creation.address)
+      .set(QStringLiteral("phone_number"), creation.phoneNumber)
+      .set(QStringLiteral("user_email"),
+           creation.userEmail.isEmpty() ? db::SqlValue() : db::SqlValue(creation.userEmail))
+      .set(QStringLiteral("table_ids"), order_tables::joinTableIds(creation.tableIds))
       .set(QStringLiteral("payment_status"), QStringLiteral("pending"))
-      .set(QStringLiteral("uuid"), order.creationKey.isEmpty() ? db::SqlValue() : db::SqlValue(order.creationKey));
+      .set(QStringLiteral("uuid"), creation.uuid.isEmpty() ? db::SqlValue() : db::SqlValue(creation.uuid));
   std::vector<db::Companion> lines;
   lines.reserve(order.lines.size());
   for (const LineValues& line : order.lines) {
@@ -633,7 +639,7 @@ qint64 insertOfflineOrder(SQLite::Database& db, const OfflineOrder& order) {
         .set(QStringLiteral("unit_price"), line.unitPrice);
     lines.push_back(std::move(companion));
   }
-  return order_tables::insertOfflineOrder(db, row, std::move(lines), order.creationKey);
+  return order_tables::insertOfflineOrder(db, row, std::move(lines), creation.uuid);
 }
 
 void applyEdit(SQLite::Database& db, qint64 localId, const EditValues& edit, bool sent, bool queueWhenOnServer) {

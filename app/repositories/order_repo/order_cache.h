@@ -11,6 +11,7 @@
 #include "core/database/tables/orders.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
+#include "models/order_model/order_creation.h"
 #include "models/order_model/order_model.h"
 
 #include <QDateTime>
@@ -71,20 +72,12 @@ std::optional<OrderDetailModel> detailFromCache(SQLite::Database& db, qint64 rec
 void replaceLinesFromDetail(SQLite::Database& db, const OrderDetailModel& detail);
 
 struct OfflineOrder {
-  qint64 branchId = 0;
-  qint64 orderTypeId = 0;
-  QString customerName;
-  QString description;
-  QString duration;
-  QString address;
-  QString phoneNumber;
-  QString tableIds;
+  OrderCreation creation;  // its uuid is the key the queued creation is sent with
   double totalPrice = 0;
   qint64 itemCount = 0;
   qint64 userId = 0;
   QDateTime createdAt;
   std::vector<LineValues> lines;
-  QString creationKey;  // the uuid the queued creation is sent with
 };
 // The order row, its lines and its queued "CREATE" (carrying the creation key), as one unit.
 // Returns the local row id.

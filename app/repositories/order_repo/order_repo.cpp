@@ -13,7 +13,6 @@
 #include "core/services/sync_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
-#include "core/utils/creation_key.h"
 #include "core/utils/money.h"
 #include "repositories/order_repo/mappers/order_mapper.h"
 #include "repositories/order_repo/order_cache.h"
@@ -77,46 +76,7 @@ class ConnectivityServiceProbe : public OrderConnectivity {
 // A repository whose object went away while it waited.
 [[noreturn]] void gone() { throw AppException(GraphQLService::kUnknownMessage); }
 
-QString textOf(const QVariant& value) { return value.isValid() && !value.isNull() ? value.toString() : QString(); }
 bool hasVisibleText(const QString& text) { return !text.trimmed().isEmpty(); }
-
-qint64 integerOf(const QVariant& value) {
-  bool ok = false;
-  const qint64 number = value.toLongLong(&ok);
-  return ok ? number : 0;
-}
-
-// "items" of the create input: each an object with integer "productVariantPriceId" and "quantity".
-QList<std::pair<qint64, qint64>> createItems(const QVariantMap& input) {
-  QList<std::pair<qint64, qint64>> items;
-  const QVariantList list = input.value(QStringLiteral("items")).toList();
-  for (qsizetype i = 0; i < list.size(); ++i) {
-    const QVariant& element = list.at(i);
-    const QVariantMap item = element.toMap();
-    const QVariant pricing = item.value(QStringLiteral("productVariantPriceId"));
-    const QVariant quantity = item.value(QStringLiteral("quantity"));
-    const auto isInteger = [](const QVariant& v) {
-      switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-          return true;
-        case QMetaType::Double:
-          return v.toDouble() == std::trunc(v.toDouble());
-        default:
-          return false;
-      }
-    };
-    if (element.typeId() != QMetaType::QVariantMap || !isInteger(pricing) || !isInteger(quantity)) {
-      throw json::JsonTypeError(
-          QStringLiteral("type error at items[%1]: expected an object with integer productVariantPriceId and quantity")
-              .arg(i));
-    }
-    items.append({pricing.toLongLong(), quantity.toLongLong()});
-  }
-  return items;
-}
 
 QString localDateText() { return Clock::current().now().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -534,7 +494,7 @@ std::unique_ptr<BranchOrderStream> OrderRepo::branchUpdates(qint64 branchId, Soc
 
 // ---- writes ----------------------------------------------------------------------------------------------
 
-QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
+QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
   QPointer<OrderRepo> self(this);
   QCoro::Task<std::optional<qint64>> readUser = m_storage.getUserId();
   const std::optional<qint64> user = co_await std::move(readUser);
@@ -544,25 +504,12 @@ QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
   if (!user) {
     throw AppException(kNoUserId);
   }
-  const qint64 branchId = integerOf(input.value(QStringLiteral("branchId")));
-  const qint64 orderTypeId = integerOf(input.value(QStringLiteral("orderTypeId")));
-  const QString customerName = textOf(input.value(QStringLiteral("customerName")));
-  const QString description = textOf(input.value(QStringLiteral("description")));
-  const QString duration = textOf(input.value(QStringLiteral("duration")));
-  const QString address = textOf(input.value(QStringLiteral("address")));
-  const QString phoneNumber = textOf(input.value(QStringLiteral("phoneNumber")));
-  const QString userEmail = textOf(input.value(QStringLiteral("userEmail")));
-  const QVariantList tableList = input.value(QStringLiteral("tableIds")).toList();
-  QStringList tableTexts;
-  for (const QVariant& id : tableList) {
-    tableTexts << id.toString();
-  }
   // The caller's key makes a retried creation the same order; without one, this call makes its own.
-  QString creationKey = textOf(input.value(QStringLiteral("uuid"))).trimmed();
-  if (creationKey.isEmpty()) {
-    creationKey = CreationKey::make();
+  const OrderCreation creation = input.keyed();
+  QList<std::pair<qint64, qint64>> items;
+  for (const OrderCreationLine& line : creation.items) {
+    items.append({line.productVariantPriceId, line.quantity});
   }
-  const QList<std::pair<qint64, qint64>> items = createItems(input);
 
   QCoro::Task<std::vector<order_cache::LineValues>> price = m_database.run([items](SQLite::Database& db) {
     std::vector<order_cache::LineValues> lines;
@@ -591,20 +538,12 @@ QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
       throw AppException(kOfflineCreation);
     }
     order_cache::OfflineOrder order;
-    order.branchId = branchId;
-    order.orderTypeId = orderTypeId;
-    order.customerName = input.contains(QStringLiteral("customerName")) ? customerName : QStringLiteral("Customer");
-    order.description = description;
-    order.duration = duration;
-    order.address = address;
-    order.phoneNumber = phoneNumber;
-    order.tableIds = tableTexts.join(QLatin1Char(','));
+    order.creation = creation;
     order.totalPrice = total;
     order.itemCount = itemCount;
     order.userId = *user;
     order.createdAt = Clock::current().now().toLocalTime();
     order.lines = lines;
-    order.creationKey = creationKey;
     QCoro::Task<qint64> store =
         m_database.transaction([order](SQLite::Database& db) { return order_cache::insertOfflineOrder(db, order); });
     const qint64 localId = co_await std::move(store);
@@ -617,51 +556,8 @@ QCoro::Task<QString> OrderRepo::createOrder(QVariantMap input) {
     co_return QString::number(-localId);
   }
 
-  QJsonArray lineArray;
-  for (const auto& [pricingId, quantity] : items) {
-    QJsonObject line;
-    line.insert(QStringLiteral("productVariantPriceId"), pricingId);
-    line.insert(QStringLiteral("quantity"), quantity);
-    lineArray.append(line);
-  }
-  QJsonObject body;
-  body.insert(QStringLiteral("branchId"), branchId);
-  body.insert(QStringLiteral("orderTypeId"), orderTypeId);
-  body.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
-  body.insert(QStringLiteral("totalPrice"), total);
-  body.insert(QStringLiteral("uuid"), creationKey);
-  body.insert(QStringLiteral("items"), lineArray);
-  if (hasVisibleText(customerName)) {
-    body.insert(QStringLiteral("customerName"), customerName.trimmed());
-  }
-  if (hasVisibleText(phoneNumber)) {
-    body.insert(QStringLiteral("phoneNumber"), phoneNumber);
-  }
-  if (hasVisibleText(description)) {
-    body.insert(QStringLiteral("description"), description);
-  }
-  if (hasVisibleText(duration)) {
-    body.insert(QStringLiteral("duration"), duration);
-  }
-  if (hasVisibleText(address)) {
-    body.insert(QStringLiteral("address"), address);
-  }
-  if (hasVisibleText(userEmail)) {
-    body.insert(QStringLiteral("userEmail"), userEmail);
-  }
-  if (!tableList.isEmpty()) {
-    QJsonArray tables;
-    for (const QString& text : tableTexts) {
-      bool ok = false;
-      const qint64 id = text.trimmed().toLongLong(&ok);
-      if (ok && id > 0) {
-        tables.append(id);
-      }
-    }
-    body.insert(QStringLiteral("tableIds"), tables);
-  }
   QJsonObject variables;
-  variables.insert(QStringLiteral("input"), body);
+  variables.insert(QStringLiteral("input"), creation.toInput(QStringLiteral("confirmed"), total));
   QCoro::Task<std::optional<QJsonObject>> request = mutate(OrderSyncHandler::createOrderDocument, variables);
   const std::optional<QJsonObject> data = co_await std::move(request);
   const QJsonValue id =

@@ -3,6 +3,7 @@
 #include "core/services/connectivity_service.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
+#include "models/order_model/order_creation.h"
 #include "models/order_model/order_model.h"
 #include "models/order_overview_model/order_overview_model.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
@@ -101,9 +102,9 @@ class OrderRepo : public QObject {
   std::unique_ptr<BranchOrderStream> branchUpdates(qint64 branchId, SocketService& socket);
 
   // ---- writes
-  // The input map of the add-order screen. "uuid" (text), when given, is the creation's key: the
-  // same key creates the same order however often it is sent.
-  QCoro::Task<QString> createOrder(QVariantMap input);
+  // The creation's uuid, when given, is its key: the same key creates the same order however often
+  // it is sent. Without one, the call makes its own.
+  QCoro::Task<QString> createOrder(OrderCreation input);
   QCoro::Task<QString> updateOrder(qint64 orderId, OrderUpdate update);
   QCoro::Task<QString> cancelOrder(qint64 orderId, std::optional<QString> remarks);
   QCoro::Task<std::optional<QString>> deleteItem(qint64 itemId);

@@ -285,52 +285,32 @@ std::optional<QString> DesktopAddOrderScreen::durationText(const QString& remind
   return QStringLiteral("%1:%2:00").arg(hours, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<QVariantMap> DesktopAddOrderScreen::buildOrderInput(const QList<OrderItemModel>& lines,
-                                                                  const QString& remindMinutes,
-                                                                  const QString& description) const {
+std::optional<OrderCreation> DesktopAddOrderScreen::buildOrderInput(const QList<OrderItemModel>& lines,
+                                                                    const QString& remindMinutes,
+                                                                    const QString& description) const {
   const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
   if (!branchId) {
     return std::nullopt;
   }
-  QVariantMap input;
-  input.insert(QStringLiteral("branchId"), *branchId);
+  OrderCreation input;
+  input.branchId = *branchId;
   const std::optional<OrderTypeModel> type = m_orderType.value();
-  if (!type || type->id != -1) {
-    input.insert(QStringLiteral("orderTypeId"), type ? QVariant(type->id) : QVariant());
+  if (type && type->id != -1) {
+    input.orderTypeId = type->id;
   }
-  const QString name = m_name.text().trimmed();
-  if (!name.isEmpty()) {
-    input.insert(QStringLiteral("customerName"), name);
-  }
-  input.insert(QStringLiteral("description"), description.isEmpty() ? QVariant() : QVariant(description));
-  const std::optional<QString> duration = durationText(remindMinutes);
-  input.insert(QStringLiteral("duration"), duration ? QVariant(*duration) : QVariant());
-  QVariantList items;
+  input.customerName = m_name.text().trimmed();
+  input.description = description;
+  input.duration = durationText(remindMinutes).value_or(QString());
   for (const OrderItemModel& line : lines) {
     const qsizetype cut = line.id.lastIndexOf(QLatin1Char('_'));
     const QString pricing = cut >= 0 ? line.id.mid(cut + 1) : line.id;
-    QVariantMap item;
-    item.insert(QStringLiteral("quantity"), line.quantity);
-    item.insert(QStringLiteral("productVariantPriceId"), pricing.toLongLong());
-    items.append(item);
+    input.items.append(OrderCreationLine{pricing.toLongLong(), line.quantity});
   }
-  input.insert(QStringLiteral("items"), items);
-  if (!m_address.text().isEmpty()) {
-    input.insert(QStringLiteral("address"), m_address.text());
-  }
-  if (!m_phone.text().isEmpty()) {
-    input.insert(QStringLiteral("phoneNumber"), m_phone.text());
-  }
-  const QString email = m_email.text().trimmed();
-  if (!email.isEmpty()) {
-    input.insert(QStringLiteral("userEmail"), email);
-  }
-  if (!m_tables.value().isEmpty()) {
-    QVariantList tableIds;
-    for (const PropertyModel& table : m_tables.value()) {
-      tableIds.append(table.id);
-    }
-    input.insert(QStringLiteral("tableIds"), tableIds);
+  input.address = m_address.text();
+  input.phoneNumber = m_phone.text();
+  input.userEmail = m_email.text().trimmed();
+  for (const PropertyModel& table : m_tables.value()) {
+    input.tableIds.append(table.id);
   }
   return input;
 }
@@ -339,7 +319,7 @@ void DesktopAddOrderScreen::onConfirmOrder(QList<OrderItemModel> lines, QString 
   if (m_creating || m_closed) {
     return;  // one creation at a time
   }
-  std::optional<QVariantMap> input = buildOrderInput(lines, remindMinutes, description);
+  std::optional<OrderCreation> input = buildOrderInput(lines, remindMinutes, description);
   if (!input) {
     CustomSnackbar::show(this, kNoBranch, SnackbarType::error);
     return;
@@ -349,7 +329,7 @@ void DesktopAddOrderScreen::onConfirmOrder(QList<OrderItemModel> lines, QString 
   }
   // One key for one cart until an order exists: a retry of the same cart after a lost answer is the
   // same order to the server (and to the offline queue); a changed cart is a new order.
-  input->insert(QStringLiteral("uuid"), m_creationKey.keyFor(*input));
+  input->uuid = m_creationKey.keyFor(*input);
   m_creating = true;
   m_cartPanel->setBusy(true);
   m_orderDetail->add(CreateOrder{*input});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/utils/creation_key.h"
 #include "models/order_item_model/order_item_model.h"
+#include "models/order_model/order_creation.h"
 #include "models/order_type_model/order_type_model.h"
 #include "screens/add_order/widgets/add_order_form.h"
 
@@ -71,8 +71,8 @@ class DesktopAddOrderScreen : public QWidget {
   void onConfirmOrder(QList<OrderItemModel> lines, QString remindMinutes, QString description);
   // The input map of CreateOrder for these lines and texts (without the creation key); none without
   // a current branch.
-  std::optional<QVariantMap> buildOrderInput(const QList<OrderItemModel>& lines, const QString& remindMinutes,
-                                             const QString& description) const;
+  std::optional<OrderCreation> buildOrderInput(const QList<OrderItemModel>& lines, const QString& remindMinutes,
+                                               const QString& description) const;
   // "5" → "00:05:00", "90" → "01:30:00"; none for an empty text; text that is no number counts as 0.
   static std::optional<QString> durationText(const QString& remindMinutes);
   // The back arrow: asks when there is input, then clears both snapshots and closes.
@@ -114,7 +114,7 @@ class DesktopAddOrderScreen : public QWidget {
   DesktopCartPanel* m_cartPanel = nullptr;
   bool m_creating = false;
   bool m_closed = false;
-  CreationKey m_creationKey;
+  OrderCreationKey m_creationKey;
   std::optional<qint64> m_lastTypeId;
 };
 

@@ -76,7 +76,8 @@ QJsonObject OrderCache::toJson() const {
                      {"userId", userId},
                      {"isSynced", isSynced},
                      {"isDeleted", isDeleted},
-                     {"uuid", jsonOrNull(uuid)}};
+                     {"uuid", jsonOrNull(uuid)},
+                     {"userEmail", jsonOrNull(userEmail)}};
 }
 
 QString OrderCache::toString() const {
@@ -101,7 +102,8 @@ QString OrderCache::toString() const {
                              "userId: " + QString::number(userId),
                              "isSynced: " + text(isSynced),
                              "isDeleted: " + text(isDeleted),
-                             "uuid: " + text(uuid)});
+                             "uuid: " + text(uuid),
+                             "userEmail: " + text(userEmail)});
 }
 
 OrderCache OrderCache::read(SQLite::Statement& s) {
@@ -128,6 +130,7 @@ OrderCache OrderCache::read(SQLite::Statement& s) {
   row.isSynced = requiredBool(s, "is_synced");
   row.isDeleted = requiredBool(s, "is_deleted");
   row.uuid = optionalText(s, "uuid");
+  row.userEmail = optionalText(s, "user_email");
   return row;
 }
 

@@ -42,6 +42,8 @@ struct OrderCache {
   bool isDeleted = false;
   // The order's uuid for life: the server's, or the creation key of an order taken offline.
   std::optional<QString> uuid;
+  // The e-mail given with an order taken offline, sent with its creation.
+  std::optional<QString> userEmail;
 
   bool operator==(const OrderCache&) const = default;
   QJsonObject toJson() const;

@@ -4,7 +4,6 @@
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/creation_key.h"
-#include "core/utils/money.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,39 +66,29 @@ qint64 OrderSyncHandler::serverOrderId(const OrderCache& order) {
   return ok ? id : 0;
 }
 
+OrderCreation OrderSyncHandler::creationOf(const OrderCache& order, const std::vector<OrderItemCache>& items,
+                                           const QString& uuid) {
+  OrderCreation creation;
+  creation.branchId = order.branchId;
+  creation.orderTypeId = order.orderTypeId;
+  creation.customerName = order.customerName;
+  creation.description = order.description.value_or(QString());
+  creation.duration = order.duration.value_or(QString());
+  creation.address = order.address.value_or(QString());
+  creation.phoneNumber = order.phoneNumber.value_or(QString());
+  creation.userEmail = order.userEmail.value_or(QString());
+  creation.tableIds = order_tables::parseTableIds(order.tableIds);
+  for (const OrderItemCache& item : items) {
+    creation.items.append(OrderCreationLine{item.productVariantPriceId, item.quantity});
+  }
+  creation.uuid = uuid;
+  return creation;
+}
+
 QJsonObject OrderSyncHandler::createInput(const OrderCache& order, const std::vector<OrderItemCache>& items,
                                           const QString& uuid) {
-  QJsonArray lines;
-  for (const OrderItemCache& item : items) {
-    lines.append(QJsonObject{{"productVariantPriceId", item.productVariantPriceId}, {"quantity", item.quantity}});
-  }
-  QJsonObject input{{"branchId", order.branchId},
-                    {"orderTypeId", order.orderTypeId},
-                    {"customerName", order.customerName},
-                    {"status", order.status},
-                    // The total keeps its paisa: the sum of the lines as stored, in rupees.
-                    {"totalPrice", money::roundToCents(order.totalPrice)},
-                    {"uuid", uuid},
-                    {"items", lines}};
-  if (order.phoneNumber && !order.phoneNumber->isEmpty()) {
-    input.insert(QStringLiteral("phoneNumber"), *order.phoneNumber);
-  }
-  const QList<qint64> tables = order_tables::parseTableIds(order.tableIds);
-  if (!tables.isEmpty()) {
-    input.insert(QStringLiteral("tableIds"), idArray(tables));
-  }
-  // The order's note, preparation time and delivery address travel with the creation, so an order
-  // taken offline reaches the server as it was taken.
-  if (hasText(order.description)) {
-    input.insert(QStringLiteral("description"), *order.description);
-  }
-  if (hasText(order.duration)) {
-    input.insert(QStringLiteral("duration"), *order.duration);
-  }
-  if (hasText(order.address)) {
-    input.insert(QStringLiteral("address"), *order.address);
-  }
-  return input;
+  // The order's status as it is now: a cancellation made before the replay travels with it.
+  return creationOf(order, items, uuid).toInput(order.status, order.totalPrice);
 }
 
 QJsonObject OrderSyncHandler::updateInput(const OrderCache& order, const std::vector<OrderItemCache>& items) {
@@ -127,7 +116,7 @@ bool OrderSyncHandler::sameContent(const OrderRows& sent, const OrderRows& now) 
   const OrderCache& b = now.order;
   if (a.customerName != b.customerName || a.status != b.status || a.phoneNumber != b.phoneNumber ||
       a.tableIds != b.tableIds || a.description != b.description || a.duration != b.duration ||
-      a.address != b.address || sent.items.size() != now.items.size()) {
+      a.address != b.address || a.userEmail != b.userEmail || sent.items.size() != now.items.size()) {
     return false;
   }
   for (size_t i = 0; i < sent.items.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "core/database/tables/orders.h"
 #include "core/database/tables/sync_queue.h"
 #include "core/services/sync_handlers/sync_graphql_client.h"
+#include "models/order_model/order_creation.h"
 
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>
@@ -48,7 +49,10 @@ class OrderSyncHandler {
   // is not done. A row without an order, or an edit of an order the server has not got, sends nothing.
   QCoro::Task<Record> send(SyncQueueItem item, std::optional<OrderRows> rows);
 
-  // The "input" variable of InternalCreateOrder.
+  // The creation the rows describe, under the key `uuid`.
+  static OrderCreation creationOf(const OrderCache& order, const std::vector<OrderItemCache>& items,
+                                  const QString& uuid);
+  // The "input" variable of InternalCreateOrder: the same wire form as an order created online.
   static QJsonObject createInput(const OrderCache& order, const std::vector<OrderItemCache>& items,
                                  const QString& uuid);
   // The "input" variable of EditOrder.

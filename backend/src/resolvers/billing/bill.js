@@ -97,7 +97,7 @@ function formatBs(year, dayOfYear, length) {
 
 // ---- shapes ------------------------------------------------------------------------------------
 
-function billAnswer(store, bill) {
+export function billAnswer(store, bill) {
   const lines = store.collection('billLines').filter((l) => l.billId === bill.id).sort((a, b) => a.id - b.id);
   const { idempotencyKey, deviceId, wasOffline, syncStatus, invoiceFormat, ...rest } = bill;
   return { ...rest, lines };
@@ -157,7 +157,9 @@ export const resolvers = {
       const key = f.sortBy === 'grandTotal' ? 'grandTotal' : 'id';
       const dir = (f.sortDirection ?? 'desc').toLowerCase() === 'asc' ? 1 : -1;
       rows.sort((a, b) => (a[key] < b[key] ? -dir : a[key] > b[key] ? dir : 0));
-      const perPage = Math.max(1, Math.min(100, f.perPage ?? 20));
+      // Without perPage every matching bill is answered (the registers list a whole range at once).
+      if (f.perPage == null) return rows.map(summaryAnswer);
+      const perPage = Math.max(1, Math.min(100, f.perPage));
       const page = Math.max(1, f.page ?? 1);
       return rows.slice((page - 1) * perPage, page * perPage).map(summaryAnswer);
     },
@@ -355,7 +357,9 @@ export function insertBill(store, fields) {
   if (missing.length) throw new Error(`missing ${missing.join(', ')}`);
   const now = new Date().toISOString();
   const { lines = [], ...rest } = fields;
-  const bill = store.collection('bills').insert({ ...PLACED_BILL_DEFAULTS, createdAt: now, updatedAt: now, ...rest });
+  // A placed bill lists like an issued one: its format is its category unless given, and it was made online.
+  const listed = { invoiceFormat: rest.category, wasOffline: false };
+  const bill = store.collection('bills').insert({ ...PLACED_BILL_DEFAULTS, ...listed, createdAt: now, updatedAt: now, ...rest });
   for (const line of lines) {
     store.collection('billLines').insert({
       variantName: null, hsCode: null, productVariantPriceId: null, createdAt: now, ...line, billId: bill.id,

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/bloc/bloc_text.h"
+#include "models/bill_model/billing_inputs.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+struct FetchSalesInvoices {
+  qint64 branchId = 0;
+  GetBillsInput input;
+  bool isLoadMore = false;
+
+  bool operator==(const FetchSalesInvoices&) const = default;
+  QString toString() const {
+    return textForm("SalesInvoiceEvent.fetchInvoices",
+                    {{"branchId", branchId}, {"input", input.toString()}, {"isLoadMore", isLoadMore}});
+  }
+};
+
+struct ClearSalesInvoices {
+  bool operator==(const ClearSalesInvoices&) const = default;
+  QString toString() const { return textForm("SalesInvoiceEvent.clear"); }
+};
+
+using SalesInvoiceEvent = std::variant<FetchSalesInvoices, ClearSalesInvoices>;
+
+}  // namespace velto

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/bloc/bloc_text.h"
+#include "models/bill_model/bill_model.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace velto {
+
+// The creation's own states (apart from the register list's states of the same kinds).
+struct SalesReturnCreateInitial {
+  bool operator==(const SalesReturnCreateInitial&) const = default;
+  QString toString() const { return textForm("SalesReturnCreateState.initial"); }
+};
+
+struct SalesReturnCreateLoading {
+  bool operator==(const SalesReturnCreateLoading&) const = default;
+  QString toString() const { return textForm("SalesReturnCreateState.loading"); }
+};
+
+struct SalesReturnCreateSuccess {
+  BillModel returnedBill;
+
+  bool operator==(const SalesReturnCreateSuccess&) const = default;
+  QString toString() const { return textForm("SalesReturnCreateState.success", {{"returnedBill", returnedBill}}); }
+};
+
+struct SalesReturnCreateFailure {
+  QString error;
+
+  bool operator==(const SalesReturnCreateFailure&) const = default;
+  QString toString() const { return textForm("SalesReturnCreateState.failure", {{"error", error}}); }
+};
+
+using SalesReturnCreateState = std::variant<SalesReturnCreateInitial, SalesReturnCreateLoading,
+                                            SalesReturnCreateSuccess, SalesReturnCreateFailure>;
+
+}  // namespace velto

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace velto {
+
+// One returned item of a credit note.
+struct SalesReturnLineInput {
+  std::optional<qint64> lineId;  // never set by this program
+  qint64 returnQty = 0;
+  QString productName;
+  double unitPrice = 0;
+
+  bool operator==(const SalesReturnLineInput&) const = default;
+  static SalesReturnLineInput fromJson(const QJsonObject& json);
+  // Every key is written, absent values as null.
+  QJsonObject toJson() const;
+  QString toString() const;
+};
+
+// The input that raises a credit note against an issued bill. `idempotencyKey` is made once per
+// creation form: a request sent again with it answers the credit note already made.
+struct CreateSalesReturnInput {
+  qint64 billId = 0;
+  QString reason;
+  std::optional<double> discountAmount;
+  std::optional<double> discountRate;  // never set by this program
+  std::optional<QString> remarks;
+  QList<SalesReturnLineInput> lines;
+  QString idempotencyKey;
+
+  bool operator==(const CreateSalesReturnInput&) const = default;
+  static CreateSalesReturnInput fromJson(const QJsonObject& json);
+  // Every key is written, absent values as null; "lines" is always an array.
+  QJsonObject toJson() const;
+  QString toString() const;
+};
+
+size_t qHash(const SalesReturnLineInput& value, size_t seed = 0);
+size_t qHash(const CreateSalesReturnInput& value, size_t seed = 0);
+
+}  // namespace velto

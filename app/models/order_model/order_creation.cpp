@@ -1,0 +1,82 @@
+#include "models/order_model/order_creation.h"
+
+#include "core/utils/creation_key.h"
+#include "core/utils/money.h"
+
+#include <QJsonArray>
+
+namespace velto {
+
+namespace {
+
+bool hasVisibleCharacter(const QString& text) { return !text.trimmed().isEmpty(); }
+
+}  // namespace
+
+OrderCreation OrderCreation::keyed() const {
+  OrderCreation copy = *this;
+  copy.uuid = copy.uuid.trimmed();
+  if (copy.uuid.isEmpty()) {
+    copy.uuid = CreationKey::make();
+  }
+  return copy;
+}
+
+QJsonObject OrderCreation::toInput(const QString& status, double totalPrice) const {
+  QJsonArray lines;
+  for (const OrderCreationLine& line : items) {
+    lines.append(QJsonObject{{"productVariantPriceId", line.productVariantPriceId}, {"quantity", line.quantity}});
+  }
+  QJsonObject input{{"branchId", branchId}, {"orderTypeId", orderTypeId},
+                    {"status", status},     {"totalPrice", money::roundToCents(totalPrice)},
+                    {"uuid", uuid},         {"items", lines}};
+  if (hasVisibleCharacter(customerName)) {
+    input.insert(QStringLiteral("customerName"), customerName.trimmed());
+  }
+  const std::pair<const char*, const QString*> texts[] = {{"phoneNumber", &phoneNumber},
+                                                          {"description", &description},
+                                                          {"duration", &duration},
+                                                          {"address", &address},
+                                                          {"userEmail", &userEmail}};
+  for (const auto& [key, value] : texts) {
+    if (hasVisibleCharacter(*value)) {
+      input.insert(QLatin1String(key), *value);
+    }
+  }
+  QJsonArray tables;
+  for (qint64 id : tableIds) {
+    if (id > 0) {
+      tables.append(id);
+    }
+  }
+  if (!tables.isEmpty()) {
+    input.insert(QStringLiteral("tableIds"), tables);
+  }
+  return input;
+}
+
+QString OrderCreation::toString() const {
+  return QStringLiteral("OrderCreation(branchId: %1, orderTypeId: %2, lines: %3, tables: %4, uuid: %5)")
+      .arg(branchId)
+      .arg(orderTypeId)
+      .arg(items.size())
+      .arg(tableIds.size())
+      .arg(uuid);
+}
+
+QString OrderCreationKey::keyFor(const OrderCreation& creation) {
+  OrderCreation content = creation;
+  content.uuid.clear();
+  if (m_key.isEmpty() || !(content == m_content)) {
+    m_key = CreationKey::make();
+    m_content = std::move(content);
+  }
+  return m_key;
+}
+
+void OrderCreationKey::clear() {
+  m_key.clear();
+  m_content = OrderCreation();
+}
+
+}  // namespace velto

@@ -1,0 +1,499 @@
+#include "screens/finance_screen/create_sales_return_screen.h"
+
+#include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/icon_button.h"
+#include "widgets/kit_text.h"
+#include "widgets/primary_button.h"
+#include "widgets/reactive_form.h"
+#include "widgets/reactive_input_field.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace velto {
+
+namespace {
+
+using sales_return_form::kAmountMessage;
+using sales_return_form::kBillIdMessage;
+using sales_return_form::kBillRequired;
+using sales_return_form::kQuantityMessage;
+using sales_return_form::kRequired;
+
+FormValidator returnCheck(const char* key, std::function<bool(const QString&)> passes) {
+  const QString name = QString::fromLatin1(key);
+  return [name, passes = std::move(passes)](const QString& text) -> std::optional<std::pair<QString, QVariant>> {
+    if (text.trimmed().isEmpty() || passes(text)) {
+      return std::nullopt;
+    }
+    return std::make_pair(name, QVariant());
+  };
+}
+
+ValidationMessages returnMessages(std::initializer_list<std::pair<const char*, QString>> texts) {
+  ValidationMessages messages;
+  for (const auto& [key, text] : texts) {
+    const QString shown = text;
+    messages.insert(QString::fromLatin1(key), [shown](const QVariant&) { return shown; });
+  }
+  return messages;
+}
+
+QWidget* returnCard(const QString& title, QWidget* parent, QVBoxLayout** body, QHBoxLayout** titleRow) {
+  auto* card = new QWidget(parent);
+  card->setObjectName(QStringLiteral("return_card"));
+  card->setAttribute(Qt::WA_StyledBackground);
+  card->setStyleSheet(QStringLiteral("#return_card { background: white; border: 1px solid %1; border-radius: 12px; }")
+                          .arg(AppTheme::divider.name()));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(12);
+  auto* row = new QHBoxLayout();
+  row->addWidget(kit::text(title, 16, QFont::Bold, AppTheme::onSurface, card), 1);
+  column->addLayout(row);
+  *body = column;
+  *titleRow = row;
+  return card;
+}
+
+}  // namespace
+
+CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_bloc(context.providers.read<SalesReturnCreateBloc>()),
+      m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+  setObjectName(QStringLiteral("CreateSalesReturnScreen"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#CreateSalesReturnScreen { background: %1; }").arg(QColor(0xF7, 0xF7, 0xFA).name()));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* bar = new QWidget(this);
+  bar->setFixedHeight(56);
+  bar->setAttribute(Qt::WA_StyledBackground);
+  bar->setStyleSheet(QStringLiteral("background: white;"));
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(12, 0, 16, 0);
+  auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 22, bar);
+  back->setObjectName(QStringLiteral("return_back"));
+  back->setAccessibleName(QStringLiteral("Back"));
+  connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
+  barRow->addWidget(back);
+  barRow->addWidget(kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar), 1);
+  layout->addWidget(bar);
+
+  m_form = new FormGroup(this);
+  m_form->addControl(QStringLiteral("billNo"), QString(),
+                     {Validators::required(), returnCheck("billId", [](const QString& t) {
+                        return sales_return_form::billIdOf(t).has_value();
+                      })});
+  m_form->addControl(
+      QStringLiteral("discountAmount"), QString(),
+      {returnCheck("amount", [](const QString& t) { return sales_return_form::amountOf(t).has_value(); })});
+  m_form->addControl(QStringLiteral("remarks"));
+
+  auto* scroll = new QScrollArea(this);
+  m_scroll = scroll;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* body = new QWidget(scroll);
+  body->setObjectName(QStringLiteral("return_body"));
+  body->setStyleSheet(QStringLiteral("#return_body { background: transparent; }"));
+  auto* bodyColumn = new QVBoxLayout(body);
+  bodyColumn->setContentsMargins(20, 16, 20, 16);
+  bodyColumn->setSpacing(16);
+
+  QVBoxLayout* general = nullptr;
+  QHBoxLayout* generalTitle = nullptr;
+  bodyColumn->addWidget(returnCard(QStringLiteral("General Details"), body, &general, &generalTitle));
+  ReactiveInputField::Options billOptions;
+  billOptions.label = QStringLiteral("Reference To Bill No.");
+  billOptions.formControlName = QStringLiteral("billNo");
+  billOptions.form = m_form;
+  billOptions.hint = QStringLiteral("Enter Reference To Bill No.");
+  billOptions.keyboardType = TextInputType::number;
+  billOptions.validationMessages = returnMessages({{"required", kBillRequired}, {"billId", kBillIdMessage}});
+  m_billNo = new ReactiveInputField(billOptions, body);
+  m_billNo->setObjectName(QStringLiteral("return_bill_no"));
+  general->addWidget(m_billNo);
+
+  QLabel* paymentLabel = kit::text(QStringLiteral("Payment Method"), 14, QFont::DemiBold, AppTheme::onSurface, body);
+  general->addWidget(paymentLabel);
+  m_payment = new QComboBox(body);
+  m_payment->setObjectName(QStringLiteral("return_payment"));
+  m_payment->addItems(kPaymentMethods);
+  m_payment->setPlaceholderText(QStringLiteral("Select payment method"));
+  m_payment->setCurrentIndex(0);
+  m_payment->setMinimumHeight(44);
+  a11y::labelField(paymentLabel, m_payment);
+  general->addWidget(m_payment);
+
+  ReactiveInputField::Options remarksOptions;
+  remarksOptions.label = QStringLiteral("Remarks");
+  remarksOptions.formControlName = QStringLiteral("remarks");
+  remarksOptions.form = m_form;
+  remarksOptions.hint = QStringLiteral("Any additional notes? (Optional)");
+  remarksOptions.maxLines = 2;
+  m_remarks = new ReactiveInputField(remarksOptions, body);
+  m_remarks->setObjectName(QStringLiteral("return_remarks"));
+  connect(m_remarks, &TextFieldBase::textEdited, this, [this] { m_remarksTyped = true; });
+  general->addWidget(m_remarks);
+
+  QVBoxLayout* itemsColumn = nullptr;
+  QHBoxLayout* itemsTitle = nullptr;
+  bodyColumn->addWidget(returnCard(QStringLiteral("Return Items"), body, &itemsColumn, &itemsTitle));
+  auto* addButton = new QPushButton(QStringLiteral("Add Item"), body);
+  addButton->setObjectName(QStringLiteral("return_add_item"));
+  addButton->setCursor(Qt::PointingHandCursor);
+  addButton->setMinimumHeight(36);
+  addButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px;"
+                                          " padding: 0 14px; background: white; }"
+                                          "QPushButton:focus { border: 2px solid %1; }")
+                               .arg(AppTheme::primary.name()));
+  a11y::activateOnEnter(addButton);
+  connect(addButton, &QPushButton::clicked, this, &CreateSalesReturnScreen::addItem);
+  itemsTitle->addWidget(addButton);
+
+  m_itemHeader = new QWidget(body);
+  auto* headerRow = new QHBoxLayout(m_itemHeader);
+  headerRow->setContentsMargins(0, 0, 0, 0);
+  const std::pair<const char*, int> headings[] = {{"Name", 3}, {"Qty", 1}, {"Rate", 2}, {"Amount", 2}};
+  for (const auto& [heading, stretch] : headings) {
+    headerRow->addWidget(
+        kit::text(QString::fromLatin1(heading), 13, QFont::DemiBold, AppTheme::mutedText, m_itemHeader), stretch);
+  }
+  headerRow->addSpacing(40);
+  itemsColumn->addWidget(m_itemHeader);
+  m_itemList = new QVBoxLayout();
+  m_itemList->setSpacing(8);
+  itemsColumn->addLayout(m_itemList);
+  m_noItems = new QWidget(body);
+  m_noItems->setObjectName(QStringLiteral("return_no_items"));
+  m_noItems->setAttribute(Qt::WA_StyledBackground);
+  m_noItems->setStyleSheet(
+      QStringLiteral("#return_no_items { background: %1; border-radius: 8px; }").arg(AppTheme::lightGreyFill.name()));
+  auto* noItemsColumn = new QVBoxLayout(m_noItems);
+  noItemsColumn->setContentsMargins(16, 20, 16, 20);
+  auto* noItemsIcon =
+      AppIcons::label(AppIcons::pixmap(AppIcon::ShoppingBasket, 28, AppTheme::mutedText), 28, m_noItems);
+  a11y::setPicture(noItemsIcon);
+  noItemsColumn->addWidget(noItemsIcon, 0, Qt::AlignHCenter);
+  noItemsColumn->addWidget(
+      kit::text(QStringLiteral("No items added to return."), 14, QFont::Normal, AppTheme::mutedText, m_noItems), 0,
+      Qt::AlignHCenter);
+  itemsColumn->addWidget(m_noItems);
+  m_itemsMessage = kit::text(QString(), 13, QFont::Normal, AppTheme::error, body);
+  m_itemsMessage->setObjectName(QStringLiteral("return_items_message"));
+  m_itemsMessage->hide();
+  itemsColumn->addWidget(m_itemsMessage);
+  bodyColumn->addStretch(1);
+  scroll->setWidget(body);
+  layout->addWidget(scroll, 1);
+
+  auto* bottom = new QWidget(this);
+  bottom->setObjectName(QStringLiteral("return_bottom"));
+  bottom->setAttribute(Qt::WA_StyledBackground);
+  bottom->setStyleSheet(
+      QStringLiteral("#return_bottom { background: white; border-top: 1px solid %1; }").arg(AppTheme::divider.name()));
+  auto* bottomColumn = new QVBoxLayout(bottom);
+  bottomColumn->setContentsMargins(20, 12, 20, 16);
+  bottomColumn->setSpacing(8);
+  ReactiveInputField::Options discountOptions;
+  discountOptions.label = QStringLiteral("Discount Amount (Rs.)");
+  discountOptions.formControlName = QStringLiteral("discountAmount");
+  discountOptions.form = m_form;
+  discountOptions.hint = QStringLiteral("00");
+  discountOptions.keyboardType = TextInputType::number;
+  discountOptions.validationMessages = returnMessages({{"amount", kAmountMessage}});
+  m_discount = new ReactiveInputField(discountOptions, bottom);
+  m_discount->setObjectName(QStringLiteral("return_discount"));
+  m_discount->setFixedWidth(200);
+  bottomColumn->addWidget(m_discount, 0, Qt::AlignRight);
+  auto* countRow = new QHBoxLayout();
+  countRow->addWidget(kit::text(QStringLiteral("Total Returns"), 14, QFont::Normal, AppTheme::mutedText, bottom), 1);
+  m_count = kit::text(QStringLiteral("0 Items"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
+  m_count->setObjectName(QStringLiteral("return_count"));
+  countRow->addWidget(m_count);
+  bottomColumn->addLayout(countRow);
+  auto* totalRow = new QHBoxLayout();
+  totalRow->addWidget(kit::text(QStringLiteral("Total Amount"), 16, QFont::Bold, AppTheme::onSurface, bottom), 1);
+  m_total = kit::text(QStringLiteral("Rs. 0.00"), 18, QFont::Bold, AppTheme::primary, bottom);
+  m_total->setObjectName(QStringLiteral("return_total"));
+  totalRow->addWidget(m_total);
+  bottomColumn->addLayout(totalRow);
+  PrimaryButton::Options submitOptions;
+  submitOptions.height = 56;
+  submitOptions.onPressed = [this] { submit(); };
+  m_submit = new PrimaryButton(kSubmitLabel, submitOptions, bottom);
+  m_submit->setObjectName(QStringLiteral("return_submit"));
+  bottomColumn->addWidget(m_submit);
+  layout->addWidget(bottom);
+
+  connect(m_form->control(QStringLiteral("discountAmount")), &FormControl::valueChanged, this,
+          &CreateSalesReturnScreen::refreshTotals);
+  connect(&m_bloc, &BlocBase::stateChanged, this, &CreateSalesReturnScreen::onState);
+  // The button follows a submission still running from an earlier visit.
+  m_submit->setLoading(std::holds_alternative<SalesReturnCreateLoading>(m_bloc.state()));
+  addItem();
+}
+
+void CreateSalesReturnScreen::addItem() {
+  ItemRowWidgets item;
+  auto* group = new FormGroup(this);
+  group->addControl(QStringLiteral("name"), QString(), {Validators::required()});
+  group->addControl(QStringLiteral("quantity"), QString(),
+                    {Validators::required(), returnCheck("quantity", [](const QString& t) {
+                       return sales_return_form::quantityOf(t).has_value();
+                     })});
+  group->addControl(QStringLiteral("price"), QString(),
+                    {Validators::required(), returnCheck("amount", [](const QString& t) {
+                       return sales_return_form::amountOf(t).has_value();
+                     })});
+  item.group = group;
+  const int number = int(m_items.size()) + 1;
+  auto* row = new QWidget(m_itemHeader->parentWidget());
+  row->setObjectName(QStringLiteral("return_item_row"));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  const auto field = [&](const char* control, const QString& hint, const QString& name, TextInputType type,
+                         ValidationMessages messages) {
+    ReactiveInputField::Options options;
+    options.formControlName = QString::fromLatin1(control);
+    options.form = group;
+    options.hint = hint;
+    options.keyboardType = type;
+    options.validationMessages = std::move(messages);
+    auto* input = new ReactiveInputField(options, row);
+    input->lineEdit()->setAccessibleName(name);
+    connect(group->control(QString::fromLatin1(control)), &FormControl::valueChanged, this,
+            &CreateSalesReturnScreen::refreshTotals);
+    return input;
+  };
+  const QString which = QStringLiteral(" of item %1").arg(number);
+  item.name = field("name", QStringLiteral("Name"), QStringLiteral("Name") + which, TextInputType::text,
+                    returnMessages({{"required", kRequired}}));
+  item.quantity = field("quantity", QStringLiteral("0"), QStringLiteral("Quantity") + which, TextInputType::number,
+                        returnMessages({{"required", kRequired}, {"quantity", kQuantityMessage}}));
+  item.rate = field("price", QStringLiteral("0.00"), QStringLiteral("Rate") + which, TextInputType::number,
+                    returnMessages({{"required", kRequired}, {"amount", kAmountMessage}}));
+  line->addWidget(item.name, 3, Qt::AlignTop);
+  line->addWidget(item.quantity, 1, Qt::AlignTop);
+  line->addWidget(item.rate, 2, Qt::AlignTop);
+  item.amount = kit::text(QStringLiteral("0.00"), 14, QFont::DemiBold, AppTheme::onSurface, row);
+  item.amount->setObjectName(QStringLiteral("return_item_amount"));
+  item.amount->setMinimumHeight(44);
+  line->addWidget(item.amount, 2, Qt::AlignTop);
+  auto* remove = new IconButton(AppIcon::Delete, AppTheme::error, 18, row);
+  remove->setObjectName(QStringLiteral("return_remove_item"));
+  remove->setToolTip(QStringLiteral("Remove Item"));
+  remove->setAccessibleName(QStringLiteral("Remove Item") + which);
+  QPointer<QWidget> rowGuard(row);
+  connect(remove, &QAbstractButton::clicked, this, [this, rowGuard] {
+    for (int i = 0; i < m_items.size(); ++i) {
+      if (m_items.at(i).row == rowGuard) {
+        removeItem(i);
+        return;
+      }
+    }
+  });
+  line->addWidget(remove, 0, Qt::AlignTop);
+  item.row = row;
+  m_itemList->addWidget(row);
+  m_items.append(item);
+  refreshItems();
+  if (isVisible()) {
+    item.name->lineEdit()->setFocus(Qt::TabFocusReason);
+  }
+}
+
+void CreateSalesReturnScreen::removeItem(int index) {
+  if (index < 0 || index >= m_items.size()) {
+    return;
+  }
+  const ItemRowWidgets item = m_items.takeAt(index);
+  if (item.row) {
+    item.row->hide();
+    item.row->deleteLater();
+  }
+  if (item.group) {
+    item.group->deleteLater();
+  }
+  refreshItems();
+}
+
+void CreateSalesReturnScreen::refreshItems() {
+  const bool any = !m_items.isEmpty();
+  m_itemHeader->setVisible(any);
+  m_noItems->setVisible(!any);
+  if (any) {
+    m_itemsMessage->hide();
+  }
+  a11y::orderTabsAsTree(this);
+  refreshTotals();
+}
+
+sales_return_form::Values CreateSalesReturnScreen::values() const {
+  sales_return_form::Values values;
+  values.billNo = m_form->control(QStringLiteral("billNo"))->value();
+  values.discount = m_form->control(QStringLiteral("discountAmount"))->value();
+  if (m_remarksTyped) {
+    values.remarks = m_form->control(QStringLiteral("remarks"))->value();
+  }
+  for (const ItemRowWidgets& item : m_items) {
+    if (!item.group) {
+      continue;
+    }
+    values.rows.append(sales_return_form::ItemRow{item.group->control(QStringLiteral("name"))->value(),
+                                                  item.group->control(QStringLiteral("quantity"))->value(),
+                                                  item.group->control(QStringLiteral("price"))->value()});
+  }
+  return values;
+}
+
+void CreateSalesReturnScreen::refreshTotals() {
+  const sales_return_form::Values now = values();
+  for (int i = 0; i < m_items.size() && i < now.rows.size(); ++i) {
+    if (m_items.at(i).amount) {
+      m_items.at(i).amount->setText(sales_return_form::rowAmountText(now.rows.at(i)));
+    }
+  }
+  m_count->setText(sales_return_form::itemCountText(now.rows));
+  m_total->setText(sales_return_form::totalText(now.rows, now.discount));
+}
+
+void CreateSalesReturnScreen::submit() {
+  if (m_submit->isLoading()) {
+    return;
+  }
+  m_form->markAllAsTouched();
+  bool valid = m_form->valid();
+  for (const ItemRowWidgets& item : m_items) {
+    if (item.group) {
+      item.group->markAllAsTouched();
+      valid = valid && item.group->valid();
+    }
+  }
+  if (m_items.isEmpty()) {
+    m_itemsMessage->setText(sales_return_form::kNoItemsMessage);
+    m_itemsMessage->show();
+    valid = false;
+  }
+  const sales_return_form::Values typed = values();
+  if (!valid || sales_return_form::firstFault(typed)) {
+    focusFirstFault();
+    return;
+  }
+  detach(confirmAndSend(typed));
+}
+
+QCoro::Task<> CreateSalesReturnScreen::confirmAndSend(sales_return_form::Values typed) {
+  const AwaitGuard guard = m_awaits.guard();
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  QLabel* label = kit::text(QStringLiteral("Reason"), 13, QFont::DemiBold, AppTheme::onSurface, content);
+  column->addWidget(label);
+  auto* field = new QPlainTextEdit(content);
+  field->setObjectName(QStringLiteral("return_reason"));
+  field->setPlaceholderText(QStringLiteral("Why is this being returned?"));
+  field->setTabChangesFocus(true);
+  const int line = field->fontMetrics().lineSpacing();
+  field->setMinimumHeight(line * 3 + 16);
+  field->setMaximumHeight(line * 5 + 16);
+  a11y::labelField(label, field);
+  column->addWidget(field);
+  QLabel* error = kit::text(QString(), 13, QFont::Normal, AppTheme::error, content);
+  error->setObjectName(QStringLiteral("return_reason_error"));
+  error->hide();
+  column->addWidget(error);
+  auto reason = std::make_shared<QString>();
+  QPointer<QWidget> holder(content);
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Confirm Return");
+  options.message = QStringLiteral("Are you sure you want to process this return?");
+  options.content = content;
+  options.onConfirm = [holder, field, error, reason] {
+    const QString entered = field->toPlainText().trimmed();
+    if (entered.isEmpty()) {
+      error->setText(kReasonMissing);
+      error->show();
+      return;
+    }
+    *reason = entered;
+    if (ModalSheet* sheet = holder ? ModalSheet::of(holder) : nullptr) {
+      sheet->pop(true);
+    }
+  };
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
+  if (!guard || !answer.value_or(false)) {
+    co_return;
+  }
+  const std::optional<CreateSalesReturnInput> input = sales_return_form::inputOf(typed, *reason, m_key);
+  if (!input) {
+    co_return;
+  }
+  m_submitted = true;
+  m_bloc.add(SubmitSalesReturn{*input});
+}
+
+void CreateSalesReturnScreen::focusFirstFault() {
+  QList<ReactiveInputField*> fields{m_billNo};
+  for (const ItemRowWidgets& item : m_items) {
+    fields << item.name << item.quantity << item.rate;
+  }
+  fields << m_discount;
+  for (ReactiveInputField* field : fields) {
+    if (field && field->shownError()) {
+      if (m_scroll->widget()->isAncestorOf(field)) {
+        m_scroll->ensureWidgetVisible(field, 20, 40);
+      }
+      if (field->lineEdit()) {
+        field->lineEdit()->setFocus(Qt::OtherFocusReason);
+      }
+      return;
+    }
+  }
+  if (m_itemsMessage->isVisible()) {
+    m_scroll->ensureWidgetVisible(m_itemsMessage, 20, 40);
+  }
+}
+
+void CreateSalesReturnScreen::onState() {
+  const SalesReturnCreateState& state = m_bloc.state();
+  m_submit->setLoading(std::holds_alternative<SalesReturnCreateLoading>(state));
+  if (!m_submitted) {
+    return;
+  }
+  if (std::holds_alternative<SalesReturnCreateSuccess>(state)) {
+    m_submitted = false;
+    CustomSnackbar::show(&m_context.snackbarHost, kSucceeded, SnackbarType::success);
+    m_context.router.pop(true);
+  } else if (const auto* failure = std::get_if<SalesReturnCreateFailure>(&state)) {
+    m_submitted = false;
+    CustomSnackbar::show(&m_context.snackbarHost, failure->error, SnackbarType::error);
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/utils/await_guard.h"
+#include "screens/finance_screen/sales_return_form.h"
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace velto {
+
+class FormGroup;
+class PrimaryButton;
+class ReactiveInputField;
+class SalesReturnCreateBloc;
+struct AppContext;
+
+// "/create-sales-return": a credit note against an issued bill, given by its ID, with the returned
+// items, a discount and remarks. A confirmed form is sent once with the form's idempotency key, so a
+// submission sent again after a lost answer makes no second credit note. Closes with true once made.
+class CreateSalesReturnScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Create Sales Return");
+  static inline const QString kSubmitLabel = QStringLiteral("Generate Credit Note");
+  static inline const QString kSucceeded = QStringLiteral("Credit Note generated successfully!");
+  static inline const QString kReasonMissing = QStringLiteral("Please provide a reason");
+  static inline const QStringList kPaymentMethods{"Cash", "Card", "Mobile Banking", "Other"};
+
+  explicit CreateSalesReturnScreen(AppContext& context, QWidget* parent = nullptr);
+
+  // One item row of the form.
+  struct ItemRowWidgets {
+    QPointer<QWidget> row;
+    QPointer<FormGroup> group;
+    QPointer<ReactiveInputField> name;
+    QPointer<ReactiveInputField> quantity;
+    QPointer<ReactiveInputField> rate;
+    QPointer<QLabel> amount;
+  };
+
+  void addItem();
+  void removeItem(int index);
+  // "Generate Credit Note": checks the form and asks for the reason.
+  void submit();
+
+  ReactiveInputField* billField() const { return m_billNo; }
+  ReactiveInputField* discountField() const { return m_discount; }
+  ReactiveInputField* remarksField() const { return m_remarks; }
+  QComboBox* paymentMethod() const { return m_payment; }
+  const QList<ItemRowWidgets>& items() const { return m_items; }
+  PrimaryButton* submitButton() const { return m_submit; }
+  QLabel* totalLabel() const { return m_total; }
+  QLabel* countLabel() const { return m_count; }
+  QLabel* itemsMessage() const { return m_itemsMessage; }
+  QString idempotencyKey() const { return m_key; }
+  sales_return_form::Values values() const;
+
+ private:
+  QCoro::Task<> confirmAndSend(sales_return_form::Values values);
+  void refreshTotals();
+  void refreshItems();
+  void onState();
+  // Brings the first field that shows a message into view, with the keyboard in it.
+  void focusFirstFault();
+
+  AppContext& m_context;
+  SalesReturnCreateBloc& m_bloc;
+  FormGroup* m_form = nullptr;
+  ReactiveInputField* m_billNo = nullptr;
+  QComboBox* m_payment = nullptr;
+  ReactiveInputField* m_remarks = nullptr;
+  ReactiveInputField* m_discount = nullptr;
+  bool m_remarksTyped = false;
+  QScrollArea* m_scroll = nullptr;
+  QVBoxLayout* m_itemList = nullptr;
+  QWidget* m_itemHeader = nullptr;
+  QWidget* m_noItems = nullptr;
+  QLabel* m_itemsMessage = nullptr;
+  QList<ItemRowWidgets> m_items;
+  QLabel* m_count = nullptr;
+  QLabel* m_total = nullptr;
+  PrimaryButton* m_submit = nullptr;
+  // Made once for this form: every submission of it carries the same key.
+  QString m_key;
+  // Only states of a submission made from this screen are reacted to.
+  bool m_submitted = false;
+  AwaitScope m_awaits;
+};
+
+}  // namespace velto

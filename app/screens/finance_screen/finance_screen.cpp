@@ -1,0 +1,79 @@
+#include "screens/finance_screen/finance_screen.h"
+
+#include "core/themes/app_theme.h"
+#include "screens/finance_screen/sales_register_tab.h"
+#include "screens/finance_screen/sales_return_register_tab.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_bar_actions.h"
+#include "widgets/kit_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace velto {
+
+FinanceScreen::FinanceScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+  setObjectName(QStringLiteral("FinanceScreen"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#FinanceScreen { background: white; }"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* bar = new QWidget(this);
+  bar->setFixedHeight(56);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(20, 0, 12, 0);
+  QLabel* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
+  title->setObjectName(QStringLiteral("finance_title"));
+  title->setAccessibleName(kTitle);
+  barRow->addWidget(title, 1);
+  barRow->addWidget(new AppBarActions(context, true, false, bar));
+  layout->addWidget(bar);
+
+  m_tabs = new QTabBar(this);
+  m_tabs->setObjectName(QStringLiteral("finance_tabs"));
+  m_tabs->setExpanding(false);
+  m_tabs->setDrawBase(false);
+  m_tabs->setFocusPolicy(Qt::StrongFocus);
+  m_tabs->setAccessibleName(QStringLiteral("Finance registers"));
+  m_tabs->addTab(QStringLiteral("Sales Invoice"));
+  m_tabs->addTab(QStringLiteral("Sales Return"));
+  m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 20px; font-size: 14px; color: %1; }"
+                                       "QTabBar::tab:selected { color: %2; font-weight: bold;"
+                                       " border-bottom: 3px solid %2; }"
+                                       "QTabBar:focus { outline: none; }")
+                            .arg(AppTheme::mutedText.name(), AppTheme::primary.name()));
+  auto* tabRow = new QHBoxLayout();
+  tabRow->setContentsMargins(16, 0, 16, 0);
+  tabRow->addWidget(m_tabs);
+  tabRow->addStretch(1);
+  layout->addLayout(tabRow);
+
+  m_body = new QVBoxLayout();
+  m_body->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(m_body, 1);
+  connect(m_tabs, &QTabBar::currentChanged, this, &FinanceScreen::showTab);
+  showTab(0);
+}
+
+void FinanceScreen::showTab(int index) {
+  if (m_current) {
+    m_body->removeWidget(m_current);
+    m_current->hide();
+    m_current->deleteLater();
+    m_current = nullptr;
+  }
+  if (index == 1) {
+    m_current = new SalesReturnRegisterTab(m_context, this);
+  } else {
+    m_current = new SalesRegisterTab(m_context, this);
+  }
+  m_body->addWidget(m_current, 1);
+  m_current->show();
+  a11y::orderTabsAsTree(this);
+}
+
+}  // namespace velto

@@ -1,0 +1,113 @@
+#include "screens/finance_screen/sales_return_register_tab.h"
+
+#include "blocs/rbac_bloc/rbac_bloc.h"
+#include "blocs/sales_return_bloc/sales_return_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/pos_mode_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "widgets/app_icons.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+#include "widgets/shell_icons.h"
+
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+RegisterTab::Setup salesReturnSetup() {
+  const QColor red{0xE5, 0x39, 0x35};
+  const QColor orange{0xF5, 0x7C, 0x00};
+  RegisterTab::Setup setup;
+  setup.countTitle = QStringLiteral("Total Returns");
+  setup.amountTitle = QStringLiteral("Total Amount");
+  setup.countIcon = AppIcons::pixmap(AppIcon::History, 24, red);
+  setup.amountIcon = ShellIcons::pixmap(ShellIcon::Finance, 24, orange);
+  setup.countAccent = red;
+  setup.amountAccent = orange;
+  setup.table.name = QStringLiteral("Sales returns");
+  setup.table.emptyTitle = SalesReturnRegisterTab::kEmptyTitle;
+  setup.table.absoluteAmounts = true;
+  setup.exportBaseName = QStringLiteral("sales_return");
+  setup.adjustmentType = QStringLiteral("sales_return");
+  return setup;
+}
+
+}  // namespace
+
+SalesReturnRegisterTab::SalesReturnRegisterTab(AppContext& context, QWidget* parent)
+    : RegisterTab(context, salesReturnSetup(), parent), m_bloc(context.providers.read<SalesReturnBloc>()) {
+  setObjectName(QStringLiteral("SalesReturnRegisterTab"));
+  if (context.providers.contains<PosModeService>()) {
+    m_posMode = &context.providers.read<PosModeService>();
+    connect(m_posMode, &PosModeService::isPosModeChanged, this, &SalesReturnRegisterTab::refreshCreateButton);
+  }
+  if (context.providers.contains<RbacBloc>()) {
+    m_rbac = &context.providers.read<RbacBloc>();
+    connect(m_rbac, &BlocBase::stateChanged, this, &SalesReturnRegisterTab::refreshCreateButton);
+  }
+  PrimaryButton::Options options;
+  options.width = 180;
+  options.height = 48;
+  options.onPressed = [this] { detach(openCreation()); };
+  m_create = new PrimaryButton(QStringLiteral("+  ") + kCreateLabel, options, this);
+  m_create->setObjectName(QStringLiteral("finance_create_return"));
+  m_create->setAccessibleName(kCreateLabel);
+  connect(&m_bloc, &BlocBase::stateChanged, this, &SalesReturnRegisterTab::render);
+  render();
+  refreshCreateButton();
+}
+
+QList<BillSummaryModel> SalesReturnRegisterTab::stateRows() const { return shownReturns(m_bloc.state()); }
+
+bool SalesReturnRegisterTab::loadingWithoutRows() const {
+  const auto* loading = std::get_if<SalesReturnLoading>(&m_bloc.state());
+  return loading && loading->currentReturns.isEmpty();
+}
+
+void SalesReturnRegisterTab::sendFetch(qint64 branchId, GetBillsInput input) {
+  m_bloc.add(FetchSalesReturns{branchId, std::move(input), false});
+}
+
+double SalesReturnRegisterTab::amountOf(const BillSummaryModel& row) const { return std::abs(row.grandTotal); }
+
+void SalesReturnRegisterTab::refreshCreateButton() {
+  bool allowed = false;
+  if (m_rbac) {
+    if (const auto* role = std::get_if<RbacSuccess>(&m_rbac->state())) {
+      allowed = role->billingPermissions.contains(AppBillingPermission::createSalesReturn);
+    }
+  }
+  const bool posMode = m_posMode && m_posMode->isPosMode();
+  m_create->setVisible(allowed && !posMode);
+  placeCreateButton();
+}
+
+void SalesReturnRegisterTab::resizeEvent(QResizeEvent* event) {
+  RegisterTab::resizeEvent(event);
+  placeCreateButton();
+}
+
+void SalesReturnRegisterTab::placeCreateButton() {
+  const QSize size = m_create->sizeHint();
+  m_create->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
+  m_create->raise();
+}
+
+QCoro::Task<> SalesReturnRegisterTab::openCreation() {
+  const AwaitGuard guard = m_awaits.guard();
+  const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/create-sales-return"));
+  // The tab lives while it is shown (the finance screen builds it anew for each visit).
+  if (!guard) {
+    co_return;
+  }
+  const bool* made = std::any_cast<bool>(&result);
+  if (made && *made) {
+    fetch();
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/utils/await_guard.h"
+#include "screens/finance_screen/register_tab.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace velto {
+
+class PosModeService;
+class PrimaryButton;
+class RbacBloc;
+class SalesReturnBloc;
+
+// The "Sales Return" tab: the branch's credit notes for the chosen range (cancelled ones too),
+// "Total Returns" and "Total Amount" over their absolute amounts, copy of an ID, the export dialog,
+// and "Create Return" (outside POS mode, for a role that may create sales returns).
+class SalesReturnRegisterTab : public RegisterTab {
+  Q_OBJECT
+ public:
+  static inline const QString kEmptyTitle = QStringLiteral("No sales returns found");
+  static inline const QString kCreateLabel = QStringLiteral("Create Return");
+
+  explicit SalesReturnRegisterTab(AppContext& context, QWidget* parent = nullptr);
+
+  PrimaryButton* createButton() const { return m_create; }
+  // Opens the creation screen and fetches again when it closes with a credit note made.
+  QCoro::Task<> openCreation();
+
+ protected:
+  QList<BillSummaryModel> stateRows() const override;
+  bool loadingWithoutRows() const override;
+  void sendFetch(qint64 branchId, GetBillsInput input) override;
+  double amountOf(const BillSummaryModel& row) const override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void refreshCreateButton();
+  void placeCreateButton();
+
+  SalesReturnBloc& m_bloc;
+  PosModeService* m_posMode = nullptr;
+  RbacBloc* m_rbac = nullptr;
+  PrimaryButton* m_create = nullptr;
+  AwaitScope m_awaits;
+};
+
+}  // namespace velto

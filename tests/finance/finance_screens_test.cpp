@@ -1,0 +1,368 @@
+// The finance registers and the credit note form in the running application against the stand-in:
+// bills issued through checkout listed with their totals for a range, a quick change of range that
+// never leaves the older range's totals, and a credit note against a bill ID whose lost answer is
+// retried without making a second one. Driven from the keyboard; pictures at 1280×720.
+#include "../a11y/a11y_fixture.h"
+#include "../checkout/checkout_stack.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/checkout_bloc/checkout_bloc.h"
+#include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
+#include "blocs/sales_return_bloc/sales_return_bloc.h"
+#include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/money.h"
+#include "core/utils/time_helper.h"
+#include "screens/finance_screen/create_sales_return_screen.h"
+#include "screens/finance_screen/finance_overview_card.h"
+#include "screens/finance_screen/finance_screen.h"
+#include "screens/finance_screen/register_table.h"
+#include "screens/finance_screen/sales_register_tab.h"
+#include "screens/finance_screen/sales_return_register_tab.h"
+#include "support/app_world.h"
+#include "support/await.h"
+#include "support/test_registry.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/custom_date_picker.h"
+#include "widgets/export_options_sheet/export_options_sheet.h"
+#include "widgets/primary_button.h"
+#include "widgets/reactive_input_field.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/router/app_router.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+// A bill issued the way the settlement screen issues it: the checkout state holder over the stand-in.
+std::optional<BillModel> financeCheckout(CheckoutStack& stack, const QList<QPair<qint64, qint64>>& lines) {
+  const OrderDetailModel order = stack.settledOrder(lines);
+  const std::optional<BranchBillingProfileModel> profile = await(stack.profiles->getBranchBillingProfile(1));
+  const std::optional<BillingDeviceModel> device = await(stack.devices->getLocalDevice(1));
+  if (!profile || !device) {
+    return std::nullopt;
+  }
+  CheckoutBloc bloc(*profile, *stack.billing, device->deviceId, device->secret, order, QStringLiteral("Demo Owner"));
+  bloc.add(CheckoutFinalizeBill{});
+  if (!waitUntil([&] { return std::holds_alternative<CheckoutSuccess>(bloc.state()); }, std::chrono::seconds(20))) {
+    return std::nullopt;
+  }
+  return std::get<CheckoutSuccess>(bloc.state()).rawBill;
+}
+
+// A bill of another day, placed on the stand-in.
+qint64 financePlacedBill(CheckoutStack& stack, int n, double total, int daysAgo) {
+  const QDate day = QDate::currentDate().addDays(-daysAgo);
+  const QJsonObject answer = stack.backend.control(
+      "POST", QStringLiteral("/bills"),
+      QJsonObject{{"invoiceNumber", QStringLiteral("VR-001-OLD-%1").arg(n)},
+                  {"orderId", 60000 + n},
+                  {"branchId", 1},
+                  {"billType", "vat"},
+                  {"category", "abbreviated"},
+                  {"subtotal", total / 1.13},
+                  {"taxableAmount", total / 1.13},
+                  {"vatRate", 13},
+                  {"vatAmount", total - total / 1.13},
+                  {"grandTotal", total},
+                  {"fiscalYear", TimeHelper::fiscalYearOf(day)},
+                  {"invoiceDateBs", "2083-01-01"},
+                  {"invoiceDateAd", day.toString(Qt::ISODate)},
+                  {"sellerPan", "609876543"},
+                  {"sellerName", "Velto Restaurant Pvt. Ltd."},
+                  {"sellerAddress", "Thamel, Kathmandu"},
+                  {"customerName", "Asha"},
+                  {"createdAt", QDateTime(day, QTime(11, 0)).toUTC().toString(Qt::ISODateWithMs)},
+                  {"updatedAt", QDateTime(day, QTime(11, 0)).toUTC().toString(Qt::ISODateWithMs)}});
+  return answer["bill"]["id"].toInteger();
+}
+
+DateRange financeDays(int fromDaysAgo, int toDaysAgo) {
+  const QDate today = QDate::currentDate();
+  return DateRange{CustomDateBottomSheet::startOfDay(today.addDays(-fromDaysAgo)),
+                   CustomDateBottomSheet::endOfDay(today.addDays(-toDaysAgo))};
+}
+
+struct FinanceWorld {
+  CheckoutStack stack;
+  std::unique_ptr<AppWorld> world;
+
+  bool start(QString* why) {
+    if (!stack.start(why)) {
+      return false;
+    }
+    return true;
+  }
+  bool open() {
+    AppWorld::Options options;
+    options.savedBranch = 1;
+    options.promotionShown = true;
+    options.standInSettings = true;
+    world = std::make_unique<AppWorld>(options);
+    if (!world->start() || !waitUntil([&] { return world->at(QStringLiteral("/orders")); }, std::chrono::seconds(20))) {
+      return false;
+    }
+    if (!waitUntil([&] { return world->branches().selectedBranchId() == std::optional<qint64>(1); },
+                   std::chrono::seconds(20))) {
+      return false;
+    }
+    world->app->router().go(QStringLiteral("/finance"));
+    return waitUntil([&] { return world->shown<FinanceScreen>() != nullptr; });
+  }
+  template <typename Tab>
+  Tab* tab() const {
+    return world->shown<Tab>();
+  }
+  // Waits until the register on show has taken the answer to `input` (and nothing is loading).
+  bool invoicesFor(const GetBillsInput& input) {
+    SalesInvoiceBloc& bloc = world->providers().read<SalesInvoiceBloc>();
+    return waitUntil(
+        [&] {
+          const auto* done = std::get_if<SalesInvoiceSuccess>(&bloc.state());
+          return done && done->input == input;
+        },
+        std::chrono::seconds(15));
+  }
+  QStringList faults() const { return accessibilityFaults(AccessibleTree(world->host)); }
+};
+
+QString financeCard(RegisterTab* tab, bool amount) { return (amount ? tab->amountCard() : tab->countCard())->value(); }
+
+}  // namespace
+
+class FinanceScreensTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
+  // Bills issued through checkout appear in the register with the right totals for a range; a
+  // cancelled bill is left out; the ID is copied and the listed bills exported.
+  void registerTotalsFollowTheRange() {
+    VELTO_REQUIRE_BACKEND();
+    FinanceWorld f;
+    QString why;
+    QVERIFY2(f.start(&why), qPrintable(why));
+    const std::optional<BillModel> momo = financeCheckout(f.stack, {{9100, 2}});  // 241 + VAT
+    const std::optional<BillModel> tea = financeCheckout(f.stack, {{9110, 1}});   // 45 + VAT
+    const std::optional<BillModel> half = financeCheckout(f.stack, {{9101, 1}});  // cancelled below
+    QVERIFY(momo && tea && half);
+    await(f.stack.billing->cancelBill(half->id, QStringLiteral("Wrong table")));
+    financePlacedBill(f.stack, 1, 1130, 3);
+    const qint64 old = financePlacedBill(f.stack, 2, 500.5, 40);
+    QVERIFY(f.open());
+
+    // Every bill of the branch at first: four not cancelled.
+    SalesRegisterTab* tab = nullptr;
+    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesRegisterTab>()) != nullptr; }));
+    QVERIFY2(f.invoicesFor(GetBillsInput{}),
+             qPrintable(std::visit([](const auto& s) { return s.toString(); },
+                                   f.world->providers().read<SalesInvoiceBloc>().state())));
+    QVERIFY(waitUntil([&] { return tab->shownRows().size() == 4; }));
+    QCOMPARE(financeCard(tab, false), QStringLiteral("4"));
+    QCOMPARE(financeCard(tab, true), money::formatRupees(momo->grandTotal + tea->grandTotal + 1130 + 500.5));
+    for (const BillSummaryModel& row : tab->shownRows()) {
+      QVERIFY(row.id != half->id);
+    }
+    // In the order sent (the newest first); a zero discount shows "-".
+    QCOMPARE(tab->table()->cellText(0, 1), QString::number(old));
+    QCOMPARE(tab->table()->cellText(0, 4), QStringLiteral("Rs. 500.50"));
+    QCOMPARE(tab->table()->cellText(0, 3), QStringLiteral("-"));
+    QCOMPARE(tab->table()->cellText(0, 6), QStringLiteral("Asha"));
+    QCOMPARE(f.faults(), QStringList());
+    savePicture(*f.world->host, "finance", "finance_sales_invoice.png");
+
+    // Today, chosen in the date sheet from the keyboard: the two checkout bills.
+    pressEnter(tab->datePicker());
+    CustomDateBottomSheet* sheet = nullptr;
+    QVERIFY(waitUntil([&] { return (sheet = f.world->shownAnywhere<CustomDateBottomSheet>()) != nullptr; }));
+    QCOMPARE(QAccessible::queryAccessibleInterface(ModalSheet::of(sheet))->role(), QAccessible::Dialog);
+    QVERIFY(ModalSheet::of(sheet)->isAncestorOf(QApplication::focusWidget()));
+    sheet->selectPreset(CustomDateBottomSheet::Preset::today);
+    pressEnter(sheet->applyButton());
+    const GetBillsInput today = RegisterTab::filterOf(financeDays(0, 0));
+    QCOMPARE(today.fromDate, today.toDate);
+    QVERIFY(f.invoicesFor(today));
+    QVERIFY(waitUntil([&] { return tab->shownRows().size() == 2; }));
+    QCOMPARE(financeCard(tab, false), QStringLiteral("2"));
+    QCOMPARE(financeCard(tab, true), money::formatRupees(momo->grandTotal + tea->grandTotal));
+    QCOMPARE(tab->datePicker()->text(), RegisterTab::rangeText(financeDays(0, 0)));
+    QCOMPARE(f.stack.backend.journal(QStringLiteral("GetBills")).last()["variables"]["input"].toObject(),
+             today.toJson());
+
+    // Copy an ID by keyboard.
+    QToolButton* copy = tab->table()->copyButton(1);
+    QVERIFY(copy);
+    QCOMPARE(copy->accessibleName(), QStringLiteral("Copy ID %1").arg(momo->id));
+    pressEnter(copy);
+    QCOMPARE(QApplication::clipboard()->text(), QString::number(momo->id));
+    QVERIFY(f.world->snackbarSays(QStringLiteral("Copied ID: %1").arg(momo->id)));
+
+    // The export dialog, opened by keyboard, is a dialog with the keyboard inside.
+    QVERIFY(tab->exportButton()->isInteractive());
+    pressEnter(tab->exportButton());
+    ExportOptionsSheet* exportSheet = nullptr;
+    QVERIFY(waitUntil([&] { return (exportSheet = f.world->shownAnywhere<ExportOptionsSheet>()) != nullptr; }));
+    QCOMPARE(QAccessible::queryAccessibleInterface(ModalSheet::of(exportSheet))->role(), QAccessible::Dialog);
+    QCOMPARE(exportSheet->fileNameField()->text(), QStringLiteral("sales_invoice"));
+    savePicture(*f.world->host, "finance", "finance_export_sheet.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return f.world->shownAnywhere<ExportOptionsSheet>() == nullptr; }));
+
+    // A range with only the cancelled bill's day long ago: nothing, and no export.
+    tab->setRange(financeDays(20, 10));
+    QVERIFY(f.invoicesFor(RegisterTab::filterOf(financeDays(20, 10))));
+    QVERIFY(waitUntil([&] { return tab->table()->showsEmptyState(); }));
+    QCOMPARE(financeCard(tab, false), QStringLiteral("0"));
+    QCOMPARE(financeCard(tab, true), QStringLiteral("Rs. 0.00"));
+    QVERIFY(!tab->exportButton()->isInteractive());
+    savePicture(*f.world->host, "finance", "finance_sales_invoice_empty.png");
+
+    // A quick change of range: the first range's answer is held and arrives after the second's; the
+    // totals on show stay those of the range last chosen.
+    f.stack.backend.addFault(QJsonObject{{"endpoint", "billing"}, {"operation", "GetBills"}, {"hold", true}});
+    const int sent = int(f.stack.backend.journal(QStringLiteral("GetBills")).size());
+    tab->setRange(financeDays(60, 0));  // everything: held
+    tab->setRange(financeDays(5, 1));   // the bill of three days ago
+    QVERIFY(f.invoicesFor(RegisterTab::filterOf(financeDays(5, 1))));
+    QVERIFY(waitUntil([&] { return financeCard(tab, false) == QStringLiteral("1"); }));
+    QCOMPARE(f.stack.backend.releaseHeld(), 1);
+    QVERIFY(waitUntil([&] { return f.stack.backend.journal(QStringLiteral("GetBills")).size() == sent + 2; }));
+    QTest::qWait(200);
+    QCOMPARE(financeCard(tab, false), QStringLiteral("1"));
+    QCOMPARE(financeCard(tab, true), QStringLiteral("Rs. 1130.00"));
+    QCOMPARE(tab->datePicker()->text(), RegisterTab::rangeText(financeDays(5, 1)));
+  }
+
+  // A credit note against a bill ID: text and 0 are refused as bill IDs, bad lines are refused, and
+  // a lost answer retried from the form leaves exactly one credit note. The register then lists it.
+  void creditNoteAgainstABillIdOnce() {
+    VELTO_REQUIRE_BACKEND();
+    FinanceWorld f;
+    QString why;
+    QVERIFY2(f.start(&why), qPrintable(why));
+    const std::optional<BillModel> bill = financeCheckout(f.stack, {{9100, 2}});
+    QVERIFY(bill);
+    QVERIFY(f.open());
+    FinanceScreen* screen = f.world->shown<FinanceScreen>();
+    screen->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+    SalesReturnRegisterTab* tab = nullptr;
+    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesReturnRegisterTab>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return tab->table()->showsEmptyState(); }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil([&] { return tab->createButton()->isVisible(); }, std::chrono::seconds(15)));
+    QCOMPARE(f.faults(), QStringList());
+    savePicture(*f.world->host, "finance", "finance_sales_return_empty.png");
+
+    pressEnter(tab->createButton());
+    CreateSalesReturnScreen* form = nullptr;
+    QVERIFY(waitUntil([&] { return (form = f.world->shown<CreateSalesReturnScreen>()) != nullptr; }));
+    QCOMPARE(int(form->items().size()), 1);
+    const auto type = [](ReactiveInputField* field, const QString& text) {
+      field->lineEdit()->setFocus(Qt::TabFocusReason);
+      field->lineEdit()->selectAll();
+      QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+      QTest::keyClicks(field->lineEdit(), text);
+    };
+    const CreateSalesReturnScreen::ItemRowWidgets row = form->items().at(0);
+    type(row.name, QStringLiteral("Momo"));
+    type(row.quantity, QStringLiteral("-"));
+    type(row.rate, QStringLiteral("12.345"));
+    for (const QString& billNo : {QStringLiteral("INV-1"), QStringLiteral("0")}) {
+      type(form->billField(), billNo);
+      pressEnter(form->submitButton());
+      QCOMPARE(form->billField()->shownError(), std::optional<QString>(sales_return_form::kBillIdMessage));
+    }
+    QCOMPARE(row.quantity->shownError(), std::optional<QString>(sales_return_form::kQuantityMessage));
+    QCOMPARE(row.rate->shownError(), std::optional<QString>(sales_return_form::kAmountMessage));
+    savePicture(*f.world->host, "finance", "create_sales_return_errors.png");
+    type(form->billField(), QString::number(bill->id));
+    type(row.quantity, QStringLiteral("1"));
+    type(row.rate, QStringLiteral("120.50"));
+    type(form->discountField(), QStringLiteral("41"));
+    QCOMPARE(form->totalLabel()->text(), QStringLiteral("Rs. 79.50"));
+    QCOMPARE(form->countLabel()->text(), QStringLiteral("1 Items"));
+    QCOMPARE(f.faults(), QStringList());
+    savePicture(*f.world->host, "finance", "create_sales_return.png");
+    QVERIFY(!f.world->shownAnywhere<AppConfirmDialog>());
+    QVERIFY(f.stack.backend.journal(QStringLiteral("CreateSalesReturn")).isEmpty());
+
+    // The first answer is lost after the credit note was stored.
+    f.stack.backend.addFault(
+        QJsonObject{{"endpoint", "billing"}, {"operation", "CreateSalesReturn"}, {"kind", "commitThenDrop"}});
+    const auto confirm = [&](const QString& reason) -> bool {
+      pressEnter(form->submitButton());
+      AppConfirmDialog* dialog = nullptr;
+      if (!waitUntil([&] { return (dialog = f.world->shownAnywhere<AppConfirmDialog>()) != nullptr; })) {
+        return false;
+      }
+      auto* field = dialog->findChild<QPlainTextEdit*>(QStringLiteral("return_reason"));
+      if (!field || !field->toPlainText().isEmpty()) {
+        return false;
+      }
+      pressEnter(dialog->confirmButton());
+      auto* missing = dialog->findChild<QLabel*>(QStringLiteral("return_reason_error"));
+      if (!missing || missing->text() != CreateSalesReturnScreen::kReasonMissing || !dialog->isVisible()) {
+        return false;
+      }
+      field->setFocus(Qt::TabFocusReason);
+      QTest::keyClicks(field, reason);
+      savePicture(*f.world->host, "finance", "create_sales_return_confirm.png");
+      pressEnter(dialog->confirmButton());
+      return waitUntil([&] { return f.world->shownAnywhere<AppConfirmDialog>() == nullptr; });
+    };
+    QVERIFY(confirm(QStringLiteral("Cold food")));
+    SalesReturnCreateBloc& creator = f.world->providers().read<SalesReturnCreateBloc>();
+    QVERIFY(waitUntil([&] { return std::holds_alternative<SalesReturnCreateFailure>(creator.state()); },
+                      std::chrono::seconds(40)));
+    QVERIFY(f.world->shown<CreateSalesReturnScreen>() == form);
+    QCOMPARE(form->billField()->text(), QString::number(bill->id));
+
+    // Sent again from the same form: the same key answers the credit note already made.
+    QVERIFY(confirm(QStringLiteral("Cold food")));
+    QVERIFY(f.world->snackbarSays(CreateSalesReturnScreen::kSucceeded));
+    QVERIFY(waitUntil([&] { return f.world->at(QStringLiteral("/finance")); }));
+    const QJsonArray sent = f.stack.backend.journal(QStringLiteral("CreateSalesReturn"));
+    QCOMPARE(sent.size(), 2);
+    const QJsonObject input = sent.at(0)["variables"]["input"].toObject();
+    QCOMPARE(sent.at(1)["variables"]["input"].toObject(), input);
+    QCOMPARE(input["billId"].toInteger(), bill->id);
+    QVERIFY(input["discountRate"].isNull());
+    QVERIFY(input["lines"][0]["lineId"].isNull());
+    QCOMPARE(input["lines"][0]["returnQty"].toInteger(), qint64(1));
+    QVERIFY(!input["idempotencyKey"].toString().isEmpty());
+    QJsonArray notes;
+    for (const QJsonValue& record : f.stack.serverBills()) {
+      if (record["isCreditNote"].toBool()) {
+        notes.append(record);
+      }
+    }
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.at(0)["referenceInvoiceNumber"].toString(), bill->invoiceNumber);
+
+    // The register fetched again and lists it, its negative amount shown as positive.
+    QVERIFY(waitUntil([&] { return tab->shownRows().size() == 1; }, std::chrono::seconds(15)));
+    QCOMPARE(financeCard(tab, false), QStringLiteral("1"));
+    const double back = notes.at(0)["grandTotal"].toDouble();
+    QVERIFY(back < 0);
+    QCOMPARE(financeCard(tab, true), money::formatRupees(-back));
+    QCOMPARE(tab->table()->cellText(0, 4), money::formatRupees(-back));
+    QCOMPARE(tab->table()->cellText(0, 3), QStringLiteral("Rs. 41.00"));
+    QCOMPARE(f.faults(), QStringList());
+    savePicture(*f.world->host, "finance", "finance_sales_return.png");
+  }
+};
+
+VELTO_TEST_CLASS(FinanceScreensTest);
+#include "finance_screens_test.moc"
