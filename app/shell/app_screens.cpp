@@ -42,6 +42,7 @@
 #include "screens/login/login_route.h"
 #include "screens/menu_products/menu_products_screen.h"
 #include "screens/menus/menus_screen.h"
+#include "screens/notifications/notifications_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_details/desktop_order_details_screen.h"
 #include "screens/order_details/order_details_screen.h"
@@ -195,6 +196,9 @@ void registerCheckoutScreens(AppRouter& router) {
 
 // Dining tables: the list, and the form that creates or changes one.
 void registerTableScreens(AppRouter& router) {
+  router.setScreen(QStringLiteral("/notifications"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<NotificationsScreen>(context);
+  });
   router.setScreen(QStringLiteral("/properties"),
                    [](AppContext& context, const RouteState&) { return std::make_unique<PropertiesScreen>(context); });
   router.setScreen(QStringLiteral("/create-property"), [](AppContext& context, const RouteState&) {

@@ -17,6 +17,7 @@
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
+#include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
@@ -68,6 +69,7 @@
 #include "repositories/report_repo/report_repo.h"
 #include "repositories/sales_return_repo/sales_return_repo.h"
 #include "screens/branch_settings/billing_promotion.h"
+#include "screens/notifications/notification_count_watch.h"
 #include "screens/pos/pos_flows.h"
 
 namespace velto {
@@ -144,6 +146,11 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
       [](Providers& p) { return std::make_unique<BranchBillingProfileBloc>(p.read<BranchBillingProfileRepo>()); });
   providers.add<BillingProfileWatch>(
       [](Providers& p) { return std::make_unique<BranchBillingProfileWatch>(p.read<BranchBillingProfileBloc>()); });
+  // The current branch's notifications, and the unread count the app-bar bell shows.
+  providers.add<NotificationBloc>(
+      [](Providers& p) { return std::make_unique<NotificationBloc>(p.read<NotificationRepo>()); });
+  providers.add<NotificationCountWatch>(
+      [](Providers& p) { return std::make_unique<NotificationBlocCountWatch>(p.read<NotificationBloc>()); });
   // The bill of the order on screen (the order details ask it).
   providers.add<OrderBillBloc>([](Providers& p) { return std::make_unique<OrderBillBloc>(p.read<BillingRepo>()); });
   // The sign-up and password-reset pages' state holders.

@@ -7,6 +7,7 @@
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/export_bloc/export_bloc.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
+#include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -25,6 +26,7 @@
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
+#include "core/services/notification_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "engine/messenger.h"
@@ -32,6 +34,7 @@
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "shell/app_screens.h"
 #include "shell/bloc_provider.h"
+#include "shell/live_notifications.h"
 #include "shell/repository_provider.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/router/app_router.h"
@@ -84,6 +87,8 @@ MainApp::MainApp(const InstanceProvider& instanceProvider, engine::Messenger* me
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_router->view());
 
+  // Live notifications: banners over this window while a user is signed in.
+  m_liveNotifications = new LiveNotifications(*this, m_providers, *m_router, this);
   // 3.4 The application-wide listeners: authentication, POS session, branch.
   connect(&auth, &BlocBase::stateChanged, this, &MainApp::onAuthState);
   connect(&session, &BlocBase::stateChanged, this, &MainApp::onPosSessionState);
@@ -115,6 +120,9 @@ void MainApp::onAuthState() {
   const AuthState state = m_providers.read<AuthBloc>().state();
   if (const auto* authenticated = std::get_if<AuthenticationAuthenticated>(&state)) {
     m_providers.read<SocketBloc>().add(SocketConnect{});
+    if (m_providers.contains<NotificationService>()) {
+      m_providers.read<NotificationService>().setSignedIn(true);
+    }
     if (const std::optional<UserModel>& user = authenticated->authData.user) {
       if (m_rolePerson && *m_rolePerson != user->id) {
         // Another person signed in on this terminal: the previous person's rights and data go at once.
@@ -130,6 +138,9 @@ void MainApp::onAuthState() {
   } else if (std::holds_alternative<AuthenticationUnauthenticated>(state)) {
     m_rolePerson.reset();
     clearRole();
+    if (m_providers.contains<NotificationService>()) {
+      m_providers.read<NotificationService>().setSignedIn(false);
+    }
     m_providers.read<SocketBloc>().add(SocketDisconnect{});
     forgetPersonData();
   }
@@ -137,13 +148,13 @@ void MainApp::onAuthState() {
 
 void MainApp::forgetPersonData() {
   // The order and catalogue holders forget their last branch, so the next person loads afresh.
-  // The draft and notification state holders join them once they are part of the application.
   m_providers.read<OrderBloc>().clearLastBranchId();
   m_providers.read<OrderHistoryBloc>().clearLastBranchId();
   m_providers.read<ProductBloc>().clearLastBranchId();
   m_providers.read<ProductSetupBloc>().clearLastBranchId();
   m_providers.read<CategoryBloc>().clearLastBranchId();
   m_providers.read<DraftBloc>().clearLastBranchId();
+  m_providers.read<NotificationBloc>().clearLastBranchId();
   // The next person may see another business's stock: none of this one's is kept.
   resetInventory();
   // Nor another business's bills and credit notes.

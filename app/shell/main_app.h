@@ -16,6 +16,7 @@ namespace velto {
 namespace engine {
 class Messenger;
 }
+class LiveNotifications;
 
 // The root view. Puts the providers above everything (the repositories and services, then the
 // state holders), connects the GraphQL client's session-expired callback to the account state
@@ -68,6 +69,7 @@ class MainApp : public QWidget {
   Providers m_providers;  // the application's lists, inside the platform's
   QPointer<AppRouter> m_router;
   std::optional<qint64> m_lastBranchId;
+  QPointer<LiveNotifications> m_liveNotifications;
   std::optional<qint64> m_rolePerson;    // the signed-in user the role was last asked for
   std::optional<qint64> m_roleBranchId;  // the branch whose role was asked since the last clear
 };

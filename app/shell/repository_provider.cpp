@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/notification_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/printer_storage_service.h"
 #include "core/services/socket_service.h"
@@ -53,6 +54,11 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
     return std::make_unique<OrderRepo>(graphql, database, storage, connectivity, sync);
   });
   providers.addValue<SocketService>(record.socketService);
+  // The live notifications of the signed-in user, over the websocket.
+  providers.add<NotificationService>([&storage, &socket = record.socketService](Providers&) {
+    NotificationService::UserIdSource userId = [&storage] { return storage.getUserId(); };
+    return std::make_unique<NotificationService>(&socket, std::move(userId));
+  });
   providers.addValue<ConnectivityService>(record.connectivityService);
   providers.addValue<StorageService>(storage);
   providers.addValue<SyncService>(record.syncService);

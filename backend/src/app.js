@@ -219,6 +219,13 @@ export async function startStandIn(options = {}) {
   }
 
   const wss = attachWebSocket(app, servers.ws, main.schema);
+  // Drops every websocket connection as a restart of the websocket server does (close code 1012,
+  // "service restart"); clients connect again on their own. Answers how many were dropped.
+  app.restartWebSocket = () => {
+    const clients = [...wss.clients];
+    for (const client of clients) client.close(1012, 'service restart');
+    return clients.length;
+  };
 
   const ports = options.ports ?? {};
   try {

@@ -51,6 +51,18 @@ export function createControlHandler(app) {
     // client's subscription before it counts on a pushed update.
     'GET /subscriptions': (req, url) => ({ count: app.pubsub.count(url.searchParams.get('topic') ?? '') }),
 
+    // Ends the live streams of a topic on the server's side: each subscriber is told its stream is
+    // complete, as when the server drops a subscription.
+    'POST /subscriptions/end': async (req) => {
+      const body = await jsonBody(req);
+      if (!body.topic) throw new HttpError(400, 'give topic ("UserUpdate" or "BranchUpdate")');
+      return { ended: app.pubsub.end(String(body.topic)) };
+    },
+
+    // Restarts the websocket server: every connection is closed ("service restart") and clients
+    // connect again on their own. The data and the other endpoints stay as they are.
+    'POST /ws/restart': () => ({ closed: app.restartWebSocket() }),
+
     'GET /journal': (req, url) => {
       const since = Number(url.searchParams.get('since') ?? 0);
       const endpoint = url.searchParams.get('endpoint');

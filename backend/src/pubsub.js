@@ -26,6 +26,7 @@ export class PubSub {
       while (waiting.length) waiting.shift()({ value: undefined, done: true });
       return Promise.resolve({ value: undefined, done: true });
     };
+    entry.finish = finish;
     return {
       next() {
         if (queue.length) return Promise.resolve({ value: queue.shift(), done: false });
@@ -53,6 +54,14 @@ export class PubSub {
       }
     }
     return delivered;
+  }
+
+  // Ends every stream of a topic, as a server ends them when it goes down: the subscribers are told
+  // the stream is complete. Answers how many ended.
+  end(topic) {
+    const entries = [...(this.subscribers.get(topic) ?? [])];
+    for (const entry of entries) entry.finish();
+    return entries.length;
   }
 
   count(topic) {

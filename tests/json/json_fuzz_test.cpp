@@ -36,6 +36,7 @@
 #include "models/inventory/stock_timeline_entry_model.h"
 #include "models/inventory/stock_usage_item_model.h"
 #include "models/my_permissions_model/my_permissions_model.h"
+#include "models/notification_model/notification_model.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_model.h"
@@ -150,6 +151,10 @@ const Reader kReaders[] = {
     VELTO_JSON_READER(AuthModel),
     VELTO_JSON_READER(BillingDeviceModel),
     VELTO_JSON_READER(DomainModel),
+    readerFrom<NotificationModel>("NotificationModel", Refusal::Json, R"({"id": 5, "title": "New order created",
+      "notificationType": "new_order", "notificationStatus": "unread", "notificationCategory": "order",
+      "notificationSentType": "push_notification", "message": "Order ORD-000005 was placed.", "alert": true,
+      "userId": 1, "referenceId": 41, "createdAt": "2026-12-14T18:20:00.000Z", "updatedAt": "2026-12-14T18:20:00Z"})"),
     VELTO_JSON_READER(AppSettingsModel),
     // The catalogue.
     readerFrom<CategoryIconModel>("CategoryIconModel", Refusal::Json,

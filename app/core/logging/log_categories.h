@@ -19,6 +19,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcGraphQL)       // velto.graphql: requests to the en
 Q_DECLARE_LOGGING_CATEGORY(lcGuards)        // velto.errors.guard: screens that failed to build
 Q_DECLARE_LOGGING_CATEGORY(lcLanding)       // velto.landing
 Q_DECLARE_LOGGING_CATEGORY(lcMainApp)       // velto.main_app
+Q_DECLARE_LOGGING_CATEGORY(lcNotification)  // velto.notification: notifications and banners
 Q_DECLARE_LOGGING_CATEGORY(lcOrders)        // velto.orders: orders and payments
 Q_DECLARE_LOGGING_CATEGORY(lcPosSession)    // velto.pos_session
 Q_DECLARE_LOGGING_CATEGORY(lcPrinter)       // velto.printer

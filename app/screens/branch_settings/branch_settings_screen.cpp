@@ -2,6 +2,7 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/network/app_config.h"
@@ -184,6 +185,13 @@ QCoro::Task<> BranchSettingsScreen::loadSettings() {
       co_return;
     }
     m_switchValue = enabled;
+    // The app bar's bell needs the branch's notifications once.
+    if (m_context.providers.contains<NotificationBloc>()) {
+      NotificationBloc& notifications = m_context.providers.read<NotificationBloc>();
+      if (std::holds_alternative<NotificationInitial>(notifications.state())) {
+        notifications.add(FetchNotifications{*branchId});
+      }
+    }
   }
   m_loading = false;
   rebuildSections();

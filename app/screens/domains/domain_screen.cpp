@@ -1,6 +1,7 @@
 #include "screens/domains/domain_screen.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -324,6 +325,13 @@ void DomainScreen::fetch() {
     return;
   }
   m_bloc->add(FetchDomains{*branchId});
+  // The app bar's bell needs the branch's notifications once.
+  if (m_context.providers.contains<NotificationBloc>()) {
+    NotificationBloc& notifications = m_context.providers.read<NotificationBloc>();
+    if (std::holds_alternative<NotificationInitial>(notifications.state())) {
+      notifications.add(FetchNotifications{*branchId});
+    }
+  }
 }
 
 bool DomainScreen::matches(const DomainModel& domain, const QString& search) {

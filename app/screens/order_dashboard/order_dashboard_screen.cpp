@@ -2,6 +2,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
+#include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -10,6 +11,7 @@
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/notification_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
 #include "core/services/sync_service.h"
@@ -558,6 +560,15 @@ void OrderDashboardScreen::follow() {
   }
   if (m_setup && (changed || std::holds_alternative<ProductSetupInitial>(m_setup->state()))) {
     m_setup->add(FetchSetupData{id, loaded->selectedBranch->branchTypeId});
+  }
+  if (providers.contains<NotificationBloc>()) {
+    NotificationBloc& notifications = providers.read<NotificationBloc>();
+    if (changed || std::holds_alternative<NotificationInitial>(notifications.state())) {
+      notifications.add(FetchNotifications{id});
+    }
+  }
+  if (changed && providers.contains<NotificationService>()) {
+    providers.read<NotificationService>().listenToDesktopNotifications();
   }
 }
 

@@ -1,9 +1,89 @@
-// Notifications: the live "UserUpdate" subscription and the push-token heartbeat.
-import { requireUser } from '../../graphql/errors.js';
+// Notifications: a user's notifications per branch (list, unread count, marking read), the live
+// "UserUpdate" subscription and the push-token heartbeat. Every order created in a branch makes a
+// notification for each active member of the branch and pushes it to them at once.
+import { requireUser, requireMember, userError, notFound } from '../../graphql/errors.js';
 
-export const collections = ['pushTokens'];
+export const collections = ['pushTokens', 'notifications'];
+
+const MAX_PER_PAGE = 100;
+const iso = (date = new Date()) => new Date(date).toISOString();
+
+function answer(n) {
+  const { id, title, message, notificationType, notificationStatus, notificationCategory, notificationSentType, alert, userId, branchId, referenceId, createdAt, updatedAt } = n;
+  return { id, title, message, notificationType, notificationStatus, notificationCategory, notificationSentType, alert, userId, branchId: branchId ?? null, referenceId: referenceId ?? null, createdAt, updatedAt };
+}
+
+function mine(store, user, branchId) {
+  return store.collection('notifications').filter((n) => n.userId === user.id && n.branchId === branchId);
+}
+
+function positive(value, fallback, name) {
+  if (value == null) return fallback;
+  if (!Number.isInteger(value) || value < 1) throw userError(`${name} must be a positive whole number`);
+  return value;
+}
+
+// Stores a notification for a user and pushes it over the websocket; answers it.
+export function notifyUser(app, fields) {
+  const now = iso();
+  const stored = app.store.collection('notifications').insert({
+    notificationStatus: 'unread',
+    notificationCategory: 'general',
+    notificationSentType: 'push_notification',
+    alert: false,
+    branchId: null,
+    referenceId: null,
+    createdAt: now,
+    updatedAt: now,
+    ...fields,
+  });
+  app.pubsub.publish('UserUpdate', { userId: stored.userId, payload: { notification: answer(stored) } });
+  return stored;
+}
+
+// A new order of a branch: every active member hears of it.
+export function notifyOrderCreated(app, order) {
+  const members = app.store.collection('members').filter((m) => m.branchId === order.branchId && m.status === 'active');
+  const label = order.trackId ?? `#${order.id}`;
+  for (const member of members) {
+    notifyUser(app, {
+      userId: member.userId,
+      branchId: order.branchId,
+      title: 'New order created',
+      message: `Order ${label} was placed and is waiting to be prepared.`,
+      notificationType: 'new_order',
+      notificationCategory: 'order',
+      alert: true,
+      referenceId: order.id,
+    });
+  }
+}
 
 export const resolvers = {
+  Query: {
+    getNotificationsByBranch(_, { input }, ctx) {
+      const user = requireUser(ctx);
+      requireMember(ctx, user, input.branchId);
+      const page = positive(input.page, 1, 'page');
+      const perPage = Math.min(positive(input.perPage, 20, 'perPage'), MAX_PER_PAGE);
+      const order = String(input.sortOrder ?? 'desc').toLowerCase();
+      if (order !== 'asc' && order !== 'desc') throw userError('sortOrder must be asc or desc');
+      const list = mine(ctx.app.store, user, input.branchId).sort((a, b) => a.createdAt.localeCompare(b.createdAt) || a.id - b.id);
+      if (order === 'desc') list.reverse();
+      return {
+        notifications: list.slice((page - 1) * perPage, page * perPage).map(answer),
+        unreadCount: list.filter((n) => n.notificationStatus !== 'read').length,
+        total: list.length,
+        page,
+        perPage,
+      };
+    },
+    unreadNotificationCount(_, { branchId }, ctx) {
+      const user = requireUser(ctx);
+      requireMember(ctx, user, branchId);
+      return mine(ctx.app.store, user, branchId).filter((n) => n.notificationStatus !== 'read').length;
+    },
+  },
   Mutation: {
     heartBeat(_, { fcmToken }, ctx) {
       const user = requireUser(ctx);
@@ -12,6 +92,24 @@ export const resolvers = {
       const now = new Date().toISOString();
       if (existing) tokens.update(existing.id, { lastSeenAt: now });
       else tokens.insert({ userId: user.id, token: fcmToken, lastSeenAt: now });
+      return true;
+    },
+    markAsRead(_, { input }, ctx) {
+      const user = requireUser(ctx);
+      const notifications = ctx.app.store.collection('notifications');
+      const n = notifications.get(input.id);
+      if (!n || n.userId !== user.id) throw notFound('Notification not found');
+      const updated = n.notificationStatus === 'read' ? n : notifications.update(n.id, { notificationStatus: 'read', updatedAt: iso() });
+      return { ...answer(updated), branchId: updated.branchId ?? null };
+    },
+    markAllAsRead(_, { input }, ctx) {
+      const user = requireUser(ctx);
+      requireMember(ctx, user, input.branchId);
+      const notifications = ctx.app.store.collection('notifications');
+      const now = iso();
+      for (const n of mine(ctx.app.store, user, input.branchId)) {
+        if (n.notificationStatus !== 'read') notifications.update(n.id, { notificationStatus: 'read', updatedAt: now });
+      }
       return true;
     },
   },
@@ -25,6 +123,36 @@ export const resolvers = {
     },
   },
 };
+
+// A few notifications of the demo owner in the demo restaurant, of today and of earlier days.
+export function seed(store, { kind }) {
+  if (kind !== 'demo') return;
+  const notifications = store.collection('notifications');
+  const ago = (minutes) => iso(Date.now() - minutes * 60000);
+  const rows = [
+    { title: 'Payment confirmed', message: 'A cash payment of Rs. 450.50 was recorded.', notificationType: 'payment_confirmed', notificationCategory: 'order', referenceId: null, minutes: 12 },
+    { title: 'New order created', message: 'Order ORD-000001 was placed and is waiting to be prepared.', notificationType: 'new_order', notificationCategory: 'order', referenceId: 1, minutes: 95 },
+    { title: 'Low stock alert', message: 'Chicken Momo ingredients are running low.', notificationType: 'low_stock_alert', notificationCategory: 'inventory', referenceId: null, minutes: 60 * 26, status: 'read' },
+    { title: 'Weekly summary', message: 'Your weekly sales summary is ready to view in Reports.', notificationType: 'info', notificationCategory: 'general', referenceId: null, minutes: 60 * 24 * 4, status: 'read' },
+  ];
+  for (const r of rows) {
+    const at = ago(r.minutes);
+    notifications.insert({
+      userId: 1,
+      branchId: 1,
+      title: r.title,
+      message: r.message,
+      notificationType: r.notificationType,
+      notificationStatus: r.status ?? 'unread',
+      notificationCategory: r.notificationCategory,
+      notificationSentType: 'push_notification',
+      alert: false,
+      referenceId: r.referenceId,
+      createdAt: at,
+      updatedAt: at,
+    });
+  }
+}
 
 // Completes a notification pushed through the test-control interface.
 export function completeNotification(n, userId, nextId) {

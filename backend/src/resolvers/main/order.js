@@ -13,6 +13,7 @@
 // An order's total is the sum of its lines (price × quantity, rounded to the paisa) whenever the
 // catalogue prices every line; the client's figure is kept only for a line the catalogue does not know.
 import { requireUser, requireMember, userError, notFound } from '../../graphql/errors.js';
+import { notifyOrderCreated } from './notification.js';
 
 export const collections = [
   'orders',
@@ -361,6 +362,7 @@ export const resolvers = {
       }
       retotal(store, order);
       changed(ctx.app, order);
+      notifyOrderCreated(ctx.app, store.collection('orders').get(order.id));
       return { id: order.id, uuid: order.uuid };
     },
 
