@@ -9,6 +9,7 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/themes/app_theme.h"
+#include "core/utils/time_helper.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/add_order/widgets/add_order_form.h"
@@ -38,12 +39,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
 
 using namespace velto;
@@ -247,6 +251,87 @@ class RoadWalk {
     return nullptr;
   }
 
+  // Presses Tab from where the keyboard is until it comes back round: every interactive control
+  // under `root` is reached on the way (an unchecked button of an exclusive group counts as reached
+  // when a button of its group is: the arrows move between them, as between radio buttons). With
+  // `trapped` the keyboard must never leave `root` (a sheet keeps Tab inside).
+  void tabRound(const QString& where, QWidget* root, bool trapped, int limit = 300) {
+    QList<QPointer<QWidget>> visited;  // (a screen may build a control again while Tab passes)
+    if (QWidget* start = QApplication::focusWidget()) {
+      visited << start;
+    }
+    for (int i = 0; i < limit; ++i) {
+      roadKey(m_host, Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (!now) {
+        note(where + QStringLiteral(": Tab left the keyboard nowhere"));
+        return;
+      }
+      if (trapped && now != root && !root->isAncestorOf(now)) {
+        note(QStringLiteral("%1: Tab left it for %2").arg(where, focusedName()));
+        return;
+      }
+      if (visited.contains(QPointer<QWidget>(now))) {
+        break;
+      }
+      visited << now;
+    }
+    const auto reached = [&visited](QWidget* widget) {
+      for (QWidget* proxy = widget; proxy; proxy = proxy->focusProxy()) {
+        if (visited.contains(QPointer<QWidget>(proxy))) {
+          return true;
+        }
+      }
+      auto* button = qobject_cast<QAbstractButton*>(widget);
+      if (button && button->group() && button->group()->exclusive()) {
+        const QList<QAbstractButton*> group = button->group()->buttons();
+        return std::any_of(group.cbegin(), group.cend(),
+                           [&](QAbstractButton* b) { return visited.contains(QPointer<QWidget>(b)); });
+      }
+      if (button && button->autoExclusive() && button->parentWidget()) {
+        for (auto* sibling : button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+          if (sibling->autoExclusive() && visited.contains(QPointer<QWidget>(sibling))) {
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    bool missed = false;
+    for (QAccessibleInterface* node : AccessibleTree(root).interactive()) {
+      QAccessibleInterface* up = node;
+      while (up && !qobject_cast<QWidget*>(up->object())) {
+        up = up->parent();
+      }
+      auto* widget = up ? qobject_cast<QWidget*>(up->object()) : nullptr;
+      if (!widget || !reached(widget)) {
+        QStringList chain;
+        for (QObject* o = node->object(); o; o = o->parent()) {
+          chain << QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(':') + o->objectName();
+        }
+        note(QStringLiteral("%1: Tab never reaches %2 [%3]").arg(where, describe(node), chain.join(" < ")));
+        missed = true;
+      }
+    }
+    if (missed) {
+      QStringList names;
+      for (QWidget* widget : visited) {
+        if (!widget) {
+          continue;
+        }
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        names << (node ? node->text(QAccessible::Name) : QString()) + QLatin1Char('/') +
+                     widget->metaObject()->className();
+      }
+      note(QStringLiteral("%1: Tab went through %2").arg(where, names.join(QStringLiteral(" | "))));
+    }
+  }
+
+  void note(const QString& fault) {
+    if (!m_faults.contains(fault)) {
+      m_faults << fault;
+    }
+  }
   void fail(const QString& fault) { m_faults << fault; }
   const QStringList& faults() const { return m_faults; }
 
@@ -266,6 +351,54 @@ bool roadShows(QWidget* host, const std::function<bool(const QString&)>& match) 
 }
 
 bool namesAddOrder(const QString& name) { return name == QStringLiteral("Add order"); }
+
+// A control named `name`, or whose name begins with it and goes on after a comma (a row reads
+// "Chicken, Raw Ingredient, 8000 g").
+bool namedAs(const QString& shown, const QString& name) {
+  return shown == name || shown.startsWith(name + QStringLiteral(", "));
+}
+
+// A sheet of a walked screen: Enter on `opener` opens it, or picks `item` in the menu that Enter on
+// `opener` opens.
+struct WalkedSheet {
+  QString opener;
+  QString title;
+  QString item = {};
+};
+
+// A screen of the keyboard walk. It is reached by Enter on the drawer's entry `road.first()`, then
+// by Tab to each further control of `road` and Enter there; it has loaded once a control named
+// `shows` is on show. Enter on each of `presses` then sets it up (a row added), and each sheet is
+// opened, walked and closed with Escape.
+struct WalkedScreen {
+  QString where;
+  QStringList road;
+  QString shows;
+  QList<WalkedSheet> sheets = {};
+  QStringList presses = {};
+  // With a name: a picture of the window with the keyboard on `shows`, when pictures are asked for.
+  QString picture = {};
+};
+
+// The screens off the main road that the walk reads, Tabs round and opens the sheets of.
+const QList<WalkedScreen>& walkedScreens() {
+  static const QList<WalkedScreen> screens{
+      {"inventory", {"Stock"}, "Explore Items"},
+      {"stock list", {"Stock", "Explore Items"}, "Chicken", {}, {}, "stock_list_focus.png"},
+      {"stock detail",
+       {"Stock", "Explore Items", "Chicken"},
+       "Balance",
+       {{"Edit", "Add Conversion", "Add Conversion"}}},
+      {"add stock", {"Stock", "Explore Items", "Add stock item"}, "Add packaging"},
+      {"stock ledger", {"Stock", "Chicken"}, "Balance"},
+      {"stock in", {"Stock", "Add Stock"}, "Add Item", {{"Stock Item", "Select Stock"}}, {"Add Item"}},
+      {"closing", {"Stock", "Close Stock"}, "Add Item", {}, {"Add Item"}},
+      {"inventory activities", {"Stock", "Activities"}, "Refresh"},
+      {"reports", {"Finance & Reports", "Reports"}, "Last Week", {}, {}, "reports_focus.png"},
+      {"activity log", {"Finance & Reports", "Activity Log"}, "Export", {{"Export", "Export Options"}}},
+  };
+  return screens;
+}
 
 const QString kRoadPassword = QStringLiteral("Velto@123");
 
@@ -292,6 +425,145 @@ class RoadPrinter {
   QTcpServer m_server;
   QByteArray m_received;
 };
+
+}  // namespace
+
+namespace {
+
+// Waits until the window's controls stay the same over a few turns of the event loop: a screen that
+// shows what it holds and then its own fresh read builds its rows again.
+void settle(QWidget* host) {
+  const auto controls = [host] {
+    QList<QObject*> objects;
+    for (QAccessibleInterface* node : AccessibleTree(host).interactive()) {
+      objects << node->object();
+    }
+    return objects;
+  };
+  QList<QObject*> before = controls();
+  int still = 0;
+  for (int i = 0; i < 40 && still < 3; ++i) {
+    QTest::qWait(100);
+    const QList<QObject*> now = controls();
+    still = now == before ? still + 1 : 0;
+    before = now;
+  }
+}
+
+// Walks one screen of the table: from the drawer along its road, then reads it, Tabs round it and
+// opens, walks and closes each of its sheets. Faults go to `walk`; a screen that cannot be reached
+// is one fault and the walk goes on with the next.
+void walkScreen(RoadWalk& walk, AppWorld& world, const WalkedScreen& screen) {
+  QWidget* host = world.host;
+  const auto shows = [host](const QString& name) {
+    return waitUntil([&] { return roadShows(host, [&name](const QString& n) { return namedAs(n, name); }); },
+                     std::chrono::seconds(15));
+  };
+  const auto enterOn = [&](const QString& name) {
+    if (!shows(name)) {
+      walk.fail(QStringLiteral("%1: %2 never showed (at %3)").arg(screen.where, name, world.app->router().location()));
+      return false;
+    }
+    if (!walk.tabTo([&name](const QString& n) { return namedAs(n, name); },
+                    screen.where + QStringLiteral(": ") + name)) {
+      return false;
+    }
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    if (focused && focused->state().expandable && focused->state().expanded) {
+      return true;  // a drawer section already open
+    }
+    roadKey(host, Qt::Key_Return);
+    return true;
+  };
+  // To the drawer (F6 from the content; a second F6 if the first went the other way).
+  roadKey(host, Qt::Key_F6);
+  AppDrawer* drawer = world.shown<AppDrawer>();
+  if (!drawer || !drawer->isAncestorOf(QApplication::focusWidget())) {
+    roadKey(host, Qt::Key_F6);
+  }
+  for (const QString& step : screen.road) {
+    if (!enterOn(step)) {
+      return;
+    }
+  }
+  const bool loaded =
+      waitUntil([&] { return roadShows(host, [&screen](const QString& n) { return n.startsWith(screen.shows); }); },
+                std::chrono::seconds(15));
+  if (!loaded) {
+    QStringList names;
+    for (QAccessibleInterface* node : AccessibleTree(host).nodes) {
+      names << node->text(QAccessible::Name);
+    }
+    names.removeAll(QString());
+    walk.fail(QStringLiteral("%1: %2 never showed (at %3; on show: %4)")
+                  .arg(screen.where, screen.shows, world.app->router().location(), names.join(QStringLiteral(" | "))));
+    return;
+  }
+  for (const QString& press : screen.presses) {
+    if (!enterOn(press)) {
+      return;
+    }
+  }
+  settle(host);
+  walk.read(screen.where);
+  walk.tabRound(screen.where, host, false);
+  if (!screen.picture.isEmpty() &&
+      walk.tabTo([&screen](const QString& n) { return n.startsWith(screen.shows); }, screen.where)) {
+    savePicture(*host, screen.picture);
+  }
+  for (const WalkedSheet& sheet : screen.sheets) {
+    const QString where = screen.where + QStringLiteral(", ") + sheet.title;
+    if (!shows(sheet.opener) || !walk.tabTo([&sheet](const QString& n) { return namedAs(n, sheet.opener); },
+                                            where + QStringLiteral(": ") + sheet.opener)) {
+      continue;
+    }
+    QWidget* opener = QApplication::focusWidget();
+    if (sheet.item.isEmpty()) {
+      roadKey(host, Qt::Key_Return);
+      if (!walk.sheet(sheet.title, opener, true)) {
+        continue;
+      }
+    } else {
+      // Enter opens the menu with the keyboard on its first item; Down to the item, Enter picks it.
+      roadKey(host, Qt::Key_Return);
+      QAccessibleInterface* menu = nullptr;
+      if (!waitUntil([&] { return (menu = walk.openMenu()) != nullptr; })) {
+        walk.fail(where + QStringLiteral(": Enter on the opener showed no menu"));
+        continue;
+      }
+      auto* popup = qobject_cast<QMenu*>(menu->object());
+      const auto onItem = [&popup] {
+        return popup && popup->activeAction() ? popup->activeAction()->text() : QString();
+      };
+      if (popup && !popup->actions().isEmpty() && onItem() != popup->actions().constFirst()->text()) {
+        walk.fail(QStringLiteral("%1: the menu opened with the keyboard on \"%2\", not on its first item")
+                      .arg(where, onItem()));
+      }
+      for (int i = 0; i < 10 && popup && onItem() != sheet.item; ++i) {
+        roadKey(host, Qt::Key_Down);
+      }
+      roadKey(host, Qt::Key_Return);
+      if (!walk.sheet(sheet.title, opener, false)) {
+        continue;
+      }
+    }
+    ModalSheet* open = roadSheet();
+    if (!open) {
+      continue;
+    }
+    walk.tabRound(where, open, true);
+    QPointer<ModalSheet> guard(open);
+    roadKey(host, Qt::Key_Escape);
+    if (!waitUntil([&] { return !guard || !guard->isVisible(); })) {
+      walk.fail(where + QStringLiteral(": Escape did not close it"));
+      continue;
+    }
+    if (QApplication::focusWidget() != opener) {
+      walk.fail(
+          QStringLiteral("%1: after Escape the keyboard is on %2, not on %3").arg(where, focusedName(), sheet.opener));
+    }
+  }
+}
 
 }  // namespace
 
@@ -804,8 +1076,34 @@ class MainRoadTest : public QObject {
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
+    // One bill issued today, so that the activity log has a row and offers its export.
+    const QString fiscalYear = TimeHelper::getCurrentNepaliFiscalYear();
+    const QString issued = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs);
+    backend.control("POST", QStringLiteral("/bills"),
+                    QJsonObject{{"invoiceNumber", QStringLiteral("R-%1-00001").arg(fiscalYear)},
+                                {"orderId", 80001},
+                                {"branchId", 1},
+                                {"billType", "vat"},
+                                {"category", "abbreviated"},
+                                {"subtotal", 1000},
+                                {"taxableAmount", 1000},
+                                {"vatRate", 13},
+                                {"vatAmount", 130},
+                                {"grandTotal", 1130},
+                                {"fiscalYear", fiscalYear},
+                                {"invoiceDateBs", "2082-08-01"},
+                                {"invoiceDateAd", QDate::currentDate().toString(Qt::ISODate)},
+                                {"sellerPan", "600000001"},
+                                {"sellerName", "Velto Restaurant"},
+                                {"sellerAddress", "Kathmandu"},
+                                {"issuedByName", "Asha Owner"},
+                                {"isOriginalPrinted", false},
+                                {"createdAt", issued},
+                                {"updatedAt", issued}});
     AppWorld world(AppWorld::Options{.remoteSettings = true, .savedBranch = 1, .promotionShown = true});
-    world.remoteConfig.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "enablePrinting": true})"));
+    world.remoteConfig.applySettingsText(QStringLiteral(
+        R"({"enableBillingFeature": true, "enablePrinting": true,
+            "inventory": {"isEnabled": true, "showStockFilterTabs": true}})"));
     QVERIFY(world.start());
     QWidget& host = *world.host;
     activate(host);
@@ -834,6 +1132,10 @@ class MainRoadTest : public QObject {
     QWidget* add = QApplication::focusWidget();
     roadKey(&host, Qt::Key_Return);
     QVERIFY2(walk.sheet(PrinterScannerScreen::kTitle, add, true), stop().constData());
+    // The scan of the installed printers finds none here, and says no more than that.
+    settle(&host);
+    const auto scanError = [](const QString& n) { return n.startsWith(QStringLiteral("Scan error")); };
+    QVERIFY2(!roadShows(&host, scanError), qPrintable(interactiveNames(AccessibleTree(&host)).join(" | ")));
     roadKey(&host, Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !roadSheet(); }));
 
@@ -913,6 +1215,14 @@ class MainRoadTest : public QObject {
     QVERIFY(!entries.isEmpty());
     walk.menu(QStringLiteral("More actions"), entries);
 
+    // --- The table of screens: each read, Tabbed round, its sheets opened and closed.
+    for (const WalkedScreen& screen : walkedScreens()) {
+      walkScreen(walk, world, screen);
+    }
+
+    for (const QString& fault : walk.faults()) {  // the whole list: a failure message is cut short
+      qWarning("%s", qPrintable(fault));
+    }
     QVERIFY2(walk.faults().isEmpty(), stop().constData());
   }
 };
