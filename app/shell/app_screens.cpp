@@ -40,6 +40,8 @@
 #include "screens/inventory/stock_list/stock_list_screen.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
+#include "screens/members/invite_member_screen.h"
+#include "screens/members/members_screen.h"
 #include "screens/menu_products/menu_products_screen.h"
 #include "screens/menus/menus_screen.h"
 #include "screens/notifications/notifications_screen.h"
@@ -196,6 +198,12 @@ void registerCheckoutScreens(AppRouter& router) {
 
 // Dining tables: the list, and the form that creates or changes one.
 void registerTableScreens(AppRouter& router) {
+  // The branch's team.
+  router.setScreen(QStringLiteral("/members"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<MembersScreen>(context); });
+  router.setScreen(QStringLiteral("/invite-member"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<InviteMemberScreen>(context);
+  });
   router.setScreen(QStringLiteral("/notifications"), [](AppContext& context, const RouteState&) {
     return std::make_unique<NotificationsScreen>(context);
   });

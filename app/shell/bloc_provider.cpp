@@ -17,6 +17,7 @@
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
+#include "blocs/member_bloc/member_bloc.h"
 #include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
@@ -94,6 +95,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
       [](AuthBloc& bloc) { bloc.add(AppStarted{}); });
   // The role follows the person signed in and the current branch through the root view's listeners.
   providers.add<RbacBloc>([](Providers& p) { return std::make_unique<RbacBloc>(p.read<MemberRepo>(), RbacService()); });
+  // The branch's team (MainApp makes it forget its lists on sign-out and when the branch changes).
+  providers.add<MemberBloc>([](Providers& p) { return std::make_unique<MemberBloc>(p.read<MemberRepo>()); });
   providers.add<SocketBloc>([](Providers& p) {
     return std::make_unique<SocketBloc>(
         &p.read<SocketService>(),

@@ -7,6 +7,7 @@
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/export_bloc/export_bloc.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
+#include "blocs/member_bloc/member_bloc.h"
 #include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
@@ -161,6 +162,8 @@ void MainApp::forgetPersonData() {
   clearRegisters();
   // The next person may work for another business: no billing profile answer is kept.
   m_providers.read<BranchBillingProfileRepo>().clearCache();
+  // Nor anything of the branch's team.
+  resetIfCreated<MemberBloc>();
 }
 
 void MainApp::onPosSessionState() {
@@ -257,6 +260,7 @@ void MainApp::onBranchState() {
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
     m_providers.read<BranchBillingProfileRepo>().clearCache();
     resetInventory();
+    resetIfCreated<MemberBloc>();
   }
   m_lastBranchId = branchId;
   requestRole(branchId);

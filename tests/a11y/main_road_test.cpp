@@ -1220,6 +1220,37 @@ class MainRoadTest : public QObject {
       walkScreen(walk, world, screen);
     }
 
+    // --- The members from the drawer's "Management": a member's menu, a filter sheet, the invite page
+    // and its role sheet.
+    QVERIFY2(toDrawer(AppDrawer::kManagementSection), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.tabTo(QStringLiteral("Members")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Member actions"); }); },
+        std::chrono::seconds(15)));
+    walk.read(QStringLiteral("members"));
+    QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Status filter: ")); },
+                        QStringLiteral("the status filter")),
+             stop().constData());
+    QWidget* statusFilter = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Filter by Status"), statusFilter, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+    QVERIFY2(walk.tabTo(QStringLiteral("Member actions")), stop().constData());
+    walk.menu(QStringLiteral("Member actions"), {QStringLiteral("Change Role"), QStringLiteral("Archive Member")});
+    QVERIFY2(walk.tabTo(QStringLiteral("Invite Member")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/invite-member")); }));
+    walk.read(QStringLiteral("invite member"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Assign Role: Select Role")), stop().constData());
+    QWidget* rolePicker = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Member Role"), rolePicker, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+
     for (const QString& fault : walk.faults()) {  // the whole list: a failure message is cut short
       qWarning("%s", qPrintable(fault));
     }

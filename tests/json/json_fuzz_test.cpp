@@ -35,6 +35,7 @@
 #include "models/inventory/stock_model.h"
 #include "models/inventory/stock_timeline_entry_model.h"
 #include "models/inventory/stock_usage_item_model.h"
+#include "models/member_model/member_model.h"
 #include "models/my_permissions_model/my_permissions_model.h"
 #include "models/notification_model/notification_model.h"
 #include "models/order_detail_model/order_detail_model.h"
@@ -317,6 +318,14 @@ const Reader kReaders[] = {
       "conversion": {"id": 9, "value": 25, "stockId": 4, "unitId": 2, "packagingUnitId": 7}, "createdAt": "t"})"),
     readerFrom<StockTimelineEntryModel>("StockTimelineEntryModel", Refusal::Json, R"({"id": 3, "type": "PURCHASE",
       "date": "2026-01-02T06:00:00Z", "itemCount": 3, "note": "n", "supplierName": "s"})"),
+    readerFrom<MemberModel>("MemberModel", Refusal::Json, R"({"id": 3, "email": "a@b.test", "firstName": "Asha",
+      "lastName": null, "phoneNumber": "98", "memberStatus": "active", "role": "Manager", "isInvited": false,
+      "invitationStatus": null})"),
+    readerFrom<InvitationModel>("InvitationModel", Refusal::Json, R"({"id": 4, "email": "c@d.test",
+      "phoneNumber": null, "role": "Staff", "status": "pending"})"),
+    readerFrom<MembersModel>("MembersModel", Refusal::Json, R"({"members": [{"id": 3, "email": "a@b.test",
+      "firstName": "Asha", "lastName": "Rai", "phoneNumber": null, "memberStatus": "active", "role": "Owner"}],
+      "invitations": [{"id": 4, "email": "c@d.test", "phoneNumber": "98", "role": "Staff", "status": "pending"}]})"),
     Reader{"InventoryConfig", Refusal::Json, [](const QJsonObject& json) { (void)InventoryConfig::fromMap(json); },
            [] {
              return QJsonObject{{QStringLiteral("isEnabled"), true}, {QStringLiteral("showStockFilterTabs"), false}};

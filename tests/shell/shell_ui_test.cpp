@@ -258,13 +258,14 @@ class ShellUiTest : public QObject {
       QVERIFY2(AppDrawer::selectsBranchSettings(page), qPrintable(page));
     }
     QVERIFY(!AppDrawer::selectsBranchSettings(QStringLiteral("/orders")));
-    // The reports, the activity log, the finance registers, the domains and the branch settings are
-    // built: offered whatever else is.
-    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
-                                 QStringLiteral("Domains"), QStringLiteral("Branch Settings")}) {
+    // The reports, the activity log, the finance registers, the members, the domains and the branch
+    // settings are built: offered whatever else is.
+    for (const QString& built :
+         {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
+          QStringLiteral("Members"), QStringLiteral("Domains"), QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
     }
-    for (const QString& unbuilt : {QStringLiteral("Members")}) {
+    for (const QString& unbuilt : {QStringLiteral("Materialized View")}) {
       QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
     // The inventory has its screens: its entry is offered whenever the remote switch is on.
