@@ -10,7 +10,6 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/time_helper.h"
-#include "repositories/billing_device_repo/billing_device_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/add_order/widgets/add_order_form.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
@@ -40,6 +39,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
@@ -112,10 +112,16 @@ class RoadWalk {
 
   // Reads the whole window as assistive technology does, and notes what is wrong there.
   void read(const QString& where) {
-    for (const QString& fault : accessibilityFaults(AccessibleTree(m_host))) {
-      const QString line = where + QStringLiteral(": ") + fault;
-      if (!m_faults.contains(line)) {
-        m_faults << line;
+    const AccessibleTree tree(m_host);
+    for (const QString& fault : accessibilityFaults(tree)) {
+      note(where + QStringLiteral(": ") + fault);
+    }
+    // A drop-down is read by its label; its choice is its value.
+    for (QAccessibleInterface* node : tree.nodes) {
+      auto* combo = qobject_cast<QComboBox*>(node->object());
+      if (combo && !combo->accessibleName().isEmpty() && node->text(QAccessible::Name) != combo->accessibleName()) {
+        note(QStringLiteral("%1: the drop-down %2 is read as \"%3\"")
+                 .arg(where, combo->accessibleName(), node->text(QAccessible::Name)));
       }
     }
   }
@@ -851,12 +857,8 @@ class MainRoadTest : public QObject {
                   std::chrono::seconds(20)));
     walk.read(QStringLiteral("completed order"));
 
-    // --- POS mode from the drawer's switch with the owner's password. This terminal was registered
-    // as the branch's billing device beforehand (the devices page has a road of its own).
-    BillingDeviceRepo& devices = world.providers().read<BillingDeviceRepo>();
-    const BillingDeviceModel device = await(devices.registerDevice(1, QStringLiteral("Front Counter"), false));
-    QVERIFY(device.secret);
-    await(devices.markDeviceReady(1, device.deviceId, *device.secret));
+    // --- POS mode from the drawer's switch: the terminal is registered as the branch's billing
+    // device on the way (the device set-up page), then the owner's password.
     QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
     roadKey(&host, Qt::Key_Return);
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
@@ -872,6 +874,40 @@ class MainRoadTest : public QObject {
     QVERIFY2(drawer && drawer->isAncestorOf(QApplication::focusWidget()), qPrintable(focusedName()));
     QVERIFY2(walk.tabTo(QStringLiteral("POS Mode")), stop().constData());
     QWidget* posSwitch = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Space);
+    QVERIFY2(walk.sheet(QStringLiteral("POS Device Required"), posSwitch, false), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Set Up Now"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/device-gate")); }, std::chrono::seconds(15)),
+             qPrintable(world.app->router().location()));
+    QVERIFY(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Device Name"); }); },
+                  std::chrono::seconds(15)));
+    walk.read(QStringLiteral("device set-up"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Device Name")), stop().constData());
+    roadType(&host, QStringLiteral("Front Counter"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Register Device"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Make Active"); }); },
+                  std::chrono::seconds(15)),
+        qPrintable(world.snackbar()));
+    walk.read(QStringLiteral("device registered"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Make Active"), 20), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Done"); }); },
+                       std::chrono::seconds(15)),
+             qPrintable(world.snackbar()));
+    walk.read(QStringLiteral("device activated"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Done"), 20), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    // Back from the set-up, the owner's password is asked for at once. Closed, the switch (the
+    // drawer built again) asks for it straight away now; Escape gives the keyboard back to it.
+    QVERIFY2(walk.sheet(AdminVerifyPasswordDialog::kTitle, nullptr, false), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+    QVERIFY2(walk.tabTo(QStringLiteral("POS Mode")), stop().constData());
+    posSwitch = QApplication::focusWidget();
     roadKey(&host, Qt::Key_Space);
     QVERIFY2(walk.sheet(AdminVerifyPasswordDialog::kTitle, posSwitch, true), stop().constData());
     QVERIFY2(walk.tabTo(QStringLiteral("Admin Password"), 10), stop().constData());
@@ -991,6 +1027,12 @@ class MainRoadTest : public QObject {
     QVERIFY(waitUntil([&] { return printer.received().size() > 0; }));
     QVERIFY2(waitUntil([&] { return preview->isAncestorOf(QApplication::focusWidget()); }),
              qPrintable(QStringLiteral("after the print the keyboard is on ") + focusedName()));
+    // The cashier may not print a copy: "Print Bill" gives way to the line that says so, and the
+    // keyboard is there (not thrown back to the top of the page).
+    QVERIFY(waitUntil(
+        [&] { return !roadShows(&host, [](const QString& n) { return n == QStringLiteral("Print Bill"); }); }));
+    QCOMPARE(focusedName(), CustomerBillPreviewScreen::kReprintNotAllowed);
+    walk.read(QStringLiteral("bill preview after the print"));
     savePicture(host, QStringLiteral("bill_preview_focus.png"));
 
     // --- Back to the details (the bill is printed there now) and to the board.
@@ -1163,8 +1205,9 @@ class MainRoadTest : public QObject {
       ring << focusedName();
       roadKey(&host, Qt::Key_Tab);
     }
-    for (const QString& field : {QStringLiteral("Branch Name"), QStringLiteral("Address"),
-                                 QStringLiteral("Phone Number"), QStringLiteral("Description (Optional)")}) {
+    for (const QString& field :
+         {QStringLiteral("Branch Name"), QStringLiteral("Country"), QStringLiteral("Currency"),
+          QStringLiteral("Address"), QStringLiteral("Phone Number"), QStringLiteral("Description (Optional)")}) {
       if (!ring.contains(field)) {
         walk.fail(QStringLiteral("branch form: Tab never reaches %1: %2").arg(field, ring.join(QStringLiteral(" | "))));
       }
