@@ -63,6 +63,7 @@
 #include "screens/tables/create_property_screen.h"
 #include "screens/tables/properties_screen.h"
 #include "screens/welcome/welcome_screen.h"
+#include "shell/domain_screens.h"
 #include "shell/responsive_layout.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
@@ -376,6 +377,7 @@ void registerAppScreens(AppRouter& router) {
   registerResetPasswordRoutes(router);
   registerBillingProfileScreens(router);
   registerReportScreens(router);
+  registerDomainScreens(router);
 }
 
 }  // namespace velto

@@ -12,6 +12,7 @@
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
+#include "blocs/domain_bloc/domain_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/export_bloc/export_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
@@ -60,6 +61,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
+#include "repositories/domain_repo/domain_repo.h"
 #include "repositories/inventory_repo/inventory_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
@@ -126,6 +128,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CollectionDetailBloc>(
       [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
   providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });
+  // The web domains of the current branch's online store.
+  providers.add<DomainBloc>([](Providers& p) { return std::make_unique<DomainBloc>(p.read<DomainRepo>()); });
   // The product editing holders: the one product viewed or edited, and the branch's drafts.
   providers.add<ProductDetailBloc>(
       [](Providers& p) { return std::make_unique<ProductDetailBloc>(p.read<ProductRepo>()); });

@@ -580,6 +580,72 @@ class MainRoadTest : public QObject {
   void initTestCase() { AppTheme::apply(*qApp); }
   void cleanup() { BackendLauncher::clearEnvironment(); }
 
+  // The domains and the branch settings by keyboard alone, from the drawer: the list, its add page,
+  // a card's menu and the delete dialog; the settings page's switch and tiles.
+  void domainScreensByKeyboardAlone() {
+    QString why;
+    if (!BackendLauncher::available(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld world(AppWorld::Options{.standInSettings = true, .savedBranch = 1, .promotionShown = true});
+    QVERIFY(world.start());
+    QWidget& host = *world.host;
+    activate(host);
+    RoadWalk walk(&host);
+    const auto stop = [&] { return walk.faults().join(QLatin1Char('\n')).toLocal8Bit(); };
+    const auto named = [](const QString& name) { return [name](const QString& n) { return n == name; }; };
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+    const auto toDrawer = [&](const QString& entry) {
+      roadKey(&host, Qt::Key_F6);
+      AppDrawer* drawer = world.shown<AppDrawer>();
+      if (!drawer || !drawer->isAncestorOf(QApplication::focusWidget())) {
+        roadKey(&host, Qt::Key_F6);
+      }
+      return walk.tabTo([&entry](const QString& n) { return n == entry || n.startsWith(entry + QStringLiteral(", ")); },
+                        entry);
+    };
+
+    QVERIFY2(toDrawer(AppDrawer::kManagementSection), stop().constData());
+    if (!roadShows(&host, named(QStringLiteral("Domains")))) {
+      roadKey(&host, Qt::Key_Return);
+    }
+    QVERIFY2(walk.tabTo(QStringLiteral("Domains")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/domains")); }));
+    const QString custom = QStringLiteral("order.veltorestaurant.example.com");
+    const auto customCard = [&](const QString& n) { return n.startsWith(custom + QStringLiteral(", ")); };
+    QVERIFY(waitUntil([&] { return roadShows(&host, customCard); }, std::chrono::seconds(15)));
+    walk.read(QStringLiteral("domains"));
+    QVERIFY2(walk.tabTo(customCard, custom), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Domain actions")), stop().constData());
+    walk.menu(QStringLiteral("Domain actions"),
+              {QStringLiteral("Edit"), QStringLiteral("Copy URL"), QStringLiteral("Delete")});
+    QVERIFY2(walk.tabTo(QStringLiteral("Add Domain")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/edit-domain")); }));
+    QVERIFY(waitUntil([&] { return focusedNameOf(QApplication::focusWidget()) == QStringLiteral("Domain Name"); }));
+    walk.read(QStringLiteral("add domain"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/domains")); }));
+
+    QVERIFY2(toDrawer(QStringLiteral("Branch Settings")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/branch-settings")); }));
+    QVERIFY(waitUntil([&] { return roadShows(&host, named(QStringLiteral("POS Devices"))); }));
+    walk.read(QStringLiteral("branch settings"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Push Notifications")), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Manage Printers")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/printers")); }));
+    QVERIFY2(walk.faults().isEmpty(), stop().constData());
+  }
+
   void mainRoadByKeyboardAlone() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;

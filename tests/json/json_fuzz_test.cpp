@@ -28,6 +28,7 @@
 #include "models/collection_model/collection_model.h"
 #include "models/department_type_model/department_type_model.h"
 #include "models/diet_type_model/diet_type_model.h"
+#include "models/domain_model/domain_model.h"
 #include "models/inventory/stock_closing_batch_model.h"
 #include "models/inventory/stock_in_batch_model.h"
 #include "models/inventory/stock_ledger_item_model.h"
@@ -151,6 +152,7 @@ const Reader kReaders[] = {
     VELTO_JSON_READER(MyPermissionsModel),
     VELTO_JSON_READER(AuthModel),
     VELTO_JSON_READER(BillingDeviceModel),
+    VELTO_JSON_READER(DomainModel),
     readerFrom<NotificationModel>("NotificationModel", Refusal::Json, R"({"id": 5, "title": "New order created",
       "notificationType": "new_order", "notificationStatus": "unread", "notificationCategory": "order",
       "notificationSentType": "push_notification", "message": "Order ORD-000005 was placed.", "alert": true,
