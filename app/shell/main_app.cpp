@@ -1,6 +1,7 @@
 #include "shell/main_app.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/bill_history_bloc/bill_history_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
@@ -254,8 +255,7 @@ void MainApp::onBranchState() {
   }
   const qint64 branchId = loaded->selectedBranch->id;
   if (m_lastBranchId && *m_lastBranchId != branchId) {
-    // The finance registers forget the other branch's rows (bill history is cleared here once it
-    // is part of the application).
+    // The finance registers and bill history forget the other branch's rows.
     clearRegisters();
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
     m_providers.read<BranchBillingProfileRepo>().clearCache();
@@ -267,6 +267,9 @@ void MainApp::onBranchState() {
 }
 
 void MainApp::clearRegisters() {
+  if (m_providers.isCreated<BillHistoryBloc>()) {
+    m_providers.read<BillHistoryBloc>().add(ClearBillHistory{});
+  }
   if (m_providers.isCreated<SalesInvoiceBloc>()) {
     m_providers.read<SalesInvoiceBloc>().add(ClearSalesInvoices{});
   }

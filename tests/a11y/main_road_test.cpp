@@ -10,11 +10,11 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/time_helper.h"
-#include "repositories/billing_device_repo/billing_device_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/add_order/widgets/add_order_form.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
 #include "screens/add_order/widgets/order_ui.h"
+#include "screens/bill_history/bill_history_screen.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
@@ -40,6 +40,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
@@ -112,10 +113,16 @@ class RoadWalk {
 
   // Reads the whole window as assistive technology does, and notes what is wrong there.
   void read(const QString& where) {
-    for (const QString& fault : accessibilityFaults(AccessibleTree(m_host))) {
-      const QString line = where + QStringLiteral(": ") + fault;
-      if (!m_faults.contains(line)) {
-        m_faults << line;
+    const AccessibleTree tree(m_host);
+    for (const QString& fault : accessibilityFaults(tree)) {
+      note(where + QStringLiteral(": ") + fault);
+    }
+    // A drop-down is read by its label; its choice is its value.
+    for (QAccessibleInterface* node : tree.nodes) {
+      auto* combo = qobject_cast<QComboBox*>(node->object());
+      if (combo && !combo->accessibleName().isEmpty() && node->text(QAccessible::Name) != combo->accessibleName()) {
+        note(QStringLiteral("%1: the drop-down %2 is read as \"%3\"")
+                 .arg(where, combo->accessibleName(), node->text(QAccessible::Name)));
       }
     }
   }
@@ -573,6 +580,72 @@ class MainRoadTest : public QObject {
   void initTestCase() { AppTheme::apply(*qApp); }
   void cleanup() { BackendLauncher::clearEnvironment(); }
 
+  // The domains and the branch settings by keyboard alone, from the drawer: the list, its add page,
+  // a card's menu and the delete dialog; the settings page's switch and tiles.
+  void domainScreensByKeyboardAlone() {
+    QString why;
+    if (!BackendLauncher::available(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld world(AppWorld::Options{.standInSettings = true, .savedBranch = 1, .promotionShown = true});
+    QVERIFY(world.start());
+    QWidget& host = *world.host;
+    activate(host);
+    RoadWalk walk(&host);
+    const auto stop = [&] { return walk.faults().join(QLatin1Char('\n')).toLocal8Bit(); };
+    const auto named = [](const QString& name) { return [name](const QString& n) { return n == name; }; };
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+    const auto toDrawer = [&](const QString& entry) {
+      roadKey(&host, Qt::Key_F6);
+      AppDrawer* drawer = world.shown<AppDrawer>();
+      if (!drawer || !drawer->isAncestorOf(QApplication::focusWidget())) {
+        roadKey(&host, Qt::Key_F6);
+      }
+      return walk.tabTo([&entry](const QString& n) { return n == entry || n.startsWith(entry + QStringLiteral(", ")); },
+                        entry);
+    };
+
+    QVERIFY2(toDrawer(AppDrawer::kManagementSection), stop().constData());
+    if (!roadShows(&host, named(QStringLiteral("Domains")))) {
+      roadKey(&host, Qt::Key_Return);
+    }
+    QVERIFY2(walk.tabTo(QStringLiteral("Domains")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/domains")); }));
+    const QString custom = QStringLiteral("order.veltorestaurant.example.com");
+    const auto customCard = [&](const QString& n) { return n.startsWith(custom + QStringLiteral(", ")); };
+    QVERIFY(waitUntil([&] { return roadShows(&host, customCard); }, std::chrono::seconds(15)));
+    walk.read(QStringLiteral("domains"));
+    QVERIFY2(walk.tabTo(customCard, custom), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Domain actions")), stop().constData());
+    walk.menu(QStringLiteral("Domain actions"),
+              {QStringLiteral("Edit"), QStringLiteral("Copy URL"), QStringLiteral("Delete")});
+    QVERIFY2(walk.tabTo(QStringLiteral("Add Domain")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/edit-domain")); }));
+    QVERIFY(waitUntil([&] { return focusedNameOf(QApplication::focusWidget()) == QStringLiteral("Domain Name"); }));
+    walk.read(QStringLiteral("add domain"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/domains")); }));
+
+    QVERIFY2(toDrawer(QStringLiteral("Branch Settings")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/branch-settings")); }));
+    QVERIFY(waitUntil([&] { return roadShows(&host, named(QStringLiteral("POS Devices"))); }));
+    walk.read(QStringLiteral("branch settings"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Push Notifications")), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Manage Printers")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/printers")); }));
+    QVERIFY2(walk.faults().isEmpty(), stop().constData());
+  }
+
   void mainRoadByKeyboardAlone() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
@@ -785,12 +858,8 @@ class MainRoadTest : public QObject {
                   std::chrono::seconds(20)));
     walk.read(QStringLiteral("completed order"));
 
-    // --- POS mode from the drawer's switch with the owner's password. This terminal was registered
-    // as the branch's billing device beforehand (the devices page has a road of its own).
-    BillingDeviceRepo& devices = world.providers().read<BillingDeviceRepo>();
-    const BillingDeviceModel device = await(devices.registerDevice(1, QStringLiteral("Front Counter"), false));
-    QVERIFY(device.secret);
-    await(devices.markDeviceReady(1, device.deviceId, *device.secret));
+    // --- POS mode from the drawer's switch: the terminal is registered as the branch's billing
+    // device on the way (the device set-up page), then the owner's password.
     QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
     roadKey(&host, Qt::Key_Return);
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
@@ -806,6 +875,40 @@ class MainRoadTest : public QObject {
     QVERIFY2(drawer && drawer->isAncestorOf(QApplication::focusWidget()), qPrintable(focusedName()));
     QVERIFY2(walk.tabTo(QStringLiteral("POS Mode")), stop().constData());
     QWidget* posSwitch = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Space);
+    QVERIFY2(walk.sheet(QStringLiteral("POS Device Required"), posSwitch, false), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Set Up Now"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/device-gate")); }, std::chrono::seconds(15)),
+             qPrintable(world.app->router().location()));
+    QVERIFY(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Device Name"); }); },
+                  std::chrono::seconds(15)));
+    walk.read(QStringLiteral("device set-up"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Device Name")), stop().constData());
+    roadType(&host, QStringLiteral("Front Counter"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Register Device"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Make Active"); }); },
+                  std::chrono::seconds(15)),
+        qPrintable(world.snackbar()));
+    walk.read(QStringLiteral("device registered"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Make Active"), 20), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Done"); }); },
+                       std::chrono::seconds(15)),
+             qPrintable(world.snackbar()));
+    walk.read(QStringLiteral("device activated"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Done"), 20), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    // Back from the set-up, the owner's password is asked for at once. Closed, the switch (the
+    // drawer built again) asks for it straight away now; Escape gives the keyboard back to it.
+    QVERIFY2(walk.sheet(AdminVerifyPasswordDialog::kTitle, nullptr, false), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+    QVERIFY2(walk.tabTo(QStringLiteral("POS Mode")), stop().constData());
+    posSwitch = QApplication::focusWidget();
     roadKey(&host, Qt::Key_Space);
     QVERIFY2(walk.sheet(AdminVerifyPasswordDialog::kTitle, posSwitch, true), stop().constData());
     QVERIFY2(walk.tabTo(QStringLiteral("Admin Password"), 10), stop().constData());
@@ -925,6 +1028,12 @@ class MainRoadTest : public QObject {
     QVERIFY(waitUntil([&] { return printer.received().size() > 0; }));
     QVERIFY2(waitUntil([&] { return preview->isAncestorOf(QApplication::focusWidget()); }),
              qPrintable(QStringLiteral("after the print the keyboard is on ") + focusedName()));
+    // The cashier may not print a copy: "Print Bill" gives way to the line that says so, and the
+    // keyboard is there (not thrown back to the top of the page).
+    QVERIFY(waitUntil(
+        [&] { return !roadShows(&host, [](const QString& n) { return n == QStringLiteral("Print Bill"); }); }));
+    QCOMPARE(focusedName(), CustomerBillPreviewScreen::kReprintNotAllowed);
+    walk.read(QStringLiteral("bill preview after the print"));
     savePicture(host, QStringLiteral("bill_preview_focus.png"));
 
     // --- Back to the details (the bill is printed there now) and to the board.
@@ -1055,6 +1164,35 @@ class MainRoadTest : public QObject {
                         entry);
     };
 
+    // --- Bill history from the drawer's finance section.
+    QVERIFY2(toDrawer(AppDrawer::kFinanceSection), stop().constData());
+    if (!world.shown<AppDrawer>()->isSectionExpanded(AppDrawer::kFinanceSection)) {
+      roadKey(&host, Qt::Key_Return);
+    }
+    QVERIFY2(walk.tabTo(QStringLiteral("Bill History"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    BillHistoryScreen* history = nullptr;
+    QVERIFY(waitUntil([&] { return (history = world.shown<BillHistoryScreen>()) != nullptr; }));
+    QVERIFY(waitUntil(
+        [&] {
+          return history->body() == BillHistoryScreen::Body::Empty || history->body() == BillHistoryScreen::Body::Rows;
+        },
+        std::chrono::seconds(15)));
+    walk.read(BillHistoryScreen::kTitle);
+    // (A combo box is read by its value; its label names it through the buddy relation.)
+    QVERIFY2(walk.tabToWidget([&](QWidget* w) { return w == static_cast<QWidget*>(history->statusPicker()); },
+                              QStringLiteral("Status")),
+             stop().constData());
+    roadKey(&host, Qt::Key_Down);
+    QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Date range: ")); },
+                        QStringLiteral("the date range"), 40, true),
+             stop().constData());
+    QWidget* dates = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Select Range"), dates, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+
     // --- "Manage Printers" from the drawer, and its "Add Printer" page.
     QVERIFY2(toDrawer(QStringLiteral("Manage Printers")), stop().constData());
     roadKey(&host, Qt::Key_Return);
@@ -1097,8 +1235,9 @@ class MainRoadTest : public QObject {
       ring << focusedName();
       roadKey(&host, Qt::Key_Tab);
     }
-    for (const QString& field : {QStringLiteral("Branch Name"), QStringLiteral("Address"),
-                                 QStringLiteral("Phone Number"), QStringLiteral("Description (Optional)")}) {
+    for (const QString& field :
+         {QStringLiteral("Branch Name"), QStringLiteral("Country"), QStringLiteral("Currency"),
+          QStringLiteral("Address"), QStringLiteral("Phone Number"), QStringLiteral("Description (Optional)")}) {
       if (!ring.contains(field)) {
         walk.fail(QStringLiteral("branch form: Tab never reaches %1: %2").arg(field, ring.join(QStringLiteral(" | "))));
       }

@@ -66,8 +66,7 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
 }
 
 // Destinations of the drawer whose screens are not built yet.
-inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/materialized-view", "/domains",
-                                                      "/branch-settings"};
+inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/materialized-view"};
 
 struct ShellScene {
   AuthDependencies deps;

@@ -212,16 +212,18 @@ class ShellUiTest : public QObject {
   }
 
   // Without the stand-in pages the drawer offers only destinations with a screen (none leads to
-  // "Page Not Found"), and on each location at most the one entry that leads there is highlighted.
+  // "Page Not Found"); on each location the entry that leads there is highlighted, and "Branch
+  // Settings" also on the pages its tiles lead to.
   void drawerOffersBuiltDestinationsWithOneHighlight_data() {
     QTest::addColumn<bool>("standInPages");
     QTest::addColumn<QString>("location");
     QTest::addColumn<QStringList>("selected");
-    QTest::newRow("printers") << false << QStringLiteral("/printers") << QStringList{"Manage Printers"};
+    QTest::newRow("printers") << false << QStringLiteral("/printers")
+                              << QStringList{"Branch Settings", "Manage Printers"};
     QTest::newRow("orders") << false << QStringLiteral("/orders") << QStringList{"Orders"};
-    QTest::newRow("branch settings") << true << QStringLiteral("/branch-settings") << QStringList{"Branch Settings"};
+    QTest::newRow("branch settings") << false << QStringLiteral("/branch-settings") << QStringList{"Branch Settings"};
     QTest::newRow("printers beside branch settings")
-        << true << QStringLiteral("/printers") << QStringList{"Manage Printers"};
+        << true << QStringLiteral("/printers") << QStringList{"Branch Settings", "Manage Printers"};
   }
   void drawerOffersBuiltDestinationsWithOneHighlight() {
     QFETCH(bool, standInPages);
@@ -249,21 +251,21 @@ class ShellUiTest : public QObject {
     for (const char* path : kUnbuiltDrawerPaths) {
       QVERIFY(scene.router->hasScreen(QString::fromLatin1(path)) == standInPages);
     }
-    // The full-window pages of a branch with their own drawer: only the page reached through
-    // "Branch Settings" alone highlights it; the billing profile and the printers have entries of
-    // their own, and no entry leads to the device gate.
-    QVERIFY(AppDrawer::selectsBranchSettings(QStringLiteral("/devices")));
-    for (const QString& other : {QStringLiteral("/device-gate"), QStringLiteral("/printers"),
-                                 QStringLiteral("/setup-branch-billing-profile")}) {
-      QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
+    // "Branch Settings" is marked on its own page and on the pages its tiles lead to.
+    for (const QString& page :
+         {QStringLiteral("/branch-settings"), QStringLiteral("/devices"), QStringLiteral("/device-gate"),
+          QStringLiteral("/printers"), QStringLiteral("/setup-branch-billing-profile")}) {
+      QVERIFY2(AppDrawer::selectsBranchSettings(page), qPrintable(page));
     }
-    // The reports, the activity log, the finance registers and the members are built: offered
-    // whatever else is.
-    for (const QString& built : {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
-                                 QStringLiteral("Members")}) {
+    QVERIFY(!AppDrawer::selectsBranchSettings(QStringLiteral("/orders")));
+    // The reports, the activity log, the finance registers, the members, the domains and the branch
+    // settings are built: offered whatever else is.
+    for (const QString& built :
+         {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
+          QStringLiteral("Members"), QStringLiteral("Domains"), QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
     }
-    for (const QString& unbuilt : {QStringLiteral("Branch Settings")}) {
+    for (const QString& unbuilt : {QStringLiteral("Materialized View")}) {
       QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
     // The inventory has its screens: its entry is offered whenever the remote switch is on.
