@@ -21,6 +21,7 @@
 #include "widgets/fatal_error_view.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
+#include "widgets/router/not_found_page.h"
 #include "widgets/shell_sources.h"
 
 #include <QApplication>
@@ -249,7 +250,7 @@ class ShellUiTest : public QObject {
     const QStringList labels = drawer->destinationLabels();
     QVERIFY2(labels.contains(QStringLiteral("Manage Printers")), qPrintable(labels.join(u',')));
     for (const char* path : kUnbuiltDrawerPaths) {
-      QVERIFY(scene.router->hasScreen(QString::fromLatin1(path)) == standInPages);
+      QVERIFY2(scene.router->hasScreen(QString::fromLatin1(path)), path);
     }
     // "Branch Settings" is marked on its own page and on the pages its tiles lead to.
     for (const QString& page :
@@ -258,15 +259,12 @@ class ShellUiTest : public QObject {
       QVERIFY2(AppDrawer::selectsBranchSettings(page), qPrintable(page));
     }
     QVERIFY(!AppDrawer::selectsBranchSettings(QStringLiteral("/orders")));
-    // The reports, the activity log, the finance registers, the members, the domains and the branch
-    // settings are built: offered whatever else is.
+    // Every destination of the drawer is built: offered whatever else is.
     for (const QString& built :
          {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
-          QStringLiteral("Members"), QStringLiteral("Domains"), QStringLiteral("Branch Settings")}) {
+          QStringLiteral("Bill History"), QStringLiteral("Materialized View"), QStringLiteral("Members"),
+          QStringLiteral("Domains"), QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
-    }
-    for (const QString& unbuilt : {QStringLiteral("Materialized View")}) {
-      QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
     // The inventory has its screens: its entry is offered whenever the remote switch is on.
     QVERIFY2(labels.contains(QStringLiteral("Stock")), qPrintable(labels.join(u',')));
@@ -392,6 +390,12 @@ class ShellUiTest : public QObject {
   void notFoundHomeKeepsOneColour() {
     ShellScene scene(false);
     scene.branchBloc.emit(loadedBranches(false));
+    // Every drawer destination has its screen; two of them stand in for pages without one.
+    for (const QString& path : {QStringLiteral("/bill-history"), QStringLiteral("/materialized-view")}) {
+      scene.router->setScreen(path, [](AppContext& context, const RouteState&) -> std::unique_ptr<QWidget> {
+        return std::make_unique<NotFoundPage>(context.router, QStringLiteral("no screen"));
+      });
+    }
     scene.router->go(QStringLiteral("/bill-history"));
     scene.window.show();
     QApplication::processEvents();
