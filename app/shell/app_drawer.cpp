@@ -302,9 +302,10 @@ const QStringList& AppDrawer::managementPaths() {
 }
 
 bool AppDrawer::selectsBranchSettings(const QString& location) {
-  // Its own page and the one reached only through it; the billing profile and the printers have
-  // entries of their own, and no entry leads to the device gate.
-  static const QStringList paths{"/branch-settings", "/devices"};
+  // Its own page and the pages its tiles lead to (the billing profile and the printers also have
+  // entries of their own, which are marked beside it).
+  static const QStringList paths{"/branch-settings", "/setup-branch-billing-profile", "/device-gate", "/devices",
+                                 "/printers"};
   return paths.contains(location);
 }
 

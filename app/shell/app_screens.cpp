@@ -8,6 +8,7 @@
 #include "screens/activity_log_screen/activity_log_screen.h"
 #include "screens/add_order/add_item_to_order_screen.h"
 #include "screens/add_order/desktop_add_order_screen.h"
+#include "screens/bill_history/bill_history_screen.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
@@ -27,6 +28,7 @@
 #include "screens/edit_product/edit_product_screen.h"
 #include "screens/finance_screen/create_sales_return_screen.h"
 #include "screens/finance_screen/finance_screen.h"
+#include "screens/finance_screen/materialized_view_screen.h"
 #include "screens/inventory/barcode_add_to_menu_screen.h"
 #include "screens/inventory/barcode_manual_entry_screen.h"
 #include "screens/inventory/dashboard/inventory_activities_screen.h"
@@ -40,6 +42,8 @@
 #include "screens/inventory/stock_list/stock_list_screen.h"
 #include "screens/landing/landing_screen.h"
 #include "screens/login/login_route.h"
+#include "screens/members/invite_member_screen.h"
+#include "screens/members/members_screen.h"
 #include "screens/menu_products/menu_products_screen.h"
 #include "screens/menus/menus_screen.h"
 #include "screens/notifications/notifications_screen.h"
@@ -59,6 +63,7 @@
 #include "screens/tables/create_property_screen.h"
 #include "screens/tables/properties_screen.h"
 #include "screens/welcome/welcome_screen.h"
+#include "shell/domain_screens.h"
 #include "shell/responsive_layout.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
@@ -195,6 +200,12 @@ void registerCheckoutScreens(AppRouter& router) {
 
 // Dining tables: the list, and the form that creates or changes one.
 void registerTableScreens(AppRouter& router) {
+  // The branch's team.
+  router.setScreen(QStringLiteral("/members"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<MembersScreen>(context); });
+  router.setScreen(QStringLiteral("/invite-member"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<InviteMemberScreen>(context);
+  });
   router.setScreen(QStringLiteral("/notifications"), [](AppContext& context, const RouteState&) {
     return std::make_unique<NotificationsScreen>(context);
   });
@@ -302,6 +313,11 @@ void registerReportScreens(AppRouter& router) {
                    [](AppContext& context, const RouteState&) { return std::make_unique<ReportScreen>(context); });
   router.setScreen(QStringLiteral("/activity-log"),
                    [](AppContext& context, const RouteState&) { return std::make_unique<ActivityLogScreen>(context); });
+  router.setScreen(QStringLiteral("/bill-history"),
+                   [](AppContext& context, const RouteState&) { return std::make_unique<BillHistoryScreen>(context); });
+  router.setScreen(QStringLiteral("/materialized-view"), [](AppContext& context, const RouteState&) {
+    return std::make_unique<MaterializedViewScreen>(context);
+  });
   // The finance registers and the credit note form.
   router.setScreen(QStringLiteral("/finance"),
                    [](AppContext& context, const RouteState&) { return std::make_unique<FinanceScreen>(context); });
@@ -361,6 +377,7 @@ void registerAppScreens(AppRouter& router) {
   registerResetPasswordRoutes(router);
   registerBillingProfileScreens(router);
   registerReportScreens(router);
+  registerDomainScreens(router);
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "blocs/activity_log_bloc/activity_log_bloc.h"
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/bill_history_bloc/bill_history_bloc.h"
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
@@ -11,11 +12,13 @@
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
+#include "blocs/domain_bloc/domain_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/export_bloc/export_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
+#include "blocs/member_bloc/member_bloc.h"
 #include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
@@ -35,6 +38,7 @@
 #include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
+#include "blocs/schedule_bloc/schedule_bloc.h"
 #include "blocs/signup_bloc/signup_bloc.h"
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
@@ -57,6 +61,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
+#include "repositories/domain_repo/domain_repo.h"
 #include "repositories/inventory_repo/inventory_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
@@ -66,6 +71,7 @@
 #include "repositories/property_repo/property_repo.h"
 #include "repositories/report_repo/report_repo.h"
 #include "repositories/sales_return_repo/sales_return_repo.h"
+#include "repositories/schedule_repo/schedule_repo.h"
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/notifications/notification_count_watch.h"
 #include "screens/pos/pos_flows.h"
@@ -92,6 +98,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
       [](AuthBloc& bloc) { bloc.add(AppStarted{}); });
   // The role follows the person signed in and the current branch through the root view's listeners.
   providers.add<RbacBloc>([](Providers& p) { return std::make_unique<RbacBloc>(p.read<MemberRepo>(), RbacService()); });
+  // The branch's team (MainApp makes it forget its lists on sign-out and when the branch changes).
+  providers.add<MemberBloc>([](Providers& p) { return std::make_unique<MemberBloc>(p.read<MemberRepo>()); });
   providers.add<SocketBloc>([](Providers& p) {
     return std::make_unique<SocketBloc>(
         &p.read<SocketService>(),
@@ -120,6 +128,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CollectionDetailBloc>(
       [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
   providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });
+  // The web domains of the current branch's online store.
+  providers.add<DomainBloc>([](Providers& p) { return std::make_unique<DomainBloc>(p.read<DomainRepo>()); });
   // The product editing holders: the one product viewed or edited, and the branch's drafts.
   providers.add<ProductDetailBloc>(
       [](Providers& p) { return std::make_unique<ProductDetailBloc>(p.read<ProductRepo>()); });
@@ -180,6 +190,9 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<ActivityLogBloc>([](Providers& p) {
     return std::make_unique<ActivityLogBloc>(p.read<BranchBillingProfileRepo>(), p.read<ActivityLogRepo>());
   });
+  // Bill history and the Annex 5 schedule.
+  providers.add<BillHistoryBloc>([](Providers& p) { return std::make_unique<BillHistoryBloc>(p.read<BillingRepo>()); });
+  providers.add<ScheduleBloc>([](Providers& p) { return std::make_unique<ScheduleBloc>(p.read<ScheduleRepo>()); });
   // The finance registers' lists and the creation of credit notes (MainApp clears the lists when the
   // current branch changes).
   providers.add<SalesInvoiceBloc>(

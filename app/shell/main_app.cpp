@@ -1,12 +1,14 @@
 #include "shell/main_app.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/bill_history_bloc/bill_history_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/export_bloc/export_bloc.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
+#include "blocs/member_bloc/member_bloc.h"
 #include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
@@ -161,6 +163,8 @@ void MainApp::forgetPersonData() {
   clearRegisters();
   // The next person may work for another business: no billing profile answer is kept.
   m_providers.read<BranchBillingProfileRepo>().clearCache();
+  // Nor anything of the branch's team.
+  resetIfCreated<MemberBloc>();
 }
 
 void MainApp::onPosSessionState() {
@@ -251,18 +255,21 @@ void MainApp::onBranchState() {
   }
   const qint64 branchId = loaded->selectedBranch->id;
   if (m_lastBranchId && *m_lastBranchId != branchId) {
-    // The finance registers forget the other branch's rows (bill history is cleared here once it
-    // is part of the application).
+    // The finance registers and bill history forget the other branch's rows.
     clearRegisters();
     qCDebug(lcMainApp) << "current branch changed from" << *m_lastBranchId << "to" << branchId;
     m_providers.read<BranchBillingProfileRepo>().clearCache();
     resetInventory();
+    resetIfCreated<MemberBloc>();
   }
   m_lastBranchId = branchId;
   requestRole(branchId);
 }
 
 void MainApp::clearRegisters() {
+  if (m_providers.isCreated<BillHistoryBloc>()) {
+    m_providers.read<BillHistoryBloc>().add(ClearBillHistory{});
+  }
   if (m_providers.isCreated<SalesInvoiceBloc>()) {
     m_providers.read<SalesInvoiceBloc>().add(ClearSalesInvoices{});
   }

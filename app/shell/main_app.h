@@ -57,7 +57,7 @@ class MainApp : public QWidget {
   void clearRole();
   // Forgets the inventory state holders' branch data (only those created so far).
   void resetInventory();
-  // Empties the finance registers' lists.
+  // Empties the finance registers' lists and bill history.
   void clearRegisters();
   template <typename B>
   void resetIfCreated();

@@ -19,6 +19,7 @@
 #include "repositories/cart_repo/cart_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
+#include "repositories/domain_repo/domain_repo.h"
 #include "repositories/inventory_repo/inventory_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
@@ -28,6 +29,7 @@
 #include "repositories/property_repo/property_repo.h"
 #include "repositories/report_repo/report_repo.h"
 #include "repositories/sales_return_repo/sales_return_repo.h"
+#include "repositories/schedule_repo/schedule_repo.h"
 
 namespace velto {
 
@@ -75,6 +77,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<CategoryRepo>([catalogue](Providers&) { return std::make_unique<CategoryRepo>(catalogue); });
   providers.add<CollectionRepo>([catalogue](Providers&) { return std::make_unique<CollectionRepo>(catalogue); });
   providers.add<PropertyRepo>([catalogue](Providers&) { return std::make_unique<PropertyRepo>(catalogue); });
+  // The web domains of a branch's online store.
+  providers.add<DomainRepo>([&graphql](Providers&) { return std::make_unique<DomainRepo>(graphql); });
 
   // Printing: the terminal's saved printers.
   providers.add<PrinterStorageService>(
@@ -92,6 +96,8 @@ void appRepoProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<ActivityLogRepo>([&graphql, &connectivity = record.connectivityService](Providers&) {
     return std::make_unique<ActivityLogRepo>(graphql, connectivity);
   });
+  // The Annex 5 schedule.
+  providers.add<ScheduleRepo>([&graphql](Providers&) { return std::make_unique<ScheduleRepo>(graphql); });
   // Sales returns (credit notes) on the billing endpoint.
   providers.add<SalesReturnRepo>([&graphql](Providers&) { return std::make_unique<SalesReturnRepo>(graphql); });
 }

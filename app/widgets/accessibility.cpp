@@ -5,11 +5,13 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -348,7 +350,66 @@ class ItemViewAccessible : public QAccessibleWidget {
   mutable QHash<int, QAccessible::Id> m_rows;
 };
 
+// A drop-down as the kit reads it: named by its label (its accessible name), its choice read as its
+// value. (Qt's own interface on Linux reads the choice as the name, so a field labelled "Country"
+// is read as "Nepal".) "press" opens the list; the list and an editable box's text are its children.
+class ChoiceAccessible : public QAccessibleWidget {
+ public:
+  explicit ChoiceAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+  QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value || (t == QAccessible::Name && widget()->accessibleName().isEmpty())) {
+      return combo()->isEditable() && combo()->lineEdit() ? combo()->lineEdit()->text() : combo()->currentText();
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = combo()->isEditable();
+    return state;
+  }
+
+  int childCount() const override { return combo()->isEditable() && combo()->lineEdit() ? 2 : 1; }
+  QAccessibleInterface* child(int index) const override {
+    if (index == 0) {
+      return QAccessible::queryAccessibleInterface(combo()->view());
+    }
+    if (index == 1 && combo()->isEditable() && combo()->lineEdit()) {
+      return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+    }
+    return nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) {
+      return -1;
+    }
+    if (child->object() == combo()->view()) {
+      return 0;
+    }
+    return combo()->lineEdit() && child->object() == combo()->lineEdit() ? 1 : -1;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) {
+      names << pressAction() << showMenuAction();
+    }
+    return names + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if ((action == pressAction() || action == showMenuAction()) && widget()->isEnabled()) {
+      combo()->showPopup();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+};
+
 QAccessibleInterface* kitFactory(const QString&, QObject* object) {
+  if (auto* combo = qobject_cast<QComboBox*>(object)) {
+    return new ChoiceAccessible(combo);
+  }
   if (object && object->isWidgetType() && object->property(kItemViewProperty).toBool()) {
     if (auto* view = qobject_cast<QAbstractItemView*>(object)) {
       return new ItemViewAccessible(view);

@@ -104,3 +104,11 @@ test('the schedule is journaled and takes the fault controls', async (t) => {
   assert.equal(entries.length, 3);
   assert.deepEqual(entries[0].variables, { type: 'SCHEDULE_5', branchId: 1, fiscalYear: '2080-81' });
 });
+
+test('a bill placed by a test lists like an issued one', async (t) => {
+  const { api, billing } = await setUp(t);
+  await api.control('POST', '/bills', bill({ category: 'standard' }));
+  const listed = await billing('query GetBills($branchId: Int!, $input: GetBillsInput) { getBills(branchId: $branchId, input: $input) { id invoiceFormat wasOffline isCreditNote } }', { branchId: 1, input: {} });
+  assert.equal(listed.errors, undefined);
+  assert.deepEqual(listed.data.getBills.map(({ invoiceFormat, wasOffline }) => ({ invoiceFormat, wasOffline })), [{ invoiceFormat: 'standard', wasOffline: false }]);
+});

@@ -44,12 +44,14 @@ using namespace velto::test;
 namespace {
 
 // The shell scene with a paid-up billing profile and plain pages for the products, the branch list,
-// the reports and the activity log, which these tests reach from the drawer but do not build.
+// the reports, the activity log, bill history and the schedule, which these tests reach from the
+// drawer but do not build.
 void prepare(ShellScene& scene) {
   scene.billing.current = BillingProfileWatch::Status::Success;
   scene.router->setScreen(QStringLiteral("/products"), ShellScene::page(QStringLiteral("Products")));
   scene.router->setScreen(QStringLiteral("/select-branch"), ShellScene::page(QStringLiteral("Select Branch")));
-  for (const char* path : {"/reports", "/activity-log"}) {  // built, but over state holders this scene lacks
+  // built, but over state holders this scene lacks
+  for (const char* path : {"/reports", "/activity-log", "/bill-history", "/materialized-view"}) {
     scene.router->setScreen(QString::fromLatin1(path), ShellScene::page(QString::fromLatin1(path)));
   }
 }

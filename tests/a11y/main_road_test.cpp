@@ -9,11 +9,12 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/themes/app_theme.h"
-#include "repositories/billing_device_repo/billing_device_repo.h"
+#include "core/utils/time_helper.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/add_order/widgets/add_order_form.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
 #include "screens/add_order/widgets/order_ui.h"
+#include "screens/bill_history/bill_history_screen.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
@@ -38,12 +39,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
 
 using namespace velto;
@@ -108,10 +113,16 @@ class RoadWalk {
 
   // Reads the whole window as assistive technology does, and notes what is wrong there.
   void read(const QString& where) {
-    for (const QString& fault : accessibilityFaults(AccessibleTree(m_host))) {
-      const QString line = where + QStringLiteral(": ") + fault;
-      if (!m_faults.contains(line)) {
-        m_faults << line;
+    const AccessibleTree tree(m_host);
+    for (const QString& fault : accessibilityFaults(tree)) {
+      note(where + QStringLiteral(": ") + fault);
+    }
+    // A drop-down is read by its label; its choice is its value.
+    for (QAccessibleInterface* node : tree.nodes) {
+      auto* combo = qobject_cast<QComboBox*>(node->object());
+      if (combo && !combo->accessibleName().isEmpty() && node->text(QAccessible::Name) != combo->accessibleName()) {
+        note(QStringLiteral("%1: the drop-down %2 is read as \"%3\"")
+                 .arg(where, combo->accessibleName(), node->text(QAccessible::Name)));
       }
     }
   }
@@ -247,6 +258,87 @@ class RoadWalk {
     return nullptr;
   }
 
+  // Presses Tab from where the keyboard is until it comes back round: every interactive control
+  // under `root` is reached on the way (an unchecked button of an exclusive group counts as reached
+  // when a button of its group is: the arrows move between them, as between radio buttons). With
+  // `trapped` the keyboard must never leave `root` (a sheet keeps Tab inside).
+  void tabRound(const QString& where, QWidget* root, bool trapped, int limit = 300) {
+    QList<QPointer<QWidget>> visited;  // (a screen may build a control again while Tab passes)
+    if (QWidget* start = QApplication::focusWidget()) {
+      visited << start;
+    }
+    for (int i = 0; i < limit; ++i) {
+      roadKey(m_host, Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (!now) {
+        note(where + QStringLiteral(": Tab left the keyboard nowhere"));
+        return;
+      }
+      if (trapped && now != root && !root->isAncestorOf(now)) {
+        note(QStringLiteral("%1: Tab left it for %2").arg(where, focusedName()));
+        return;
+      }
+      if (visited.contains(QPointer<QWidget>(now))) {
+        break;
+      }
+      visited << now;
+    }
+    const auto reached = [&visited](QWidget* widget) {
+      for (QWidget* proxy = widget; proxy; proxy = proxy->focusProxy()) {
+        if (visited.contains(QPointer<QWidget>(proxy))) {
+          return true;
+        }
+      }
+      auto* button = qobject_cast<QAbstractButton*>(widget);
+      if (button && button->group() && button->group()->exclusive()) {
+        const QList<QAbstractButton*> group = button->group()->buttons();
+        return std::any_of(group.cbegin(), group.cend(),
+                           [&](QAbstractButton* b) { return visited.contains(QPointer<QWidget>(b)); });
+      }
+      if (button && button->autoExclusive() && button->parentWidget()) {
+        for (auto* sibling : button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+          if (sibling->autoExclusive() && visited.contains(QPointer<QWidget>(sibling))) {
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    bool missed = false;
+    for (QAccessibleInterface* node : AccessibleTree(root).interactive()) {
+      QAccessibleInterface* up = node;
+      while (up && !qobject_cast<QWidget*>(up->object())) {
+        up = up->parent();
+      }
+      auto* widget = up ? qobject_cast<QWidget*>(up->object()) : nullptr;
+      if (!widget || !reached(widget)) {
+        QStringList chain;
+        for (QObject* o = node->object(); o; o = o->parent()) {
+          chain << QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(':') + o->objectName();
+        }
+        note(QStringLiteral("%1: Tab never reaches %2 [%3]").arg(where, describe(node), chain.join(" < ")));
+        missed = true;
+      }
+    }
+    if (missed) {
+      QStringList names;
+      for (QWidget* widget : visited) {
+        if (!widget) {
+          continue;
+        }
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        names << (node ? node->text(QAccessible::Name) : QString()) + QLatin1Char('/') +
+                     widget->metaObject()->className();
+      }
+      note(QStringLiteral("%1: Tab went through %2").arg(where, names.join(QStringLiteral(" | "))));
+    }
+  }
+
+  void note(const QString& fault) {
+    if (!m_faults.contains(fault)) {
+      m_faults << fault;
+    }
+  }
   void fail(const QString& fault) { m_faults << fault; }
   const QStringList& faults() const { return m_faults; }
 
@@ -266,6 +358,54 @@ bool roadShows(QWidget* host, const std::function<bool(const QString&)>& match) 
 }
 
 bool namesAddOrder(const QString& name) { return name == QStringLiteral("Add order"); }
+
+// A control named `name`, or whose name begins with it and goes on after a comma (a row reads
+// "Chicken, Raw Ingredient, 8000 g").
+bool namedAs(const QString& shown, const QString& name) {
+  return shown == name || shown.startsWith(name + QStringLiteral(", "));
+}
+
+// A sheet of a walked screen: Enter on `opener` opens it, or picks `item` in the menu that Enter on
+// `opener` opens.
+struct WalkedSheet {
+  QString opener;
+  QString title;
+  QString item = {};
+};
+
+// A screen of the keyboard walk. It is reached by Enter on the drawer's entry `road.first()`, then
+// by Tab to each further control of `road` and Enter there; it has loaded once a control named
+// `shows` is on show. Enter on each of `presses` then sets it up (a row added), and each sheet is
+// opened, walked and closed with Escape.
+struct WalkedScreen {
+  QString where;
+  QStringList road;
+  QString shows;
+  QList<WalkedSheet> sheets = {};
+  QStringList presses = {};
+  // With a name: a picture of the window with the keyboard on `shows`, when pictures are asked for.
+  QString picture = {};
+};
+
+// The screens off the main road that the walk reads, Tabs round and opens the sheets of.
+const QList<WalkedScreen>& walkedScreens() {
+  static const QList<WalkedScreen> screens{
+      {"inventory", {"Stock"}, "Explore Items"},
+      {"stock list", {"Stock", "Explore Items"}, "Chicken", {}, {}, "stock_list_focus.png"},
+      {"stock detail",
+       {"Stock", "Explore Items", "Chicken"},
+       "Balance",
+       {{"Edit", "Add Conversion", "Add Conversion"}}},
+      {"add stock", {"Stock", "Explore Items", "Add stock item"}, "Add packaging"},
+      {"stock ledger", {"Stock", "Chicken"}, "Balance"},
+      {"stock in", {"Stock", "Add Stock"}, "Add Item", {{"Stock Item", "Select Stock"}}, {"Add Item"}},
+      {"closing", {"Stock", "Close Stock"}, "Add Item", {}, {"Add Item"}},
+      {"inventory activities", {"Stock", "Activities"}, "Refresh"},
+      {"reports", {"Finance & Reports", "Reports"}, "Last Week", {}, {}, "reports_focus.png"},
+      {"activity log", {"Finance & Reports", "Activity Log"}, "Export", {{"Export", "Export Options"}}},
+  };
+  return screens;
+}
 
 const QString kRoadPassword = QStringLiteral("Velto@123");
 
@@ -295,11 +435,216 @@ class RoadPrinter {
 
 }  // namespace
 
+namespace {
+
+// Waits until the window's controls stay the same over a few turns of the event loop: a screen that
+// shows what it holds and then its own fresh read builds its rows again.
+void settle(QWidget* host) {
+  const auto controls = [host] {
+    QList<QObject*> objects;
+    for (QAccessibleInterface* node : AccessibleTree(host).interactive()) {
+      objects << node->object();
+    }
+    return objects;
+  };
+  QList<QObject*> before = controls();
+  int still = 0;
+  for (int i = 0; i < 40 && still < 3; ++i) {
+    QTest::qWait(100);
+    const QList<QObject*> now = controls();
+    still = now == before ? still + 1 : 0;
+    before = now;
+  }
+}
+
+// Walks one screen of the table: from the drawer along its road, then reads it, Tabs round it and
+// opens, walks and closes each of its sheets. Faults go to `walk`; a screen that cannot be reached
+// is one fault and the walk goes on with the next.
+void walkScreen(RoadWalk& walk, AppWorld& world, const WalkedScreen& screen) {
+  QWidget* host = world.host;
+  const auto shows = [host](const QString& name) {
+    return waitUntil([&] { return roadShows(host, [&name](const QString& n) { return namedAs(n, name); }); },
+                     std::chrono::seconds(15));
+  };
+  const auto enterOn = [&](const QString& name) {
+    if (!shows(name)) {
+      walk.fail(QStringLiteral("%1: %2 never showed (at %3)").arg(screen.where, name, world.app->router().location()));
+      return false;
+    }
+    if (!walk.tabTo([&name](const QString& n) { return namedAs(n, name); },
+                    screen.where + QStringLiteral(": ") + name)) {
+      return false;
+    }
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    if (focused && focused->state().expandable && focused->state().expanded) {
+      return true;  // a drawer section already open
+    }
+    roadKey(host, Qt::Key_Return);
+    return true;
+  };
+  // To the drawer (F6 from the content; a second F6 if the first went the other way).
+  roadKey(host, Qt::Key_F6);
+  AppDrawer* drawer = world.shown<AppDrawer>();
+  if (!drawer || !drawer->isAncestorOf(QApplication::focusWidget())) {
+    roadKey(host, Qt::Key_F6);
+  }
+  for (const QString& step : screen.road) {
+    if (!enterOn(step)) {
+      return;
+    }
+  }
+  const bool loaded =
+      waitUntil([&] { return roadShows(host, [&screen](const QString& n) { return n.startsWith(screen.shows); }); },
+                std::chrono::seconds(15));
+  if (!loaded) {
+    QStringList names;
+    for (QAccessibleInterface* node : AccessibleTree(host).nodes) {
+      names << node->text(QAccessible::Name);
+    }
+    names.removeAll(QString());
+    walk.fail(QStringLiteral("%1: %2 never showed (at %3; on show: %4)")
+                  .arg(screen.where, screen.shows, world.app->router().location(), names.join(QStringLiteral(" | "))));
+    return;
+  }
+  for (const QString& press : screen.presses) {
+    if (!enterOn(press)) {
+      return;
+    }
+  }
+  settle(host);
+  walk.read(screen.where);
+  walk.tabRound(screen.where, host, false);
+  if (!screen.picture.isEmpty() &&
+      walk.tabTo([&screen](const QString& n) { return n.startsWith(screen.shows); }, screen.where)) {
+    savePicture(*host, screen.picture);
+  }
+  for (const WalkedSheet& sheet : screen.sheets) {
+    const QString where = screen.where + QStringLiteral(", ") + sheet.title;
+    if (!shows(sheet.opener) || !walk.tabTo([&sheet](const QString& n) { return namedAs(n, sheet.opener); },
+                                            where + QStringLiteral(": ") + sheet.opener)) {
+      continue;
+    }
+    QWidget* opener = QApplication::focusWidget();
+    if (sheet.item.isEmpty()) {
+      roadKey(host, Qt::Key_Return);
+      if (!walk.sheet(sheet.title, opener, true)) {
+        continue;
+      }
+    } else {
+      // Enter opens the menu with the keyboard on its first item; Down to the item, Enter picks it.
+      roadKey(host, Qt::Key_Return);
+      QAccessibleInterface* menu = nullptr;
+      if (!waitUntil([&] { return (menu = walk.openMenu()) != nullptr; })) {
+        walk.fail(where + QStringLiteral(": Enter on the opener showed no menu"));
+        continue;
+      }
+      auto* popup = qobject_cast<QMenu*>(menu->object());
+      const auto onItem = [&popup] {
+        return popup && popup->activeAction() ? popup->activeAction()->text() : QString();
+      };
+      if (popup && !popup->actions().isEmpty() && onItem() != popup->actions().constFirst()->text()) {
+        walk.fail(QStringLiteral("%1: the menu opened with the keyboard on \"%2\", not on its first item")
+                      .arg(where, onItem()));
+      }
+      for (int i = 0; i < 10 && popup && onItem() != sheet.item; ++i) {
+        roadKey(host, Qt::Key_Down);
+      }
+      roadKey(host, Qt::Key_Return);
+      if (!walk.sheet(sheet.title, opener, false)) {
+        continue;
+      }
+    }
+    ModalSheet* open = roadSheet();
+    if (!open) {
+      continue;
+    }
+    walk.tabRound(where, open, true);
+    QPointer<ModalSheet> guard(open);
+    roadKey(host, Qt::Key_Escape);
+    if (!waitUntil([&] { return !guard || !guard->isVisible(); })) {
+      walk.fail(where + QStringLiteral(": Escape did not close it"));
+      continue;
+    }
+    if (QApplication::focusWidget() != opener) {
+      walk.fail(
+          QStringLiteral("%1: after Escape the keyboard is on %2, not on %3").arg(where, focusedName(), sheet.opener));
+    }
+  }
+}
+
+}  // namespace
+
 class MainRoadTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase() { AppTheme::apply(*qApp); }
   void cleanup() { BackendLauncher::clearEnvironment(); }
+
+  // The domains and the branch settings by keyboard alone, from the drawer: the list, its add page,
+  // a card's menu and the delete dialog; the settings page's switch and tiles.
+  void domainScreensByKeyboardAlone() {
+    QString why;
+    if (!BackendLauncher::available(&why)) {
+      QSKIP(qPrintable(why));
+    }
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld world(AppWorld::Options{.standInSettings = true, .savedBranch = 1, .promotionShown = true});
+    QVERIFY(world.start());
+    QWidget& host = *world.host;
+    activate(host);
+    RoadWalk walk(&host);
+    const auto stop = [&] { return walk.faults().join(QLatin1Char('\n')).toLocal8Bit(); };
+    const auto named = [](const QString& name) { return [name](const QString& n) { return n == name; }; };
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
+                       std::chrono::seconds(20)),
+             qPrintable(world.app->router().location()));
+    const auto toDrawer = [&](const QString& entry) {
+      roadKey(&host, Qt::Key_F6);
+      AppDrawer* drawer = world.shown<AppDrawer>();
+      if (!drawer || !drawer->isAncestorOf(QApplication::focusWidget())) {
+        roadKey(&host, Qt::Key_F6);
+      }
+      return walk.tabTo([&entry](const QString& n) { return n == entry || n.startsWith(entry + QStringLiteral(", ")); },
+                        entry);
+    };
+
+    QVERIFY2(toDrawer(AppDrawer::kManagementSection), stop().constData());
+    if (!roadShows(&host, named(QStringLiteral("Domains")))) {
+      roadKey(&host, Qt::Key_Return);
+    }
+    QVERIFY2(walk.tabTo(QStringLiteral("Domains")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/domains")); }));
+    const QString custom = QStringLiteral("order.veltorestaurant.example.com");
+    const auto customCard = [&](const QString& n) { return n.startsWith(custom + QStringLiteral(", ")); };
+    QVERIFY(waitUntil([&] { return roadShows(&host, customCard); }, std::chrono::seconds(15)));
+    walk.read(QStringLiteral("domains"));
+    QVERIFY2(walk.tabTo(customCard, custom), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Domain actions")), stop().constData());
+    walk.menu(QStringLiteral("Domain actions"),
+              {QStringLiteral("Edit"), QStringLiteral("Copy URL"), QStringLiteral("Delete")});
+    QVERIFY2(walk.tabTo(QStringLiteral("Add Domain")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/edit-domain")); }));
+    QVERIFY(waitUntil([&] { return focusedNameOf(QApplication::focusWidget()) == QStringLiteral("Domain Name"); }));
+    walk.read(QStringLiteral("add domain"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/domains")); }));
+
+    QVERIFY2(toDrawer(QStringLiteral("Branch Settings")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/branch-settings")); }));
+    QVERIFY(waitUntil([&] { return roadShows(&host, named(QStringLiteral("POS Devices"))); }));
+    walk.read(QStringLiteral("branch settings"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Push Notifications")), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Manage Printers")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/printers")); }));
+    QVERIFY2(walk.faults().isEmpty(), stop().constData());
+  }
 
   void mainRoadByKeyboardAlone() {
     VELTO_REQUIRE_BACKEND();
@@ -513,12 +858,8 @@ class MainRoadTest : public QObject {
                   std::chrono::seconds(20)));
     walk.read(QStringLiteral("completed order"));
 
-    // --- POS mode from the drawer's switch with the owner's password. This terminal was registered
-    // as the branch's billing device beforehand (the devices page has a road of its own).
-    BillingDeviceRepo& devices = world.providers().read<BillingDeviceRepo>();
-    const BillingDeviceModel device = await(devices.registerDevice(1, QStringLiteral("Front Counter"), false));
-    QVERIFY(device.secret);
-    await(devices.markDeviceReady(1, device.deviceId, *device.secret));
+    // --- POS mode from the drawer's switch: the terminal is registered as the branch's billing
+    // device on the way (the device set-up page), then the owner's password.
     QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
     roadKey(&host, Qt::Key_Return);
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && roadShows(&host, namesAddOrder); },
@@ -534,6 +875,40 @@ class MainRoadTest : public QObject {
     QVERIFY2(drawer && drawer->isAncestorOf(QApplication::focusWidget()), qPrintable(focusedName()));
     QVERIFY2(walk.tabTo(QStringLiteral("POS Mode")), stop().constData());
     QWidget* posSwitch = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Space);
+    QVERIFY2(walk.sheet(QStringLiteral("POS Device Required"), posSwitch, false), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Set Up Now"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/device-gate")); }, std::chrono::seconds(15)),
+             qPrintable(world.app->router().location()));
+    QVERIFY(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Device Name"); }); },
+                  std::chrono::seconds(15)));
+    walk.read(QStringLiteral("device set-up"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Device Name")), stop().constData());
+    roadType(&host, QStringLiteral("Front Counter"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Register Device"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(
+        waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Make Active"); }); },
+                  std::chrono::seconds(15)),
+        qPrintable(world.snackbar()));
+    walk.read(QStringLiteral("device registered"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Make Active"), 20), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Done"); }); },
+                       std::chrono::seconds(15)),
+             qPrintable(world.snackbar()));
+    walk.read(QStringLiteral("device activated"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Done"), 20), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    // Back from the set-up, the owner's password is asked for at once. Closed, the switch (the
+    // drawer built again) asks for it straight away now; Escape gives the keyboard back to it.
+    QVERIFY2(walk.sheet(AdminVerifyPasswordDialog::kTitle, nullptr, false), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+    QVERIFY2(walk.tabTo(QStringLiteral("POS Mode")), stop().constData());
+    posSwitch = QApplication::focusWidget();
     roadKey(&host, Qt::Key_Space);
     QVERIFY2(walk.sheet(AdminVerifyPasswordDialog::kTitle, posSwitch, true), stop().constData());
     QVERIFY2(walk.tabTo(QStringLiteral("Admin Password"), 10), stop().constData());
@@ -653,6 +1028,12 @@ class MainRoadTest : public QObject {
     QVERIFY(waitUntil([&] { return printer.received().size() > 0; }));
     QVERIFY2(waitUntil([&] { return preview->isAncestorOf(QApplication::focusWidget()); }),
              qPrintable(QStringLiteral("after the print the keyboard is on ") + focusedName()));
+    // The cashier may not print a copy: "Print Bill" gives way to the line that says so, and the
+    // keyboard is there (not thrown back to the top of the page).
+    QVERIFY(waitUntil(
+        [&] { return !roadShows(&host, [](const QString& n) { return n == QStringLiteral("Print Bill"); }); }));
+    QCOMPARE(focusedName(), CustomerBillPreviewScreen::kReprintNotAllowed);
+    walk.read(QStringLiteral("bill preview after the print"));
     savePicture(host, QStringLiteral("bill_preview_focus.png"));
 
     // --- Back to the details (the bill is printed there now) and to the board.
@@ -738,8 +1119,34 @@ class MainRoadTest : public QObject {
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
+    // One bill issued today, so that the activity log has a row and offers its export.
+    const QString fiscalYear = TimeHelper::getCurrentNepaliFiscalYear();
+    const QString issued = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs);
+    backend.control("POST", QStringLiteral("/bills"),
+                    QJsonObject{{"invoiceNumber", QStringLiteral("R-%1-00001").arg(fiscalYear)},
+                                {"orderId", 80001},
+                                {"branchId", 1},
+                                {"billType", "vat"},
+                                {"category", "abbreviated"},
+                                {"subtotal", 1000},
+                                {"taxableAmount", 1000},
+                                {"vatRate", 13},
+                                {"vatAmount", 130},
+                                {"grandTotal", 1130},
+                                {"fiscalYear", fiscalYear},
+                                {"invoiceDateBs", "2082-08-01"},
+                                {"invoiceDateAd", QDate::currentDate().toString(Qt::ISODate)},
+                                {"sellerPan", "600000001"},
+                                {"sellerName", "Velto Restaurant"},
+                                {"sellerAddress", "Kathmandu"},
+                                {"issuedByName", "Asha Owner"},
+                                {"isOriginalPrinted", false},
+                                {"createdAt", issued},
+                                {"updatedAt", issued}});
     AppWorld world(AppWorld::Options{.remoteSettings = true, .savedBranch = 1, .promotionShown = true});
-    world.remoteConfig.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "enablePrinting": true})"));
+    world.remoteConfig.applySettingsText(QStringLiteral(
+        R"({"enableBillingFeature": true, "enablePrinting": true,
+            "inventory": {"isEnabled": true, "showStockFilterTabs": true}})"));
     QVERIFY(world.start());
     QWidget& host = *world.host;
     activate(host);
@@ -757,6 +1164,35 @@ class MainRoadTest : public QObject {
                         entry);
     };
 
+    // --- Bill history from the drawer's finance section.
+    QVERIFY2(toDrawer(AppDrawer::kFinanceSection), stop().constData());
+    if (!world.shown<AppDrawer>()->isSectionExpanded(AppDrawer::kFinanceSection)) {
+      roadKey(&host, Qt::Key_Return);
+    }
+    QVERIFY2(walk.tabTo(QStringLiteral("Bill History"), 10), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    BillHistoryScreen* history = nullptr;
+    QVERIFY(waitUntil([&] { return (history = world.shown<BillHistoryScreen>()) != nullptr; }));
+    QVERIFY(waitUntil(
+        [&] {
+          return history->body() == BillHistoryScreen::Body::Empty || history->body() == BillHistoryScreen::Body::Rows;
+        },
+        std::chrono::seconds(15)));
+    walk.read(BillHistoryScreen::kTitle);
+    // (A combo box is read by its value; its label names it through the buddy relation.)
+    QVERIFY2(walk.tabToWidget([&](QWidget* w) { return w == static_cast<QWidget*>(history->statusPicker()); },
+                              QStringLiteral("Status")),
+             stop().constData());
+    roadKey(&host, Qt::Key_Down);
+    QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Date range: ")); },
+                        QStringLiteral("the date range"), 40, true),
+             stop().constData());
+    QWidget* dates = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Select Range"), dates, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+
     // --- "Manage Printers" from the drawer, and its "Add Printer" page.
     QVERIFY2(toDrawer(QStringLiteral("Manage Printers")), stop().constData());
     roadKey(&host, Qt::Key_Return);
@@ -768,6 +1204,10 @@ class MainRoadTest : public QObject {
     QWidget* add = QApplication::focusWidget();
     roadKey(&host, Qt::Key_Return);
     QVERIFY2(walk.sheet(PrinterScannerScreen::kTitle, add, true), stop().constData());
+    // The scan of the installed printers finds none here, and says no more than that.
+    settle(&host);
+    const auto scanError = [](const QString& n) { return n.startsWith(QStringLiteral("Scan error")); };
+    QVERIFY2(!roadShows(&host, scanError), qPrintable(interactiveNames(AccessibleTree(&host)).join(" | ")));
     roadKey(&host, Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !roadSheet(); }));
 
@@ -795,8 +1235,9 @@ class MainRoadTest : public QObject {
       ring << focusedName();
       roadKey(&host, Qt::Key_Tab);
     }
-    for (const QString& field : {QStringLiteral("Branch Name"), QStringLiteral("Address"),
-                                 QStringLiteral("Phone Number"), QStringLiteral("Description (Optional)")}) {
+    for (const QString& field :
+         {QStringLiteral("Branch Name"), QStringLiteral("Country"), QStringLiteral("Currency"),
+          QStringLiteral("Address"), QStringLiteral("Phone Number"), QStringLiteral("Description (Optional)")}) {
       if (!ring.contains(field)) {
         walk.fail(QStringLiteral("branch form: Tab never reaches %1: %2").arg(field, ring.join(QStringLiteral(" | "))));
       }
@@ -847,6 +1288,74 @@ class MainRoadTest : public QObject {
     QVERIFY(!entries.isEmpty());
     walk.menu(QStringLiteral("More actions"), entries);
 
+    // --- Finance: the date sheet of the invoice register, the return register, the credit note form.
+    QVERIFY2(toDrawer(QStringLiteral("Finance & Reports")), stop().constData());
+    if (!roadShows(&host, [](const QString& n) { return n == QStringLiteral("Finance"); })) {
+      roadKey(&host, Qt::Key_Return);  // the section opens
+    }
+    QVERIFY2(walk.tabTo(QStringLiteral("Finance"), 12), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/finance")); }));
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Select Date"); }); }));
+    walk.read(QStringLiteral("finance"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Select Date")), stop().constData());
+    QWidget* dateField = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Select Range"), dateField, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+    QVERIFY2(walk.tabTo(QStringLiteral("Sales Invoice")), stop().constData());
+    roadKey(&host, Qt::Key_Right);
+    QVERIFY2(walk.tabTo(QStringLiteral("Create Return")), stop().constData());
+    walk.read(QStringLiteral("sales returns"));
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/create-sales-return")); }));
+    walk.read(QStringLiteral("create sales return"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Generate Credit Note")), stop().constData());
+    QVERIFY2(walk.tabTo(QStringLiteral("Back")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/finance")); }));
+
+    // --- The table of screens: each read, Tabbed round, its sheets opened and closed.
+    for (const WalkedScreen& screen : walkedScreens()) {
+      walkScreen(walk, world, screen);
+    }
+
+    // --- The members from the drawer's "Management": a member's menu, a filter sheet, the invite page
+    // and its role sheet.
+    QVERIFY2(toDrawer(AppDrawer::kManagementSection), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.tabTo(QStringLiteral("Members")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil(
+        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Member actions"); }); },
+        std::chrono::seconds(15)));
+    walk.read(QStringLiteral("members"));
+    QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Status filter: ")); },
+                        QStringLiteral("the status filter")),
+             stop().constData());
+    QWidget* statusFilter = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Filter by Status"), statusFilter, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+    QVERIFY2(walk.tabTo(QStringLiteral("Member actions")), stop().constData());
+    walk.menu(QStringLiteral("Member actions"), {QStringLiteral("Change Role"), QStringLiteral("Archive Member")});
+    QVERIFY2(walk.tabTo(QStringLiteral("Invite Member")), stop().constData());
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/invite-member")); }));
+    walk.read(QStringLiteral("invite member"));
+    QVERIFY2(walk.tabTo(QStringLiteral("Assign Role: Select Role")), stop().constData());
+    QWidget* rolePicker = QApplication::focusWidget();
+    roadKey(&host, Qt::Key_Return);
+    QVERIFY2(walk.sheet(QStringLiteral("Member Role"), rolePicker, true), stop().constData());
+    roadKey(&host, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !roadSheet(); }));
+
+    for (const QString& fault : walk.faults()) {  // the whole list: a failure message is cut short
+      qWarning("%s", qPrintable(fault));
+    }
     QVERIFY2(walk.faults().isEmpty(), stop().constData());
   }
 };

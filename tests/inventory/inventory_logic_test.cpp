@@ -4,6 +4,7 @@
 #include "screens/inventory/dashboard/inventory_dashboard_screen.h"
 #include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_closing_form/closing_item_entry.h"
+#include "screens/inventory/stock_closing_form/widgets/closing_item_card.h"
 #include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
 #include "screens/inventory/stock_detail/stock_detail_screen.h"
 #include "screens/inventory/stock_form/stock_form_screen.h"
@@ -11,7 +12,10 @@
 #include "screens/inventory/stock_ledger/stock_ledger_screen.h"
 #include "support/test_registry.h"
 
+#include <QImage>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using namespace velto;
@@ -168,6 +172,50 @@ class InventoryLogicTest : public QObject {
 
   // Loose counts step in whole tenths: from 0.2 the plus reaches an on-hand 0.3 (0.2 + 0.1 in
   // floating point is above 0.3); packaged counts never go above the whole packages on hand.
+  // A stepper that cannot step is drawn at half opacity: its mark half way between the accent of
+  // an active stepper and the white behind it.
+  void disabledStepperIsHalfOpaque() {
+    ClosingItemEntry entry;
+    entry.stockId = 1;
+    CloseSource loose;
+    loose.measurementUnitId = 2;
+    loose.label = QStringLiteral("kg");
+    loose.onHand = 0.3;
+    loose.text = QStringLiteral("0.3");
+    loose.initialText = loose.text;
+    entry.sources << loose;
+    const QList<StockModel> stocks;  // (the card keeps a reference)
+    ClosingItemCard card(entry, stocks, [] { return QSet<qint64>(); });
+    card.resize(640, 320);
+    card.rebuild();
+    QCOMPARE(card.sourceRows().size(), 1);
+    const CloseSourceRow row = card.sourceRows().constFirst();
+    QVERIFY(row.minus->isEnabled());
+    QVERIFY(!row.plus->isEnabled());  // all that is on hand is counted
+    // The strongest pixel of the mark at the button's centre.
+    const auto mark = [](QPushButton* button) {
+      const QImage image = button->grab().toImage();
+      QColor strongest = Qt::white;
+      for (int y = image.height() / 2 - 9; y < image.height() / 2 + 9; ++y) {
+        for (int x = image.width() / 2 - 9; x < image.width() / 2 + 9; ++x) {
+          const QColor pixel = image.pixelColor(x, y);
+          if (pixel.lightness() < strongest.lightness()) {
+            strongest = pixel;
+          }
+        }
+      }
+      return strongest;
+    };
+    const QColor faded = mark(row.plus);
+    row.plus->setEnabled(true);
+    const QColor active = mark(row.plus);
+    const QColor expected((active.red() + 255) / 2, (active.green() + 255) / 2, (active.blue() + 255) / 2);
+    const int off = std::max({std::abs(faded.red() - expected.red()), std::abs(faded.green() - expected.green()),
+                              std::abs(faded.blue() - expected.blue())});
+    QVERIFY2(off <= 16, qPrintable(QStringLiteral("active %1, disabled %2, half opacity %3")
+                                       .arg(active.name(), faded.name(), expected.name())));
+  }
+
   void closingCountersStepInWholeTenths() {
     CloseSource loose;
     loose.onHand = 0.3;

@@ -28,12 +28,14 @@
 #include "models/collection_model/collection_model.h"
 #include "models/department_type_model/department_type_model.h"
 #include "models/diet_type_model/diet_type_model.h"
+#include "models/domain_model/domain_model.h"
 #include "models/inventory/stock_closing_batch_model.h"
 #include "models/inventory/stock_in_batch_model.h"
 #include "models/inventory/stock_ledger_item_model.h"
 #include "models/inventory/stock_model.h"
 #include "models/inventory/stock_timeline_entry_model.h"
 #include "models/inventory/stock_usage_item_model.h"
+#include "models/member_model/member_model.h"
 #include "models/my_permissions_model/my_permissions_model.h"
 #include "models/notification_model/notification_model.h"
 #include "models/order_detail_model/order_detail_model.h"
@@ -51,6 +53,7 @@
 #include "models/property_type_model/property_type_model.h"
 #include "models/report_model/report_model.h"
 #include "models/report_model/turnover_insight_model.h"
+#include "models/schedule_row_model/schedule_row_model.h"
 #include "models/user_model/user_model.h"
 #include "models/variant_model/variant_model.h"
 #include "remote_config/remote_config_plugin.h"
@@ -149,6 +152,7 @@ const Reader kReaders[] = {
     VELTO_JSON_READER(MyPermissionsModel),
     VELTO_JSON_READER(AuthModel),
     VELTO_JSON_READER(BillingDeviceModel),
+    VELTO_JSON_READER(DomainModel),
     readerFrom<NotificationModel>("NotificationModel", Refusal::Json, R"({"id": 5, "title": "New order created",
       "notificationType": "new_order", "notificationStatus": "unread", "notificationCategory": "order",
       "notificationSentType": "push_notification", "message": "Order ORD-000005 was placed.", "alert": true,
@@ -268,6 +272,15 @@ const Reader kReaders[] = {
       "branchId": 1, "userId": 4, "userDisplayName": "Asha", "reason": "r", "deviceId": "d",
       "invoiceNumber": "R-2081-82-00007", "invoiceFormat": "abbreviated", "grandTotal": 113,
       "createdAt": "2024-05-13T09:00:00Z"})"),
+    readerFrom<ScheduleRowModel>("ScheduleRowModel", Refusal::Json, R"({"serialNo": 1, "fiscalYear": "2081-82",
+      "billNo": "VR-001-2081-82-00001", "invoiceNumber": "VR-001-2081-82-00001", "billDate": "2024-07-16",
+      "billDateBs": "2081-04-01", "customerName": "Hari", "customerPan": "301234567", "amount": 500, "discount": 0,
+      "taxableAmount": 500, "taxAmount": 65, "totalAmount": 565, "grandTotal": 565, "vatAmount": 65,
+      "vatRebateAmount": 0, "syncWithIrd": false, "isBillPrinted": true, "isBillActive": true,
+      "printedTime": "2024-07-16T09:05:00Z", "enteredBy": "Demo Owner", "enteredById": 1, "printedBy": "Demo Owner",
+      "printedById": 1.5, "paymentMethod": "Cash", "vatRefundAmount": 0, "isRealtime": true, "transactionId": "t-1",
+      "reprintCount": 0, "saleDate": "2024-07-16", "billCount": 1, "totalRevenue": 565, "totalVat": 65,
+      "referenceBillNo": null, "reason": null, "cancelledAt": null})"),
     readerFrom<OrderPaymentRecordModel>("OrderPaymentRecordModel", Refusal::JsonOrEnum, R"({"id": 1, "orderId": 2,
       "amount": 250.75, "method": "online_transfer", "sourceProvider": "bank", "transactionId": "t",
       "status": "completed", "dueDate": "2024-05-03T10:00:00Z", "note": "n", "createdAt": "2024-05-01T10:00:00Z",
@@ -315,6 +328,14 @@ const Reader kReaders[] = {
       "conversion": {"id": 9, "value": 25, "stockId": 4, "unitId": 2, "packagingUnitId": 7}, "createdAt": "t"})"),
     readerFrom<StockTimelineEntryModel>("StockTimelineEntryModel", Refusal::Json, R"({"id": 3, "type": "PURCHASE",
       "date": "2026-01-02T06:00:00Z", "itemCount": 3, "note": "n", "supplierName": "s"})"),
+    readerFrom<MemberModel>("MemberModel", Refusal::Json, R"({"id": 3, "email": "a@b.test", "firstName": "Asha",
+      "lastName": null, "phoneNumber": "98", "memberStatus": "active", "role": "Manager", "isInvited": false,
+      "invitationStatus": null})"),
+    readerFrom<InvitationModel>("InvitationModel", Refusal::Json, R"({"id": 4, "email": "c@d.test",
+      "phoneNumber": null, "role": "Staff", "status": "pending"})"),
+    readerFrom<MembersModel>("MembersModel", Refusal::Json, R"({"members": [{"id": 3, "email": "a@b.test",
+      "firstName": "Asha", "lastName": "Rai", "phoneNumber": null, "memberStatus": "active", "role": "Owner"}],
+      "invitations": [{"id": 4, "email": "c@d.test", "phoneNumber": "98", "role": "Staff", "status": "pending"}]})"),
     Reader{"InventoryConfig", Refusal::Json, [](const QJsonObject& json) { (void)InventoryConfig::fromMap(json); },
            [] {
              return QJsonObject{{QStringLiteral("isEnabled"), true}, {QStringLiteral("showStockFilterTabs"), false}};

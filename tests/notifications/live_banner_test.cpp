@@ -11,6 +11,7 @@
 #include "support/test_registry.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/in_app_notification.h"
+#include "widgets/silent_loading_bar.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -111,7 +112,7 @@ class LiveBannerTest : public QObject {
     QVERIFY(screen);
     QVERIFY(waitUntil([&] {
       for (NotificationCard* card : screen->cards()) {
-        if (card->notification().referenceId == first) {
+        if (card->notification().referenceId == first && !screen->loadingBar()->isLoading()) {
           return true;
         }
       }

@@ -4,6 +4,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/export/excel_helper.h"
 #include "core/utils/export/export_helper.h"
+#include "reports/workbook_reader.h"
 #include "support/test_registry.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
 
@@ -17,27 +18,9 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::readWorkbook;
 
 namespace {
-
-// What the independent reader makes of a workbook.
-QJsonObject readWorkbook(const QByteArray& bytes, QString* why) {
-  QTemporaryDir folder;
-  const QString path = folder.filePath(QStringLiteral("read.xlsx"));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    *why = QStringLiteral("cannot write the workbook");
-    return {};
-  }
-  file.close();
-  QProcess reader;
-  reader.start(QStringLiteral("python3"), {QStringLiteral(VELTO_TEST_SOURCE_DIR "/tests/reports/read_xlsx.py"), path});
-  if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
-    *why = QString::fromUtf8(reader.readAllStandardError());
-    return {};
-  }
-  return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
 
 QJsonObject textCell(const QString& text, bool bold = false) {
   return QJsonObject{

@@ -2,6 +2,7 @@
 
 // The shell over hand-set state holders: the drawer beside pages that carry the app-bar actions,
 // inside a router without redirect. Shared by the shell's and the accessibility suites.
+#include "blocs/member_bloc/member_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/themes/app_theme.h"
@@ -65,14 +66,14 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
 }
 
 // Destinations of the drawer whose screens are not built yet.
-inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/materialized-view", "/members", "/domains",
-                                                      "/branch-settings"};
+inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/materialized-view"};
 
 struct ShellScene {
   AuthDependencies deps;
   TestBranchBloc branchBloc{deps.branchRepo};
   MemberRepo memberRepo{deps.graphql};
   RbacBloc rbac{memberRepo, RbacService()};
+  MemberBloc members{memberRepo};
   PosModeService posMode;
   FakeBillingWatch billing;
   FakeCount count;
@@ -107,6 +108,7 @@ struct ShellScene {
   explicit ShellScene(bool standInPages = true) {
     providers.addValue<BranchBloc>(branchBloc);
     providers.addValue<RbacBloc>(rbac);
+    providers.addValue<MemberBloc>(members);
     providers.addValue<PosModeService>(posMode);
     providers.addValue<BillingProfileWatch>(billing);
     providers.addValue<NotificationCountWatch>(count);

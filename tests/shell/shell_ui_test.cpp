@@ -21,6 +21,7 @@
 #include "widgets/fatal_error_view.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
+#include "widgets/router/not_found_page.h"
 #include "widgets/shell_sources.h"
 
 #include <QApplication>
@@ -212,16 +213,18 @@ class ShellUiTest : public QObject {
   }
 
   // Without the stand-in pages the drawer offers only destinations with a screen (none leads to
-  // "Page Not Found"), and on each location at most the one entry that leads there is highlighted.
+  // "Page Not Found"); on each location the entry that leads there is highlighted, and "Branch
+  // Settings" also on the pages its tiles lead to.
   void drawerOffersBuiltDestinationsWithOneHighlight_data() {
     QTest::addColumn<bool>("standInPages");
     QTest::addColumn<QString>("location");
     QTest::addColumn<QStringList>("selected");
-    QTest::newRow("printers") << false << QStringLiteral("/printers") << QStringList{"Manage Printers"};
+    QTest::newRow("printers") << false << QStringLiteral("/printers")
+                              << QStringList{"Branch Settings", "Manage Printers"};
     QTest::newRow("orders") << false << QStringLiteral("/orders") << QStringList{"Orders"};
-    QTest::newRow("branch settings") << true << QStringLiteral("/branch-settings") << QStringList{"Branch Settings"};
+    QTest::newRow("branch settings") << false << QStringLiteral("/branch-settings") << QStringList{"Branch Settings"};
     QTest::newRow("printers beside branch settings")
-        << true << QStringLiteral("/printers") << QStringList{"Manage Printers"};
+        << true << QStringLiteral("/printers") << QStringList{"Branch Settings", "Manage Printers"};
   }
   void drawerOffersBuiltDestinationsWithOneHighlight() {
     QFETCH(bool, standInPages);
@@ -247,23 +250,21 @@ class ShellUiTest : public QObject {
     const QStringList labels = drawer->destinationLabels();
     QVERIFY2(labels.contains(QStringLiteral("Manage Printers")), qPrintable(labels.join(u',')));
     for (const char* path : kUnbuiltDrawerPaths) {
-      QVERIFY(scene.router->hasScreen(QString::fromLatin1(path)) == standInPages);
+      QVERIFY2(scene.router->hasScreen(QString::fromLatin1(path)), path);
     }
-    // The full-window pages of a branch with their own drawer: only the page reached through
-    // "Branch Settings" alone highlights it; the billing profile and the printers have entries of
-    // their own, and no entry leads to the device gate.
-    QVERIFY(AppDrawer::selectsBranchSettings(QStringLiteral("/devices")));
-    for (const QString& other : {QStringLiteral("/device-gate"), QStringLiteral("/printers"),
-                                 QStringLiteral("/setup-branch-billing-profile")}) {
-      QVERIFY2(!AppDrawer::selectsBranchSettings(other), qPrintable(other));
+    // "Branch Settings" is marked on its own page and on the pages its tiles lead to.
+    for (const QString& page :
+         {QStringLiteral("/branch-settings"), QStringLiteral("/devices"), QStringLiteral("/device-gate"),
+          QStringLiteral("/printers"), QStringLiteral("/setup-branch-billing-profile")}) {
+      QVERIFY2(AppDrawer::selectsBranchSettings(page), qPrintable(page));
     }
-    // The reports, the activity log and the finance registers are built: offered whatever else is.
+    QVERIFY(!AppDrawer::selectsBranchSettings(QStringLiteral("/orders")));
+    // Every destination of the drawer is built: offered whatever else is.
     for (const QString& built :
-         {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance")}) {
+         {QStringLiteral("Reports"), QStringLiteral("Activity Log"), QStringLiteral("Finance"),
+          QStringLiteral("Bill History"), QStringLiteral("Materialized View"), QStringLiteral("Members"),
+          QStringLiteral("Domains"), QStringLiteral("Branch Settings")}) {
       QVERIFY2(labels.contains(built), qPrintable(labels.join(u',')));
-    }
-    for (const QString& unbuilt : {QStringLiteral("Members"), QStringLiteral("Branch Settings")}) {
-      QVERIFY2(labels.contains(unbuilt) == standInPages, qPrintable(unbuilt));
     }
     // The inventory has its screens: its entry is offered whenever the remote switch is on.
     QVERIFY2(labels.contains(QStringLiteral("Stock")), qPrintable(labels.join(u',')));
@@ -389,6 +390,12 @@ class ShellUiTest : public QObject {
   void notFoundHomeKeepsOneColour() {
     ShellScene scene(false);
     scene.branchBloc.emit(loadedBranches(false));
+    // Every drawer destination has its screen; two of them stand in for pages without one.
+    for (const QString& path : {QStringLiteral("/bill-history"), QStringLiteral("/materialized-view")}) {
+      scene.router->setScreen(path, [](AppContext& context, const RouteState&) -> std::unique_ptr<QWidget> {
+        return std::make_unique<NotFoundPage>(context.router, QStringLiteral("no screen"));
+      });
+    }
     scene.router->go(QStringLiteral("/bill-history"));
     scene.window.show();
     QApplication::processEvents();

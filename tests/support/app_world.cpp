@@ -48,7 +48,11 @@ AppWorld::AppWorld() : AppWorld(Options{}) {}
 
 AppWorld::AppWorld(Options options)
     : connectivity(store.messenger(), QStringLiteral("velto/connectivity")),
-      files(store.messenger(), QStringLiteral("velto/file_selector")) {
+      files(store.messenger(), QStringLiteral("velto/file_selector")),
+      rawPrinter(store.messenger(), QStringLiteral("velto/raw_printer")) {
+  rawPrinter.on(QStringLiteral("listPrinters"), [](const QVariant&) { return QVariant(QVariantList()); });
+  rawPrinter.on(QStringLiteral("printerNames"), [](const QVariant&) { return QVariant(QStringList()); });
+  rawPrinter.on(QStringLiteral("defaultPrinter"), [](const QVariant&) { return QVariant(); });
   connectivity.on(QStringLiteral("check"), [this](const QVariant&) {
     return QVariant(online ? QStringList{QStringLiteral("ethernet")} : QStringList{QStringLiteral("none")});
   });

@@ -114,6 +114,8 @@ class AppWorld {
   mutable StorageFixture store;
   FakeChannel connectivity;
   FakeChannel files;
+  // The installed printers as the print service lists them: none, as on a machine without one.
+  FakeChannel rawPrinter;
   RemoteConfigService remoteConfig;
   QTemporaryDir dir;
   bool online = true;

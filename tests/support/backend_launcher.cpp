@@ -6,15 +6,40 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrlQuery>
+
+#include <chrono>
 
 namespace velto::test {
 
 namespace {
 const char* const kEnvNames[] = {"VELTO_API_URL", "VELTO_BILLING_URL", "VELTO_WS_URL", "VELTO_REMOTE_CONFIG_URL",
                                  "VELTO_TELEMETRY_URL"};
+const char* const kEndpoints[] = {"main", "billing", "ws", "config", "traces", "control"};
+
+// Ports are drawn below the kernel's ephemeral range (32768 and up on Linux): a port the OS hands
+// out on its own may be given to any outgoing connection while the stand-in is down for a
+// restart, and the restart then finds it taken.
+constexpr int kFirstPort = 20000;
+constexpr int kLastPort = 32700;
+
+QHash<QString, int> randomPorts() {
+  QHash<QString, int> ports;
+  QList<int> taken;
+  for (const char* name : kEndpoints) {
+    int port = 0;
+    do {
+      port = static_cast<int>(QRandomGenerator::global()->bounded(kFirstPort, kLastPort));
+    } while (taken.contains(port));
+    taken << port;
+    ports.insert(QString::fromLatin1(name), port);
+  }
+  return ports;
 }
+}  // namespace
 
 BackendLauncher::BackendLauncher() : m_network(std::make_unique<QNetworkAccessManager>()) {}
 
@@ -41,12 +66,34 @@ bool BackendLauncher::available(QString* why) {
 
 bool BackendLauncher::start(const QStringList& extraArguments, std::chrono::milliseconds limit) {
   m_extraArguments = extraArguments;
-  return launch({}, limit);
+  // Another suite's stand-in may hold one of the drawn ports: draw again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (launch(randomPorts(), limit)) {
+      return true;
+    }
+    if (!m_error.contains(QLatin1String("EADDRINUSE"))) {
+      return false;
+    }
+  }
+  return false;
 }
 
 bool BackendLauncher::restart(std::chrono::milliseconds limit) {
   const QHash<QString, int> ports = m_ports;
-  return launch(ports, limit);
+  // Clients find the server again only on its old ports; one of them can still be held for a
+  // moment (a socket of the old process closing), so try again until the limit.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (launch(ports, std::max(left, std::chrono::milliseconds(2000)))) {
+      return true;
+    }
+    if (!m_error.contains(QLatin1String("EADDRINUSE")) || std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    QThread::msleep(200);
+  }
 }
 
 bool BackendLauncher::launch(const QHash<QString, int>& fixedPorts, std::chrono::milliseconds limit) {
@@ -63,7 +110,7 @@ bool BackendLauncher::launch(const QHash<QString, int>& fixedPorts, std::chrono:
   m_process->setWorkingDirectory(QDir(QStringLiteral(VELTO_TEST_SOURCE_DIR)).filePath(QStringLiteral("backend")));
   QStringList arguments{serverScript(), QStringLiteral("--test-mode"), QStringLiteral("--seed"),
                         QStringLiteral("demo")};
-  for (const char* name : {"main", "billing", "ws", "config", "traces", "control"}) {
+  for (const char* name : kEndpoints) {
     arguments << QStringLiteral("--%1-port").arg(QLatin1String(name))
               << QString::number(fixedPorts.value(QString::fromLatin1(name)));
   }

@@ -42,4 +42,18 @@ QCoro::Task<> UrlLauncher::open(Providers& providers, QString url, Check check, 
   return launchThrough(messenger, std::move(url), check, std::move(what));
 }
 
+QCoro::Task<> UrlLauncher::launch(Providers& providers, QString url) {
+  QPointer<engine::Messenger> messenger;
+  if (providers.contains<engine::Messenger>()) {
+    messenger = &providers.read<engine::Messenger>();
+  }
+  if (!messenger) {
+    throw engine::ChannelError(QStringLiteral("channel-error"), QStringLiteral("no browser can be reached"));
+  }
+  QVariantMap arguments;
+  arguments.insert(QStringLiteral("url"), url);
+  engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/url_launcher"));
+  co_await channel.invoke(QStringLiteral("launch"), QVariant(arguments));
+}
+
 }  // namespace velto

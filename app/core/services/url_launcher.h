@@ -20,6 +20,9 @@ class UrlLauncher {
   // the platform cannot open it; a failure of the channel is logged under `what`, never the
   // address. The messenger is looked up now; the opening goes on when the caller is gone.
   static QCoro::Task<> open(Providers& providers, QString url, Check check, QString what);
+  // Opens `url` as it is; a failure of the platform (also when there is no platform) reaches the
+  // caller, which tells the user.
+  static QCoro::Task<> launch(Providers& providers, QString url);
 };
 
 }  // namespace velto

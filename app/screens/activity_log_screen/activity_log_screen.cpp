@@ -222,6 +222,9 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   scroll->setObjectName(QStringLiteral("activity_log_list"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The entries are read-only: the keyboard scrolls them from the list, which is read as a list.
+  scroll->setAccessibleName(QStringLiteral("Activity entries"));
+  a11y::describe(scroll, QAccessible::List);
   m_listPage = scroll;
   m_area->addWidget(scroll);
 

@@ -496,8 +496,10 @@ void BranchCreationScreen::buildForm() {
   m_currency->setObjectName(QStringLiteral("branch_currency"));
   m_currency->setFont(AppTheme::font(14));
   m_currency->setAccessibleName(QStringLiteral("Currency"));
-  m_currency->setFocusPolicy(Qt::TabFocus);
+  // Read-only but a Tab stop, so that it is read in its place (the flags set a click-only focus:
+  // the policy comes after them).
   m_currency->setTextInteractionFlags(Qt::TextSelectableByKeyboard);
+  m_currency->setFocusPolicy(Qt::TabFocus);
   currencyRow->addWidget(m_currency);
   currencyColumn->addWidget(currencyFrame);
   currencyColumn->addStretch(1);

@@ -41,6 +41,7 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
   layout->addWidget(bar);
 
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside; the area itself is no stop
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   auto* holder = new QWidget(scroll);

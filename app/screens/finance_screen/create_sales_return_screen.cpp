@@ -16,6 +16,7 @@
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,10 +137,16 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   billOptions.validationMessages = returnMessages({{"required", kBillRequired}, {"billId", kBillIdMessage}});
   m_billNo = new ReactiveInputField(billOptions, body);
   m_billNo->setObjectName(QStringLiteral("return_bill_no"));
-  general->addWidget(m_billNo);
+  auto* firstRow = new QHBoxLayout();
+  firstRow->setSpacing(16);
+  firstRow->addWidget(m_billNo, 1, Qt::AlignTop);
+  auto* paymentColumn = new QVBoxLayout();
+  paymentColumn->setSpacing(8);
+  firstRow->addLayout(paymentColumn, 1);
+  general->addLayout(firstRow);
 
   QLabel* paymentLabel = kit::text(QStringLiteral("Payment Method"), 14, QFont::DemiBold, AppTheme::onSurface, body);
-  general->addWidget(paymentLabel);
+  paymentColumn->addWidget(paymentLabel);
   m_payment = new QComboBox(body);
   m_payment->setObjectName(QStringLiteral("return_payment"));
   m_payment->addItems(kPaymentMethods);
@@ -147,7 +154,8 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   m_payment->setCurrentIndex(0);
   m_payment->setMinimumHeight(44);
   a11y::labelField(paymentLabel, m_payment);
-  general->addWidget(m_payment);
+  paymentColumn->addWidget(m_payment);
+  paymentColumn->addStretch(1);
 
   ReactiveInputField::Options remarksOptions;
   remarksOptions.label = QStringLiteral("Remarks");
@@ -253,6 +261,12 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   connect(m_form->control(QStringLiteral("discountAmount")), &FormControl::valueChanged, this,
           &CreateSalesReturnScreen::refreshTotals);
   connect(&m_bloc, &BlocBase::stateChanged, this, &CreateSalesReturnScreen::onState);
+  // Whatever takes the keyboard in the form comes into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && m_scroll->widget()->isAncestorOf(now)) {
+      m_scroll->ensureWidgetVisible(now, 20, 40);
+    }
+  });
   // The button follows a submission still running from an earlier visit.
   m_submit->setLoading(std::holds_alternative<SalesReturnCreateLoading>(m_bloc.state()));
   addItem();

@@ -28,7 +28,7 @@ namespace {
 const QColor kRegisterGreen{0x2E, 0x7D, 0x32};
 const QColor kRegisterRed{0xC6, 0x28, 0x28};
 const QColor kRegisterIdBlue{0x15, 0x65, 0xC0};
-constexpr int kRegisterColumnWidths[] = {56, 130, 110, 120, 140, 200, 200, 120};
+constexpr int kRegisterColumnWidths[] = {50, 120, 100, 110, 130, 190, 160, 100};
 
 QTableWidgetItem* registerCell(const QString& text, const QColor& color) {
   auto* item = new QTableWidgetItem(text);
@@ -201,6 +201,7 @@ void RegisterTable::setRows(const QList<BillSummaryModel>& rows) {
   // With no rows the table shrinks to its header and the empty state fills the rest.
   m_table->setMaximumHeight(empty ? m_table->horizontalHeader()->sizeHint().height() + 2 : QWIDGETSIZE_MAX);
   m_table->setVerticalScrollBarPolicy(empty ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  m_table->setHorizontalScrollBarPolicy(empty ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 QString RegisterTable::cellText(int row, int column) const {

@@ -10,6 +10,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
 #include "widgets/router/app_router.h"
+#include "widgets/shell_icons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -312,6 +313,25 @@ EmptyState emptyState(const QString& title, const QString& line, const QString& 
   return state;
 }
 
+namespace {
+
+// The choice field's drop-down: its mark is the kit's chevron, drawn as the drawer draws its own.
+class InventoryChoiceBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF mark(width() - 12 - 20, (height() - 20) / 2.0, 20, 20);
+    ShellIcons::paint(painter, ShellIcon::ChevronDown, mark, isEnabled() ? AppTheme::mutedText : kLightGrey);
+  }
+};
+
+}  // namespace
+
 ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +341,7 @@ ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* par
   if (title) {
     column->addWidget(title);
   }
-  m_combo = new QComboBox(this);
+  m_combo = new InventoryChoiceBox(this);
   m_combo->setObjectName(QStringLiteral("choice_combo"));
   m_combo->setPlaceholderText(hint);
   m_combo->setFont(AppTheme::font(14));
@@ -378,8 +398,10 @@ void ChoiceField::setError(const std::optional<QString>& message) {
   m_message->setText(message.value_or(QString()));
   m_message->setVisible(message.has_value());
   m_combo->setStyleSheet(
-      QStringLiteral("QComboBox { background: %1; border: %2; border-radius: 12px; padding: 0 12px; }"
-                     "QComboBox:focus { border: 2px solid %3; }")
+      QStringLiteral("QComboBox { background: %1; border: %2; border-radius: 12px; padding: 0 40px 0 12px; }"
+                     "QComboBox:focus { border: 2px solid %3; }"
+                     "QComboBox::drop-down { border: none; width: 40px; }"
+                     "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
           .arg(kLightGrey.name(),
                message ? QStringLiteral("1px solid %1").arg(kRed.name()) : QStringLiteral("1px solid transparent"),
                message ? kRed.name() : kAccent.name()));

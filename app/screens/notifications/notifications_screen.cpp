@@ -240,7 +240,7 @@ NotificationsScreen::NotificationsScreen(AppContext& context, QWidget* parent) :
   m_markAll->setFlat(true);
   m_markAll->setCursor(Qt::PointingHandCursor);
   m_markAll->setFont(AppTheme::font(14, QFont::DemiBold));
-  m_markAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 6px 12px; border: none; }"
+  m_markAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 6px 12px; border: none; outline: none; }"
                                           "QPushButton:focus { border: 2px solid %1; border-radius: 8px; }")
                                .arg(AppTheme::primary.name()));
   m_markAll->setMinimumWidth(QFontMetrics(m_markAll->font()).horizontalAdvance(kMarkAllRead) + 36);

@@ -343,8 +343,15 @@ void CustomerBillPreviewScreen::updatePrintOffer() {
   }
   // A copy is offered only to those allowed to reprint; the server would refuse it anyway.
   const bool offered = !m_currentBill.isOriginalPrinted || !m_deps.reprintAllowed || m_deps.reprintAllowed();
-  m_print->setVisible(offered);
+  // The line that takes the button's place is a Tab stop while it shows, and takes the keyboard
+  // when the button had it (hidden, the button would throw it back to the top of the page).
+  const bool hadKeyboard = m_print->hasFocus();
+  m_reprintNote->setFocusPolicy(offered ? Qt::NoFocus : Qt::TabFocus);
   m_reprintNote->setVisible(!offered);
+  if (hadKeyboard && !offered) {
+    m_reprintNote->setFocus(Qt::OtherFocusReason);
+  }
+  m_print->setVisible(offered);
 }
 
 void CustomerBillPreviewScreen::setPrinting(bool printing) {

@@ -325,6 +325,9 @@ void ReportScreen::showTab(int index) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(view);
+    // Read-only figures: the keyboard scrolls them from here, read as the tab's pane.
+    scroll->setAccessibleName(m_tabs->tabText(index));
+    a11y::describe(scroll, QAccessible::Pane);
     m_tabView = scroll;
   }
   m_tabView->setParent(m_tabPage);

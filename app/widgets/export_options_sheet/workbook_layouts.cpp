@@ -10,6 +10,21 @@ using WorkbookCells = QList<std::optional<QString>>;
 std::optional<QString> workbookInteger(std::optional<qint64> value) {
   return value ? std::optional<QString>(QString::number(*value)) : std::nullopt;
 }
+
+// A cell that stays text whatever it looks like.
+ExcelCell scheduleTextCell(const std::optional<QString>& value) {
+  return ExcelCell{ExcelCell::Kind::Text, value.value_or(QString()), 0};
+}
+ExcelCell scheduleTypedCell(const std::optional<QString>& value) {
+  ExcelCell cell = ExcelHelper::buildCellValue(value);
+  if (cell.kind != ExcelCell::Kind::Text) {
+    cell.text = *value;
+  }
+  return cell;
+}
+ExcelCell scheduleAmountCell(std::optional<double> rupees) {
+  return scheduleTypedCell(ExcelHelper::amount(rupees.value_or(0)));
+}
 }  // namespace
 
 QByteArray billsToXlsx(const QList<BillSummaryModel>& bills, const QString& fiscalYear) {
@@ -55,6 +70,66 @@ QByteArray activityLogsToXlsx(const QList<BillAuditEntry>& entries, const QStrin
                       workbookInteger(entry.entityId), entry.invoiceNumber, entry.invoiceFormat,
                       entry.grandTotal ? std::optional<QString>(ExcelHelper::amount(*entry.grandTotal)) : std::nullopt,
                       entry.deviceId});
+  }
+  return writer.finish();
+}
+
+QByteArray schedulesToXlsx(const QList<ScheduleRowModel>& rows) {
+  ExcelHelper::Writer writer(QStringLiteral("Schedule 5"), {},
+                             {QStringLiteral("SN"),
+                              QStringLiteral("Fiscal Year"),
+                              QStringLiteral("Bill No"),
+                              QStringLiteral("Bill Date"),
+                              QStringLiteral("Bill Date (BS)"),
+                              QStringLiteral("Customer Name"),
+                              QStringLiteral("Customer PAN"),
+                              QStringLiteral("Amount"),
+                              QStringLiteral("Discount"),
+                              QStringLiteral("Taxable Amount"),
+                              QStringLiteral("Tax Amount"),
+                              QStringLiteral("Total Amount"),
+                              QStringLiteral("Sync IRD"),
+                              QStringLiteral("Printed"),
+                              QStringLiteral("Entered By"),
+                              QStringLiteral("Entered By ID"),
+                              QStringLiteral("Printed By"),
+                              QStringLiteral("Printed By ID"),
+                              QStringLiteral("Payment Method"),
+                              QStringLiteral("Reprint"),
+                              QStringLiteral("Is Active"),
+                              QStringLiteral("Printed Time"),
+                              QStringLiteral("Is Realtime"),
+                              QStringLiteral("VAT Refund"),
+                              QStringLiteral("Transaction ID")});
+  qint64 position = 0;
+  for (const ScheduleRowModel& row : rows) {
+    writer.addCells(QList<ExcelCell>{
+        scheduleTypedCell(QString::number(++position)),
+        scheduleTextCell(row.fiscalYear),
+        scheduleTextCell(row.billNo),
+        scheduleTextCell(ExcelHelper::formatDate(row.billDate, false)),
+        scheduleTextCell(row.billDateBs),
+        scheduleTextCell(row.customerName),
+        scheduleTextCell(row.customerPan),
+        scheduleAmountCell(row.amount),
+        scheduleAmountCell(row.discount),
+        scheduleAmountCell(row.taxableAmount),
+        scheduleAmountCell(row.taxAmount),
+        scheduleAmountCell(row.totalAmount),
+        scheduleTextCell(ExcelHelper::yesNo(row.syncWithIrd)),
+        scheduleTextCell(ExcelHelper::yesNo(row.isBillPrinted)),
+        scheduleTextCell(row.enteredBy),
+        scheduleTypedCell(workbookInteger(row.enteredById)),
+        scheduleTextCell(row.printedBy),
+        scheduleTypedCell(workbookInteger(row.printedById)),
+        scheduleTextCell(row.paymentMethod),
+        scheduleTypedCell(QString::number(row.reprintCount.value_or(0))),
+        scheduleTextCell(ExcelHelper::yesNo(row.isBillActive)),
+        scheduleTextCell(ExcelHelper::formatDate(row.printedTime, true)),
+        scheduleTextCell(ExcelHelper::yesNo(row.isRealtime)),
+        scheduleAmountCell(row.vatRefundAmount),
+        scheduleTextCell(row.transactionId),
+    });
   }
   return writer.finish();
 }

@@ -2,6 +2,7 @@
 
 #include "models/activity_log_model/activity_log_model.h"
 #include "models/bill_model/bill_summary_model.h"
+#include "models/schedule_row_model/schedule_row_model.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,5 +19,9 @@ QByteArray billsToXlsx(const QList<BillSummaryModel>& bills, const QString& fisc
 
 // "Activity Log": "Fiscal Year: …" when a fiscal year is given, and one row of 12 columns per entry.
 QByteArray activityLogsToXlsx(const QList<BillAuditEntry>& entries, const QString& fiscalYear);
+
+// "Schedule 5": the Annex 5 schedule, one row of 25 columns per record in list order. Numbers that
+// name something (bill number, PAN, transaction) stay text; amounts have two decimals (absent: 0.00).
+QByteArray schedulesToXlsx(const QList<ScheduleRowModel>& rows);
 
 }  // namespace velto

@@ -213,19 +213,34 @@ ExcelHelper::Writer::~Writer() {
 }
 
 void ExcelHelper::Writer::addRow(const QList<std::optional<QString>>& values) {
+  QList<ExcelCell> cells;
+  cells.reserve(values.size());
+  for (const std::optional<QString>& value : values) {
+    ExcelCell cell = buildCellValue(value);
+    if (cell.kind != ExcelCell::Kind::Text) {
+      cell.text = *value;  // the width of the column follows the text as given
+    }
+    cells.append(std::move(cell));
+  }
+  addCells(cells);
+}
+
+void ExcelHelper::Writer::addCells(const QList<ExcelCell>& cells) {
   State& s = *m_state;
-  for (qsizetype column = 0; column < values.size(); ++column) {
-    const ExcelCell cell = buildCellValue(values.at(column));
+  for (qsizetype column = 0; column < cells.size(); ++column) {
+    const ExcelCell& cell = cells.at(column);
     const auto col = static_cast<lxw_col_t>(column);
     if (cell.kind == ExcelCell::Kind::Text) {
       if (!cell.text.isEmpty()) {
         checkExcel(worksheet_write_string(s.sheet, s.nextRow, col, excelUtf8(cell.text).c_str(), nullptr), "cell");
       }
-      s.note(static_cast<size_t>(column), static_cast<int>(cell.text.size()));
     } else {
       checkExcel(worksheet_write_number(s.sheet, s.nextRow, col, cell.number, nullptr), "cell");
-      s.note(static_cast<size_t>(column), static_cast<int>(values.at(column)->size()));
     }
+    const qsizetype shown = cell.kind == ExcelCell::Kind::Text || !cell.text.isEmpty()
+                                ? cell.text.size()
+                                : QString::number(cell.number, 'f', cell.kind == ExcelCell::Kind::Whole ? 0 : 2).size();
+    s.note(static_cast<size_t>(column), static_cast<int>(shown));
   }
   ++s.nextRow;
 }

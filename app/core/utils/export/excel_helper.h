@@ -58,6 +58,8 @@ class ExcelHelper {
 
     // One data row, each value typed by buildCellValue.
     void addRow(const QList<std::optional<QString>>& values);
+    // One data row of cells typed by the caller (a text that must stay text, such as a PAN).
+    void addCells(const QList<ExcelCell>& cells);
     // Sets the column widths to their contents, closes the workbook and gives its bytes.
     QByteArray finish();
 

@@ -107,8 +107,7 @@ StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWid
   m_menu = new QMenu(m_edit);
   m_menu->setAccessibleName(QStringLiteral("Edit"));
   // A plain button that opens its menu: assistive technology reads it as a button it can press.
-  connect(m_edit, &QToolButton::clicked, this,
-          [this] { m_menu->popup(m_edit->mapToGlobal(QPoint(0, m_edit->height()))); });
+  connect(m_edit, &QToolButton::clicked, this, [this] { a11y::popUpMenu(m_menu, m_edit, QStringLiteral("Edit")); });
   a11y::activateOnEnter(m_edit);
   bar.trailing->addWidget(m_edit);
   column->addWidget(bar.widget);

@@ -171,6 +171,7 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   view->setMinimumWidth(std::max<int>(60 * static_cast<int>(m_ordersData.size()), 300));
   view->setAccessibleName(QStringLiteral("Orders by Type chart"));
   view->setFocusPolicy(Qt::NoFocus);
+  view->viewport()->setFocusPolicy(Qt::NoFocus);  // the picture is read by the view's name; no Tab stop
   const QList<OrderOverviewModel> data = m_ordersData;
   const GroupBy preset = m_groupBy;
   connect(bars, &QStackedBarSeries::hovered, view, [this, data, preset, view](bool state, int index, QBarSet*) {

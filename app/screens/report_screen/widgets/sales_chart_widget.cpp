@@ -161,6 +161,7 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   view->setMinimumWidth(std::max<int>(60 * static_cast<int>(m_salesData.size()), 300));
   view->setAccessibleName(QStringLiteral("Revenue by Day chart"));
   view->setFocusPolicy(Qt::NoFocus);
+  view->viewport()->setFocusPolicy(Qt::NoFocus);  // the picture is read by the view's name; no Tab stop
   const QList<SalesOverviewModel> data = m_salesData;
   const GroupBy preset = m_groupBy;
   connect(line, &QLineSeries::hovered, view, [this, data, preset, view](const QPointF& point, bool state) {

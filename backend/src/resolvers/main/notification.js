@@ -131,7 +131,7 @@ export function seed(store, { kind }) {
   const ago = (minutes) => iso(Date.now() - minutes * 60000);
   const rows = [
     { title: 'Payment confirmed', message: 'A cash payment of Rs. 450.50 was recorded.', notificationType: 'payment_confirmed', notificationCategory: 'order', referenceId: null, minutes: 12 },
-    { title: 'New order created', message: 'Order ORD-000001 was placed and is waiting to be prepared.', notificationType: 'new_order', notificationCategory: 'order', referenceId: 1, minutes: 95 },
+    { title: 'Order in progress', message: 'The kitchen started on an order of table 4.', notificationType: 'order_prepared', notificationCategory: 'order', referenceId: null, minutes: 95 },
     { title: 'Low stock alert', message: 'Chicken Momo ingredients are running low.', notificationType: 'low_stock_alert', notificationCategory: 'inventory', referenceId: null, minutes: 60 * 26, status: 'read' },
     { title: 'Weekly summary', message: 'Your weekly sales summary is ready to view in Reports.', notificationType: 'info', notificationCategory: 'general', referenceId: null, minutes: 60 * 24 * 4, status: 'read' },
   ];

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -30,15 +31,29 @@ QPushButton* stepper(AppIcon mark, const QString& name, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setAccessibleName(name);
   button->setToolTip(name);
-  button->setIcon(QIcon(AppIcons::pixmap(mark, 18, kAccent)));
+  // Disabled, the mark and the border are drawn at half opacity.
+  QColor faded = kAccent;
+  faded.setAlphaF(0.5);
+  const QPixmap drawn = AppIcons::pixmap(mark, 18, kAccent);
+  QPixmap half(drawn.size());
+  half.setDevicePixelRatio(drawn.devicePixelRatio());
+  half.fill(Qt::transparent);
+  {
+    QPainter painter(&half);
+    painter.setOpacity(0.5);
+    painter.drawPixmap(0, 0, drawn);
+  }
+  QIcon icon(drawn);
+  icon.addPixmap(half, QIcon::Disabled);
+  button->setIcon(icon);
   button->setIconSize(QSize(18, 18));
   button->setFixedSize(36, 36);
   button->setCursor(Qt::PointingHandCursor);
   button->setFocusPolicy(Qt::StrongFocus);
   button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }"
                                        "QPushButton:focus { border: 2px solid %1; }"
-                                       "QPushButton:disabled { border-color: #D8D2F2; background: #FAFAFA; }")
-                            .arg(kAccent.name()));
+                                       "QPushButton:disabled { border-color: %2; background: white; }")
+                            .arg(kAccent.name(), faded.name(QColor::HexArgb)));
   a11y::activateOnEnter(button);
   return button;
 }

@@ -1,0 +1,54 @@
+#include "blocs/bill_history_bloc/bill_history_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/billing_repo/billing_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+BillHistoryBloc::BillHistoryBloc(BillingRepo& repo, QObject* parent)
+    : Bloc(BillHistoryInitial{}, parent), m_repo(repo) {
+  on<FetchBills>(&BillHistoryBloc::onFetchBills);
+  on<ClearBillHistory>(&BillHistoryBloc::onClear);
+}
+
+QCoro::Task<std::optional<BillModel>> BillHistoryBloc::getBill(qint64 id) { return m_repo.getBill(id); }
+
+QCoro::Task<> BillHistoryBloc::onClear(ClearBillHistory) {
+  ++m_latestFetch;
+  emit(BillHistoryInitial{});
+  co_return;
+}
+
+QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
+  QPointer self(this);
+  QList<BillSummaryModel> previous;
+  if (const auto* success = std::get_if<BillHistorySuccess>(&state())) {
+    if (event.isLoadMore && success->hasReachedMax) {
+      co_return;
+    }
+    previous = success->bills;
+  }
+  const quint64 fetch = ++m_latestFetch;
+  emit(BillHistoryLoading{previous, event.input});
+  try {
+    QCoro::Task<QList<BillSummaryModel>> read = m_repo.getBills(event.branchId, event.input);
+    QList<BillSummaryModel> received = co_await std::move(read);
+    if (!self || fetch != m_latestFetch) {
+      co_return;
+    }
+    const bool hasReachedMax = received.size() < event.input.perPage.value_or(kDefaultPageSize);
+    QList<BillSummaryModel> rows = event.isLoadMore ? previous + received : received;
+    emit(BillHistorySuccess{std::move(rows), event.input, hasReachedMax});
+  } catch (...) {
+    if (self && fetch == m_latestFetch) {
+      const std::exception_ptr failure = std::current_exception();
+      const bool branchNotFound =
+          ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+      emit(BillHistoryError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound});
+    }
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,34 @@
+#include "blocs/schedule_bloc/schedule_bloc.h"
+
+#include "core/utils/error_handler.h"
+#include "repositories/schedule_repo/schedule_repo.h"
+
+#include <QPointer>
+
+namespace velto {
+
+ScheduleBloc::ScheduleBloc(ScheduleRepo& repo, QObject* parent) : Bloc(ScheduleInitial{}, parent), m_repo(repo) {
+  on<FetchSchedule>(&ScheduleBloc::onFetchSchedule);
+}
+
+QCoro::Task<> ScheduleBloc::onFetchSchedule(FetchSchedule event) {
+  QPointer self(this);
+  const quint64 fetch = ++m_latestFetch;
+  emit(ScheduleLoading{});
+  try {
+    QCoro::Task<QList<ScheduleRowModel>> read = m_repo.getSchedule(event.branchId, event.fiscalYear);
+    QList<ScheduleRowModel> rows = co_await std::move(read);
+    if (self && fetch == m_latestFetch) {
+      emit(ScheduleSuccess{std::move(rows)});
+    }
+  } catch (...) {
+    if (self && fetch == m_latestFetch) {
+      const std::exception_ptr failure = std::current_exception();
+      const bool branchNotFound =
+          ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+      emit(ScheduleError{ErrorHandler::formatError(failure, kFetchFailed), branchNotFound});
+    }
+  }
+}
+
+}  // namespace velto

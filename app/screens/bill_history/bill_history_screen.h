@@ -1,0 +1,113 @@
+#pragma once
+
+#include "blocs/bill_history_bloc/bill_history_state.h"
+#include "models/bill_model/billing_inputs.h"
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace velto {
+
+class BillHistoryBloc;
+class BillSummaryCard;
+class BranchBloc;
+class ListPage;
+class PrimaryButton;
+struct AppContext;
+
+// "/bill-history": the current branch's bills page by page, filtered by a date range and a status,
+// each opening in the customer bill preview (where it can be printed again).
+class BillHistoryScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kTitle = QStringLiteral("Bill History");
+  static inline const QString kRecentBills = QStringLiteral("Recent Bills");
+  static inline const QString kNoBills = QStringLiteral("No bills found for the selected range.");
+  static inline const QString kErrorTitle = QStringLiteral("Oops! Something went wrong");
+  static inline const QString kProfileTitle = QStringLiteral("Business Profile Not Set Up");
+  static inline const QString kProfileText =
+      QStringLiteral("Looks like you haven't set up your business tax profile yet. Set it up to start issuing bills.");
+  static inline const QString kLoadMoreFailed = QStringLiteral("Failed to load more bills: ");
+  static inline const QString kNoBillDetails = QStringLiteral("Could not fetch bill details.");
+  static inline const QString kBillFetchFailed = QStringLiteral("Error fetching bill: ");
+  static constexpr qint64 kPageSize = 20;
+  static constexpr int kLoadMoreDistance = 200;
+
+  // What the shown body is.
+  enum class Body { Loading, Rows, Empty, Error, Profile };
+
+  explicit BillHistoryScreen(AppContext& context, QWidget* parent = nullptr);
+  ~BillHistoryScreen() override;
+
+  // The status items in order: shown text and the status sent (none for "All").
+  static const QList<std::pair<QString, std::optional<QString>>>& statusItems();
+  // "Recent Bills", or both ends "MMM d" joined by " - ".
+  static QString dateFieldText(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+  // The invalid-response and connection sentences for the failures that carry their markers.
+  static QString formatErrorMessage(const QString& message);
+  // The first page with these filters.
+  static GetBillsInput firstPageInput(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end,
+                                      const std::optional<QString>& status);
+
+  void fetchBills();
+  void applyRange(const QDateTime& start, const QDateTime& end);
+  void resetRange();
+  void selectStatus(int index);
+  // Opens the date-range sheet.
+  void selectDateRange();
+  // Fetches the tapped bill and opens it in the preview.
+  QCoro::Task<> handleBillTap(BillSummaryModel row);
+
+  Body body() const { return m_body; }
+  QPushButton* dateField() const { return m_dateField; }
+  QComboBox* statusPicker() const { return m_status; }
+  ListPage* listPage() const { return m_list; }
+  PrimaryButton* tryAgainButton() const { return m_tryAgain; }
+  QList<BillSummaryCard*> cards() const;
+  bool hasProgressRow() const;
+  bool isFetchingBill() const { return m_fetchingBill; }
+  QString errorText() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void render();
+  void onBranchState();
+  void onScroll();
+  void setFetchingBill(bool fetching);
+
+  AppContext& m_context;
+  BillHistoryBloc& m_bloc;
+  BranchBloc& m_branches;
+  std::optional<QDateTime> m_start;
+  std::optional<QDateTime> m_end;
+  std::optional<QString> m_statusFilter;
+  bool m_fetchingBill = false;
+  bool m_fetchedOnce = false;
+  Body m_body = Body::Loading;
+  QPushButton* m_dateField = nullptr;
+  QComboBox* m_status = nullptr;
+  ListPage* m_list = nullptr;
+  QStackedWidget* m_emptyPages = nullptr;
+  QWidget* m_noBills = nullptr;
+  QWidget* m_errorView = nullptr;
+  QWidget* m_profileView = nullptr;
+  QLabel* m_errorText = nullptr;
+  PrimaryButton* m_tryAgain = nullptr;
+  QWidget* m_progressRow = nullptr;
+  std::optional<BillHistoryState> m_lastState;
+};
+
+}  // namespace velto

@@ -1,0 +1,188 @@
+#include "screens/domains/edit_domain_screen.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/connectivity_guard.h"
+#include "core/services/connectivity_service.h"
+#include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
+#include "core/utils/uuid_util.h"
+#include "velto_build_config.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/kit_text.h"
+#include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+EditDomainScreen::EditDomainScreen(AppContext& context, std::optional<DomainModel> domain, QWidget* parent)
+    : QWidget(parent), m_context(context), m_domain(std::move(domain)) {
+  setObjectName(QStringLiteral("EditDomainScreen"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, AppTheme::surface);
+  setPalette(palette);
+  m_bloc = &m_context.providers.read<DomainBloc>();
+  m_lastState = m_bloc->state();
+  const QString suffix = storeDomainSuffix();
+  const QString title = isEditing() ? QStringLiteral("Edit Domain") : QStringLiteral("Add Domain");
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new QWidget(this);
+  bar->setFixedHeight(64);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(12, 0, 16, 0);
+  m_back = new QToolButton(bar);
+  m_back->setObjectName(QStringLiteral("edit_domain_back"));
+  m_back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
+  m_back->setIconSize(QSize(24, 24));
+  m_back->setAutoRaise(true);
+  m_back->setFocusPolicy(Qt::StrongFocus);
+  m_back->setAccessibleName(QStringLiteral("Back"));
+  a11y::activateOnEnter(m_back);
+  connect(m_back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
+  barRow->addWidget(m_back);
+  barRow->addWidget(kit::text(title, 22, QFont::Bold, AppTheme::onSurface, bar), 1);
+  column->addWidget(bar);
+
+  auto* body = new QWidget(this);
+  body->setMaximumWidth(720);
+  auto* rows = new QVBoxLayout(body);
+  rows->setContentsMargins(24, 16, 24, 24);
+  rows->setSpacing(8);
+  QLabel* label = kit::text(QStringLiteral("Domain Name"), 14, QFont::DemiBold, AppTheme::onSurface, body);
+  rows->addWidget(label);
+  auto* fieldRow = new QHBoxLayout();
+  fieldRow->setSpacing(8);
+  CustomTextField::Options options;
+  options.hint = QStringLiteral("e.g. yourstore");
+  options.validator = [](const QString& value) -> std::optional<QString> {
+    if (value.trimmed().isEmpty()) {
+      return kRequired;
+    }
+    return std::nullopt;
+  };
+  m_field = new CustomTextField(options, body);
+  m_field->setObjectName(QStringLiteral("edit_domain_name"));
+  m_field->setText(isEditing() ? initialText(m_domain->domainName, suffix) : QString());
+  a11y::labelField(label, m_field->lineEdit());
+  // A touched field shows its message from then on.
+  connect(m_field, &TextFieldBase::focusLost, m_field, [field = m_field] { field->validate(); });
+  connect(m_field->lineEdit(), &QLineEdit::returnPressed, this, &EditDomainScreen::submit);
+  fieldRow->addWidget(m_field, 1);
+  m_suffix = kit::text(suffix, 14, QFont::Medium, AppTheme::mutedText, body);
+  m_suffix->setObjectName(QStringLiteral("edit_domain_suffix"));
+  m_suffix->setAccessibleName(QStringLiteral("Store domain ") + suffix);
+  m_suffix->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 14px;")
+                              .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name()));
+  m_suffix->setFixedHeight(AppTheme::buttonHeight);
+  fieldRow->addWidget(m_suffix, 0, Qt::AlignTop);
+  rows->addLayout(fieldRow);
+  rows->addStretch(1);
+  PrimaryButton::Options submitOptions;
+  submitOptions.onPressed = [this] { submit(); };
+  m_submit = new PrimaryButton(isEditing() ? QStringLiteral("Update Domain") : QStringLiteral("Add Domain"),
+                               submitOptions, body);
+  m_submit->setObjectName(QStringLiteral("edit_domain_submit"));
+  a11y::activateOnEnter(m_submit);
+  rows->addWidget(m_submit);
+  column->addWidget(body, 1);
+
+  m_submit->setLoading(m_lastState.isLoading);
+  connect(m_bloc, &BlocBase::stateChanged, this, &EditDomainScreen::onState);
+}
+
+QString EditDomainScreen::storeDomainSuffix() { return QStringLiteral(VELTO_STORE_DOMAIN_SUFFIX); }
+
+QString EditDomainScreen::initialText(const QString& domainName, const QString& suffix) {
+  if (!suffix.isEmpty() && domainName.endsWith(suffix)) {
+    return domainName.left(domainName.size() - suffix.size());
+  }
+  return domainName;
+}
+
+void EditDomainScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QTimer::singleShot(0, m_field->lineEdit(), [line = m_field->lineEdit()] { line->setFocus(Qt::OtherFocusReason); });
+}
+
+void EditDomainScreen::submit() {
+  if (m_submit->isLoading()) {
+    return;
+  }
+  detach(submitChecked(), QStringLiteral("EditDomainScreen.submit"));
+}
+
+QCoro::Task<> EditDomainScreen::submitChecked() {
+  QPointer self(this);
+  ConnectivityService* connectivity =
+      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
+  QPointer<QWidget> host(&m_context.snackbarHost);
+  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
+    if (host) {
+      CustomSnackbar::show(host, message, SnackbarType::error);
+    }
+  };
+  const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  if (!self || !up || !ConnectivityGuard::isShown(this) || !m_bloc) {
+    co_return;
+  }
+  if (!m_field->validate()) {
+    m_field->lineEdit()->setFocus(Qt::OtherFocusReason);
+    co_return;
+  }
+  const QString fullName = m_field->text().trimmed() + storeDomainSuffix();
+  const std::optional<qint64> branchId = m_context.providers.contains<BranchBloc>()
+                                             ? m_context.providers.read<BranchBloc>().selectedBranchId()
+                                             : std::nullopt;
+  if (!branchId) {
+    co_return;
+  }
+  m_sent = true;
+  if (isEditing()) {
+    m_bloc->add(UpdateDomain{m_domain->id, *branchId, fullName});
+    co_return;
+  }
+  if (fullName != m_sentName || m_idempotencyKey.isEmpty()) {
+    m_sentName = fullName;
+    m_idempotencyKey = UuidUtil::generateV7();
+  }
+  m_bloc->add(SaveDomain{*branchId, fullName, m_idempotencyKey});
+}
+
+void EditDomainScreen::onState() {
+  if (!m_bloc) {
+    return;
+  }
+  const DomainState state = m_bloc->state();
+  const DomainState last = m_lastState;
+  m_lastState = state;
+  m_submit->setLoading(state.isLoading);
+  if (!m_sent || !isVisible()) {
+    return;
+  }
+  if (state.successMessage && state.successMessage != last.successMessage) {
+    // Made: back to the list, which tells the confirmation.
+    m_sent = false;
+    m_context.router.pop();
+    return;
+  }
+  if (state.error && state.error != last.error) {
+    CustomSnackbar::show(&m_context.snackbarHost, *state.error, SnackbarType::error);
+  }
+}
+
+}  // namespace velto
