@@ -502,10 +502,33 @@ void AppDrawer::rebuild() {
   m_layout->addWidget(body);
   a11y::orderTabsAsTree(body);  // the entries of a section were made before their header
   body->show();
+  QWidget* onShow = nullptr;  // the entry kept in view: the keyboard's, else the highlighted one
   if (!focusedName.isEmpty()) {
     if (auto* again = body->findChild<QWidget*>(focusedName); again && again->isVisibleTo(body)) {
       again->setFocus(Qt::TabFocusReason);
+      onShow = list->isAncestorOf(again) ? again : nullptr;
     }
+  }
+  if (!onShow) {
+    for (DrawerTile* tile : list->findChildren<DrawerTile*>()) {
+      if (!onShow && tile->isSelected() && tile->isVisibleTo(list)) {
+        onShow = tile;
+      }
+    }
+  }
+  if (onShow) {
+    // Once the list has its size (the next turn of the event loop).
+    QPointer<QScrollArea> area(scroll);
+    QPointer<QWidget> entry(onShow);
+    QTimer::singleShot(0, scroll, [area, entry] {
+      if (!area || !entry) {
+        return;
+      }
+      if (QLayout* around = area->parentWidget()->layout()) {
+        around->activate();  // sizes the list before its entry is measured
+      }
+      area->ensureWidgetVisible(entry, 0, 8);
+    });
   }
 }
 

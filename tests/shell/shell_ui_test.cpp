@@ -378,6 +378,9 @@ class ShellUiTest : public QObject {
     QCOMPARE(drawer->selectedLabels(), QStringList{entry});
     QVERIFY(drawer->isSectionExpanded(section));
     QVERIFY(drawer->isSectionExpanded(otherSection));
+    // Both sections open make the list longer than the drawer: the highlighted entry is scrolled into view.
+    QTRY_VERIFY2(drawer->tile(entry)->visibleRegion().boundingRect().height() == drawer->tile(entry)->height(),
+                 qPrintable(entry));
 
     // Closed by hand on its page: a rebuild on the same location keeps it closed.
     drawer->tile(section)->click();
