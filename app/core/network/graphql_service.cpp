@@ -235,7 +235,7 @@ QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRe
 GraphQLService::GraphQLService(StorageService& storage, QObject* parent) : QObject(parent), m_storage(storage) {}
 
 GraphQLService::~GraphQLService() {
-  m_lifetime.reset();
+  m_awaits.renew();
   m_mainNetwork.reset();
   m_billingNetwork.reset();
 }
@@ -273,7 +273,7 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::mutate(QString document,
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document, QJsonObject variables,
                                                                 bool useBillingUrl, bool resendable) {
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   const Endpoint endpoint = useBillingUrl ? Endpoint::Billing : Endpoint::Main;
   network(endpoint);
   auto state = std::make_shared<detail::GraphQLRequestState>();
@@ -290,7 +290,7 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document
   } catch (...) {
     failure = std::current_exception();
   }
-  if (alive.expired()) {
+  if (!guard) {
     // The client was torn down under the request (the application closing): its callers — the
     // repositories and state holders of the closing application — are gone too and must not run.
     co_await ParkForever{};
@@ -656,12 +656,12 @@ QCoro::Task<QJsonObject> GraphQLService::uploadMultipart(QString filePath, QStri
                                                          QString servicePath, QString fileVariablePath,
                                                          QJsonObject variables) {
   Q_UNUSED(mimeType);  // the stored name takes the local file name's extension
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   // Reading the token and opening the file happen before the request; their failures reach the
   // caller unchanged.
   QCoro::Task<std::optional<QString>> read = m_storage.getAccessToken();
   const std::optional<QString> token = co_await std::move(read);
-  if (alive.expired()) {
+  if (!guard) {
     co_await ParkForever{};  // torn down under the request: see execute()
   }
   QJsonObject answer;
@@ -676,7 +676,7 @@ QCoro::Task<QJsonObject> GraphQLService::uploadMultipart(QString filePath, QStri
   } catch (...) {
     failure = std::current_exception();
   }
-  if (alive.expired()) {
+  if (!guard) {
     co_await ParkForever{};
   }
   if (!failure) {

@@ -71,8 +71,8 @@ QCoro::Task<> SecureStore::remove(QString key) {
 
 namespace {
 // Thrown into a coroutine of a storage service that was destroyed while it waited.
-void ensureAlive(const std::weak_ptr<const bool>& alive) {
-  if (alive.expired()) {
+void ensureStorageOpen(const AwaitGuard& guard) {
+  if (!guard) {
     throw std::runtime_error("the storage service was closed");
   }
 }
@@ -99,7 +99,7 @@ void StorageService::configure(engine::Messenger* messenger, const QString& pref
 void StorageService::setInstance(StorageService* service) { g_storageOverride = service; }
 
 QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   bool retry = false;
   try {
     co_await m_secure.write(key, value);
@@ -108,18 +108,18 @@ QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
     retry = true;
   }
   if (retry) {
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     co_await m_secure.remove(key);
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     co_await m_secure.write(key, value);
   }
 }
 
 QCoro::Task<> StorageService::saveTokens(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   if (accessToken) {
     co_await writeSecure(kAccessToken, *accessToken);
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
   }
   if (refreshToken) {
     co_await writeSecure(kRefreshToken, *refreshToken);
@@ -131,15 +131,15 @@ QCoro::Task<std::optional<QString>> StorageService::getAccessToken() { return m_
 QCoro::Task<std::optional<QString>> StorageService::getRefreshToken() { return m_secure.read(kRefreshToken); }
 
 QCoro::Task<> StorageService::clearTokens() {
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   co_await m_secure.remove(kAccessToken);
-  ensureAlive(alive);
+  ensureStorageOpen(guard);
   co_await m_secure.remove(kRefreshToken);
-  ensureAlive(alive);
+  ensureStorageOpen(guard);
   m_preferences->remove(kUserId);
   m_preferences->remove(kCachedUserJson);
   const bool posMode = co_await isPosModeActive();
-  ensureAlive(alive);
+  ensureStorageOpen(guard);
   if (!posMode) {
     m_preferences->remove(kSelectedBranchId);
     m_preferences->remove(kCachedBranchJson);
@@ -197,13 +197,13 @@ QCoro::Task<QMap<QString, QString>> StorageService::getAllBillingDevices() {
 }
 
 QCoro::Task<> StorageService::clearAllBillingDevices() {
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   const QMap<QString, QString> devices = co_await getAllBillingDevices();
   for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     co_await m_secure.remove(it.key());
   }
-  ensureAlive(alive);
+  ensureStorageOpen(guard);
   co_await m_secure.remove(kDeviceRegisteredAt);
 }
 
@@ -218,9 +218,9 @@ QCoro::Task<std::optional<QString>> StorageService::getDeviceRegisteredAt() {
 QCoro::Task<> StorageService::clearIfFirstLaunch() {
   const std::optional<bool> launched = m_preferences->getBool(kHasLaunchedBefore);
   if (launched != true) {
-    const std::weak_ptr<const bool> alive = m_alive;
+    const AwaitGuard guard = m_awaits.guard();
     co_await clearTokens();
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     m_preferences->setBool(kHasLaunchedBefore, true);
   }
 }

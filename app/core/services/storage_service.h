@@ -2,6 +2,7 @@
 
 #include "core/services/storage_preferences.h"
 #include "core/services/string_preferences.h"
+#include "core/utils/await_guard.h"
 #include "engine/messenger.h"
 
 #include <qcoro/qcorotask.h>
@@ -134,9 +135,9 @@ class StorageService : public StringPreferences {
 
   SecureStore m_secure;
   std::unique_ptr<PreferencesFile> m_preferences;
-  // Expires with the service: a coroutine of it that resumes after the service is gone (its
-  // owner ended while a call was on its way) stops instead of touching the service.
-  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+  // A coroutine of the service that resumes after the service is gone (its owner ended while a call
+  // was on its way) stops at its guard instead of touching the service.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

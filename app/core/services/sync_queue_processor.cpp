@@ -48,9 +48,9 @@ QCoro::Task<OrderRows> beginRow(AppDatabase* db, const SyncQueueItem& row) {
 
 // Awaits the row's first trip and sends it; returns how to record the server's answer.
 QCoro::Task<OrderSyncHandler::Record> sendRow(QCoro::Task<OrderRows> begin, OrderSyncHandler* handler,
-                                              SyncQueueItem row, std::weak_ptr<const bool> alive) {
+                                              SyncQueueItem row, AwaitGuard guard) {
   OrderRows rows = co_await std::move(begin);
-  if (alive.expired() || row.entityType != QLatin1String("ORDER")) {
+  if (!guard || row.entityType != QLatin1String("ORDER")) {
     co_return OrderSyncHandler::Record();  // the store closed meanwhile, or nothing to send
   }
   QCoro::Task<OrderSyncHandler::Record> send = handler->send(std::move(row), std::move(rows));
@@ -113,7 +113,7 @@ struct PassState {
 // Counts a failed attempt of `row` and writes it back: one more retry, "FAILED" at the fifth. A
 // failure here ends the pass; the row stays "IN_PROGRESS" and the next pass counts it.
 QCoro::Task<> recordFailure(AppDatabase* db, PassState* state, SyncQueueItem row, std::exception_ptr failure) {
-  const std::weak_ptr<const bool> alive = db->lifetime();
+  const AwaitGuard guard = db->guard();
   state->failedKeys.insert(entityKey(row));
   ++state->result.failedAttempts;
   const qint64 rowId = row.id;
@@ -123,7 +123,7 @@ QCoro::Task<> recordFailure(AppDatabase* db, PassState* state, SyncQueueItem row
     sync_queue_table::writeFailure(connection, rowId, attempts, error);
   });
   co_await std::move(write);
-  if (alive.expired()) {
+  if (!guard) {
     co_return;
   }
   if (attempts >= SyncQueueItem::maxAttempts) {
@@ -143,9 +143,9 @@ struct Closing {
 
 // Awaits the row's last trip and counts the row as sent or failed.
 QCoro::Task<> settle(AppDatabase* db, PassState* state, Closing closing) {
-  const std::weak_ptr<const bool> alive = db->lifetime();
+  const AwaitGuard guard = db->guard();
   const std::exception_ptr failure = (co_await std::move(closing.commit)).error;
-  if (alive.expired()) {
+  if (!guard) {
     co_return;
   }
   if (!failure) {
@@ -176,13 +176,13 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
                                                                  OrderSyncHandler::UuidGenerator uuid) {
   SyncPassResult result;
   // The pass may outlive the store (the application closing mid-pass): it stops there.
-  const std::weak_ptr<const bool> alive = db->lifetime();
+  const AwaitGuard guard = db->guard();
   const QString interrupted = interruptedError;
   QCoro::Task<std::vector<SyncQueueItem>> recover = db->run([interrupted](SQLite::Database& connection) {
     return sync_queue_table::recoverInterrupted(connection, interrupted);
   });
   result.newlyFailed = co_await std::move(recover);
-  if (alive.expired()) {
+  if (!guard) {
     co_return result;
   }
   for (const SyncQueueItem& row : result.newlyFailed) {
@@ -192,7 +192,7 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
   QCoro::Task<std::vector<SyncQueueItem>> read =
       db->run([](SQLite::Database& connection) { return sync_queue_table::pendingRows(connection); });
   std::vector<SyncQueueItem> rows = co_await std::move(read);
-  if (alive.expired()) {
+  if (!guard) {
     co_return result;
   }
   OrderSyncHandler handler(db, client, std::move(uuid));
@@ -214,7 +214,7 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       }
     });
     co_await std::move(keep);
-    if (alive.expired()) {
+    if (!guard) {
       co_return result;
     }
   }
@@ -230,7 +230,7 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       QCoro::Task<> settled = settle(db, &state, std::move(*closing));
       closing.reset();
       co_await std::move(settled);
-      if (alive.expired()) {
+      if (!guard) {
         co_return state.result;
       }
     }
@@ -243,19 +243,19 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       QCoro::Task<> settled = settle(db, &state, std::move(*closing));
       closing.reset();
       co_await std::move(settled);
-      if (alive.expired()) {
+      if (!guard) {
         co_return state.result;
       }
     }
-    QCoro::Task<Captured<OrderSyncHandler::Record>> attempt = capture(sendRow(std::move(begin), &handler, row, alive));
+    QCoro::Task<Captured<OrderSyncHandler::Record>> attempt = capture(sendRow(std::move(begin), &handler, row, guard));
     Captured<OrderSyncHandler::Record> sent = co_await std::move(attempt);
-    if (alive.expired()) {
+    if (!guard) {
       co_return state.result;
     }
     if (sent.failure) {
       QCoro::Task<> record = recordFailure(db, &state, row, sent.failure);
       co_await std::move(record);
-      if (alive.expired()) {
+      if (!guard) {
         co_return state.result;
       }
       continue;

@@ -71,7 +71,7 @@ QString PosCacheManager::filePathFor(const QString& url) const {
 }
 
 QCoro::Task<> PosCacheManager::downloadFile(QString url) {
-  QPointer<PosCacheManager> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QUrl address(url);
   const QString scheme = address.scheme().toLower();
   if (!address.isValid() || address.host().isEmpty() ||
@@ -86,7 +86,7 @@ QCoro::Task<> PosCacheManager::downloadFile(QString url) {
     QFuture<void> granted = slot->future();
     m_waiting.push_back(std::move(slot));
     co_await granted;
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   } else {
@@ -125,7 +125,7 @@ QCoro::Task<> PosCacheManager::downloadFile(QString url) {
     }
   });
   co_await qCoro(reply).waitForFinished();
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   releaseSlot();

@@ -76,7 +76,7 @@ class ConnectivityServiceProbe : public OrderConnectivity {
 };
 
 // A repository whose object went away while it waited.
-[[noreturn]] void gone() { throw AppException(GraphQLService::kUnknownMessage); }
+[[noreturn]] void throwClosed() { throw AppException(GraphQLService::kUnknownMessage); }
 
 bool hasVisibleText(const QString& text) { return !text.trimmed().isEmpty(); }
 
@@ -244,7 +244,7 @@ QCoro::Task<qint64> OrderRepo::userId() {
 QCoro::Task<std::optional<QJsonObject>> OrderRepo::query(QString document, QJsonObject variables) {
   QPointer<GraphQLService> graphql = m_graphql;
   if (!graphql) {
-    gone();
+    throwClosed();
   }
   QCoro::Task<std::optional<QJsonObject>> request = graphql->query(std::move(document), std::move(variables));
   std::optional<QJsonObject> data = co_await std::move(request);
@@ -253,21 +253,21 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::query(QString document, QJson
 
 // One page of today's orders; a request that fails in any way is sent once more after 1 s.
 QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayPage(QJsonObject variables) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   try {
     QCoro::Task<std::optional<QJsonObject>> request = query(kTodayOrdersDocument, variables);
     std::optional<QJsonObject> data = co_await std::move(request);
     co_return data;
   } catch (...) {
-    if (!self) {
+    if (!guard) {
       throw;
     }
   }
   qCInfo(lcOrders) << "a page of today's orders failed; asking once more in 1 s";
   QCoro::Task<> pause = Clock::current().sleep(std::chrono::seconds(1));
   co_await std::move(pause);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   QCoro::Task<std::optional<QJsonObject>> again = query(kTodayOrdersDocument, variables);
   std::optional<QJsonObject> data = co_await std::move(again);
@@ -277,7 +277,7 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayPage(QJsonObject variabl
 QCoro::Task<std::optional<QJsonObject>> OrderRepo::mutate(QString document, QJsonObject variables) {
   QPointer<GraphQLService> graphql = m_graphql;
   if (!graphql) {
-    gone();
+    throwClosed();
   }
   QCoro::Task<std::optional<QJsonObject>> request = graphql->mutate(std::move(document), std::move(variables));
   std::optional<QJsonObject> data = co_await std::move(request);
@@ -285,10 +285,10 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::mutate(QString document, QJso
 }
 
 QCoro::Task<> OrderRepo::runQueueIfOnline() {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self || !online || !m_sync) {
+  if (!guard || !online || !m_sync) {
     co_return;
   }
   QFuture<void> pass = m_sync->processQueue();
@@ -298,7 +298,7 @@ QCoro::Task<> OrderRepo::runQueueIfOnline() {
 // ---- reads ---------------------------------------------------------------------------------------------
 
 QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QDateTime now = Clock::current().now().toUTC();
   const QDateTime from(now.date(), QTime(0, 0, 0, 0), Qt::UTC);
   const QDateTime to(now.date(), QTime(23, 59, 59, 999), Qt::UTC);
@@ -306,8 +306,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
 
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
 
   std::optional<QList<OrderModel>> serverList;
@@ -331,8 +331,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
         variables.insert(QStringLiteral("input"), input);
         QCoro::Task<std::optional<QJsonObject>> request = todayPage(variables);
         const std::optional<QJsonObject> data = co_await std::move(request);
-        if (!self) {
-          gone();
+        if (!guard) {
+          throwClosed();
         }
         const QJsonValue list = data ? data->value(QStringLiteral("getOrdersByBranch")) : QJsonValue();
         if (!list.isArray()) {
@@ -371,8 +371,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
                 return order_cache::mergeServerList(db, branchId, user, array, mergedAt);
               });
           const order_cache::MergeResult merged = co_await std::move(merge);
-          if (!self) {
-            gone();
+          if (!guard) {
+            throwClosed();
           }
           qCDebug(lcOrders) << "merged" << array.size() << "orders of branch" << branchId << "inserted"
                             << merged.inserted << "updated" << merged.updated << "kept with local changes"
@@ -438,15 +438,15 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrderHistory(qint64 branchId, QStri
 }
 
 QCoro::Task<std::optional<OrderDetailModel>> OrderRepo::getOrderById(qint64 orderId) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (orderId <= 0) {
     // An order that exists only in the local store: the server is never asked about it.
     co_return std::nullopt;
   }
   QCoro::Task<bool> check = knownOnline();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (!online) {
     if (offlineCreation()) {
@@ -458,8 +458,8 @@ QCoro::Task<std::optional<OrderDetailModel>> OrderRepo::getOrderById(qint64 orde
   variables.insert(QStringLiteral("getOrderByIdId"), orderId);
   QCoro::Task<std::optional<QJsonObject>> request = query(kOrderByIdDocument, variables);
   const std::optional<QJsonObject> data = co_await std::move(request);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   const QJsonValue found = data ? data->value(QStringLiteral("getOrderById")) : QJsonValue();
   if (!found.isObject()) {
@@ -497,11 +497,11 @@ std::unique_ptr<BranchOrderStream> OrderRepo::branchUpdates(qint64 branchId, Soc
 // ---- writes ----------------------------------------------------------------------------------------------
 
 QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QCoro::Task<std::optional<qint64>> readUser = m_storage.getUserId();
   const std::optional<qint64> user = co_await std::move(readUser);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (!user) {
     throw AppException(kNoUserId);
@@ -521,8 +521,8 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
     return lines;
   });
   const std::vector<order_cache::LineValues> lines = co_await std::move(price);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   const double total = order_cache::totalOf(lines);
   qint64 itemCount = 0;
@@ -532,8 +532,8 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
 
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (!online) {
     if (!(offlineSync() && offlineCreation())) {
@@ -549,8 +549,8 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
     QCoro::Task<qint64> store =
         m_database.transaction([order](SQLite::Database& db) { return order_cache::insertOfflineOrder(db, order); });
     const qint64 localId = co_await std::move(store);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     qCInfo(lcOrders) << "order stored offline as local row" << localId << "with" << lines.size() << "lines";
     co_await runQueueIfOnline();
@@ -579,7 +579,7 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
 
 QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineChange> current,
                                                     QList<OrderItemModel> lines, bool currentFromServer) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Lines an earlier attempt of this edit created on the server: a new line of the edit takes the
   // one made for its pricing instead of being created again.
   QHash<qint64, QList<qint64>> created = m_lineAttempts.value(serverId).created;
@@ -593,8 +593,8 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     if (!currentFromServer) {
       QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(serverId);
       const std::optional<OrderDetailModel> detail = co_await std::move(read);
-      if (!self) {
-        gone();
+      if (!guard) {
+        throwClosed();
       }
       if (!detail) {
         throw AppException(kNotOnServer);
@@ -680,8 +680,8 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
       } catch (...) {
         unanswered = std::current_exception();
       }
-      if (!self) {
-        gone();
+      if (!guard) {
+        throwClosed();
       }
       if (unanswered) {
         // The line may be gone all the same: the next attempt looks before deleting it again.
@@ -722,8 +722,8 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     } catch (...) {
       unanswered = std::current_exception();
     }
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     if (unanswered) {
       // The line may be on the server all the same: the next attempt looks before making it.
@@ -755,12 +755,12 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
 }
 
 QCoro::Task<> OrderRepo::editOnServer(qint64 serverId, QJsonObject input, std::optional<QList<OrderItemModel>> lines) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (lines) {
     QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(serverId);
     const std::optional<OrderDetailModel> detail = co_await std::move(read);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     if (!detail) {
       throw AppException(kNotOnServer);
@@ -781,13 +781,13 @@ QCoro::Task<> OrderRepo::editOnServer(qint64 serverId, QJsonObject input, std::o
   variables.insert(QStringLiteral("input"), input);
   QCoro::Task<std::optional<QJsonObject>> send = mutate(OrderSyncHandler::editOrderDocument, variables);
   co_await std::move(send);
-  if (self) {
+  if (guard) {
     m_lineAttempts.remove(serverId);
   }
 }
 
 QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QJsonObject input;
   if (update.customerName) input.insert(QStringLiteral("customerName"), *update.customerName);
   if (update.description) input.insert(QStringLiteral("description"), *update.description);
@@ -807,8 +807,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
   if (!offlineCreation()) {
     QCoro::Task<bool> check = probe();
     const bool online = co_await std::move(check);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     if (!online) {
       throw AppException(kOfflineUpdate);
@@ -825,8 +825,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
   const std::optional<OrderCache> row = co_await std::move(find);
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   const bool syncOn = offlineSync();
   if (!online && (!syncOn || !row)) {
@@ -853,8 +853,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
       variables.insert(QStringLiteral("input"), input);
       QCoro::Task<std::optional<QJsonObject>> send = mutate(OrderSyncHandler::editOrderDocument, variables);
       co_await std::move(send);
-      if (!self) {
-        gone();
+      if (!guard) {
+        throwClosed();
       }
       m_lineAttempts.remove(*serverId);
       sent = true;
@@ -867,8 +867,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
     }
     // A row without server id waits for its queued creation, which sends it as this edit leaves it.
   }
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   order_cache::EditValues values;
   values.customerName = update.customerName;
@@ -883,8 +883,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
     order_cache::applyEdit(db, localId, values, sent, queue);
   });
   co_await std::move(write);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   qCInfo(lcOrders) << "order" << orderId << "edited" << (sent ? "on the server" : "locally")
                    << (queue ? "and queued" : "");
@@ -893,7 +893,7 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
 }
 
 QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QString> remarks) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const auto send = [remarks](qint64 serverId) {
     QJsonObject variables;
     variables.insert(QStringLiteral("id"), serverId);
@@ -905,8 +905,8 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
   if (!offlineCreation()) {
     QCoro::Task<bool> check = probe();
     const bool online = co_await std::move(check);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     if (!online) {
       throw AppException(kOfflineCancel);
@@ -926,8 +926,8 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
   const std::optional<OrderCache> row = co_await std::move(find);
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   const bool syncOn = offlineSync();
   if (!online && (!syncOn || !row)) {
@@ -948,16 +948,16 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
       co_await std::move(request);
     }
   }
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (row) {
     const bool queue = !sent && syncOn;
     QCoro::Task<> write = m_database.transaction(
         [localId = row->id, sent, queue](SQLite::Database& db) { order_cache::applyCancel(db, localId, sent, queue); });
     co_await std::move(write);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
   }
   qCInfo(lcOrders) << "order" << orderId << "cancelled" << (sent ? "on the server" : "locally");
@@ -966,7 +966,7 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
 }
 
 QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (itemId <= 0) {
     co_return std::nullopt;  // a line known only to this terminal goes with the order's next edit
   }
@@ -974,8 +974,8 @@ QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId) {
   variables.insert(QStringLiteral("deleteItemId"), itemId);
   QCoro::Task<std::optional<QJsonObject>> request = mutate(kDeleteItemDocument, variables);
   const std::optional<QJsonObject> data = co_await std::move(request);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   const QJsonValue message =
       data ? data->value(QStringLiteral("deleteItem")).toObject().value(QStringLiteral("message")) : QJsonValue();

@@ -669,7 +669,7 @@ void OrderDashboardScreen::updateFilterLabels() {
 }
 
 QCoro::Task<> OrderDashboardScreen::openTypeSheet() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_setup) {
     co_return;
   }
@@ -684,13 +684,13 @@ QCoro::Task<> OrderDashboardScreen::openTypeSheet() {
   const std::optional<QList<qint64>> chosen =
       co_await showFilterSheet(this, QStringLiteral("Select order type"), QStringLiteral("Any types"),
                                QStringLiteral("No order types found"), entries, m_typeFilter);
-  if (self && chosen) {
+  if (guard && chosen) {
     setOrderTypeFilter(*chosen);
   }
 }
 
 QCoro::Task<> OrderDashboardScreen::openTableSheet() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_properties) {
     co_return;
   }
@@ -705,13 +705,13 @@ QCoro::Task<> OrderDashboardScreen::openTableSheet() {
   const std::optional<QList<qint64>> chosen =
       co_await showFilterSheet(this, QStringLiteral("Select table"), QStringLiteral("Any tables"),
                                QStringLiteral("No tables found"), entries, m_tableFilter);
-  if (self && chosen) {
+  if (guard && chosen) {
     setTableFilter(*chosen);
   }
 }
 
 QCoro::Task<> OrderDashboardScreen::refresh() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_refreshing || !m_orders || std::holds_alternative<OrderLoading>(m_orders->state())) {
     co_return;
   }
@@ -734,7 +734,7 @@ QCoro::Task<> OrderDashboardScreen::refresh() {
     }
     co_await qCoro(orders.data(), &BlocBase::stateChanged);
   }
-  if (self) {
+  if (guard) {
     m_refreshing = false;
   }
 }
@@ -753,7 +753,7 @@ void OrderDashboardScreen::stopPolling() {
 }
 
 QCoro::Task<> OrderDashboardScreen::handleConnectivityChanged(bool online) {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // The service repeats its answer on every check; only a change of state is acted on.
   if (online == m_online) {
     co_return;
@@ -769,7 +769,7 @@ QCoro::Task<> OrderDashboardScreen::handleConnectivityChanged(bool online) {
     if (m_sync) {
       co_await m_sync->processQueue();
     }
-    if (self) {
+    if (guard) {
       render();
       fetchOrders();
     }
@@ -779,27 +779,27 @@ QCoro::Task<> OrderDashboardScreen::handleConnectivityChanged(bool online) {
 }
 
 QCoro::Task<> OrderDashboardScreen::initPaymentPending() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_context.providers.contains<StorageService>()) {
     co_return;
   }
   const std::optional<bool> stored = co_await m_context.providers.read<StorageService>().getShowPaymentPending();
-  if (self && stored && *stored != m_showPaymentPending) {
+  if (guard && stored && *stored != m_showPaymentPending) {
     m_showPaymentPending = *stored;
     refilter();
   }
 }
 
 QCoro::Task<> OrderDashboardScreen::openOrder(OrderModel order) {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   co_await m_context.router.pushForResult(QStringLiteral("/order-details"), std::any(order));
-  if (self) {
+  if (guard) {
     fetchOrders();
   }
 }
 
 QCoro::Task<> OrderDashboardScreen::onAddOrder() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const ProductSetupLoaded* setup = m_setup ? std::get_if<ProductSetupLoaded>(&m_setup->state()) : nullptr;
   if (!setup || setup->orderTypes.isEmpty()) {
     CustomSnackbar::show(this, QStringLiteral("No order types available"), SnackbarType::error);
@@ -818,14 +818,14 @@ QCoro::Task<> OrderDashboardScreen::onAddOrder() {
       options.confirmText = QStringLiteral("Add Tables");
       options.cancelText = QStringLiteral("Cancel");
       const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-      if (self && answer.value_or(false)) {
+      if (guard && answer.value_or(false)) {
         m_context.router.push(QStringLiteral("/properties"));
       }
       co_return;
     }
   }
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/add-order"), std::any(type));
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (const bool* created = std::any_cast<bool>(&result); created && *created) {

@@ -322,7 +322,7 @@ void AppRouter::runGuarded(std::vector<RoutePage*> pages, std::function<void()> 
 
 QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply,
                                    quint64 generation) {
-  QPointer<AppRouter> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   for (const QPointer<QObject>& entry : pages) {
     if (!entry) {
       co_return;
@@ -330,7 +330,7 @@ QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::fu
     auto* page = static_cast<RoutePage*>(entry.data());
     const ExitGuard guard = m_exitGuards.value(page->route->path);
     const bool leave = co_await guard(*page->context);
-    if (!self || !leave) {
+    if (!guard || !leave) {
       co_return;
     }
   }

@@ -4,6 +4,7 @@
 #include "core/router/app_context.h"
 #include "core/router/route_state.h"
 #include "core/router/routes.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 #include <QHash>
@@ -133,6 +134,8 @@ class AppRouter : public QObject {
   quint64 m_generation = 0;
   bool m_busy = false;
   QString m_lastLocation;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto
