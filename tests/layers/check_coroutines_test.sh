@@ -25,6 +25,7 @@ plant() {
 
 older=(
   "app/screens/planted/planted_screen.cpp|QPointer<PlantedScreen> self(this);"
+  "app/blocs/planted_bloc/planted_holder.cpp|QPointer self(this);"
   "app/repositories/planted_repo/planted_repo.cpp|const std::weak_ptr<const bool> alive = m_lifetime;"
   "app/core/services/planted_service.cpp|std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);"
   "app/blocs/planted_bloc/planted_bloc.cpp|if (!m_graphql) { gone(); }"

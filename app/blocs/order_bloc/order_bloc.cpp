@@ -74,9 +74,9 @@ void OrderBloc::dropLiveUpdates() {
 }
 
 QCoro::Task<> OrderBloc::onFetch(FetchOrders event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = ++m_fetchGeneration;
-  const auto current = [&] { return self && generation == m_fetchGeneration; };
+  const auto current = [&] { return guard && generation == m_fetchGeneration; };
 
   const OrderState start = state();
   const auto* held = std::get_if<OrderLoaded>(&start);

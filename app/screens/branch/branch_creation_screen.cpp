@@ -674,7 +674,7 @@ void BranchCreationScreen::onDetailState() {
 }
 
 QCoro::Task<> BranchCreationScreen::pickImage() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_context.providers.contains<engine::Messenger>()) {
     co_return;
   }
@@ -694,7 +694,7 @@ QCoro::Task<> BranchCreationScreen::pickImage() {
     qCWarning(lcBranch) << "The logo picker failed:" << error.what();
     co_return;
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   const QString path = answer.toString();
@@ -706,7 +706,7 @@ QCoro::Task<> BranchCreationScreen::pickImage() {
 }
 
 QCoro::Task<> BranchCreationScreen::submit() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -716,7 +716,7 @@ QCoro::Task<> BranchCreationScreen::submit() {
     }
   };
   const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
-  if (!self || !online || !ConnectivityGuard::isShown(this)) {
+  if (!guard || !online || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
   if (!m_form->valid()) {

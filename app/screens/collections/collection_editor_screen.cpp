@@ -368,7 +368,7 @@ void CollectionFormScreen::onState() {
 }
 
 QCoro::Task<> CollectionFormScreen::pickImage() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_context.providers.contains<engine::Messenger>()) {
     co_return;
   }
@@ -388,17 +388,17 @@ QCoro::Task<> CollectionFormScreen::pickImage() {
     logPickerFailure(error.what());
     co_return;
   }
-  if (!self || answer.isNull() || answer.toString().isEmpty()) {
+  if (!guard || answer.isNull() || answer.toString().isEmpty()) {
     co_return;
   }
   setImagePath(answer.toString());
 }
 
 QCoro::Task<> CollectionFormScreen::showProductSelection() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/select-collection-products"),
                                                                   QList<ProductModel>(m_products));
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (const auto* chosen = std::any_cast<QList<ProductModel>>(&result)) {
@@ -408,9 +408,9 @@ QCoro::Task<> CollectionFormScreen::showProductSelection() {
 }
 
 QCoro::Task<> CollectionFormScreen::onSubmit() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible() || !m_bloc) {
+  if (!guard || !isOnline || !isVisible() || !m_bloc) {
     co_return;
   }
   if (!isValid()) {

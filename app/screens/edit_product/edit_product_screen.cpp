@@ -271,18 +271,18 @@ void EditProductScreen::firstFrame() {
 }
 
 QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const qint64 branch = *m_branchId;
   m_initialising = true;
   m_body->setCurrentIndex(0);
   std::exception_ptr failure;
   try {
     const qint64 draftId = co_await m_repo.createProductNewDraft(m_currentProductId);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const ProductModel draft = co_await m_repo.getProductById(draftId, branch);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     m_currentProductId = draftId;
@@ -292,7 +292,7 @@ QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_initialising = false;
@@ -407,7 +407,7 @@ void EditProductScreen::rebuildStrip() {
       urls.append(*image.imageUrl);
     }
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QList<qint64> ids;
   for (const ProductImageModel& image : m_images) {
     if (image.imageUrl) {
@@ -415,7 +415,7 @@ void EditProductScreen::rebuildStrip() {
     }
   }
   m_strip = new ProductImagePicker(
-      urls, m_uploading, [self, ids](int index) -> QCoro::Task<> { return self->removeImage(ids.value(index)); },
+      urls, m_uploading, [this, guard, ids](int index) -> QCoro::Task<> { return removeImage(ids.value(index)); },
       [this] { pickImage(); }, m_stripHolder);
   m_stripHolder->layout()->addWidget(m_strip);
 }
@@ -475,23 +475,23 @@ void EditProductScreen::close(std::any result) {
 void EditProductScreen::pickImage() { detach(pickImageTask(), QStringLiteral("EditProductScreen.pickImage")); }
 
 QCoro::Task<> EditProductScreen::ensureDraft() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_currentProductId == 0 && m_branchId) {
     const qint64 id = co_await m_repo.createProductDraft(*m_branchId, m_record.productTypeId.value_or(0));
-    if (self) {
+    if (guard) {
       m_currentProductId = id;
     }
   } else if (m_currentProductId == m_record.id && !m_record.isDraft.value_or(false) && m_branchId) {
     const qint64 id = co_await m_repo.createProductNewDraft(m_currentProductId);
-    if (self) {
+    if (guard) {
       m_currentProductId = id;
     }
   }
 }
 
 QCoro::Task<> EditProductScreen::pickImageTask() {
-  QPointer self(this);
-  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+  const AwaitGuard guard = m_awaits.guard();
+  if (!co_await catalogue_ui::online(m_context, this) || !guard) {
     co_return;
   }
   if (m_images.size() >= ProductImagePicker::kMaxImages) {
@@ -519,7 +519,7 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
     co_return;
   }
   const QString path = answer.toString();
-  if (!self || answer.isNull() || path.isEmpty()) {
+  if (!guard || answer.isNull() || path.isEmpty()) {
     co_return;
   }
   m_uploading = true;
@@ -527,20 +527,20 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
   std::exception_ptr failure;
   try {
     co_await ensureDraft();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     co_await m_repo.uploadProductImage(path, m_images.isEmpty(), m_currentProductId);
-    if (self) {
+    if (guard) {
       const ProductModel read = co_await m_repo.getProductById(m_currentProductId, m_branchId);
-      if (self) {
+      if (guard) {
         m_images = read.images.value_or(QList<ProductImageModel>());
       }
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -552,14 +552,14 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
 }
 
 QCoro::Task<> EditProductScreen::removeImage(qint64 imageId) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::exception_ptr failure;
   try {
     co_await m_repo.deleteProductImage(imageId);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -594,10 +594,10 @@ void EditProductScreen::tapCategory() {
     }
     return;
   }
-  QPointer self(this);
-  auto* sheet = new CategorySelectionSheet(m_context, m_categoryId, [self](qint64 id) {
-    if (self) {
-      self->setSelectedCategoryId(id);
+  const AwaitGuard guard = m_awaits.guard();
+  auto* sheet = new CategorySelectionSheet(m_context, m_categoryId, [this, guard](qint64 id) {
+    if (guard) {
+      setSelectedCategoryId(id);
     }
   });
   ResponsiveModalUtil::open(this, sheet);
@@ -607,7 +607,7 @@ void EditProductScreen::tapCategory() {
 
 QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std::optional<VariantModel> variant,
                                                                             QList<DietTypeModel> dietTypes) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Price lines are deleted on the server only from a variant of the working draft; those of a live
   // product (also when a draft was made for it later, by a picture) leave the page's list only.
   const bool inDraft = variant && m_draftVariantIds.contains(variant->id);
@@ -618,7 +618,7 @@ QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std:
   m_pages->setCurrentWidget(page);
   page->nameField()->setFocus();
   co_await qCoro(page, &AddVariantScreen::finished);
-  if (!self || !guarded) {
+  if (!guard || !guarded) {
     co_return std::nullopt;
   }
   const std::optional<VariantModel> result = guarded->result();
@@ -633,32 +633,31 @@ void EditProductScreen::addVariant() {
   if (!diets) {
     return;
   }
-  QPointer self(this);
   detach(
-      [](QPointer<EditProductScreen> screen, QList<DietTypeModel> dietTypes) -> QCoro::Task<> {
+      [](EditProductScreen* screen, AwaitGuard guard, QList<DietTypeModel> dietTypes) -> QCoro::Task<> {
         const std::optional<VariantModel> variant = co_await screen->openVariantPage(std::nullopt, dietTypes);
-        if (screen && variant) {
+        if (guard && variant) {
           screen->m_variants.append(*variant);
           screen->rebuildVariants();
         }
-      }(self, *diets),
+      }(this, m_awaits.guard(), *diets),
       QStringLiteral("EditProductScreen.addVariant"));
 }
 
 QCoro::Task<> EditProductScreen::editVariant(int index) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (index < 0 || index >= m_variants.size()) {
     co_return;
   }
   const std::optional<VariantModel> variant = co_await openVariantPage(m_variants.at(index), sectionDietTypes());
-  if (self && variant && index < m_variants.size()) {
+  if (guard && variant && index < m_variants.size()) {
     m_variants[index] = *variant;
     rebuildVariants();
   }
 }
 
 QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Warning;
   options.title = QStringLiteral("Delete Variant");
@@ -667,7 +666,7 @@ QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || answer != true || index >= m_variants.size()) {
+  if (!guard || answer != true || index >= m_variants.size()) {
     co_return;
   }
   const VariantModel variant = m_variants.at(index);
@@ -719,8 +718,8 @@ QString EditProductScreen::saveProblem(const QString& name, const QString& descr
 void EditProductScreen::save() { detach(saveTask(), QStringLiteral("EditProductScreen.save")); }
 
 QCoro::Task<> EditProductScreen::saveTask() {
-  QPointer self(this);
-  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+  const AwaitGuard guard = m_awaits.guard();
+  if (!co_await catalogue_ui::online(m_context, this) || !guard) {
     co_return;
   }
   const QString name = m_name->text().trimmed();
@@ -744,7 +743,7 @@ QCoro::Task<> EditProductScreen::saveTask() {
 }
 
 QCoro::Task<> EditProductScreen::chooseDepartment(QString name) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QList<DepartmentTypeModel> departments = std::get<ProductSetupLoaded>(m_setup->state()).departmentTypes;
   std::optional<QString> preselected;
   if (m_record.departmentTypeId) {
@@ -761,7 +760,7 @@ QCoro::Task<> EditProductScreen::chooseDepartment(QString name) {
       departments, preselected, [chosen](QString s) { *chosen = s; }, height);
   QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, view);
   co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
-  if (!self || !*chosen) {
+  if (!guard || !*chosen) {
     co_return;
   }
   for (const DepartmentTypeModel& department : departments) {
@@ -834,7 +833,7 @@ void EditProductScreen::handleBackNavigation() {
 }
 
 QCoro::Task<> EditProductScreen::askSaveDraft() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Save draft?");
   options.message = QStringLiteral("You have unsaved changes. Would you like to save this product as a draft?");
@@ -842,7 +841,7 @@ QCoro::Task<> EditProductScreen::askSaveDraft() {
   options.cancelText = QStringLiteral("Discard");
   options.confirmColor = AppTheme::primary;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || !answer) {
+  if (!guard || !answer) {
     co_return;
   }
   if (*answer) {
@@ -855,14 +854,14 @@ QCoro::Task<> EditProductScreen::askSaveDraft() {
 // "Save as Draft" needs the server: offline it says so; a failure of the draft's creation or of the
 // update is shown and the editor stays open with everything in it. It closes only once saved.
 QCoro::Task<> EditProductScreen::saveAsDraft() {
-  QPointer self(this);
-  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+  const AwaitGuard guard = m_awaits.guard();
+  if (!co_await catalogue_ui::online(m_context, this) || !guard) {
     co_return;
   }
   std::exception_ptr failure;
   try {
     co_await ensureDraft();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (m_currentProductId <= 0 || !m_branchId) {
@@ -872,7 +871,7 @@ QCoro::Task<> EditProductScreen::saveAsDraft() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -884,11 +883,11 @@ QCoro::Task<> EditProductScreen::saveAsDraft() {
 }
 
 QCoro::Task<> EditProductScreen::discard() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if ((m_deleteOnDiscard || m_currentProductId != m_record.id) && m_currentProductId > 0 && m_branchId) {
     const qint64 draftId = m_currentProductId;
     const std::optional<QString> failure = co_await m_drafts->deleteDraft(draftId, *m_branchId);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (failure) {
@@ -906,7 +905,7 @@ void EditProductScreen::requestDelete() {
 }
 
 QCoro::Task<> EditProductScreen::deleteTask() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool draft = m_record.isDraft.value_or(false);
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
@@ -918,17 +917,17 @@ QCoro::Task<> EditProductScreen::deleteTask() {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || answer != true || m_deleting) {
+  if (!guard || answer != true || m_deleting) {
     co_return;
   }
   m_deleting = true;
-  if (!co_await catalogue_ui::online(m_context, self.data())) {
-    if (self) {
+  if (!co_await catalogue_ui::online(m_context, this)) {
+    if (guard) {
       m_deleting = false;
     }
     co_return;
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   const bool hasWorkingDraft = m_currentProductId > 0 && m_branchId;
@@ -937,7 +936,7 @@ QCoro::Task<> EditProductScreen::deleteTask() {
     // reported.
     if (hasWorkingDraft) {
       const std::optional<QString> failure = co_await m_drafts->deleteDraft(m_currentProductId, *m_branchId);
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (failure) {

@@ -157,7 +157,7 @@ void AdminVerifyPasswordDialog::submit() {
 }
 
 QCoro::Task<> AdminVerifyPasswordDialog::verify(QString password) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QString> email;
   Providers& providers = m_context.providers;
   if (const auto* loaded = std::get_if<ProfileLoaded>(&providers.read<ProfileBloc>().state())) {
@@ -176,7 +176,7 @@ QCoro::Task<> AdminVerifyPasswordDialog::verify(QString password) {
       qCInfo(lcPosSession) << "the owner's password check failed:" << ErrorHandler::typeName(error);
     }
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   setLoading(false);
