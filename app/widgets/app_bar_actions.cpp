@@ -6,9 +6,9 @@
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/network_avatar.h"
 #include "widgets/router/app_router.h"
-#include "widgets/shell_icons.h"
 #include "widgets/shell_sources.h"
 
 #include <QHBoxLayout>
@@ -85,7 +85,7 @@ void NotificationBell::paintEvent(QPaintEvent*) {
     painter.setBrush(m_white ? QColor(255, 255, 255, 40) : AppTheme::lightGreyFill);
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
-  ShellIcons::paint(painter, ShellIcon::Bell, QRectF(9, 9, 22, 22), m_white ? Qt::white : AppTheme::onSurface);
+  AppIcons::paint(painter, AppIcon::Bell, QRectF(9, 9, 22, 22), m_white ? Qt::white : AppTheme::onSurface);
   const QString text = countText(m_count);
   if (!text.isEmpty()) {
     QFont font = AppTheme::font(9, QFont::Bold);
@@ -129,7 +129,7 @@ AppBarActions::AppBarActions(AppContext& context, bool showNotification, bool wh
   avatarButton->setObjectName(QStringLiteral("profile_avatar"));
   auto* avatarLayout = new QHBoxLayout(avatarButton);
   avatarLayout->setContentsMargins(3, 3, 3, 3);  // room for the focus ring around the picture
-  m_avatar = new NetworkAvatar(32, ShellIcon::Person, avatarButton);
+  m_avatar = new NetworkAvatar(32, AppIcon::Person, avatarButton);
   m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
   avatarLayout->addWidget(m_avatar);
   row->addWidget(avatarButton);

@@ -1,4 +1,5 @@
 #include "widgets/network_avatar.h"
+#include "widgets/app_icons.h"
 
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
@@ -16,7 +17,7 @@ constexpr int kRing = 2;
 
 }  // namespace
 
-NetworkAvatar::NetworkAvatar(int diameter, ShellIcon fallback, QWidget* parent)
+NetworkAvatar::NetworkAvatar(int diameter, AppIcon fallback, QWidget* parent)
     : QWidget(parent), m_diameter(diameter), m_fallback(fallback), m_image(new RemoteImage(this)) {
   m_spinner = new AppLoadingIndicator(AppTheme::primary, qMax(12, diameter / 3), 2, this);
   m_spinner->hide();
@@ -72,7 +73,7 @@ void NetworkAvatar::paintEvent(QPaintEvent*) {
     painter.fillRect(circle, AppTheme::lightGreyFill);
     if (!m_image->isLoading()) {
       const qreal inset = circle.width() * 0.22;
-      ShellIcons::paint(painter, m_fallback, circle.adjusted(inset, inset, -inset, -inset), AppTheme::mutedText);
+      AppIcons::paint(painter, m_fallback, circle.adjusted(inset, inset, -inset, -inset), AppTheme::mutedText);
     }
   }
   painter.restore();

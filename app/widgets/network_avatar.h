@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/shell_icons.h"
+#include "widgets/app_icons.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -16,7 +16,7 @@ class RemoteImage;
 class NetworkAvatar : public QWidget {
   Q_OBJECT
  public:
-  NetworkAvatar(int diameter, ShellIcon fallback, QWidget* parent = nullptr);
+  NetworkAvatar(int diameter, AppIcon fallback, QWidget* parent = nullptr);
 
   void setUrl(const QString& url);
   // The ring about the picture and the dot at its bottom-right corner; invalid colour: none.
@@ -34,7 +34,7 @@ class NetworkAvatar : public QWidget {
   void imageChanged();
 
   int m_diameter;
-  ShellIcon m_fallback;
+  AppIcon m_fallback;
   QColor m_status;
   RemoteImage* m_image;
   AppLoadingIndicator* m_spinner;

@@ -16,6 +16,7 @@
 #include "support/test_registry.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/network_avatar.h"
 #include "widgets/primary_button.h"
@@ -207,8 +208,8 @@ class KitKeyboardTest : public QObject {
     more->setFocus(Qt::TabFocusReason);
 
     QPointer<BranchMenuPopup> menu = new BranchMenuPopup(more);
-    menu->addEntry(QStringLiteral("edit"), BranchIcon::Edit, QStringLiteral("Edit Branch"), AppTheme::onSurface);
-    menu->addEntry(QStringLiteral("delete"), BranchIcon::Delete, QStringLiteral("Delete Branch"), AppTheme::error);
+    menu->addEntry(QStringLiteral("edit"), AppIcon::Edit, QStringLiteral("Edit Branch"), AppTheme::onSurface);
+    menu->addEntry(QStringLiteral("delete"), AppIcon::Delete, QStringLiteral("Delete Branch"), AppTheme::error);
     menu->popUnder(more);
     QApplication::processEvents();
     QVERIFY(!menu->isWindow());
@@ -368,9 +369,9 @@ class KitKeyboardTest : public QObject {
   void pictures() {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto* logo = new NetworkAvatar(56, ShellIcon::Store, &window);
+    auto* logo = new NetworkAvatar(56, AppIcon::Store, &window);
     logo->setAccessibleName(QStringLiteral("Logo of Velto Restaurant"));
-    auto* decoration = new NetworkAvatar(36, ShellIcon::Store, &window);
+    auto* decoration = new NetworkAvatar(36, AppIcon::Store, &window);
     column->addWidget(logo);
     column->addWidget(decoration);
     AppConfirmDialog::Options options;

@@ -76,7 +76,7 @@ OrderTapCard* addItemFilterButton(const QString& objectName, QLabel** text, QWid
   *text = new OrderElidedLabel(QString(), button);
   (*text)->setFont(AppTheme::font(14, QFont::Medium));
   row->addWidget(*text, 1);
-  row->addWidget(order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, button));
+  row->addWidget(AppIcons::label(AppIcon::ChevronDown, 18, AppTheme::mutedText, button));
   return button;
 }
 
@@ -155,7 +155,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(12, 0, 20, 0);
   barRow->setSpacing(10);
-  m_back = new OrderIconButton(OrderIcon::ArrowBack, QStringLiteral("Back"), 40, bar);
+  m_back = new OrderIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40, bar);
   m_back->setObjectName(QStringLiteral("add_item_back"));
   m_back->setColors(AppTheme::onSurface, Qt::transparent);
   connect(m_back, &QAbstractButton::clicked, this, &AddItemToOrderScreen::goBack);
@@ -207,7 +207,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   cartRow->setContentsMargins(24, 0, 24, 0);
   cartRow->setSpacing(10);
   cartRow->addStretch(1);
-  cartRow->addWidget(order_ui::iconLabel(OrderIcon::ExpandLess, 22, Qt::white, m_cartBar));
+  cartRow->addWidget(AppIcons::label(AppIcon::ChevronRight, 22, Qt::white, m_cartBar));
   m_cartBarText = kit::text(QString(), 16, QFont::DemiBold, Qt::white, m_cartBar);
   m_cartBarText->setObjectName(QStringLiteral("add_item_cart_text"));
   cartRow->addWidget(m_cartBarText);

@@ -1,4 +1,5 @@
 #include "screens/add_order/desktop_add_order_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -76,7 +77,7 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(12, 0, 20, 0);
   barRow->setSpacing(10);
-  m_back = new OrderIconButton(OrderIcon::ArrowBack, QStringLiteral("Back"), 40, bar);
+  m_back = new OrderIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40, bar);
   m_back->setObjectName(QStringLiteral("add_order_back"));
   m_back->setColors(AppTheme::onSurface, Qt::transparent);
   connect(m_back, &QAbstractButton::clicked, this, [this] { detach(goBack(), QStringLiteral("add order back")); });

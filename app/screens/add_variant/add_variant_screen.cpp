@@ -1,4 +1,5 @@
 #include "screens/add_variant/add_variant_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/product_bloc/product_bloc.h"
@@ -73,7 +74,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   dietRow->setContentsMargins(14, 0, 12, 0);
   m_dietLabel = kit::text(QString(), 14, QFont::Normal, AppTheme::onSurface, m_dietPicker);
   dietRow->addWidget(m_dietLabel, 1);
-  dietRow->addWidget(order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, m_dietPicker));
+  dietRow->addWidget(AppIcons::label(AppIcon::ChevronDown, 18, AppTheme::mutedText, m_dietPicker));
   connect(m_dietPicker, &QAbstractButton::clicked, this,
           [this] { detach(openDietSheet(), QStringLiteral("AddVariantScreen.dietSheet")); });
   formColumn->addWidget(m_dietPicker);
@@ -221,7 +222,7 @@ void AddVariantScreen::rebuildPricings() {
     empty->setLook(Qt::white, AppTheme::divider, 1, 12);
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(16, 20, 16, 20);
-    column->addWidget(order_ui::iconLabel(OrderIcon::Package, 32, AppTheme::mutedText, empty), 0, Qt::AlignHCenter);
+    column->addWidget(AppIcons::label(AppIcon::Box, 32, AppTheme::mutedText, empty), 0, Qt::AlignHCenter);
     column->addWidget(kit::text(QStringLiteral("No pricings yet"), 15, QFont::DemiBold, AppTheme::onSurface, empty), 0,
                       Qt::AlignHCenter);
     column->addWidget(

@@ -1,4 +1,5 @@
 #include "screens/branch/branch_creation_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "core/logging/log_categories.h"
@@ -163,7 +164,7 @@ void LogoPicker::paintEvent(QPaintEvent*) {
     p.setBrush(AppTheme::lightGreyFill);
     p.drawEllipse(circle);
     p.drawPixmap(QPointF(circle.center().x() - 16, circle.center().y() - 26),
-                 branch_ui::iconPixmap(BranchIcon::Upload, 32, AppTheme::mutedText));
+                 AppIcons::pixmap(AppIcon::Upload, 32, AppTheme::mutedText));
     p.setPen(AppTheme::mutedText);
     p.setFont(AppTheme::font(12, QFont::Bold));
     p.drawText(QRectF(circle.left(), circle.center().y() + 10, circle.width(), 20), Qt::AlignCenter,
@@ -176,7 +177,7 @@ void LogoPicker::paintEvent(QPaintEvent*) {
   p.setBrush(AppTheme::primary);
   p.drawEllipse(badge);
   p.drawPixmap(QPointF(badge.center().x() - 9, badge.center().y() - 9),
-               branch_ui::iconPixmap(hasImage() ? BranchIcon::Edit : BranchIcon::Camera, 18, Qt::white));
+               AppIcons::pixmap(hasImage() ? AppIcon::Edit : AppIcon::Camera, 18, Qt::white));
   if (hasFocus()) {
     p.setPen(QPen(AppTheme::primary, 2));
     p.setBrush(Qt::NoBrush);
@@ -403,7 +404,7 @@ void BranchCreationScreen::buildForm() {
   appBar->setFixedHeight(64);
   auto* barRow = new QHBoxLayout(appBar);
   barRow->setContentsMargins(12, 8, 24, 8);
-  auto* back = new FlatIconButton(BranchIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
+  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
   back->setObjectName(QStringLiteral("branch_form_back"));
   back->setAccessibleName(QStringLiteral("Back"));
   connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });

@@ -1,4 +1,5 @@
 #include "screens/branch/branch_details_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -93,7 +94,7 @@ BranchMenuPopup::BranchMenuPopup(QWidget* parent) : QWidget(parent ? parent->win
   }
 }
 
-FlatIconButton* BranchMenuPopup::addEntry(const QString& value, BranchIcon icon, const QString& text,
+FlatIconButton* BranchMenuPopup::addEntry(const QString& value, AppIcon icon, const QString& text,
                                           const QColor& color) {
   auto* entry = new FlatIconButton(icon, text, color, m_panel);
   entry->setObjectName(QStringLiteral("menu:") + value);
@@ -188,13 +189,13 @@ BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch
   appBar->setFixedHeight(64);
   auto* barRow = new QHBoxLayout(appBar);
   barRow->setContentsMargins(12, 8, 16, 8);
-  auto* back = new FlatIconButton(BranchIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
+  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
   back->setObjectName(QStringLiteral("branch_details_back"));
   back->setAccessibleName(QStringLiteral("Back"));
   connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
   barRow->addWidget(back);
   barRow->addStretch(1);
-  m_menuButton = new FlatIconButton(BranchIcon::More, QString(), AppTheme::onSurface, appBar);
+  m_menuButton = new FlatIconButton(AppIcon::More, QString(), AppTheme::onSurface, appBar);
   m_menuButton->setObjectName(QStringLiteral("branch_details_menu"));
   m_menuButton->setAccessibleName(QStringLiteral("More actions"));
   connect(m_menuButton, &QAbstractButton::clicked, this, [this] { openMenu(); });
@@ -271,8 +272,7 @@ QWidget* BranchDetailsScreen::sectionHeading(const QString& text) {
   return label;
 }
 
-QWidget* BranchDetailsScreen::infoCard(const QString& caption, const QString& value, BranchIcon icon,
-                                       const QColor& tint) {
+QWidget* BranchDetailsScreen::infoCard(const QString& caption, const QString& value, AppIcon icon, const QColor& tint) {
   auto* card = new QFrame();
   card->setObjectName(QStringLiteral("info_card"));
   card->setStyleSheet(QStringLiteral("QFrame#info_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -286,7 +286,7 @@ QWidget* BranchDetailsScreen::infoCard(const QString& caption, const QString& va
   iconBox->setAlignment(Qt::AlignCenter);
   iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; border: none;")
                              .arg(AppTheme::withOpacity(tint, 0.12).name(QColor::HexArgb)));
-  iconBox->setPixmap(branch_ui::iconPixmap(icon, 20, tint));
+  iconBox->setPixmap(AppIcons::pixmap(icon, 20, tint));
   row->addWidget(iconBox);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
@@ -328,7 +328,7 @@ void BranchDetailsScreen::rebuild() {
           .arg(AppTheme::inputBorder.name(), AppTheme::lightGreyFill.name()));
   auto* ringLayout = new QVBoxLayout(ring);
   ringLayout->setContentsMargins(3, 3, 3, 3);
-  auto* logo = new NetworkAvatar(56, ShellIcon::Store, ring);
+  auto* logo = new NetworkAvatar(56, AppIcon::Store, ring);
   logo->setObjectName(QStringLiteral("branch_details_logo"));
   if (branch.logo && !branch.logo->isEmpty()) {
     logo->setAccessibleName(QStringLiteral("Logo of ") + branch.name.value_or(QStringLiteral("the branch")));
@@ -375,11 +375,9 @@ void BranchDetailsScreen::rebuild() {
   auto* contact = new QHBoxLayout();
   contact->setSpacing(16);
   contact->addWidget(
-      infoCard(QStringLiteral("Phone number"), branch.phone.value_or(QStringLiteral("N/A")), BranchIcon::Phone, kBlue),
-      1);
+      infoCard(QStringLiteral("Phone number"), branch.phone.value_or(QStringLiteral("N/A")), AppIcon::Phone, kBlue), 1);
   contact->addWidget(
-      infoCard(QStringLiteral("Address"), branch.address.value_or(QStringLiteral("N/A")), BranchIcon::Location, kRed),
-      1);
+      infoCard(QStringLiteral("Address"), branch.address.value_or(QStringLiteral("N/A")), AppIcon::Location, kRed), 1);
   column->addLayout(contact);
 
   if (branch.latitude && branch.longitude) {
@@ -387,7 +385,7 @@ void BranchDetailsScreen::rebuild() {
     auto* coordinates =
         infoCard(QStringLiteral("Coordinates"),
                  formatCoordinate(*branch.latitude) + QStringLiteral(", ") + formatCoordinate(*branch.longitude),
-                 BranchIcon::Pin, kGreen);
+                 AppIcon::Pin, kGreen);
     coordinates->setObjectName(QStringLiteral("branch_details_location"));
     column->addWidget(coordinates);
   }
@@ -403,8 +401,8 @@ void BranchDetailsScreen::refreshBadge() {
 
 BranchMenuPopup* BranchDetailsScreen::openMenu() {
   auto* popup = new BranchMenuPopup(this);
-  popup->addEntry(QStringLiteral("edit"), BranchIcon::Edit, kEdit, AppTheme::onSurface);
-  popup->addEntry(QStringLiteral("delete"), BranchIcon::Delete, kDelete, kRed);
+  popup->addEntry(QStringLiteral("edit"), AppIcon::Edit, kEdit, AppTheme::onSurface);
+  popup->addEntry(QStringLiteral("delete"), AppIcon::Delete, kDelete, kRed);
   connect(popup, &BranchMenuPopup::chosen, this, [this](const QString& value) {
     if (value == QLatin1String("edit")) {
       detach(editBranch(), QStringLiteral("branch.edit"));

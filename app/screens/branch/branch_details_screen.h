@@ -2,6 +2,7 @@
 
 #include "models/branch_model/branch_model.h"
 #include "screens/branch/branch_widgets.h"
+#include "widgets/app_icons.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -26,7 +27,7 @@ class BranchMenuPopup : public QWidget {
   Q_OBJECT
  public:
   explicit BranchMenuPopup(QWidget* parent);
-  FlatIconButton* addEntry(const QString& value, BranchIcon icon, const QString& text, const QColor& color);
+  FlatIconButton* addEntry(const QString& value, AppIcon icon, const QString& text, const QColor& color);
   QList<FlatIconButton*> entries() const { return m_entries; }
   QWidget* panel() const { return m_panel; }
   // Shows the menu with its right edge under `anchor`'s right edge and the focus on its first entry.
@@ -75,7 +76,7 @@ class BranchDetailsScreen : public QWidget {
   void rebuild();
   void refreshBadge();
   void onDetailState();
-  QWidget* infoCard(const QString& caption, const QString& value, BranchIcon icon, const QColor& tint);
+  QWidget* infoCard(const QString& caption, const QString& value, AppIcon icon, const QColor& tint);
   QWidget* sectionHeading(const QString& text);
 
   AppContext& m_context;

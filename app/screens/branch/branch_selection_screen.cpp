@@ -53,7 +53,7 @@ QLabel* switchMark(QWidget* parent) {
   box->setAlignment(Qt::AlignCenter);
   box->setStyleSheet(QStringLiteral("QLabel#branch_switch_mark { background: %1; border-radius: 8px; }")
                          .arg(AppTheme::primary.name()));
-  box->setPixmap(branch_ui::iconPixmap(BranchIcon::Sync, 18, Qt::white));
+  box->setPixmap(AppIcons::pixmap(AppIcon::Sync, 18, Qt::white));
   return box;
 }
 
@@ -75,7 +75,7 @@ BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* paren
   auto* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
   title->setAccessibleName(kTitle);
   barRow->addWidget(title, 1);
-  m_newBranch = new FlatIconButton(BranchIcon::Add, kNewBranch, AppTheme::primary, appBar);
+  m_newBranch = new FlatIconButton(AppIcon::Plus, kNewBranch, AppTheme::primary, appBar);
   m_newBranch->setObjectName(QStringLiteral("select_branch_new"));
   connect(m_newBranch, &QAbstractButton::clicked, this, [this] { showBranchTypeBottomSheet(m_context, this); });
   barRow->addWidget(m_newBranch);
@@ -135,7 +135,7 @@ void BranchSelectionScreen::rebuild() {
     if (loaded->branches.isEmpty()) {
       m_view = View::Empty;
       column->addStretch(1);
-      column->addWidget(branch_ui::iconLabel(BranchIcon::Store, 64, AppTheme::hintText, body), 0, Qt::AlignCenter);
+      column->addWidget(AppIcons::label(AppIcon::Store, 64, AppTheme::hintText, body), 0, Qt::AlignCenter);
       column->addSpacing(8);
       auto* heading = kit::text(kNoBranches, 20, QFont::Bold, AppTheme::onSurface, body);
       heading->setAlignment(Qt::AlignCenter);
@@ -206,7 +206,7 @@ QWidget* BranchSelectionScreen::buildCard(const BranchModel& branch, bool curren
   storeBox->setAlignment(Qt::AlignCenter);
   storeBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
                               .arg(AppTheme::withOpacity(AppTheme::primary, 0.1).name(QColor::HexArgb)));
-  storeBox->setPixmap(branch_ui::iconPixmap(BranchIcon::Store, 24, AppTheme::primary));
+  storeBox->setPixmap(AppIcons::pixmap(AppIcon::Store, 24, AppTheme::primary));
   card->row()->addWidget(storeBox, 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout();
@@ -217,7 +217,7 @@ QWidget* BranchSelectionScreen::buildCard(const BranchModel& branch, bool curren
   texts->addWidget(nameLabel);
   auto* addressRow = new QHBoxLayout();
   addressRow->setSpacing(6);
-  addressRow->addWidget(branch_ui::iconLabel(BranchIcon::Location, 14, AppTheme::mutedText, card));
+  addressRow->addWidget(AppIcons::label(AppIcon::Location, 14, AppTheme::mutedText, card));
   auto* addressLabel = kit::text(address, 13, QFont::Normal, AppTheme::mutedText, card);
   addressLabel->setObjectName(QStringLiteral("branch_card_address"));
   addressLabel->setMinimumWidth(1);
@@ -226,7 +226,7 @@ QWidget* BranchSelectionScreen::buildCard(const BranchModel& branch, bool curren
   if (branch.phone && !branch.phone->isEmpty()) {
     auto* phoneRow = new QHBoxLayout();
     phoneRow->setSpacing(6);
-    phoneRow->addWidget(branch_ui::iconLabel(BranchIcon::Phone, 14, AppTheme::mutedText, card));
+    phoneRow->addWidget(AppIcons::label(AppIcon::Phone, 14, AppTheme::mutedText, card));
     auto* phoneLabel = kit::text(*branch.phone, 13, QFont::Normal, AppTheme::mutedText, card);
     phoneLabel->setObjectName(QStringLiteral("branch_card_phone"));
     phoneRow->addWidget(phoneLabel, 1);

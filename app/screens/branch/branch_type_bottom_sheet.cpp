@@ -1,4 +1,5 @@
 #include "screens/branch/branch_type_bottom_sheet.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
@@ -105,7 +106,7 @@ void BranchTypeBottomSheet::rebuild() {
       const QString subtitle = subtitleOf(type);
       tile->setAccessibleName(name);
       tile->setAccessibleDescription(subtitle);
-      tile->row()->addWidget(branch_ui::iconLabel(BranchIcon::Store, 26, AppTheme::primary, tile));
+      tile->row()->addWidget(AppIcons::label(AppIcon::Store, 26, AppTheme::primary, tile));
       auto* texts = new QVBoxLayout();
       texts->setSpacing(2);
       texts->addWidget(kit::text(name, 15, QFont::Bold, AppTheme::onSurface, tile));

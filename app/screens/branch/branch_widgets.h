@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/app_icons.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -14,13 +16,8 @@ namespace velto {
 
 struct AppContext;
 
-// The line marks of the branch pages, drawn in code like the kit's own icons.
-enum class BranchIcon { Store, Location, Phone, Sync, Edit, Delete, Add, ArrowBack, More, Upload, Camera, Pin };
-
 namespace branch_ui {
 
-QPixmap iconPixmap(BranchIcon icon, int size, const QColor& color);
-QLabel* iconLabel(BranchIcon icon, int size, const QColor& color, QWidget* parent);
 // Shows `message` in a snackbar over the window of the context's host.
 void showSnackbar(AppContext& context, const QString& message, bool success);
 
@@ -51,7 +48,7 @@ class CardButton : public QAbstractButton {
 class FlatIconButton : public QAbstractButton {
   Q_OBJECT
  public:
-  FlatIconButton(std::optional<BranchIcon> icon, const QString& text, const QColor& color, QWidget* parent = nullptr);
+  FlatIconButton(std::optional<AppIcon> icon, const QString& text, const QColor& color, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
  protected:
@@ -59,7 +56,7 @@ class FlatIconButton : public QAbstractButton {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  std::optional<BranchIcon> m_icon;
+  std::optional<AppIcon> m_icon;
   QColor m_color;
 };
 

@@ -28,93 +28,6 @@
 
 namespace velto::catalogue_ui {
 
-void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  const qreal s = std::min(rect.width(), rect.height());
-  const QRectF r(rect.center().x() - s / 2, rect.center().y() - s / 2, s, s);
-  QPen pen(color, std::max<qreal>(1.5, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  const auto at = [&](qreal x, qreal y) { return QPointF(r.left() + x * s, r.top() + y * s); };
-  switch (glyph) {
-    case Glyph::Plus:
-      painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
-      painter.drawLine(at(0.2, 0.5), at(0.8, 0.5));
-      break;
-    case Glyph::Image:
-    case Glyph::BrokenImage: {
-      painter.drawRoundedRect(QRectF(at(0.12, 0.18), at(0.88, 0.82)), s * 0.08, s * 0.08);
-      painter.drawEllipse(QRectF(at(0.3, 0.3), at(0.42, 0.42)));
-      QPainterPath hills;
-      hills.moveTo(at(0.12, 0.75));
-      hills.lineTo(at(0.4, 0.5));
-      hills.lineTo(at(0.6, 0.68));
-      hills.lineTo(at(0.7, 0.58));
-      hills.lineTo(at(0.88, 0.74));
-      painter.drawPath(hills);
-      if (glyph == Glyph::BrokenImage) {
-        painter.drawLine(at(0.1, 0.1), at(0.9, 0.9));
-      }
-      break;
-    }
-    case Glyph::Edit:
-      painter.drawLine(at(0.22, 0.78), at(0.72, 0.28));
-      painter.drawLine(at(0.62, 0.18), at(0.82, 0.38));
-      painter.drawLine(at(0.2, 0.8), at(0.36, 0.8));
-      break;
-    case Glyph::More:
-      painter.setBrush(color);
-      painter.setPen(Qt::NoPen);
-      for (const qreal y : {0.22, 0.5, 0.78}) {
-        painter.drawEllipse(at(0.5, y), s * 0.07, s * 0.07);
-      }
-      break;
-    case Glyph::Folder: {
-      QPainterPath folder;
-      folder.moveTo(at(0.1, 0.28));
-      folder.lineTo(at(0.4, 0.28));
-      folder.lineTo(at(0.48, 0.36));
-      folder.lineTo(at(0.9, 0.36));
-      folder.lineTo(at(0.9, 0.8));
-      folder.lineTo(at(0.1, 0.8));
-      folder.closeSubpath();
-      painter.drawPath(folder);
-      break;
-    }
-    case Glyph::Table:
-      painter.drawLine(at(0.12, 0.38), at(0.88, 0.38));
-      painter.drawLine(at(0.24, 0.38), at(0.24, 0.82));
-      painter.drawLine(at(0.76, 0.38), at(0.76, 0.82));
-      painter.drawLine(at(0.3, 0.22), at(0.7, 0.22));
-      break;
-    case Glyph::Box:
-      painter.drawRect(QRectF(at(0.16, 0.3), at(0.84, 0.84)));
-      painter.drawLine(at(0.1, 0.3), at(0.5, 0.12));
-      painter.drawLine(at(0.5, 0.12), at(0.9, 0.3));
-      break;
-    case Glyph::Close:
-      painter.drawLine(at(0.25, 0.25), at(0.75, 0.75));
-      painter.drawLine(at(0.75, 0.25), at(0.25, 0.75));
-      break;
-    case Glyph::Check:
-      painter.drawLine(at(0.22, 0.52), at(0.42, 0.72));
-      painter.drawLine(at(0.42, 0.72), at(0.8, 0.3));
-      break;
-  }
-  painter.restore();
-}
-
-QPixmap glyphPixmap(Glyph glyph, int size, const QColor& color) {
-  const qreal ratio = 2.0;
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  paintGlyph(painter, glyph, QRectF(0, 0, size, size), color);
-  return pixmap;
-}
-
 QPixmap iconPixmap(const std::optional<QString>& iconName, int size, const QColor& color) {
   const IconGlyph glyph = IconHelper::getIconByName(iconName);
   QSvgRenderer svg;
@@ -185,15 +98,9 @@ QToolButton* flatButton(const QString& name, QWidget* parent, int size) {
 
 }  // namespace
 
-QToolButton* glyphButton(Glyph glyph, const QString& name, QWidget* parent, int size) {
+QToolButton* glyphButton(AppIcon glyph, const QString& name, QWidget* parent, int size) {
   QToolButton* button = flatButton(name, parent, size);
-  button->setIcon(QIcon(glyphPixmap(glyph, size, AppTheme::onSurface)));
-  return button;
-}
-
-QToolButton* kitButton(int appIcon, const QString& name, QWidget* parent, int size) {
-  QToolButton* button = flatButton(name, parent, size);
-  button->setIcon(AppIcons::icon(static_cast<AppIcon>(appIcon), AppTheme::onSurface, size));
+  button->setIcon(AppIcons::icon(glyph, AppTheme::onSurface, size));
   return button;
 }
 
@@ -206,7 +113,7 @@ TitleBar titleBar(const QString& title, bool withBack, QWidget* parent) {
   row->setContentsMargins(withBack ? 8 : 20, 0, 16, 0);
   row->setSpacing(8);
   if (withBack) {
-    bar.back = kitButton(static_cast<int>(AppIcon::ChevronLeft), QStringLiteral("Back"), bar.widget, 22);
+    bar.back = glyphButton(AppIcon::ChevronLeft, QStringLiteral("Back"), bar.widget, 22);
     bar.back->setObjectName(QStringLiteral("title_back"));
     row->addWidget(bar.back);
   }
@@ -228,7 +135,7 @@ QToolButton* addButton(const QString& name, QWidget* parent) {
   button->setCursor(Qt::PointingHandCursor);
   button->setAccessibleName(name);
   button->setToolTip(name);
-  button->setIcon(QIcon(glyphPixmap(Glyph::Plus, 26, Qt::white)));
+  button->setIcon(QIcon(AppIcons::pixmap(AppIcon::Plus, 26, Qt::white)));
   button->setIconSize(QSize(26, 26));
   button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }"
                                        "QToolButton:focus { border: 3px solid %2; }")
@@ -306,12 +213,12 @@ void snackbar(AppContext& context, const QString& message, SnackbarType type) {
 
 // ---- Picture
 
-Picture::Picture(Glyph placeholder, QWidget* parent)
+Picture::Picture(AppIcon placeholder, QWidget* parent)
     : QWidget(parent), m_placeholder(placeholder), m_image(new RemoteImage(this)) {
   connect(m_image, &RemoteImage::changed, this, qOverload<>(&QWidget::update));
 }
 
-void Picture::setPlaceholder(Glyph glyph, const QColor& color) {
+void Picture::setPlaceholder(AppIcon glyph, const QColor& color) {
   m_placeholder = glyph;
   m_placeholderColor = color;
   update();
@@ -343,7 +250,7 @@ void Picture::paintEvent(QPaintEvent*) {
     painter.drawArc(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d), 90 * 16, -270 * 16);
     return;
   }
-  paintGlyph(painter, m_image->failed() ? Glyph::BrokenImage : m_placeholder, iconRect, m_placeholderColor);
+  AppIcons::paint(painter, m_image->failed() ? AppIcon::ImageOff : m_placeholder, iconRect, m_placeholderColor);
 }
 
 }  // namespace velto::catalogue_ui

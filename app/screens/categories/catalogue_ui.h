@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 
 #include <qcoro/qcorotask.h>
@@ -32,11 +33,6 @@ enum class AppPermission;
 // bar, the floating add button, pictures from an address or a file, and the connectivity guard.
 namespace catalogue_ui {
 
-// Glyphs drawn here for the catalogue screens (besides the kit's and the shell's).
-enum class Glyph { Plus, Image, BrokenImage, Edit, More, Folder, Table, Box, Close, Check };
-
-void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color);
-QPixmap glyphPixmap(Glyph glyph, int size, const QColor& color);
 // The glyph of a category or menu icon name (IconHelper's drawing), tinted.
 QPixmap iconPixmap(const std::optional<QString>& iconName, int size, const QColor& color);
 QLabel* iconLabel(const std::optional<QString>& iconName, int size, const QColor& color, QWidget* parent);
@@ -45,9 +41,8 @@ void paintWhite(QWidget* widget);
 QWidget* spinner(QWidget* parent);
 QWidget* divider(QWidget* parent);
 
-// A flat glyph button with an accessible name; Enter and Space press it.
-QToolButton* glyphButton(Glyph glyph, const QString& name, QWidget* parent, int size = 20);
-QToolButton* kitButton(int appIcon, const QString& name, QWidget* parent, int size = 20);
+// A flat icon button with an accessible name; Enter and Space press it.
+QToolButton* glyphButton(AppIcon glyph, const QString& name, QWidget* parent, int size = 20);
 
 // A title bar: an optional back arrow, the title and a trailing row for actions.
 struct TitleBar {
@@ -101,11 +96,11 @@ void snackbar(AppContext& context, const QString& message, SnackbarType type);
 class Picture : public QWidget {
   Q_OBJECT
  public:
-  explicit Picture(Glyph placeholder = Glyph::Image, QWidget* parent = nullptr);
+  explicit Picture(AppIcon placeholder = AppIcon::Image, QWidget* parent = nullptr);
   void setUrl(const std::optional<QString>& url);
   void setFile(const QString& path);
   void setRadius(qreal radius) { m_radius = radius; }
-  void setPlaceholder(Glyph glyph, const QColor& color);
+  void setPlaceholder(AppIcon glyph, const QColor& color);
   bool hasPicture() const;
   bool isLoading() const;
   bool failed() const;
@@ -114,7 +109,7 @@ class Picture : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  Glyph m_placeholder;
+  AppIcon m_placeholder;
   QColor m_placeholderColor = AppTheme::hintText;
   qreal m_radius = 8;
   RemoteImage* m_image;

@@ -81,10 +81,10 @@ CategoryDetailsScreen::CategoryDetailsScreen(AppContext& context, CategoryModel 
   m_badge = new AppBadge(QStringLiteral("GLOBAL"), badge, bar.widget);
   bar.trailing->addWidget(m_badge);
   if (m_category.branchId && !PosModeService::instance().isPosMode()) {
-    m_menu = ui::glyphButton(ui::Glyph::More, QStringLiteral("Category actions"), bar.widget);
+    m_menu = ui::glyphButton(AppIcon::More, QStringLiteral("Category actions"), bar.widget);
     m_menu->setObjectName(QStringLiteral("category_menu"));
     auto* menu = new QMenu(m_menu);
-    m_edit = menu->addAction(QIcon(ui::glyphPixmap(ui::Glyph::Edit, 18, AppTheme::onSurface)), QStringLiteral("Edit"));
+    m_edit = menu->addAction(QIcon(AppIcons::pixmap(AppIcon::Edit, 18, AppTheme::onSurface)), QStringLiteral("Edit"));
     m_delete = menu->addAction(AppIcons::icon(AppIcon::Delete, AppTheme::error, 18), QStringLiteral("Delete"));
     connect(m_edit, &QAction::triggered, this,
             [this] { detach(editCategory(), QStringLiteral("CategoryDetailsScreen.edit")); });
@@ -246,7 +246,7 @@ void CategoryDetailsScreen::render() {
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(16, 28, 16, 28);
     auto* glyph = new QLabel(frame);
-    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 40, AppTheme::hintText));
+    glyph->setPixmap(AppIcons::pixmap(AppIcon::Box, 40, AppTheme::hintText));
     inner->addWidget(glyph, 0, Qt::AlignHCenter);
     inner->addWidget(kit::text(QStringLiteral("No products found"), 15, QFont::Bold, AppTheme::onSurface, frame), 0,
                      Qt::AlignHCenter);
@@ -264,7 +264,7 @@ void CategoryDetailsScreen::render() {
     auto* line = new QHBoxLayout(tile);
     line->setContentsMargins(10, 10, 12, 10);
     line->setSpacing(12);
-    auto* thumb = new ui::Picture(ui::Glyph::Image, tile);
+    auto* thumb = new ui::Picture(AppIcon::Image, tile);
     thumb->setFixedSize(52, 52);
     if (product.images && !product.images->isEmpty()) {
       thumb->setUrl(product.images->first().imageUrl);

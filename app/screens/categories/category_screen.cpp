@@ -12,7 +12,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
-#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -155,13 +154,13 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
     auto* box = new QLabel(this);
     box->setFixedSize(40, 40);
     box->setAlignment(Qt::AlignCenter);
-    box->setPixmap(ui::glyphPixmap(ui::Glyph::Folder, 22, AppTheme::primary));
+    box->setPixmap(AppIcons::pixmap(AppIcon::Folder, 22, AppTheme::primary));
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
                            .arg(AppTheme::withOpacity(AppTheme::primary, 0.12).name(QColor::HexArgb)));
     leading = box;
   } else if (category.image && category.image->imageUrl && !category.image->imageUrl->isEmpty()) {
     // The picture; when it cannot be loaded the icon takes its place.
-    auto* picture = new ui::Picture(ui::Glyph::Image, this);
+    auto* picture = new ui::Picture(AppIcon::Image, this);
     picture->setFixedSize(40, 40);
     picture->setUrl(category.image->imageUrl);
     leading = picture;
@@ -261,7 +260,7 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
     auto* empty = new QVBoxLayout(emptyPage);
     empty->addStretch(1);
     auto* glyph = new QLabel(emptyPage);
-    glyph->setPixmap(ShellIcons::pixmap(ShellIcon::Categories, 56, AppTheme::hintText));
+    glyph->setPixmap(AppIcons::pixmap(AppIcon::Categories, 56, AppTheme::hintText));
     empty->addWidget(glyph, 0, Qt::AlignHCenter);
     m_emptyTitle = kit::text(QString(), 17, QFont::Bold, AppTheme::onSurface, emptyPage);
     m_emptyTitle->setObjectName(QStringLiteral("category_empty_title"));
@@ -409,7 +408,7 @@ void CategoryScreen::renderTrail(const QList<CategoryModel>& all) {
   if (path.isEmpty()) {
     return;
   }
-  QToolButton* home = ui::glyphButton(ui::Glyph::Folder, QStringLiteral("All categories"), m_trail, 18);
+  QToolButton* home = ui::glyphButton(AppIcon::Folder, QStringLiteral("All categories"), m_trail, 18);
   home->setObjectName(QStringLiteral("trail_home"));
   connect(home, &QToolButton::clicked, this, [this] { showLevel(std::nullopt); });
   m_home = home;

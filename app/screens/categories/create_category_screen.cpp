@@ -223,10 +223,10 @@ void ParentPickerSheet::addRow(const CategoryModel& category, bool tree) {
   line->setSpacing(8);
   if (hasChildren) {
     const bool open = m_expanded.contains(category.id);
-    QToolButton* toggleButton = ui::kitButton(static_cast<int>(open ? AppIcon::ChevronRight : AppIcon::ChevronRight),
-                                              open ? QStringLiteral("Collapse ") + category.name.value_or(QString())
-                                                   : QStringLiteral("Expand ") + category.name.value_or(QString()),
-                                              row, 16);
+    QToolButton* toggleButton = ui::glyphButton(open ? AppIcon::ChevronRight : AppIcon::ChevronRight,
+                                                open ? QStringLiteral("Collapse ") + category.name.value_or(QString())
+                                                     : QStringLiteral("Expand ") + category.name.value_or(QString()),
+                                                row, 16);
     toggleButton->setObjectName(QStringLiteral("parent_toggle"));
     if (open) {
       // Pointing down while expanded.
@@ -334,7 +334,7 @@ IconSelectionSheet::IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIco
   column->setSpacing(12);
   auto* header = new QHBoxLayout();
   header->addWidget(kit::text(QStringLiteral("Select Icon"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
-  QToolButton* close = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Close"), this);
+  QToolButton* close = ui::glyphButton(AppIcon::Close, QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("icon_close"));
   connect(close, &QToolButton::clicked, this, [this] { closeSheet(this); });
   header->addWidget(close);
@@ -476,7 +476,7 @@ ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<
     closeSheet(this);
   });
   header->addWidget(m_clear);
-  QToolButton* close = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Close"), this);
+  QToolButton* close = ui::glyphButton(AppIcon::Close, QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("image_close"));
   connect(close, &QToolButton::clicked, this, [this] { closeSheet(this); });
   header->addWidget(close);
@@ -516,7 +516,7 @@ void ImageSelectionSheet::render() {
     cell->setAccessibleName(QStringLiteral("Image %1").arg(image.id));
     auto* inner = new QVBoxLayout(cell);
     inner->setContentsMargins(4, 4, 4, 4);
-    auto* picture = new ui::Picture(ui::Glyph::Image, cell);
+    auto* picture = new ui::Picture(AppIcon::Image, cell);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     picture->setUrl(image.imageUrl);
     inner->addWidget(picture);
@@ -662,9 +662,9 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
   m_imageContent->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* placeholder = new QLabel(m_imageContent);
   placeholder->setAlignment(Qt::AlignCenter);
-  placeholder->setPixmap(ui::glyphPixmap(ui::Glyph::Image, 24, AppTheme::mutedText));
+  placeholder->setPixmap(AppIcons::pixmap(AppIcon::Image, 24, AppTheme::mutedText));
   m_imageContent->addWidget(placeholder);
-  m_imageContent->addWidget(new ui::Picture(ui::Glyph::Image, m_imageContent));
+  m_imageContent->addWidget(new ui::Picture(AppIcon::Image, m_imageContent));
   imageInner->addWidget(m_imageContent);
   connect(imageBox, &QAbstractButton::clicked, this,
           [this] { detach(showImageSheet(), QStringLiteral("CreateCategoryScreen.image")); });
@@ -716,7 +716,7 @@ void CreateCategoryScreen::render() {
   if (m_icon) {
     m_iconContent->setPixmap(ui::iconPixmap(m_icon->name, 28, AppTheme::primary));
   } else {
-    m_iconContent->setPixmap(ui::glyphPixmap(ui::Glyph::Plus, 24, m_iconError ? AppTheme::error : AppTheme::mutedText));
+    m_iconContent->setPixmap(AppIcons::pixmap(AppIcon::Plus, 24, m_iconError ? AppTheme::error : AppTheme::mutedText));
   }
   static_cast<OutlinedTap*>(m_imageBox)->setLook(m_image ? AppTheme::primary : AppTheme::inputBorder, 1.5);
   const bool hasPicture = m_image && m_image->imageUrl;

@@ -1,4 +1,5 @@
 #include "screens/checkout/checkout_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
@@ -49,7 +50,7 @@ QWidget* appBar(const QString& title, QWidget* parent, std::function<void()> onB
   bar->setFixedHeight(60);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(12, 8, 12, 8);
-  auto* back = new CheckoutIconButton(CheckoutIcon::Back, QStringLiteral("Back"), bar);
+  auto* back = new CheckoutIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), bar);
   back->setObjectName(QStringLiteral("checkout_back"));
   QObject::connect(back, &QAbstractButton::clicked, bar, [onBack] { onBack(); });
   row->addWidget(back);
@@ -121,7 +122,7 @@ CheckoutGateScaffold::CheckoutGateScaffold(const QString& title, const QString& 
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  column->addWidget(checkout_ui::iconLabel(CheckoutIcon::Warning, 64, AppTheme::warning, box), 0, Qt::AlignHCenter);
+  column->addWidget(AppIcons::label(AppIcon::WarningOutline, 64, AppTheme::warning, box), 0, Qt::AlignHCenter);
   auto* heading = kit::text(title, 22, QFont::Bold, AppTheme::onSurface, box);
   heading->setObjectName(QStringLiteral("checkout_gate_title"));
   heading->setAlignment(Qt::AlignCenter);
@@ -208,7 +209,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   scroll->setWidget(page);
   m_body->addWidget(scroll);
 
-  form->addWidget(new CheckoutSectionHeader(CheckoutIcon::Receipt, QStringLiteral("Order Summary"), m_form));
+  form->addWidget(new CheckoutSectionHeader(AppIcon::Receipt, QStringLiteral("Order Summary"), m_form));
   auto* indicators = new QHBoxLayout();
   indicators->setSpacing(10);
   m_invoiceIndicator = new CheckoutIndicator(m_form);
@@ -217,7 +218,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   if (const std::optional<StatusLook> look = paymentStatusLook(m_order.paymentStatus)) {
     m_paymentIndicator = new CheckoutIndicator(m_form);
     m_paymentIndicator->setObjectName(QStringLiteral("checkout_payment_status"));
-    m_paymentIndicator->set(look->neutral ? CheckoutIcon::Info : CheckoutIcon::Wallet, look->label, look->color);
+    m_paymentIndicator->set(look->neutral ? AppIcon::InfoOutline : AppIcon::Wallet, look->label, look->color);
     indicators->addWidget(m_paymentIndicator);
   }
   indicators->addStretch(1);
@@ -225,12 +226,12 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   m_summary = new CheckoutSummaryCard(m_form);
   form->addWidget(m_summary);
 
-  m_buyerHeader = new CheckoutSectionHeader(CheckoutIcon::Person, QStringLiteral("Buyer Info (Optional)"), m_form);
+  m_buyerHeader = new CheckoutSectionHeader(AppIcon::Person, QStringLiteral("Buyer Info (Optional)"), m_form);
   form->addWidget(m_buyerHeader);
   m_buyer = new CheckoutBuyerInfoSection(m_form, [this] { sendBuyerInfo(); });
   form->addWidget(m_buyer);
 
-  form->addWidget(new CheckoutSectionHeader(CheckoutIcon::Wallet, QStringLiteral("Payment Method"), m_form));
+  form->addWidget(new CheckoutSectionHeader(AppIcon::Wallet, QStringLiteral("Payment Method"), m_form));
   m_payment = new CheckoutPaymentSection(m_form, [this](const QString& label) {
     if (m_bloc) {
       m_bloc->add(CheckoutUpdatePaymentMethod{label, label != QLatin1String("Cash")});
@@ -340,7 +341,7 @@ void CheckoutSettlementScreen::onState() {
     const bool returning = m_body->currentIndex() != 0;  // back from an attempt that failed
     m_body->setCurrentIndex(0);
     m_bottomBar->show();
-    m_invoiceIndicator->set(editing->forceStandardInvoice ? CheckoutIcon::Warning : CheckoutIcon::Check,
+    m_invoiceIndicator->set(editing->forceStandardInvoice ? AppIcon::WarningOutline : AppIcon::CheckCircleOutline,
                             invoiceTypeLabel(editing->invoiceType),
                             editing->forceStandardInvoice ? AppTheme::warning : AppTheme::primary);
     m_summary->setSummary(editing->summary);

@@ -28,102 +28,9 @@ namespace {
 const QColor kCardBorder{0xE5, 0xE7, 0xEB};
 const QColor kAmberText{0x8A, 0x5A, 0x00};
 
-void paintIcon(QPainter& p, CheckoutIcon icon, const QRectF& r, const QColor& color) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.translate(r.topLeft());
-  p.scale(r.width() / 24.0, r.height() / 24.0);
-  QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  switch (icon) {
-    case CheckoutIcon::Back:
-      p.drawLine(QPointF(20, 12), QPointF(5, 12));
-      p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
-      break;
-    case CheckoutIcon::Receipt:
-      p.drawPolyline(QPolygonF({QPointF(6, 21), QPointF(6, 3), QPointF(18, 3), QPointF(18, 21), QPointF(15, 19),
-                                QPointF(12, 21), QPointF(9, 19), QPointF(6, 21)}));
-      p.drawLine(QPointF(9, 8), QPointF(15, 8));
-      p.drawLine(QPointF(9, 12), QPointF(15, 12));
-      break;
-    case CheckoutIcon::Person:
-      p.drawEllipse(QPointF(12, 8), 4, 4);
-      p.drawArc(QRectF(4, 14, 16, 14), 0, 180 * 16);
-      break;
-    case CheckoutIcon::Pan:
-      p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-      p.drawEllipse(QPointF(8.5, 11), 2, 2);
-      p.drawLine(QPointF(13, 10), QPointF(18, 10));
-      p.drawLine(QPointF(13, 14), QPointF(17, 14));
-      break;
-    case CheckoutIcon::Phone:
-      p.drawRoundedRect(QRectF(7, 2, 10, 20), 2, 2);
-      p.drawLine(QPointF(11, 18.5), QPointF(13, 18.5));
-      break;
-    case CheckoutIcon::Location: {
-      QPainterPath pin;
-      pin.moveTo(12, 22);
-      pin.cubicTo(5, 14, 5, 10, 5, 9);
-      pin.arcTo(QRectF(5, 2, 14, 14), 180, -180);
-      pin.cubicTo(19, 10, 19, 14, 12, 22);
-      p.drawPath(pin);
-      p.drawEllipse(QPointF(12, 9), 2.5, 2.5);
-      break;
-    }
-    case CheckoutIcon::Cash:
-      p.drawRect(QRectF(2, 6, 20, 12));
-      p.drawEllipse(QPointF(12, 12), 3, 3);
-      p.drawLine(QPointF(5, 9), QPointF(5, 9));
-      p.drawLine(QPointF(19, 15), QPointF(19, 15));
-      break;
-    case CheckoutIcon::Card:
-      p.drawRoundedRect(QRectF(2, 5, 20, 14), 2, 2);
-      p.drawLine(QPointF(2, 10), QPointF(22, 10));
-      p.drawLine(QPointF(6, 15), QPointF(10, 15));
-      break;
-    case CheckoutIcon::Bank:
-      p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(12, 3), QPointF(21, 9)}));
-      for (double x : {6.0, 10.0, 14.0, 18.0}) {
-        p.drawLine(QPointF(x, 11), QPointF(x, 17));
-      }
-      p.drawLine(QPointF(3, 20), QPointF(21, 20));
-      break;
-    case CheckoutIcon::Check:
-      p.drawEllipse(QPointF(12, 12), 9, 9);
-      p.drawPolyline(QPolygonF({QPointF(8, 12), QPointF(11, 15), QPointF(16, 9)}));
-      break;
-    case CheckoutIcon::Warning:
-      p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(22, 20), QPointF(2, 20)}));
-      p.drawLine(QPointF(12, 9), QPointF(12, 14));
-      p.drawPoint(QPointF(12, 17));
-      break;
-    case CheckoutIcon::Info:
-      p.drawEllipse(QPointF(12, 12), 9, 9);
-      p.drawLine(QPointF(12, 11), QPointF(12, 16));
-      p.drawPoint(QPointF(12, 8));
-      break;
-    case CheckoutIcon::Wallet:
-      p.drawRoundedRect(QRectF(3, 6, 18, 14), 2, 2);
-      p.drawLine(QPointF(5, 6), QPointF(16, 3));
-      p.drawRect(QRectF(15, 11, 6, 4));
-      break;
-  }
-  p.restore();
-}
-
 }  // namespace
 
 namespace checkout_ui {
-
-QPixmap iconPixmap(CheckoutIcon icon, int size, const QColor& color) {
-  return AppIcons::painted(size, 2.0,
-                           [&](QPainter& painter, const QRectF& rect) { paintIcon(painter, icon, rect, color); });
-}
-
-QLabel* iconLabel(CheckoutIcon icon, int size, const QColor& color, QWidget* parent) {
-  return AppIcons::label(iconPixmap(icon, size, color), size, parent);
-}
 
 QString npr(double amount) { return QStringLiteral("NPR ") + money::formatAmount(std::abs(amount)); }
 
@@ -131,7 +38,7 @@ QString npr(double amount) { return QStringLiteral("NPR ") + money::formatAmount
 
 // ---------------------------------------------------------------------------------------------
 
-CheckoutIconButton::CheckoutIconButton(CheckoutIcon icon, const QString& accessibleName, QWidget* parent)
+CheckoutIconButton::CheckoutIconButton(AppIcon icon, const QString& accessibleName, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
@@ -149,7 +56,7 @@ void CheckoutIconButton::paintEvent(QPaintEvent*) {
     p.setBrush(AppTheme::lightGreyFill);
     p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
   }
-  paintIcon(p, m_icon, QRectF(8, 8, 24, 24), AppTheme::onSurface);
+  AppIcons::paint(p, m_icon, QRectF(8, 8, 24, 24), AppTheme::onSurface);
   if (hasFocus()) {
     a11y::paintFocusRing(p, rect(), height() / 2.0);
   }
@@ -157,12 +64,11 @@ void CheckoutIconButton::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
-CheckoutSectionHeader::CheckoutSectionHeader(CheckoutIcon icon, const QString& title, QWidget* parent)
-    : QWidget(parent) {
+CheckoutSectionHeader::CheckoutSectionHeader(AppIcon icon, const QString& title, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 8, 0, 4);
   row->setSpacing(8);
-  row->addWidget(checkout_ui::iconLabel(icon, 18, AppTheme::primary, this));
+  row->addWidget(AppIcons::label(icon, 18, AppTheme::primary, this));
   m_label = kit::text(QString(), 13, QFont::Bold, AppTheme::mutedText, this);
   QFont font = m_label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -185,7 +91,7 @@ CheckoutIndicator::CheckoutIndicator(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void CheckoutIndicator::set(CheckoutIcon icon, const QString& label, const QColor& color) {
+void CheckoutIndicator::set(AppIcon icon, const QString& label, const QColor& color) {
   m_icon = icon;
   m_label = label;
   m_color = color;
@@ -207,7 +113,7 @@ void CheckoutIndicator::paintEvent(QPaintEvent*) {
   p.setPen(QPen(AppTheme::withOpacity(m_color, 0.45), 1));
   p.setBrush(AppTheme::withOpacity(m_color, 0.12));
   p.drawRoundedRect(box, 17, 17);
-  paintIcon(p, m_icon, QRectF(12, (height() - 18) / 2.0, 18, 18), m_color);
+  AppIcons::paint(p, m_icon, QRectF(12, (height() - 18) / 2.0, 18, 18), m_color);
   p.setFont(AppTheme::font(13, QFont::DemiBold));
   p.setPen(m_color.darker(125));
   p.drawText(QRectF(38, 0, width() - 38, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
@@ -279,12 +185,12 @@ void CheckoutSummaryCard::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
-CheckoutInput::CheckoutInput(CheckoutIcon icon, const QString& hint, int maxLength, QWidget* parent) : QWidget(parent) {
+CheckoutInput::CheckoutInput(AppIcon icon, const QString& hint, int maxLength, QWidget* parent) : QWidget(parent) {
   setFixedHeight(48);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 0, 12, 0);
   row->setSpacing(10);
-  row->addWidget(checkout_ui::iconLabel(icon, 20, AppTheme::mutedText, this));
+  row->addWidget(AppIcons::label(icon, 20, AppTheme::mutedText, this));
   m_edit = new QLineEdit(this);
   m_edit->setPlaceholderText(hint);
   m_edit->setAccessibleName(hint);
@@ -335,7 +241,7 @@ CheckoutBuyerInfoSection::CheckoutBuyerInfoSection(QWidget* parent, std::functio
   auto* noticeRow = new QHBoxLayout(m_notice);
   noticeRow->setContentsMargins(12, 10, 12, 10);
   noticeRow->setSpacing(10);
-  noticeRow->addWidget(checkout_ui::iconLabel(CheckoutIcon::Warning, 20, AppTheme::warning, m_notice), 0, Qt::AlignTop);
+  noticeRow->addWidget(AppIcons::label(AppIcon::WarningOutline, 20, AppTheme::warning, m_notice), 0, Qt::AlignTop);
   auto* noticeText = kit::text(kRequiredNotice, 13, QFont::Medium, kAmberText, m_notice);
   noticeText->setWordWrap(true);
   noticeText->setAccessibleName(kRequiredNotice);
@@ -343,10 +249,10 @@ CheckoutBuyerInfoSection::CheckoutBuyerInfoSection(QWidget* parent, std::functio
   m_notice->hide();
   column->addWidget(m_notice);
 
-  m_name = new CheckoutInput(CheckoutIcon::Person, QStringLiteral("Buyer Name"), 0, this);
-  m_pan = new CheckoutInput(CheckoutIcon::Pan, QStringLiteral("Buyer PAN"), 9, this);
-  m_phone = new CheckoutInput(CheckoutIcon::Phone, QStringLiteral("Phone"), 10, this);
-  m_address = new CheckoutInput(CheckoutIcon::Location, QStringLiteral("Address"), 0, this);
+  m_name = new CheckoutInput(AppIcon::Person, QStringLiteral("Buyer Name"), 0, this);
+  m_pan = new CheckoutInput(AppIcon::Pan, QStringLiteral("Buyer PAN"), 9, this);
+  m_phone = new CheckoutInput(AppIcon::Phone, QStringLiteral("Phone"), 10, this);
+  m_address = new CheckoutInput(AppIcon::Location, QStringLiteral("Address"), 0, this);
   m_pan->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
   // A PAN is digits only: nothing else can be typed or pasted.
   m_pan->lineEdit()->setValidator(
@@ -377,7 +283,7 @@ void CheckoutBuyerInfoSection::setRequired(bool required) {
 
 // ---------------------------------------------------------------------------------------------
 
-CheckoutPaymentTile::CheckoutPaymentTile(const QString& label, CheckoutIcon icon, QWidget* parent)
+CheckoutPaymentTile::CheckoutPaymentTile(const QString& label, AppIcon icon, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_animation(new QVariantAnimation(this)) {
   setText(label);
   setAccessibleName(label);
@@ -425,7 +331,7 @@ void CheckoutPaymentTile::paintEvent(QPaintEvent*) {
   p.setBrush(fill);
   p.drawRoundedRect(box, 12, 12);
   const QColor ink = m_fill > 0.5 ? Qt::white : AppTheme::onSurface;
-  paintIcon(p, m_icon, QRectF(box.center().x() - 11, box.top() + 9, 22, 22), ink);
+  AppIcons::paint(p, m_icon, QRectF(box.center().x() - 11, box.top() + 9, 22, 22), ink);
   p.setPen(ink);
   p.setFont(AppTheme::font(13, QFont::DemiBold));
   p.drawText(QRectF(box.left(), box.top() + 34, box.width(), 22), Qt::AlignCenter, text());
@@ -439,7 +345,7 @@ CheckoutPaymentSection::CheckoutPaymentSection(QWidget* parent, std::function<vo
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  const CheckoutIcon icons[] = {CheckoutIcon::Cash, CheckoutIcon::Card, CheckoutIcon::Bank};
+  const AppIcon icons[] = {AppIcon::Cash, AppIcon::Card, AppIcon::Bank};
   for (int i = 0; i < kMethods.size(); ++i) {
     auto* tile = new CheckoutPaymentTile(kMethods[i], icons[i], this);
     tile->setObjectName(QStringLiteral("checkout_payment_") + kMethods[i]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bill_model/checkout_models.h"
+#include "widgets/app_icons.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -18,13 +19,8 @@ namespace velto {
 // The red of the checkout's warnings and errors.
 inline const QColor kCheckoutRed{0xD3, 0x2F, 0x2F};
 
-// The line marks of the checkout pages, drawn in code.
-enum class CheckoutIcon { Back, Receipt, Person, Pan, Phone, Location, Cash, Card, Bank, Check, Warning, Info, Wallet };
-
 namespace checkout_ui {
 
-QPixmap iconPixmap(CheckoutIcon icon, int size, const QColor& color);
-QLabel* iconLabel(CheckoutIcon icon, int size, const QColor& color, QWidget* parent);
 // "NPR " and the absolute amount with exactly two decimals.
 QString npr(double amount);
 
@@ -34,21 +30,21 @@ QString npr(double amount);
 class CheckoutIconButton : public QAbstractButton {
   Q_OBJECT
  public:
-  CheckoutIconButton(CheckoutIcon icon, const QString& accessibleName, QWidget* parent = nullptr);
+  CheckoutIconButton(AppIcon icon, const QString& accessibleName, QWidget* parent = nullptr);
   QSize sizeHint() const override { return {40, 40}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  CheckoutIcon m_icon;
+  AppIcon m_icon;
 };
 
 // A section header: an icon and the title in upper case.
 class CheckoutSectionHeader : public QWidget {
   Q_OBJECT
  public:
-  CheckoutSectionHeader(CheckoutIcon icon, const QString& title, QWidget* parent = nullptr);
+  CheckoutSectionHeader(AppIcon icon, const QString& title, QWidget* parent = nullptr);
   // The title as given (shown upper-cased).
   QString title() const { return m_title; }
   void setTitle(const QString& title);
@@ -63,7 +59,7 @@ class CheckoutIndicator : public QWidget {
   Q_OBJECT
  public:
   CheckoutIndicator(QWidget* parent = nullptr);
-  void set(CheckoutIcon icon, const QString& label, const QColor& color);
+  void set(AppIcon icon, const QString& label, const QColor& color);
   QString label() const { return m_label; }
   QColor color() const { return m_color; }
   QSize sizeHint() const override;
@@ -73,7 +69,7 @@ class CheckoutIndicator : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  CheckoutIcon m_icon = CheckoutIcon::Check;
+  AppIcon m_icon = AppIcon::CheckCircleOutline;
   QString m_label;
   QColor m_color;
 };
@@ -101,7 +97,7 @@ class CheckoutSummaryCard : public QWidget {
 class CheckoutInput : public QWidget {
   Q_OBJECT
  public:
-  CheckoutInput(CheckoutIcon icon, const QString& hint, int maxLength, QWidget* parent = nullptr);
+  CheckoutInput(AppIcon icon, const QString& hint, int maxLength, QWidget* parent = nullptr);
   QLineEdit* lineEdit() const { return m_edit; }
   QString text() const;
 
@@ -144,7 +140,7 @@ class CheckoutBuyerInfoSection : public QWidget {
 class CheckoutPaymentTile : public QAbstractButton {
   Q_OBJECT
  public:
-  CheckoutPaymentTile(const QString& label, CheckoutIcon icon, QWidget* parent = nullptr);
+  CheckoutPaymentTile(const QString& label, AppIcon icon, QWidget* parent = nullptr);
   void setSelected(bool selected);
   bool isSelected() const { return m_selected; }
   QSize sizeHint() const override { return {150, 72}; }
@@ -153,7 +149,7 @@ class CheckoutPaymentTile : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  CheckoutIcon m_icon;
+  AppIcon m_icon;
   bool m_selected = false;
   qreal m_fill = 0;  // 0 plain … 1 selected
   QVariantAnimation* m_animation;

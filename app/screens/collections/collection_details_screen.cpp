@@ -35,7 +35,7 @@ class CollectionProductTile : public TapArea {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 12, 10);
     row->setSpacing(12);
-    auto* picture = new ui::Picture(ui::Glyph::Image, this);
+    auto* picture = new ui::Picture(AppIcon::Image, this);
     picture->setFixedSize(50, 50);
     if (product.images && !product.images->isEmpty()) {
       picture->setUrl(product.images->first().imageUrl);
@@ -83,7 +83,7 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
   column->setSpacing(0);
 
   // The header: the picture with the back button and the menu over it.
-  m_picture = new ui::Picture(ui::Glyph::Image, page);
+  m_picture = new ui::Picture(AppIcon::Image, page);
   m_picture->setRadius(0);
   m_picture->setFixedHeight(300);
   column->addWidget(m_picture);
@@ -93,7 +93,7 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
                            "QToolButton { background: rgba(255,255,255,220); border: none; border-radius: 20px; }"
                            "QToolButton:focus { border: 2px solid %1; }")
                            .arg(AppTheme::primary.name());
-  QToolButton* back = ui::kitButton(static_cast<int>(AppIcon::ChevronLeft), QStringLiteral("Back"), m_picture, 22);
+  QToolButton* back = ui::glyphButton(AppIcon::ChevronLeft, QStringLiteral("Back"), m_picture, 22);
   back->setObjectName(QStringLiteral("collection_back"));
   back->setFixedSize(40, 40);
   back->setStyleSheet(disc);
@@ -101,12 +101,12 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
   overlay->addWidget(back, 0, Qt::AlignTop);
   overlay->addStretch(1);
   if (!PosModeService::instance().isPosMode()) {
-    m_menu = ui::glyphButton(ui::Glyph::More, QStringLiteral("Collection actions"), m_picture, 22);
+    m_menu = ui::glyphButton(AppIcon::More, QStringLiteral("Collection actions"), m_picture, 22);
     m_menu->setObjectName(QStringLiteral("collection_menu"));
     m_menu->setFixedSize(40, 40);
     m_menu->setStyleSheet(disc);
     auto* menu = new QMenu(m_menu);
-    m_edit = menu->addAction(QIcon(ui::glyphPixmap(ui::Glyph::Edit, 18, AppTheme::onSurface)),
+    m_edit = menu->addAction(QIcon(AppIcons::pixmap(AppIcon::Edit, 18, AppTheme::onSurface)),
                              QStringLiteral("Edit Collection"));
     m_delete =
         menu->addAction(AppIcons::icon(AppIcon::Delete, AppTheme::error, 18), QStringLiteral("Delete Collection"));
@@ -223,7 +223,7 @@ void CollectionDetailsScreen::render() {
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(0, 24, 0, 24);
     auto* glyph = new QLabel(empty);
-    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 56, AppTheme::disabledFill));
+    glyph->setPixmap(AppIcons::pixmap(AppIcon::Box, 56, AppTheme::disabledFill));
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     column->addWidget(
         kit::text(QStringLiteral("No products in this collection"), 15, QFont::Normal, AppTheme::mutedText, empty), 0,

@@ -1,4 +1,5 @@
 #include "screens/collections/collection_editor_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
@@ -118,7 +119,7 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   m_photo->setFixedHeight(180);
   auto* photoStack = new QVBoxLayout(m_photo);
   photoStack->setContentsMargins(0, 0, 0, 0);
-  m_picture = new ui::Picture(ui::Glyph::Image, m_photo);
+  m_picture = new ui::Picture(AppIcon::Image, m_photo);
   m_picture->setRadius(12);
   m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
   photoStack->addWidget(m_picture);
@@ -133,7 +134,7 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   placeholder->addWidget(m_photoText, 0, Qt::AlignHCenter);
   placeholder->addStretch(1);
   photoStack->addWidget(m_photoPlaceholder);
-  m_badge = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Remove photo"), m_photo, 14);
+  m_badge = ui::glyphButton(AppIcon::Close, QStringLiteral("Remove photo"), m_photo, 14);
   m_badge->setObjectName(QStringLiteral("photo_badge"));
   m_badge->setFixedSize(28, 28);
   m_badge->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1; border-radius: 14px; }"
@@ -181,7 +182,7 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   m_productsHeader = kit::text(QString(), 16, QFont::Bold, AppTheme::onSurface, form);
   m_productsHeader->setObjectName(QStringLiteral("products_header"));
   header->addWidget(m_productsHeader, 1);
-  m_addProducts = ui::glyphButton(ui::Glyph::Plus, QStringLiteral("Add products"), form);
+  m_addProducts = ui::glyphButton(AppIcon::Plus, QStringLiteral("Add products"), form);
   m_addProducts->setObjectName(QStringLiteral("add_products"));
   connect(m_addProducts, &QToolButton::clicked, this,
           [this] { detach(showProductSelection(), QStringLiteral("CollectionForm.products")); });
@@ -275,14 +276,14 @@ void CollectionFormScreen::render() {
   m_picture->setVisible(showPicture);
   m_photoPlaceholder->setVisible(!showPicture);
   const QColor tint = photoError ? AppTheme::error : AppTheme::mutedText;
-  m_photoGlyph->setPixmap(ui::glyphPixmap(ui::Glyph::Image, 40, tint));
+  m_photoGlyph->setPixmap(AppIcons::pixmap(AppIcon::Image, 40, tint));
   AppTheme::setTextColor(m_photoText, tint);
   static_cast<FormBox*>(m_photo)->setError(photoError);
   m_photoError->setVisible(photoError);
   m_badge->setVisible(showPicture);
   // The badge removes a newly picked photo; over the current picture it only marks it.
   m_badge->setIcon(
-      QIcon(ui::glyphPixmap(m_imagePath.isEmpty() ? ui::Glyph::Image : ui::Glyph::Close, 14, AppTheme::onSurface)));
+      QIcon(AppIcons::pixmap(m_imagePath.isEmpty() ? AppIcon::Image : AppIcon::Close, 14, AppTheme::onSurface)));
   m_badge->setEnabled(!m_imagePath.isEmpty());
   static_cast<FormBox*>(m_photo)->setCorner(m_badge);
 
@@ -304,7 +305,7 @@ void CollectionFormScreen::render() {
     auto* inner = new QVBoxLayout(box);
     const QColor color = productsError ? AppTheme::error : AppTheme::mutedText;
     auto* glyph = new QLabel(box);
-    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 32, color));
+    glyph->setPixmap(AppIcons::pixmap(AppIcon::Box, 32, color));
     inner->addWidget(glyph, 0, Qt::AlignHCenter);
     inner->addWidget(kit::text(QStringLiteral("No products yet"), 14, QFont::Bold, color, box), 0, Qt::AlignHCenter);
     inner->addWidget(kit::text(QStringLiteral("Add a product to proceed"), 13, QFont::Normal, color, box), 0,
@@ -319,7 +320,7 @@ void CollectionFormScreen::render() {
     row->setObjectName(QStringLiteral("chosen_product"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* thumb = new ui::Picture(ui::Glyph::Image, row);
+    auto* thumb = new ui::Picture(AppIcon::Image, row);
     thumb->setFixedSize(44, 44);
     if (product.images && !product.images->isEmpty()) {
       thumb->setUrl(product.images->first().imageUrl);
@@ -327,7 +328,7 @@ void CollectionFormScreen::render() {
     line->addWidget(thumb);
     const QString name = product.name.value_or(QStringLiteral("Unknown"));
     line->addWidget(kit::text(name, 14, QFont::Medium, AppTheme::onSurface, row), 1);
-    QToolButton* remove = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Remove ") + name, row, 16);
+    QToolButton* remove = ui::glyphButton(AppIcon::Close, QStringLiteral("Remove ") + name, row, 16);
     remove->setObjectName(QStringLiteral("remove_product"));
     connect(remove, &QToolButton::clicked, this, [this, index] {
       if (index < m_products.size()) {

@@ -10,7 +10,6 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/router/app_router.h"
-#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -39,7 +38,7 @@ CollectionCard::CollectionCard(CollectionModel collection, std::function<void()>
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 12, 12, 12);
   row->setSpacing(14);
-  m_thumbnail = new ui::Picture(ui::Glyph::Folder, this);
+  m_thumbnail = new ui::Picture(AppIcon::Folder, this);
   m_thumbnail->setFixedSize(56, 56);
   if (m_collection.image && m_collection.image->imageUrl && !m_collection.image->imageUrl->isEmpty()) {
     m_thumbnail->setUrl(m_collection.image->imageUrl);

@@ -41,7 +41,7 @@ class CheckMark : public QWidget {
     painter.setBrush(m_on ? AppTheme::primary : QColor(Qt::white));
     painter.drawEllipse(box);
     if (m_on) {
-      ui::paintGlyph(painter, ui::Glyph::Check, box.adjusted(3, 3, -3, -3), Qt::white);
+      AppIcons::paint(painter, AppIcon::Check, box.adjusted(3, 3, -3, -3), Qt::white);
     }
   }
 
@@ -67,7 +67,7 @@ ProductSelectionRow::ProductSelectionRow(const ProductModel& product, bool chose
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 12, 14, 12);
   row->setSpacing(12);
-  auto* thumb = new ui::Picture(ui::Glyph::Image, this);
+  auto* thumb = new ui::Picture(AppIcon::Image, this);
   thumb->setFixedSize(50, 50);
   if (product.images && !product.images->isEmpty()) {
     thumb->setUrl(product.images->first().imageUrl);
@@ -160,7 +160,7 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
     auto* empty = new QVBoxLayout(m_empty);
     empty->addStretch(1);
     auto* glyph = new QLabel(m_empty);
-    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Box, 64, AppTheme::hintText));
+    glyph->setPixmap(AppIcons::pixmap(AppIcon::Box, 64, AppTheme::hintText));
     empty->addWidget(glyph, 0, Qt::AlignHCenter);
     m_emptyTitle = kit::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_empty);
     m_emptyTitle->setObjectName(QStringLiteral("products_empty"));

@@ -1,4 +1,5 @@
 #include "screens/drafts/drafts_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/draft_bloc/draft_bloc.h"
@@ -58,8 +59,7 @@ void DraftsScreen::rebuild() {
           empty->setObjectName(QStringLiteral("no_drafts"));
           auto* column = new QVBoxLayout(empty);
           column->addStretch(1);
-          column->addWidget(order_ui::iconLabel(OrderIcon::Package, 64, AppTheme::disabledText, empty), 0,
-                            Qt::AlignHCenter);
+          column->addWidget(AppIcons::label(AppIcon::Box, 64, AppTheme::disabledText, empty), 0, Qt::AlignHCenter);
           column->addWidget(kit::text(QStringLiteral("No drafts found"), 16, QFont::Normal, AppTheme::mutedText, empty),
                             0, Qt::AlignHCenter);
           column->addStretch(1);

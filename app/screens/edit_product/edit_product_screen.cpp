@@ -1,5 +1,6 @@
 #include "screens/edit_product/edit_product_screen.h"
 #include "core/utils/money.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -184,7 +185,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   categoryRow->addWidget(m_categoryLabel, 1);
   m_categorySpinner = new AppLoadingIndicator(AppTheme::primary, 16, 2, m_categoryField);
   categoryRow->addWidget(m_categorySpinner);
-  m_categoryArrow = order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, m_categoryField);
+  m_categoryArrow = AppIcons::label(AppIcon::ChevronDown, 18, AppTheme::mutedText, m_categoryField);
   categoryRow->addWidget(m_categoryArrow);
   connect(m_categoryField, &QAbstractButton::clicked, this, &EditProductScreen::tapCategory);
   formColumn->addWidget(m_categoryField);

@@ -3,7 +3,7 @@
 #include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "widgets/shell_icons.h"
+#include "widgets/app_icons.h"
 
 namespace velto {
 
@@ -15,8 +15,8 @@ RegisterTab::Setup salesRegisterSetup() {
   RegisterTab::Setup setup;
   setup.countTitle = QStringLiteral("Total Orders");
   setup.amountTitle = QStringLiteral("Total Sales");
-  setup.countIcon = ShellIcons::pixmap(ShellIcon::BillHistory, 24, accent);
-  setup.amountIcon = ShellIcons::pixmap(ShellIcon::Finance, 24, amountAccent);
+  setup.countIcon = AppIcons::pixmap(AppIcon::BillHistory, 24, accent);
+  setup.amountIcon = AppIcons::pixmap(AppIcon::Finance, 24, amountAccent);
   setup.countAccent = accent;
   setup.amountAccent = amountAccent;
   setup.table.name = QStringLiteral("Sales invoices");

@@ -10,7 +10,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
-#include "widgets/shell_icons.h"
 
 #include <cmath>
 
@@ -25,7 +24,7 @@ RegisterTab::Setup salesReturnSetup() {
   setup.countTitle = QStringLiteral("Total Returns");
   setup.amountTitle = QStringLiteral("Total Amount");
   setup.countIcon = AppIcons::pixmap(AppIcon::History, 24, red);
-  setup.amountIcon = ShellIcons::pixmap(ShellIcon::Finance, 24, orange);
+  setup.amountIcon = AppIcons::pixmap(AppIcon::Finance, 24, orange);
   setup.countAccent = red;
   setup.amountAccent = orange;
   setup.table.name = QStringLiteral("Sales returns");

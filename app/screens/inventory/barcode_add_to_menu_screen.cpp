@@ -1,4 +1,5 @@
 #include "screens/inventory/barcode_add_to_menu_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
@@ -20,7 +21,7 @@ namespace velto {
 
 namespace {
 
-OrderTapCard* option(OrderIcon icon, const QString& title, const QString& subtitle, QWidget* parent) {
+OrderTapCard* option(AppIcon icon, const QString& title, const QString& subtitle, QWidget* parent) {
   auto* card = new OrderTapCard(parent);
   card->setLook(Qt::white, Qt::white, 0, 8);
   card->setCursor(Qt::PointingHandCursor);
@@ -29,7 +30,7 @@ OrderTapCard* option(OrderIcon icon, const QString& title, const QString& subtit
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(16);
-  row->addWidget(order_ui::iconLabel(icon, 28, AppTheme::primary, card));
+  row->addWidget(AppIcons::label(icon, 28, AppTheme::primary, card));
   auto* texts = new QVBoxLayout();
   texts->addWidget(kit::text(title, 16, QFont::DemiBold, AppTheme::onSurface, card));
   texts->addWidget(kit::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, card));
@@ -57,7 +58,7 @@ BarcodeAddToMenuScreen::BarcodeAddToMenuScreen(AppContext& context, QString barc
   body->setSpacing(8);
   body->addWidget(kit::text(QStringLiteral("How would you like to add this to your menu?"), 16, QFont::DemiBold,
                             AppTheme::onSurface, this));
-  m_link = option(OrderIcon::Package, QStringLiteral("Link to Existing Product"),
+  m_link = option(AppIcon::Box, QStringLiteral("Link to Existing Product"),
                   QStringLiteral("Add as a new variant to a product you already have"), this);
   m_link->setObjectName(QStringLiteral("link_existing"));
   connect(m_link, &QAbstractButton::clicked, this,
@@ -67,7 +68,7 @@ BarcodeAddToMenuScreen::BarcodeAddToMenuScreen(AppContext& context, QString barc
   divider->setFixedHeight(1);
   divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
   body->addWidget(divider);
-  m_create = option(OrderIcon::Plus, QStringLiteral("Create New Product"),
+  m_create = option(AppIcon::Plus, QStringLiteral("Create New Product"),
                     QStringLiteral("Create a brand new product in your menu"), this);
   m_create->setObjectName(QStringLiteral("create_new"));
   connect(m_create, &QAbstractButton::clicked, this,

@@ -162,10 +162,6 @@ std::optional<qint64> currentBranchId(Providers& providers) {
   return std::nullopt;
 }
 
-QLabel* text(const QString& content, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-  return kit::text(content, pixelSize, weight, color, parent);
-}
-
 QWidget* divider(QWidget* parent, const QColor& color) {
   auto* line = new QWidget(parent);
   line->setFixedHeight(1);
@@ -225,92 +221,8 @@ void paintBackground(QWidget* widget, const QColor& color) {
   widget->setPalette(palette);
 }
 
-namespace {
-
-void paintGlyph(QPainter& painter, Glyph mark, const QRectF& r, const QColor& color) {
-  const qreal u = r.width() / 24.0;
-  auto p = [&](qreal x, qreal y) { return QPointF(r.left() + x * u, r.top() + y * u); };
-  QPen pen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  switch (mark) {
-    case Glyph::Plus:
-      painter.drawLine(p(12, 5), p(12, 19));
-      painter.drawLine(p(5, 12), p(19, 12));
-      break;
-    case Glyph::Minus:
-      painter.drawLine(p(5, 12), p(19, 12));
-      break;
-    case Glyph::Box: {
-      QPainterPath box;
-      box.moveTo(p(3, 7));
-      box.lineTo(p(12, 3));
-      box.lineTo(p(21, 7));
-      box.lineTo(p(21, 17));
-      box.lineTo(p(12, 21));
-      box.lineTo(p(3, 17));
-      box.closeSubpath();
-      painter.drawPath(box);
-      painter.drawLine(p(3, 7), p(12, 11));
-      painter.drawLine(p(21, 7), p(12, 11));
-      painter.drawLine(p(12, 11), p(12, 21));
-      break;
-    }
-    case Glyph::Wallet:
-      painter.drawRoundedRect(QRectF(p(3, 6), p(21, 19)), 2 * u, 2 * u);
-      painter.drawRect(QRectF(p(15, 10.5), p(21, 14.5)));
-      painter.drawLine(p(5, 6), p(16, 3));
-      break;
-    case Glyph::Check:
-      painter.drawEllipse(QRectF(p(2.5, 2.5), p(21.5, 21.5)));
-      painter.drawPolyline(QPolygonF({p(7.5, 12.5), p(10.5, 15.5), p(16.5, 9)}));
-      break;
-    case Glyph::Trash:
-      painter.drawLine(p(4, 6), p(20, 6));
-      painter.drawLine(p(9, 6), p(10, 3));
-      painter.drawLine(p(10, 3), p(14, 3));
-      painter.drawLine(p(14, 3), p(15, 6));
-      painter.drawPolyline(QPolygonF({p(6, 6), p(7, 21), p(17, 21), p(18, 6)}));
-      break;
-    case Glyph::Refresh:
-      painter.drawArc(QRectF(p(4, 4), p(20, 20)), 60 * 16, 300 * 16);
-      painter.drawPolyline(QPolygonF({p(16, 3), p(16.5, 6.5), p(13, 7.5)}));
-      break;
-    case Glyph::More:
-      painter.setBrush(color);
-      for (const qreal x : {5.0, 12.0, 19.0}) {
-        painter.drawEllipse(p(x, 12), 1.2 * u, 1.2 * u);
-      }
-      break;
-    case Glyph::ChevronRight:
-      painter.drawPolyline(QPolygonF({p(9, 5), p(16, 12), p(9, 19)}));
-      break;
-    case Glyph::Back:
-      painter.drawPolyline(QPolygonF({p(11, 5), p(4, 12), p(11, 19)}));
-      painter.drawLine(p(4, 12), p(20, 12));
-      break;
-    case Glyph::Search:
-      painter.drawEllipse(QRectF(p(4, 4), p(16, 16)));
-      painter.drawLine(p(14.5, 14.5), p(20, 20));
-      break;
-    case Glyph::Close:
-      painter.drawLine(p(6, 6), p(18, 18));
-      painter.drawLine(p(18, 6), p(6, 18));
-      break;
-  }
-}
-
-}  // namespace
-
-QPixmap glyph(Glyph mark, int size, const QColor& color) {
-  return AppIcons::painted(size, 2.0, [&](QPainter& painter, const QRectF& rect) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(painter, mark, rect, color);
-  });
-}
-
-QLabel* glyphLabel(Glyph mark, int size, const QColor& color, QWidget* parent) {
-  QLabel* label = AppIcons::label(glyph(mark, size, color), size, parent);
+QLabel* glyphLabel(AppIcon mark, int size, const QColor& color, QWidget* parent) {
+  QLabel* label = AppIcons::label(mark, size, color, parent);
   a11y::setPicture(label);
   return label;
 }
@@ -331,7 +243,7 @@ TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
     bar.back->setObjectName(QStringLiteral("inventory_back"));
     bar.back->setAccessibleName(QStringLiteral("Back"));
     bar.back->setToolTip(QStringLiteral("Back"));
-    bar.back->setIcon(QIcon(glyph(Glyph::Back, 22, AppTheme::onSurface)));
+    bar.back->setIcon(QIcon(AppIcons::pixmap(AppIcon::ArrowBack, 22, AppTheme::onSurface)));
     bar.back->setIconSize(QSize(22, 22));
     bar.back->setFixedSize(40, 40);
     bar.back->setCursor(Qt::PointingHandCursor);
@@ -344,7 +256,7 @@ TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
     QObject::connect(bar.back, &QPushButton::clicked, bar.widget, [router] { router->pop(); });
     row->addWidget(bar.back);
   }
-  bar.title = text(title, 20, QFont::Bold, AppTheme::onSurface, bar.widget);
+  bar.title = kit::text(title, 20, QFont::Bold, AppTheme::onSurface, bar.widget);
   bar.title->setObjectName(QStringLiteral("inventory_title"));
   bar.title->setAccessibleName(title);
   row->addWidget(bar.title, 1);
@@ -379,18 +291,18 @@ EmptyState emptyState(const QString& title, const QString& line, const QString& 
   auto* circle = new QLabel(state.widget);
   circle->setFixedSize(72, 72);
   circle->setAlignment(Qt::AlignCenter);
-  circle->setPixmap(glyph(Glyph::Box, 36, QColor(0x9A, 0xA0, 0xA6)));
+  circle->setPixmap(AppIcons::pixmap(AppIcon::Box, 36, QColor(0x9A, 0xA0, 0xA6)));
   circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(kLightGrey.name()));
   a11y::setPicture(circle);
   column->addWidget(circle, 0, Qt::AlignHCenter);
-  QLabel* heading = text(title, 16, QFont::DemiBold, AppTheme::onSurface, state.widget);
+  QLabel* heading = kit::text(title, 16, QFont::DemiBold, AppTheme::onSurface, state.widget);
   column->addWidget(heading, 0, Qt::AlignHCenter);
-  QLabel* sentence = text(line, 14, QFont::Normal, kGrey, state.widget);
+  QLabel* sentence = kit::text(line, 14, QFont::Normal, kGrey, state.widget);
   sentence->setAlignment(Qt::AlignCenter);
   sentence->setWordWrap(true);
   column->addWidget(sentence, 0, Qt::AlignHCenter);
   if (!buttonText.isEmpty()) {
-    state.button = filledButton(buttonText, state.widget, glyph(Glyph::Plus, 18, Qt::white));
+    state.button = filledButton(buttonText, state.widget, AppIcons::pixmap(AppIcon::Plus, 18, Qt::white));
     state.button->setObjectName(QStringLiteral("inventory_empty_action"));
     if (onPressed) {
       QObject::connect(state.button, &QPushButton::clicked, state.widget, std::move(onPressed));
@@ -425,7 +337,7 @@ ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* par
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   // Without a label the caller shows its own above the field.
-  QLabel* title = label.isEmpty() ? nullptr : text(label, 13, QFont::Medium, AppTheme::onSurface, this);
+  QLabel* title = label.isEmpty() ? nullptr : kit::text(label, 13, QFont::Medium, AppTheme::onSurface, this);
   if (title) {
     column->addWidget(title);
   }
@@ -440,7 +352,7 @@ ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* par
     a11y::labelField(title, m_combo);
   }
   column->addWidget(m_combo);
-  m_message = text(QString(), 12, QFont::Normal, kRed, this);
+  m_message = kit::text(QString(), 12, QFont::Normal, kRed, this);
   m_message->setObjectName(QStringLiteral("choice_error"));
   m_message->hide();
   column->addWidget(m_message);
@@ -534,13 +446,14 @@ BatchFormPages batchFormPages(QWidget* screen, AppContext& context, const BatchF
   rowsColumn->setContentsMargins(16, 16, 16, 16);
   rowsColumn->setSpacing(12);
   auto* header = new QHBoxLayout();
-  header->addWidget(text(QStringLiteral("Items"), 18, QFont::Bold, AppTheme::onSurface, built.rowsWidget), 1);
-  built.addItem = textButton(QStringLiteral("Add Item"), kAccent, built.rowsWidget, glyph(Glyph::Plus, 18, kAccent));
+  header->addWidget(kit::text(QStringLiteral("Items"), 18, QFont::Bold, AppTheme::onSurface, built.rowsWidget), 1);
+  built.addItem =
+      textButton(QStringLiteral("Add Item"), kAccent, built.rowsWidget, AppIcons::pixmap(AppIcon::Plus, 18, kAccent));
   built.addItem->setObjectName(texts.namePrefix + QStringLiteral("_add_item"));
   header->addWidget(built.addItem);
   rowsColumn->addLayout(header);
-  built.noRows = text(QStringLiteral("No items added yet. Tap \"Add Item\" to begin."), 14, QFont::Normal, kGrey,
-                      built.rowsWidget);
+  built.noRows = kit::text(QStringLiteral("No items added yet. Tap \"Add Item\" to begin."), 14, QFont::Normal, kGrey,
+                           built.rowsWidget);
   built.noRows->setObjectName(texts.namePrefix + QStringLiteral("_no_rows"));
   built.noRows->setAlignment(Qt::AlignCenter);
   rowsColumn->addWidget(built.noRows);

@@ -3,6 +3,8 @@
 // What the inventory screens share: their colours, how they write numbers and dates, the current
 // branch, and a few plain building blocks (title bar, texts, text buttons, icons, empty states).
 
+#include "widgets/app_icons.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -62,17 +64,14 @@ QString relativeTime(const QDateTime& date, const QDateTime& now);
 // The id of the branch selected now, or none (no branch loaded or none chosen).
 std::optional<qint64> currentBranchId(Providers& providers);
 
-QLabel* text(const QString& content, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
 // A 1 px horizontal line.
 QWidget* divider(QWidget* parent, const QColor& color = kBorder);
 // A borderless button in `color` reading `label`, with an optional icon before it; Enter presses it.
 QPushButton* textButton(const QString& label, const QColor& color, QWidget* parent, const QPixmap& icon = {});
 void paintBackground(QWidget* widget, const QColor& color);
 
-// The screens' own marks, painted at `size` logical pixels.
-enum class Glyph { Plus, Minus, Box, Wallet, Check, Trash, Refresh, More, ChevronRight, Back, Search, Close };
-QPixmap glyph(Glyph mark, int size, const QColor& color);
-QLabel* glyphLabel(Glyph mark, int size, const QColor& color, QWidget* parent);
+// A label showing `mark` at `size` logical pixels, read by assistive technology as a picture.
+QLabel* glyphLabel(AppIcon mark, int size, const QColor& color, QWidget* parent);
 
 // The bar over a screen: an optional back button that pops the route, the title, and room for
 // actions at the right.

@@ -23,11 +23,11 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
-#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <qcoro/qcorofuture.h>
@@ -647,8 +647,8 @@ void OrderDashboardScreen::refilter() {
 
 void OrderDashboardScreen::updatePendingBadge(int count) {
   m_pendingToggle->setChecked(m_showPaymentPending);
-  m_pendingToggle->setIcon(ShellIcons::icon(m_showPaymentPending ? ShellIcon::Eye : ShellIcon::EyeOff,
-                                            m_showPaymentPending ? AppTheme::primary : AppTheme::mutedText, 20));
+  m_pendingToggle->setIcon(AppIcons::icon(m_showPaymentPending ? AppIcon::Eye : AppIcon::EyeOff,
+                                          m_showPaymentPending ? AppTheme::primary : AppTheme::mutedText, 20));
   const QString action =
       m_showPaymentPending ? QStringLiteral("Hide pending columns") : QStringLiteral("Show pending columns");
   const bool badge = !m_showPaymentPending && count > 0;

@@ -10,10 +10,10 @@
 #include "repositories/order_repo/mappers/order_mapper.h"
 #include "screens/order_dashboard/widgets/order_cards.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
-#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -130,7 +130,7 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
           [this] { detach(pickTypes(), QStringLiteral("OrderHistory.types")); });
   row->addWidget(m_typeBox, 1);
   m_dateBox = dropdown(this);
-  m_dateBox->setIcon(ShellIcons::icon(ShellIcon::Calendar, AppTheme::mutedText, 18));
+  m_dateBox->setIcon(AppIcons::icon(AppIcon::Calendar, AppTheme::mutedText, 18));
   connect(m_dateBox, &QPushButton::clicked, this,
           [this] { detach(pickDates(), QStringLiteral("OrderHistory.dates")); });
   row->addWidget(m_dateBox, 1);

@@ -13,10 +13,10 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/pos/pos_ui.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/shell_icons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -39,7 +39,7 @@ class ShieldMark : public QWidget {
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppTheme::withOpacity(AppTheme::primary, 0.1));
     painter.drawEllipse(rect());
-    ShellIcons::paint(painter, ShellIcon::Person, QRectF(18, 18, 28, 28), AppTheme::primary);
+    AppIcons::paint(painter, AppIcon::Person, QRectF(18, 18, 28, 28), AppTheme::primary);
   }
 };
 

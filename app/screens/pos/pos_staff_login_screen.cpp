@@ -14,12 +14,12 @@
 #include "screens/pos/pos_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
-#include "widgets/shell_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -90,7 +90,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
 
   // 2. The lock mark, heading and branch.
   auto* icon = new QLabel(body);
-  icon->setPixmap(ShellIcons::pixmap(ShellIcon::PosMode, 72, AppTheme::primary));
+  icon->setPixmap(AppIcons::pixmap(AppIcon::PosMode, 72, AppTheme::primary));
   icon->setAlignment(Qt::AlignCenter);
   icon->setAccessibleName(QStringLiteral("Point of sale"));
   column->addWidget(icon);

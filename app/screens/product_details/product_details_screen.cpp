@@ -1,4 +1,5 @@
 #include "screens/product_details/product_details_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -259,7 +260,7 @@ QWidget* ProductDetailsScreen::buildImageHeader(const ProductModel& product) {
     auto* box = new OrderRoundedBox(header);
     box->setLook(AppTheme::lightGreyFill, AppTheme::lightGreyFill, 0, 0);
     auto* inner = new QVBoxLayout(box);
-    inner->addWidget(order_ui::iconLabel(OrderIcon::ImageOff, 72, AppTheme::disabledText, box), 0, Qt::AlignCenter);
+    inner->addWidget(AppIcons::label(AppIcon::ImageOff, 72, AppTheme::disabledText, box), 0, Qt::AlignCenter);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box);
     return header;
@@ -268,7 +269,7 @@ QWidget* ProductDetailsScreen::buildImageHeader(const ProductModel& product) {
   auto* layout = new QGridLayout(header);
   layout->setContentsMargins(0, 0, 0, 0);
   const int index = std::clamp(m_imageIndex, 0, int(images.size()) - 1);
-  auto* picture = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::ImageOff, header);
+  auto* picture = new OrderProductImage(AppIcon::ImageOff, AppIcon::ImageOff, header);
   picture->setObjectName(QStringLiteral("image_page"));
   picture->setUrl(images.at(index).imageUrl.value_or(QString()));
   picture->setAccessibleName(QStringLiteral("Picture %1 of %2").arg(index + 1).arg(images.size()));

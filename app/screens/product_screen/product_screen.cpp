@@ -1,4 +1,5 @@
 #include "screens/product_screen/product_screen.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -73,7 +74,7 @@ OrderTapCard* filterBox(QLabel*& label, const QString& name, QWidget* parent) {
   row->setContentsMargins(12, 0, 8, 0);
   label = new OrderElidedLabel(QString(), box);
   row->addWidget(label, 1);
-  row->addWidget(order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, box));
+  row->addWidget(AppIcons::label(AppIcon::ChevronDown, 18, AppTheme::mutedText, box));
   return box;
 }
 
@@ -370,7 +371,7 @@ void ProductScreen::rebuild() {
     content->setObjectName(QStringLiteral("empty_categories"));
     auto* column = new QVBoxLayout(content);
     column->addStretch(1);
-    column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
+    column->addWidget(AppIcons::label(AppIcon::Box, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
     auto* title = kit::text(QStringLiteral("No categories yet"), 17, QFont::DemiBold, AppTheme::onSurface, content);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addWidget(kit::text(QStringLiteral("Start by creating categories to organize your products."), 14,
@@ -398,7 +399,7 @@ void ProductScreen::rebuild() {
     content->setObjectName(QStringLiteral("product_error"));
     auto* column = new QVBoxLayout(content);
     column->addStretch(1);
-    column->addWidget(order_ui::iconLabel(OrderIcon::ImageOff, 48, AppTheme::error, content), 0, Qt::AlignHCenter);
+    column->addWidget(AppIcons::label(AppIcon::ImageOff, 48, AppTheme::error, content), 0, Qt::AlignHCenter);
     column->addWidget(
         kit::text(QStringLiteral("Unable to load products"), 17, QFont::DemiBold, AppTheme::onSurface, content), 0,
         Qt::AlignHCenter);
@@ -436,7 +437,7 @@ QWidget* ProductScreen::buildList(const QList<ProductModel>& source) {
   if (filtered.isEmpty()) {
     content->setObjectName(QStringLiteral("no_match"));
     column->addStretch(1);
-    column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
+    column->addWidget(AppIcons::label(AppIcon::Box, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
     column->addWidget(
         kit::text(QStringLiteral("No products match your filters"), 15, QFont::Normal, AppTheme::mutedText, content), 0,
         Qt::AlignHCenter);
@@ -456,7 +457,7 @@ QWidget* ProductScreen::buildList(const QList<ProductModel>& source) {
     column->setSpacing(8);
     if (items.isEmpty()) {
       column->addStretch(1);
-      column->addWidget(order_ui::iconLabel(OrderIcon::Package, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
+      column->addWidget(AppIcons::label(AppIcon::Box, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
       column->addWidget(
           kit::text(QStringLiteral("No variants match your search"), 15, QFont::Normal, AppTheme::mutedText, content),
           0, Qt::AlignHCenter);
@@ -486,7 +487,7 @@ QWidget* ProductScreen::buildFlatRow(const FlatVariantItem& item) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(10, 8, 12, 8);
   layout->setSpacing(12);
-  auto* thumbnail = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, row);
+  auto* thumbnail = new OrderProductImage(AppIcon::ImageOff, AppIcon::Image, row);
   thumbnail->setFixedBox(48, 48);
   const QList<ProductImageModel> images = item.product.images.value_or(QList<ProductImageModel>());
   if (!images.isEmpty()) {

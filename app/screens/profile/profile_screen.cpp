@@ -16,6 +16,7 @@
 #include "screens/pos/pos_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
 #include "widgets/brand.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/network_avatar.h"
@@ -23,7 +24,6 @@
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QApplication>
@@ -55,14 +55,14 @@ QString websiteBase() {
 // One row of the profile: icon, small grey label over the bold value, an arrow (or a lock).
 class ProfileTile : public TapArea {
  public:
-  ProfileTile(ShellIcon icon, const QString& label, const QString& value, bool locked, QWidget* parent)
+  ProfileTile(AppIcon icon, const QString& label, const QString& value, bool locked, QWidget* parent)
       : TapArea(parent) {
     setObjectName(QStringLiteral("profile_tile:") + label);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 10, 8, 10);
     row->setSpacing(14);
     auto* iconLabel = new QLabel(this);
-    iconLabel->setPixmap(ShellIcons::pixmap(icon, 22, AppTheme::primary));
+    iconLabel->setPixmap(AppIcons::pixmap(icon, 22, AppTheme::primary));
     row->addWidget(iconLabel);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -76,7 +76,7 @@ class ProfileTile : public TapArea {
     trailing->setFont(AppTheme::font(11));
     AppTheme::setTextColor(trailing, AppTheme::mutedText);
     if (!locked) {
-      trailing->setPixmap(ShellIcons::pixmap(ShellIcon::ChevronRight, 18, AppTheme::mutedText));
+      trailing->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 18, AppTheme::mutedText));
     }
     row->addWidget(trailing);
     setAccessibleName(label + QStringLiteral(": ") + value);
@@ -303,7 +303,7 @@ void ProfileScreen::renderContent() {
   QWidget* body = m_content;
 
   // 1. Photo and its actions.
-  auto* photo = new NetworkAvatar(112, ShellIcon::Person, body);
+  auto* photo = new NetworkAvatar(112, AppIcon::Person, body);
   photo->setObjectName(QStringLiteral("profile_photo"));
   if (user.imageUrl && !user.imageUrl->isEmpty()) {
     photo->setUrl(*user.imageUrl);
@@ -337,20 +337,20 @@ void ProfileScreen::renderContent() {
 
   // 2–4. The sections.
   m_contentColumn->addWidget(section(QStringLiteral("PERSONAL INFORMATION"), body));
-  auto* name = new ProfileTile(ShellIcon::Person, QStringLiteral("Full Name"),
+  auto* name = new ProfileTile(AppIcon::Person, QStringLiteral("Full Name"),
                                user.firstName + QStringLiteral(" ") + user.lastName, false, body);
   connect(name, &QAbstractButton::clicked, this, &ProfileScreen::openEditName);
   m_contentColumn->addWidget(name);
   m_contentColumn->addWidget(divider(body));
   m_contentColumn->addWidget(
-      new ProfileTile(ShellIcon::Members, QStringLiteral("Email Address"), user.email, true, body));
+      new ProfileTile(AppIcon::Members, QStringLiteral("Email Address"), user.email, true, body));
   m_contentColumn->addWidget(section(QStringLiteral("SECURITY"), body));
-  auto* password = new ProfileTile(ShellIcon::BranchSettings, QStringLiteral("Password"), kBullets, false, body);
+  auto* password = new ProfileTile(AppIcon::BranchSettings, QStringLiteral("Password"), kBullets, false, body);
   connect(password, &QAbstractButton::clicked, this, &ProfileScreen::openChangePassword);
   m_contentColumn->addWidget(password);
   m_contentColumn->addWidget(divider(body));
   m_contentColumn->addWidget(section(QStringLiteral("LEGAL"), body));
-  auto* privacy = new ProfileTile(ShellIcon::ActivityLog, QStringLiteral("Privacy Policy"),
+  auto* privacy = new ProfileTile(AppIcon::ActivityLog, QStringLiteral("Privacy Policy"),
                                   QStringLiteral("View our privacy policy"), false, body);
   connect(privacy, &QAbstractButton::clicked, this, [this] {
     detach(openLink(websiteBase() + QStringLiteral("/privacy-policy")), QStringLiteral("ProfileScreen.openLink"));

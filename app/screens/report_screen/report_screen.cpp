@@ -1,4 +1,5 @@
 #include "screens/report_screen/report_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -34,7 +35,6 @@
 namespace velto {
 
 namespace {
-using report_ui::reportLabel;
 
 QWidget* reportStatePage(QWidget* parent, AppIcon icon, const QString& title, const QString& text,
                          const QString& name) {
@@ -48,11 +48,11 @@ QWidget* reportStatePage(QWidget* parent, AppIcon icon, const QString& title, co
   circle->setPixmap(AppIcons::pixmap(icon, 36, AppTheme::mutedText));
   circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(AppTheme::lightGreyFill.name()));
   column->addWidget(circle, 0, Qt::AlignHCenter);
-  QLabel* heading = reportLabel(title, 17, true, AppTheme::onSurface, page);
+  QLabel* heading = kit::text(title, 17, QFont::Bold, AppTheme::onSurface, page);
   heading->setObjectName(name + QStringLiteral("_title"));
   column->addWidget(heading, 0, Qt::AlignHCenter);
   if (!text.isEmpty()) {
-    column->addWidget(reportLabel(text, 14, false, AppTheme::mutedText, page), 0, Qt::AlignHCenter);
+    column->addWidget(kit::text(text, 14, QFont::Normal, AppTheme::mutedText, page), 0, Qt::AlignHCenter);
   }
   column->addStretch(1);
   return page;
@@ -62,7 +62,7 @@ QWidget* reportTile(const QString& title, QLabel* value, QWidget* parent) {
   QWidget* tile = report_ui::reportCard(parent, QStringLiteral("tile_") + value->objectName());
   auto* column = new QVBoxLayout(tile);
   column->setContentsMargins(16, 12, 16, 12);
-  column->addWidget(reportLabel(title, 13, false, AppTheme::mutedText, tile));
+  column->addWidget(kit::text(title, 13, QFont::Normal, AppTheme::mutedText, tile));
   value->setParent(tile);
   column->addWidget(value);
   return tile;
@@ -122,7 +122,7 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
   bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(20, 0, 12, 0);
-  QLabel* title = reportLabel(kTitle, 20, true, AppTheme::onSurface, bar);
+  QLabel* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
   title->setObjectName(QStringLiteral("report_title"));
   barRow->addWidget(title, 1);
   barRow->addWidget(new AppBarActions(context, true, false, bar));
@@ -161,9 +161,9 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
 
   auto* tiles = new QHBoxLayout();
   tiles->setSpacing(12);
-  m_revenue = reportLabel(revenueText(0), 22, true, AppTheme::onSurface, nullptr);
+  m_revenue = kit::text(revenueText(0), 22, QFont::Bold, AppTheme::onSurface, nullptr);
   m_revenue->setObjectName(QStringLiteral("report_revenue"));
-  m_orders = reportLabel(QStringLiteral("0"), 22, true, AppTheme::onSurface, nullptr);
+  m_orders = kit::text(QStringLiteral("0"), 22, QFont::Bold, AppTheme::onSurface, nullptr);
   m_orders->setObjectName(QStringLiteral("report_orders"));
   tiles->addWidget(reportTile(QStringLiteral("\u0930\u0942 Sales Revenue"), m_revenue, controls), 1);
   tiles->addWidget(reportTile(QStringLiteral("Orders"), m_orders, controls), 1);
@@ -209,8 +209,8 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
   m_tabPage = new QWidget(m_content);
   m_tabLayout = new QVBoxLayout(m_tabPage);
   m_tabLayout->setContentsMargins(20, 12, 20, 12);
-  m_partialNote = reportLabel(QStringLiteral("Some figures of this report could not be loaded."), 13, false,
-                              report_ui::kReportRed, m_tabPage);
+  m_partialNote = kit::text(QStringLiteral("Some figures of this report could not be loaded."), 13, QFont::Normal,
+                            report_ui::kReportRed, m_tabPage);
   m_partialNote->setObjectName(QStringLiteral("report_partial"));
   m_partialNote->hide();
   m_tabLayout->addWidget(m_partialNote);
@@ -312,7 +312,7 @@ void ReportScreen::showTab(int index) {
   } else if (success->turnoverInsight) {
     view = new TurnoverInsightWidget(*success->turnoverInsight);
   } else {
-    view = reportLabel(QStringLiteral("No billing insight available."), 14, false, AppTheme::mutedText, nullptr);
+    view = kit::text(QStringLiteral("No billing insight available."), 14, QFont::Normal, AppTheme::mutedText, nullptr);
     static_cast<QLabel*>(view)->setAlignment(Qt::AlignCenter);
     view->setObjectName(QStringLiteral("report_no_insight"));
     fill = true;

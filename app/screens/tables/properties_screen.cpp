@@ -15,7 +15,6 @@
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
-#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -80,7 +79,7 @@ PropertySearchBar::PropertySearchBar(std::function<void(QString)> onChanged, QWi
   m_field->setStyleSheet(QStringLiteral("background: transparent;"));
   m_field->setFont(AppTheme::font(14));
   inner->addWidget(m_field, 1);
-  m_clear = ui::glyphButton(ui::Glyph::Close, QStringLiteral("Clear search"), box, 16);
+  m_clear = ui::glyphButton(AppIcon::Close, QStringLiteral("Clear search"), box, 16);
   m_clear->setObjectName(QStringLiteral("search_clear"));
   m_clear->setVisible(false);
   inner->addWidget(m_clear);
@@ -119,7 +118,7 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
   texts->addWidget(capacity);
   row->addLayout(texts, 1);
   if (!PosModeService::instance().isPosMode()) {
-    m_menu = ui::glyphButton(ui::Glyph::More, QStringLiteral("Table actions"), this);
+    m_menu = ui::glyphButton(AppIcon::More, QStringLiteral("Table actions"), this);
     m_menu->setObjectName(QStringLiteral("table_menu"));
     auto* menu = new QMenu(m_menu);
     menu->addAction(QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
@@ -201,7 +200,7 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
     auto* rows = new QVBoxLayout(empty);
     rows->addStretch(1);
     auto* glyph = new QLabel(empty);
-    glyph->setPixmap(ui::glyphPixmap(ui::Glyph::Table, 56, AppTheme::hintText));
+    glyph->setPixmap(AppIcons::pixmap(AppIcon::Table, 56, AppTheme::hintText));
     rows->addWidget(glyph, 0, Qt::AlignHCenter);
     QLabel* none = kit::text(QStringLiteral("No tables found"), 16, QFont::Medium, AppTheme::mutedText, empty);
     none->setObjectName(QStringLiteral("tables_empty"));

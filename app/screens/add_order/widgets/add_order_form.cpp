@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/add_order_form.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -252,7 +253,7 @@ QWidget* AddOrderForm::buildTableChoice(QWidget* parent) {
   text->setObjectName(QStringLiteral("table_choice_text"));
   text->setFont(AppTheme::font(14));
   row->addWidget(text, 1);
-  row->addWidget(order_ui::iconLabel(OrderIcon::ArrowDown, 18, AppTheme::mutedText, m_tableChoice));
+  row->addWidget(AppIcons::label(AppIcon::ChevronDown, 18, AppTheme::mutedText, m_tableChoice));
   connect(m_tableChoice, &QAbstractButton::clicked, this, &AddOrderForm::showTableSelectionSheet);
   return m_tableChoice;
 }
@@ -280,7 +281,7 @@ void AddOrderForm::refreshTableChoice() {
       auto* line = new QHBoxLayout(chip);
       line->setContentsMargins(8, 4, 10, 4);
       line->setSpacing(4);
-      line->addWidget(order_ui::iconLabel(OrderIcon::Chair, 14, AppTheme::primary, chip));
+      line->addWidget(AppIcons::label(AppIcon::Chair, 14, AppTheme::primary, chip));
       line->addWidget(kit::text(table.name, 13, QFont::Medium, AppTheme::primary, chip));
       row->addWidget(chip);
     }

@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/desktop_category_panel.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -320,8 +321,8 @@ void DesktopCategoryPanel::rebuild() {
     line->setSpacing(8);
     if (chevrons) {
       if (row.hasChildren) {
-        line->addWidget(order_ui::iconLabel(row.expanded ? OrderIcon::ExpandMore : OrderIcon::ExpandLess, 16,
-                                            AppTheme::mutedText, card));
+        line->addWidget(AppIcons::label(row.expanded ? AppIcon::ChevronDown : AppIcon::ChevronRight, 16,
+                                        AppTheme::mutedText, card));
       } else {
         line->addSpacing(16);
       }

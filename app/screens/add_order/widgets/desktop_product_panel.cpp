@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/desktop_product_panel.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -494,7 +495,7 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(8, 8, 8, 10);
   column->setSpacing(4);
-  auto* image = new OrderProductImage(OrderIcon::Food, OrderIcon::Food, card);
+  auto* image = new OrderProductImage(AppIcon::Food, AppIcon::Food, card);
   image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   image->setMinimumHeight(40);
   if (product.images && !product.images->isEmpty()) {

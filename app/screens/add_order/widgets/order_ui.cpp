@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/order_ui.h"
+#include "widgets/app_icons.h"
 
 #include "core/utils/money.h"
 #include "engine/whole_number.h"
@@ -18,84 +19,6 @@
 namespace velto {
 
 namespace order_ui {
-
-void paintIcon(QPainter& painter, OrderIcon icon, const QRectF& rect, const QColor& color) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(rect.topLeft());
-  painter.scale(rect.width() / 24.0, rect.height() / 24.0);
-  QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  switch (icon) {
-    case OrderIcon::Plus:
-      painter.drawLine(QPointF(12, 5), QPointF(12, 19));
-      painter.drawLine(QPointF(5, 12), QPointF(19, 12));
-      break;
-    case OrderIcon::Minus:
-      painter.drawLine(QPointF(5, 12), QPointF(19, 12));
-      break;
-    case OrderIcon::Chair:
-      painter.drawLine(QPointF(7, 3), QPointF(7, 21));
-      painter.drawLine(QPointF(7, 13), QPointF(17, 13));
-      painter.drawLine(QPointF(17, 13), QPointF(17, 21));
-      painter.drawLine(QPointF(7, 9), QPointF(11, 9));
-      break;
-    case OrderIcon::Food: {
-      QPainterPath bowl;
-      bowl.moveTo(3, 11);
-      bowl.lineTo(21, 11);
-      bowl.arcTo(QRectF(3, 2, 18, 18), 0, -180);
-      painter.drawPath(bowl);
-      painter.drawLine(QPointF(8, 21), QPointF(16, 21));
-      painter.drawLine(QPointF(10, 7), QPointF(14, 3));
-      break;
-    }
-    case OrderIcon::Package:
-      painter.drawRect(QRectF(4, 7, 16, 13));
-      painter.drawLine(QPointF(4, 7), QPointF(7, 3));
-      painter.drawLine(QPointF(20, 7), QPointF(17, 3));
-      painter.drawLine(QPointF(7, 3), QPointF(17, 3));
-      painter.drawLine(QPointF(12, 3), QPointF(12, 12));
-      break;
-    case OrderIcon::Image:
-    case OrderIcon::ImageOff:
-      painter.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
-      painter.drawEllipse(QPointF(9, 9.5), 1.6, 1.6);
-      painter.drawPolyline(
-          QPolygonF({QPointF(3, 18), QPointF(9, 13), QPointF(13, 16), QPointF(16, 13), QPointF(21, 17)}));
-      if (icon == OrderIcon::ImageOff) {
-        painter.drawLine(QPointF(2, 2), QPointF(22, 22));
-      }
-      break;
-    case OrderIcon::ArrowBack:
-      painter.drawLine(QPointF(20, 12), QPointF(4, 12));
-      painter.drawPolyline(QPolygonF({QPointF(10, 6), QPointF(4, 12), QPointF(10, 18)}));
-      break;
-    case OrderIcon::ArrowDown:
-    case OrderIcon::ExpandMore:
-      painter.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)}));
-      break;
-    case OrderIcon::ExpandLess:
-      painter.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)}));
-      break;
-  }
-  painter.restore();
-}
-
-QLabel* iconLabel(OrderIcon icon, int size, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  const qreal ratio = 2.0;
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  paintIcon(painter, icon, QRectF(0, 0, size, size), color);
-  painter.end();
-  label->setPixmap(pixmap);
-  label->setFixedSize(size, size);
-  return label;
-}
 
 QString wholeAmount(double rupees) {
   const double whole = std::floor(rupees + 0.5);
@@ -142,7 +65,7 @@ void OrderElidedLabel::refit() {
 
 // ---- OrderIconButton
 
-OrderIconButton::OrderIconButton(OrderIcon icon, const QString& accessibleName, int diameter, QWidget* parent)
+OrderIconButton::OrderIconButton(AppIcon icon, const QString& accessibleName, int diameter, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_diameter(diameter) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -175,7 +98,7 @@ void OrderIconButton::paintEvent(QPaintEvent*) {
   painter.setBrush(fill);
   painter.drawEllipse(box);
   const qreal inset = m_diameter * 0.22;
-  order_ui::paintIcon(painter, m_icon, box.adjusted(inset, inset, -inset, -inset), icon);
+  AppIcons::paint(painter, m_icon, box.adjusted(inset, inset, -inset, -inset), icon);
   if (hasFocus()) {
     a11y::paintFocusRing(painter, rect(), m_diameter / 2.0);
   }
@@ -225,7 +148,7 @@ void OrderRoundedBox::paintEvent(QPaintEvent*) {
 
 // ---- OrderProductImage
 
-OrderProductImage::OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent)
+OrderProductImage::OrderProductImage(AppIcon emptyIcon, AppIcon failedIcon, QWidget* parent)
     : QWidget(parent), m_emptyIcon(emptyIcon), m_failedIcon(failedIcon), m_image(new RemoteImage(this)) {
   a11y::setPicture(this);  // decoration until the caller names it
   connect(m_image, &RemoteImage::changed, this, qOverload<>(&QWidget::update));
@@ -246,7 +169,7 @@ void OrderProductImage::paintEvent(QPaintEvent*) {
   const QRectF box = *empty;
   const qreal side = std::min<qreal>(28, std::min(box.width(), box.height()) * 0.55);
   const QRectF iconRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-  order_ui::paintIcon(painter, m_image->failed() ? m_failedIcon : m_emptyIcon, iconRect, AppTheme::hintText);
+  AppIcons::paint(painter, m_image->failed() ? m_failedIcon : m_emptyIcon, iconRect, AppTheme::hintText);
 }
 
 // ---- OrderSearchField

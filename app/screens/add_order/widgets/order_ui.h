@@ -2,6 +2,7 @@
 
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -22,30 +23,11 @@ class RemoteImage;
 
 namespace velto {
 
-// Small drawings of order taking that the kit's icon set does not hold.
-enum class OrderIcon {
-  Plus,
-  Minus,
-  Chair,
-  Food,
-  Package,
-  Image,
-  ImageOff,
-  ArrowBack,
-  ArrowDown,
-  ExpandMore,
-  ExpandLess
-};
-
 namespace order_ui {
 
 // The widget property that names a control for focus restoring across the panels' rebuilds.
 inline constexpr char kFocusKey[] = "veltoFocusKey";
 
-// Paints `icon` into `rect` in `color` (lines on a 24-unit grid).
-void paintIcon(QPainter& painter, OrderIcon icon, const QRectF& rect, const QColor& color);
-// A label showing `icon`.
-QLabel* iconLabel(OrderIcon icon, int size, const QColor& color, QWidget* parent);
 // "NPR " and the amount rounded to whole rupees, halves upward.
 QString npr(double rupees);
 // The amount with no decimals, halves upward.
@@ -75,7 +57,7 @@ class OrderElidedLabel : public QLabel {
 class OrderIconButton : public QAbstractButton {
   Q_OBJECT
  public:
-  OrderIconButton(OrderIcon icon, const QString& accessibleName, int diameter, QWidget* parent = nullptr);
+  OrderIconButton(AppIcon icon, const QString& accessibleName, int diameter, QWidget* parent = nullptr);
   void setColors(const QColor& icon, const QColor& fill);
   QSize sizeHint() const override { return {m_diameter, m_diameter}; }
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -84,7 +66,7 @@ class OrderIconButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  OrderIcon m_icon;
+  AppIcon m_icon;
   int m_diameter;
   QColor m_iconColor = AppTheme::primary;
   QColor m_fill = AppTheme::withOpacity(AppTheme::primary, 0.1);
@@ -130,7 +112,7 @@ class OrderRoundedBox : public QWidget {
 class OrderProductImage : public QWidget {
   Q_OBJECT
  public:
-  OrderProductImage(OrderIcon emptyIcon, OrderIcon failedIcon, QWidget* parent = nullptr);
+  OrderProductImage(AppIcon emptyIcon, AppIcon failedIcon, QWidget* parent = nullptr);
   void setUrl(const std::optional<QString>& url);
   void setFixedBox(int width, int height);
   bool hasPicture() const;
@@ -139,8 +121,8 @@ class OrderProductImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  OrderIcon m_emptyIcon;
-  OrderIcon m_failedIcon;
+  AppIcon m_emptyIcon;
+  AppIcon m_failedIcon;
   RemoteImage* m_image;
 };
 

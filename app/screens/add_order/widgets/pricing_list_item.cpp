@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/pricing_list_item.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ PricingListItem::PricingListItem(SearchablePricingItem item, qint64 quantity, st
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 8, 10, 8);
   row->setSpacing(10);
-  auto* image = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, this);
+  auto* image = new OrderProductImage(AppIcon::ImageOff, AppIcon::Image, this);
   image->setFixedBox(40, 40);
   image->setUrl(m_item.imageUrl);
   row->addWidget(image);
@@ -29,14 +30,14 @@ PricingListItem::PricingListItem(SearchablePricingItem item, qint64 quantity, st
   texts->addWidget(kit::text(order_ui::npr(amount), 13, QFont::Normal, AppTheme::mutedText, this));
   row->addLayout(texts, 1);
   const QString spoken = m_item.productName + QLatin1Char(' ') + title;
-  m_minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, this);
+  m_minus = new OrderIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, this);
   m_minus->setEnabled(quantity > 0);
   auto* count = kit::text(QString::number(quantity), 14, QFont::Bold,
                           quantity > 0 ? AppTheme::onSurface : AppTheme::hintText, this);
   count->setAccessibleName(QStringLiteral("Quantity %1").arg(quantity));
   count->setMinimumWidth(24);
   count->setAlignment(Qt::AlignCenter);
-  m_plus = new OrderIconButton(OrderIcon::Plus, QStringLiteral("Add one ") + spoken, 28, this);
+  m_plus = new OrderIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 28, this);
   row->addWidget(m_minus);
   row->addWidget(count);
   row->addWidget(m_plus);
@@ -79,7 +80,7 @@ QWidget* PricingListItem::groupedPage(const QList<SearchablePricingItem>& rows, 
     inner->setSpacing(8);
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    header->addWidget(order_ui::iconLabel(OrderIcon::Package, 18, AppTheme::primary, card));
+    header->addWidget(AppIcons::label(AppIcon::Box, 18, AppTheme::primary, card));
     auto* title = new OrderElidedLabel(group.first().productName, card);
     title->setFont(AppTheme::font(15, QFont::Bold));
     header->addWidget(title, 1);

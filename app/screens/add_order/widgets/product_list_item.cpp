@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/product_list_item.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ ProductListItem::ProductListItem(ProductModel product, std::function<void()> onT
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 10, 14, 10);
   row->setSpacing(12);
-  auto* image = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, this);
+  auto* image = new OrderProductImage(AppIcon::ImageOff, AppIcon::Image, this);
   image->setFixedBox(56, 56);
   if (m_product.images && !m_product.images->isEmpty()) {
     image->setUrl(m_product.images->first().imageUrl);
@@ -37,7 +38,7 @@ ProductListItem::ProductListItem(ProductModel product, std::function<void()> onT
   variants->setObjectName(QStringLiteral("product_list_variants"));
   texts->addWidget(variants);
   row->addLayout(texts, 1);
-  row->addWidget(order_ui::iconLabel(OrderIcon::Plus, 22, AppTheme::primary, this));
+  row->addWidget(AppIcons::label(AppIcon::Plus, 22, AppTheme::primary, this));
   connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) {
       onTap();

@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/table_selection_sheet.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
@@ -200,8 +201,8 @@ void TableSelectionSheet::refreshRows() {
       pixmap.setDevicePixelRatio(2);
       pixmap.fill(Qt::transparent);
       QPainter painter(&pixmap);
-      order_ui::paintIcon(painter, OrderIcon::Chair, QRectF(0, 0, 20, 20),
-                          selected ? QColor(Qt::white) : AppTheme::mutedText);
+      AppIcons::paint(painter, AppIcon::Chair, QRectF(0, 0, 20, 20),
+                      selected ? QColor(Qt::white) : AppTheme::mutedText);
       painter.end();
       icon->setPixmap(pixmap);
     }

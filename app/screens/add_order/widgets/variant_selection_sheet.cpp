@@ -1,4 +1,5 @@
 #include "screens/add_order/widgets/variant_selection_sheet.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "screens/add_order/widgets/order_ui.h"
@@ -162,7 +163,7 @@ QWidget* VariantSelectionSheet::buildHeader() {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(24, 20, 24, 16);
   row->setSpacing(14);
-  auto* image = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, header);
+  auto* image = new OrderProductImage(AppIcon::ImageOff, AppIcon::Image, header);
   image->setFixedBox(60, 60);
   if (m_product.images && !m_product.images->isEmpty()) {
     image->setUrl(m_product.images->first().imageUrl);
@@ -241,11 +242,11 @@ QWidget* VariantSelectionSheet::buildPricingCard(const PricingModel& pricing, QW
   texts->addWidget(amount);
   row->addLayout(texts, 1);
   const QString spoken = pricingName.isEmpty() ? QStringLiteral("price line") : pricingName;
-  auto* minus = new OrderIconButton(OrderIcon::Minus, QStringLiteral("Remove one ") + spoken, 30, box);
+  auto* minus = new OrderIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 30, box);
   auto* quantity = kit::text(QString(), 15, QFont::Bold, AppTheme::onSurface, box);
   quantity->setMinimumWidth(28);
   quantity->setAlignment(Qt::AlignCenter);
-  auto* plus = new OrderIconButton(OrderIcon::Plus, QStringLiteral("Add one ") + spoken, 30, box);
+  auto* plus = new OrderIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 30, box);
   minus->setObjectName(QStringLiteral("variant_minus_%1").arg(pricing.id));
   plus->setObjectName(QStringLiteral("variant_plus_%1").arg(pricing.id));
   row->addWidget(minus);

@@ -1,4 +1,5 @@
 #include "screens/edit_product/widgets/category_selection_sheet.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
@@ -182,7 +183,7 @@ void CategorySelectionSheet::rebuild() {
       if (children) {
         const bool open = m_expanded.contains(category.id);
         layout->addWidget(
-            order_ui::iconLabel(open ? OrderIcon::ExpandMore : OrderIcon::ExpandLess, 20, AppTheme::mutedText, row));
+            AppIcons::label(open ? AppIcon::ChevronDown : AppIcon::ChevronRight, 20, AppTheme::mutedText, row));
         a11y::setExpanded(row, open);
       } else {
         layout->addSpacing(28);

@@ -1,4 +1,5 @@
 #include "screens/edit_product/widgets/product_image_picker.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
@@ -70,7 +71,7 @@ ImageItem::ImageItem(std::optional<QString> url, bool isAddTile, bool loading, R
     if (loading) {
       column->addWidget(new AppLoadingIndicator(AppTheme::primary, 20, 2, this), 0, Qt::AlignHCenter);
     } else {
-      column->addWidget(order_ui::iconLabel(OrderIcon::Image, 28, AppTheme::mutedText, this), 0, Qt::AlignHCenter);
+      column->addWidget(AppIcons::label(AppIcon::Image, 28, AppTheme::mutedText, this), 0, Qt::AlignHCenter);
     }
     column->addWidget(kit::text(loading ? QStringLiteral("Uploading") : QStringLiteral("Add"), 12, QFont::Normal,
                                 AppTheme::mutedText, this),
@@ -80,7 +81,7 @@ ImageItem::ImageItem(std::optional<QString> url, bool isAddTile, bool loading, R
   }
   setObjectName(QStringLiteral("image_tile"));
   setAccessibleName(QStringLiteral("Picture"));
-  m_image = new OrderProductImage(OrderIcon::Image, OrderIcon::ImageOff, this);
+  m_image = new OrderProductImage(AppIcon::Image, AppIcon::ImageOff, this);
   m_image->setFixedBox(100, 100);
   m_image->setUrl(url);
   m_image->move(0, 0);

@@ -1,4 +1,6 @@
 #include "screens/inventory/dashboard/inventory_activities_screen.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/bloc/providers.h"
@@ -94,7 +96,7 @@ InventoryActivitiesScreen::InventoryActivitiesScreen(AppContext& context, QWidge
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   TitleBar bar = titleBar(QStringLiteral("Activities"), &context, this);
-  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, glyph(Glyph::Refresh, 20, kAccent));
+  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, AppIcons::pixmap(AppIcon::Refresh, 20, kAccent));
   refresh->setObjectName(QStringLiteral("inventory_refresh"));
   refresh->setAccessibleName(QStringLiteral("Refresh"));
   refresh->setToolTip(QStringLiteral("Refresh"));
@@ -180,7 +182,7 @@ void InventoryActivitiesScreen::render() {
     }
   }
   for (const auto& [label, members] : groups) {
-    QLabel* header = text(label, 14, QFont::DemiBold, kGrey, m_bodyWidget);
+    QLabel* header = kit::text(label, 14, QFont::DemiBold, kGrey, m_bodyWidget);
     header->setObjectName(QStringLiteral("activity_day"));
     header->setContentsMargins(0, 12, 0, 8);
     m_body->addWidget(header);
@@ -202,11 +204,11 @@ void InventoryActivitiesScreen::render() {
       cardColumn->setContentsMargins(14, 12, 14, 12);
       cardColumn->setSpacing(6);
       auto* first = new QHBoxLayout();
-      first->addWidget(text(model.title, 15, QFont::DemiBold, AppTheme::onSurface, card), 1);
-      first->addWidget(text(model.time, 12, QFont::Normal, kGrey, card));
+      first->addWidget(kit::text(model.title, 15, QFont::DemiBold, AppTheme::onSurface, card), 1);
+      first->addWidget(kit::text(model.time, 12, QFont::Normal, kGrey, card));
       cardColumn->addLayout(first);
-      cardColumn->addWidget(text(model.subtitle, 12, QFont::Normal, kGrey, card));
-      QLabel* chip = text(model.actionText, 11, QFont::DemiBold, Qt::white, card);
+      cardColumn->addWidget(kit::text(model.subtitle, 12, QFont::Normal, kGrey, card));
+      QLabel* chip = kit::text(model.actionText, 11, QFont::DemiBold, Qt::white, card);
       chip->setStyleSheet(
           QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 3px 10px;").arg(kAccent.name()));
       cardColumn->addWidget(chip, 0, Qt::AlignLeft);

@@ -1,4 +1,6 @@
 #include "screens/inventory/dashboard/inventory_dashboard_screen.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
@@ -71,7 +73,7 @@ void InventoryActionCard::paintEvent(QPaintEvent*) {
   painter.setBrush(square);
   painter.drawRoundedRect(squareRect, 8, 8);
   painter.drawPixmap(squareRect.adjusted(7, 7, -7, -7).toRect(),
-                     glyph(m_highlighted ? Glyph::Plus : Glyph::Box, 22, icon));
+                     AppIcons::pixmap(m_highlighted ? AppIcon::Plus : AppIcon::Box, 22, icon));
   painter.setPen(AppTheme::onSurface);
   painter.setFont(AppTheme::font(16, QFont::Bold));
   painter.drawText(QRectF(16, 60, width() - 32, 22), Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -92,7 +94,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   TitleBar bar = titleBar(QStringLiteral("Inventory"), nullptr, this);
-  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, glyph(Glyph::Refresh, 20, kAccent));
+  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, AppIcons::pixmap(AppIcon::Refresh, 20, kAccent));
   refresh->setObjectName(QStringLiteral("inventory_refresh"));
   refresh->setAccessibleName(QStringLiteral("Refresh"));
   refresh->setToolTip(QStringLiteral("Refresh"));
@@ -111,7 +113,8 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
 
   auto* linkRow = new QHBoxLayout();
   linkRow->addStretch(1);
-  m_activities = textButton(QStringLiteral("Activities"), kAccent, page, glyph(Glyph::ChevronRight, 16, kAccent));
+  m_activities =
+      textButton(QStringLiteral("Activities"), kAccent, page, AppIcons::pixmap(AppIcon::ChevronRight, 16, kAccent));
   m_activities->setObjectName(QStringLiteral("dashboard_activities"));
   m_activities->setLayoutDirection(Qt::RightToLeft);  // the chevron after the word
   connect(m_activities, &QPushButton::clicked, this,
@@ -136,9 +139,10 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
   body->addLayout(cards);
 
   auto* header = new QHBoxLayout();
-  header->addWidget(text(QStringLiteral("Current"), 18, QFont::Bold, AppTheme::onSurface, page));
+  header->addWidget(kit::text(QStringLiteral("Current"), 18, QFont::Bold, AppTheme::onSurface, page));
   header->addStretch(1);
-  m_explore = textButton(QStringLiteral("Explore Items"), kAccent, page, glyph(Glyph::ChevronRight, 16, kAccent));
+  m_explore =
+      textButton(QStringLiteral("Explore Items"), kAccent, page, AppIcons::pixmap(AppIcon::ChevronRight, 16, kAccent));
   m_explore->setObjectName(QStringLiteral("dashboard_explore"));
   m_explore->setLayoutDirection(Qt::RightToLeft);
   connect(m_explore, &QPushButton::clicked, this,
@@ -219,7 +223,7 @@ void InventoryDashboardScreen::renderStocks() {
     box->addWidget(new AppLoadingIndicator(kAccent, 32, 3, holder), 0, Qt::AlignCenter);
     m_sectionLayout->addWidget(holder);
   } else if (const auto* failure = std::get_if<StockFailure>(&state)) {
-    QLabel* message = text(failure->message, 14, QFont::Normal, kRed, m_section);
+    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_section);
     message->setObjectName(QStringLiteral("dashboard_stock_error"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -287,15 +291,16 @@ QWidget* InventoryDashboardScreen::stockRow(const StockModel& stock, QWidget* pa
   const QString name = stock.name.value_or(QStringLiteral("Unknown Item"));
   const QString type =
       stock.stockType == StockStockType::raw ? QStringLiteral("Raw Ingredient") : QStringLiteral("Product");
-  lines->addWidget(text(name, 16, QFont::DemiBold, AppTheme::onSurface, row));
-  lines->addWidget(text(type, 12, QFont::Normal, kGrey, row));
+  lines->addWidget(kit::text(name, 16, QFont::DemiBold, AppTheme::onSurface, row));
+  lines->addWidget(kit::text(type, 12, QFont::Normal, kGrey, row));
   const QStringList packaging = packagingLines(stock);
   for (const QString& line : packaging) {
-    lines->addWidget(text(line, 11, QFont::Normal, kGrey, row));
+    lines->addWidget(kit::text(line, 11, QFont::Normal, kGrey, row));
   }
   QAbstractButton* viewAll = nullptr;
   if (stock.balanceData.raw.size() > 2) {
-    viewAll = textButton(QStringLiteral("View All"), kAccent, row, glyph(Glyph::ChevronRight, 12, kAccent));
+    viewAll =
+        textButton(QStringLiteral("View All"), kAccent, row, AppIcons::pixmap(AppIcon::ChevronRight, 12, kAccent));
     viewAll->setObjectName(QStringLiteral("dashboard_view_all"));
     viewAll->setFont(AppTheme::font(11, QFont::DemiBold));
     viewAll->setLayoutDirection(Qt::RightToLeft);
@@ -304,7 +309,7 @@ QWidget* InventoryDashboardScreen::stockRow(const StockModel& stock, QWidget* pa
   }
   layout->addLayout(lines, 1);
   const QString balance = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
-  QLabel* total = text(balance, 16, QFont::Bold, AppTheme::onSurface, row);
+  QLabel* total = kit::text(balance, 16, QFont::Bold, AppTheme::onSurface, row);
   total->setObjectName(QStringLiteral("dashboard_stock_balance"));
   layout->addWidget(total, 0, Qt::AlignRight | Qt::AlignVCenter);
   row->setAccessibleName(name);

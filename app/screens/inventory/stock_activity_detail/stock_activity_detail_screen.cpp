@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_activity_detail/stock_activity_detail_screen.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
 #include "core/bloc/providers.h"
@@ -88,8 +90,8 @@ QWidget* StockActivityDetailScreen::headerCard(const QList<InfoRow>& rows, QWidg
   column->setSpacing(8);
   for (const InfoRow& row : rows) {
     auto* line = new QHBoxLayout();
-    line->addWidget(text(row.label, 14, QFont::Normal, kGrey, card), 1);
-    QLabel* value = text(row.value, 14, QFont::Medium, AppTheme::onSurface, card);
+    line->addWidget(kit::text(row.label, 14, QFont::Normal, kGrey, card), 1);
+    QLabel* value = kit::text(row.value, 14, QFont::Medium, AppTheme::onSurface, card);
     value->setAccessibleName(row.label + QStringLiteral(": ") + row.value);
     line->addWidget(value);
     column->addLayout(line);
@@ -112,7 +114,7 @@ void StockActivityDetailScreen::render() {
     m_body->addStretch(1);
   } else if (const auto* failure = std::get_if<StockActivityFailure>(&state)) {
     m_body->addStretch(1);
-    QLabel* message = text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
+    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
     message->setObjectName(QStringLiteral("activity_error"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -143,14 +145,14 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
   column->setSpacing(8);
   auto* head = new QHBoxLayout();
   head->setSpacing(10);
-  head->addWidget(glyphLabel(added ? Glyph::Plus : Glyph::Minus, 22, colour, card), 0, Qt::AlignTop);
+  head->addWidget(glyphLabel(added ? AppIcon::Plus : AppIcon::Minus, 22, colour, card), 0, Qt::AlignTop);
   auto* names = new QVBoxLayout();
   names->setSpacing(2);
-  names->addWidget(text(name, 15, QFont::DemiBold, AppTheme::onSurface, card));
-  names->addWidget(text(QStringLiteral("Type: ") + type, 12, QFont::Normal, kGrey, card));
+  names->addWidget(kit::text(name, 15, QFont::DemiBold, AppTheme::onSurface, card));
+  names->addWidget(kit::text(QStringLiteral("Type: ") + type, 12, QFont::Normal, kGrey, card));
   head->addLayout(names, 1);
   const QString badgeText = (added ? QStringLiteral("+") : QStringLiteral("-")) + quantity + QLatin1Char(' ') + unit;
-  QLabel* badge = text(badgeText, 13, QFont::Bold, colour, card);
+  QLabel* badge = kit::text(badgeText, 13, QFont::Bold, colour, card);
   badge->setObjectName(QStringLiteral("activity_badge"));
   QColor tint = colour;
   tint.setAlphaF(0.12);
@@ -162,8 +164,8 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
   QStringList spoken{name, QStringLiteral("Type: ") + type, badgeText};
   auto line = [&](const QString& label, const QString& value, const QColor& valueColour) {
     auto* row = new QHBoxLayout();
-    row->addWidget(text(label, 13, QFont::Normal, kGrey, card), 1);
-    row->addWidget(text(value, 13, QFont::Medium, valueColour, card));
+    row->addWidget(kit::text(label, 13, QFont::Normal, kGrey, card), 1);
+    row->addWidget(kit::text(value, 13, QFont::Medium, valueColour, card));
     column->addLayout(row);
     spoken << label + value;
   };
@@ -185,10 +187,10 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
 
 void StockActivityDetailScreen::addPurchase(const StockInBatchModel& batch) {
   m_body->addWidget(headerCard(purchaseRows(batch), m_bodyWidget));
-  m_body->addWidget(text(QStringLiteral("Items Added"), 16, QFont::Bold, kDark, m_bodyWidget));
+  m_body->addWidget(kit::text(QStringLiteral("Items Added"), 16, QFont::Bold, kDark, m_bodyWidget));
   const QList<StockInItemModel> items = batch.items.value_or(QList<StockInItemModel>{});
   if (items.isEmpty()) {
-    m_body->addWidget(text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_bodyWidget));
+    m_body->addWidget(kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_bodyWidget));
   }
   for (const StockInItemModel& item : items) {
     const std::optional<double> amount = item.baseValue ? item.baseValue : item.value;
@@ -210,10 +212,10 @@ void StockActivityDetailScreen::addPurchase(const StockInBatchModel& batch) {
 
 void StockActivityDetailScreen::addClosing(const StockClosingBatchModel& batch) {
   m_body->addWidget(headerCard(closingRows(batch), m_bodyWidget));
-  m_body->addWidget(text(QStringLiteral("Items Closed"), 16, QFont::Bold, kDark, m_bodyWidget));
+  m_body->addWidget(kit::text(QStringLiteral("Items Closed"), 16, QFont::Bold, kDark, m_bodyWidget));
   const QList<StockClosingItemModel> items = batch.items.value_or(QList<StockClosingItemModel>{});
   if (items.isEmpty()) {
-    m_body->addWidget(text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_bodyWidget));
+    m_body->addWidget(kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_bodyWidget));
   }
   for (const StockClosingItemModel& item : items) {
     const std::optional<double> consumed = item.consumption ? item.consumption

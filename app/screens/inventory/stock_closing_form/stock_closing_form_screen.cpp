@@ -1,4 +1,5 @@
 #include "screens/inventory/stock_closing_form/stock_closing_form_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
@@ -43,7 +44,7 @@ StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, Text
   column->setContentsMargins(20, 12, 12, 20);
   column->setSpacing(14);
   auto* head = new QHBoxLayout();
-  QLabel* title = text(QStringLiteral("Batch Details"), 18, QFont::Bold, kDark, this);
+  QLabel* title = kit::text(QStringLiteral("Batch Details"), 18, QFont::Bold, kDark, this);
   title->setObjectName(QStringLiteral("sheet_title"));
   head->addWidget(title, 1);
   auto* close = new IconButton(AppIcon::Close, kGrey, 22, this);
@@ -55,7 +56,7 @@ StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, Text
   });
   head->addWidget(close);
   column->addLayout(head);
-  column->addWidget(text(QStringLiteral("Closing Date"), 13, QFont::Medium, AppTheme::onSurface, this));
+  column->addWidget(kit::text(QStringLiteral("Closing Date"), 13, QFont::Medium, AppTheme::onSurface, this));
   m_date = new AdDatePicker(
       date, QStringLiteral("Select Date"), [](const QString&) {}, this);
   m_date->setObjectName(QStringLiteral("closing_date"));

@@ -1,4 +1,5 @@
 #include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
@@ -80,7 +81,7 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   column->setSpacing(0);
   auto* header = new QHBoxLayout();
   header->setContentsMargins(16, 12, 8, 12);
-  QLabel* heading = text(title, 18, QFont::Bold, kDark, this);
+  QLabel* heading = kit::text(title, 18, QFont::Bold, kDark, this);
   heading->setObjectName(QStringLiteral("sheet_title"));
   header->addWidget(heading, 1);
   auto* close = new IconButton(AppIcon::Close, kGrey, 22, this);

@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_detail/stock_detail_screen.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
@@ -34,7 +36,7 @@ using namespace inventory_ui;
 namespace {
 
 QLabel* capsLabel(const QString& content, int size, QWidget* parent) {
-  QLabel* label = text(content, size, QFont::Medium, kGrey, parent);
+  QLabel* label = kit::text(content, size, QFont::Medium, kGrey, parent);
   QFont font = label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   label->setFont(font);
@@ -174,7 +176,7 @@ void StockDetailScreen::render() {
     m_body->addStretch(1);
   } else if (const auto* failure = std::get_if<StockDetailFailure>(&state)) {
     m_body->addStretch(1);
-    QLabel* message = text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
+    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
     message->setObjectName(QStringLiteral("stock_detail_error"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -194,9 +196,9 @@ void StockDetailScreen::render() {
     auto* line = new QHBoxLayout(balance);
     line->setContentsMargins(4, 0, 4, 0);
     line->setSpacing(0);
-    m_number = text(QString(), 48, QFont::Normal, kDark, balance);
-    m_unit = text(QString(), 24, QFont::Normal, kDark, balance);
-    m_hint = text(QString(), 12, QFont::Normal, QColor(0xBD, 0xC1, 0xC6), balance);
+    m_number = kit::text(QString(), 48, QFont::Normal, kDark, balance);
+    m_unit = kit::text(QString(), 24, QFont::Normal, kDark, balance);
+    m_hint = kit::text(QString(), 12, QFont::Normal, QColor(0xBD, 0xC1, 0xC6), balance);
     line->addWidget(m_number, 0, Qt::AlignBaseline);
     line->addSpacing(8);
     line->addWidget(m_unit, 0, Qt::AlignBaseline);
@@ -210,7 +212,8 @@ void StockDetailScreen::render() {
     });
     cardColumn->addWidget(balance);
     renderBalance();
-    QLabel* updated = text(lastUpdatedText(m_stock.updatedAt, Clock::current().now()), 14, QFont::Normal, kGrey, card);
+    QLabel* updated =
+        kit::text(lastUpdatedText(m_stock.updatedAt, Clock::current().now()), 14, QFont::Normal, kGrey, card);
     updated->setObjectName(QStringLiteral("stock_last_updated"));
     QFont italic = updated->font();
     italic.setItalic(true);
@@ -221,7 +224,7 @@ void StockDetailScreen::render() {
     m_body->addWidget(capsLabel(QStringLiteral("PACKAGINGS"), 12, m_bodyWidget));
     m_body->addSpacing(12);
     if (loaded->conversions.isEmpty()) {
-      QLabel* none = text(QStringLiteral("No packagings defined"), 14, QFont::Normal, kGrey, m_bodyWidget);
+      QLabel* none = kit::text(QStringLiteral("No packagings defined"), 14, QFont::Normal, kGrey, m_bodyWidget);
       none->setObjectName(QStringLiteral("stock_no_packagings"));
       m_body->addWidget(none);
     }
@@ -254,8 +257,8 @@ QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging,
   auto column = [&](const QString& label, const QString& value, int stretch) {
     auto* box = new QVBoxLayout();
     box->setSpacing(8);
-    box->addWidget(text(label, 10, QFont::Medium, kGrey, card));
-    QLabel* shown = text(value, 16, QFont::Normal, kDark, card);
+    box->addWidget(kit::text(label, 10, QFont::Medium, kGrey, card));
+    QLabel* shown = kit::text(value, 16, QFont::Normal, kDark, card);
     shown->setAccessibleName(label + QStringLiteral(": ") + value);
     box->addWidget(shown);
     row->addLayout(box, stretch);
@@ -276,7 +279,7 @@ QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging,
   more->setAccessibleName(QStringLiteral("Packaging actions, ") + packagingText.trimmed() + QStringLiteral(", ") +
                           brand);
   more->setToolTip(QStringLiteral("Packaging actions"));
-  more->setIcon(QIcon(glyph(Glyph::More, 20, kDark)));
+  more->setIcon(QIcon(AppIcons::pixmap(AppIcon::More, 20, kDark)));
   more->setFocusPolicy(Qt::StrongFocus);
   more->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 4px; }"
                                      "QToolButton::menu-indicator { image: none; }"

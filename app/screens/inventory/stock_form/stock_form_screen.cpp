@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_form/stock_form_screen.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
@@ -64,12 +66,12 @@ StockFormPackaging::StockFormPackaging(QWidget* parent)
   column->setSpacing(8);
   auto* head = new QHBoxLayout();
   head->addStretch(1);
-  m_remove = textButton(QStringLiteral("Remove"), kRed, this, glyph(Glyph::Trash, 16, kRed));
+  m_remove = textButton(QStringLiteral("Remove"), kRed, this, AppIcons::pixmap(AppIcon::Delete, 16, kRed));
   m_remove->setObjectName(QStringLiteral("packaging_remove"));
   connect(m_remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(this); });
   head->addWidget(m_remove);
   column->addLayout(head);
-  column->addWidget(text(QStringLiteral("Quantity*"), 13, QFont::Medium, AppTheme::onSurface, this));
+  column->addWidget(kit::text(QStringLiteral("Quantity*"), 13, QFont::Medium, AppTheme::onSurface, this));
   auto* pair = new QHBoxLayout();
   CustomTextField::Options quantity;
   quantity.hint = QStringLiteral("Quantity");
@@ -176,9 +178,9 @@ StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
   connect(m_unitField, &ChoiceField::chosen, this, [this](qint64) { refreshUnits(); });
   body->addWidget(m_unitField);
   auto* header = new QHBoxLayout();
-  QLabel* heading = text(QStringLiteral("PACKAGINGS"), 12, QFont::Medium, kGrey, page);
+  QLabel* heading = kit::text(QStringLiteral("PACKAGINGS"), 12, QFont::Medium, kGrey, page);
   header->addWidget(heading, 1);
-  m_addPackaging = textButton(QStringLiteral("Add"), kAccent, page, glyph(Glyph::Plus, 16, kAccent));
+  m_addPackaging = textButton(QStringLiteral("Add"), kAccent, page, AppIcons::pixmap(AppIcon::Plus, 16, kAccent));
   m_addPackaging->setObjectName(QStringLiteral("stock_form_add_packaging"));
   m_addPackaging->setAccessibleName(QStringLiteral("Add packaging"));
   connect(m_addPackaging, &QPushButton::clicked, this, [this] {

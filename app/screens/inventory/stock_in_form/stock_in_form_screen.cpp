@@ -1,4 +1,5 @@
 #include "screens/inventory/stock_in_form/stock_in_form_screen.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
@@ -44,7 +45,7 @@ StockInBatchSheet::StockInBatchSheet(TextEditingController* supplier, TextEditin
   column->setContentsMargins(20, 12, 12, 20);
   column->setSpacing(14);
   auto* head = new QHBoxLayout();
-  QLabel* title = text(QStringLiteral("Batch Details"), 18, QFont::Bold, kDark, this);
+  QLabel* title = kit::text(QStringLiteral("Batch Details"), 18, QFont::Bold, kDark, this);
   title->setObjectName(QStringLiteral("sheet_title"));
   head->addWidget(title, 1);
   auto* close = new IconButton(AppIcon::Close, kGrey, 22, this);
@@ -77,7 +78,7 @@ StockInBatchSheet::StockInBatchSheet(TextEditingController* supplier, TextEditin
   column->addWidget(m_supplier);
   column->addWidget(m_bill);
   column->addWidget(m_order);
-  QLabel* dateLabel = text(QStringLiteral("Purchased Date"), 13, QFont::Medium, AppTheme::onSurface, this);
+  QLabel* dateLabel = kit::text(QStringLiteral("Purchased Date"), 13, QFont::Medium, AppTheme::onSurface, this);
   column->addWidget(dateLabel);
   m_date = new AdDatePicker(
       date, QStringLiteral("Select Date"), [](const QString&) {}, this);

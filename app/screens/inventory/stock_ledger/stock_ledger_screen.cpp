@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_ledger/stock_ledger_screen.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "core/bloc/providers.h"
@@ -50,7 +52,8 @@ class LedgerRail : public QWidget {
     tint.setAlphaF(0.10);
     painter.setBrush(tint);
     painter.drawEllipse(QRectF(x - 16, 12, 32, 32));
-    painter.drawPixmap(QRectF(x - 10, 18, 20, 20).toRect(), glyph(m_added ? Glyph::Plus : Glyph::Minus, 20, colour));
+    painter.drawPixmap(QRectF(x - 10, 18, 20, 20).toRect(),
+                       AppIcons::pixmap(m_added ? AppIcon::Plus : AppIcon::Minus, 20, colour));
   }
 
  private:
@@ -81,7 +84,7 @@ StockLedgerScreen::StockLedgerScreen(AppContext& context, StockModel stock, QWid
   column->setSpacing(0);
   TitleBar bar =
       titleBar(m_stock.name.value_or(QStringLiteral("Stock #") + QString::number(m_stock.id)), &context, this);
-  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, glyph(Glyph::Refresh, 20, kAccent));
+  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, AppIcons::pixmap(AppIcon::Refresh, 20, kAccent));
   refresh->setObjectName(QStringLiteral("inventory_refresh"));
   refresh->setAccessibleName(QStringLiteral("Refresh"));
   refresh->setToolTip(QStringLiteral("Refresh"));
@@ -133,7 +136,7 @@ void StockLedgerScreen::render() {
     m_body->addStretch(1);
   } else if (const auto* failure = std::get_if<LedgerFailure>(&state)) {
     m_body->addStretch(1);
-    QLabel* message = text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
+    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
     message->setObjectName(QStringLiteral("ledger_error"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -149,8 +152,8 @@ void StockLedgerScreen::render() {
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 16);
     cardColumn->setSpacing(12);
-    cardColumn->addWidget(text(QStringLiteral("Balance"), 16, QFont::Medium, kGrey, card));
-    m_balance = text(QString(), 36, QFont::Bold, kAccent, card);
+    cardColumn->addWidget(kit::text(QStringLiteral("Balance"), 16, QFont::Medium, kGrey, card));
+    m_balance = kit::text(QString(), 36, QFont::Bold, kAccent, card);
     m_balance->setObjectName(QStringLiteral("ledger_balance"));
     cardColumn->addWidget(m_balance);
     const std::optional<MeasurementUnitModel>& unit = m_stock.measurementUnit;
@@ -167,10 +170,10 @@ void StockLedgerScreen::render() {
     renderBalance();
     m_body->addWidget(card);
     m_body->addSpacing(24);
-    m_body->addWidget(text(QStringLiteral("Activity Timeline"), 18, QFont::Bold, kDark, m_bodyWidget));
+    m_body->addWidget(kit::text(QStringLiteral("Activity Timeline"), 18, QFont::Bold, kDark, m_bodyWidget));
     m_body->addSpacing(16);
     if (loaded->entries.isEmpty()) {
-      QLabel* none = text(QStringLiteral("No activity found"), 14, QFont::Normal, kGrey, m_bodyWidget);
+      QLabel* none = kit::text(QStringLiteral("No activity found"), 14, QFont::Normal, kGrey, m_bodyWidget);
       none->setObjectName(QStringLiteral("ledger_empty"));
       none->setAlignment(Qt::AlignCenter);
       m_body->addSpacing(32);
@@ -190,24 +193,24 @@ void StockLedgerScreen::render() {
       content->setSpacing(6);
       auto* first = new QHBoxLayout();
       const QString heading = added ? QStringLiteral("Stock Added") : QStringLiteral("Stock Removed");
-      first->addWidget(text(heading, 16, QFont::Bold, kDark, row), 1);
-      QLabel* amount = text(amountText(entry), 16, QFont::Bold, added ? kGreen : kRed, row);
+      first->addWidget(kit::text(heading, 16, QFont::Bold, kDark, row), 1);
+      QLabel* amount = kit::text(amountText(entry), 16, QFont::Bold, added ? kGreen : kRed, row);
       amount->setObjectName(QStringLiteral("ledger_amount"));
       first->addWidget(amount);
       content->addLayout(first);
       auto* second = new QHBoxLayout();
       QLabel* reference =
-          text(entry.reference.value_or(QStringLiteral("Manual Update")), 14, QFont::Normal, kGrey, row);
+          kit::text(entry.reference.value_or(QStringLiteral("Manual Update")), 14, QFont::Normal, kGrey, row);
       reference->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       second->addWidget(reference, 1);
       const QString date = formatDate(entry.createdAt);
-      second->addWidget(text(date, 13, QFont::Normal, kGrey, row));
+      second->addWidget(kit::text(date, 13, QFont::Normal, kGrey, row));
       content->addLayout(second);
       QString spoken = heading + QStringLiteral(", ") + amountText(entry) + QStringLiteral(", ") + reference->text() +
                        QStringLiteral(", ") + date;
       if (entry.cost && *entry.cost > 0) {
         const QString cost = QStringLiteral("Cost: ") + money::formatRupees(static_cast<double>(*entry.cost));
-        QLabel* costLabel = text(cost, 13, QFont::Medium, kGrey, row);
+        QLabel* costLabel = kit::text(cost, 13, QFont::Medium, kGrey, row);
         costLabel->setObjectName(QStringLiteral("ledger_cost"));
         content->addWidget(costLabel);
         spoken += QStringLiteral(", ") + cost;

@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_list/stock_list_screen.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "core/bloc/providers.h"
@@ -39,20 +41,20 @@ QWidget* stockItemCard(const StockModel& stock, const std::function<void()>& onT
   titleRow->setSpacing(8);
   const QString name = stock.name.value_or(QStringLiteral("Product #") +
                                            (stock.productId ? QString::number(*stock.productId) : QString()));
-  titleRow->addWidget(text(name, 16, QFont::Bold, AppTheme::onSurface, card));
+  titleRow->addWidget(kit::text(name, 16, QFont::Bold, AppTheme::onSurface, card));
   const QString type =
       stock.stockType == StockStockType::raw ? QStringLiteral("Raw Ingredient") : QStringLiteral("Product");
-  QLabel* badge = text(type, 10, QFont::Normal, Qt::black, card);
+  QLabel* badge = kit::text(type, 10, QFont::Normal, Qt::black, card);
   badge->setStyleSheet(QStringLiteral("color: black; border: 1px solid %1; padding: 2px 4px;").arg(kAccent.name()));
   titleRow->addWidget(badge);
   titleRow->addStretch(1);
   lines->addLayout(titleRow);
   const QString balance = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
-  QLabel* balanceLabel = text(balance, 14, QFont::Normal, kGrey, card);
+  QLabel* balanceLabel = kit::text(balance, 14, QFont::Normal, kGrey, card);
   balanceLabel->setObjectName(QStringLiteral("stock_item_balance"));
   lines->addWidget(balanceLabel);
   row->addLayout(lines, 1);
-  row->addWidget(glyphLabel(Glyph::ChevronRight, 18, kGrey, card));
+  row->addWidget(glyphLabel(AppIcon::ChevronRight, 18, kGrey, card));
   card->setAccessibleName(name);
   card->setAccessibleDescription(type + QStringLiteral(", ") + balance);
   QObject::connect(card, &QAbstractButton::clicked, card, onTap);
@@ -76,7 +78,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
       QStringLiteral("#stock_search_box { background: %1; border-radius: 12px; }").arg(kLightGrey.name()));
   auto* searchLayout = new QHBoxLayout(searchRow);
   searchLayout->setContentsMargins(12, 4, 4, 4);
-  searchLayout->addWidget(glyphLabel(Glyph::Search, 20, kGrey, searchRow));
+  searchLayout->addWidget(glyphLabel(AppIcon::Search, 20, kGrey, searchRow));
   m_search = new QLineEdit(searchRow);
   m_search->setObjectName(QStringLiteral("stock_search"));
   m_search->setPlaceholderText(QStringLiteral("Search stock..."));
@@ -156,7 +158,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
   m_add->setObjectName(QStringLiteral("stock_add"));
   m_add->setAccessibleName(QStringLiteral("Add stock item"));
   m_add->setToolTip(QStringLiteral("Add stock item"));
-  m_add->setIcon(QIcon(glyph(Glyph::Plus, 26, Qt::white)));
+  m_add->setIcon(QIcon(AppIcons::pixmap(AppIcon::Plus, 26, Qt::white)));
   m_add->setIconSize(QSize(26, 26));
   m_add->setFixedSize(56, 56);
   m_add->setCursor(Qt::PointingHandCursor);
@@ -230,13 +232,14 @@ void StockListScreen::render() {
     m_listLayout->addStretch(1);
   } else if (const auto* failure = std::get_if<StockFailure>(&state)) {
     m_listLayout->addStretch(1);
-    QLabel* message = text(failure->message, 14, QFont::Normal, kRed, m_list);
+    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_list);
     message->setObjectName(QStringLiteral("stock_list_error"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     m_listLayout->addWidget(message);
     m_listLayout->addSpacing(16);
-    QPushButton* retry = textButton(QStringLiteral("Retry"), kAccent, m_list, glyph(Glyph::Refresh, 18, kAccent));
+    QPushButton* retry =
+        textButton(QStringLiteral("Retry"), kAccent, m_list, AppIcons::pixmap(AppIcon::Refresh, 18, kAccent));
     retry->setObjectName(QStringLiteral("stock_list_retry"));
     connect(retry, &QPushButton::clicked, this, [this] { fetchStocks(std::nullopt, true); });
     m_listLayout->addWidget(retry, 0, Qt::AlignHCenter);

@@ -1,4 +1,5 @@
 #include "screens/order_details/widgets/payment_input_section.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -40,18 +41,12 @@ double readAmount(const QString& text) {
 // order's total to the last paisa.
 QString rupees(double value) { return QStringLiteral("Rs. ") + money::formatAmount(value); }
 
-QLabel* text(const QString& value, QWidget* parent, int size = 13, QFont::Weight weight = QFont::Normal) {
-  auto* label = new QLabel(value, parent);
-  label->setFont(AppTheme::font(size, weight));
-  return label;
-}
-
 QHBoxLayout* pair(const QString& left, const QString& right, QWidget* parent, const QColor& rightColor = QColor(),
                   bool bold = false) {
   auto* row = new QHBoxLayout();
-  row->addWidget(text(left, parent, 13, bold ? QFont::Bold : QFont::Normal));
+  row->addWidget(kit::text(left, 13, bold ? QFont::Bold : QFont::Normal, AppTheme::onSurface, parent));
   row->addStretch(1);
-  QLabel* value = text(right, parent, 13, bold ? QFont::Bold : QFont::Normal);
+  QLabel* value = kit::text(right, 13, bold ? QFont::Bold : QFont::Normal, AppTheme::onSurface, parent);
   if (rightColor.isValid()) {
     AppTheme::setTextColor(value, rightColor);
   }
@@ -68,6 +63,9 @@ QLineEdit* field(const QString& hint, QWidget* parent) {
       QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 8px; "
                      "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
                      "QLineEdit:read-only { background: #F3F4F6; }"));
+  // The hint is read whole: never narrower than its text, the border (1 px), the padding (8 px) and
+  // the line edit's own margin (2 px) on each side.
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(hint) + 22);
   return edit;
 }
 
@@ -138,7 +136,7 @@ PaymentInputSection::PaymentInputSection(Inputs inputs, ChangeReport onChanged, 
   rows->setContentsMargins(0, 0, 0, 0);
   for (int i = 0; i < 3; ++i) {
     auto* head = new QHBoxLayout();
-    head->addWidget(text(kRowLabels[i], m_rows, 13, QFont::DemiBold));
+    head->addWidget(kit::text(kRowLabels[i], 13, QFont::DemiBold, AppTheme::onSurface, m_rows));
     head->addStretch(1);
     QPushButton* fill = link(QStringLiteral("⚡ Auto Fill"), AppTheme::primary, m_rows);
     fill->setAccessibleName(QStringLiteral("Auto Fill ") + kRowLabels[i]);
@@ -164,7 +162,8 @@ PaymentInputSection::PaymentInputSection(Inputs inputs, ChangeReport onChanged, 
     connect(m_notes[i], &QLineEdit::textChanged, this, &PaymentInputSection::recalculate);
   }
   entryColumn->addWidget(m_rows);
-  entryColumn->addWidget(text(QStringLiteral("Settlement Note"), m_entries, 13, QFont::DemiBold));
+  entryColumn->addWidget(
+      kit::text(QStringLiteral("Settlement Note"), 13, QFont::DemiBold, AppTheme::onSurface, m_entries));
   m_settlement = new QPlainTextEdit(m_entries);
   m_settlement->setPlaceholderText(QStringLiteral("Add a settlement note for this order (optional)"));
   m_settlement->setAccessibleName(QStringLiteral("Settlement Note"));
@@ -258,10 +257,10 @@ void PaymentInputSection::rebuildSummary() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   auto* header = new QHBoxLayout();
-  header->addWidget(text(QStringLiteral("Payment Details"), content, 15, QFont::Bold));
+  header->addWidget(kit::text(QStringLiteral("Payment Details"), 15, QFont::Bold, AppTheme::onSurface, content));
   if (m_inputs.paymentStatus) {
     const QString status = displayStatus(m_inputs.paymentStatus, m_alreadyPaid, m_inputs.totalAmount);
-    QLabel* badge = text(status, content, 11, QFont::Bold);
+    QLabel* badge = kit::text(status, 11, QFont::Bold, AppTheme::onSurface, content);
     const QString colour = status == QStringLiteral("100% Paid")        ? QStringLiteral("#4CAF50")
                            : status == QStringLiteral("Partially Paid") ? QStringLiteral("#FFC107")
                            : status == QStringLiteral("Unpaid")         ? QStringLiteral("#B00020")
@@ -285,7 +284,7 @@ void PaymentInputSection::rebuildSummary() {
   cardColumn->addLayout(pair(QStringLiteral("Total"), rupees(m_inputs.totalAmount), card, QColor(), true));
   column->addWidget(card);
   if (!m_inputs.existingPayments.isEmpty()) {
-    column->addWidget(text(QStringLiteral("Already Paid"), content, 13, QFont::Bold));
+    column->addWidget(kit::text(QStringLiteral("Already Paid"), 13, QFont::Bold, AppTheme::onSurface, content));
     for (const OrderPaymentRecordModel& payment : m_inputs.existingPayments) {
       auto* row = new QHBoxLayout();
       QStringList parts{methodLabel(payment.method)};
@@ -298,10 +297,10 @@ void PaymentInputSection::rebuildSummary() {
       if (payment.refundedAmount > 0) {
         parts << QStringLiteral("Refunded: Rs. ") + money::formatAmount(payment.refundedAmount);
       }
-      QLabel* info = text(parts.join(QStringLiteral(" · ")), content, 12);
+      QLabel* info = kit::text(parts.join(QStringLiteral(" · ")), 12, QFont::Normal, AppTheme::onSurface, content);
       info->setWordWrap(true);
       row->addWidget(info, 1);
-      row->addWidget(text(rupees(payment.amount), content, 13, QFont::Bold));
+      row->addWidget(kit::text(rupees(payment.amount), 13, QFont::Bold, AppTheme::onSurface, content));
       if (!m_inputs.isReadOnly && payment.refundedAmount == 0) {
         if (payment.status == OrderPaymentStatus::completed) {
           QPushButton* refund = link(QStringLiteral("Refund"), QColor(0xFF, 0xA0, 0x00), content);
@@ -326,9 +325,9 @@ void PaymentInputSection::rebuildSummary() {
   box->setAttribute(Qt::WA_StyledBackground, true);
   box->setStyleSheet(QStringLiteral("#remaining_box { background: #EEEAFB; border-radius: 10px; }"));
   auto* boxRow = new QHBoxLayout(box);
-  boxRow->addWidget(text(QStringLiteral("Remaining Amount"), box, 14, QFont::Bold));
+  boxRow->addWidget(kit::text(QStringLiteral("Remaining Amount"), 14, QFont::Bold, AppTheme::onSurface, box));
   boxRow->addStretch(1);
-  m_remainingLabel = text(QString(), box, 16, QFont::Bold);
+  m_remainingLabel = kit::text(QString(), 16, QFont::Bold, AppTheme::onSurface, box);
   AppTheme::setTextColor(m_remainingLabel, AppTheme::primary);
   boxRow->addWidget(m_remainingLabel);
   column->addWidget(box);
@@ -410,23 +409,24 @@ QCoro::Task<> PaymentInputSection::confirmRefund(OrderPaymentRecordModel payment
   const QString refundableText = moneyText(refundable);
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
-  QLabel* head = text(methodLabel(payment.method) + QStringLiteral(" — Rs. ") + money::formatAmount(payment.amount),
-                      content, 13, QFont::Bold);
+  QLabel* head =
+      kit::text(methodLabel(payment.method) + QStringLiteral(" — Rs. ") + money::formatAmount(payment.amount), 13,
+                QFont::Bold, AppTheme::onSurface, content);
   head->setAlignment(Qt::AlignCenter);
   column->addWidget(head);
-  column->addWidget(text(QStringLiteral("Refund Amount"), content));
+  column->addWidget(kit::text(QStringLiteral("Refund Amount"), 13, QFont::Normal, AppTheme::onSurface, content));
   QLineEdit* amount = field(QStringLiteral("Max Rs. ") + refundableText, content);
   amount->setAccessibleName(QStringLiteral("Refund Amount"));
   amount->setText(refundableText);
   column->addWidget(amount);
-  QLabel* amountError = text(QString(), content, 11);
+  QLabel* amountError = kit::text(QString(), 11, QFont::Normal, AppTheme::onSurface, content);
   AppTheme::setTextColor(amountError, AppTheme::error);
   column->addWidget(amountError);
-  column->addWidget(text(QStringLiteral("Reason for refund"), content));
+  column->addWidget(kit::text(QStringLiteral("Reason for refund"), 13, QFont::Normal, AppTheme::onSurface, content));
   QLineEdit* reason = field(QStringLiteral("Why is this being refunded?"), content);
   reason->setAccessibleName(QStringLiteral("Reason for refund"));
   column->addWidget(reason);
-  QLabel* reasonError = text(QString(), content, 11);
+  QLabel* reasonError = kit::text(QString(), 11, QFont::Normal, AppTheme::onSurface, content);
   AppTheme::setTextColor(reasonError, AppTheme::error);
   column->addWidget(reasonError);
   AppConfirmDialog::Options options;
@@ -473,7 +473,7 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(20, 16, 20, 16);
   auto* head = new QHBoxLayout();
-  head->addWidget(text(QStringLiteral("Confirm Order"), body, 18, QFont::Bold));
+  head->addWidget(kit::text(QStringLiteral("Confirm Order"), 18, QFont::Bold, AppTheme::onSurface, body));
   head->addStretch(1);
   auto* close = new QPushButton(QStringLiteral("✕"), body);
   close->setFlat(true);

@@ -1,4 +1,5 @@
 #include "screens/product_screen/widgets/product_card.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -33,7 +34,7 @@ ProductCard::ProductCard(AppContext& context, ProductModel product, bool showAct
   row->setContentsMargins(12, 10, 8, 10);
   row->setSpacing(12);
 
-  auto* thumbnail = new OrderProductImage(OrderIcon::ImageOff, OrderIcon::Image, this);
+  auto* thumbnail = new OrderProductImage(AppIcon::ImageOff, AppIcon::Image, this);
   thumbnail->setFixedBox(56, 56);
   const QList<ProductImageModel> images = m_product.images.value_or(QList<ProductImageModel>());
   if (!images.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "screens/report_screen/widgets/orders_summary_widget.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "core/utils/time_helper.h"
@@ -22,7 +23,6 @@
 namespace velto {
 
 namespace {
-using report_ui::reportLabel;
 
 QWidget* ordersEmptyContent(QWidget* parent) {
   return report_ui::reportEmptyContent(
@@ -80,7 +80,7 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(10);
-  column->addWidget(reportLabel(QStringLiteral("Total Orders"), 15, true, AppTheme::onSurface, card));
+  column->addWidget(kit::text(QStringLiteral("Total Orders"), 15, QFont::Bold, AppTheme::onSurface, card));
 
   qint64 total = 0;
   qint64 dineIn = 0;
@@ -91,32 +91,33 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
     delivery += interval.deliveryCount;
   }
   auto* headline = new QHBoxLayout();
-  QLabel* totalLabel = reportLabel(QString::number(total), 26, true, AppTheme::onSurface, card);
+  QLabel* totalLabel = kit::text(QString::number(total), 26, QFont::Bold, AppTheme::onSurface, card);
   totalLabel->setObjectName(QStringLiteral("orders_total"));
   headline->addWidget(totalLabel);
   if (const std::optional<Change> moved = change(m_ordersData)) {
     const QColor colour = moved->rising ? report_ui::kReportGreen : report_ui::kReportRed;
-    QLabel* badge = reportLabel((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
-                                13, true, colour, card);
+    QLabel* badge = kit::text((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
+                              13, QFont::Bold, colour, card);
     badge->setObjectName(QStringLiteral("orders_change_badge"));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
                              .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
     headline->addWidget(badge);
-    QLabel* text = reportLabel(moved->text, 13, false, colour, card);
+    QLabel* text = kit::text(moved->text, 13, QFont::Normal, colour, card);
     text->setObjectName(QStringLiteral("orders_change_text"));
     headline->addWidget(text);
   }
   headline->addStretch(1);
   column->addLayout(headline);
   auto* duration = new QHBoxLayout();
-  duration->addWidget(reportLabel(QStringLiteral("\u23F1 Avg Order Duration:"), 13, false, AppTheme::mutedText, card));
-  QLabel* average = reportLabel(TimeHelper::formatDurationSeconds(averageDuration(m_ordersData)), 13, true,
-                                AppTheme::onSurface, card);
+  duration->addWidget(
+      kit::text(QStringLiteral("\u23F1 Avg Order Duration:"), 13, QFont::Normal, AppTheme::mutedText, card));
+  QLabel* average = kit::text(TimeHelper::formatDurationSeconds(averageDuration(m_ordersData)), 13, QFont::Bold,
+                              AppTheme::onSurface, card);
   average->setObjectName(QStringLiteral("orders_average_duration"));
   duration->addWidget(average);
   duration->addStretch(1);
   column->addLayout(duration);
-  column->addWidget(reportLabel(QStringLiteral("Orders by Type"), 14, true, AppTheme::onSurface, card));
+  column->addWidget(kit::text(QStringLiteral("Orders by Type"), 14, QFont::Bold, AppTheme::onSurface, card));
 
   auto* dineInSet = new QBarSet(QStringLiteral("Dine-In"));
   auto* otherSet = new QBarSet(QStringLiteral("Other"));
@@ -199,12 +200,12 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
 
   auto* table = new QGridLayout();
   table->setHorizontalSpacing(12);
-  table->addWidget(reportLabel(QStringLiteral("Type"), 12, true, AppTheme::mutedText, card), 0, 0, 1, 2);
-  QLabel* countHeader = reportLabel(QStringLiteral("Orders"), 12, true, AppTheme::mutedText, card);
+  table->addWidget(kit::text(QStringLiteral("Type"), 12, QFont::Bold, AppTheme::mutedText, card), 0, 0, 1, 2);
+  QLabel* countHeader = kit::text(QStringLiteral("Orders"), 12, QFont::Bold, AppTheme::mutedText, card);
   countHeader->setFixedWidth(60);
   countHeader->setAlignment(Qt::AlignRight);
   table->addWidget(countHeader, 0, 2);
-  QLabel* shareHeader = reportLabel(QStringLiteral("Percent"), 12, true, AppTheme::mutedText, card);
+  QLabel* shareHeader = kit::text(QStringLiteral("Percent"), 12, QFont::Bold, AppTheme::mutedText, card);
   shareHeader->setFixedWidth(60);
   shareHeader->setAlignment(Qt::AlignRight);
   table->addWidget(shareHeader, 0, 3);
@@ -217,17 +218,18 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
     dot->setFixedSize(6, 6);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
     table->addWidget(dot, row + 1, 0);
-    QLabel* name = reportLabel(label, 13, false, AppTheme::onSurface, card);
+    QLabel* name = kit::text(label, 13, QFont::Normal, AppTheme::onSurface, card);
     name->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 8px; padding: 2px 8px;")
                             .arg(AppTheme::onSurface.name(), AppTheme::divider.name()));
     table->addWidget(name, row + 1, 1, Qt::AlignLeft);
-    QLabel* countLabel = reportLabel(QString::number(count), 13, false, AppTheme::onSurface, card);
+    QLabel* countLabel = kit::text(QString::number(count), 13, QFont::Normal, AppTheme::onSurface, card);
     countLabel->setObjectName(QStringLiteral("orders_type_count"));
     countLabel->setAlignment(Qt::AlignRight);
     table->addWidget(countLabel, row + 1, 2);
     const qint64 share =
         total > 0 ? report_ui::roundedShare(static_cast<double>(count) / static_cast<double>(total) * 100) : 0;
-    QLabel* shareLabel = reportLabel(QString::number(share) + QLatin1Char('%'), 13, false, AppTheme::onSurface, card);
+    QLabel* shareLabel =
+        kit::text(QString::number(share) + QLatin1Char('%'), 13, QFont::Normal, AppTheme::onSurface, card);
     shareLabel->setObjectName(QStringLiteral("orders_type_percent"));
     shareLabel->setAlignment(Qt::AlignRight);
     table->addWidget(shareLabel, row + 1, 3);

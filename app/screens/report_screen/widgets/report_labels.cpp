@@ -1,4 +1,5 @@
 #include "screens/report_screen/widgets/report_labels.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "engine/whole_number.h"
@@ -135,13 +136,6 @@ QString compactNumber(double value) {
 
 qint64 roundedShare(double value) { return numbers::rounded<qint64>(value).value_or(0); }
 
-QLabel* reportLabel(const QString& text, int pixelSize, bool bold, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(AppTheme::font(pixelSize, bold ? QFont::Bold : QFont::Normal));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-  return label;
-}
-
 QWidget* reportCard(QWidget* parent, const QString& name) {
   auto* card = new QWidget(parent);
   card->setObjectName(name);
@@ -155,10 +149,10 @@ QWidget* reportEmptyContent(const QString& title, const QString& line, const QSt
   auto* page = new QWidget(parent);
   auto* column = new QVBoxLayout(page);
   column->addStretch(1);
-  QLabel* heading = reportLabel(title, 18, true, AppTheme::onSurface, page);
+  QLabel* heading = kit::text(title, 18, QFont::Bold, AppTheme::onSurface, page);
   heading->setObjectName(name);
   column->addWidget(heading, 0, Qt::AlignHCenter);
-  QLabel* text = reportLabel(line, 14, false, AppTheme::mutedText, page);
+  QLabel* text = kit::text(line, 14, QFont::Normal, AppTheme::mutedText, page);
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text, 0, Qt::AlignHCenter);
   column->addStretch(1);

@@ -23,8 +23,6 @@ QString compactNumber(double value);
 // The nearest integer, halfway cases away from zero; 0 for a value out of range.
 qint64 roundedShare(double value);
 
-// A label in the report screen's type.
-QLabel* reportLabel(const QString& text, int pixelSize, bool bold, const QColor& color, QWidget* parent);
 // The centred empty state of a chart tab: a bold title named `name` over a muted line.
 QWidget* reportEmptyContent(const QString& title, const QString& line, const QString& name, QWidget* parent);
 // A white card with a light grey border and curved corners.

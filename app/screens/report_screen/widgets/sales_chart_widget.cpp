@@ -1,4 +1,5 @@
 #include "screens/report_screen/widgets/sales_chart_widget.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "screens/report_screen/widgets/report_labels.h"
@@ -21,7 +22,6 @@
 namespace velto {
 
 namespace {
-using report_ui::reportLabel;
 
 const QList<QColor> kSalesPalette{QColor(0x6E, 0x56, 0xCF), QColor(0xF9, 0x73, 0x16), QColor(0x10, 0xB9, 0x81),
                                   QColor(0x8B, 0x5C, 0xF6), QColor(0xEC, 0x48, 0x99)};
@@ -72,7 +72,7 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(10);
-  column->addWidget(reportLabel(QStringLiteral("Total Sales Revenue"), 15, true, AppTheme::onSurface, card));
+  column->addWidget(kit::text(QStringLiteral("Total Sales Revenue"), 15, QFont::Bold, AppTheme::onSurface, card));
 
   double total = 0;
   QList<QPair<QString, double>> byType;
@@ -91,24 +91,24 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   }
   auto* headline = new QHBoxLayout();
   QLabel* totalLabel =
-      reportLabel(QStringLiteral("Rs. ") + report_ui::groupedWhole(total), 26, true, AppTheme::onSurface, card);
+      kit::text(QStringLiteral("Rs. ") + report_ui::groupedWhole(total), 26, QFont::Bold, AppTheme::onSurface, card);
   totalLabel->setObjectName(QStringLiteral("sales_total"));
   headline->addWidget(totalLabel);
   if (const std::optional<Change> moved = change(m_salesData)) {
     const QColor colour = moved->rising ? report_ui::kReportGreen : report_ui::kReportRed;
-    QLabel* badge = reportLabel((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
-                                13, true, colour, card);
+    QLabel* badge = kit::text((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
+                              13, QFont::Bold, colour, card);
     badge->setObjectName(QStringLiteral("sales_change_badge"));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
                              .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
     headline->addWidget(badge);
-    QLabel* amount = reportLabel(moved->amount, 13, false, colour, card);
+    QLabel* amount = kit::text(moved->amount, 13, QFont::Normal, colour, card);
     amount->setObjectName(QStringLiteral("sales_change_amount"));
     headline->addWidget(amount);
   }
   headline->addStretch(1);
   column->addLayout(headline);
-  column->addWidget(reportLabel(QStringLiteral("Revenue by Day"), 14, true, AppTheme::onSurface, card));
+  column->addWidget(kit::text(QStringLiteral("Revenue by Day"), 14, QFont::Bold, AppTheme::onSurface, card));
 
   // The chart: the revenue line through the intervals.
   auto* line = new QLineSeries();
@@ -191,12 +191,12 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   if (!byType.isEmpty()) {
     auto* table = new QGridLayout();
     table->setHorizontalSpacing(12);
-    table->addWidget(reportLabel(QStringLiteral("Type"), 12, true, AppTheme::mutedText, card), 0, 0, 1, 2);
-    QLabel* revenueHeader = reportLabel(QStringLiteral("Revenue"), 12, true, AppTheme::mutedText, card);
+    table->addWidget(kit::text(QStringLiteral("Type"), 12, QFont::Bold, AppTheme::mutedText, card), 0, 0, 1, 2);
+    QLabel* revenueHeader = kit::text(QStringLiteral("Revenue"), 12, QFont::Bold, AppTheme::mutedText, card);
     revenueHeader->setFixedWidth(80);
     revenueHeader->setAlignment(Qt::AlignRight);
     table->addWidget(revenueHeader, 0, 2);
-    QLabel* percentHeader = reportLabel(QStringLiteral("Percent"), 12, true, AppTheme::mutedText, card);
+    QLabel* percentHeader = kit::text(QStringLiteral("Percent"), 12, QFont::Bold, AppTheme::mutedText, card);
     percentHeader->setFixedWidth(55);
     percentHeader->setAlignment(Qt::AlignRight);
     table->addWidget(percentHeader, 0, 3);
@@ -206,18 +206,19 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
       dot->setFixedSize(6, 6);
       dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
       table->addWidget(dot, row + 1, 0);
-      QLabel* name = reportLabel(byType.at(row).first, 13, false, AppTheme::onSurface, card);
+      QLabel* name = kit::text(byType.at(row).first, 13, QFont::Normal, AppTheme::onSurface, card);
       name->setObjectName(QStringLiteral("sales_type_name"));
       name->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 8px; padding: 2px 8px;")
                               .arg(AppTheme::onSurface.name(), AppTheme::divider.name()));
       table->addWidget(name, row + 1, 1, Qt::AlignLeft);
       QLabel* revenue =
-          reportLabel(report_ui::groupedWhole(byType.at(row).second), 13, false, AppTheme::onSurface, card);
+          kit::text(report_ui::groupedWhole(byType.at(row).second), 13, QFont::Normal, AppTheme::onSurface, card);
       revenue->setObjectName(QStringLiteral("sales_type_revenue"));
       revenue->setAlignment(Qt::AlignRight);
       table->addWidget(revenue, row + 1, 2);
       const qint64 share = total > 0 ? report_ui::roundedShare(byType.at(row).second / total * 100) : 0;
-      QLabel* percent = reportLabel(QString::number(share) + QLatin1Char('%'), 13, false, AppTheme::onSurface, card);
+      QLabel* percent =
+          kit::text(QString::number(share) + QLatin1Char('%'), 13, QFont::Normal, AppTheme::onSurface, card);
       percent->setObjectName(QStringLiteral("sales_type_percent"));
       percent->setAlignment(Qt::AlignRight);
       table->addWidget(percent, row + 1, 3);

@@ -1,4 +1,5 @@
 #include "screens/report_screen/widgets/turnover_insight_widget.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "screens/report_screen/widgets/report_labels.h"
@@ -14,18 +15,17 @@
 namespace velto {
 
 namespace {
-using report_ui::reportLabel;
 
 QWidget* turnoverFigureCard(const QString& title, const QString& value, const QString& caption, const QColor& colour,
                             const QString& name, QWidget* parent) {
   QWidget* card = report_ui::reportCard(parent, name);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(14, 12, 14, 12);
-  column->addWidget(reportLabel(title, 13, false, AppTheme::mutedText, card));
-  QLabel* figure = reportLabel(value, 17, true, colour, card);
+  column->addWidget(kit::text(title, 13, QFont::Normal, AppTheme::mutedText, card));
+  QLabel* figure = kit::text(value, 17, QFont::Bold, colour, card);
   figure->setObjectName(name + QStringLiteral("_value"));
   column->addWidget(figure);
-  QLabel* note = reportLabel(caption, 12, false, AppTheme::mutedText, card);
+  QLabel* note = kit::text(caption, 12, QFont::Normal, AppTheme::mutedText, card);
   note->setObjectName(name + QStringLiteral("_caption"));
   column->addWidget(note);
   return card;
@@ -37,13 +37,13 @@ QWidget* turnoverThresholdCard(const QString& title, double percent, double limi
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 12, 16, 12);
   auto* first = new QHBoxLayout();
-  first->addWidget(reportLabel(title, 14, true, AppTheme::onSurface, card), 1);
-  QLabel* share = reportLabel(QString::number(percent, 'f', 1) + QLatin1Char('%'), 14, true, colour, card);
+  first->addWidget(kit::text(title, 14, QFont::Bold, AppTheme::onSurface, card), 1);
+  QLabel* share = kit::text(QString::number(percent, 'f', 1) + QLatin1Char('%'), 14, QFont::Bold, colour, card);
   share->setObjectName(name + QStringLiteral("_percent"));
   first->addWidget(share);
   column->addLayout(first);
-  column->addWidget(reportLabel(QStringLiteral("Limit: ") + TurnoverInsightWidget::money(limit), 12, false,
-                                AppTheme::mutedText, card));
+  column->addWidget(kit::text(QStringLiteral("Limit: ") + TurnoverInsightWidget::money(limit), 12, QFont::Normal,
+                              AppTheme::mutedText, card));
   auto* bar = new QProgressBar(card);
   bar->setObjectName(name + QStringLiteral("_bar"));
   bar->setRange(0, 1000);
@@ -94,19 +94,19 @@ TurnoverInsightWidget::TurnoverInsightWidget(TurnoverInsightModel insight, QWidg
   summaryColumn->setContentsMargins(20, 16, 20, 16);
   auto* header = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
-  titles->addWidget(reportLabel(QStringLiteral("Gross Billed Sales"), 15, true, AppTheme::onSurface, summary));
+  titles->addWidget(kit::text(QStringLiteral("Gross Billed Sales"), 15, QFont::Bold, AppTheme::onSurface, summary));
   titles->addWidget(
-      reportLabel(QStringLiteral("Fiscal Year ") + insight.fiscalYear, 12, false, AppTheme::mutedText, summary));
+      kit::text(QStringLiteral("Fiscal Year ") + insight.fiscalYear, 12, QFont::Normal, AppTheme::mutedText, summary));
   header->addLayout(titles, 1);
-  QLabel* bills = reportLabel(QString::number(insight.billCount) + QStringLiteral(" Bills"), 12, true,
-                              report_ui::kReportAccent, summary);
+  QLabel* bills = kit::text(QString::number(insight.billCount) + QStringLiteral(" Bills"), 12, QFont::Bold,
+                            report_ui::kReportAccent, summary);
   bills->setObjectName(QStringLiteral("turnover_bill_count"));
   bills->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
                            .arg(report_ui::kReportAccent.name(),
                                 AppTheme::withOpacity(report_ui::kReportAccent, 0.1).name(QColor::HexArgb)));
   header->addWidget(bills, 0, Qt::AlignTop);
   summaryColumn->addLayout(header);
-  QLabel* gross = reportLabel(money(insight.grossRevenue), 28, true, report_ui::kReportAccent, summary);
+  QLabel* gross = kit::text(money(insight.grossRevenue), 28, QFont::Bold, report_ui::kReportAccent, summary);
   gross->setObjectName(QStringLiteral("turnover_gross"));
   summaryColumn->addWidget(gross);
   auto* figures = new QHBoxLayout();
@@ -132,9 +132,9 @@ TurnoverInsightWidget::TurnoverInsightWidget(TurnoverInsightModel insight, QWidg
                                           QStringLiteral("turnover_cbms"), this));
 
   auto* warning = new QHBoxLayout();
-  warning->addWidget(reportLabel(QStringLiteral("Warning Level: "), 14, true, AppTheme::onSurface, this));
+  warning->addWidget(kit::text(QStringLiteral("Warning Level: "), 14, QFont::Bold, AppTheme::onSurface, this));
   const QColor colour = warningColour(insight.warningLevel);
-  QLabel* badge = reportLabel(insight.warningLevel.toUpper(), 12, true, colour, this);
+  QLabel* badge = kit::text(insight.warningLevel.toUpper(), 12, QFont::Bold, colour, this);
   badge->setObjectName(QStringLiteral("turnover_warning"));
   badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
                                       " padding: 2px 10px;")
@@ -145,11 +145,11 @@ TurnoverInsightWidget::TurnoverInsightWidget(TurnoverInsightModel insight, QWidg
   column->addLayout(warning);
 
   if (!insight.recommendedActions.isEmpty()) {
-    QLabel* heading = reportLabel(QStringLiteral("Recommended Actions"), 14, true, AppTheme::onSurface, this);
+    QLabel* heading = kit::text(QStringLiteral("Recommended Actions"), 14, QFont::Bold, AppTheme::onSurface, this);
     heading->setObjectName(QStringLiteral("turnover_actions_heading"));
     column->addWidget(heading);
     for (const QString& action : insight.recommendedActions) {
-      QLabel* row = reportLabel(QStringLiteral("\u24D8  ") + action, 13, false, AppTheme::onSurface, this);
+      QLabel* row = kit::text(QStringLiteral("\u24D8  ") + action, 13, QFont::Normal, AppTheme::onSurface, this);
       row->setObjectName(QStringLiteral("turnover_action"));
       row->setWordWrap(true);
       column->addWidget(row);

@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_closing_form/widgets/closing_item_card.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -25,14 +27,14 @@ using namespace inventory_ui;
 
 namespace {
 
-QPushButton* stepper(Glyph mark, const QString& name, QWidget* parent) {
+QPushButton* stepper(AppIcon mark, const QString& name, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setAccessibleName(name);
   button->setToolTip(name);
   // Disabled, the mark and the border are drawn at half opacity.
   QColor faded = kAccent;
   faded.setAlphaF(0.5);
-  const QPixmap drawn = glyph(mark, 18, kAccent);
+  const QPixmap drawn = AppIcons::pixmap(mark, 18, kAccent);
   QPixmap half(drawn.size());
   half.setDevicePixelRatio(drawn.devicePixelRatio());
   half.fill(Qt::transparent);
@@ -71,7 +73,7 @@ ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel
   column->setContentsMargins(16, 12, 12, 16);
   column->setSpacing(10);
   auto* head = new QHBoxLayout();
-  head->addWidget(text(title, 16, QFont::Bold, AppTheme::onSurface, this), 1);
+  head->addWidget(kit::text(title, 16, QFont::Bold, AppTheme::onSurface, this), 1);
   m_remove = new IconButton(AppIcon::Close, kGrey, 20, this);
   m_remove->setObjectName(QStringLiteral("closing_remove"));
   m_remove->setAccessibleName(QStringLiteral("Remove ") + title);
@@ -79,12 +81,12 @@ ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel
   head->addWidget(m_remove);
   column->addLayout(head);
 
-  QLabel* stockLabel = text(QStringLiteral("Stock Item"), 13, QFont::Medium, AppTheme::onSurface, this);
+  QLabel* stockLabel = kit::text(QStringLiteral("Stock Item"), 13, QFont::Medium, AppTheme::onSurface, this);
   column->addWidget(stockLabel);
   m_stockButton = new QPushButton(this);
   m_stockButton->setObjectName(QStringLiteral("closing_stock"));
   m_stockButton->setCursor(Qt::PointingHandCursor);
-  m_stockButton->setIcon(QIcon(glyph(Glyph::Search, 18, kGrey)));
+  m_stockButton->setIcon(QIcon(AppIcons::pixmap(AppIcon::Search, 18, kGrey)));
   m_stockButton->setLayoutDirection(Qt::RightToLeft);
   m_stockButton->setMinimumHeight(44);
   m_stockButton->setFont(AppTheme::font(14));
@@ -93,7 +95,7 @@ ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel
   connect(m_stockButton, &QPushButton::clicked, this,
           [this] { detach(pickStock(), QStringLiteral("inventory.closing")); });
   column->addWidget(m_stockButton);
-  m_stockError = text(QStringLiteral("Required"), 12, QFont::Normal, kRed, this);
+  m_stockError = kit::text(QStringLiteral("Required"), 12, QFont::Normal, kRed, this);
   m_stockError->setObjectName(QStringLiteral("closing_stock_error"));
   column->addWidget(m_stockError);
 
@@ -183,7 +185,7 @@ void ClosingItemCard::rebuild() {
   m_detailsLayout->addWidget(BalanceBreakdown::of(stock).widget(m_details));
   if (!m_entry.sources.isEmpty()) {
     m_detailsLayout->addWidget(
-        text(QStringLiteral("Available Items"), 14, QFont::DemiBold, AppTheme::onSurface, m_details));
+        kit::text(QStringLiteral("Available Items"), 14, QFont::DemiBold, AppTheme::onSurface, m_details));
   }
   for (qsizetype i = 0; i < m_entry.sources.size(); ++i) {
     const CloseSource& source = m_entry.sources.at(i);
@@ -195,15 +197,15 @@ void ClosingItemCard::rebuild() {
     box->setContentsMargins(12, 10, 12, 10);
     box->setSpacing(8);
     auto* first = new QHBoxLayout();
-    row.title = text(source.label, 14, QFont::Normal, kGrey, row.widget);
+    row.title = kit::text(source.label, 14, QFont::Normal, kGrey, row.widget);
     first->addWidget(row.title, 1);
-    row.remaining = text(QString(), 12, QFont::Normal, kGrey, row.widget);
+    row.remaining = kit::text(QString(), 12, QFont::Normal, kGrey, row.widget);
     row.remaining->setObjectName(QStringLiteral("close_source_remaining"));
     first->addWidget(row.remaining);
     box->addLayout(first);
     auto* second = new QHBoxLayout();
     second->addStretch(1);
-    row.minus = stepper(Glyph::Minus, QStringLiteral("Decrease ") + source.label, row.widget);
+    row.minus = stepper(AppIcon::Minus, QStringLiteral("Decrease ") + source.label, row.widget);
     second->addWidget(row.minus);
     row.count = new QLineEdit(source.text, row.widget);
     row.count->setObjectName(QStringLiteral("close_source_count"));
@@ -216,10 +218,10 @@ void ClosingItemCard::rebuild() {
       row.count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), row.count));
     }
     second->addWidget(row.count);
-    row.plus = stepper(Glyph::Plus, QStringLiteral("Increase ") + source.label, row.widget);
+    row.plus = stepper(AppIcon::Plus, QStringLiteral("Increase ") + source.label, row.widget);
     second->addWidget(row.plus);
-    row.word = text(source.countable ? QStringLiteral("Remaining") : QStringLiteral("Unit unknown: not counted"), 13,
-                    QFont::Normal, kGrey, row.widget);
+    row.word = kit::text(source.countable ? QStringLiteral("Remaining") : QStringLiteral("Unit unknown: not counted"),
+                         13, QFont::Normal, kGrey, row.widget);
     second->addWidget(row.word);
     second->addStretch(1);
     box->addLayout(second);

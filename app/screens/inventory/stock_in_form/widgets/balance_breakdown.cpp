@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_in_form/widgets/balance_breakdown.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "screens/inventory/inventory_ui.h"
@@ -56,16 +58,17 @@ QWidget* BalanceBreakdown::widget(QWidget* parent) const {
   column->setSpacing(6);
   auto* head = new QHBoxLayout();
   head->setSpacing(6);
-  head->addWidget(glyphLabel(Glyph::Wallet, 16, kAccent, box));
-  QLabel* heading = text(this->heading, 13, QFont::DemiBold, kDark, box);
+  head->addWidget(glyphLabel(AppIcon::Wallet, 16, kAccent, box));
+  QLabel* heading = kit::text(this->heading, 13, QFont::DemiBold, kDark, box);
   heading->setObjectName(QStringLiteral("balance_heading"));
   head->addWidget(heading, 1);
   column->addLayout(head);
   QStringList spoken{heading->text()};
   for (const Line& line : lines) {
     auto* row = new QHBoxLayout();
-    QLabel* left = text((line.loose ? QStringLiteral("• ") : QString()) + line.left, 12, QFont::Normal, kGrey, box);
-    QLabel* right = text(line.right, 12, QFont::Normal, AppTheme::onSurface, box);
+    QLabel* left =
+        kit::text((line.loose ? QStringLiteral("• ") : QString()) + line.left, 12, QFont::Normal, kGrey, box);
+    QLabel* right = kit::text(line.right, 12, QFont::Normal, AppTheme::onSurface, box);
     row->addWidget(left, 1);
     row->addWidget(right);
     column->addLayout(row);
@@ -74,8 +77,8 @@ QWidget* BalanceBreakdown::widget(QWidget* parent) const {
   if (!lines.isEmpty()) {
     column->addWidget(divider(box, kAccent));
     auto* row = new QHBoxLayout();
-    row->addWidget(text(QStringLiteral("Total"), 13, QFont::Bold, kAccent, box), 1);
-    row->addWidget(text(total, 13, QFont::Bold, kAccent, box));
+    row->addWidget(kit::text(QStringLiteral("Total"), 13, QFont::Bold, kAccent, box), 1);
+    row->addWidget(kit::text(total, 13, QFont::Bold, kAccent, box));
     column->addLayout(row);
   }
   box->setAccessibleName(spoken.join(QStringLiteral("; ")));

@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_in_form/widgets/stock_in_item_card.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -37,20 +39,20 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   column->setContentsMargins(16, 12, 16, 16);
   column->setSpacing(10);
   auto* head = new QHBoxLayout();
-  head->addWidget(text(title, 16, QFont::Bold, AppTheme::onSurface, this), 1);
-  m_remove = textButton(QStringLiteral("Remove"), kRed, this, glyph(Glyph::Trash, 16, kRed));
+  head->addWidget(kit::text(title, 16, QFont::Bold, AppTheme::onSurface, this), 1);
+  m_remove = textButton(QStringLiteral("Remove"), kRed, this, AppIcons::pixmap(AppIcon::Delete, 16, kRed));
   m_remove->setObjectName(QStringLiteral("item_remove"));
   m_remove->setAccessibleName(QStringLiteral("Remove ") + title);
   connect(m_remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(m_index); });
   head->addWidget(m_remove);
   column->addLayout(head);
 
-  QLabel* stockLabel = text(QStringLiteral("Stock Item"), 13, QFont::Medium, AppTheme::onSurface, this);
+  QLabel* stockLabel = kit::text(QStringLiteral("Stock Item"), 13, QFont::Medium, AppTheme::onSurface, this);
   column->addWidget(stockLabel);
   m_stockButton = new QPushButton(this);
   m_stockButton->setObjectName(QStringLiteral("item_stock"));
   m_stockButton->setCursor(Qt::PointingHandCursor);
-  m_stockButton->setIcon(QIcon(glyph(Glyph::Search, 18, kGrey)));
+  m_stockButton->setIcon(QIcon(AppIcons::pixmap(AppIcon::Search, 18, kGrey)));
   m_stockButton->setLayoutDirection(Qt::RightToLeft);
   m_stockButton->setMinimumHeight(44);
   m_stockButton->setFont(AppTheme::font(14));
@@ -59,7 +61,7 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   connect(m_stockButton, &QPushButton::clicked, this,
           [this] { detach(pickStock(), QStringLiteral("inventory.stockIn")); });
   column->addWidget(m_stockButton);
-  m_stockError = text(QString(), 12, QFont::Normal, kRed, this);
+  m_stockError = kit::text(QString(), 12, QFont::Normal, kRed, this);
   m_stockError->setObjectName(QStringLiteral("item_stock_error"));
   column->addWidget(m_stockError);
 
@@ -81,7 +83,7 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   auto* typeColumn = new QVBoxLayout();
   typeColumn->setSpacing(0);
   m_typeArea = new QStackedWidget(this);
-  m_typePlaceholder = text(QString(), 14, QFont::Normal, kGrey, m_typeArea);
+  m_typePlaceholder = kit::text(QString(), 14, QFont::Normal, kGrey, m_typeArea);
   m_typePlaceholder->setObjectName(QStringLiteral("item_type_placeholder"));
   m_typePlaceholder->setMinimumHeight(44);
   m_typePlaceholder->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 0 12px; color: %2;")
@@ -101,13 +103,13 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
     }
   });
   m_typeArea->addWidget(m_typeField);
-  auto* typeLabel = text(QStringLiteral("Type"), 13, QFont::Medium, AppTheme::onSurface, this);
+  auto* typeLabel = kit::text(QStringLiteral("Type"), 13, QFont::Medium, AppTheme::onSurface, this);
   typeLabel->setObjectName(QStringLiteral("item_type_label"));
   a11y::labelField(typeLabel, m_typeField->comboBox());
   typeColumn->addWidget(typeLabel);
   typeColumn->addSpacing(6);
   typeColumn->addWidget(m_typeArea);
-  m_typeError = text(QString(), 12, QFont::Normal, kRed, this);
+  m_typeError = kit::text(QString(), 12, QFont::Normal, kRed, this);
   m_typeError->setObjectName(QStringLiteral("item_type_error"));
   m_typeError->hide();
   typeColumn->addWidget(m_typeError);

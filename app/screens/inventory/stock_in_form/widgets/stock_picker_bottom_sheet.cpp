@@ -1,4 +1,6 @@
 #include "screens/inventory/stock_in_form/widgets/stock_picker_bottom_sheet.h"
+#include "widgets/app_icons.h"
+#include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
 #include "screens/inventory/inventory_ui.h"
@@ -32,7 +34,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   column->setSpacing(0);
   auto* header = new QHBoxLayout();
   header->setContentsMargins(16, 12, 8, 4);
-  QLabel* title = text(QStringLiteral("Select Stock"), 18, QFont::Bold, AppTheme::onSurface, this);
+  QLabel* title = kit::text(QStringLiteral("Select Stock"), 18, QFont::Bold, AppTheme::onSurface, this);
   title->setObjectName(QStringLiteral("sheet_title"));
   header->addWidget(title, 1);
   auto* close = new IconButton(AppIcon::Close, kGrey, 22, this);
@@ -47,7 +49,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
 
   auto* searchRow = new QHBoxLayout();
   searchRow->setContentsMargins(16, 4, 8, 4);
-  searchRow->addWidget(glyphLabel(Glyph::Search, 20, kGrey, this));
+  searchRow->addWidget(glyphLabel(AppIcon::Search, 20, kGrey, this));
   m_search = new QLineEdit(this);
   m_search->setObjectName(QStringLiteral("picker_search"));
   m_search->setPlaceholderText(QStringLiteral("Search stocks..."));
@@ -81,7 +83,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
   a11y::describeItemView(m_list, [this](const QModelIndex& index) { choose(index.row()); });
   column->addWidget(m_list, 1);
-  m_none = text(QStringLiteral("No stocks found"), 14, QFont::Normal, kGrey, this);
+  m_none = kit::text(QStringLiteral("No stocks found"), 14, QFont::Normal, kGrey, this);
   m_none->setObjectName(QStringLiteral("picker_none"));
   m_none->setAlignment(Qt::AlignCenter);
   column->addWidget(m_none, 1);
@@ -116,7 +118,8 @@ void StockPickerBottomSheet::rebuild() {
         stock.stockType == StockStockType::raw ? QStringLiteral("Raw Ingredient") : QStringLiteral("Product");
     const QString balance = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
     auto* item = new QListWidgetItem(name + QLatin1Char('\n') + type + QStringLiteral("   ") + balance, m_list);
-    item->setIcon(QIcon(glyph(selected ? Glyph::Check : Glyph::Box, 24, selected ? kAccent : kGrey)));
+    item->setIcon(
+        QIcon(AppIcons::pixmap(selected ? AppIcon::CheckCircleOutline : AppIcon::Box, 24, selected ? kAccent : kGrey)));
     item->setData(Qt::AccessibleTextRole, name + QStringLiteral(", ") + type + QStringLiteral(", ") + balance +
                                               (selected ? QStringLiteral(", selected") : QString()));
     if (selected) {
