@@ -328,8 +328,8 @@ QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::fu
       co_return;
     }
     auto* page = static_cast<RoutePage*>(entry.data());
-    const ExitGuard guard = m_exitGuards.value(page->route->path);
-    const bool leave = co_await guard(*page->context);
+    const ExitGuard exitGuard = m_exitGuards.value(page->route->path);
+    const bool leave = co_await exitGuard(*page->context);
     if (!guard || !leave) {
       co_return;
     }
@@ -338,6 +338,32 @@ QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::fu
   if (m_generation == generation) {
     apply();
   }
+}
+
+QCoro::Task<bool> AppRouter::confirmGo(QString location) {
+  std::vector<QPointer<QObject>> guarded;
+  const GoPlan plan = planGo(resolve(location, {}));
+  for (RoutePage* page : pagesRemovedBy(plan)) {
+    if (page->route && m_exitGuards.contains(page->route->path)) {
+      guarded.emplace_back(page);
+    }
+  }
+  const AwaitGuard guard = m_awaits.guard();
+  for (const QPointer<QObject>& entry : guarded) {
+    if (!guard) {
+      co_return false;
+    }
+    if (!entry) {
+      continue;  // gone meanwhile: nothing of it to ask about
+    }
+    auto* page = static_cast<RoutePage*>(entry.data());
+    const ExitGuard exitGuard = m_exitGuards.value(page->route->path);
+    const bool leave = co_await exitGuard(*page->context);
+    if (!leave) {
+      co_return false;
+    }
+  }
+  co_return static_cast<bool>(guard);
 }
 
 namespace {
