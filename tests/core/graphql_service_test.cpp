@@ -475,7 +475,7 @@ class GraphQLServiceTest : public QObject {
     QVERIFY(!anonymous->error.isEmpty());
 
     const QJsonObject session = m_backend.login();
-    f.entries.insert(QStringLiteral("accessToken"), session.value(QStringLiteral("accessToken")).toString());
+    await(f.storage().saveTokens(session.value(QStringLiteral("accessToken")).toString(), std::nullopt));
     const auto ok = runUpload(&service, path);
     QVERIFY(waitUntil([&] { return ok->done; }));
     QCOMPARE(ok->error, QString());
