@@ -393,6 +393,9 @@ class GraphQLServiceTest : public QObject {
     QVERIFY(waitUntil([&] { return !m_backend.journal(QStringLiteral("GetMe")).isEmpty(); }));
     service.reset();
     QTest::qWait(50);
+    // The manager deleted the unanswered reply with the client; the request still ends there and
+    // then (its time-out timer stopped) instead of staying suspended on the deleted reply.
+    QCOMPARE(clock.activeTimerCount(), 0);
     clock.advance(GraphQLService::kTimeout + std::chrono::seconds(1));
     QTest::qWait(50);
     QVERIFY(!outcome->done);
