@@ -46,9 +46,7 @@ class OrderBloc : public Bloc<OrderEvent, OrderState> {
   SocketService& m_socket;
   std::unique_ptr<BranchOrderStream> m_updates;
   std::optional<qint64> m_lastBranchId;
-  // Raised by every fetch (and by close); a fetch whose number is no longer current is superseded.
-  quint64 m_fetchGeneration = 0;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  // Renewed by every fetch and by close(): a fetch whose guard no longer holds is superseded.
   AwaitScope m_awaits;
 };
 
