@@ -13,7 +13,6 @@
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/add_order/widgets/add_order_form.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/bill_history/bill_history_screen.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
@@ -34,6 +33,7 @@
 #include "support/printer_status.h"
 #include "support/test_registry.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 

@@ -10,7 +10,6 @@
 #include "repositories/order_repo/mappers/order_mapper.h"
 #include "repositories/order_repo/order_repo.h"
 #include "screens/add_order/add_item_to_order_screen.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/pricing_list_item.h"
 #include "screens/add_order/widgets/product_list_item.h"
 #include "screens/add_order/widgets/selected_item_card.h"
@@ -22,6 +21,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_selection_sheet.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 

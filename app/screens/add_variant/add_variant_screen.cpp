@@ -7,12 +7,12 @@
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
 #include "core/utils/money.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_variant/widgets/diet_type_selection_sheet.h"
 #include "screens/product_screen/catalogue_ui.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 

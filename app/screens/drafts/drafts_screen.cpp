@@ -5,9 +5,9 @@
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/product_screen/catalogue_ui.h"
 #include "screens/product_screen/widgets/product_card.h"
+#include "widgets/order_ui.h"
 #include "widgets/router/app_router.h"
 
 #include <QLabel>

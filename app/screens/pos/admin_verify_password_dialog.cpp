@@ -11,10 +11,10 @@
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "repositories/auth_repo/auth_repo.h"
-#include "screens/pos/pos_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
