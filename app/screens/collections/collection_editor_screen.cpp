@@ -1,4 +1,5 @@
 #include "screens/collections/collection_editor_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
@@ -7,7 +8,7 @@
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
 #include "engine/messenger.h"
-#include "screens/categories/catalogue_ui.h"
+#include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"

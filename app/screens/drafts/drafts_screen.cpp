@@ -1,12 +1,13 @@
 #include "screens/drafts/drafts_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "screens/product_screen/widgets/product_card.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
 #include "widgets/router/app_router.h"
 

@@ -1,4 +1,5 @@
 #include "screens/product_screen/product_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
@@ -15,11 +16,11 @@
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "screens/product_screen/widgets/product_card.h"
 #include "screens/product_screen/widgets/product_type_selection_sheet.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_selection_sheet.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/permission_gate.h"

@@ -1,11 +1,12 @@
 #include "screens/edit_product/widgets/category_selection_sheet.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"

@@ -3,7 +3,7 @@
 #include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
-#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
 
 #include <QHBoxLayout>
