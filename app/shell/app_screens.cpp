@@ -58,7 +58,7 @@
 #include "screens/product_screen/product_screen.h"
 #include "screens/profile/profile_screen.h"
 #include "screens/report_screen/report_screen.h"
-#include "screens/reset_password/reset_password_screens.h"
+#include "screens/signup/reset_password_screens.h"
 #include "screens/signup/signup_routes.h"
 #include "screens/tables/create_property_screen.h"
 #include "screens/tables/properties_screen.h"

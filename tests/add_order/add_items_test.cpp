@@ -7,7 +7,7 @@
 #include "core/themes/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/uuid_util.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
+#include "models/order_model/order_mapper.h"
 #include "repositories/order_repo/order_repo.h"
 #include "screens/add_order/add_item_to_order_screen.h"
 #include "screens/add_order/widgets/pricing_list_item.h"

@@ -14,7 +14,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
+#include "models/order_model/order_mapper.h"
 #include "repositories/order_repo/order_cache.h"
 
 #include <qcoro/qcorofuture.h>
