@@ -348,6 +348,12 @@ void AppDrawer::rebuild() {
   }
   const QString location = m_matchedLocation ? m_matchedLocation() : QString();
   m_locationKnown = !location.isEmpty();
+  // Arriving at a page (from another page) opens the section that leads there, so that its entry
+  // is on show; rebuilds on the same page keep what the user chose.
+  m_arrived = m_locationKnown && location != m_lastLocation;
+  if (m_locationKnown) {
+    m_lastLocation = location;
+  }
   const bool billing = AppConfig::enableBillingFeature();
 
   // A keyboard user keeps the focus on the same control across the rebuild (an entry just pressed
@@ -496,10 +502,33 @@ void AppDrawer::rebuild() {
   m_layout->addWidget(body);
   a11y::orderTabsAsTree(body);  // the entries of a section were made before their header
   body->show();
+  QWidget* onShow = nullptr;  // the entry kept in view: the keyboard's, else the highlighted one
   if (!focusedName.isEmpty()) {
     if (auto* again = body->findChild<QWidget*>(focusedName); again && again->isVisibleTo(body)) {
       again->setFocus(Qt::TabFocusReason);
+      onShow = list->isAncestorOf(again) ? again : nullptr;
     }
+  }
+  if (!onShow) {
+    for (DrawerTile* tile : list->findChildren<DrawerTile*>()) {
+      if (!onShow && tile->isSelected() && tile->isVisibleTo(list)) {
+        onShow = tile;
+      }
+    }
+  }
+  if (onShow) {
+    // Once the list has its size (the next turn of the event loop).
+    QPointer<QScrollArea> area(scroll);
+    QPointer<QWidget> entry(onShow);
+    QTimer::singleShot(0, scroll, [area, entry] {
+      if (!area || !entry) {
+        return;
+      }
+      if (QLayout* around = area->parentWidget()->layout()) {
+        around->activate();  // sizes the list before its entry is measured
+      }
+      area->ensureWidgetVisible(entry, 0, 8);
+    });
   }
 }
 
@@ -631,9 +660,10 @@ QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, ShellI
   }
   column->addWidget(children);
 
-  // The location decides only when the section first appears; afterwards only the user's toggles.
-  // (A drawer built before its page is in place has no location yet: nothing is decided then.)
-  if (!m_sectionChoice.contains(title) && m_locationKnown) {
+  // The location decides when the section first appears and when a page of the section is arrived
+  // at; in between only the user's toggles. (A drawer built before its page is in place has no
+  // location yet: nothing is decided then.)
+  if (m_locationKnown && (!m_sectionChoice.contains(title) || (m_arrived && initiallyExpanded))) {
     m_sectionChoice.insert(title, initiallyExpanded);
   }
   const bool expanded = m_sectionChoice.value(title, initiallyExpanded);

@@ -132,9 +132,12 @@ class AppDrawer : public QWidget {
   std::function<QString()> m_matchedLocation;
   QVBoxLayout* m_layout;
   QPointer<QWidget> m_body;
-  // Whether each section is open: from the location when it first appears, then the user's toggles.
+  // Whether each section is open: from the location when it first appears and whenever one of its
+  // pages is arrived at, otherwise the user's toggles.
   QHash<QString, bool> m_sectionChoice;
   bool m_locationKnown = false;
+  QString m_lastLocation;              // the location of the last build that knew one
+  bool m_arrived = false;              // the current build is the first on its location
   bool m_applyBillingPresent = false;  // the apply button was part of the last build
   bool m_rebuildQueued = false;
 };

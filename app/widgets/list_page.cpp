@@ -5,6 +5,8 @@
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -12,6 +14,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace velto {
@@ -41,6 +44,46 @@ class ActionPlacer : public QObject {
  private:
   std::function<void()> m_place;
 };
+
+// Whether Tab can bring the keyboard to the widget once its row is shown (rows not shown yet count;
+// a widget hidden on purpose does not).
+bool listPageTakesKeyboard(QWidget* widget) {
+  const bool hiddenOnPurpose = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+  return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !hiddenOnPurpose;
+}
+
+// What a screen reader reads for the widget (its accessible name, or a button's text).
+QString listPageSpokenName(QWidget* widget) {
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+  return node ? node->text(QAccessible::Name) : QString();
+}
+
+// The widget (a row, or a control on one) that takes the keyboard and reads `name`.
+QWidget* listPageNamedControl(const QList<QWidget*>& rows, const QString& name) {
+  if (name.isEmpty()) {
+    return nullptr;
+  }
+  for (QWidget* row : rows) {
+    QList<QWidget*> candidates{row};
+    candidates << row->findChildren<QWidget*>();
+    for (QWidget* candidate : candidates) {
+      if (listPageTakesKeyboard(candidate) && listPageSpokenName(candidate) == name) {
+        return candidate;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The row's first control that takes the keyboard, the row itself coming last.
+QWidget* listPageFirstControl(QWidget* row) {
+  for (QWidget* child : row->findChildren<QWidget*>()) {
+    if (listPageTakesKeyboard(child)) {
+      return child;
+    }
+  }
+  return listPageTakesKeyboard(row) ? row : nullptr;
+}
 
 }  // namespace
 
@@ -147,13 +190,27 @@ void ListPage::showFailure(const QString& message) {
 }
 
 void ListPage::showRows(const QList<QWidget*>& rows) {
-  while (m_rowColumn->count() > 1) {
-    QLayoutItem* item = m_rowColumn->takeAt(0);
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
+  // Where the keyboard is, when it is on a row: that row's place, its name and the name of the
+  // control on it (the row itself or one of its buttons).
+  const QList<QWidget*> old = this->rows();
+  QWidget* focused = QApplication::focusWidget();
+  qsizetype focusedRow = -1;
+  if (focused && m_rows->isAncestorOf(focused)) {
+    for (qsizetype i = 0; i < old.size(); ++i) {
+      if (old.at(i) == focused || old.at(i)->isAncestorOf(focused)) {
+        focusedRow = i;
+      }
     }
-    delete item;
+  }
+  QString rowName;
+  QString controlName;
+  if (focusedRow >= 0) {
+    rowName = listPageSpokenName(old.at(focusedRow));
+    controlName = listPageSpokenName(focused);
+  }
+
+  while (m_rowColumn->count() > 1) {
+    delete m_rowColumn->takeAt(0);
   }
   int at = 0;
   for (QWidget* row : rows) {
@@ -163,6 +220,38 @@ void ListPage::showRows(const QList<QWidget*>& rows) {
     switchTo(View::Empty, m_empty);
   } else {
     switchTo(View::List, m_scroll);
+  }
+
+  // The keyboard goes to the same control on the new rows (by name), else to the row now at the
+  // old one's place, before the old rows go: hiding the focused one would send it elsewhere.
+  if (focusedRow >= 0 && !rows.isEmpty()) {
+    QWidget* target = listPageNamedControl(rows, controlName);
+    if (!target) {
+      QWidget* row = nullptr;
+      for (QWidget* candidate : rows) {
+        if (!row && !rowName.isEmpty() && listPageSpokenName(candidate) == rowName) {
+          row = candidate;
+        }
+      }
+      if (!row) {
+        row = rows.at(std::min(focusedRow, rows.size() - 1));
+      }
+      const bool onRow = old.at(focusedRow) == focused;
+      target = onRow && listPageTakesKeyboard(row) ? row : listPageFirstControl(row);
+    }
+    if (target) {
+      for (QWidget* up = target; up && up != m_rows; up = up->parentWidget()) {
+        up->show();
+      }
+      target->setFocus(Qt::OtherFocusReason);
+      m_scroll->ensureWidgetVisible(target);
+    }
+  }
+  for (QWidget* row : old) {
+    if (!rows.contains(row)) {
+      row->hide();
+      row->deleteLater();
+    }
   }
 }
 

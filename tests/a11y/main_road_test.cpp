@@ -403,6 +403,18 @@ const QList<WalkedScreen>& walkedScreens() {
       {"inventory activities", {"Stock", "Activities"}, "Refresh"},
       {"reports", {"Finance & Reports", "Reports"}, "Last Week", {}, {}, "reports_focus.png"},
       {"activity log", {"Finance & Reports", "Activity Log"}, "Export", {{"Export", "Export Options"}}},
+      {"schedule",
+       {"Finance & Reports", "Materialized View"},
+       "Export",
+       {{"Export", "Export Options"}},
+       {},
+       "schedule_focus.png"},
+      {"notifications",
+       {"Orders", "Notifications"},
+       "Mark all read",
+       {{"Mark all read", "Mark all as read"}},
+       {},
+       "notifications_focus.png"},
   };
   return screens;
 }

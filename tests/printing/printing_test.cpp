@@ -400,6 +400,54 @@ class PrintingTest : public QObject {
     savePicture(f.window.get(), QStringLiteral("bill_preview_after_three_prints"));
   }
 
+  // The bill of the order that the order screens show in the cart, the details and the payment
+  // dialog (6 × 120.50 and 1 × 79.49, paid in cash): after three prints the preview shows both
+  // lines whole and every amount to the paisa, the same 802.49 as those screens.
+  void sameOrderBillAfterThreePrints() {
+    QJsonObject fields = billFields(QStringLiteral("VR-PAISA-1"), QStringLiteral("pan"), QStringLiteral("standard"));
+    fields.insert("subtotal", 802.49);
+    fields.insert("taxableAmount", 802.49);
+    fields.insert("grandTotal", 802.49);
+    fields.insert("paymentMethod", "Cash");
+    fields.insert("customerName", "Paisa Guest");
+    fields.insert("lines", QJsonArray{QJsonObject{{"productName", "Momo"},
+                                                  {"variantName", "Chicken - Full"},
+                                                  {"quantity", 6},
+                                                  {"unitPrice", 120.5},
+                                                  {"lineTotal", 723}},
+                                      QJsonObject{{"productName", "Momo"},
+                                                  {"variantName", "Chicken - Half"},
+                                                  {"quantity", 1},
+                                                  {"unitPrice", 79.49},
+                                                  {"lineTotal", 79.49}}});
+    const BillModel stored = BillModel::fromJson(f.placeBill(fields));
+    FakePrinter printer;
+    auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), printer.printer());
+    for (int print = 1; print <= 3; ++print) {
+      printOnce(*screen);
+      QVERIFY(printer.waitForClosed(print));
+    }
+    QCOMPARE(screen->currentBill().reprintCount, 2);
+    QCoreApplication::processEvents();
+    const QStringList shown = screen->shownLines();
+    for (const QString& expected : {QStringLiteral("1|Momo - Chicken - Full|6|120.50|723.00"),
+                                    QStringLiteral("2|Momo - Chicken - Half|1|79.49|79.49"),
+                                    QStringLiteral("Subtotal|Rs. 802.49"), QStringLiteral("Grand Total|Rs. 802.49"),
+                                    QStringLiteral("In Words: Rupees Eight Hundred Two and Forty Nine Paisa Only"),
+                                    QStringLiteral("Payment Method: Cash"), QStringLiteral("COPY OF ORIGINAL (2)")}) {
+      QVERIFY2(shown.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + shown.join(" | ")));
+    }
+    // Every item cell is tall enough for the lines its text needs at its width.
+    for (QLabel* cell : screen->findChildren<QLabel*>()) {
+      if (cell->isVisible() && cell->text().startsWith(QLatin1String("Momo - "))) {
+        QVERIFY2(cell->height() >= cell->heightForWidth(cell->width()), qPrintable(cell->text()));
+      }
+    }
+    f.clock.advance(std::chrono::seconds(4));
+    QTest::qWait(20);
+    savePicture(f.window.get(), QStringLiteral("same_order_bill_preview_after_three_prints"));
+  }
+
   // A member without the reprint permission prints the original; then "Print Bill" gives way to a
   // line saying why no copy is offered, and no refused reprint is sent. A bill opened already
   // printed shows the line at once; a member who may reprint keeps the button.

@@ -3,12 +3,16 @@
 // the state holders publish.
 #include "../inventory/inventory_fixture.h"
 #include "blocs/activity_log_bloc/activity_log_bloc.h"
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/export_bloc/bulk_export_hand_over.h"
 #include "blocs/export_bloc/export_bloc.h"
 #include "blocs/report_bloc/report_bloc.h"
 #include "core/services/connectivity_service.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/time_helper.h"
 #include "repositories/activity_log_repo/activity_log_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
+#include "repositories/branch_repo/branch_repo.h"
 #include "repositories/report_repo/report_repo.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
@@ -249,6 +253,48 @@ class ReportDataTest : public QObject {
     bloc.add(badAddress);
     QVERIFY(waitUntil([&] { return states.size() == 2; }));
     QCOMPARE(states.first(), QStringLiteral("ExportState.error(error: Enter a valid email)"));
+  }
+
+  // The export dialog's bulk export is sent for the branch selected when it is sent, with every
+  // field the dialog gave; with no branch selected it is refused and nothing is sent.
+  void bulkExportHandOverSendsForTheSelectedBranch() {
+    BranchRepo branchRepo(*m_stack->graphql, *m_stack->storage);
+    BranchBloc branches(branchRepo);
+    ExportBloc exports(*m_stack->graphql);
+    const std::function<void(const BulkExportRequest&)> handOver = bulkExportHandOver(branches, exports);
+    BulkExportRequest request;
+    request.fileName = QStringLiteral("sales_return_bulk_export");
+    request.reportType = ExportReportType::billList;
+    request.fiscalYear = QStringLiteral("2081-82");
+    request.email = QStringLiteral("owner@velto.test");
+    request.adjustmentType = QStringLiteral("CREDIT_NOTE");
+    request.dateFrom = QStringLiteral("2025-07-17");
+    request.dateTo = QStringLiteral("2025-07-20");
+    QString refusal;
+    try {
+      handOver(request);
+    } catch (const AppException& error) {
+      refusal = error.message();
+    }
+    QCOMPARE(refusal, QStringLiteral("No branch selected"));
+
+    branches.add(FetchBranches{});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<BranchLoaded>(branches.state()); }));
+    branches.add(SelectBranch{kBillingBranch});
+    QVERIFY(waitUntil([&] { return branches.selectedBranchId() == kBillingBranch; }));
+    handOver(request);
+    QVERIFY(waitUntil([&] { return !m_stack->backend.journal(QStringLiteral("ExportReport")).isEmpty(); }));
+    StartExport expected;
+    expected.fileName = request.fileName;
+    expected.reportType = request.reportType;
+    expected.branchId = kBillingBranch;
+    expected.fiscalYear = request.fiscalYear;
+    expected.email = request.email;
+    expected.adjustmentType = request.adjustmentType;
+    expected.dateFrom = request.dateFrom;
+    expected.dateTo = request.dateTo;
+    const QJsonObject sent = m_stack->backend.journal(QStringLiteral("ExportReport")).first().toObject();
+    QCOMPARE(sent[QStringLiteral("variables")][QStringLiteral("input")].toObject(), exportReportInput(expected));
   }
 
   void activityLogComesFromTheEndpointOfTheBranch() {

@@ -309,12 +309,11 @@ class ShellUiTest : public QObject {
     QVERIFY(drawer->applyBillingButton()->isVisible());
     QCOMPARE(drawer->applyBillingButton()->branchId(), 6);
 
-    // The user closes the section; navigating into it does not open it again, and the user's
-    // opening of the other one stays.
+    // The user's toggles stay while the location does not move into a section.
     drawer->tile(AppDrawer::kFinanceSection)->click();
     drawer->tile(AppDrawer::kManagementSection)->click();
     QVERIFY(!drawer->isSectionExpanded(AppDrawer::kFinanceSection));
-    scene.router->go(QStringLiteral("/finance"));
+    scene.branchBloc.emit(other.copyWithRefreshing(true));
     QApplication::processEvents();
     QVERIFY(!drawer->isSectionExpanded(AppDrawer::kFinanceSection));
     QVERIFY(drawer->isSectionExpanded(AppDrawer::kManagementSection));
@@ -332,6 +331,71 @@ class ShellUiTest : public QObject {
     QCOMPARE(scene.billing.fetched, (QList<qint64>{5, 6}));
     QTest::qWait(50);
     QCOMPARE(scene.billing.fetched.size(), 2);
+  }
+
+  // Arriving at a page of a section from another page opens that section, whatever the user did
+  // with it before, so the highlighted entry is on show; while the location stays, the user's
+  // toggles hold, and a section the user opened stays open when the location leaves it.
+  void sectionOfTheArrivedPageOpens_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("domains") << QStringLiteral("/domains") << AppDrawer::kManagementSection
+                             << QStringLiteral("Domains");
+    QTest::newRow("members") << QStringLiteral("/members") << AppDrawer::kManagementSection
+                             << QStringLiteral("Members");
+    QTest::newRow("schedule") << QStringLiteral("/materialized-view") << AppDrawer::kFinanceSection
+                              << QStringLiteral("Materialized View");
+    QTest::newRow("finance") << QStringLiteral("/finance") << AppDrawer::kFinanceSection << QStringLiteral("Finance");
+  }
+  void sectionOfTheArrivedPageOpens() {
+    QFETCH(QString, location);
+    QFETCH(QString, section);
+    QFETCH(QString, entry);
+    RemoteConfigService config;
+    config.applySettingsText(
+        QStringLiteral(R"({"enableBillingFeature": true, "enableProductFeature": true, "showApplyBilling": false})"));
+    RemoteConfigService::setInstance(&config);
+    struct Restore {
+      ~Restore() { RemoteConfigService::setInstance(nullptr); }
+    } restore;
+    ShellScene scene;
+    scene.router->setScreen(location, ShellScene::page(entry));
+    scene.branchBloc.emit(loadedBranches(false));
+    scene.router->go(QStringLiteral("/orders"));
+    scene.window.show();
+    QApplication::processEvents();
+    AppDrawer* drawer = scene.drawer();
+    QVERIFY(drawer);
+    const QString otherSection =
+        section == AppDrawer::kFinanceSection ? AppDrawer::kManagementSection : AppDrawer::kFinanceSection;
+    QVERIFY(!drawer->isSectionExpanded(section));
+    drawer->tile(otherSection)->click();  // opened by hand
+    QVERIFY(drawer->isSectionExpanded(otherSection));
+
+    scene.router->go(location);
+    QApplication::processEvents();
+    QCOMPARE(drawer->selectedLabels(), QStringList{entry});
+    QVERIFY(drawer->isSectionExpanded(section));
+    QVERIFY(drawer->isSectionExpanded(otherSection));
+    // Both sections open make the list longer than the drawer: the highlighted entry is scrolled into view.
+    QTRY_VERIFY2(drawer->tile(entry)->visibleRegion().boundingRect().height() == drawer->tile(entry)->height(),
+                 qPrintable(entry));
+
+    // Closed by hand on its page: a rebuild on the same location keeps it closed.
+    drawer->tile(section)->click();
+    scene.branchBloc.emit(loadedBranches(false).copyWithRefreshing(true));
+    QApplication::processEvents();
+    QVERIFY(!drawer->isSectionExpanded(section));
+
+    // Away and back: it opens again.
+    scene.router->go(QStringLiteral("/orders"));
+    QApplication::processEvents();
+    QVERIFY(!drawer->isSectionExpanded(section));
+    QVERIFY(drawer->isSectionExpanded(otherSection));
+    scene.router->go(location);
+    QApplication::processEvents();
+    QVERIFY(drawer->isSectionExpanded(section));
   }
 
   // The branch card shows the logo circle only for a branch that has a logo.

@@ -4,14 +4,40 @@
 #include "support/test_registry.h"
 #include "widgets/primary_button.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace velto;
+
+namespace {
+
+// A row as list screens make them: a focusable card read by its name, with an actions button.
+QWidget* listPageRow(const QString& name, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  row->setFocusPolicy(Qt::StrongFocus);
+  row->setAccessibleName(name);
+  auto* layout = new QVBoxLayout(row);
+  auto* actions = new QPushButton(name + QStringLiteral(" actions"), row);
+  actions->setAccessibleName(actions->text());
+  layout->addWidget(actions);
+  return row;
+}
+
+QList<QWidget*> listPageRows(const QStringList& names, QWidget* parent) {
+  QList<QWidget*> rows;
+  for (const QString& name : names) {
+    rows << listPageRow(name, parent);
+  }
+  return rows;
+}
+
+}  // namespace
 
 class ListPageTest : public QObject {
   Q_OBJECT
@@ -65,6 +91,61 @@ class ListPageTest : public QObject {
     search->setFocus();
     QTest::keyClick(search, Qt::Key_F5);
     QCOMPARE(refreshes.size(), 1);
+  }
+
+  // Rows drawn again (fresh data after the held list) keep the keyboard where it was: on the same
+  // row or control by name, else on the row now at its place; a keyboard outside the list stays.
+  void keepsTheKeyboardAcrossARedraw_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("expected");
+    const QStringList three{"Chicken", "Rice", "Tea"};
+    QTest::newRow("same rows, on a row") << three << "Rice" << three << "Rice";
+    QTest::newRow("same rows, on a row's button") << three << "Rice actions" << three << "Rice actions";
+    QTest::newRow("row moved") << three << "Tea" << QStringList{"Tea", "Chicken", "Rice"} << "Tea";
+    QTest::newRow("row gone: the one at its place") << three << "Rice" << QStringList{"Chicken", "Tea"} << "Tea";
+    QTest::newRow("last row gone: the new last")
+        << three << "Tea actions" << QStringList{"Chicken"} << "Chicken actions";
+    QTest::newRow("keyboard outside the list") << three << "search" << three << "search";
+  }
+  void keepsTheKeyboardAcrossARedraw() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, after);
+    QFETCH(QString, expected);
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* search = new QLineEdit(&screen);
+    search->setAccessibleName(QStringLiteral("search"));
+    column->addWidget(search);
+    auto* page = new ListPage(QStringLiteral("things"), &screen);
+    column->addWidget(page);
+    auto* trailing = new QPushButton(QStringLiteral("after the list"), &screen);
+    column->addWidget(trailing);
+    screen.resize(400, 600);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    page->showRows(listPageRows(before, page->rowParent()));
+    QApplication::processEvents();
+    QWidget* start = search;
+    for (QWidget* widget : screen.findChildren<QWidget*>()) {
+      if (widget->accessibleName() == focused) {
+        start = widget;
+      }
+    }
+    start->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+
+    page->showRows(listPageRows(after, page->rowParent()));
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now);
+    QCOMPARE(now->accessibleName(), expected);
+    QVERIFY(now == search || page->rows().contains(now) || page->rows().contains(now->parentWidget()));
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), now);  // the old rows' going does not move it
+    QVERIFY(now->isVisible());
   }
 
   void keepsTheActionInItsCorner() {

@@ -43,15 +43,12 @@ QCoro::Task<> DomainBloc::onFetchDomains(FetchDomains event) {
     emit(loading);
   }
   try {
-    QList<DomainModel> domains = co_await m_repo.listDomains(event.branchId);
-    if (!guard) {
+    std::optional<DomainState> loaded = co_await listed(event.branchId, guard);
+    if (!loaded) {
       co_return;
     }
-    DomainState loaded = state();
-    loaded.domains = std::move(domains);
-    loaded.isInitial = false;
-    loaded.isLoading = false;
-    emit(loaded);
+    loaded->isInitial = false;
+    emit(*loaded);
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     if (guard) {
@@ -61,6 +58,17 @@ QCoro::Task<> DomainBloc::onFetchDomains(FetchDomains event) {
       emit(failed);
     }
   }
+}
+
+QCoro::Task<std::optional<DomainState>> DomainBloc::listed(qint64 branchId, AwaitGuard guard) {
+  QList<DomainModel> domains = co_await m_repo.listDomains(branchId);
+  if (!guard) {
+    co_return std::nullopt;
+  }
+  DomainState next = state();
+  next.domains = std::move(domains);
+  next.isLoading = false;
+  co_return next;
 }
 
 QCoro::Task<> DomainBloc::onSaveDomain(SaveDomain event) { co_await runChange(std::move(event)); }
@@ -110,15 +118,12 @@ QCoro::Task<> DomainBloc::runChange(DomainChange change) {
 
   // The change is made on the server from here on: it is reported as made whatever the list does.
   try {
-    QList<DomainModel> domains = co_await m_repo.listDomains(branchId);
-    if (!guard) {
+    std::optional<DomainState> done = co_await listed(branchId, guard);
+    if (!done) {
       co_return;
     }
-    DomainState done = state();
-    done.domains = std::move(domains);
-    done.isLoading = false;
-    done.successMessage = confirmation;
-    emit(done);
+    done->successMessage = confirmation;
+    emit(*done);
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     if (guard) {

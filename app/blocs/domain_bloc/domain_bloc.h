@@ -39,6 +39,9 @@ class DomainBloc : public Bloc<DomainEvent, DomainState> {
   using DomainChange = std::variant<SaveDomain, UpdateDomain, DeleteDomain>;
   // Emits the loading state of a change, makes it, lists the branch and emits the outcome.
   QCoro::Task<> runChange(DomainChange change);
+  // Reads the branch's list: the held state with that list and loading off, for the caller to
+  // finish and emit; nothing when `guard` fell meanwhile. A failed read throws.
+  QCoro::Task<std::optional<DomainState>> listed(qint64 branchId, AwaitGuard guard);
   // The list of `branchId` became the held one: a list of another branch is dropped at once.
   void holdBranch(qint64 branchId);
 

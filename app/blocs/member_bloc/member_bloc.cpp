@@ -85,39 +85,27 @@ void MemberBloc::refuse(const QString& fallback) {
 }
 
 QCoro::Task<> MemberBloc::onInviteMember(InviteMember event) {
-  if (state().branchId && *state().branchId != event.branchId) {
-    refuse(kInviteFailed);
-    co_return;
-  }
-  co_await runWrite(Write::Invite, event.branchId, event);
+  // An invitation goes to the branch whose lists are held, or to any while none are.
+  const bool held = !state().branchId || *state().branchId == event.branchId;
+  co_await runWrite(held, Write::Invite, event.branchId, event);
 }
 
 QCoro::Task<> MemberBloc::onUpdateRole(UpdateRole event) {
-  if (!holdsMember(event.branchId, event.memberId)) {
-    refuse(kUpdateFailed);
-    co_return;
-  }
-  co_await runWrite(Write::Update, event.branchId, event);
+  const bool held = holdsMember(event.branchId, event.memberId);
+  co_await runWrite(held, Write::Update, event.branchId, event);
 }
 
 QCoro::Task<> MemberBloc::onCancelInvitation(CancelInvitation event) {
-  if (!holdsInvitation(event.branchId, event.invitationId)) {
-    refuse(kCancelFailed);
-    co_return;
-  }
-  co_await runWrite(Write::Cancel, event.branchId, event);
+  const bool held = holdsInvitation(event.branchId, event.invitationId);
+  co_await runWrite(held, Write::Cancel, event.branchId, event);
 }
 
 QCoro::Task<> MemberBloc::onArchiveMember(ArchiveMember event) {
-  if (!holdsMember(event.branchId, event.memberId)) {
-    refuse(kArchiveFailed);
-    co_return;
-  }
-  co_await runWrite(Write::Archive, event.branchId, event);
+  const bool held = holdsMember(event.branchId, event.memberId);
+  co_await runWrite(held, Write::Archive, event.branchId, event);
 }
 
-QCoro::Task<> MemberBloc::runWrite(Write write, qint64 branchId, MemberEvent event) {
-  const AwaitGuard guard = m_awaits.guard();
+QCoro::Task<> MemberBloc::runWrite(bool held, Write write, qint64 branchId, MemberEvent event) {
   QString success;
   QString fallback;
   switch (write) {
@@ -138,6 +126,11 @@ QCoro::Task<> MemberBloc::runWrite(Write write, qint64 branchId, MemberEvent eve
       fallback = kArchiveFailed;
       break;
   }
+  if (!held) {
+    refuse(fallback);
+    co_return;
+  }
+  const AwaitGuard guard = m_awaits.guard();
   MemberState loading = state().cleared();
   loading.isLoading = true;
   emit(loading);

@@ -52,7 +52,9 @@ class MemberBloc : public Bloc<MemberEvent, MemberState> {
   bool holdsInvitation(qint64 branchId, qint64 invitationId) const;
   // Sends nothing and tells the user that the write failed.
   void refuse(const QString& fallback);
-  QCoro::Task<> runWrite(Write write, qint64 branchId, MemberEvent event);
+  // The one road of a write: refused (nothing sent) unless `held`; otherwise sent, announced and
+  // followed by a fetch of the branch.
+  QCoro::Task<> runWrite(bool held, Write write, qint64 branchId, MemberEvent event);
 
   MemberRepo& m_repo;
   // The branch of the latest fetch since the last reset: answers for any other are dropped.

@@ -1,6 +1,7 @@
 #include "screens/finance_screen/materialized_view_screen.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/export_bloc/bulk_export_hand_over.h"
 #include "blocs/export_bloc/export_bloc.h"
 #include "blocs/schedule_bloc/schedule_bloc.h"
 #include "core/bloc/providers.h"
@@ -221,13 +222,13 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
     m_table = new QTableWidget(0, int(columnTitles().size()), m_tablePage);
     m_table->setObjectName(QStringLiteral("schedule_table"));
     m_table->setAccessibleName(QStringLiteral("Annex 5 schedule"));
-    // Read, never acted on: no Tab stop (a screen reader reads its cells through the tree).
+    // Read, never acted on: no Tab stop, and cells that cannot be selected, so none is offered as a
+    // control (an empty cell would be one without a name); a screen reader reads them in the tree.
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setHorizontalHeaderLabels(columnTitles());
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setAlternatingRowColors(true);
     m_table->setWordWrap(false);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -324,6 +325,7 @@ void MaterializedViewScreen::render() {
     const QStringList cells = cellTexts(rows.at(r));
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells.at(c));
+      item->setFlags(Qt::ItemIsEnabled);
       item->setTextAlignment(isNumericColumn(c) ? (Qt::AlignRight | Qt::AlignVCenter)
                                                 : (Qt::AlignLeft | Qt::AlignVCenter));
       m_table->setItem(r, c, item);
@@ -352,24 +354,7 @@ ExportOptions MaterializedViewScreen::exportOptions() const {
   options.reportType = ExportReportType::schedule5;
   options.recordCount = QString::number(rows.size()) + QStringLiteral(" records");
   options.onExportCurrentView = [rows](const QString&) { return schedulesToXlsx(rows); };
-  QPointer<BranchBloc> branches(&m_branches);
-  QPointer<ExportBloc> exports(&m_context.providers.read<ExportBloc>());
-  options.onBulkExport = [branches, exports](const BulkExportRequest& request) {
-    const std::optional<qint64> branch = branches ? branches->selectedBranchId() : std::nullopt;
-    if (!branch || !exports) {
-      throw AppException(QStringLiteral("No branch selected"));
-    }
-    StartExport event;
-    event.fileName = request.fileName;
-    event.reportType = request.reportType;
-    event.branchId = *branch;
-    event.fiscalYear = request.fiscalYear;
-    event.email = request.email;
-    event.adjustmentType = request.adjustmentType;
-    event.dateFrom = request.dateFrom;
-    event.dateTo = request.dateTo;
-    exports->add(event);
-  };
+  options.onBulkExport = bulkExportHandOver(m_branches, m_context.providers.read<ExportBloc>());
   return options;
 }
 

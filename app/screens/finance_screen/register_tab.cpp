@@ -1,6 +1,7 @@
 #include "screens/finance_screen/register_tab.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/export_bloc/bulk_export_hand_over.h"
 #include "blocs/export_bloc/export_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
@@ -169,24 +170,7 @@ void RegisterTab::showExportSheet() {
     options.dateFrom = filter.fromDate;
     options.dateTo = filter.toDate;
   }
-  QPointer<BranchBloc> branches(&m_branches);
-  QPointer<ExportBloc> exports(&m_context.providers.read<ExportBloc>());
-  options.onBulkExport = [branches, exports](const BulkExportRequest& request) {
-    const std::optional<qint64> branch = branches ? branches->selectedBranchId() : std::nullopt;
-    if (!branch || !exports) {
-      throw AppException(QStringLiteral("No branch selected"));
-    }
-    StartExport event;
-    event.fileName = request.fileName;
-    event.reportType = request.reportType;
-    event.branchId = *branch;
-    event.fiscalYear = request.fiscalYear;
-    event.email = request.email;
-    event.adjustmentType = request.adjustmentType;
-    event.dateFrom = request.dateFrom;
-    event.dateTo = request.dateTo;
-    exports->add(event);
-  };
+  options.onBulkExport = bulkExportHandOver(m_branches, m_context.providers.read<ExportBloc>());
   ExportOptionsSheet::open(this, &m_context.snackbarHost, std::move(options));
 }
 

@@ -2,6 +2,7 @@
 
 #include "enums/export_report_type.h"
 #include "models/bill_model/bill_summary_model.h"
+#include "models/report_model/bulk_export_request.h"
 
 #include <qcoro/qcorotask.h>
 #include <QByteArray>
@@ -23,19 +24,6 @@ class QStackedWidget;
 namespace velto {
 
 class PrimaryButton;
-
-// What a bulk export asks the server for; the caller adds the branch and sends it.
-struct BulkExportRequest {
-  QString fileName;  // the base file name and "_bulk_export"
-  ExportReportType reportType = ExportReportType::billList;
-  QString fiscalYear;
-  QString email;
-  std::optional<QString> adjustmentType;
-  std::optional<QString> dateFrom;
-  std::optional<QString> dateTo;
-
-  bool operator==(const BulkExportRequest&) const = default;
-};
 
 // What the export dialog is opened with.
 struct ExportOptions {
