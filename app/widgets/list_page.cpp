@@ -222,21 +222,30 @@ void ListPage::showRows(const QList<QWidget*>& rows) {
     switchTo(View::List, m_scroll);
   }
 
-  // The keyboard goes to the same control on the new rows (by name), else to the row now at the
-  // old one's place, before the old rows go: hiding the focused one would send it elsewhere.
+  // The keyboard goes to the same control on the same row of the new ones, before the old rows go:
+  // hiding the focused one would send it elsewhere.
   if (focusedRow >= 0 && !rows.isEmpty()) {
-    QWidget* target = listPageNamedControl(rows, controlName);
+    // The row: the one of the same name; else the one row holding a control of the focused one's
+    // name (controls of every row may share a name, "Member actions"); else the one at its place.
+    QWidget* row = nullptr;
+    QList<QWidget*> holding;
+    for (QWidget* candidate : rows) {
+      if (!row && !rowName.isEmpty() && listPageSpokenName(candidate) == rowName) {
+        row = candidate;
+      }
+      if (listPageNamedControl({candidate}, controlName)) {
+        holding << candidate;
+      }
+    }
+    if (!row && holding.size() == 1) {
+      row = holding.constFirst();
+    }
+    if (!row) {
+      row = rows.at(std::min(focusedRow, rows.size() - 1));
+    }
+    const bool onRow = old.at(focusedRow) == focused;
+    QWidget* target = listPageNamedControl({row}, controlName);
     if (!target) {
-      QWidget* row = nullptr;
-      for (QWidget* candidate : rows) {
-        if (!row && !rowName.isEmpty() && listPageSpokenName(candidate) == rowName) {
-          row = candidate;
-        }
-      }
-      if (!row) {
-        row = rows.at(std::min(focusedRow, rows.size() - 1));
-      }
-      const bool onRow = old.at(focusedRow) == focused;
       target = onRow && listPageTakesKeyboard(row) ? row : listPageFirstControl(row);
     }
     if (target) {

@@ -586,6 +586,13 @@ class OrderScreensTest : public QObject {
                    label->text().contains(QStringLiteral("Rs. ") + total),
                qPrintable(label->text()));
     }
+    // Every field's hint is read whole.
+    for (const QLineEdit* edit : panel->findChildren<QLineEdit*>()) {
+      // The field's border (1 px), padding (8 px) and the line edit's own margin (2 px) on each side.
+      const int room = edit->width() - 22;
+      QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) <= room,
+               qPrintable(QStringLiteral("\"%1\" in %2 px").arg(edit->placeholderText()).arg(room)));
+    }
     savePicture(*world.host, QStringLiteral("same_order_payment_dialog.png"));
     QPushButton* cancel = buttonNamed(panel->window(), QStringLiteral("Cancel"));
     if (cancel) {

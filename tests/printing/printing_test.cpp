@@ -1,5 +1,6 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
 
+#include "blocs/bill_preview_bloc/bill_preview_bloc.h"
 #include "core/services/order_slip_printer_service.h"
 #include "core/services/printer_discovery.h"
 #include "core/utils/error_handler.h"
@@ -592,6 +593,41 @@ class PrintingTest : public QObject {
     QCOMPARE(paper.contains(QStringLiteral("CBU CANCELLED INVOICE")), cancelled);
     QCOMPARE(f.sentFor("RecordBillPrint", stored.id), cancelled ? 0 : 1);
     QCOMPARE(f.sentFor("ReprintBill", stored.id), 0);
+  }
+
+  void printRecordFailsOnce_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("record refused") << "graphqlError";
+    QTest::newRow("record made, answer lost") << "commitThenDrop";
+  }
+  // The print's record fails once. Refused: the message says the bill printed but was not
+  // recorded, and the next paper is the original the server then counts. Made with its answer
+  // lost: the print counts, and the next paper is the first copy.
+  void printRecordFailsOnce() {
+    QFETCH(QString, fault);
+    const bool recorded = fault == QLatin1String("commitThenDrop");
+    const BillModel stored =
+        BillModel::fromJson(f.placeBill(billFields(QStringLiteral("VR-REC-") + fault, "vat", "abbreviated")));
+    FakePrinter printer;
+    auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), printer.printer());
+    f.backend.addFault(QJsonObject{{"operation", "RecordBillPrint"}, {"kind", fault}});
+    printOnce(*screen);
+    QVERIFY(printer.waitForClosed(1));
+    QVERIFY(QTest::qWaitFor([&] { return !screen->isPrinting(); }, 10000));
+    const QString first = snackbarText(f.window.get());
+    QVERIFY2(recorded ? first == CustomerBillPreviewScreen::kPrinted : first.startsWith(BillPreviewBloc::kNotRecorded),
+             qPrintable(first));
+    QCOMPARE(screen->currentBill().isOriginalPrinted, recorded);
+    QCOMPARE(f.sentFor("RecordBillPrint", stored.id), 1);
+
+    printOnce(*screen);
+    QVERIFY(printer.waitForClosed(2));
+    QVERIFY(QTest::qWaitFor([&] { return !screen->isPrinting(); }, 10000));
+    QCOMPARE(snackbarText(f.window.get()), CustomerBillPreviewScreen::kPrinted);
+    const QString paper = EscPosDecoder::tagged(printer.jobs.at(1)).join('\n');
+    QCOMPARE(paper.contains(QLatin1String("COPY OF ORIGINAL (1)")), recorded);
+    QCOMPARE(f.sentFor("RecordBillPrint", stored.id), recorded ? 1 : 2);
+    QCOMPARE(f.sentFor("ReprintBill", stored.id), recorded ? 1 : 0);
   }
 
   // An order with lines in two departments: one ticket each with exactly its lines; the slip lists

@@ -5,6 +5,7 @@
 #include "blocs/member_bloc/member_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/services/remote_config_service.h"
 #include "core/themes/app_theme.h"
 #include "repositories/member_repo/member_repo.h"
 #include "shell/app_drawer.h"
@@ -64,6 +65,18 @@ inline BranchLoaded loadedBranches(bool mart, bool selected = true) {
   loaded.branchTypes = {restaurant, shop};
   return loaded;
 }
+
+// The remote settings a test runs with, served from `text` for the scope's life.
+struct RemoteSettingsScope {
+  RemoteConfigService config;
+  explicit RemoteSettingsScope(const QString& text) {
+    config.applySettingsText(text);
+    RemoteConfigService::setInstance(&config);
+  }
+  ~RemoteSettingsScope() { RemoteConfigService::setInstance(nullptr); }
+  RemoteSettingsScope(const RemoteSettingsScope&) = delete;
+  RemoteSettingsScope& operator=(const RemoteSettingsScope&) = delete;
+};
 
 // Destinations of the drawer whose screens are not built yet.
 inline constexpr const char* kUnbuiltDrawerPaths[] = {"/bill-history", "/materialized-view"};

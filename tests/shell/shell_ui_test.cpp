@@ -230,14 +230,9 @@ class ShellUiTest : public QObject {
     QFETCH(bool, standInPages);
     QFETCH(QString, location);
     QFETCH(QStringList, selected);
-    RemoteConfigService config;
-    config.applySettingsText(QStringLiteral(
+    const RemoteSettingsScope settings(QStringLiteral(
         R"({"enableBillingFeature": true, "enablePrinting": true, "enableProductFeature": true,
             "showApplyBilling": false, "inventory": {"isEnabled": true}})"));
-    RemoteConfigService::setInstance(&config);
-    struct Restore {
-      ~Restore() { RemoteConfigService::setInstance(nullptr); }
-    } restore;
     ShellScene scene(standInPages);
     scene.branchBloc.emit(loadedBranches(false));
     scene.router->go(location);
@@ -274,12 +269,7 @@ class ShellUiTest : public QObject {
   // and another branch rebuild the drawer without fetching again. A section opens from the
   // location it starts at and afterwards only by the user's hand.
   void drawerFetchesOnceAndKeepsSections() {
-    RemoteConfigService config;
-    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "showApplyBilling": true})"));
-    RemoteConfigService::setInstance(&config);
-    struct Restore {
-      ~Restore() { RemoteConfigService::setInstance(nullptr); }
-    } restore;
+    const RemoteSettingsScope settings(QStringLiteral(R"({"enableBillingFeature": true, "showApplyBilling": true})"));
     ShellScene scene;
     scene.branchBloc.emit(loadedBranches(false));
     scene.router->go(QStringLiteral("/reports"));
@@ -352,13 +342,8 @@ class ShellUiTest : public QObject {
     QFETCH(QString, location);
     QFETCH(QString, section);
     QFETCH(QString, entry);
-    RemoteConfigService config;
-    config.applySettingsText(
+    const RemoteSettingsScope settings(
         QStringLiteral(R"({"enableBillingFeature": true, "enableProductFeature": true, "showApplyBilling": false})"));
-    RemoteConfigService::setInstance(&config);
-    struct Restore {
-      ~Restore() { RemoteConfigService::setInstance(nullptr); }
-    } restore;
     ShellScene scene;
     scene.router->setScreen(location, ShellScene::page(entry));
     scene.branchBloc.emit(loadedBranches(false));

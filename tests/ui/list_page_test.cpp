@@ -18,21 +18,22 @@ using namespace velto;
 namespace {
 
 // A row as list screens make them: a focusable card read by its name, with an actions button.
-QWidget* listPageRow(const QString& name, QWidget* parent) {
+// `buttons` names every actions button (by default after its row).
+QWidget* listPageRow(const QString& name, QWidget* parent, const QString& buttons = {}) {
   auto* row = new QWidget(parent);
   row->setFocusPolicy(Qt::StrongFocus);
   row->setAccessibleName(name);
   auto* layout = new QVBoxLayout(row);
-  auto* actions = new QPushButton(name + QStringLiteral(" actions"), row);
+  auto* actions = new QPushButton(buttons.isEmpty() ? name + QStringLiteral(" actions") : buttons, row);
   actions->setAccessibleName(actions->text());
   layout->addWidget(actions);
   return row;
 }
 
-QList<QWidget*> listPageRows(const QStringList& names, QWidget* parent) {
+QList<QWidget*> listPageRows(const QStringList& names, QWidget* parent, const QString& buttons = {}) {
   QList<QWidget*> rows;
   for (const QString& name : names) {
-    rows << listPageRow(name, parent);
+    rows << listPageRow(name, parent, buttons);
   }
   return rows;
 }
@@ -108,6 +109,9 @@ class ListPageTest : public QObject {
     QTest::newRow("last row gone: the new last")
         << three << "Tea actions" << QStringList{"Chicken"} << "Chicken actions";
     QTest::newRow("keyboard outside the list") << three << "search" << three << "search";
+    // Every row's button is named "Actions": the one on the same row.
+    QTest::newRow("shared button names") << three << "Rice/Actions" << QStringList{"Tea", "Chicken", "Rice"}
+                                         << "Rice/Actions";
   }
   void keepsTheKeyboardAcrossARedraw() {
     QFETCH(QStringList, before);
@@ -127,21 +131,28 @@ class ListPageTest : public QObject {
     screen.show();
     screen.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&screen));
-    page->showRows(listPageRows(before, page->rowParent()));
+    // "Row/Button" names a button on a row, the buttons of every row then sharing its name.
+    const QString shared = focused.contains(u'/') ? focused.section(u'/', 1) : QString();
+    // Where a widget is: its name, after its row's name and a slash when the name is shared.
+    const auto placeOf = [&shared](QWidget* widget) {
+      const QString name = widget->accessibleName();
+      return !shared.isEmpty() && name == shared ? widget->parentWidget()->accessibleName() + u'/' + name : name;
+    };
+    page->showRows(listPageRows(before, page->rowParent(), shared));
     QApplication::processEvents();
     QWidget* start = search;
     for (QWidget* widget : screen.findChildren<QWidget*>()) {
-      if (widget->accessibleName() == focused) {
+      if (placeOf(widget) == focused) {
         start = widget;
       }
     }
     start->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), start);
 
-    page->showRows(listPageRows(after, page->rowParent()));
+    page->showRows(listPageRows(after, page->rowParent(), shared));
     QWidget* now = QApplication::focusWidget();
     QVERIFY(now);
-    QCOMPARE(now->accessibleName(), expected);
+    QCOMPARE(placeOf(now), expected);
     QVERIFY(now == search || page->rows().contains(now) || page->rows().contains(now->parentWidget()));
     QApplication::processEvents();
     QCOMPARE(QApplication::focusWidget(), now);  // the old rows' going does not move it

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <exception>
+
 namespace velto {
 
 BillPreviewBloc::BillPreviewBloc(BillPrintRecorder& recorder,
@@ -84,6 +86,7 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
   // The whole job reached the printer: now it counts.
   BillPreviewViewModel updated = event.currentBill;
   if (records) {
+    std::exception_ptr failure;
     try {
       BillModel answer;
       if (event.currentBill.isOriginalPrinted) {
@@ -96,11 +99,29 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
       }
       updated = withServerAnswer(std::move(updated), answer);
     } catch (...) {
-      if (self) {
-        emit(BillPreviewError{kNotRecorded + ErrorHandler::formatError(std::current_exception(), kFallback)});
-        emit(BillPreviewInitial{});
+      failure = std::current_exception();
+    }
+    if (failure) {
+      // The record may have been made with its answer lost: the stored bill tells. Counted there,
+      // this print is recorded; the next one is the copy that follows it.
+      std::optional<BillModel> stored;
+      try {
+        stored = co_await recorder.getBill(event.currentBill.billId);
+      } catch (...) {
+        stored.reset();
       }
-      co_return;
+      if (!self) {
+        co_return;
+      }
+      const bool counted =
+          stored && (event.currentBill.isOriginalPrinted ? stored->reprintCount > event.currentBill.reprintCount
+                                                         : stored->isOriginalPrinted);
+      if (!counted) {
+        emit(BillPreviewError{kNotRecorded + ErrorHandler::formatError(failure, kFallback)});
+        emit(BillPreviewInitial{});
+        co_return;
+      }
+      updated = withServerAnswer(std::move(updated), *stored);
     }
   }
   emit(BillPreviewSuccess{std::move(updated), std::move(event.printer)});

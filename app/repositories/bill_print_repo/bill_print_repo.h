@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QString>
+#include <optional>
 
 namespace velto {
 
@@ -14,6 +15,8 @@ class BillPrintRecorder {
   virtual ~BillPrintRecorder() = default;
   virtual QCoro::Task<BillModel> recordBillPrint(qint64 billId) = 0;
   virtual QCoro::Task<BillModel> reprintBill(qint64 billId) = 0;
+  // The bill as the server holds it now (nothing when it holds none).
+  virtual QCoro::Task<std::optional<BillModel>> getBill(qint64 billId) = 0;
 };
 
 }  // namespace velto

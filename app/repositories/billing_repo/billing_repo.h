@@ -42,7 +42,7 @@ class BillingRepo : public BillPrintRecorder {
   // answers null.
   virtual QCoro::Task<QList<BillSummaryModel>> getBills(qint64 branchId, GetBillsInput filter);
   // One bill, or none when the server answers null.
-  virtual QCoro::Task<std::optional<BillModel>> getBill(qint64 id);
+  QCoro::Task<std::optional<BillModel>> getBill(qint64 id) override;
   // The bill of an order, or none when the server answers that the order has none.
   virtual QCoro::Task<std::optional<BillModel>> getBillByOrderUuid(QString orderUuid, qint64 branchId);
   // The four mutations fail with their fixed sentence when the server answers without the bill.

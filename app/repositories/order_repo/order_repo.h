@@ -181,6 +181,12 @@ class OrderRepo : public QObject {
   struct LineAttempts {
     QHash<qint64, QList<qint64>> created;
     QSet<qint64> deleted;
+    // Creations that got no answer, by pricing id: the server may hold the line all the same. A
+    // retry looks for it among the server's lines it did not know of (`known`) before making one.
+    QList<qint64> unanswered;
+    QSet<qint64> known;
+    // Deletions that got no answer: a line the server no longer holds is not deleted again.
+    QSet<qint64> unansweredDeletions;
   };
   QHash<qint64, LineAttempts> m_lineAttempts;
 };

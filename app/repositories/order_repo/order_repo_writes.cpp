@@ -25,7 +25,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace velto {
 
@@ -129,7 +131,53 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
   // Lines an earlier attempt of this edit created on the server: a new line of the edit takes the
   // one made for its pricing instead of being created again.
   QHash<qint64, QList<qint64>> created = m_lineAttempts.value(serverId).created;
-  const QSet<qint64> deleted = m_lineAttempts.value(serverId).deleted;
+  QSet<qint64> deleted = m_lineAttempts.value(serverId).deleted;
+  if (!m_lineAttempts.value(serverId).unanswered.isEmpty() ||
+      !m_lineAttempts.value(serverId).unansweredDeletions.isEmpty()) {
+    // A creation or deletion of an earlier attempt got no answer: the server's own lines tell
+    // whether it went through. A line it did not hold before, of that pricing, is the one that
+    // attempt made; a line it no longer holds was deleted.
+    QList<LineChange> serverLines = current;
+    if (!currentFromServer) {
+      QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(serverId);
+      const std::optional<OrderDetailModel> detail = co_await std::move(read);
+      if (!self) {
+        gone();
+      }
+      if (!detail) {
+        throw AppException(kNotOnServer);
+      }
+      serverLines.clear();
+      for (const auto& product : detail->orderedProducts) {
+        for (const auto& variant : product.orderedVariants) {
+          for (const auto& item : variant.orderedItems) {
+            serverLines.append(LineChange{item.id, item.productVariantPriceId});
+          }
+        }
+      }
+    }
+    LineAttempts& attempts = m_lineAttempts[serverId];
+    for (const LineChange& line : serverLines) {
+      if (line.serverItemId > 0 && !attempts.known.contains(line.serverItemId) &&
+          attempts.unanswered.removeOne(line.pricingId)) {
+        attempts.created[line.pricingId].append(line.serverItemId);
+        created[line.pricingId].append(line.serverItemId);
+      }
+    }
+    QSet<qint64> held;
+    for (const LineChange& line : serverLines) {
+      held.insert(line.serverItemId);
+    }
+    for (qint64 id : std::as_const(attempts.unansweredDeletions)) {
+      if (!held.contains(id)) {
+        attempts.deleted.insert(id);
+        deleted.insert(id);
+      }
+    }
+    attempts.unanswered.clear();
+    attempts.known.clear();
+    attempts.unansweredDeletions.clear();
+  }
   QSet<qint64> onServer;
   for (const LineChange& old : current) {
     if (old.serverItemId > 0) {
@@ -174,9 +222,19 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
       QJsonObject variables;
       variables.insert(QStringLiteral("deleteItemId"), old.serverItemId);
       QCoro::Task<std::optional<QJsonObject>> remove = mutate(kDeleteItemDocument, variables);
-      co_await std::move(remove);
+      std::exception_ptr unanswered;
+      try {
+        co_await std::move(remove);
+      } catch (...) {
+        unanswered = std::current_exception();
+      }
       if (!self) {
         gone();
+      }
+      if (unanswered) {
+        // The line may be gone all the same: the next attempt looks before deleting it again.
+        m_lineAttempts[serverId].unansweredDeletions.insert(old.serverItemId);
+        std::rethrow_exception(unanswered);
       }
       LineAttempts& attempts = m_lineAttempts[serverId];
       attempts.created[old.pricingId].removeAll(old.serverItemId);
@@ -205,9 +263,27 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     QJsonObject variables;
     variables.insert(QStringLiteral("input"), input);
     QCoro::Task<std::optional<QJsonObject>> create = mutate(kCreateItemDocument, variables);
-    const std::optional<QJsonObject> data = co_await std::move(create);
+    std::optional<QJsonObject> data;
+    std::exception_ptr unanswered;
+    try {
+      data = co_await std::move(create);
+    } catch (...) {
+      unanswered = std::current_exception();
+    }
     if (!self) {
       gone();
+    }
+    if (unanswered) {
+      // The line may be on the server all the same: the next attempt looks before making it.
+      LineAttempts& attempts = m_lineAttempts[serverId];
+      attempts.unanswered.append(line.pricingId());
+      attempts.known.unite(onServer);
+      for (const QList<qint64>& ids : std::as_const(attempts.created)) {
+        for (qint64 made : ids) {
+          attempts.known.insert(made);
+        }
+      }
+      std::rethrow_exception(unanswered);
     }
     const QJsonValue id =
         data ? data->value(QStringLiteral("createItem")).toObject().value(QStringLiteral("id")) : QJsonValue();

@@ -63,6 +63,9 @@ QLineEdit* field(const QString& hint, QWidget* parent) {
       QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 8px; "
                      "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
                      "QLineEdit:read-only { background: #F3F4F6; }"));
+  // The hint is read whole: never narrower than its text, the border (1 px), the padding (8 px) and
+  // the line edit's own margin (2 px) on each side.
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(hint) + 22);
   return edit;
 }
 
