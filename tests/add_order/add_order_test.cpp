@@ -10,10 +10,14 @@
 #include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/remote_config_service.h"
+#include "core/services/sync_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/money.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/cart_repo/cart_repo.h"
+#include "repositories/category_repo/category_repo.h"
+#include "repositories/product_repo/product_repo.h"
+#include "repositories/property_repo/property_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/add_order/models/pricing_flattener.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
@@ -777,6 +781,13 @@ class AddOrderTest : public QObject {
           },
           std::chrono::seconds(15));
     };
+    // A list read online refreshes its part of the store behind the answer; the offline half below
+    // reads what these refreshes wrote, so it waits for each of them to end instead of racing them.
+    SyncService& sync = world.services->instanceProvider().syncService;
+    auto stored = [&](const QString& key) {
+      return waitUntil([&] { return !sync.isSyncing(key) && sync.state(key) == SyncState::completed; },
+                       std::chrono::seconds(60));
+    };
     // The restaurant first, then the mart: both catalogues reach the store, the mart's tables last.
     QVERIFY(world.choose(1));
     QVERIFY(tablesOf(1, QStringLiteral("Booth 4")));
@@ -797,6 +808,12 @@ class AddOrderTest : public QObject {
                               [](const ProductModel& p) { return p.name == QStringLiteral("Cola"); });
         },
         std::chrono::seconds(15)));
+    for (const qint64 branch : {1, 2}) {
+      for (const QString& key : {ProductRepo::productsKey(branch), PropertyRepo::propertiesKey(branch)}) {
+        QVERIFY2(stored(key), qPrintable(key));
+      }
+    }
+    QVERIFY(stored(CategoryRepo::categoriesKey(1)));
     QSet<QString> martNames;
     for (const ProductModel& p : std::get<ProductLoaded>(productBloc.state()).products) {
       martNames.insert(p.name.value_or(QString()));

@@ -143,13 +143,23 @@ class OrderRetryTest : public QObject {
       return QString();
     };
 
+    if (kind == RetriedWrite::payment) {
+      // Another terminal has already taken the same amount the same way: that payment is not the
+      // one a lost answer made.
+      stack.backend.graphql(QStringLiteral("mutation AddPayment($orderId: Int!, $input: AddPaymentInput!) { "
+                                           "addPayment(orderId: $orderId, input: $input) { orderId } }"),
+                            QJsonObject{{"orderId", id}, {"input", QJsonObject{{"amount", 100}, {"method", "cash"}}}},
+                            stack.token);
+    }
+
+    const int sentBefore = stack.journalCount(operation);
     stack.backend.addFault(QJsonObject{{"operation", operation}, {"kind", fault}});
     QString said;
     const std::optional<QString> failure = failureOfCall([&] { said = attempt(); });
     QVERIFY2(failure.has_value(), qPrintable(QStringLiteral("the failed write said: ") + said));
     QVERIFY2(!failure->isEmpty() && !failure->contains(QLatin1String("success"), Qt::CaseInsensitive),
              qPrintable(*failure));
-    QCOMPARE(stack.journalCount(operation), 1);
+    QCOMPARE(stack.journalCount(operation), sentBefore + 1);
 
     const std::optional<QString> again = failureOfCall([&] { said = attempt(); });
     QVERIFY2(!again.has_value(), qPrintable(again.value_or(QString())));
@@ -178,7 +188,7 @@ class OrderRetryTest : public QObject {
         lines = {{9100, 1}};
         break;
       case RetriedWrite::payment:
-        payments = 1;
+        payments = 2;
         break;
       case RetriedWrite::cancel:
         QCOMPARE(said, QStringLiteral("Order cancelled successfully"));
@@ -188,14 +198,12 @@ class OrderRetryTest : public QObject {
     QCOMPARE(stack.serverLines(id), lines);
     QCOMPARE(order["status"].toString(), status);
     const QList<QJsonObject> paid = paymentsOnServer(stack, id);
-    if (kind == RetriedWrite::payment && fault == QLatin1String("commitThenDrop")) {
-      // A payment carries nothing the server could know it again by, so the client cannot tell a
-      // payment made before the answer was lost from none at all.
-      QEXPECT_FAIL("", "a payment whose answer was lost is recorded again when retried", Continue);
-    }
     QCOMPARE(paid.size(), payments);
-    if (payments) {
-      QCOMPARE(paid.first()["amount"].toDouble(), 100.0);
+    for (const QJsonObject& payment : paid) {
+      QCOMPARE(payment["amount"].toDouble(), 100.0);
+    }
+    if (kind == RetriedWrite::payment) {
+      QCOMPARE(said, QStringLiteral("200"));  // the total paid, as the server holds it
     }
     // The board, read again, shows the server's order once.
     const QList<OrderModel> listed = await(repo.getOrdersByBranch(1));

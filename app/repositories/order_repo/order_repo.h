@@ -8,6 +8,7 @@
 #include "models/order_overview_model/order_overview_model.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
 #include "models/payment_operation_response_model/payment_operation_response_model.h"
+#include "repositories/order_repo/payment_attempts.h"
 
 #include <qcoro/qcorotask.h>
 #include <QHash>
@@ -165,6 +166,9 @@ class OrderRepo : public QObject {
                                            bool currentFromServer);
   QCoro::Task<> editOnServer(qint64 serverId, QJsonObject input, std::optional<QList<OrderItemModel>> lines);
   QCoro::Task<> runQueueIfOnline();
+  // The answer for a payment a lost attempt already made, as the server now holds the order.
+  QCoro::Task<PaymentOperationResponseModel> answerForMadePayment(qint64 orderId, OrderPaymentRecordModel payment,
+                                                                  QList<OrderPaymentRecordModel> payments);
   QCoro::Task<PaymentOperationResponseModel> paymentChange(QString document, QJsonObject variables, QString field,
                                                            QString offlineSentence, QString failureSentence);
 
@@ -189,6 +193,7 @@ class OrderRepo : public QObject {
     QSet<qint64> unansweredDeletions;
   };
   QHash<qint64, LineAttempts> m_lineAttempts;
+  PaymentAttempts m_paymentAttempts;
 };
 
 }  // namespace velto

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -36,6 +37,7 @@ QString localDateText() { return Clock::current().now().toLocalTime().date().toS
 }  // namespace
 
 QCoro::Task<QList<OrderPaymentRecordModel>> OrderRepo::getOrderPayments(qint64 orderId) {
+  QPointer<OrderRepo> self(this);
   QList<OrderPaymentRecordModel> payments;
   if (orderId <= 0) {
     co_return payments;
@@ -56,6 +58,9 @@ QCoro::Task<QList<OrderPaymentRecordModel>> OrderRepo::getOrderPayments(qint64 o
     if (element.isObject()) {
       payments.append(OrderPaymentRecordModel::fromJson(element.toObject()));
     }
+  }
+  if (self) {
+    m_paymentAttempts.learn(orderId, payments);
   }
   co_return payments;
 }
@@ -90,18 +95,100 @@ QJsonObject withPaisa(const QVariantMap& input, const QString& tooSmall) {
 }  // namespace
 
 QCoro::Task<PaymentOperationResponseModel> OrderRepo::addPayment(qint64 orderId, QVariantMap input) {
+  QPointer<OrderRepo> self(this);
   if (orderId <= 0) {
     throw AppException(kNotSyncedYet);
   }
+  const QJsonObject payment = withPaisa(input, kAmountTooSmall);
+  QCoro::Task<bool> check = knownOnline();
+  const bool online = co_await std::move(check);
+  if (!self) {
+    gone();
+  }
+  if (!online) {
+    throw AppException(QStringLiteral("No internet connection. Cannot add payment offline."));
+  }
+  if (m_paymentAttempts.isUnanswered(orderId, payment) || !m_paymentAttempts.knows(orderId)) {
+    // The payments the server holds now: after a lost answer they tell whether that attempt made
+    // this payment; before the first payment they are what a later lost answer is compared with.
+    QCoro::Task<QList<OrderPaymentRecordModel>> read = getOrderPayments(orderId);
+    QList<OrderPaymentRecordModel> held = co_await std::move(read);
+    if (!self) {
+      gone();
+    }
+    if (std::optional<OrderPaymentRecordModel> made = m_paymentAttempts.settle(orderId, payment, held)) {
+      qCInfo(lcOrders) << "payment" << made->id << "of order" << orderId
+                       << "was made by an attempt whose answer was lost; not sent again";
+      QCoro::Task<PaymentOperationResponseModel> answer =
+          answerForMadePayment(orderId, std::move(*made), std::move(held));
+      co_return co_await std::move(answer);
+    }
+  }
   QJsonObject variables;
   variables.insert(QStringLiteral("orderId"), orderId);
-  variables.insert(QStringLiteral("input"), withPaisa(input, kAmountTooSmall));
-  QCoro::Task<PaymentOperationResponseModel> change = paymentChange(
-      kAddPaymentDocument, variables, QStringLiteral("addPayment"),
-      QStringLiteral("No internet connection. Cannot add payment offline."), QStringLiteral("Failed to add payment"));
-  PaymentOperationResponseModel response = co_await std::move(change);
-  qCInfo(lcOrders) << "payment" << (response.payment ? response.payment->id : 0) << "added to order" << orderId;
-  co_return response;
+  variables.insert(QStringLiteral("input"), payment);
+  std::optional<PaymentOperationResponseModel> response;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::optional<QJsonObject>> request = mutate(kAddPaymentDocument, variables);
+    const std::optional<QJsonObject> data = co_await std::move(request);
+    const QJsonValue answer = data ? data->value(QStringLiteral("addPayment")) : QJsonValue();
+    if (!answer.isObject()) {
+      throw AppException(QStringLiteral("Failed to add payment"));
+    }
+    response = PaymentOperationResponseModel::fromJson(answer.toObject());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    gone();
+  }
+  if (failure) {
+    // Sent, but no answer says it was recorded: a retry looks for it before sending it again.
+    m_paymentAttempts.unanswered(orderId, payment);
+    std::rethrow_exception(failure);
+  }
+  if (!response->payments.isEmpty()) {
+    m_paymentAttempts.learn(orderId, response->payments);
+  }
+  qCInfo(lcOrders) << "payment" << (response->payment ? response->payment->id : 0) << "added to order" << orderId;
+  co_return std::move(*response);
+}
+
+QCoro::Task<PaymentOperationResponseModel> OrderRepo::answerForMadePayment(qint64 orderId,
+                                                                           OrderPaymentRecordModel payment,
+                                                                           QList<OrderPaymentRecordModel> payments) {
+  QPointer<OrderRepo> self(this);
+  PaymentOperationResponseModel answer;
+  answer.orderId = orderId;
+  answer.payment = std::move(payment);
+  double paid = 0;
+  double refunded = 0;
+  for (const OrderPaymentRecordModel& each : std::as_const(payments)) {
+    if (each.status == OrderPaymentStatus::completed) {
+      paid += each.amount;
+      refunded += each.refundedAmount;
+    }
+  }
+  answer.totalPaid = money::roundToCents(paid - refunded);
+  answer.payments = std::move(payments);
+  QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(orderId);
+  const std::optional<OrderDetailModel> order = co_await std::move(read);
+  if (!self) {
+    gone();
+  }
+  if (order) {
+    const double due = order->totalPrice - double(order->discount.value_or(0));
+    answer.remainingBalance = std::max(0.0, money::roundToCents(due - answer.totalPaid));
+    if (order->paymentStatus) {
+      try {
+        answer.paymentStatus = PaymentStatusCodec::parse(*order->paymentStatus);
+      } catch (const EnumValueError&) {
+        qCWarning(lcOrders) << "order" << orderId << "has an unknown payment status" << *order->paymentStatus;
+      }
+    }
+  }
+  co_return answer;
 }
 
 QCoro::Task<PaymentOperationResponseModel> OrderRepo::deletePayment(qint64 paymentId) {
