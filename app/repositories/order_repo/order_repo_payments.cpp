@@ -30,6 +30,8 @@
 
 namespace velto {
 
+using order_repo_parts::gone;
+
 namespace {
 
 QString localDateText() { return Clock::current().now().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")); }

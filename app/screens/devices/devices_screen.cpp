@@ -6,7 +6,6 @@
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "repositories/billing_device_repo/billing_device_repo.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
@@ -327,8 +326,12 @@ void DevicesScreen::makeActive(const QString& deviceId) {
 QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
   QPointer self(this);
   std::optional<BillingDeviceModel> stored;
+  if (!m_bloc) {
+    co_return;
+  }
   try {
-    stored = co_await m_context.providers.read<BillingDeviceRepo>().getLocalDevice(m_branchId);
+    QCoro::Task<std::optional<BillingDeviceModel>> read = m_bloc->localDevice(m_branchId);
+    stored = co_await std::move(read);
   } catch (const std::exception&) {
     stored.reset();
   }

@@ -1,4 +1,4 @@
-#include "screens/add_variant/widgets/diet_type_selection_sheet.h"
+#include "screens/edit_product/widgets/diet_type_selection_sheet.h"
 #include "widgets/kit_text.h"
 
 #include "widgets/catalogue_product_ui.h"

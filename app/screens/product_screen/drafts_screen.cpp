@@ -1,4 +1,4 @@
-#include "screens/drafts/drafts_screen.h"
+#include "screens/product_screen/drafts_screen.h"
 #include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"

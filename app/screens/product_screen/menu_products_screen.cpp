@@ -1,4 +1,4 @@
-#include "screens/menu_products/menu_products_screen.h"
+#include "screens/product_screen/menu_products_screen.h"
 
 #include "blocs/catalogue_reads.h"
 #include "blocs/product_bloc/product_bloc.h"
