@@ -9,6 +9,9 @@
 #include "core/themes/app_theme.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
+#include "repositories/cart_repo/cart_repo.h"
+#include "screens/add_order/desktop_add_order_screen.h"
+#include "screens/add_order/widgets/discard_order_dialog.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
@@ -31,6 +34,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -262,6 +266,69 @@ class BranchFlowTest : public QObject {
     QCOMPARE(names, (QStringList{"Velto Restaurant", "Velto Mart"}));
     QVERIFY(!byName(world.serverBranches(), QStringLiteral("Lakeside Mart II")));
     QCOMPARE(backend.journal(QStringLiteral("DeleteBranch")).size(), 1);
+  }
+  // Another branch chosen while an order is being taken: the question about the cart comes before
+  // the switch. Cancel keeps the branch and the cart (the order screen is still there to go back
+  // to); Discard switches and opens the new branch's board with no cart.
+  void choosingAnotherBranchAsksAboutTheCartFirst() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(1));
+    world.app->router().push(QStringLiteral("/add-order"),
+                             OrderTypeModel{1, QStringLiteral("Dine In"), 1, std::nullopt, std::nullopt});
+    QPointer<DesktopAddOrderScreen> screen;
+    QVERIFY(waitUntil([&] { return (screen = world.shown<DesktopAddOrderScreen>()) != nullptr; }));
+    OrderItemModel item;
+    item.id = QStringLiteral("line-1");
+    item.productId = 1;
+    item.quantity = 2;
+    screen->cart().setValue({item});
+    CartRepository& cart = world.app->providers().read<CartRepository>();
+    QVERIFY(cart.currentSnapshot && cart.currentSnapshot->items.size() == 1);
+
+    const auto chooseMart = [&]() -> AppConfirmDialog* {
+      world.app->router().push(QStringLiteral("/select-branch"));
+      BranchSelectionScreen* selection = nullptr;
+      if (!waitUntil([&] {
+            selection = world.shown<BranchSelectionScreen>();
+            return selection && selection->view() == BranchSelectionScreen::View::List &&
+                   selection->cards().size() == 2;
+          })) {
+        return nullptr;
+      }
+      pressEnter(selection->cards()[1]);
+      AppConfirmDialog* dialog = nullptr;
+      waitUntil([&] { return (dialog = world.shownAnywhere<AppConfirmDialog>()) != nullptr; });
+      return dialog;
+    };
+
+    AppConfirmDialog* dialog = chooseMart();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), DiscardOrderDialog::kTitle);
+    QCOMPARE(world.branches().selectedBranchId(), 1);  // asked before anything changed
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !world.shownAnywhere<AppConfirmDialog>(); }));
+    QTest::qWait(300);
+    QCOMPARE(world.branches().selectedBranchId(), 1);
+    QVERIFY(cart.currentSnapshot && cart.currentSnapshot->items.size() == 1);
+    QVERIFY(screen);
+    QCOMPARE(screen->cart().value().size(), 1);
+    // Back from the branch page: the order being taken, as it was.
+    world.app->router().pop();
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/add-order")) && screen && screen->isVisible(); }));
+    QCOMPARE(screen->cart().value().size(), 1);
+
+    dialog = chooseMart();
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return world.branches().selectedBranchId() == 2 && world.at(QStringLiteral("/orders")); },
+                      std::chrono::seconds(15)));
+    QVERIFY(!screen);
+    QVERIFY(!cart.currentSnapshot);
   }
 };
 

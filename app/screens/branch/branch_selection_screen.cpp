@@ -5,6 +5,7 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
+#include "core/utils/detach.h"
 #include "screens/branch/branch_type_bottom_sheet.h"
 #include "screens/branch/branch_widgets.h"
 #include "widgets/app_icons.h"
@@ -249,6 +250,17 @@ void BranchSelectionScreen::select(qint64 branchId) {
   if (m_branches->selectedBranchId() == branchId) {
     m_context.router.go(QStringLiteral("/orders"));
     return;
+  }
+  detach(switchTo(branchId), QStringLiteral("branch.select"));
+}
+
+QCoro::Task<> BranchSelectionScreen::switchTo(qint64 branchId) {
+  // The pages the dashboard replaces are asked first (an order being taken asks about its cart):
+  // the branch changes only once they let go, and stays as it was when one of them stays.
+  const AwaitGuard guard = m_awaits.guard();
+  const bool leave = co_await m_context.router.confirmGo(QStringLiteral("/orders"));
+  if (!guard || !leave || !m_branches) {
+    co_return;
   }
   m_pendingSelection = branchId;
   m_branches->add(SelectBranch{branchId});

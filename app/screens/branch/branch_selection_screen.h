@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/branch_model/branch_model.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QPointer>
 #include <QWidget>
@@ -47,6 +50,7 @@ class BranchSelectionScreen : public QWidget {
   void rebuild();
   QWidget* buildCard(const BranchModel& branch, bool current);
   void select(qint64 branchId);
+  QCoro::Task<> switchTo(qint64 branchId);
   void followSelection();
 
   AppContext& m_context;
@@ -59,6 +63,7 @@ class BranchSelectionScreen : public QWidget {
   QString m_errorText;
   View m_view = View::Spinner;
   std::optional<qint64> m_pendingSelection;
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -340,6 +340,32 @@ QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::fu
   }
 }
 
+QCoro::Task<bool> AppRouter::confirmGo(QString location) {
+  std::vector<QPointer<QObject>> guarded;
+  const GoPlan plan = planGo(resolve(location, {}));
+  for (RoutePage* page : pagesRemovedBy(plan)) {
+    if (page->route && m_exitGuards.contains(page->route->path)) {
+      guarded.emplace_back(page);
+    }
+  }
+  QPointer<AppRouter> self(this);
+  for (const QPointer<QObject>& entry : guarded) {
+    if (!self) {
+      co_return false;
+    }
+    if (!entry) {
+      continue;  // gone meanwhile: nothing of it to ask about
+    }
+    auto* page = static_cast<RoutePage*>(entry.data());
+    const ExitGuard guard = m_exitGuards.value(page->route->path);
+    const bool leave = co_await guard(*page->context);
+    if (!leave) {
+      co_return false;
+    }
+  }
+  co_return static_cast<bool>(self);
+}
+
 namespace {
 
 // Gives the keyboard to `opener` (what had it when the page now gone was pushed), else to the

@@ -81,6 +81,11 @@ class AppRouter : public QObject {
   // Removes the top page, handing `result` to whoever pushed it. Nothing happens on the last page.
   void pop(std::any result = {});
   bool canPop() const;
+  // Asks the exit guards of the pages that go(location) would remove, as go() asks them, without
+  // going anywhere: true when every one lets its page leave. A guard that lets go has done its
+  // leaving already, so the go() that follows leaves at once. For a screen that must know the
+  // answer before it changes anything on the way.
+  QCoro::Task<bool> confirmGo(QString location);
 
   // The location of the page on top, and the location the shell was last navigated to by
   // replacing (pages pushed inside the shell leave it unchanged).
