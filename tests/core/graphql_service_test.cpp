@@ -393,6 +393,9 @@ class GraphQLServiceTest : public QObject {
     QVERIFY(waitUntil([&] { return !m_backend.journal(QStringLiteral("GetMe")).isEmpty(); }));
     service.reset();
     QTest::qWait(50);
+    // The manager deleted the unanswered reply with the client; the request still ends there and
+    // then (its time-out timer stopped) instead of staying suspended on the deleted reply.
+    QCOMPARE(clock.activeTimerCount(), 0);
     clock.advance(GraphQLService::kTimeout + std::chrono::seconds(1));
     QTest::qWait(50);
     QVERIFY(!outcome->done);
@@ -475,7 +478,7 @@ class GraphQLServiceTest : public QObject {
     QVERIFY(!anonymous->error.isEmpty());
 
     const QJsonObject session = m_backend.login();
-    f.entries.insert(QStringLiteral("accessToken"), session.value(QStringLiteral("accessToken")).toString());
+    await(f.storage().saveTokens(session.value(QStringLiteral("accessToken")).toString(), std::nullopt));
     const auto ok = runUpload(&service, path);
     QVERIFY(waitUntil([&] { return ok->done; }));
     QCOMPARE(ok->error, QString());

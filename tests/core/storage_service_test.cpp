@@ -23,6 +23,45 @@ class StorageServiceTest : public QObject {
     QVERIFY(!f.storage().preferences().contains(QStringLiteral("accessToken")));
   }
 
+  // The access token is read from the secure store once and then kept, as written or cleared here:
+  // every request sends it, and each read of the store is a round trip to the system keychain. After
+  // a failed write the store is asked again.
+  void accessTokenIsReadFromTheStoreOnce() {
+    StorageFixture f;
+    StorageService& s = f.storage();
+    f.entries.insert(QStringLiteral("accessToken"), QStringLiteral("stored"));
+    const auto reads = [&f] {
+      int count = 0;
+      for (const auto& [method, arguments] : f.channel().calls()) {
+        count += method == QStringLiteral("read") &&
+                 arguments.toMap().value(QStringLiteral("key")) == QStringLiteral("accessToken");
+      }
+      return count;
+    };
+    QCOMPARE(await(s.getAccessToken()), std::optional<QString>(QStringLiteral("stored")));
+    QCOMPARE(await(s.getAccessToken()), std::optional<QString>(QStringLiteral("stored")));
+    QCOMPARE(reads(), 1);
+
+    await(s.saveTokens(QStringLiteral("new"), std::nullopt));
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(await(s.getAccessToken()), std::optional<QString>(QStringLiteral("new")));
+    }
+    QCOMPARE(f.entries.value(QStringLiteral("accessToken")), QStringLiteral("new"));
+    await(s.clearTokens());
+    QCOMPARE(await(s.getAccessToken()), std::nullopt);
+    QVERIFY(!f.entries.contains(QStringLiteral("accessToken")));
+    QCOMPARE(reads(), 1);
+
+    // The write and its one repetition fail: the store is asked again.
+    f.entries.insert(QStringLiteral("accessToken"), QStringLiteral("kept"));
+    f.channel().failNext(QStringLiteral("write"), 2);
+    QVERIFY_THROWS_EXCEPTION(std::exception, await(s.saveTokens(QStringLiteral("lost"), std::nullopt)));
+    QCOMPARE(await(s.getAccessToken()), f.entries.contains(QStringLiteral("accessToken"))
+                                            ? std::optional<QString>(f.entries.value(QStringLiteral("accessToken")))
+                                            : std::nullopt);
+    QCOMPARE(reads(), 2);
+  }
+
   void clearTokens_data() {
     QTest::addColumn<QString>("posFlag");  // stored "isPosModeActive", empty for none
     QTest::addColumn<bool>("branchKept");

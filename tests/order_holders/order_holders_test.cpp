@@ -278,6 +278,36 @@ class OrderHoldersTest : public QObject {
     QCOMPARE(rig.delivered(2, QJsonObject{{"id", 0}}), 0);
   }
 
+  // The orders and the two overviews are asked for together: while the orders are still
+  // unanswered, both overviews have already gone out, and the list comes with both of them.
+  void boardReadsGoOutTogether() {
+    START_RIG(rig);
+    await(rig.stack.repo->createOrder(createInput(QStringLiteral("together-1"))));
+    OrderBloc bloc(*rig.stack.repo, *rig.socket);
+    const auto asked = [&](const QString& operation) {
+      return static_cast<int>(rig.stack.backend.journal(operation).size());
+    };
+    const int orders = asked(QStringLiteral("GetOrdersByBranch"));
+    const int orderOverviews = asked(QStringLiteral("GetOrdersOverview"));
+    const int salesOverviews = asked(QStringLiteral("GetSalesOverview"));
+    rig.fault({{"operation", "GetOrdersByBranch"}, {"hold", true}});
+    bloc.add(FetchOrders{1});
+    QVERIFY(waitUntil([&] { return asked(QStringLiteral("GetOrdersByBranch")) > orders; }));
+    QVERIFY2(waitUntil(
+                 [&] {
+                   return asked(QStringLiteral("GetOrdersOverview")) > orderOverviews &&
+                          asked(QStringLiteral("GetSalesOverview")) > salesOverviews;
+                 },
+                 std::chrono::seconds(5)),
+             "the overviews waited for the orders");
+    QVERIFY(!loadedOf(bloc));
+    rig.stack.backend.control("POST", QStringLiteral("/faults/release"));
+    QVERIFY(waitUntil([&] { return loadedOf(bloc) && !loadedOf(bloc)->isRefreshing; }));
+    QCOMPARE(loadedOf(bloc)->orders.first().uuid, QStringLiteral("together-1"));
+    QVERIFY(loadedOf(bloc)->orderOverview);
+    QVERIFY(loadedOf(bloc)->salesOverview);
+  }
+
   // A failed fetch keeps the list shown only when that list is the fetched branch's.
   void failedFetchKeepsOnlyItsOwnBranchList_data() {
     QTest::addColumn<qint64>("failingBranch");

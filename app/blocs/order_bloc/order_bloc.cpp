@@ -6,8 +6,6 @@
 #include "core/utils/error_handler.h"
 #include "repositories/order_repo/order_repo.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace velto {
@@ -60,7 +58,7 @@ OrderBloc::OrderBloc(OrderRepo& repo, SocketService& socket, QObject* parent)
 OrderBloc::~OrderBloc() { dropLiveUpdates(); }
 
 void OrderBloc::close() {
-  ++m_fetchGeneration;
+  m_awaits.renew();
   dropLiveUpdates();
 }
 
@@ -74,9 +72,9 @@ void OrderBloc::dropLiveUpdates() {
 }
 
 QCoro::Task<> OrderBloc::onFetch(FetchOrders event) {
-  QPointer self(this);
-  const quint64 generation = ++m_fetchGeneration;
-  const auto current = [&] { return self && generation == m_fetchGeneration; };
+  // Only the newest fetch counts: it renews the scope, so every older one drops its result.
+  m_awaits.renew();
+  const AwaitGuard guard = m_awaits.guard();
 
   const OrderState start = state();
   const auto* held = std::get_if<OrderLoaded>(&start);
@@ -90,7 +88,7 @@ QCoro::Task<> OrderBloc::onFetch(FetchOrders event) {
     emit(OrderLoading{});
     QCoro::Task<> pause = Clock::current().sleep(std::chrono::milliseconds(300));
     co_await std::move(pause);
-    if (!current()) {
+    if (!guard) {
       co_return;
     }
   }
@@ -99,29 +97,21 @@ QCoro::Task<> OrderBloc::onFetch(FetchOrders event) {
   dropLiveUpdates();
 
   try {
+    // The orders and the two overviews are asked for together; the board waits for the slowest
+    // of the three instead of their sum. An overview that fails answers nothing.
     QCoro::Task<QList<OrderModel>> read = m_repo.getOrdersByBranch(event.branchId);
+    QCoro::Task<std::optional<OrderOverviewModel>> orderOverviewRead = m_repo.getOrderOverview(event.branchId);
+    QCoro::Task<std::optional<SalesOverviewModel>> salesOverviewRead = m_repo.getSalesOverview(event.branchId);
     QList<OrderModel> orders = co_await std::move(read);
-    if (!current()) {
+    if (!guard) {
       co_return;
     }
-    std::optional<OrderOverviewModel> orderOverview;
-    try {
-      QCoro::Task<std::optional<OrderOverviewModel>> overview = m_repo.getOrderOverview(event.branchId);
-      orderOverview = co_await std::move(overview);
-    } catch (const std::exception&) {
-      orderOverview.reset();
-    }
-    if (!current()) {
+    std::optional<OrderOverviewModel> orderOverview = co_await std::move(orderOverviewRead);
+    if (!guard) {
       co_return;
     }
-    std::optional<SalesOverviewModel> salesOverview;
-    try {
-      QCoro::Task<std::optional<SalesOverviewModel>> overview = m_repo.getSalesOverview(event.branchId);
-      salesOverview = co_await std::move(overview);
-    } catch (const std::exception&) {
-      salesOverview.reset();
-    }
-    if (!current()) {
+    std::optional<SalesOverviewModel> salesOverview = co_await std::move(salesOverviewRead);
+    if (!guard) {
       co_return;
     }
     emit(OrderLoaded{std::move(orders), std::move(orderOverview), std::move(salesOverview), false, typeIds, tableIds,
@@ -134,7 +124,7 @@ QCoro::Task<> OrderBloc::onFetch(FetchOrders event) {
     // Unreadable updates on the stream are dropped.
     m_updates = std::move(stream);
   } catch (...) {
-    if (!current()) {
+    if (!guard) {
       co_return;
     }
     if (held && held->branchId == event.branchId) {

@@ -3,6 +3,7 @@
 #include "blocs/order_bloc/order_event.h"
 #include "blocs/order_bloc/order_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <memory>
 #include <optional>
@@ -45,8 +46,8 @@ class OrderBloc : public Bloc<OrderEvent, OrderState> {
   SocketService& m_socket;
   std::unique_ptr<BranchOrderStream> m_updates;
   std::optional<qint64> m_lastBranchId;
-  // Raised by every fetch (and by close); a fetch whose number is no longer current is superseded.
-  quint64 m_fetchGeneration = 0;
+  // Renewed by every fetch and by close(): a fetch whose guard no longer holds is superseded.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include "core/logging/log_categories.h"
 #include "core/network/app_config.h"
 #include "core/network/execute_with_timeout.h"
+#include "core/network/reply_wait.h"
 #include "core/services/storage_service.h"
 #include "core/services/telemetry_service.h"
 #include "core/utils/app_exception.h"
@@ -111,23 +112,6 @@ class OneShotBody final : public QIODevice {
   qint64 m_position = 0;
 };
 
-QCoro::Task<> waitForFinished(QPointer<QNetworkReply> reply) {
-  if (reply && !reply->isFinished()) {
-    co_await qCoro(reply.data(), &QNetworkReply::finished);
-  }
-}
-
-// Resumes once the response's status line and headers are in (or the request ended).
-QCoro::Task<> waitForHeaders(QPointer<QNetworkReply> reply) {
-  if (!reply || reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-    co_return;
-  }
-  detail::RaceSignal signal;
-  QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &signal, [&signal] { signal.settle(); });
-  QObject::connect(reply.data(), &QNetworkReply::finished, &signal, [&signal] { signal.settle(); });
-  co_await qCoro(&signal, &detail::RaceSignal::settled);
-}
-
 // The failure of a request that got no usable response. The detail never holds the address.
 NetworkException transportFailure(QNetworkReply* reply) {
   using Kind = NetworkException::Kind;
@@ -218,7 +202,7 @@ QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRe
     device->setParent(reply.data());
   }
   state->reply = reply;
-  co_await waitForFinished(reply);
+  co_await waitForReplyFinished(reply);
   if (!reply) {
     throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request abandoned"));
   }
@@ -750,9 +734,9 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
     }
   } cleanup{reply};
 
-  QCoro::Task<> headers = executeWithTimeout(waitForHeaders(reply), kTimeout, abort);
+  QCoro::Task<> headers = executeWithTimeout(waitForReplyHeaders(reply), kTimeout, abort);
   co_await std::move(headers);
-  QCoro::Task<> whole = executeWithTimeout(waitForFinished(reply), kTimeout, abort);
+  QCoro::Task<> whole = executeWithTimeout(waitForReplyFinished(reply), kTimeout, abort);
   co_await std::move(whole);
   if (!reply) {
     throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request abandoned"));

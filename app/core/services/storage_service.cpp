@@ -118,7 +118,17 @@ QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
 QCoro::Task<> StorageService::saveTokens(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
   const std::weak_ptr<const bool> alive = m_alive;
   if (accessToken) {
-    co_await writeSecure(kAccessToken, *accessToken);
+    ++m_accessTokenVersion;
+    m_accessToken.emplace(*accessToken);
+    try {
+      co_await writeSecure(kAccessToken, *accessToken);
+    } catch (...) {
+      ensureAlive(alive);
+      // What the store holds now is not known: the next read asks it.
+      ++m_accessTokenVersion;
+      m_accessToken.reset();
+      throw;
+    }
     ensureAlive(alive);
   }
   if (refreshToken) {
@@ -126,13 +136,35 @@ QCoro::Task<> StorageService::saveTokens(std::optional<QString> accessToken, std
   }
 }
 
-QCoro::Task<std::optional<QString>> StorageService::getAccessToken() { return m_secure.read(kAccessToken); }
+QCoro::Task<std::optional<QString>> StorageService::getAccessToken() {
+  if (m_accessToken) {
+    // A copy: the value a coroutine returns may be moved from.
+    const std::optional<QString> known = *m_accessToken;
+    co_return known;
+  }
+  const std::weak_ptr<const bool> alive = m_alive;
+  const quint64 version = m_accessTokenVersion;
+  std::optional<QString> token = co_await m_secure.read(kAccessToken);
+  if (!alive.expired() && version == m_accessTokenVersion) {
+    m_accessToken.emplace(token);
+  }
+  co_return token;
+}
 
 QCoro::Task<std::optional<QString>> StorageService::getRefreshToken() { return m_secure.read(kRefreshToken); }
 
 QCoro::Task<> StorageService::clearTokens() {
   const std::weak_ptr<const bool> alive = m_alive;
-  co_await m_secure.remove(kAccessToken);
+  ++m_accessTokenVersion;
+  m_accessToken.emplace(std::nullopt);
+  try {
+    co_await m_secure.remove(kAccessToken);
+  } catch (...) {
+    ensureAlive(alive);
+    ++m_accessTokenVersion;
+    m_accessToken.reset();
+    throw;
+  }
   ensureAlive(alive);
   co_await m_secure.remove(kRefreshToken);
   ensureAlive(alive);

@@ -41,7 +41,8 @@ class SecureStore {
 
 // The process-wide store of the small values that survive a restart: secure entries (tokens, POS
 // flag and owner e-mail, billing devices, pending cart) and plain preferences (launch mark, user,
-// current branch, dashboard marks). It caches nothing; every call goes to the stores. As
+// current branch, dashboard marks). It caches only the access token (written and removed through
+// it alone); every other call goes to the stores. As
 // StringPreferences it gives other owners of preference keys (the saved printers) text entries of
 // the preferences file.
 class StorageService : public StringPreferences {
@@ -134,6 +135,14 @@ class StorageService : public StringPreferences {
 
   SecureStore m_secure;
   std::unique_ptr<PreferencesFile> m_preferences;
+  // The access token as last read or written here. Every request sends it, and each read of the
+  // secure store is a round trip to the system keychain, one call at a time (seconds each on a busy
+  // machine, and a stalled keychain call held every request behind it). Unknown (empty) until the
+  // first read or write, and again after a write or removal of it failed.
+  std::optional<std::optional<QString>> m_accessToken;
+  // Raised by every write and removal of the access token: a read that started before one of them
+  // does not put what it read in place of the newer token.
+  quint64 m_accessTokenVersion = 0;
   // Expires with the service: a coroutine of it that resumes after the service is gone (its
   // owner ended while a call was on its way) stops instead of touching the service.
   std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);

@@ -4,6 +4,7 @@
 #include "core/network/app_config.h"
 #include "core/network/deployment_settings.h"
 #include "core/network/execute_with_timeout.h"
+#include "core/network/reply_wait.h"
 #include "core/services/telemetry_otlp_trace.pb.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
@@ -62,12 +63,6 @@ std::string randomBytes(int count) {
     // An all-zero id is invalid in OTLP.
   } while (bytes.find_first_not_of('\0') == std::string::npos);
   return bytes;
-}
-
-QCoro::Task<> waitForReply(QPointer<QNetworkReply> reply) {
-  if (reply && !reply->isFinished()) {
-    co_await qCoro(reply.data(), &QNetworkReply::finished);
-  }
 }
 
 // A code as the failure carries it, when it is a plain token; anything else (a sentence, a value)
@@ -307,7 +302,7 @@ QCoro::Task<int> TelemetryService::postOnce(QByteArray body) {
         reply->abort();
       }
     };
-    QCoro::Task<> wait = executeWithTimeout(waitForReply(reply), kAttemptTimeout, std::move(abort));
+    QCoro::Task<> wait = executeWithTimeout(waitForReplyFinished(reply), kAttemptTimeout, std::move(abort));
     co_await std::move(wait);
     if (reply) {
       status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

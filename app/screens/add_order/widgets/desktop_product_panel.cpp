@@ -13,6 +13,7 @@
 #include "screens/add_order/models/pricing_flattener.h"
 #include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/pricing_list_item.h"
+#include "screens/add_order/widgets/product_card_grid.h"
 #include "screens/add_order/widgets/variant_selection_sheet.h"
 #include "widgets/app_badge.h"
 #include "widgets/icon_button.h"
@@ -35,61 +36,17 @@ namespace velto {
 
 namespace {
 
-// The grid of product cards: four columns (fewer while the pane is too narrow for four readable
-// cards), cells 10 apart, width to height 1.1.
-class ProductGrid : public QWidget {
- public:
-  explicit ProductGrid(QWidget* parent) : QWidget(parent) {}
-  void addCard(QWidget* card) {
-    card->setParent(this);
-    m_cards.append(card);
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
-    const int columns = columnsFor(width);
-    const int rows = static_cast<int>((m_cards.size() + columns - 1) / columns);
-    if (rows == 0) {
-      return 0;
-    }
-    return rows * cellHeight(width) + (rows - 1) * kGap;
-  }
-  QSize sizeHint() const override { return {600, heightForWidth(600)}; }
-  QSize minimumSizeHint() const override { return {200, 0}; }
-  static int columnsFor(int width) { return std::clamp((width + kGap) / (kMinCell + kGap), 1, 4); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    const int width = event->size().width();
-    const int columns = columnsFor(width);
-    const int cellWidth = cellWidthFor(width);
-    const int cell = cellHeight(width);
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
-      const int row = static_cast<int>(i / columns);
-      const int col = static_cast<int>(i % columns);
-      m_cards[i]->setGeometry(col * (cellWidth + kGap), row * (cell + kGap), cellWidth, cell);
-    }
-    const int needed = heightForWidth(width);
-    if (minimumHeight() != needed) {
-      setMinimumHeight(needed);
-    }
-  }
-
- private:
-  static constexpr int kGap = 10;
-  static constexpr int kMinCell = 150;
-  static int cellWidthFor(int width) {
-    const int columns = columnsFor(width);
-    return (width - (columns - 1) * kGap) / columns;
-  }
-  static int cellHeight(int width) { return static_cast<int>(cellWidthFor(width) / 1.1); }
-  QList<QWidget*> m_cards;
-};
-
 // Moves the keyboard focus to the widget under `root` that carries `key` (after a rebuild).
 void restoreFocus(QWidget* root, const QString& key) {
   if (key.isEmpty()) {
     return;
+  }
+  // A product's card is made only in view: the one that had the focus is made now.
+  static const QString kProductKey = QStringLiteral("product:");
+  if (key.startsWith(kProductKey)) {
+    if (auto* grid = root->findChild<ProductCardGrid*>()) {
+      grid->ensureBuilt(grid->indexOf(key.mid(kProductKey.size()).toLongLong()));
+    }
   }
   for (QWidget* widget : root->findChildren<QWidget*>()) {
     if (widget->property(order_ui::kFocusKey).toString() == key && widget->isEnabled()) {
@@ -482,42 +439,7 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
       break;
     }
   }
-  auto* card = new OrderTapCard(parent);
-  card->setObjectName(QStringLiteral("product_card"));
-  card->setProperty(order_ui::kFocusKey, QStringLiteral("product:%1").arg(product.id));
-  card->setProperty("productId", product.id);
-  const QString name = product.name.value_or(QString());
-  const qsizetype variants = product.variants ? product.variants->size() : 0;
-  card->setAccessibleName(name);
-  card->setAccessibleDescription(
-      QStringLiteral("%1 variants%2").arg(variants).arg(added ? QStringLiteral(", added") : QString()));
-  card->setLook(Qt::white, added ? AppTheme::primary : AppTheme::divider, added ? 2 : 1, 12);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(8, 8, 8, 10);
-  column->setSpacing(4);
-  auto* image = new OrderProductImage(AppIcon::Food, AppIcon::Food, card);
-  image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  image->setMinimumHeight(40);
-  if (product.images && !product.images->isEmpty()) {
-    image->setUrl(product.images->first().imageUrl);
-  }
-  column->addWidget(image, 1);
-  auto* title = new OrderElidedLabel(name, card);
-  title->setFont(AppTheme::font(14, QFont::DemiBold));
-  column->addWidget(title);
-  auto* meta = new QHBoxLayout();
-  meta->setSpacing(6);
-  meta->addWidget(kit::text(QStringLiteral("%1 variants").arg(variants), 12, QFont::Normal, AppTheme::mutedText, card));
-  meta->addStretch(1);
-  if (added) {
-    AppBadge::Options badge;
-    badge.backgroundColor = AppTheme::primary;
-    badge.fontSize = 10;
-    auto* mark = new AppBadge(QStringLiteral("Added"), badge, card);
-    mark->setObjectName(QStringLiteral("product_added"));
-    meta->addWidget(mark);
-  }
-  column->addLayout(meta);
+  OrderTapCard* card = ProductCardGrid::makeCard(product, added, parent);
   const ProductModel copy = product;
   connect(card, &QAbstractButton::clicked, this, [this, copy] { openVariantSheet(copy); });
   return card;
@@ -529,11 +451,12 @@ QWidget* DesktopProductPanel::buildGrid(const QList<ProductModel>& products) {
   page->setStyleSheet(QStringLiteral("#product_grid_page { background: transparent; }"));
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 4, 6, 16);
-  auto* grid = new ProductGrid(page);
+  // Cards are made as they come into view: a catalogue of thousands stays small.
+  auto* grid = new ProductCardGrid(
+      products, [this](const ProductModel& product, QWidget* parent) { return buildProductCard(product, parent); },
+      page);
   grid->setObjectName(QStringLiteral("product_grid"));
-  for (const ProductModel& product : products) {
-    grid->addCard(buildProductCard(product, grid));
-  }
+  grid->watch(m_scroll);
   column->addWidget(grid);
   column->addStretch(1);
   return page;

@@ -28,10 +28,11 @@ class ProductSetupBloc;
 using CartNotifier = ValueNotifier<QList<OrderItemModel>>;
 using IdListNotifier = ValueNotifier<QList<qint64>>;
 
-// The middle pane of the order editors: the branch's catalogue as a grid of product cards (a card
-// opens the variant sheet), narrowed by product type (chips), category (the category panel's
-// selection) and free text; with text in the search box, a flat list of the matching price lines
-// with their own minus and plus. Every cart change replaces the whole list in `cart`.
+// The middle pane of the order editors: the branch's catalogue as a grid of product cards, made as
+// they come into view (a card opens the variant sheet), narrowed by product type (chips), category
+// (the category panel's selection) and free text; with text in the search box, a flat list of the
+// matching price lines with their own minus and plus. Every cart change replaces the whole list in
+// `cart`.
 class DesktopProductPanel : public QWidget {
   Q_OBJECT
  public:
