@@ -24,7 +24,6 @@
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/add_order/widgets/order_confirmation_sheet.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/pricing_list_item.h"
 #include "screens/add_order/widgets/table_selection_sheet.h"
 #include "screens/add_order/widgets/variant_selection_sheet.h"
@@ -40,6 +39,7 @@
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 

@@ -2,10 +2,10 @@
 // view, the grid is as tall as every product needs from the start, and the keyboard walks on past
 // the cards made so far.
 #include "core/themes/app_theme.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/product_card_grid.h"
 #include "support/await.h"
 #include "support/test_registry.h"
+#include "widgets/order_ui.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -20,7 +20,6 @@
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
-#include "screens/order_dashboard/widgets/order_cards.h"
 #include "screens/order_details/desktop_order_details_screen.h"
 #include "screens/order_details/order_details_controller.h"
 #include "screens/order_details/order_details_screen.h"
@@ -36,6 +35,7 @@
 #include "support/test_registry.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/order_cards.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 

@@ -5,7 +5,7 @@
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
+#include "models/order_model/order_mapper.h"
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/order_details/order_details_controller.h"

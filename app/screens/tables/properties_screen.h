@@ -1,8 +1,8 @@
 #pragma once
 
 #include "blocs/property_bloc/property_bloc.h"
-#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
+#include "widgets/catalogue_ui.h"
 #include "widgets/list_page.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "screens/add_order/widgets/product_card_grid.h"
 
 #include "core/themes/app_theme.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/order_ui.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
