@@ -513,18 +513,55 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
   co_return QStringLiteral("Order cancelled successfully");
 }
 
-QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId) {
+QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId, std::optional<qint64> orderId) {
   QPointer<OrderRepo> self(this);
   if (itemId <= 0) {
     co_return std::nullopt;  // a line known only to this terminal goes with the order's next edit
   }
+  if (orderId && m_unansweredItemRemovals.contains(itemId)) {
+    // The removal sent before got no answer: the order's lines on the server tell whether it went
+    // through.
+    QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(*orderId);
+    const std::optional<OrderDetailModel> order = co_await std::move(read);
+    if (!self) {
+      gone();
+    }
+    bool held = !order.has_value();
+    if (order) {
+      for (const OrderItemModel& line : OrderMapper::mapToOrderItemModelsFromDetail(*order)) {
+        held = held || line.serverItemId() == itemId;
+      }
+    }
+    if (!held) {
+      m_unansweredItemRemovals.remove(itemId);
+      qCInfo(lcOrders) << "line" << itemId << "of order" << *orderId
+                       << "was removed by an attempt whose answer was lost; not sent again";
+      if (offlineCreation()) {
+        QCoro::Task<> remove = m_database.transaction(
+            [itemId](SQLite::Database& db) { order_cache::deleteLinesWithServerId(db, itemId); });
+        co_await std::move(remove);
+      }
+      co_return kItemRemoved;
+    }
+  }
   QJsonObject variables;
   variables.insert(QStringLiteral("deleteItemId"), itemId);
-  QCoro::Task<std::optional<QJsonObject>> request = mutate(kDeleteItemDocument, variables);
-  const std::optional<QJsonObject> data = co_await std::move(request);
+  std::optional<QJsonObject> data;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::optional<QJsonObject>> request = mutate(kDeleteItemDocument, variables);
+    data = co_await std::move(request);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   if (!self) {
     gone();
   }
+  if (failure) {
+    m_unansweredItemRemovals.insert(itemId);
+    std::rethrow_exception(failure);
+  }
+  m_unansweredItemRemovals.remove(itemId);
   const QJsonValue message =
       data ? data->value(QStringLiteral("deleteItem")).toObject().value(QStringLiteral("message")) : QJsonValue();
   if (offlineCreation()) {

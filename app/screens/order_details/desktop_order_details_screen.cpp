@@ -251,8 +251,9 @@ qint64 DesktopOrderDetailsScreen::discountWhole() const { return orderdetails::w
 void DesktopOrderDetailsScreen::loadOrderData(const OrderDetailModel& details) {
   m_loaded = details;
   if (details.status == OrderStatus::completed || details.status == OrderStatus::cancelled) {
-    // Replaced only once a save in flight has ended (its payments must not be cut off).
-    if (m_controller->isSaving()) {
+    // Replaced only once a save has ended with its payments recorded: a save in flight, or one
+    // whose payments failed, keeps the editor and what is still pending, to be saved again.
+    if (m_controller->isSaving() || !m_controller->pendingPayments().isEmpty()) {
       m_replaceAfterSave = true;
       return;
     }
