@@ -10,8 +10,8 @@
 // Usage: bench_product_grid [products [runs [eager]]]
 #include "core/themes/app_theme.h"
 #include "models/product_model/product_model.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/product_card_grid.h"
+#include "widgets/order_ui.h"
 
 #include <unistd.h>
 

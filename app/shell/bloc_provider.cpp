@@ -74,7 +74,8 @@
 #include "repositories/schedule_repo/schedule_repo.h"
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/notifications/notification_count_watch.h"
-#include "screens/pos/pos_flows.h"
+#include "screens/profile/profile_photo_watch.h"
+#include "shell/pos_flows.h"
 
 namespace velto {
 
@@ -86,6 +87,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   providers.add<BranchDetailBloc>(
       [](Providers& p) { return std::make_unique<BranchDetailBloc>(p.read<BranchRepo>()); });
   providers.add<ProfileBloc>([](Providers& p) { return std::make_unique<ProfileBloc>(p.read<UserRepo>()); });
+  providers.add<ProfilePhotoWatch>(
+      [](Providers& p) { return std::make_unique<ProfileBlocPhotoWatch>(p.read<ProfileBloc>()); });
   providers.add<AuthBloc>(
       [](Providers& p) {
         AuthRepo& authRepo = p.read<AuthRepo>();

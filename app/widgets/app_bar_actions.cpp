@@ -1,6 +1,5 @@
 #include "widgets/app_bar_actions.h"
 
-#include "blocs/profile_bloc/profile_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/connectivity_service.h"
@@ -139,8 +138,9 @@ AppBarActions::AppBarActions(AppContext& context, bool showNotification, bool wh
     }
   });
 
-  if (providers.contains<ProfileBloc>()) {
-    connect(&providers.read<ProfileBloc>(), &BlocBase::stateChanged, this, &AppBarActions::refreshProfile);
+  if (providers.contains<ProfilePhotoWatch>()) {
+    m_photoWatch = &providers.read<ProfilePhotoWatch>();
+    connect(m_photoWatch, &ProfilePhotoWatch::imageUrlChanged, this, &AppBarActions::refreshProfile);
   }
   refreshProfile();
 
@@ -160,15 +160,7 @@ void AppBarActions::refreshCount() {
   }
 }
 
-void AppBarActions::refreshProfile() {
-  QString url;
-  if (m_context.providers.contains<ProfileBloc>()) {
-    if (const std::optional<UserModel> user = loadedUser(m_context.providers.read<ProfileBloc>().state())) {
-      url = user->imageUrl.value_or(QString());
-    }
-  }
-  m_avatar->setUrl(url);
-}
+void AppBarActions::refreshProfile() { m_avatar->setUrl(m_photoWatch ? m_photoWatch->imageUrl() : QString()); }
 
 void AppBarActions::setOnline(bool online) {
   m_online = online;

@@ -9,6 +9,7 @@ namespace velto {
 struct AppContext;
 class NetworkAvatar;
 class NotificationCountWatch;
+class ProfilePhotoWatch;
 
 // The app-bar bell: a bell icon with a red count over its top-right corner ("9+" from 10 on).
 class NotificationBell : public QAbstractButton {
@@ -56,6 +57,7 @@ class AppBarActions : public QWidget {
   NotificationBell* m_bell = nullptr;
   NetworkAvatar* m_avatar = nullptr;
   QPointer<NotificationCountWatch> m_countWatch;
+  QPointer<ProfilePhotoWatch> m_photoWatch;
   bool m_online = false;
 };
 

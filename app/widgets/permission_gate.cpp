@@ -1,6 +1,5 @@
 #include "widgets/permission_gate.h"
 
-#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "widgets/permission_dialog.h"
 
 #include <QApplication>
@@ -63,14 +62,18 @@ bool isInputEvent(QEvent::Type type) {
 }
 }  // namespace
 
-PermissionGate::PermissionGate(RbacBloc& rbac, AppPermission permission, QWidget* child, QWidget* parent)
-    : QWidget(parent), m_rbac(&rbac), m_permission(permission), m_child(child) {
+PermissionGate::PermissionGate(PermissionSource& source, AppPermission permission, QWidget* child, QWidget* parent)
+    : QWidget(parent),
+      m_source(&source),
+      m_changes(&source.permissionChanges()),
+      m_permission(permission),
+      m_child(child) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(child);
   watch(child);
   m_shield = new Shield(this);
-  connect(&rbac, &BlocBase::stateChanged, this, &PermissionGate::update);
+  connect(m_changes.data(), &BlocBase::stateChanged, this, &PermissionGate::update);
   update();
 }
 
@@ -82,7 +85,7 @@ void PermissionGate::watch(QWidget* widget) {
 }
 
 void PermissionGate::update() {
-  m_granted = m_rbac && hasPermission(m_rbac->state(), m_permission);
+  m_granted = m_changes && m_source->grants(m_permission);
   if (m_child) {
     // Pointer input goes past the control to the shield; keyboard input is filtered below.
     m_child->setAttribute(Qt::WA_TransparentForMouseEvents, !m_granted);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bloc/bloc_base.h"
+#include "core/bloc/permission_source.h"
 #include "enums/app_permission.h"
 
 #include <QPointer>
@@ -7,16 +9,14 @@
 
 namespace velto {
 
-class RbacBloc;
-
 // Wraps a control that needs one permission. With the permission the control works as usual;
 // without it (also while the permissions load or after they failed) the control looks the same but
 // takes no input, and a click anywhere on it explains the refusal with PermissionDialog. The gate
-// follows every new state of RbacBloc.
+// follows every change its permission source announces.
 class PermissionGate : public QWidget {
   Q_OBJECT
  public:
-  PermissionGate(RbacBloc& rbac, AppPermission permission, QWidget* child, QWidget* parent = nullptr);
+  PermissionGate(PermissionSource& source, AppPermission permission, QWidget* child, QWidget* parent = nullptr);
 
   AppPermission permission() const { return m_permission; }
   QWidget* child() const { return m_child; }
@@ -35,7 +35,9 @@ class PermissionGate : public QWidget {
   void update();
   void watch(QWidget* widget);
 
-  QPointer<RbacBloc> m_rbac;
+  PermissionSource* m_source;
+  // The source's state holder; once it is gone nothing is granted.
+  QPointer<BlocBase> m_changes;
   AppPermission m_permission;
   QPointer<QWidget> m_child;
   QWidget* m_shield = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -44,8 +45,22 @@ class NotificationCountWatch : public QObject {
   void countChanged();
 };
 
+// The signed-in user's profile as the app-bar avatar sees it.
+class ProfilePhotoWatch : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+  // The address of the user's photo while the profile is loaded; empty in every other state.
+  virtual QString imageUrl() const = 0;
+
+ Q_SIGNALS:
+  void imageUrlChanged();
+};
+
 // The account flows the shell opens: turning POS mode on (owner only), the profile sheet the
-// app-bar avatar opens, the branch-type sheet that starts branch creation and the billing promotion.
+// app-bar avatar opens, the branch-type sheet that starts branch creation and the billing promotion
+// (at once from the drawer; over a screen, such as the order dashboard, only when it is due).
 class ShellFlows : public QObject {
   Q_OBJECT
  public:
@@ -55,6 +70,7 @@ class ShellFlows : public QObject {
   virtual void openProfile(AppContext& context, QWidget* from) = 0;
   virtual void startBranchCreation(AppContext& context, QWidget* from) = 0;
   virtual void showBillingPromotion(AppContext& context, QWidget* from) = 0;
+  virtual void considerBillingPromotion(AppContext& context, QWidget* screen, qint64 branchId) = 0;
 };
 
 }  // namespace velto

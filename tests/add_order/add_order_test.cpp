@@ -24,7 +24,6 @@
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/add_order/widgets/order_confirmation_sheet.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/pricing_list_item.h"
 #include "screens/add_order/widgets/table_selection_sheet.h"
 #include "screens/add_order/widgets/variant_selection_sheet.h"
@@ -36,9 +35,11 @@
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
+#include "support/shown_messages.h"
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 
@@ -646,16 +647,21 @@ class AddOrderTest : public QObject {
     QVERIFY(world.ordersSettled());
   }
 
-  void aRetryAfterALostAnswer_data() {
+  void aRetryAfterAFailure_data() {
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("changeCart");
-    QTest::newRow("same cart") << false;
-    QTest::newRow("cart changed before the retry") << true;
+    QTest::newRow("answer lost, same cart") << "commitThenDrop" << false;
+    QTest::newRow("answer lost, cart changed before the retry") << "commitThenDrop" << true;
+    QTest::newRow("refused, same cart") << "graphqlError" << false;
   }
-  // An answer lost after the stand-in created the order: confirming the same cart again sends the
-  // same key and the stand-in still holds one order; a cart changed meanwhile is a new order with
-  // what the cart now holds, never reported as created from the old one.
-  void aRetryAfterALostAnswer() {
+  // The creation refused, or made by the stand-in with its answer lost: the screen says no success.
+  // Confirming the same cart again sends the same key and the stand-in holds one order; a cart
+  // changed meanwhile is a new order with what the cart now holds, never reported as created from
+  // the old one. The success that follows is said once.
+  void aRetryAfterAFailure() {
+    QFETCH(QString, fault);
     QFETCH(bool, changeCart);
+    const bool made = fault == QLatin1String("commitThenDrop");
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
@@ -668,13 +674,16 @@ class AddOrderTest : public QObject {
     const qsizetype before = ordersOf(backend, 1).size();
     TakenOrder taken;
     QVERIFY(takeOrder(world, screen, &taken, false));
-    backend.addFault(QJsonObject{{"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}});
+    ShownMessages messages;
+    backend.addFault(QJsonObject{{"operation", "InternalCreateOrder"}, {"kind", fault}});
     pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
     QVERIFY(waitUntil([&] { return !screen->isCreating() && !world.snackbar().isEmpty(); }, std::chrono::seconds(40)));
     QVERIFY(world.at(QStringLiteral("/add-order")));
+    QVERIFY2(messages.of(SnackbarType::success).isEmpty(), qPrintable(messages.all()));
+    QVERIFY2(!world.snackbar().contains(QLatin1String("success"), Qt::CaseInsensitive), qPrintable(messages.all()));
     const QString key = screen->creationKey();
     QVERIFY(!key.isEmpty());
-    QCOMPARE(ordersOf(backend, 1).size(), before + 1);  // made, though the answer never came
+    QCOMPARE(ordersOf(backend, 1).size(), before + (made ? 1 : 0));  // made, though the answer never came
 
     QList<QPair<qint64, qint64>> expected = taken.lines;
     if (changeCart) {
@@ -694,6 +703,7 @@ class AddOrderTest : public QObject {
     pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
     QVERIFY(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)));
     QCOMPARE(world.snackbar(), DesktopAddOrderScreen::kCreated);
+    QCOMPARE(messages.of(SnackbarType::success), QStringList{DesktopAddOrderScreen::kCreated});
     const QJsonArray orders = ordersOf(backend, 1);
     QCOMPARE(orders.size(), before + (changeCart ? 2 : 1));
     QCOMPARE(orders.last()["uuid"].toString() == key, !changeCart);

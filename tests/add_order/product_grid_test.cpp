@@ -2,10 +2,10 @@
 // view, the grid is as tall as every product needs from the start, and the keyboard walks on past
 // the cards made so far.
 #include "core/themes/app_theme.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/product_card_grid.h"
 #include "support/await.h"
 #include "support/test_registry.h"
+#include "widgets/order_ui.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace velto;
 using namespace velto::test;
@@ -109,6 +111,21 @@ class ProductGridTest : public QObject {
     pane.window.resize(800, 1400);
     QApplication::processEvents();
     QVERIFY(pane.made > made);
+  }
+
+  // The grid's page taken out of its scroll area (a redraw puts a new page in and deletes the old
+  // one later), then the area removed while the window stays on screen (the screen is left before
+  // the old page is gone): the old grid hears the viewport's last events while the area is half
+  // destroyed, and must not take it for a whole scroll area.
+  void scrollAreaRemovedBeforeAnOldPage() {
+    Pane pane(200);
+    QVERIFY(pane.grid->builtCount() > 0);
+    std::unique_ptr<QWidget> oldPage(pane.area->takeWidget());
+    QVERIFY(oldPage);
+    pane.area->setWidget(new QWidget());
+    delete pane.area;
+    QApplication::processEvents();
+    QVERIFY(oldPage->findChild<ProductCardGrid*>());
   }
 
   // Tab goes from the field before the grid through every card in grid order, past the cards made

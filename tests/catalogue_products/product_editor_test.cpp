@@ -7,8 +7,7 @@
 #include "core/themes/app_theme.h"
 #include "product_world.h"
 #include "repositories/product_repo/product_repo.h"
-#include "screens/add_order/widgets/order_ui.h"
-#include "screens/add_variant/add_variant_screen.h"
+#include "screens/edit_product/add_variant_screen.h"
 #include "screens/edit_product/edit_product_screen.h"
 #include "screens/edit_product/widgets/category_selection_sheet.h"
 #include "screens/edit_product/widgets/department_selection_sheet.h"
@@ -18,6 +17,7 @@
 #include "screens/product_screen/widgets/product_type_selection_sheet.h"
 #include "support/test_registry.h"
 #include "widgets/app_badge.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 
 #include <QLabel>

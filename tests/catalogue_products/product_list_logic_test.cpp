@@ -3,9 +3,9 @@
 #include "screens/edit_product/edit_product_screen.h"
 #include "screens/edit_product/widgets/variant_card.h"
 #include "screens/product_details/product_details_screen.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "screens/product_screen/product_screen.h"
 #include "support/test_registry.h"
+#include "widgets/catalogue_product_ui.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -9,6 +9,7 @@
 #include "screens/checkout/checkout_widgets.h"
 #include "support/await.h"
 #include "support/picture.h"
+#include "support/shown_messages.h"
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -294,6 +295,8 @@ class CheckoutScreenTest : public QObject {
                       std::chrono::seconds(20)));
     QCOMPARE(scene.stack.serverBills(order.uuid).size(), 1);  // committed, answer lost
     QVERIFY(CustomSnackbar::current(&scene.window)->message() != CheckoutSettlementScreen::kBuyerNameRequired);
+    QCOMPARE(CustomSnackbar::current(&scene.window)->type(), SnackbarType::error);
+    QVERIFY(scene.previews.isEmpty());
     // The form is back as it was.
     QCOMPARE(screen->buyerSection()->nameInput()->text(), QStringLiteral("Sita Sharma"));
     QVERIFY(screen->paymentSection()->tile(QStringLiteral("Card"))->isSelected());
@@ -310,6 +313,45 @@ class CheckoutScreenTest : public QObject {
     scene.router->pop();
     QVERIFY(waitUntil([&] { return result->done; }));
     QCOMPARE(std::any_cast<BillModel>(*result->value).id, bills.at(0)["id"].toInteger());
+  }
+
+  // A bill the server refuses: the screen says so, shows no bill, and finalizing again makes the
+  // one bill and shows it.
+  void aRefusedBillIsSaidSoAndMadeOnTheRetry() {
+    VELTO_REQUIRE_BACKEND();
+    CheckoutScreenScene scene;
+    QString why;
+    QVERIFY2(scene.start(&why), qPrintable(why));
+    const OrderDetailModel order = scene.stack.settledOrder({{9100, 1}});
+    scene.open(order);
+    CheckoutSettlementScreen* screen = scene.settlement();
+    QVERIFY(screen);
+    ShownMessages messages;
+    scene.stack.backend.addFault(QJsonObject{{"endpoint", "billing"},
+                                             {"operation", "CreateBill"},
+                                             {"kind", "graphqlError"},
+                                             {"message", "Billing device is not active"}});
+    screen->finalizeButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->finalizeButton(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return CustomSnackbar::current(&scene.window) && screen->bodyShown() == "form"; },
+                      std::chrono::seconds(20)));
+    QCOMPARE(messages.of(SnackbarType::error).size(), 1);
+    QVERIFY2(!messages.all().contains(QLatin1String("success"), Qt::CaseInsensitive), qPrintable(messages.all()));
+    QVERIFY2(messages.of(SnackbarType::success).isEmpty(), qPrintable(messages.all()));
+    QCOMPARE(scene.stack.serverBills(order.uuid).size(), 0);
+    QCOMPARE(scene.router->location(), QStringLiteral("/checkout"));
+    QVERIFY(scene.previews.isEmpty());
+
+    messages.clear();
+    screen->finalizeButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->finalizeButton(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/customer-bill-preview"); },
+                      std::chrono::seconds(20)));
+    QVERIFY2(messages.of(SnackbarType::error).isEmpty(), qPrintable(messages.all()));
+    const QJsonArray bills = scene.stack.serverBills(order.uuid);
+    QCOMPARE(bills.size(), 1);
+    QCOMPARE(scene.previews.size(), 1);
+    QCOMPARE(scene.previews.last().invoiceNumber, bills.at(0)["invoiceNumber"].toString());
   }
 
   // A PAN seller's settlement: neither "Taxable Amount" nor the VAT row.

@@ -5,7 +5,7 @@
 #include "blocs/order_payment_bloc/order_payment_bloc.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/socket_service.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
+#include "models/order_model/order_mapper.h"
 #include "support/await.h"
 #include "support/fake_channel.h"
 #include "support/test_registry.h"

@@ -1,10 +1,10 @@
 #include "core/utils/clock.h"
 #include "enums/enum_codec.h"
 #include "models/order_detail_model/order_detail_model.h"
+#include "models/order_model/order_mapper.h"
 #include "models/order_model/order_model.h"
 #include "models/order_overview_model/order_overview_model.h"
 #include "models/payment_operation_response_model/payment_operation_response_model.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 

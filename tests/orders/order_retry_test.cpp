@@ -1,5 +1,5 @@
+#include "models/order_model/order_mapper.h"
 #include "order_fixture.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
 #include "support/await.h"
 #include "support/test_registry.h"
 

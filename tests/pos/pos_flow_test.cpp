@@ -199,6 +199,43 @@ class PosFlowTest : public QObject {
     QVERIFY(world.at(QStringLiteral("/orders")));
   }
 
+  // The order dashboard offers the billing promotion through the shell's flows: over the dashboard
+  // of a branch without a billing profile (the time of showing stored), never to one with a profile.
+  void dashboardOffersBillingPromotion_data() {
+    QTest::addColumn<qint64>("branch");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("no billing profile") << qint64(2) << true;
+    QTest::newRow("billing profile") << qint64(1) << false;
+  }
+  void dashboardOffersBillingPromotion() {
+    QFETCH(qint64, branch);
+    QFETCH(bool, offered);
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world(branch, AppWorld::Options{.remoteSettings = true});
+    world.start();
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
+    if (offered) {
+      QVERIFY(waitUntil([&] { return world.shown<PromoBannerDialog>() != nullptr; }, std::chrono::seconds(15)));
+      QVERIFY(await(world.store.storage().getPromoShownTime()).has_value());
+      return;
+    }
+    QVERIFY(waitUntil(
+        [&] {
+          return std::holds_alternative<BranchBillingProfileSuccess>(
+              world.providers().read<BranchBillingProfileBloc>().state());
+        },
+        std::chrono::seconds(15)));
+    // The check hands the answer over on a later turn and ends there.
+    for (int turn = 0; turn < 5; ++turn) {
+      QCoreApplication::processEvents();
+    }
+    QVERIFY(!world.shown<PromoBannerDialog>());
+    QVERIFY(!await(world.store.storage().getPromoShownTime()).has_value());
+  }
+
   void posPeriodAgainstTheStandIn() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;

@@ -8,6 +8,7 @@
 #include "core/services/remote_config_service.h"
 #include "core/themes/app_theme.h"
 #include "repositories/member_repo/member_repo.h"
+#include "screens/profile/profile_photo_watch.h"
 #include "shell/app_drawer.h"
 #include "shell/app_screens.h"
 #include "shell_fixture.h"
@@ -126,6 +127,8 @@ struct ShellScene {
     providers.addValue<BillingProfileWatch>(billing);
     providers.addValue<NotificationCountWatch>(count);
     providers.addValue<ProfileBloc>(deps.profileBloc);
+    providers.add<ProfilePhotoWatch>(
+        [](Providers& p) { return std::make_unique<ProfileBlocPhotoWatch>(p.read<ProfileBloc>()); });
     window.resize(1280, 720);
     window.setWindowTitle(QStringLiteral("Velto"));
     router = std::make_unique<AppRouter>(providers, window);

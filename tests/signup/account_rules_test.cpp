@@ -1,6 +1,6 @@
 // The account forms' rules and group rule, and the one-time-code countdown on a test clock.
 #include "blocs/reset_password_bloc/account_form.h"
-#include "screens/signup/otp_countdown.h"
+#include "core/utils/otp_countdown.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 

@@ -16,6 +16,16 @@
 namespace velto {
 
 namespace {
+QCoro::Task<bool> passwordSignsIn(AuthRepo* repo, QString email, QString password) {
+  try {
+    const AuthModel auth = co_await repo->login(email, password);
+    co_return auth.accessToken.has_value() && !auth.accessToken->isEmpty();
+  } catch (const std::exception& error) {
+    qCInfo(lcPosSession) << "the owner's password check failed:" << ErrorHandler::typeName(error);
+  }
+  co_return false;
+}
+
 // Tells the server about this device's push token, when there is one. Nobody awaits it.
 QCoro::Task<> syncPushToken(NotificationRepo* repo) {
   const std::optional<QString> token = co_await NotificationService::getFCMToken();
@@ -150,6 +160,10 @@ QCoro::Task<> AuthBloc::onUserLoggedOut(UserLoggedOut) {
       emit(before);
     }
   }
+}
+
+QCoro::Task<bool> AuthBloc::verifyPassword(QString email, QString password) {
+  return passwordSignsIn(&m_authRepo, std::move(email), std::move(password));
 }
 
 }  // namespace velto

@@ -26,6 +26,10 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
   AuthBloc(AuthRepo& authRepo, NotificationRepo& notificationRepo, BranchBloc& branchBloc, ProfileBloc& profileBloc,
            BillingDeviceRepo& billingDeviceRepo, QObject* parent = nullptr);
 
+  // Whether `password` is the password of `email`: only a real sign-in that yields an access token
+  // proves it; a failure to ask counts as not proven. The state is left as it is.
+  QCoro::Task<bool> verifyPassword(QString email, QString password);
+
  private:
   QCoro::Task<> onAppStarted(AppStarted event);
   QCoro::Task<> onUserLoggedIn(UserLoggedIn event);

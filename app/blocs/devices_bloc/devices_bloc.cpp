@@ -72,4 +72,8 @@ QCoro::Task<> DevicesBloc::onRegister(devices::RegisterDevice event) {
   co_await perform(event.branchId, std::move(action));
 }
 
+QCoro::Task<std::optional<BillingDeviceModel>> DevicesBloc::localDevice(qint64 branchId) {
+  return m_repo.getLocalDevice(branchId);
+}
+
 }  // namespace velto

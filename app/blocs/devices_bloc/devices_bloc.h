@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace velto {
 
@@ -20,6 +21,9 @@ class DevicesBloc : public Bloc<DevicesEvent, DevicesState> {
   static inline const QString kFallback = QStringLiteral("Unable to load devices. Please try again.");
 
   explicit DevicesBloc(BillingDeviceRepo& repo, QObject* parent = nullptr);
+
+  // This terminal's own device of the branch as stored here (with its secret), or nothing.
+  QCoro::Task<std::optional<BillingDeviceModel>> localDevice(qint64 branchId);
 
  private:
   QCoro::Task<> onFetch(devices::FetchDevices event);

@@ -256,7 +256,7 @@ QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
   std::optional<QString> message;
   std::exception_ptr failure;
   try {
-    QCoro::Task<std::optional<QString>> remove = m_repo.deleteItem(event.deleteItemId);
+    QCoro::Task<std::optional<QString>> remove = m_repo.deleteItem(event.deleteItemId, event.orderId);
     message = co_await std::move(remove);
   } catch (...) {
     failure = std::current_exception();

@@ -3,6 +3,7 @@
 #include "blocs/rbac_bloc/rbac_event.h"
 #include "blocs/rbac_bloc/rbac_state.h"
 #include "core/bloc/bloc.h"
+#include "core/bloc/permission_source.h"
 #include "core/services/rbac_service.h"
 #include "core/utils/await_guard.h"
 #include "core/utils/clock.h"
@@ -20,7 +21,7 @@ class MemberRepo;
 // Rights never outlive their branch or their user: a fetch for another branch than the one whose
 // success is held shows RbacLoading first (and RbacError when it fails); ClearRole stops the
 // refresh and makes every fetch still under way drop its answer.
-class RbacBloc : public Bloc<RbacEvent, RbacState> {
+class RbacBloc : public Bloc<RbacEvent, RbacState>, public PermissionSource {
  public:
   static constexpr std::chrono::milliseconds kRefreshInterval{60000};
   static inline const QString kLoadFailed = QStringLiteral("Unable to load roles and permissions. Please try again.");
@@ -33,6 +34,9 @@ class RbacBloc : public Bloc<RbacEvent, RbacState> {
   // The branch whose success is held, else none.
   std::optional<qint64> branchId() const { return m_successBranchId; }
   bool isRefreshing() const { return m_timer && m_timer->isActive(); }
+
+  bool grants(AppPermission permission) const override { return hasPermission(state(), permission); }
+  BlocBase& permissionChanges() override { return *this; }
 
  private:
   QCoro::Task<> onFetchRole(FetchRole event);

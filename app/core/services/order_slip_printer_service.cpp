@@ -21,10 +21,10 @@ using escpos::TextSize;
 
 constexpr Styles kLarge{.align = Align::center, .bold = true, .width = TextSize::size2, .height = TextSize::size2};
 constexpr Styles kBoldCentre{.align = Align::center, .bold = true};
-constexpr Styles kCentre{.align = Align::center};
+constexpr Styles kSlipCentre{.align = Align::center};
 constexpr Styles kPlain{};
 
-bool present(const std::optional<QString>& text) { return text.has_value() && !text->isEmpty(); }
+bool slipHasText(const std::optional<QString>& text) { return text.has_value() && !text->isEmpty(); }
 
 bool hiddenVariant(const QString& name) { return name == QLatin1String("Default") || name == QLatin1String("Unknown"); }
 
@@ -107,12 +107,12 @@ QByteArray OrderSlipPrinterService::build(const OrderSlipDocument& document, con
 
   // 1. The branch.
   if (branch) {
-    generator.text(present(branch->name) ? *branch->name : kBranchFallbackName, kLarge);
-    if (present(branch->address)) {
-      generator.text(*branch->address, kCentre);
+    generator.text(slipHasText(branch->name) ? *branch->name : kBranchFallbackName, kLarge);
+    if (slipHasText(branch->address)) {
+      generator.text(*branch->address, kSlipCentre);
     }
-    if (present(branch->phone)) {
-      generator.text(QStringLiteral("Ph: ") + *branch->phone, kCentre);
+    if (slipHasText(branch->phone)) {
+      generator.text(QStringLiteral("Ph: ") + *branch->phone, kSlipCentre);
     }
     generator.feed(1);
   }
@@ -124,7 +124,7 @@ QByteArray OrderSlipPrinterService::build(const OrderSlipDocument& document, con
     generator.feed(1);
   }
   generator.text(QStringLiteral("Order-%1").arg(order.id), kBoldCentre);
-  generator.text(order.orderType.name, kCentre);
+  generator.text(order.orderType.name, kSlipCentre);
   generator.feed(1);
   // 6–9. Details.
   generator.text(QStringLiteral("Table: ") + document.tableName.value_or(QStringLiteral("N/A")), kPlain);
@@ -178,20 +178,20 @@ QByteArray OrderSlipPrinterService::build(const OrderSlipDocument& document, con
     generator.hr();
   }
   // 15–16. Notes.
-  if (present(document.description)) {
+  if (slipHasText(document.description)) {
     generator.text(QStringLiteral("NOTE: ") + *document.description, kPlain);
     generator.emptyLines(1);
   }
-  if (present(document.settlementNote)) {
+  if (slipHasText(document.settlementNote)) {
     generator.text(QStringLiteral("Settlement Note: ") + *document.settlementNote, kPlain);
     generator.emptyLines(1);
   }
   // 17. Closing text of the slip.
   if (document.isSlip()) {
-    generator.text(QStringLiteral("This is not a Tax Invoice!"), kCentre);
-    generator.text(QStringLiteral("Kindly accept the original bill from the counter."), kCentre);
+    generator.text(QStringLiteral("This is not a Tax Invoice!"), kSlipCentre);
+    generator.text(QStringLiteral("Kindly accept the original bill from the counter."), kSlipCentre);
     generator.emptyLines(1);
-    generator.text(QStringLiteral("Thank you!"), kCentre);
+    generator.text(QStringLiteral("Thank you!"), kSlipCentre);
     generator.emptyLines(1);
   }
   // 18.

@@ -42,7 +42,7 @@ QCoro::Task<> UrlLauncher::open(Providers& providers, QString url, Check check, 
   return launchThrough(messenger, std::move(url), check, std::move(what));
 }
 
-QCoro::Task<> UrlLauncher::launch(Providers& providers, QString url) {
+QCoro::Task<bool> UrlLauncher::launch(Providers& providers, QString url) {
   QPointer<engine::Messenger> messenger;
   if (providers.contains<engine::Messenger>()) {
     messenger = &providers.read<engine::Messenger>();
@@ -53,7 +53,10 @@ QCoro::Task<> UrlLauncher::launch(Providers& providers, QString url) {
   QVariantMap arguments;
   arguments.insert(QStringLiteral("url"), url);
   engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/url_launcher"));
-  co_await channel.invoke(QStringLiteral("launch"), QVariant(arguments));
+  const QVariant answer = co_await channel.invoke(QStringLiteral("launch"), QVariant(arguments));
+  co_return answer.isNull() || answer.toBool();
 }
+
+bool UrlLauncher::available(Providers& providers) { return providers.contains<engine::Messenger>(); }
 
 }  // namespace velto

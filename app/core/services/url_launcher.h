@@ -20,9 +20,12 @@ class UrlLauncher {
   // the platform cannot open it; a failure of the channel is logged under `what`, never the
   // address. The messenger is looked up now; the opening goes on when the caller is gone.
   static QCoro::Task<> open(Providers& providers, QString url, Check check, QString what);
-  // Opens `url` as it is; a failure of the platform (also when there is no platform) reaches the
-  // caller, which tells the user.
-  static QCoro::Task<> launch(Providers& providers, QString url);
+  // Opens `url` as it is and tells whether the platform opened it (an answer of nothing counts as
+  // opened); a failure of the platform (also when there is no platform) reaches the caller, which
+  // tells the user.
+  static QCoro::Task<bool> launch(Providers& providers, QString url);
+  // Whether a platform to open addresses with is there at all.
+  static bool available(Providers& providers);
 };
 
 }  // namespace velto

@@ -5,7 +5,7 @@
 #include "core/json/json_fields.h"
 #include "core/utils/money.h"
 #include "models/order_model/date_time_field.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
+#include "models/order_model/order_mapper.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -109,7 +109,9 @@ class OrderRepo : public QObject {
   QCoro::Task<QString> createOrder(OrderCreation input);
   QCoro::Task<QString> updateOrder(qint64 orderId, OrderUpdate update);
   QCoro::Task<QString> cancelOrder(qint64 orderId, std::optional<QString> remarks);
-  QCoro::Task<std::optional<QString>> deleteItem(qint64 itemId);
+  // With the line's order given, a removal sent again after one that got no answer first looks
+  // whether the order still holds the line: one already gone is not removed again.
+  QCoro::Task<std::optional<QString>> deleteItem(qint64 itemId, std::optional<qint64> orderId = std::nullopt);
 
   // ---- payments and overviews (online only)
   QCoro::Task<QList<OrderPaymentRecordModel>> getOrderPayments(qint64 orderId);
@@ -145,6 +147,7 @@ class OrderRepo : public QObject {
   static inline const QString kNotOnServer = QStringLiteral("Order not found on server");
   static inline const QString kNotSyncedYet =
       QStringLiteral("This order has not reached the server yet. Try again once it is synced.");
+  static inline const QString kItemRemoved = QStringLiteral("Item deleted successfully");
   static inline const QString kAmountTooSmall = QStringLiteral("The amount must be at least Rs. 0.01.");
 
  private:
@@ -195,6 +198,8 @@ class OrderRepo : public QObject {
   };
   QHash<qint64, LineAttempts> m_lineAttempts;
   PaymentAttempts m_paymentAttempts;
+  // Lines whose removal was sent and got no answer: they may be gone all the same.
+  QSet<qint64> m_unansweredItemRemovals;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/utils/await_guard.h"
+#include "core/utils/value_notifier.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/product_model/product_model.h"
 #include "screens/add_order/models/searchable_pricing_item.h"
-#include "screens/add_order/models/value_notifier.h"
 
 #include <qcoro/qcorotask.h>
 #include <QList>

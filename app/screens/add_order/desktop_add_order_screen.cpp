@@ -15,9 +15,9 @@
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/add_order/widgets/discard_order_dialog.h"
 #include "screens/add_order/widgets/order_confirmation_sheet.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/order_ui.h"
 #include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>

@@ -10,9 +10,9 @@
 #include "core/router/app_context.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/file_selector.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "engine/messenger.h"
 #include "screens/branch/branch_widgets.h"
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
@@ -675,31 +675,21 @@ void BranchCreationScreen::onDetailState() {
 
 QCoro::Task<> BranchCreationScreen::pickImage() {
   const AwaitGuard guard = m_awaits.guard();
-  if (!m_context.providers.contains<engine::Messenger>()) {
-    co_return;
-  }
-  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
-  QVariantMap arguments;
-  arguments.insert(QStringLiteral("title"), QStringLiteral("Choose a logo"));
-  arguments.insert(QStringLiteral("acceptLabel"), QStringLiteral("Choose"));
-  QVariantMap images;
-  images.insert(QStringLiteral("label"), QStringLiteral("Images"));
-  images.insert(QStringLiteral("extensions"), QStringList{"png", "jpg", "jpeg", "webp", "gif", "bmp"});
-  arguments.insert(QStringLiteral("filters"), QVariantList{images});
-  QVariant answer;
+  FileSelector::Request request;
+  request.title = QStringLiteral("Choose a logo");
+  request.acceptLabel = QStringLiteral("Choose");
+  request.filterLabel = QStringLiteral("Images");
+  request.extensions = QStringList{"png", "jpg", "jpeg", "webp", "gif", "bmp"};
+  QString path;
   try {
-    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/file_selector"));
-    answer = co_await channel.invoke(QStringLiteral("openFile"), QVariant(arguments));
+    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
+    path = co_await std::move(choice);
   } catch (const std::exception& error) {
     qCWarning(lcBranch) << "The logo picker failed:" << error.what();
     co_return;
   }
-  if (!guard) {
-    co_return;
-  }
-  const QString path = answer.toString();
-  if (answer.isNull() || path.isEmpty()) {
-    co_return;  // cancelled
+  if (!guard || path.isEmpty()) {
+    co_return;  // gone, or cancelled
   }
   m_localLogoPath = path;
   m_logo->setLocalPath(path);

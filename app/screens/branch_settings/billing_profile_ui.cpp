@@ -2,9 +2,9 @@
 #include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
-#include "screens/pos/pos_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/pos_ui.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

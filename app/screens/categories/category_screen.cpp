@@ -1,15 +1,17 @@
 #include "screens/categories/category_screen.h"
+#include "blocs/catalogue_reads.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
-#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
+#include "widgets/catalogue_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 #include "widgets/silent_loading_bar.h"
@@ -292,8 +294,8 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
     render();
   });
 
-  const ui::FloatingAdd add =
-      ui::floatingAddButton(QStringLiteral("Create category"), AppPermission::createProduct, m_context, m_list);
+  const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Create category"), AppPermission::createProduct,
+                                                    m_context.providers.read<RbacBloc>(), m_list);
   m_add = add.button;
   m_addGate = add.gate;
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CategoryScreen.add")); });

@@ -5,11 +5,11 @@
 #include "core/router/app_context.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
-#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/catalogue_ui.h"
 #include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>

@@ -1,13 +1,14 @@
 #include "screens/collections/collection_editor_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/services/file_selector.h"
 #include "core/utils/detach.h"
-#include "engine/messenger.h"
-#include "screens/categories/catalogue_ui.h"
+#include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
@@ -369,29 +370,23 @@ void CollectionFormScreen::onState() {
 
 QCoro::Task<> CollectionFormScreen::pickImage() {
   const AwaitGuard guard = m_awaits.guard();
-  if (!m_context.providers.contains<engine::Messenger>()) {
-    co_return;
-  }
-  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
-  QVariantMap arguments;
-  arguments.insert(QStringLiteral("title"), QStringLiteral("Choose a photo"));
-  arguments.insert(QStringLiteral("acceptLabel"), QStringLiteral("Choose"));
-  QVariantMap images;
-  images.insert(QStringLiteral("label"), QStringLiteral("Images"));
-  images.insert(QStringLiteral("extensions"), QStringList{"png", "jpg", "jpeg", "webp"});
-  arguments.insert(QStringLiteral("filters"), QVariantList{images});
-  QVariant answer;
+  FileSelector::Request request;
+  request.title = QStringLiteral("Choose a photo");
+  request.acceptLabel = QStringLiteral("Choose");
+  request.filterLabel = QStringLiteral("Images");
+  request.extensions = QStringList{"png", "jpg", "jpeg", "webp"};
+  QString path;
   try {
-    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/file_selector"));
-    answer = co_await channel.invoke(QStringLiteral("openFile"), QVariant(arguments));
+    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
+    path = co_await std::move(choice);
   } catch (const std::exception& error) {
     logPickerFailure(error.what());
     co_return;
   }
-  if (!guard || answer.isNull() || answer.toString().isEmpty()) {
+  if (!guard || path.isEmpty()) {
     co_return;
   }
-  setImagePath(answer.toString());
+  setImagePath(path);
 }
 
 QCoro::Task<> CollectionFormScreen::showProductSelection() {

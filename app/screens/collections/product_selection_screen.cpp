@@ -1,11 +1,12 @@
 #include "screens/collections/product_selection_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/catalogue_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 

@@ -5,10 +5,10 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
-#include "screens/pos/pos_ui.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 

@@ -6,12 +6,11 @@
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "repositories/billing_device_repo/billing_device_repo.h"
-#include "screens/pos/pos_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
@@ -327,8 +326,12 @@ void DevicesScreen::makeActive(const QString& deviceId) {
 QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
   const AwaitGuard guard = m_awaits.guard();
   std::optional<BillingDeviceModel> stored;
+  if (!m_bloc) {
+    co_return;
+  }
   try {
-    stored = co_await m_context.providers.read<BillingDeviceRepo>().getLocalDevice(m_branchId);
+    QCoro::Task<std::optional<BillingDeviceModel>> read = m_bloc->localDevice(m_branchId);
+    stored = co_await std::move(read);
   } catch (const std::exception&) {
     stored.reset();
   }

@@ -1,4 +1,5 @@
 #include "screens/edit_product/edit_product_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "core/utils/money.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
@@ -11,22 +12,22 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/services/file_selector.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
-#include "engine/messenger.h"
 #include "repositories/product_repo/product_repo.h"
-#include "screens/add_order/widgets/order_ui.h"
-#include "screens/add_variant/add_variant_screen.h"
+#include "screens/edit_product/add_variant_screen.h"
 #include "screens/edit_product/widgets/category_selection_sheet.h"
 #include "screens/edit_product/widgets/department_selection_sheet.h"
 #include "screens/edit_product/widgets/product_image_picker.h"
 #include "screens/edit_product/widgets/variant_card.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
@@ -498,28 +499,20 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
     catalogue_ui::snack(m_context, QStringLiteral("Maximum 3 images allowed"));
     co_return;
   }
-  if (!m_context.providers.contains<engine::Messenger>()) {
-    co_return;
-  }
-  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
-  QVariantMap arguments;
-  arguments.insert(QStringLiteral("title"), QStringLiteral("Choose a picture"));
-  arguments.insert(QStringLiteral("acceptLabel"), QStringLiteral("Choose"));
-  QVariantMap images;
-  images.insert(QStringLiteral("label"), QStringLiteral("Images"));
-  images.insert(QStringLiteral("extensions"),
-                QStringList{"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"});
-  arguments.insert(QStringLiteral("filters"), QVariantList{images});
-  QVariant answer;
+  FileSelector::Request request;
+  request.title = QStringLiteral("Choose a picture");
+  request.acceptLabel = QStringLiteral("Choose");
+  request.filterLabel = QStringLiteral("Images");
+  request.extensions = QStringList{"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"};
+  QString path;
   try {
-    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/file_selector"));
-    answer = co_await channel.invoke(QStringLiteral("openFile"), QVariant(arguments));
+    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
+    path = co_await std::move(choice);
   } catch (const std::exception& error) {
     qCWarning(lcErrors) << "The picture picker failed:" << error.what();
     co_return;
   }
-  const QString path = answer.toString();
-  if (!guard || answer.isNull() || path.isEmpty()) {
+  if (!guard || path.isEmpty()) {
     co_return;
   }
   m_uploading = true;

@@ -7,9 +7,9 @@
 #include "core/router/route_state.h"
 #include "core/utils/detach.h"
 #include "repositories/product_repo/product_repo.h"
-#include "screens/add_order/widgets/order_ui.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/catalogue_product_ui.h"
+#include "widgets/order_ui.h"
 #include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/inventory/barcode_manual_entry_screen.h"
 
 #include "core/router/app_context.h"
-#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
 
 #include <QScrollArea>

@@ -1,11 +1,12 @@
 #include "screens/menus/menus_screen.h"
 
+#include "blocs/catalogue_reads.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "screens/menus/widgets/product_type_card.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QScrollArea>

@@ -17,7 +17,6 @@
 #include "core/services/sync_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "screens/branch_settings/billing_promotion.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
@@ -28,6 +27,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
+#include "widgets/shell_sources.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <qcoro/qcorofuture.h>
@@ -535,7 +535,9 @@ void OrderDashboardScreen::follow() {
   if (!m_promotionConsidered) {
     // Once per dashboard, on its first routing with a selected branch.
     m_promotionConsidered = true;
-    BillingPromotion::maybeShow(this, m_context, id);
+    if (m_context.providers.contains<ShellFlows>()) {
+      m_context.providers.read<ShellFlows>().considerBillingPromotion(m_context, this, id);
+    }
   }
   const bool changed = m_lastBranchId != id;
   m_lastBranchId = id;

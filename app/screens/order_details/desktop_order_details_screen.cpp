@@ -5,7 +5,7 @@
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
+#include "models/order_model/order_mapper.h"
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/order_details/order_details_controller.h"
@@ -251,8 +251,9 @@ qint64 DesktopOrderDetailsScreen::discountWhole() const { return orderdetails::w
 void DesktopOrderDetailsScreen::loadOrderData(const OrderDetailModel& details) {
   m_loaded = details;
   if (details.status == OrderStatus::completed || details.status == OrderStatus::cancelled) {
-    // Replaced only once a save in flight has ended (its payments must not be cut off).
-    if (m_controller->isSaving()) {
+    // Replaced only once a save has ended with its payments recorded: a save in flight, or one
+    // whose payments failed, keeps the editor and what is still pending, to be saved again.
+    if (m_controller->isSaving() || !m_controller->pendingPayments().isEmpty()) {
       m_replaceAfterSave = true;
       return;
     }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/utils/await_guard.h"
+#include "core/utils/value_notifier.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_model.h"
 #include "models/property_model/property_model.h"
-#include "screens/add_order/models/value_notifier.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>

@@ -5,16 +5,13 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "core/bloc/providers.h"
-#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "core/utils/error_handler.h"
-#include "repositories/auth_repo/auth_repo.h"
-#include "screens/pos/pos_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -168,13 +165,8 @@ QCoro::Task<> AdminVerifyPasswordDialog::verify(QString password) {
   }
   bool verified = false;
   if (email && !email->isEmpty()) {
-    try {
-      const AuthModel auth = co_await providers.read<AuthRepo>().login(*email, password);
-      // Only a real sign-in proves the password: an answer without an access token does not.
-      verified = auth.accessToken.has_value() && !auth.accessToken->isEmpty();
-    } catch (const std::exception& error) {
-      qCInfo(lcPosSession) << "the owner's password check failed:" << ErrorHandler::typeName(error);
-    }
+    QCoro::Task<bool> check = providers.read<AuthBloc>().verifyPassword(*email, std::move(password));
+    verified = co_await std::move(check);
   }
   if (!guard) {
     co_return;

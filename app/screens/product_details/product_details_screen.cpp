@@ -1,4 +1,5 @@
 #include "screens/product_details/product_details_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
@@ -12,10 +13,10 @@
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
-#include "screens/add_order/widgets/order_ui.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
 

@@ -9,17 +9,18 @@
 #include "core/router/app_context.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/file_selector.h"
 #include "core/services/pos_mode_service.h"
+#include "core/services/url_launcher.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "engine/messenger.h"
-#include "screens/pos/pos_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/brand.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/network_avatar.h"
+#include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
@@ -640,31 +641,28 @@ QCoro::Task<> ProfileScreen::pickPhoto() {
     }
   };
   const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
-  if (!guard || !online || !m_context.providers.contains<engine::Messenger>()) {
+  if (!guard || !online) {
     co_return;
   }
-  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
-  QVariantMap arguments;
-  arguments.insert(QStringLiteral("title"), QStringLiteral("Choose a photo"));
-  arguments.insert(QStringLiteral("acceptLabel"), QStringLiteral("Choose"));
-  arguments.insert(QStringLiteral("imageQuality"), 85);
-  QVariantMap images;
-  images.insert(QStringLiteral("label"), QStringLiteral("Images"));
-  images.insert(QStringLiteral("extensions"), QStringList{"png", "jpg", "jpeg", "webp"});
-  arguments.insert(QStringLiteral("filters"), QVariantList{images});
-  QVariant answer;
+  FileSelector::Request request;
+  request.title = QStringLiteral("Choose a photo");
+  request.acceptLabel = QStringLiteral("Choose");
+  request.filterLabel = QStringLiteral("Images");
+  request.extensions = QStringList{"png", "jpg", "jpeg", "webp"};
+  request.imageQuality = 85;
+  QString path;
   try {
-    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/file_selector"));
-    answer = co_await channel.invoke(QStringLiteral("openFile"), QVariant(arguments));
+    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
+    path = co_await std::move(choice);
   } catch (const std::exception& error) {
     qCWarning(lcAuth) << "The photo picker failed:" << error.what();
     co_return;
   }
-  if (!guard || answer.isNull() || answer.toString().isEmpty() || !isVisible()) {
+  if (!guard || path.isEmpty() || !isVisible()) {
     co_return;
   }
   if (m_profile) {
-    m_profile->add(UploadProfileImage{answer.toString(), QStringLiteral("image/jpeg")});
+    m_profile->add(UploadProfileImage{path, QStringLiteral("image/jpeg")});
   }
 }
 
@@ -684,19 +682,15 @@ QCoro::Task<> ProfileScreen::confirmRemovePhoto() {
 QCoro::Task<> ProfileScreen::openLink(QString url) {
   const AwaitGuard guard = m_awaits.guard();
   QPointer<QWidget> host(&m_context.snackbarHost);
-  if (!m_context.providers.contains<engine::Messenger>()) {
+  if (!UrlLauncher::available(m_context.providers)) {
     CustomSnackbar::show(host, QStringLiteral("Could not open the link"), SnackbarType::error);
     co_return;
   }
-  QPointer<engine::Messenger> messenger(&m_context.providers.read<engine::Messenger>());
-  QVariantMap arguments;
-  arguments.insert(QStringLiteral("url"), url);
   bool opened = false;
   bool threw = false;
   try {
-    engine::MethodChannel channel(messenger.data(), QStringLiteral("velto/url_launcher"));
-    const QVariant answer = co_await channel.invoke(QStringLiteral("launch"), QVariant(arguments));
-    opened = answer.isNull() || answer.toBool();
+    QCoro::Task<bool> launch = UrlLauncher::launch(m_context.providers, std::move(url));
+    opened = co_await std::move(launch);
   } catch (const std::exception&) {
     threw = true;
   }

@@ -6,7 +6,7 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
-#include "screens/signup/otp_countdown.h"
+#include "core/utils/otp_countdown.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"

@@ -1,4 +1,5 @@
 #include "screens/tables/properties_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/rbac_bloc/rbac_bloc.h"
@@ -6,11 +7,11 @@
 #include "core/router/app_context.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
-#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
+#include "widgets/catalogue_ui.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
@@ -212,8 +213,8 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
   connect(m_list, &ListPage::refreshRequested, this, &PropertiesScreen::refreshList);
   connect(m_list, &ListPage::retryRequested, this, &PropertiesScreen::refreshList);
 
-  const ui::FloatingAdd add =
-      ui::floatingAddButton(QStringLiteral("Add table"), AppPermission::manageOrderTypes, m_context, m_list);
+  const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Add table"), AppPermission::manageOrderTypes,
+                                                    m_context.providers.read<RbacBloc>(), m_list);
   m_add = add.button;
   m_addGate = add.gate;
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("PropertiesScreen.add")); });

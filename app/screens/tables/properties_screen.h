@@ -2,8 +2,8 @@
 
 #include "blocs/property_bloc/property_bloc.h"
 #include "core/utils/await_guard.h"
-#include "screens/categories/catalogue_ui.h"
 #include "widgets/accessibility.h"
+#include "widgets/catalogue_ui.h"
 #include "widgets/list_page.h"
 
 #include <QPointer>

@@ -6,9 +6,9 @@
 #include "blocs/property_bloc/property_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/table_selection_sheet.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/order_ui.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

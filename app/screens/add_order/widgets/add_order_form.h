@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/utils/await_guard.h"
+#include "core/utils/value_notifier.h"
 #include "models/order_type_model/order_type_model.h"
 #include "models/property_model/property_model.h"
-#include "screens/add_order/models/value_notifier.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QList>

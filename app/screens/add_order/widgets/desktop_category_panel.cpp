@@ -8,8 +8,8 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/utils/icon_helper.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "widgets/app_badge.h"
+#include "widgets/order_ui.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/value_notifier.h"
 #include "models/category_model/category_model.h"
 #include "models/product_model/product_model.h"
-#include "screens/add_order/models/value_notifier.h"
 
 #include <QHash>
 #include <QList>

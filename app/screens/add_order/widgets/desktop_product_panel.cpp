@@ -11,12 +11,12 @@
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "screens/add_order/models/pricing_flattener.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "screens/add_order/widgets/pricing_list_item.h"
 #include "screens/add_order/widgets/product_card_grid.h"
 #include "screens/add_order/widgets/variant_selection_sheet.h"
 #include "widgets/app_badge.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 

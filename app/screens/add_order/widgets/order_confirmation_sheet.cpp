@@ -1,8 +1,8 @@
 #include "screens/add_order/widgets/order_confirmation_sheet.h"
 #include "widgets/kit_text.h"
 
-#include "screens/add_order/widgets/order_ui.h"
 #include "widgets/app_bottom_sheet.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 

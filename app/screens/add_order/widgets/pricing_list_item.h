@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/add_order/models/searchable_pricing_item.h"
-#include "screens/add_order/widgets/order_ui.h"
+#include "widgets/order_ui.h"
 
 #include <QList>
 #include <QMargins>

@@ -1,10 +1,10 @@
 #include "screens/add_order/widgets/product_card_grid.h"
 
 #include "core/themes/app_theme.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/order_ui.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,16 +23,19 @@ ProductCardGrid::ProductCardGrid(QList<ProductModel> products, CardFactory facto
 }
 
 void ProductCardGrid::watch(QScrollArea* area) {
-  if (m_area) {
-    m_area->viewport()->removeEventFilter(this);
-    disconnect(m_area->verticalScrollBar(), nullptr, this, nullptr);
+  if (m_viewport) {
+    m_viewport->removeEventFilter(this);
   }
-  m_area = area;
+  if (m_scrollBar) {
+    disconnect(m_scrollBar, nullptr, this, nullptr);
+  }
+  m_viewport = area ? area->viewport() : nullptr;
+  m_scrollBar = area ? area->verticalScrollBar() : nullptr;
   if (!area) {
     return;
   }
-  area->viewport()->installEventFilter(this);
-  connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductCardGrid::buildVisible);
+  m_viewport->installEventFilter(this);
+  connect(m_scrollBar, &QScrollBar::valueChanged, this, &ProductCardGrid::buildVisible);
 }
 
 QWidget* ProductCardGrid::card(qsizetype index) const {
@@ -94,7 +97,7 @@ void ProductCardGrid::showEvent(QShowEvent* event) {
 }
 
 bool ProductCardGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize) {
+  if (m_viewport && watched == m_viewport.data() && event->type() == QEvent::Resize) {
     buildVisible();
   }
   return QWidget::eventFilter(watched, event);
@@ -108,9 +111,9 @@ void ProductCardGrid::buildVisible() {
   // scroll area) the grid's own height.
   int top = 0;
   int height = this->height();
-  if (m_area && m_area->viewport()->isAncestorOf(this)) {
-    top = mapFrom(m_area->viewport(), QPoint(0, 0)).y();
-    height = m_area->viewport()->height();
+  if (m_viewport && m_viewport->isAncestorOf(this)) {
+    top = mapFrom(m_viewport, QPoint(0, 0)).y();
+    height = m_viewport->height();
   }
   if (height <= 0) {
     return;

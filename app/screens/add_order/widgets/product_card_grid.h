@@ -9,6 +9,7 @@
 #include <functional>
 
 class QScrollArea;
+class QScrollBar;
 
 namespace velto {
 
@@ -72,7 +73,10 @@ class ProductCardGrid : public QWidget {
   CardFactory m_factory;
   QList<QWidget*> m_cards;  // one slot per product; nullptr until made
   qsizetype m_built = 0;
-  QPointer<QScrollArea> m_area;
+  // The watched scroll area's viewport and scroll bar, each held by itself: an old grid can outlive
+  // its area (a redraw deletes it later) and hear the viewport while the area is half destroyed.
+  QPointer<QWidget> m_viewport;
+  QPointer<QScrollBar> m_scrollBar;
 };
 
 }  // namespace velto

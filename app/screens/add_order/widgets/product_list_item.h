@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/product_model/product_model.h"
-#include "screens/add_order/widgets/order_ui.h"
+#include "widgets/order_ui.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/order_item_model/order_item_model.h"
-#include "screens/add_order/widgets/order_ui.h"
+#include "widgets/order_ui.h"
 
 #include <QList>
 #include <QPair>

@@ -2,9 +2,9 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "screens/add_order/widgets/order_ui.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 

@@ -2,7 +2,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "screens/add_order/widgets/order_ui.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 
 #include <QFrame>

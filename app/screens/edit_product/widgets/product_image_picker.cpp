@@ -4,9 +4,9 @@
 
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
-#include "screens/add_order/widgets/order_ui.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/order_ui.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

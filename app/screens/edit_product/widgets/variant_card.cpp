@@ -3,8 +3,8 @@
 #include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"
-#include "screens/add_order/widgets/order_ui.h"
-#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/catalogue_product_ui.h"
+#include "widgets/order_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -25,7 +25,20 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::currentBranchId;
+using inventory_ui::dayHeader;
+using inventory_ui::EmptyState;
+using inventory_ui::emptyState;
+using inventory_ui::kAccent;
+using inventory_ui::kBorder;
+using inventory_ui::kGrey;
+using inventory_ui::kOutline;
+using inventory_ui::paintBackground;
+using inventory_ui::relativeTime;
+using inventory_ui::scrollArea;
+using inventory_ui::textButton;
+using inventory_ui::TitleBar;
+using inventory_ui::titleBar;
 
 namespace {
 

@@ -29,7 +29,23 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::currentBranchId;
+using inventory_ui::EmptyState;
+using inventory_ui::emptyState;
+using inventory_ui::fixed;
+using inventory_ui::kAccent;
+using inventory_ui::kBorder;
+using inventory_ui::kGrey;
+using inventory_ui::kLightGrey;
+using inventory_ui::kOutline;
+using inventory_ui::kRed;
+using inventory_ui::paintBackground;
+using inventory_ui::plainNumber;
+using inventory_ui::scrollArea;
+using inventory_ui::shortRelativeDate;
+using inventory_ui::textButton;
+using inventory_ui::TitleBar;
+using inventory_ui::titleBar;
 
 InventoryActionCard::InventoryActionCard(QString title, bool highlighted, QWidget* parent)
     : QAbstractButton(parent), m_highlighted(highlighted) {

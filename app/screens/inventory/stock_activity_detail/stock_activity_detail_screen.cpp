@@ -19,7 +19,19 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::currentBranchId;
+using inventory_ui::divider;
+using inventory_ui::glyphLabel;
+using inventory_ui::kAccent;
+using inventory_ui::kBorder;
+using inventory_ui::kDark;
+using inventory_ui::kGreen;
+using inventory_ui::kGrey;
+using inventory_ui::kRed;
+using inventory_ui::paintBackground;
+using inventory_ui::plainNumber;
+using inventory_ui::scrollArea;
+using inventory_ui::titleBar;
 
 namespace {
 

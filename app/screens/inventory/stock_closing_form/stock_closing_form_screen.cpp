@@ -31,7 +31,13 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::BatchFormPages;
+using inventory_ui::batchFormPages;
+using inventory_ui::currentBranchId;
+using inventory_ui::kAccent;
+using inventory_ui::kDark;
+using inventory_ui::kGrey;
+using inventory_ui::paintBackground;
 
 StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, TextEditingController* note,
                                                std::function<void()> onSubmit, QWidget* parent)

@@ -26,7 +26,17 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::ChoiceField;
+using inventory_ui::currentBranchId;
+using inventory_ui::divider;
+using inventory_ui::filledButton;
+using inventory_ui::kDark;
+using inventory_ui::kGrey;
+using inventory_ui::kLightGrey;
+using inventory_ui::paintBackground;
+using inventory_ui::parseDecimal;
+using inventory_ui::plainNumber;
+using inventory_ui::scrollArea;
 
 namespace {
 

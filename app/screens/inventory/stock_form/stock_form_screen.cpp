@@ -34,7 +34,17 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::ChoiceField;
+using inventory_ui::currentBranchId;
+using inventory_ui::divider;
+using inventory_ui::kAccent;
+using inventory_ui::kGrey;
+using inventory_ui::kOutline;
+using inventory_ui::kRed;
+using inventory_ui::paintBackground;
+using inventory_ui::scrollArea;
+using inventory_ui::textButton;
+using inventory_ui::titleBar;
 
 namespace {
 

@@ -22,7 +22,21 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::currentBranchId;
+using inventory_ui::fixed;
+using inventory_ui::kAccent;
+using inventory_ui::kBorder;
+using inventory_ui::kDark;
+using inventory_ui::kGreen;
+using inventory_ui::kGrey;
+using inventory_ui::kOutline;
+using inventory_ui::kRed;
+using inventory_ui::paintBackground;
+using inventory_ui::scrollArea;
+using inventory_ui::textButton;
+using inventory_ui::TitleBar;
+using inventory_ui::titleBar;
+using inventory_ui::wholeOrTwo;
 
 namespace {
 

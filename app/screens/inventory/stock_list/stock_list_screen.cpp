@@ -23,7 +23,20 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::currentBranchId;
+using inventory_ui::divider;
+using inventory_ui::emptyState;
+using inventory_ui::fixed;
+using inventory_ui::glyphLabel;
+using inventory_ui::kAccent;
+using inventory_ui::kDark;
+using inventory_ui::kGrey;
+using inventory_ui::kLightGrey;
+using inventory_ui::kRed;
+using inventory_ui::paintBackground;
+using inventory_ui::scrollArea;
+using inventory_ui::textButton;
+using inventory_ui::titleBar;
 
 namespace {
 

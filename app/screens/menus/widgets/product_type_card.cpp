@@ -2,7 +2,7 @@
 #include "widgets/kit_text.h"
 
 #include "core/router/app_context.h"
-#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>

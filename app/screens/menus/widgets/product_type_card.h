@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/product_type_model/product_type_model.h"
-#include "screens/add_order/widgets/order_ui.h"
+#include "widgets/order_ui.h"
 
 namespace velto {
 

@@ -3,7 +3,7 @@
 #include "models/order_model/order_model.h"
 #include "models/property_model/property_model.h"
 
-#include "screens/order_dashboard/widgets/order_cards.h"
+#include "widgets/order_cards.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -1,4 +1,5 @@
 #include "screens/product_screen/widgets/product_card.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
@@ -9,9 +10,9 @@
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/router/app_router.h"
 

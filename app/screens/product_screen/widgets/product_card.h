@@ -2,7 +2,7 @@
 
 #include "core/utils/await_guard.h"
 #include "models/product_model/product_model.h"
-#include "screens/add_order/widgets/order_ui.h"
+#include "widgets/order_ui.h"
 
 #include <qcoro/qcorotask.h>
 

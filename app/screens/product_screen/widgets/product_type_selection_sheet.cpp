@@ -1,9 +1,9 @@
 #include "screens/product_screen/widgets/product_type_selection_sheet.h"
 #include "widgets/kit_text.h"
 
-#include "screens/add_order/widgets/order_ui.h"
-#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 

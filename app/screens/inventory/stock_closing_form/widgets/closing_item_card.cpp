@@ -23,7 +23,12 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::fixed;
+using inventory_ui::kAccent;
+using inventory_ui::kBorder;
+using inventory_ui::kGrey;
+using inventory_ui::kOutline;
+using inventory_ui::kRed;
 
 namespace {
 

@@ -13,7 +13,13 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::divider;
+using inventory_ui::fixed;
+using inventory_ui::glyphLabel;
+using inventory_ui::kAccent;
+using inventory_ui::kBorder;
+using inventory_ui::kDark;
+using inventory_ui::kGrey;
 
 BalanceBreakdown BalanceBreakdown::of(const StockModel& stock) {
   BalanceBreakdown result;

@@ -20,7 +20,14 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::ChoiceField;
+using inventory_ui::kAccent;
+using inventory_ui::kBorder;
+using inventory_ui::kGrey;
+using inventory_ui::kLightGrey;
+using inventory_ui::kOutline;
+using inventory_ui::kRed;
+using inventory_ui::textButton;
 
 StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidget* parent)
     : QWidget(parent),

@@ -17,7 +17,13 @@
 
 namespace velto {
 
-using namespace inventory_ui;
+using inventory_ui::divider;
+using inventory_ui::fixed;
+using inventory_ui::glyphLabel;
+using inventory_ui::kAccent;
+using inventory_ui::kBorder;
+using inventory_ui::kGrey;
+using inventory_ui::paintBackground;
 
 StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::optional<qint64> selectedStockId,
                                                QSet<qint64> excludedStockIds, int windowHeight, QWidget* parent)

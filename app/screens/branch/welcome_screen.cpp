@@ -1,4 +1,4 @@
-#include "screens/welcome/welcome_screen.h"
+#include "screens/branch/welcome_screen.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"

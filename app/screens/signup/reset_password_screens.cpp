@@ -1,10 +1,10 @@
-#include "screens/reset_password/reset_password_screens.h"
+#include "screens/signup/reset_password_screens.h"
 
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
-#include "screens/signup/otp_countdown.h"
+#include "core/utils/otp_countdown.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 #include "widgets/router/app_router.h"
@@ -19,15 +19,15 @@
 namespace velto {
 
 namespace {
-const QString kTitle = QStringLiteral("Reset Password");
+const QString kResetPasswordTitle = QStringLiteral("Reset Password");
 
-void focusFirst(QWidget* page, TextFieldBase* field) {
+void focusFirstResetField(QWidget* page, TextFieldBase* field) {
   if (QWidget* focused = QApplication::focusWidget(); !focused || !page->isAncestorOf(focused)) {
     field->lineEdit()->setFocus(Qt::OtherFocusReason);
   }
 }
 
-void showError(AppContext& context, const ResetPasswordState& state) {
+void showResetPasswordError(AppContext& context, const ResetPasswordState& state) {
   if (const auto* error = std::get_if<ResetPasswordError>(&state)) {
     CustomSnackbar::show(&context.snackbarHost, error->message, SnackbarType::error);
   }
@@ -38,7 +38,7 @@ void showError(AppContext& context, const ResetPasswordState& state) {
 // E-mail page
 
 ResetPasswordScreen::ResetPasswordScreen(AppContext& context, QWidget* parent)
-    : AccountPage(QStringLiteral("resetPasswordScreen"), kTitle, false, parent),
+    : AccountPage(QStringLiteral("resetPasswordScreen"), kResetPasswordTitle, false, parent),
       m_context(context),
       m_bloc(context.providers.read<ResetPasswordBloc>()) {
   connect(this, &AccountPage::backPressed, this, [this] {
@@ -103,20 +103,20 @@ void ResetPasswordScreen::onState() {
       m_context.router.go(QStringLiteral("/enter-new-password"));
     }
   } else {
-    showError(m_context, state);
+    showResetPasswordError(m_context, state);
   }
 }
 
 void ResetPasswordScreen::showEvent(QShowEvent* event) {
   AccountPage::showEvent(event);
-  focusFirst(this, m_email);
+  focusFirstResetField(this, m_email);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Code page
 
 ResetPasswordVerifyScreen::ResetPasswordVerifyScreen(AppContext& context, const ArgumentMap& extra, QWidget* parent)
-    : AccountPage(QStringLiteral("resetPasswordVerifyScreen"), kTitle, false, parent),
+    : AccountPage(QStringLiteral("resetPasswordVerifyScreen"), kResetPasswordTitle, false, parent),
       m_context(context),
       m_bloc(context.providers.read<ResetPasswordBloc>()),
       m_routeId(requiredEntry<int>(extra, QStringLiteral("id"))),
@@ -209,13 +209,13 @@ void ResetPasswordVerifyScreen::onState() {
     m_countdown->start(sent->authData.expiresAt.value_or(QString()),
                        sent->authData.resendAvailableAt.value_or(QString()));
   } else {
-    showError(m_context, state);
+    showResetPasswordError(m_context, state);
   }
 }
 
 void ResetPasswordVerifyScreen::showEvent(QShowEvent* event) {
   AccountPage::showEvent(event);
-  focusFirst(this, m_code);
+  focusFirstResetField(this, m_code);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -285,13 +285,13 @@ void EnterNewPasswordScreen::onState() {
   if (std::holds_alternative<PasswordSuccess>(state)) {
     m_context.router.go(QStringLiteral("/login"));
   } else {
-    showError(m_context, state);
+    showResetPasswordError(m_context, state);
   }
 }
 
 void EnterNewPasswordScreen::showEvent(QShowEvent* event) {
   AccountPage::showEvent(event);
-  focusFirst(this, m_newPassword);
+  focusFirstResetField(this, m_newPassword);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@ class PosFlows : public ShellFlows {
   void openProfile(AppContext& context, QWidget* from) override;
   void startBranchCreation(AppContext& context, QWidget* from) override;
   void showBillingPromotion(AppContext& context, QWidget* from) override;
+  void considerBillingPromotion(AppContext& context, QWidget* screen, qint64 branchId) override;
 
  private:
   QCoro::Task<> runEnablePosMode(AppContext* context, QPointer<QWidget> from, qint64 branchId);

@@ -1,4 +1,4 @@
-#include "screens/pos/pos_flows.h"
+#include "shell/pos_flows.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -13,6 +13,7 @@
 #include "models/billing_device_model/billing_device_model.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
+#include "screens/branch_settings/billing_promotion.h"
 #include "screens/pos/admin_verify_password_dialog.h"
 #include "screens/profile/profile_screen.h"
 #include "widgets/app_confirm_dialog.h"
@@ -238,5 +239,9 @@ void PosFlows::startBranchCreation(AppContext& context, QWidget*) {
 }
 
 void PosFlows::showBillingPromotion(AppContext& context, QWidget* from) { PromoBannerDialog::show(from, context); }
+
+void PosFlows::considerBillingPromotion(AppContext& context, QWidget* screen, qint64 branchId) {
+  BillingPromotion::maybeShow(screen, context, branchId);
+}
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-#include "repositories/order_repo/mappers/order_mapper.h"
+#include "models/order_model/order_mapper.h"
 
 #include "core/json/json_fields.h"
 #include "core/utils/clock.h"
@@ -21,7 +21,7 @@ constexpr qint64 kMaxDurationSeconds = 1'000'000LL * 3600;
 
 // A decimal integer with surrounding blanks and an optional sign, read as 64 bits and held to the
 // duration bound; 0 when it is not one.
-qint64 lenientInt(const QString& part) {
+qint64 orderMapperInt(const QString& part) {
   bool ok = false;
   const qint64 value = part.trimmed().toLongLong(&ok);
   if (!ok) {
@@ -30,18 +30,19 @@ qint64 lenientInt(const QString& part) {
   return std::clamp(value, -kMaxDurationSeconds, kMaxDurationSeconds);
 }
 
-std::optional<OrderMapper::Duration> hms(const QString& text) {
+std::optional<OrderMapper::Duration> orderMapperHms(const QString& text) {
   const QStringList parts = text.split(QLatin1Char(':'));
   if (parts.size() != 3) {
     return std::nullopt;
   }
   // Each part is bounded before it is scaled, so no step can overflow.
-  const qint64 seconds = std::clamp(lenientInt(parts[0]) * 3600 + lenientInt(parts[1]) * 60 + lenientInt(parts[2]),
-                                    -kMaxDurationSeconds, kMaxDurationSeconds);
+  const qint64 seconds =
+      std::clamp(orderMapperInt(parts[0]) * 3600 + orderMapperInt(parts[1]) * 60 + orderMapperInt(parts[2]),
+                 -kMaxDurationSeconds, kMaxDurationSeconds);
   return std::chrono::duration_cast<OrderMapper::Duration>(std::chrono::seconds(seconds));
 }
 
-bool hasZone(const QString& text) {
+bool orderTextHasZone(const QString& text) {
   static const QRegularExpression trailingOffset(QStringLiteral("-\\d{2}:\\d{2}$"));
   return text.endsWith(QLatin1Char('Z')) || text.endsWith(QLatin1Char('z')) || text.contains(QLatin1Char('+')) ||
          trailingOffset.match(text).hasMatch();
@@ -99,7 +100,7 @@ QDateTime OrderMapper::parseDateTimeUtc(const QString& text) {
   }
   static const QRegularExpression longFraction(QStringLiteral("(\\.\\d{3})\\d+"));
   normalized.replace(longFraction, QStringLiteral("\\1"));
-  if (hasZone(normalized)) {
+  if (orderTextHasZone(normalized)) {
     const QDateTime parsed = QDateTime::fromString(normalized, Qt::ISODateWithMs);
     return parsed.isValid() ? parsed.toUTC() : now;
   }
@@ -116,7 +117,7 @@ std::optional<OrderMapper::Duration> OrderMapper::computeRemainingTime(const QDa
   if (!duration || duration->isEmpty()) {
     return std::nullopt;
   }
-  const std::optional<Duration> length = hms(*duration);
+  const std::optional<Duration> length = orderMapperHms(*duration);
   if (!length) {
     return std::nullopt;
   }
@@ -135,7 +136,7 @@ std::optional<OrderMapper::Duration> OrderMapper::parseRemainingTimeRaw(const st
   if (negative) {
     text.remove(0, 1);
   }
-  std::optional<Duration> value = hms(text);
+  std::optional<Duration> value = orderMapperHms(text);
   if (value && negative) {
     *value = -*value;
   }

@@ -1,4 +1,4 @@
-#include "screens/signup/otp_countdown.h"
+#include "core/utils/otp_countdown.h"
 
 #include "core/utils/clock.h"
 

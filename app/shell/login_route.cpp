@@ -1,4 +1,4 @@
-#include "screens/login/login_route.h"
+#include "shell/login_route.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "core/bloc/providers.h"

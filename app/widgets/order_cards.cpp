@@ -1,9 +1,9 @@
-#include "screens/order_dashboard/widgets/order_cards.h"
+#include "widgets/order_cards.h"
 
 #include "core/themes/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/time_helper.h"
-#include "repositories/order_repo/mappers/order_mapper.h"
+#include "models/order_model/order_mapper.h"
 #include "widgets/accessibility.h"
 
 #include <QFontMetrics>
@@ -17,13 +17,13 @@ namespace velto {
 
 namespace {
 
-const QColor kDelayRed(0xB0, 0x00, 0x20);
-const QColor kDarkText(0x20, 0x21, 0x24);
-const QColor kGreyText(0x5F, 0x63, 0x68);
-const QColor kCardBorder(0xE0, 0xE0, 0xE0);
+const QColor kOrderCardDelayRed(0xB0, 0x00, 0x20);
+const QColor kOrderCardDarkText(0x20, 0x21, 0x24);
+const QColor kOrderCardGreyText(0x5F, 0x63, 0x68);
+const QColor kOrderCardBorder(0xE0, 0xE0, 0xE0);
 
 // Draws a rounded badge at (x, y) and gives its width.
-int drawBadge(QPainter& painter, int x, int y, const QString& text, const BadgeColors& colors) {
+int drawOrderCardBadge(QPainter& painter, int x, int y, const QString& text, const BadgeColors& colors) {
   QFont font = AppTheme::font(9, QFont::DemiBold);
   const QFontMetrics metrics(font);
   const int width = metrics.horizontalAdvance(text) + 14;
@@ -37,7 +37,7 @@ int drawBadge(QPainter& painter, int x, int y, const QString& text, const BadgeC
   return width;
 }
 
-void paintCardFrame(QPainter& painter, const QRectF& rect, const QColor& border, bool focused, bool down) {
+void paintOrderCardFrame(QPainter& painter, const QRectF& rect, const QColor& border, bool focused, bool down) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(border, 1));
   painter.setBrush(down ? QColor(0xF5, 0xF3, 0xFF) : QColor(Qt::white));
@@ -76,7 +76,7 @@ BadgeColors orderTypeBadgeColors(const QString& typeName) {
   if (normal == QStringLiteral("pickup")) {
     return {QColor(0x00, 0x60, 0x64), QColor(0xE0, 0xF7, 0xFA)};
   }
-  return {kGreyText, QColor(0xF1, 0xF3, 0xF4)};
+  return {kOrderCardGreyText, QColor(0xF1, 0xF3, 0xF4)};
 }
 
 QString orderTypeName(const OrderModel& order) {
@@ -166,20 +166,21 @@ OrderCardContent orderCardContent(const OrderModel& order, bool showStatusBadge,
 void paintOrderCard(QPainter& painter, const QRect& rect, const OrderCardContent& card, bool focused, bool down) {
   painter.save();
   const QRectF frame = QRectF(rect).adjusted(0, card.delayed ? 8 : 0, 0, 0);
-  paintCardFrame(painter, frame, card.delayed ? AppTheme::withOpacity(kDelayRed, 0.2) : kCardBorder, focused, down);
+  paintOrderCardFrame(painter, frame, card.delayed ? AppTheme::withOpacity(kOrderCardDelayRed, 0.2) : kOrderCardBorder,
+                      focused, down);
   const int left = rect.left() + 12;
   const int right = rect.right() + 1 - 12;
   int top = static_cast<int>(frame.top()) + 10;
   // First line: title, badges, "View".
   painter.setFont(AppTheme::font(14, QFont::Bold));
-  painter.setPen(kDarkText);
+  painter.setPen(kOrderCardDarkText);
   const QFontMetrics titleMetrics(painter.font());
   const int titleWidth = titleMetrics.horizontalAdvance(card.title);
   painter.drawText(QRect(left, top, titleWidth + 2, 20), Qt::AlignVCenter, card.title);
   int x = left + titleWidth + 8;
-  x += drawBadge(painter, x, top + 1, card.type, orderTypeBadgeColors(card.type)) + 6;
+  x += drawOrderCardBadge(painter, x, top + 1, card.type, orderTypeBadgeColors(card.type)) + 6;
   if (card.showStatus) {
-    drawBadge(painter, x, top + 1, card.status, statusBadgeColors(card.statusValue));
+    drawOrderCardBadge(painter, x, top + 1, card.status, statusBadgeColors(card.statusValue));
   }
   QFont view = AppTheme::font(13, QFont::Bold);
   view.setUnderline(true);
@@ -189,7 +190,7 @@ void paintOrderCard(QPainter& painter, const QRect& rect, const OrderCardContent
   top += 26;
   // Second line: customer, remaining time.
   painter.setFont(AppTheme::font(13));
-  painter.setPen(kDarkText);
+  painter.setPen(kOrderCardDarkText);
   int remainingWidth = 0;
   if (!card.remaining.isEmpty()) {
     remainingWidth = QFontMetrics(AppTheme::font(12, QFont::Bold)).horizontalAdvance(card.remaining) + 4;
@@ -199,14 +200,14 @@ void paintOrderCard(QPainter& painter, const QRect& rect, const OrderCardContent
                    body.elidedText(card.customer, Qt::ElideRight, right - left - remainingWidth - 8));
   if (!card.remaining.isEmpty()) {
     painter.setFont(AppTheme::font(12, QFont::Bold));
-    painter.setPen(card.late ? kDelayRed : kDarkText);
+    painter.setPen(card.late ? kOrderCardDelayRed : kOrderCardDarkText);
     painter.drawText(QRect(right - remainingWidth, top, remainingWidth, 20), Qt::AlignRight | Qt::AlignVCenter,
                      card.remaining);
   }
   top += 24;
   // Third line: tables, items, price, time.
   painter.setFont(AppTheme::font(12));
-  painter.setPen(kGreyText);
+  painter.setPen(kOrderCardGreyText);
   const QFontMetrics small(painter.font());
   const int summaryWidth = small.horizontalAdvance(card.summary) + 4;
   const int tableWidth = std::max(0, right - left - summaryWidth - 8);
@@ -219,7 +220,7 @@ void paintOrderCard(QPainter& painter, const QRect& rect, const OrderCardContent
     const QString text = QStringLiteral("DELAYED");
     const QRect badge(rect.left() + 12, rect.top(), QFontMetrics(font).horizontalAdvance(text) + 14, 16);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kDelayRed);
+    painter.setBrush(kOrderCardDelayRed);
     painter.drawRoundedRect(badge, 8, 8);
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, text);
@@ -260,14 +261,14 @@ MinimalCardContent minimalCardContent(const OrderModel& order, const QDateTime& 
 
 void paintMinimalCard(QPainter& painter, const QRect& rect, const MinimalCardContent& card, bool focused, bool down) {
   painter.save();
-  paintCardFrame(painter, rect, kCardBorder, focused, down);
+  paintOrderCardFrame(painter, rect, kOrderCardBorder, focused, down);
   const int left = rect.left() + 10;
   const int right = rect.right() + 1 - 10;
   int top = rect.top() + 8;
   painter.setFont(AppTheme::font(11));
   const QFontMetrics metrics(painter.font());
   const int ageWidth = metrics.horizontalAdvance(card.age) + 4;
-  painter.setPen(kDarkText);
+  painter.setPen(kOrderCardDarkText);
   painter.drawText(QRect(left, top, right - left - ageWidth - 4, 18), Qt::AlignVCenter,
                    metrics.elidedText(card.header, Qt::ElideRight, right - left - ageWidth - 4));
   painter.setPen(QColor(0x2E, 0x7D, 0x32));
@@ -279,21 +280,21 @@ void paintMinimalCard(QPainter& painter, const QRect& rect, const MinimalCardCon
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xFF, 0xB3, 0x00));
     painter.drawEllipse(QPointF(left + 3, top + 9), 3, 3);
-    painter.setPen(kDarkText);
+    painter.setPen(kOrderCardDarkText);
     painter.drawText(QRect(left + 12, top, right - left - 50, 18), Qt::AlignVCenter,
                      itemMetrics.elidedText(card.items[i], Qt::ElideRight, right - left - 50));
     painter.drawText(QRect(right - 36, top, 36, 18), Qt::AlignRight | Qt::AlignVCenter, card.quantities.value(i));
     top += 20;
   }
   if (!card.more.isEmpty()) {
-    painter.setPen(kGreyText);
+    painter.setPen(kOrderCardGreyText);
     painter.drawText(QRect(left, top, right - left, 18), Qt::AlignVCenter, card.more);
   }
   const int bottom = rect.bottom() + 1 - 30;
-  painter.setPen(kCardBorder);
+  painter.setPen(kOrderCardBorder);
   painter.drawLine(left, bottom, right, bottom);
   painter.setFont(AppTheme::font(12, QFont::DemiBold));
-  painter.setPen(kDarkText);
+  painter.setPen(kOrderCardDarkText);
   painter.drawText(QRect(left, bottom + 4, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter, card.dishes);
   painter.drawText(QRect(left, bottom + 4, right - left, 22), Qt::AlignRight | Qt::AlignVCenter, card.price);
   painter.restore();

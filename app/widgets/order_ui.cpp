@@ -1,4 +1,4 @@
-#include "screens/add_order/widgets/order_ui.h"
+#include "widgets/order_ui.h"
 #include "widgets/app_icons.h"
 
 #include "core/utils/money.h"

@@ -26,6 +26,7 @@ class BranchBloc;
 class ListPage;
 class RemoteImage;
 class PermissionGate;
+class PermissionSource;
 class PrimaryButton;
 enum class AppPermission;
 
@@ -75,16 +76,12 @@ struct RetryPage {
 RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<void()> onRetry, QWidget* parent);
 
 // The add button floating in the lower right corner of a list page: behind `permission` and hidden
-// in POS mode.
+// in POS mode; `rights` says whether the user holds `permission`.
 struct FloatingAdd {
   PermissionGate* gate = nullptr;
   QToolButton* button = nullptr;
 };
-FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, ListPage* page);
-
-// The current branch's id, when the branch list is loaded with a selection.
-std::optional<qint64> currentBranchId(AppContext& context);
-bool isMart(AppContext& context);
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, PermissionSource& rights, ListPage* page);
 
 // Awaits the connectivity guard for `screen`: offline it shows the offline message and gives false.
 QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen);

@@ -1,13 +1,14 @@
-#include "screens/drafts/drafts_screen.h"
+#include "screens/product_screen/drafts_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "screens/add_order/widgets/order_ui.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "screens/product_screen/widgets/product_card.h"
+#include "widgets/catalogue_product_ui.h"
+#include "widgets/order_ui.h"
 #include "widgets/router/app_router.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "screens/pos/pos_ui.h"
+#include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 
 #include "widgets/app_loading_indicator.h"

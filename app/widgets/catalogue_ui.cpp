@@ -1,7 +1,5 @@
-#include "screens/categories/catalogue_ui.h"
+#include "widgets/catalogue_ui.h"
 
-#include "blocs/branch_bloc/branch_bloc.h"
-#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/connectivity_guard.h"
@@ -83,7 +81,7 @@ QWidget* divider(QWidget* parent) {
 
 namespace {
 
-QToolButton* flatButton(const QString& name, QWidget* parent, int size) {
+QToolButton* catalogueFlatButton(const QString& name, QWidget* parent, int size) {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::StrongFocus);
@@ -99,7 +97,7 @@ QToolButton* flatButton(const QString& name, QWidget* parent, int size) {
 }  // namespace
 
 QToolButton* glyphButton(AppIcon glyph, const QString& name, QWidget* parent, int size) {
-  QToolButton* button = flatButton(name, parent, size);
+  QToolButton* button = catalogueFlatButton(name, parent, size);
   button->setIcon(AppIcons::icon(glyph, AppTheme::onSurface, size));
   return button;
 }
@@ -170,27 +168,16 @@ RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<vo
   return failure;
 }
 
-FloatingAdd floatingAddButton(const QString& name, AppPermission permission, AppContext& context, ListPage* page) {
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, PermissionSource& rights, ListPage* page) {
   FloatingAdd add;
   add.button = addButton(name, page);
-  add.gate = new PermissionGate(context.providers.read<RbacBloc>(), permission, add.button, page);
+  add.gate = new PermissionGate(rights, permission, add.button, page);
   add.gate->setFixedSize(56, 56);
   add.gate->setVisible(!PosModeService::instance().isPosMode());
   page->setFloatingAction(add.gate);
   QObject::connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, add.gate,
                    [gate = add.gate](bool on) { gate->setVisible(!on); });
   return add;
-}
-
-std::optional<qint64> currentBranchId(AppContext& context) {
-  if (!context.providers.contains<BranchBloc>()) {
-    return std::nullopt;
-  }
-  return context.providers.read<BranchBloc>().selectedBranchId();
-}
-
-bool isMart(AppContext& context) {
-  return context.providers.contains<BranchBloc>() && context.providers.read<BranchBloc>().isMart();
 }
 
 QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen) {

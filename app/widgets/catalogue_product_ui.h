@@ -1,7 +1,7 @@
 #pragma once
 
 // The category screens' helpers (labels, icons, the connectivity check, the branch kind) serve here too.
-#include "screens/categories/catalogue_ui.h"
+#include "widgets/catalogue_ui.h"
 
 #include "widgets/custom_snackbar.h"
 
@@ -26,7 +26,7 @@ struct AppContext;
 enum class AppPermission;
 
 // Small pieces shared by the product screens: the title bar, messages, the connectivity check,
-// the state the screens read of the branch, the role and POS mode, and prices.
+// POS mode and prices (what they read of the branch and the role: blocs/catalogue_reads.h).
 namespace catalogue_ui {
 
 // A bar with an optional back arrow, the title and the widgets given for its right end.
@@ -37,10 +37,7 @@ QWidget* centredSpinner(QWidget* parent);
 
 void snack(AppContext& context, const QString& message, SnackbarType type = SnackbarType::info);
 
-std::optional<qint64> branchId(AppContext& context);
-std::optional<qint64> branchTypeId(AppContext& context);
 bool isPosMode();
-bool granted(AppContext& context, AppPermission permission);
 
 // A price with no decimal places, rounded to the nearest whole number, halves away from zero.
 QString wholePrice(double price);

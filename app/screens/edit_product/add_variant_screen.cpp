@@ -1,4 +1,5 @@
-#include "screens/add_variant/add_variant_screen.h"
+#include "screens/edit_product/add_variant_screen.h"
+#include "blocs/catalogue_reads.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
@@ -7,12 +8,12 @@
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
 #include "core/utils/money.h"
-#include "screens/add_order/widgets/order_ui.h"
-#include "screens/add_variant/widgets/diet_type_selection_sheet.h"
-#include "screens/product_screen/catalogue_ui.h"
+#include "screens/edit_product/widgets/diet_type_selection_sheet.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 

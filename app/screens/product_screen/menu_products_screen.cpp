@@ -1,10 +1,11 @@
-#include "screens/menu_products/menu_products_screen.h"
+#include "screens/product_screen/menu_products_screen.h"
 
+#include "blocs/catalogue_reads.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "screens/product_screen/catalogue_ui.h"
 #include "screens/product_screen/widgets/product_card.h"
+#include "widgets/catalogue_product_ui.h"
 #include "widgets/router/app_router.h"
 
 #include <QScrollArea>

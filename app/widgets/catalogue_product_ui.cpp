@@ -1,8 +1,6 @@
-#include "screens/product_screen/catalogue_ui.h"
+#include "widgets/catalogue_product_ui.h"
 #include "core/utils/money.h"
 
-#include "blocs/branch_bloc/branch_bloc.h"
-#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/connectivity_guard.h"
@@ -80,18 +78,7 @@ void snack(AppContext& context, const QString& message, SnackbarType type) {
   CustomSnackbar::show(&context.snackbarHost, message, type);
 }
 
-std::optional<qint64> branchId(AppContext& context) { return context.providers.read<BranchBloc>().selectedBranchId(); }
-
-std::optional<qint64> branchTypeId(AppContext& context) {
-  const auto branch = context.providers.read<BranchBloc>().currentBranch();
-  return branch ? branch->branchTypeId : std::nullopt;
-}
-
 bool isPosMode() { return PosModeService::instance().isPosMode(); }
-
-bool granted(AppContext& context, AppPermission permission) {
-  return hasPermission(context.providers.read<RbacBloc>().state(), permission);
-}
 
 QString wholePrice(double price) { return money::wholeRupees(price); }
 
