@@ -1,10 +1,12 @@
 #include "screens/signup/account_page.h"
 
 #include "blocs/reset_password_bloc/account_form.h"
+#include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -106,6 +108,27 @@ QLabel* AccountPage::addLabel(const QString& text) {
   label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
   m_column->addWidget(label);
   return label;
+}
+
+QLabel* AccountPage::addEmailLine(const QString& email, const QString& objectName) {
+  auto* label = new QLabel(email, m_content);
+  label->setObjectName(objectName);
+  label->setFont(AppTheme::font(15, QFont::Bold));
+  label->setAlignment(Qt::AlignHCenter);
+  label->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  m_column->addWidget(label);
+  m_column->addSpacing(28);
+  return label;
+}
+
+void AccountPage::leaveBackTo(AppContext& context, const QString& fallback) {
+  connect(this, &AccountPage::backPressed, this, [&context, fallback] {
+    if (context.router.canPop()) {
+      context.router.pop();
+    } else if (!fallback.isEmpty()) {
+      context.router.go(fallback);
+    }
+  });
 }
 
 AccountPage::CodeEntry AccountPage::addCodeEntry(AccountFormControl* control, const TextFieldBase::Setup& setup,

@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+struct AppContext;
 class AccountFormField;
 class IconButton;
 class PrimaryButton;
@@ -34,6 +35,11 @@ class AccountPage : public QWidget {
   QLabel* addHeadline(const QString& text, const QColor& color);
   QLabel* addGreyLine(const QString& text, Qt::Alignment alignment = Qt::AlignLeft);
   QLabel* addLabel(const QString& text);
+  // The address a code was sent to: bold, centred and selectable, with the space after it.
+  QLabel* addEmailLine(const QString& email, const QString& objectName);
+
+  // The back arrow leaves for the page below, or for `fallback` when this page is the first.
+  void leaveBackTo(AppContext& context, const QString& fallback);
 
   // The code entry of a verification page: the code field, the expiry line, "Didn't receive the
   // code?" with the resend button, and the verify button.

@@ -36,24 +36,12 @@ EmailVerificationScreen::EmailVerificationScreen(AppContext& context, const Argu
                                this)) {
   const QString email = requiredEntry<QString>(extra, QStringLiteral("email"));
   m_codeForm->addControl(kOtp, {AccountRules::required(), AccountRules::minLength(6), AccountRules::number()});
-  connect(this, &AccountPage::backPressed, this, [this] {
-    if (m_context.router.canPop()) {
-      m_context.router.pop();
-    } else {
-      m_context.router.go(QStringLiteral("/signup"));
-    }
-  });
+  leaveBackTo(m_context, QStringLiteral("/signup"));
 
   addHeadline(QStringLiteral("Verification"), AppTheme::onSurface)->setAlignment(Qt::AlignHCenter);
   column()->addSpacing(12);
   addGreyLine(QStringLiteral("We have sent a verification code to your"), Qt::AlignHCenter);
-  auto* emailLabel = new QLabel(email, content());
-  emailLabel->setObjectName(QStringLiteral("verificationEmail"));
-  emailLabel->setFont(AppTheme::font(15, QFont::Bold));
-  emailLabel->setAlignment(Qt::AlignHCenter);
-  emailLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  column()->addWidget(emailLabel);
-  column()->addSpacing(28);
+  addEmailLine(email, QStringLiteral("verificationEmail"));
 
   TextFieldBase::Setup setup;
   setup.label = QStringLiteral("Enter OTP");

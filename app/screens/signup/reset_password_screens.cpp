@@ -41,13 +41,7 @@ ResetPasswordScreen::ResetPasswordScreen(AppContext& context, QWidget* parent)
     : AccountPage(QStringLiteral("resetPasswordScreen"), kResetPasswordTitle, false, parent),
       m_context(context),
       m_bloc(context.providers.read<ResetPasswordBloc>()) {
-  connect(this, &AccountPage::backPressed, this, [this] {
-    if (m_context.router.canPop()) {
-      m_context.router.pop();
-    } else {
-      m_context.router.go(QStringLiteral("/login"));
-    }
-  });
+  leaveBackTo(m_context, QStringLiteral("/login"));
   TextFieldBase::Setup setup;
   setup.label = QStringLiteral("Email");
   setup.hint = QStringLiteral("Enter your email");
@@ -124,22 +118,10 @@ ResetPasswordVerifyScreen::ResetPasswordVerifyScreen(AppContext& context, const 
                                     /*computeAtStart=*/false, /*stopWhenDone=*/true},
                                    this)) {
   const QString email = requiredEntry<QString>(extra, QStringLiteral("email"));
-  connect(this, &AccountPage::backPressed, this, [this] {
-    if (m_context.router.canPop()) {
-      m_context.router.pop();
-    } else {
-      m_context.router.go(QStringLiteral("/reset-password"));
-    }
-  });
+  leaveBackTo(m_context, QStringLiteral("/reset-password"));
 
   addGreyLine(QStringLiteral("We have sent the verification code to your Email address"), Qt::AlignHCenter);
-  auto* emailLabel = new QLabel(email, content());
-  emailLabel->setObjectName(QStringLiteral("resetVerifyEmail"));
-  emailLabel->setFont(AppTheme::font(15, QFont::Bold));
-  emailLabel->setAlignment(Qt::AlignHCenter);
-  emailLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  column()->addWidget(emailLabel);
-  column()->addSpacing(28);
+  addEmailLine(email, QStringLiteral("resetVerifyEmail"));
 
   TextFieldBase::Setup setup;
   setup.hint = QStringLiteral("Enter code");
