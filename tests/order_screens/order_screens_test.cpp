@@ -741,7 +741,7 @@ class OrderScreensTest : public QObject {
     backend.applyToEnvironment();
     AppWorld::Options options;
     options.remoteSettings = true;
-    World world(backend, options);
+    OrderWorld world(backend, options);
     world.remoteConfig.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "enablePrinting": true})"));
     QVERIFY(world.start());
     QVERIFY(world.dashboard(false));
