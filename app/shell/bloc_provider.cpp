@@ -74,6 +74,7 @@
 #include "repositories/schedule_repo/schedule_repo.h"
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/notifications/notification_count_watch.h"
+#include "screens/printing/print_ticket_sheets.h"
 #include "screens/profile/profile_photo_watch.h"
 #include "shell/pos_flows.h"
 
@@ -150,6 +151,8 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
                                                     p.read<StorageService>());
   });
   providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
+  // The ticket sheet the order-details screens open.
+  providers.add<TicketPrinting>([](Providers&) { return std::make_unique<PrintTicketSheets>(); });
   // The application-wide billing profile, and what the drawer's apply-for-billing button sees of it.
   providers.add<BranchBillingProfileBloc>(
       [](Providers& p) { return std::make_unique<BranchBillingProfileBloc>(p.read<BranchBillingProfileRepo>()); });

@@ -18,14 +18,15 @@
 #include "repositories/cart_repo/cart_repo.h"
 #include "repositories/order_repo/order_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
+#include "screens/add_order/order_details/desktop_order_details_screen.h"
+#include "screens/add_order/order_details/order_details_controller.h"
+#include "screens/add_order/order_details/order_details_screen.h"
+#include "screens/add_order/order_details/widgets/discount_input.h"
+#include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
-#include "screens/order_details/desktop_order_details_screen.h"
-#include "screens/order_details/order_details_controller.h"
-#include "screens/order_details/order_details_screen.h"
-#include "screens/order_details/widgets/discount_input.h"
-#include "screens/order_details/widgets/payment_input_section.h"
 #include "screens/order_history/order_history_screen.h"
+#include "screens/printing/print_ticket_sheets.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
 #include "support/app_world.h"
@@ -759,6 +760,47 @@ class OrderScreensTest : public QObject {
       byMethod.insert(payment["method"].toString(), payment["amount"].toDouble());
     }
     QCOMPARE(byMethod, (QMap<QString, double>{{QStringLiteral("cash"), 300.0}, {QStringLiteral("card"), 200.5}}));
+  }
+
+  // The printer button of both details screens opens the ticket sheet of the shown order, which
+  // the printing screens serve through the providers.
+  void printButtonOpensTicketSheet() {
+    QFETCH(bool, editor);
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld::Options options;
+    options.remoteSettings = true;
+    World world(backend, options);
+    world.remoteConfig.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "enablePrinting": true})"));
+    QVERIFY(world.start());
+    QVERIFY(world.dashboard(false));
+    const qint64 id = world.takeOrder(QStringLiteral("Ticket Guest"), 1);
+    QWidget* screen = editor ? static_cast<QWidget*>(world.openDetails<DesktopOrderDetailsScreen>(id))
+                             : world.openDetails<OrderDetailsScreen>(id, QStringLiteral("/preview-order-details"));
+    QVERIFY(screen);
+    QPushButton* print = nullptr;
+    for (QPushButton* button : screen->findChildren<QPushButton*>()) {
+      if (button->accessibleName() == QStringLiteral("Print") && button->isVisible()) {
+        print = button;
+      }
+    }
+    QVERIFY(print);
+    print->click();
+    PrintTicketSelectionSheet* sheet = nullptr;
+    QVERIFY(waitUntil([&] { return (sheet = world.shown<PrintTicketSelectionSheet>()) != nullptr; }));
+    QStringList titles;
+    for (const PrintTicketCard* card : sheet->cards()) {
+      titles << card->title();
+    }
+    QVERIFY2(titles.contains(QStringLiteral("Order Slip")), qPrintable(titles.join(QStringLiteral(", "))));
+  }
+
+  void printButtonOpensTicketSheet_data() {
+    QTest::addColumn<bool>("editor");
+    QTest::newRow("order editor") << true;
+    QTest::newRow("order details") << false;
   }
 
   void completionRetriedAfterFailedUpdate_data() {

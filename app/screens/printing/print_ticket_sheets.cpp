@@ -501,4 +501,12 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
   }
 }
 
+QCoro::Task<> PrintTicketSheets::showTicketSheet(QWidget* from, AppContext& app, std::optional<QString> description,
+                                                 OrderDetailModel order, double totalAmount,
+                                                 std::optional<BillModel> bill,
+                                                 QList<OrderPaymentRecordModel> payments) {
+  co_await PrintTicketSelectionSheet::show(from, app, std::move(description), std::move(order), totalAmount,
+                                           std::move(bill), std::move(payments));
+}
+
 }  // namespace velto

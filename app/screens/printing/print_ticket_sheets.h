@@ -6,6 +6,7 @@
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
 #include "screens/printing/printing_widgets.h"
+#include "widgets/ticket_printing.h"
 
 #include <qcoro/qcorotask.h>
 #include <QFrame>
@@ -75,6 +76,17 @@ class PrintTicketSelectionSheet : public QWidget {
   static QCoro::Task<> show(QWidget* context, AppContext& app, std::optional<QString> description,
                             OrderDetailModel order, double totalAmount, std::optional<BillModel> bill = std::nullopt,
                             QList<OrderPaymentRecordModel> payments = {});
+};
+
+// The ticket sheet the order-details screens open through the providers.
+class PrintTicketSheets : public TicketPrinting {
+  Q_OBJECT
+ public:
+  using TicketPrinting::TicketPrinting;
+
+  QCoro::Task<> showTicketSheet(QWidget* from, AppContext& app, std::optional<QString> description,
+                                OrderDetailModel order, double totalAmount, std::optional<BillModel> bill,
+                                QList<OrderPaymentRecordModel> payments) override;
 };
 
 // The preview of an order slip or a department ticket with "Print", "Cancel" and "Manage Printers".

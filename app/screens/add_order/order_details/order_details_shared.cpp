@@ -1,4 +1,4 @@
-#include "screens/order_details/order_details_shared.h"
+#include "screens/add_order/order_details/order_details_shared.h"
 
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
@@ -6,7 +6,7 @@
 #include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/money.h"
-#include "screens/order_details/order_details_controller.h"
+#include "screens/add_order/order_details/order_details_controller.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"

@@ -1,4 +1,4 @@
-#include "screens/order_details/order_details_screen.h"
+#include "screens/add_order/order_details/order_details_screen.h"
 
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "core/bloc/providers.h"
@@ -8,18 +8,18 @@
 #include "core/utils/detach.h"
 #include "models/order_model/order_mapper.h"
 #include "repositories/billing_repo/billing_repo.h"
-#include "screens/order_details/order_details_controller.h"
-#include "screens/order_details/order_details_footer.h"
-#include "screens/order_details/order_details_shared.h"
-#include "screens/order_details/widgets/discount_input.h"
-#include "screens/order_details/widgets/payment_input_section.h"
-#include "screens/printing/print_ticket_sheets.h"
+#include "screens/add_order/order_details/order_details_controller.h"
+#include "screens/add_order/order_details/order_details_footer.h"
+#include "screens/add_order/order_details/order_details_shared.h"
+#include "screens/add_order/order_details/widgets/discount_input.h"
+#include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
+#include "widgets/ticket_printing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -293,8 +293,8 @@ void OrderDetailsScreen::showPrintPreview() {
   if (!m_loaded) {
     return;
   }
-  detach(PrintTicketSelectionSheet::show(this, m_context, m_description->text(), *m_loaded, itemsTotal(), m_bill,
-                                         m_controller->payments()),
+  detach(m_context.providers.read<TicketPrinting>().showTicketSheet(this, m_context, m_description->text(), *m_loaded,
+                                                                    itemsTotal(), m_bill, m_controller->payments()),
          QStringLiteral("OrderDetails.print"));
 }
 

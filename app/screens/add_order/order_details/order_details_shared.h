@@ -3,7 +3,7 @@
 #include "enums/order_status.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
-#include "screens/order_details/widgets/payment_input_section.h"
+#include "screens/add_order/order_details/widgets/payment_input_section.h"
 
 #include <qcoro/qcorotask.h>
 #include <QColor>

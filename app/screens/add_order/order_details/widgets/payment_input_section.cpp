@@ -1,4 +1,4 @@
-#include "screens/order_details/widgets/payment_input_section.h"
+#include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "widgets/kit_text.h"
 
 #include "core/themes/app_theme.h"

@@ -1,4 +1,4 @@
-#include "screens/order_details/desktop_order_details_screen.h"
+#include "screens/add_order/order_details/desktop_order_details_screen.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/providers.h"
@@ -6,19 +6,19 @@
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "models/order_model/order_mapper.h"
+#include "screens/add_order/order_details/order_details_controller.h"
+#include "screens/add_order/order_details/order_details_footer.h"
+#include "screens/add_order/order_details/order_details_shared.h"
+#include "screens/add_order/order_details/widgets/discount_input.h"
+#include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
-#include "screens/order_details/order_details_controller.h"
-#include "screens/order_details/order_details_footer.h"
-#include "screens/order_details/order_details_shared.h"
-#include "screens/order_details/widgets/discount_input.h"
-#include "screens/order_details/widgets/payment_input_section.h"
-#include "screens/printing/print_ticket_sheets.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/router/app_router.h"
+#include "widgets/ticket_printing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,8 +73,9 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
     connect(print, &QPushButton::clicked, this, [this] {
       // No bill: the editor's sheet does not offer the customer bill.
       if (m_loaded) {
-        detach(PrintTicketSelectionSheet::show(this, m_context, m_order ? m_order->description : std::nullopt,
-                                               *m_loaded, itemsTotal(), std::nullopt, m_controller->payments()),
+        detach(m_context.providers.read<TicketPrinting>().showTicketSheet(
+                   this, m_context, m_order ? m_order->description : std::nullopt, *m_loaded, itemsTotal(),
+                   std::nullopt, m_controller->payments()),
                QStringLiteral("DesktopOrderDetails.print"));
       }
     });

@@ -1,4 +1,4 @@
-#include "screens/order_details/widgets/discount_input.h"
+#include "screens/add_order/order_details/widgets/discount_input.h"
 
 #include "core/themes/app_theme.h"
 #include "core/utils/money.h"

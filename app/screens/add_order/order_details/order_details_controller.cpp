@@ -1,4 +1,4 @@
-#include "screens/order_details/order_details_controller.h"
+#include "screens/add_order/order_details/order_details_controller.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
