@@ -73,6 +73,10 @@ struct CheckoutScreenScene {
     providers.addValue<BillingDeviceRepo>(*stack.devices);
     providers.addValue<BillingRepo>(*stack.billing);
     providers.addValue<StorageService>(stack.store.storage());
+    providers.add<CheckoutService>([](Providers& p) {
+      return std::make_unique<CheckoutService>(p.read<PosModeService>(), p.read<BranchBillingProfileRepo>(),
+                                               p.read<BillingDeviceRepo>(), p.read<BillingRepo>());
+    });
     window.resize(1280, 720);
     router = std::make_unique<AppRouter>(providers, window);
     auto* layout = new QVBoxLayout(&window);

@@ -16,7 +16,7 @@ namespace velto {
 
 struct AppContext;
 class BranchBloc;
-class CartRepository;
+class OrderCart;
 class DesktopCartPanel;
 class DesktopCategoryPanel;
 class DesktopProductPanel;
@@ -91,7 +91,7 @@ class DesktopAddOrderScreen : public QWidget {
   OrderTypeModel m_routeType;
   QPointer<BranchBloc> m_branches;
   QPointer<OrderDetailBloc> m_orderDetail;
-  CartRepository* m_cartRepo = nullptr;
+  OrderCart* m_cart = nullptr;
 
   TextEditingController m_name;
   TextEditingController m_address;

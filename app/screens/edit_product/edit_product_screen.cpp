@@ -8,6 +8,7 @@
 #include "blocs/draft_bloc/draft_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_detail_bloc/product_detail_bloc.h"
+#include "blocs/product_detail_bloc/product_editing.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
@@ -15,7 +16,6 @@
 #include "core/services/file_selector.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
-#include "repositories/product_repo/product_repo.h"
 #include "screens/edit_product/add_variant_screen.h"
 #include "screens/edit_product/widgets/category_selection_sheet.h"
 #include "screens/edit_product/widgets/department_selection_sheet.h"
@@ -93,7 +93,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
       m_context(context),
       m_record(std::move(product)),
       m_deleteOnDiscard(deleteOnDiscard),
-      m_repo(context.providers.read<ProductRepo>()) {
+      m_repo(context.providers.read<ProductEditing>()) {
   setObjectName(QStringLiteral("EditProductScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();

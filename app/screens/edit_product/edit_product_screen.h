@@ -31,7 +31,7 @@ class PrimaryButton;
 class ProductBloc;
 class ProductDetailBloc;
 class ProductImagePicker;
-class ProductRepo;
+class ProductEditing;
 class ProductSetupBloc;
 
 // "/edit-product": creates or changes a product through a working draft on the server (the opened
@@ -116,7 +116,7 @@ class EditProductScreen : public QWidget {
   AppContext& m_context;
   const ProductModel m_record;
   const bool m_deleteOnDiscard;
-  ProductRepo& m_repo;
+  ProductEditing& m_repo;
   QPointer<ProductDetailBloc> m_detail;
   QPointer<ProductBloc> m_products;
   QPointer<DraftBloc> m_drafts;

@@ -6,6 +6,7 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/route_state.h"
+#include "core/services/bill_print_recorder.h"
 #include "core/services/ird_bill_printer_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
@@ -15,7 +16,6 @@
 #include "core/utils/number_to_words.h"
 #include "models/bill_model/bill_dates.h"
 #include "models/order_model/order_model.h"
-#include "repositories/billing_repo/billing_repo.h"
 #include "screens/printing/saved_printers.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
@@ -152,7 +152,7 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
     showViewOrderDetails = optionalEntry<bool>(map, QStringLiteral("showViewOrderDetails")).value_or(false);
   }
   Providers& providers = context.providers;
-  Dependencies deps{&providers.read<BillingRepo>(), PrintingContext::from(context), false, {}, {}, {}, {}};
+  Dependencies deps{&providers.read<BillPrintRecorder>(), PrintingContext::from(context), false, {}, {}, {}, {}};
   if (providers.contains<PosSessionBloc>()) {
     deps.printAllowed = std::holds_alternative<PosSessionActive>(providers.read<PosSessionBloc>().state());
   }
