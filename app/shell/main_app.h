@@ -2,7 +2,7 @@
 
 #include "core/bloc/providers.h"
 #include "shell/instance_provider.h"
-#include "widgets/router/app_router.h"
+#include "shell/router/app_router.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "screens/add_order/models/pricing_flattener.h"
@@ -23,7 +24,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QApplication>
@@ -887,7 +887,7 @@ bool AddItemToOrderScreen::mayLeave() {
 void AddItemToOrderScreen::leave(std::optional<QList<OrderItemModel>> result) {
   m_leaving = true;
   m_debounce->stop();
-  AppRouter& router = m_context.router;
+  Navigator& router = m_context.router;
   if (!router.canPop()) {
     router.go(QStringLiteral("/orders"));
     return;

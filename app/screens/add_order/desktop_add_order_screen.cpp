@@ -9,6 +9,7 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/utils/detach.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
 #include "screens/add_order/widgets/desktop_category_panel.h"
@@ -18,7 +19,6 @@
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/order_ui.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -51,11 +51,11 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
     m_orderDetail = &providers.read<OrderDetailBloc>();
     connect(m_orderDetail, &BlocBase::stateChanged, this, &DesktopAddOrderScreen::onOrderDetailState);
   }
-  m_cart = orderCart(m_context);
+  m_orderCart = orderCart(m_context);
   m_lastTypeId = m_routeType.id;
 
   // Restore the unfinished order of the same order type.
-  const std::optional<CartSnapshotModel> unfinished = m_cart ? m_cart->current() : std::nullopt;
+  const std::optional<CartSnapshotModel> unfinished = m_orderCart ? m_orderCart->current() : std::nullopt;
   if (unfinished && unfinished->orderType && unfinished->orderType->id == m_routeType.id) {
     const CartSnapshotModel& snapshot = *unfinished;
     m_name.setText(snapshot.customerName.value_or(QString()));
@@ -159,7 +159,7 @@ AddOrderInputs DesktopAddOrderScreen::inputs() {
 }
 
 void DesktopAddOrderScreen::syncCart() {
-  if (!m_cart || m_closed) {
+  if (!m_orderCart || m_closed) {
     return;
   }
   CartSnapshotModel snapshot;
@@ -169,7 +169,7 @@ void DesktopAddOrderScreen::syncCart() {
   snapshot.address = m_address.text();
   snapshot.phone = m_phone.text();
   snapshot.selectedTables = m_tables.value();
-  m_cart->setCurrent(snapshot);
+  m_orderCart->setCurrent(snapshot);
 }
 
 void DesktopAddOrderScreen::onOrderTypeChanged() {
@@ -345,9 +345,9 @@ void DesktopAddOrderScreen::onOrderDetailState() {
     m_creating = false;
     m_creationKey.clear();
     CustomSnackbar::show(this, kCreated, SnackbarType::success);
-    if (m_cart) {
-      m_cart->clearCurrent();
-      detach(m_cart->clearPending(), QStringLiteral("clear pending cart"));
+    if (m_orderCart) {
+      m_orderCart->clearCurrent();
+      detach(m_orderCart->clearPending(), QStringLiteral("clear pending cart"));
     }
     const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
     if (branchId && m_context.providers.contains<OrderBloc>()) {
@@ -363,7 +363,7 @@ void DesktopAddOrderScreen::onOrderDetailState() {
 
 void DesktopAddOrderScreen::finish(bool created) {
   m_closed = true;
-  AppRouter& router = m_context.router;
+  Navigator& router = m_context.router;
   if (router.canPop()) {
     router.pop(created ? std::any(true) : std::any());
   } else {
@@ -382,7 +382,7 @@ QCoro::Task<> DesktopAddOrderScreen::goBack() {
       co_return;
     }
   }
-  OrderCart* cart = m_cart;
+  OrderCart* cart = m_orderCart;
   if (cart) {
     cart->clearCurrent();
     m_closed = true;  // the snapshot stays none from here on

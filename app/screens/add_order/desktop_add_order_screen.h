@@ -91,7 +91,7 @@ class DesktopAddOrderScreen : public QWidget {
   OrderTypeModel m_routeType;
   QPointer<BranchBloc> m_branches;
   QPointer<OrderDetailBloc> m_orderDetail;
-  OrderCart* m_cart = nullptr;
+  OrderCart* m_orderCart = nullptr;
 
   TextEditingController m_name;
   TextEditingController m_address;

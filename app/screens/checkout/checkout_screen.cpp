@@ -3,8 +3,10 @@
 #include "widgets/kit_text.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/order_cart/order_cart.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
 #include "core/themes/app_theme.h"
@@ -14,7 +16,6 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -348,7 +349,7 @@ void CheckoutSettlementScreen::onState() {
 
 QCoro::Task<> CheckoutSettlementScreen::openPreview(BillPreviewViewModel bill, BillModel rawBill) {
   QPointer self(this);
-  AppRouter* router = &m_context.router;
+  Navigator* router = &m_context.router;
   // The plain form of the argument: the preview offers no way back to the order's details.
   const QString preview = QStringLiteral("/customer-bill-preview");
   co_await router->pushForResult(preview, bill);

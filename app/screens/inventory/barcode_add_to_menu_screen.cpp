@@ -5,12 +5,12 @@
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/router/route_state.h"
 #include "core/utils/detach.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

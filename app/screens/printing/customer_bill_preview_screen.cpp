@@ -5,6 +5,7 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/router/route_state.h"
 #include "core/services/bill_print_recorder.h"
 #include "core/services/ird_bill_printer_service.h"
@@ -20,7 +21,6 @@
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -162,7 +162,7 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
       return rbac && hasBillingPermission(rbac->state(), AppBillingPermission::reprintBill);
     };
   }
-  QPointer<AppRouter> router(&context.router);
+  QPointer<Navigator> router(&context.router);
   deps.openOrderDetails = [router](qint64 orderId, const BillPreviewViewModel& shown) {
     if (!router) {
       return;
@@ -185,7 +185,7 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
   return std::make_unique<CustomerBillPreviewScreen>(context, std::move(bill), showViewOrderDetails, std::move(deps));
 }
 
-void CustomerBillPreviewScreen::open(AppRouter& router, const BillPreviewViewModel& bill) {
+void CustomerBillPreviewScreen::open(Navigator& router, const BillPreviewViewModel& bill) {
   router.push(QStringLiteral("/customer-bill-preview"), bill);
 }
 
