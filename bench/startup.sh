@@ -12,14 +12,19 @@ fi
 cmake --build "$build" --target velto_business app bench_startup_floor >/dev/null
 program=() floor=() inproc=()
 now() { date +%s%N; }
+# Both programs are started the same way, straight from this shell with their output in a file: a
+# pipe and a reader process on one side only would be counted against it.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for _ in $(seq "$runs"); do
   start=$(now)
-  line=$(QT_QPA_PLATFORM=offscreen VELTO_RUNNER_CLOSE_AFTER_FIRST_FRAME=1 "$build/velto_business" 2>&1 | grep "first frame" || true)
+  QT_QPA_PLATFORM=offscreen VELTO_RUNNER_CLOSE_AFTER_FIRST_FRAME=1 "$build/velto_business" >"$log" 2>&1
   end=$(now)
+  line=$(grep "first frame" "$log" || true)
   program+=("$(( (end - start) / 1000 ))")
   inproc+=("$(sed -E 's/.*after ([0-9.]+) ms.*/\1/' <<<"$line")")
   start=$(now)
-  QT_QPA_PLATFORM=offscreen "$build/bench_startup_floor" >/dev/null 2>&1
+  QT_QPA_PLATFORM=offscreen "$build/bench_startup_floor" >"$log" 2>&1
   end=$(now)
   floor+=("$(( (end - start) / 1000 ))")
   echo "run: velto_business $(( program[-1] / 1000 )) ms (first frame ${inproc[-1]} ms in process), bare window $(( floor[-1] / 1000 )) ms"

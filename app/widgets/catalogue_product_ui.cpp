@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
@@ -72,6 +73,45 @@ QWidget* centredSpinner(QWidget* parent) {
   auto* column = new QVBoxLayout(box);
   column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, box), 0, Qt::AlignCenter);
   return box;
+}
+
+QVBoxLayout* pageColumn(QWidget* page, QWidget* bar) {
+  page->setAutoFillBackground(true);
+  QPalette palette = page->palette();
+  palette.setColor(QPalette::Window, AppTheme::pageWash);
+  page->setPalette(palette);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(bar);
+  return column;
+}
+
+QScrollArea* addScrolledList(QVBoxLayout* column, const QString& objectName, QWidget* page) {
+  auto* list = new QScrollArea(page);
+  list->setObjectName(objectName);
+  list->setWidgetResizable(true);
+  list->setFrameShape(QFrame::NoFrame);
+  list->viewport()->setAutoFillBackground(false);
+  column->addWidget(list, 1);
+  return list;
+}
+
+void replaceListContent(QScrollArea* list, QWidget* content) {
+  QWidget* old = list->takeWidget();
+  list->setWidget(content);
+  if (old) {
+    old->deleteLater();
+  }
+}
+
+QVBoxLayout* cardColumn(QScrollArea* list, const QString& objectName, int spacing) {
+  auto* rows = new QWidget(list);
+  rows->setObjectName(objectName);
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(16, 12, 16, 16);
+  column->setSpacing(spacing);
+  return column;
 }
 
 void snack(AppContext& context, const QString& message, SnackbarType type) {

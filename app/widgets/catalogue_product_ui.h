@@ -19,6 +19,8 @@
 #include <vector>
 
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace velto {
 
@@ -34,6 +36,17 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vecto
 // A label in the middle of the area it is given (empty states, errors).
 QWidget* centredMessage(const QString& message, const QColor& color, QWidget* parent);
 QWidget* centredSpinner(QWidget* parent);
+
+// The frame of a list page of the catalogue: the page wash behind a column with `bar` on top. What
+// goes between the bar and the list is added to the column before the list (`addScrolledList`).
+QVBoxLayout* pageColumn(QWidget* page, QWidget* bar);
+// The scrolled list that fills the rest of the page's column.
+QScrollArea* addScrolledList(QVBoxLayout* column, const QString& objectName, QWidget* page);
+// Shows `content` in the list; the content it replaces is deleted later.
+void replaceListContent(QScrollArea* list, QWidget* content);
+// A column of cards in `list`, named `objectName`, with the lists' margins; the cards go into the
+// layout given back (its parent widget holds them), followed by a stretch.
+QVBoxLayout* cardColumn(QScrollArea* list, const QString& objectName, int spacing);
 
 void snack(AppContext& context, const QString& message, SnackbarType type = SnackbarType::info);
 

@@ -3,6 +3,7 @@
 #include "cloud_core/cloud_core_plugin.h"
 #include "common/plugin_order.h"
 #include "connectivity/connectivity_plugin.h"
+#include "deferred_plugin.h"
 #include "file_selector/file_selector_plugin.h"
 #include "printing/printing_plugin.h"
 #include "raw_printer/raw_printer_plugin.h"
@@ -19,30 +20,52 @@ Q_LOGGING_CATEGORY(lcRunner, "velto.runner")
 namespace velto::runner {
 
 namespace {
+// A plugin linked into the program registers at once; one built as a shared library of its own is
+// loaded when its channel is first called (registerWith is then null).
 struct PluginEntry {
   const char* name;
   void (*registerWith)(engine::PluginRegistrar*);
+  DeferredPlugin deferred;
 };
 
 // Same order as kPluginRegistrationOrder.
 constexpr PluginEntry kPlugins[] = {
-    {plugins::ConnectivityPlugin::kRegistrationName, &ConnectivityPluginRegisterWithRegistrar},
-    {plugins::FileSelectorPlugin::kRegistrationName, &FileSelectorPluginRegisterWithRegistrar},
-    {plugins::CloudCorePlugin::kRegistrationName, &CloudCorePluginRegisterWithRegistrar},
-    {plugins::RemoteConfigPlugin::kRegistrationName, &RemoteConfigPluginRegisterWithRegistrar},
-    {plugins::SecureStoragePlugin::kRegistrationName, &SecureStoragePluginRegisterWithRegistrar},
-    {plugins::PrintingPlugin::kRegistrationName, &PrintingPluginRegisterWithRegistrar},
-    {plugins::UrlLauncherPlugin::kRegistrationName, &UrlLauncherPluginRegisterWithRegistrar},
-    {plugins::RawPrinterPlugin::kRegistrationName, &RawPrinterPluginRegisterWithRegistrar},
+    {plugins::ConnectivityPlugin::kRegistrationName,
+     nullptr,
+     {plugins::ConnectivityPlugin::kChannel, "libplugin_connectivity.so", "ConnectivityPluginRegisterWithRegistrar"}},
+    {plugins::FileSelectorPlugin::kRegistrationName,
+     nullptr,
+     {plugins::FileSelectorPlugin::kChannel, "libplugin_file_selector.so", "FileSelectorPluginRegisterWithRegistrar"}},
+    {plugins::CloudCorePlugin::kRegistrationName, &CloudCorePluginRegisterWithRegistrar, {}},
+    {plugins::RemoteConfigPlugin::kRegistrationName, &RemoteConfigPluginRegisterWithRegistrar, {}},
+    {plugins::SecureStoragePlugin::kRegistrationName,
+     nullptr,
+     {plugins::SecureStoragePlugin::kChannel, "libplugin_secure_storage.so",
+      "SecureStoragePluginRegisterWithRegistrar"}},
+    {plugins::PrintingPlugin::kRegistrationName,
+     nullptr,
+     {plugins::PrintingPlugin::kChannel, "libplugin_printing.so", "PrintingPluginRegisterWithRegistrar"}},
+    {plugins::UrlLauncherPlugin::kRegistrationName,
+     nullptr,
+     {plugins::UrlLauncherPlugin::kChannel, "libplugin_url_launcher.so", "UrlLauncherPluginRegisterWithRegistrar"}},
+    {plugins::RawPrinterPlugin::kRegistrationName,
+     nullptr,
+     {plugins::RawPrinterPlugin::kChannel, "libplugin_raw_printer.so", "RawPrinterPluginRegisterWithRegistrar"}},
 };
 static_assert(std::size(kPlugins) == kPluginRegistrationOrder.size());
 }  // namespace
 
 void registerNativePlugins(engine::PluginRegistry* registry) {
+  const QString directory = pluginLibraryDirectory();
   for (std::size_t i = 0; i < std::size(kPlugins); ++i) {
     Q_ASSERT(kPluginRegistrationOrder[i] == kPlugins[i].name);
     const std::string name(kPlugins[i].name);
-    kPlugins[i].registerWith(registry->registrarForPlugin(name.c_str()));
+    engine::PluginRegistrar* registrar = registry->registrarForPlugin(name.c_str());
+    if (kPlugins[i].registerWith) {
+      kPlugins[i].registerWith(registrar);
+    } else {
+      registerDeferredPlugin(registrar, kPlugins[i].deferred, directory);
+    }
   }
 }
 

@@ -83,12 +83,7 @@ class OrderMessagesTest : public QObject {
     QFETCH(QString, fault);
     const auto kind = Change(change);
     const QString name = QString::fromUtf8(QTest::currentDataTag());
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    OrderWorld world(backend);
-    QVERIFY(world.start());
+    VELTO_START_ORDER_WORLD(backend, world);
     QVERIFY(backend
                 .control("POST", QStringLiteral("/records/pricings"),
                          QJsonObject{{"records", QJsonArray{QJsonObject{{"id", 9102},
@@ -109,20 +104,14 @@ class OrderMessagesTest : public QObject {
     connect(controller, &OrderDetailsController::saveFailed, controller, [&failed] { ++failed; });
     connect(controller, &OrderDetailsController::saved, controller, [&saved] { ++saved; });
     const auto payBySheet = [&](QCoro::Task<> opening) -> bool {
-      detach(std::move(opening), QStringLiteral("test.payments"));
-      PaymentInputSection* panel = nullptr;
-      if (!waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; })) {
+      PaymentInputSection* panel = world.paymentSheet(std::move(opening));
+      if (!panel) {
         return false;
       }
       if (panel->amountField(0)->text().isEmpty()) {
         QTest::keyClicks(panel->amountField(0), QStringLiteral("100"));
       }
-      QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
-      if (!save || !save->isEnabled()) {
-        return false;
-      }
-      pressEnter(save);
-      return true;
+      return savePaymentByKeyboard(panel);
     };
     // The change as the cashier makes it; false when the screen offers no way to make it (again).
     const auto make = [&]() -> bool {
@@ -186,16 +175,8 @@ class OrderMessagesTest : public QObject {
         }
         case Change::cancel: {
           detach(editor->cancelOrder(), QStringLiteral("test.cancel"));
-          QPlainTextEdit* reason = nullptr;
-          if (!waitUntil([&] {
-                for (QPlainTextEdit* field :
-                     world.host->findChildren<QPlainTextEdit*>(QStringLiteral("cancel_reason"))) {
-                  if (field->isVisible()) {
-                    reason = field;
-                  }
-                }
-                return reason != nullptr;
-              })) {
+          QPlainTextEdit* reason = world.cancelReason();
+          if (!reason) {
             return false;
           }
           reason->setPlainText(QStringLiteral("Guest left"));

@@ -63,8 +63,6 @@ using namespace velto::test;
 
 namespace {
 
-using World = OrderWorld;
-
 void savePicture(QWidget& widget, const QString& name) {
   test::savePicture(widget, QStringLiteral("order_screens"), name, 200);
 }
@@ -374,12 +372,7 @@ class OrderScreensTest : public QObject {
   // One order in the cart, in its details and in the payment panel shows one amount, to the
   // paisa, so that a cashier can check it before checkout; pictures of all three.
   void oneOrderShowsOneAmount() {
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    World world(backend);
-    QVERIFY(world.start());
+    VELTO_START_ORDER_WORLD(backend, world);
     QVERIFY(world.dashboard(false));
     const qint64 id = world.takeOrder(QStringLiteral("Paisa Guest"), 6);  // 6 × 120.50 + 1 × 79.49
     const QString total = QStringLiteral("802.49");
@@ -404,9 +397,8 @@ class OrderScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return showsText(details, QStringLiteral("NPR ") + total); }));
     savePicture(*world.host, QStringLiteral("same_order_details.png"));
 
-    detach(details->openPaymentSheet(), QStringLiteral("test.payments"));
-    PaymentInputSection* panel = nullptr;
-    QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
+    PaymentInputSection* panel = world.paymentSheet(details->openPaymentSheet());
+    QVERIFY(panel);
     QVERIFY(waitUntil([&] { return showsText(panel->window(), QStringLiteral("Rs. ") + total); }));
     for (const QLabel* label : panel->window()->findChildren<QLabel*>()) {
       // No amount of this order is shown in whole rupees beside one with the paisa.
@@ -456,12 +448,7 @@ class OrderScreensTest : public QObject {
   }
 
   void dashboardPollsAndFollowsLiveUpdates() {
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    World world(backend);
-    QVERIFY(world.start());
+    VELTO_START_ORDER_WORLD(backend, world);
     OrderDashboardScreen* dashboard = world.dashboard();
     QVERIFY(dashboard);
     QVERIFY(dashboard->isPolling());
@@ -585,12 +572,7 @@ class OrderScreensTest : public QObject {
   // A day of 250 orders: the board holds every one of them, and the history reads a further page
   // each time its list is scrolled to the end.
   void busyDayShowsEveryOrder() {
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    World world(backend);
-    QVERIFY(world.start());
+    VELTO_START_ORDER_WORLD(backend, world);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime dayStart =
         std::max(QDateTime(now.date(), QTime(0, 0), Qt::UTC), QDateTime(now.toLocalTime().date(), QTime(0, 0)).toUTC());
@@ -650,12 +632,7 @@ class OrderScreensTest : public QObject {
   }
 
   void paymentsRecordedOnceAfterAFailure() {
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    World world(backend);
-    QVERIFY(world.start());
+    VELTO_START_ORDER_WORLD(backend, world);
     QVERIFY(world.dashboard(false));
     const qint64 id = world.takeOrder(QStringLiteral("Card Guest"), 6);
     auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
@@ -687,22 +664,15 @@ class OrderScreensTest : public QObject {
     backend.control("POST", QStringLiteral("/faults"),
                     QJsonObject{{"operation", "AddPayment"}, {"kind", "graphqlError"}, {"skip", 1}});
     auto enterAndSave = [&](bool typeAmounts) {
-      detach(editor->openPaymentSheet(), QStringLiteral("test.payments"));
-      PaymentInputSection* panel = nullptr;
-      if (!waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; })) {
+      PaymentInputSection* panel = world.paymentSheet(editor->openPaymentSheet());
+      if (!panel) {
         return false;
       }
       if (typeAmounts) {
         QTest::keyClicks(panel->amountField(0), QStringLiteral("300"));
         QTest::keyClicks(panel->amountField(1), QStringLiteral("200.50"));
       }
-      QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
-      if (!save || !save->isEnabled()) {
-        return false;
-      }
-      save->setFocus();
-      QTest::keyClick(save, Qt::Key_Return);
-      return true;
+      return savePaymentByKeyboard(panel);
     };
     QSignalSpy failed(editor->controller(), &OrderDetailsController::saveFailed);
     QVERIFY(enterAndSave(true));
@@ -728,9 +698,8 @@ class OrderScreensTest : public QObject {
 
     // Saving again sends the card only: the card row still holds what was typed.
     QSignalSpy saved(editor->controller(), &OrderDetailsController::saved);
-    detach(editor->openPaymentSheet(), QStringLiteral("test.payments"));
-    PaymentInputSection* panel = nullptr;
-    QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
+    PaymentInputSection* panel = world.paymentSheet(editor->openPaymentSheet());
+    QVERIFY(panel);
     QCOMPARE(panel->amountField(0)->text(), QString());
     QCOMPARE(panel->amountField(1)->text(), QStringLiteral("200.50"));
     savePicture(*world.host, QStringLiteral("payment_sheet.png"));
@@ -772,7 +741,7 @@ class OrderScreensTest : public QObject {
     backend.applyToEnvironment();
     AppWorld::Options options;
     options.remoteSettings = true;
-    World world(backend, options);
+    OrderWorld world(backend, options);
     world.remoteConfig.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true, "enablePrinting": true})"));
     QVERIFY(world.start());
     QVERIFY(world.dashboard(false));
@@ -812,12 +781,7 @@ class OrderScreensTest : public QObject {
   // still pending, and one payment of 300 is recorded.
   void completionRetriedAfterFailedUpdate() {
     QFETCH(bool, editor);
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    World world(backend);
-    QVERIFY(world.start());
+    VELTO_START_ORDER_WORLD(backend, world);
     QVERIFY(world.dashboard(false));
     const qint64 id = world.takeOrder(QStringLiteral("Retry Guest"), 2);
     OrderDetailsController* controller = nullptr;
@@ -878,12 +842,7 @@ class OrderScreensTest : public QObject {
   }
 
   void discountCancellationAndCompletion() {
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    World world(backend);
-    QVERIFY(world.start());
+    VELTO_START_ORDER_WORLD(backend, world);
     QVERIFY(world.dashboard(false));
 
     // A discount of 10 % of the lines, written as whole rupees, then saved.
@@ -973,15 +932,8 @@ class OrderScreensTest : public QObject {
     QVERIFY(second);
     second->setStatus(OrderStatus::cancelled);
     detach(second->saveChanges(), QStringLiteral("test.cancel"));
-    QPlainTextEdit* reason = nullptr;
-    QVERIFY(waitUntil([&] {
-      for (QPlainTextEdit* field : world.host->findChildren<QPlainTextEdit*>(QStringLiteral("cancel_reason"))) {
-        if (field->isVisible()) {
-          reason = field;
-        }
-      }
-      return reason != nullptr;
-    }));
+    QPlainTextEdit* reason = world.cancelReason();
+    QVERIFY(reason);
     AppConfirmDialog* dialog = world.shown<AppConfirmDialog>();
     QVERIFY(dialog);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);  // empty: refused
@@ -997,12 +949,7 @@ class OrderScreensTest : public QObject {
   // A member without the cancel permission who chooses Cancelled in the order editor and saves is
   // told so, and the order stays as it was on the server.
   void editorAsksForTheCancelPermission() {
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    World world(backend, AppWorld::Options{.email = QStringLiteral("staff@velto.test")});
-    QVERIFY(world.start());
+    VELTO_START_ORDER_WORLD(backend, world, AppWorld::Options{.email = QStringLiteral("staff@velto.test")});
     QVERIFY(world.dashboard());
     QVERIFY(waitUntil([&] {
       const auto* role = std::get_if<RbacSuccess>(&world.providers().read<RbacBloc>().state());

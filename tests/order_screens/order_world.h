@@ -3,7 +3,9 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/detach.h"
 #include "repositories/order_repo/order_repo.h"
+#include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "shell/main_app.h"
 #include "shell/router/app_router.h"
@@ -13,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUuid>
@@ -182,6 +185,28 @@ class OrderWorld : public AppWorld {
     return screen;
   }
 
+  // The payment sheet that `opening` shows; none when it does not show.
+  PaymentInputSection* paymentSheet(QCoro::Task<> opening) {
+    detach(std::move(opening), QStringLiteral("test.payments"));
+    PaymentInputSection* panel = nullptr;
+    waitUntil([&] { return (panel = shown<PaymentInputSection>()) != nullptr; });
+    return panel;
+  }
+
+  // The shown field that asks for the reason of a cancellation; none when it does not show.
+  QPlainTextEdit* cancelReason() {
+    QPlainTextEdit* reason = nullptr;
+    waitUntil([&] {
+      for (QPlainTextEdit* field : host->findChildren<QPlainTextEdit*>(QStringLiteral("cancel_reason"))) {
+        if (field->isVisible()) {
+          reason = field;
+        }
+      }
+      return reason != nullptr;
+    });
+    return reason;
+  }
+
   BackendLauncher& backend;
 };
 
@@ -195,4 +220,24 @@ inline QPushButton* buttonNamed(QWidget* root, const QString& text) {
   return nullptr;
 }
 
+// Presses the payment sheet's "Save Payment" by keyboard; false when it is not there or not enabled.
+inline bool savePaymentByKeyboard(PaymentInputSection* panel) {
+  QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
+  if (!save || !save->isEnabled()) {
+    return false;
+  }
+  pressEnter(save);
+  return true;
+}
+
 }  // namespace velto::test
+
+// In a test function: the stand-in started for the application, and `world`, an OrderWorld over it
+// (the further arguments are its options), started.
+#define VELTO_START_ORDER_WORLD(backend, world, ...)                   \
+  VELTO_REQUIRE_BACKEND();                                             \
+  ::velto::test::BackendLauncher backend;                              \
+  QVERIFY2(backend.start(), qPrintable(backend.errorString()));        \
+  backend.applyToEnvironment();                                        \
+  ::velto::test::OrderWorld world(backend __VA_OPT__(, ) __VA_ARGS__); \
+  QVERIFY(world.start())

@@ -1,10 +1,14 @@
 #include "common/plugin_order.h"
 #include "common/project_paths_builder.h"
 #include "common/window_geometry.h"
+#include "deferred_plugin.h"
 #include "support/await.h"
 #include "support/test_registry.h"
 #include "view_host_window.h"
 
+#include <dlfcn.h>
+
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +19,25 @@ Q_DECLARE_METATYPE(WindowRect)
 
 namespace {
 QString buildDir() { return qEnvironmentVariable("VELTO_BUILD_DIR"); }
+
+// Whether the process has mapped the shared library (without loading it).
+bool libraryLoaded(const QString& path) {
+  void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle) {
+    dlclose(handle);
+  }
+  return handle != nullptr;
+}
+
+// The error code a call fails with, or "" when it succeeds.
+QString callError(engine::Messenger& messenger, const QString& channel, const QString& method) {
+  try {
+    test::await(messenger.invoke(channel, method, {}));
+  } catch (const engine::ChannelError& error) {
+    return error.code();
+  }
+  return QString();
+}
 
 engine::ProjectPaths projectIn(const QString& libraryPath) {
   engine::ProjectPaths project;
@@ -109,6 +132,51 @@ class RunnerTest : public QObject {
     for (const char* channel : {"velto/connectivity", "velto/file_selector", "velto/cloud_core", "velto/remote_config",
                                 "velto/secure_storage", "velto/printing", "velto/url_launcher", "velto/raw_printer"}) {
       QVERIFY2(registry.messenger.hasHandler(QString::fromLatin1(channel)), channel);
+    }
+  }
+
+  // The plugins built as libraries of their own are loaded by the first call on their channel: the
+  // program starts without them. The URL launcher is called by nothing else in this suite.
+  void sharedPluginLoadedAtFirstCall() {
+    const QString library = runner::pluginLibraryDirectory() + QStringLiteral("/libplugin_url_launcher.so");
+    QVERIFY2(QFileInfo::exists(library), qPrintable(library));
+    RecordingRegistry registry;
+    runner::registerNativePlugins(&registry);
+    QVERIFY(!libraryLoaded(library));
+    // The plugin itself answers: the stand-in never knows the methods.
+    QCOMPARE(callError(registry.messenger, QStringLiteral("velto/url_launcher"), QStringLiteral("noSuchMethod")),
+             QStringLiteral("not-implemented"));
+    QVERIFY(libraryLoaded(library));
+    QCOMPARE(callError(registry.messenger, QStringLiteral("velto/url_launcher"), QStringLiteral("noSuchMethod")),
+             QStringLiteral("not-implemented"));
+  }
+
+  void deferredPluginFailures_data() {
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("entryPoint");
+    const QString libraries = runner::pluginLibraryDirectory();
+    QTest::newRow("no library") << QStringLiteral("/nonexistent") << QStringLiteral("velto/url_launcher")
+                                << QStringLiteral("UrlLauncherPluginRegisterWithRegistrar");
+    QTest::newRow("no entry point") << libraries << QStringLiteral("velto/url_launcher")
+                                    << QStringLiteral("NoSuchPluginRegisterWithRegistrar");
+    QTest::newRow("other channel") << libraries << QStringLiteral("velto/not_served")
+                                   << QStringLiteral("UrlLauncherPluginRegisterWithRegistrar");
+  }
+
+  // A plugin that cannot be loaded or does not serve its channel fails each call, and never loops.
+  void deferredPluginFailures() {
+    QFETCH(QString, directory);
+    QFETCH(QString, channel);
+    QFETCH(QString, entryPoint);
+    RecordingRegistry registry;
+    const QByteArray channelName = channel.toLatin1();
+    const QByteArray entryName = entryPoint.toLatin1();
+    const runner::DeferredPlugin plugin{channelName.constData(), "libplugin_url_launcher.so", entryName.constData()};
+    runner::registerDeferredPlugin(registry.registrarForPlugin("UrlLauncherPlugin"), plugin, directory);
+    QVERIFY(registry.messenger.hasHandler(channel));
+    for (int call = 0; call < 2; ++call) {
+      QCOMPARE(callError(registry.messenger, channel, QStringLiteral("launch")), QStringLiteral("missing-plugin"));
     }
   }
 

@@ -1,5 +1,6 @@
 #include "core/services/ird_bill_printer_service.h"
 
+#include "core/services/escpos/escpos_styles.h"
 #include "core/services/escpos/printer_transport.h"
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
@@ -19,18 +20,18 @@ namespace {
 
 using escpos::Align;
 using escpos::Generator;
+using escpos::hasPrintableText;
+using escpos::kBold;
+using escpos::kBoldCentred;
+using escpos::kBoldRight;
+using escpos::kCentred;
+using escpos::kHeading;
+using escpos::kPlain;
+using escpos::kRight;
 using escpos::PosColumn;
 using escpos::Styles;
-using escpos::TextSize;
 
-constexpr Styles kLeft{};
-constexpr Styles kLeftBold{.bold = true};
-constexpr Styles kCentre{.align = Align::center};
-constexpr Styles kCentreBold{.align = Align::center, .bold = true};
-constexpr Styles kTitle{.align = Align::center, .bold = true, .underline = true};
-constexpr Styles kHeader{.align = Align::center, .bold = true, .width = TextSize::size2, .height = TextSize::size2};
-
-bool present(const std::optional<QString>& text) { return text.has_value() && !text->isEmpty(); }
+constexpr Styles kBillTitle{.align = Align::center, .bold = true, .underline = true};
 
 QString invoiceTitle(const BillPreviewViewModel& bill) {
   return bill.isCancelled ? QStringLiteral("CANCELLED INVOICE") : invoiceTypeTitle(bill.invoiceType);
@@ -62,30 +63,26 @@ std::array<int, 5> itemColumnWidths(const Generator& generator, const BillPrevie
 }
 
 void itemHeading(Generator& generator, const std::array<int, 5>& widths) {
-  const Styles left{.bold = true};
-  const Styles right{.align = Align::right, .bold = true};
   generator.row({
-      PosColumn{QStringLiteral("S.N."), widths[0], left},
-      PosColumn{QStringLiteral("Item"), widths[1], left},
-      PosColumn{QStringLiteral("Qty"), widths[2], right},
-      PosColumn{QStringLiteral("Rate"), widths[3], right},
-      PosColumn{QStringLiteral("Total"), widths[4], right},
+      PosColumn{QStringLiteral("S.N."), widths[0], kBold},
+      PosColumn{QStringLiteral("Item"), widths[1], kBold},
+      PosColumn{QStringLiteral("Qty"), widths[2], kBoldRight},
+      PosColumn{QStringLiteral("Rate"), widths[3], kBoldRight},
+      PosColumn{QStringLiteral("Total"), widths[4], kBoldRight},
   });
 }
 
 void itemRow(Generator& generator, const std::array<int, 5>& widths, int number, const BillLinePreviewViewModel& line) {
-  const Styles left{};
-  const Styles right{.align = Align::right};
   QString item = line.itemName;
   if (line.variantName) {
     item += QStringLiteral(" - ") + *line.variantName;
   }
   generator.row({
-      PosColumn{QString::number(number), widths[0], left},
-      PosColumn{item, widths[1], left},
-      PosColumn{quantityText(line.quantity), widths[2], right},
-      PosColumn{money::formatAmount(line.unitRate), widths[3], right},
-      PosColumn{money::formatAmount(line.lineAmount), widths[4], right},
+      PosColumn{QString::number(number), widths[0], kPlain},
+      PosColumn{item, widths[1], kPlain},
+      PosColumn{quantityText(line.quantity), widths[2], kRight},
+      PosColumn{money::formatAmount(line.unitRate), widths[3], kRight},
+      PosColumn{money::formatAmount(line.lineAmount), widths[4], kRight},
   });
 }
 
@@ -136,41 +133,41 @@ QByteArray IrdBillPrinterService::buildInvoice(const BillPreviewViewModel& bill,
   Generator generator(escpos::PrinterProfile::defaultProfile());
 
   // Seller.
-  generator.text(headerName, kHeader);
+  generator.text(headerName, kHeading);
   if (!bill.sellerAddress.isEmpty()) {
-    generator.text(bill.sellerAddress, kCentre);
+    generator.text(bill.sellerAddress, kCentred);
   }
   if (!bill.sellerPhone.isEmpty()) {
-    generator.text(QStringLiteral("Ph: ") + bill.sellerPhone, kCentre);
+    generator.text(QStringLiteral("Ph: ") + bill.sellerPhone, kCentred);
   }
-  generator.text(QStringLiteral("PAN: ") + bill.sellerPan, kCentreBold);
+  generator.text(QStringLiteral("PAN: ") + bill.sellerPan, kBoldCentred);
   generator.emptyLines(1);
 
   // Title.
-  generator.text(invoiceTitle(bill), kTitle);
+  generator.text(invoiceTitle(bill), kBillTitle);
   if (bill.reprintCount > 0) {
-    generator.text(QStringLiteral("COPY OF ORIGINAL (%1)").arg(bill.reprintCount), kCentreBold);
+    generator.text(QStringLiteral("COPY OF ORIGINAL (%1)").arg(bill.reprintCount), kBoldCentred);
   }
   if (bill.isCancelled && bill.cancellationReason) {
-    generator.text(QStringLiteral("Reason: ") + *bill.cancellationReason, kCentreBold);
+    generator.text(QStringLiteral("Reason: ") + *bill.cancellationReason, kBoldCentred);
   }
   generator.emptyLines(1);
 
   // Invoice and buyer.
-  generator.text(QStringLiteral("Invoice No: ") + bill.invoiceNumber, kLeft);
-  if (present(bill.tableName)) {
-    generator.text(QStringLiteral("Table: ") + *bill.tableName, kLeft);
+  generator.text(QStringLiteral("Invoice No: ") + bill.invoiceNumber, kPlain);
+  if (hasPrintableText(bill.tableName)) {
+    generator.text(QStringLiteral("Table: ") + *bill.tableName, kPlain);
   }
-  generator.text(QStringLiteral("Date (BS): ") + bill.invoiceDateBs, kLeft);
+  generator.text(QStringLiteral("Date (BS): ") + bill.invoiceDateBs, kPlain);
   const qsizetype timeMark = bill.transactionDate.indexOf(QLatin1Char('T'));
   generator.text(QStringLiteral("Transaction Date: ") +
                      (timeMark < 0 ? bill.transactionDate : bill.transactionDate.left(timeMark)),
-                 kLeft);
-  if (present(bill.buyerName)) {
-    generator.text(QStringLiteral("Buyer Name: ") + *bill.buyerName, kLeft);
+                 kPlain);
+  if (hasPrintableText(bill.buyerName)) {
+    generator.text(QStringLiteral("Buyer Name: ") + *bill.buyerName, kPlain);
   }
-  if (present(bill.buyerPan)) {
-    generator.text(QStringLiteral("Buyer PAN: ") + *bill.buyerPan, kLeft);
+  if (hasPrintableText(bill.buyerPan)) {
+    generator.text(QStringLiteral("Buyer PAN: ") + *bill.buyerPan, kPlain);
   }
   generator.emptyLines(1);
 
@@ -187,29 +184,29 @@ QByteArray IrdBillPrinterService::buildInvoice(const BillPreviewViewModel& bill,
   // Amounts.
   generateSummaryBytes(generator, bill);
   generator.hr();
-  generator.text(QStringLiteral("In Words: ") + NumberToWords::convert(bill.summary.totalAmountPayable), kLeftBold);
+  generator.text(QStringLiteral("In Words: ") + NumberToWords::convert(bill.summary.totalAmountPayable), kBold);
   generator.emptyLines(1);
   if (!bill.paymentMethod.isEmpty()) {
-    generator.text(QStringLiteral("Payment: ") + bill.paymentMethod, kLeft);
+    generator.text(QStringLiteral("Payment: ") + bill.paymentMethod, kPlain);
   }
   generator.emptyLines(3);
 
   // Footer.
-  generator.text(QStringLiteral("THANK YOU"), kCentreBold);
+  generator.text(QStringLiteral("THANK YOU"), kBoldCentred);
   generator.emptyLines(1);
-  generator.text(QStringLiteral("Issued By: ") + bill.issuedBy, kCentre);
-  generator.text(QLocale::c().toString(toBillLocalTime(printedAt), QStringLiteral("yyyy-MM-dd hh:mm AP")), kCentre);
+  generator.text(QStringLiteral("Issued By: ") + bill.issuedBy, kCentred);
+  generator.text(QLocale::c().toString(toBillLocalTime(printedAt), QStringLiteral("yyyy-MM-dd hh:mm AP")), kCentred);
   generator.emptyLines(1);
-  if (present(bill.qrPayload)) {
+  if (hasPrintableText(bill.qrPayload)) {
     generator.qrCode(*bill.qrPayload);
     generator.emptyLines(1);
   }
   if (bill.cbmsSyncState) {
     generator.text(QStringLiteral("CBMS: ") + *bill.cbmsSyncState + QLatin1Char(' ') +
                        (bill.isRealtime ? QStringLiteral("(Realtime)") : QString()),
-                   kCentreBold);
+                   kBoldCentred);
   }
-  generator.text(QStringLiteral("Powered by Velto"), kCentre);
+  generator.text(QStringLiteral("Powered by Velto"), kCentred);
   generator.emptyLines(2);
   generator.cut();
   return generator.takeBytes();

@@ -1,6 +1,7 @@
 #include "core/services/order_slip_printer_service.h"
 
 #include "core/services/escpos/escpos_generator.h"
+#include "core/services/escpos/escpos_styles.h"
 #include "core/services/escpos/printer_transport.h"
 #include "core/utils/clock.h"
 #include "core/utils/number_to_words.h"
@@ -13,18 +14,16 @@ namespace velto {
 
 namespace {
 
-using escpos::Align;
 using escpos::Generator;
+using escpos::hasPrintableText;
+using escpos::kBold;
+using escpos::kBoldCentred;
+using escpos::kBoldRight;
+using escpos::kCentred;
+using escpos::kHeading;
+using escpos::kPlain;
+using escpos::kRight;
 using escpos::PosColumn;
-using escpos::Styles;
-using escpos::TextSize;
-
-constexpr Styles kLarge{.align = Align::center, .bold = true, .width = TextSize::size2, .height = TextSize::size2};
-constexpr Styles kBoldCentre{.align = Align::center, .bold = true};
-constexpr Styles kSlipCentre{.align = Align::center};
-constexpr Styles kPlain{};
-
-bool slipHasText(const std::optional<QString>& text) { return text.has_value() && !text->isEmpty(); }
 
 bool hiddenVariant(const QString& name) { return name == QLatin1String("Default") || name == QLatin1String("Unknown"); }
 
@@ -107,24 +106,24 @@ QByteArray OrderSlipPrinterService::build(const OrderSlipDocument& document, con
 
   // 1. The branch.
   if (branch) {
-    generator.text(slipHasText(branch->name) ? *branch->name : kBranchFallbackName, kLarge);
-    if (slipHasText(branch->address)) {
-      generator.text(*branch->address, kSlipCentre);
+    generator.text(hasPrintableText(branch->name) ? *branch->name : kBranchFallbackName, kHeading);
+    if (hasPrintableText(branch->address)) {
+      generator.text(*branch->address, kCentred);
     }
-    if (slipHasText(branch->phone)) {
-      generator.text(QStringLiteral("Ph: ") + *branch->phone, kSlipCentre);
+    if (hasPrintableText(branch->phone)) {
+      generator.text(QStringLiteral("Ph: ") + *branch->phone, kCentred);
     }
     generator.feed(1);
   }
   // 2–5. Title and order.
-  generator.text(title(document), kLarge);
+  generator.text(title(document), kHeading);
   generator.feed(1);
   if (order.status == OrderStatus::cancelled) {
-    generator.text(QStringLiteral("*** CANCELLED ***"), kLarge);
+    generator.text(QStringLiteral("*** CANCELLED ***"), kHeading);
     generator.feed(1);
   }
-  generator.text(QStringLiteral("Order-%1").arg(order.id), kBoldCentre);
-  generator.text(order.orderType.name, kSlipCentre);
+  generator.text(QStringLiteral("Order-%1").arg(order.id), kBoldCentred);
+  generator.text(order.orderType.name, kCentred);
   generator.feed(1);
   // 6–9. Details.
   generator.text(QStringLiteral("Table: ") + document.tableName.value_or(QStringLiteral("N/A")), kPlain);
@@ -136,38 +135,34 @@ QByteArray OrderSlipPrinterService::build(const OrderSlipDocument& document, con
   generator.emptyLines(1);
 
   // 10–13. Lines.
-  const Styles bold{.bold = true};
-  const Styles boldRight{.align = Align::right, .bold = true};
-  const Styles boldCentre{.align = Align::center, .bold = true};
-  const Styles right{.align = Align::right};
-  const Styles centre{.align = Align::center};
   const QList<OrderSlipLine> lines =
       filteredItems(order, document.departmentType ? std::optional(document.departmentType->id) : std::nullopt,
                     QStringLiteral("Unknown"));
   if (document.isSlip()) {
-    generator.row({PosColumn{QStringLiteral("ITEM"), 4, bold}, PosColumn{QStringLiteral("QTY"), 2, bold},
-                   PosColumn{QStringLiteral("RATE"), 3, boldRight}, PosColumn{QStringLiteral("AMOUNT"), 3, boldRight}});
+    generator.row({PosColumn{QStringLiteral("ITEM"), 4, kBold}, PosColumn{QStringLiteral("QTY"), 2, kBold},
+                   PosColumn{QStringLiteral("RATE"), 3, kBoldRight},
+                   PosColumn{QStringLiteral("AMOUNT"), 3, kBoldRight}});
   } else {
-    generator.row({PosColumn{QStringLiteral("ITEM"), 6, bold}, PosColumn{QStringLiteral("SIZE"), 4, bold},
-                   PosColumn{QStringLiteral("QTY"), 2, boldCentre}});
+    generator.row({PosColumn{QStringLiteral("ITEM"), 6, kBold}, PosColumn{QStringLiteral("SIZE"), 4, kBold},
+                   PosColumn{QStringLiteral("QTY"), 2, kBoldCentred}});
   }
   generator.hr();
   for (const OrderSlipLine& line : lines) {
     if (document.isSlip()) {
       generator.row({PosColumn{slipItemText(line), 4, kPlain}, PosColumn{QString::number(line.quantity), 2, kPlain},
-                     PosColumn{wholeRupees(line.price), 3, right},
-                     PosColumn{wholeRupees(line.price * static_cast<double>(line.quantity)), 3, right}});
+                     PosColumn{wholeRupees(line.price), 3, kRight},
+                     PosColumn{wholeRupees(line.price * static_cast<double>(line.quantity)), 3, kRight}});
     } else {
       generator.row({PosColumn{line.productName, 6, kPlain}, PosColumn{ticketSizeText(line), 4, kPlain},
-                     PosColumn{QString::number(line.quantity), 2, centre}});
+                     PosColumn{QString::number(line.quantity), 2, kCentred}});
     }
   }
   generator.hr();
 
   // 14. Totals of the slip.
   if (document.isSlip()) {
-    generator.row({PosColumn{QStringLiteral("TOTAL:"), 6, bold},
-                   PosColumn{QStringLiteral("NPR ") + wholeRupees(document.totalAmount), 6, boldRight}});
+    generator.row({PosColumn{QStringLiteral("TOTAL:"), 6, kBold},
+                   PosColumn{QStringLiteral("NPR ") + wholeRupees(document.totalAmount), 6, kBoldRight}});
     generator.hr();
     generator.text(QStringLiteral("In Words: ") + NumberToWords::convert(document.totalAmount), kPlain);
     const QString payments = paymentText(document.payments);
@@ -178,20 +173,20 @@ QByteArray OrderSlipPrinterService::build(const OrderSlipDocument& document, con
     generator.hr();
   }
   // 15–16. Notes.
-  if (slipHasText(document.description)) {
+  if (hasPrintableText(document.description)) {
     generator.text(QStringLiteral("NOTE: ") + *document.description, kPlain);
     generator.emptyLines(1);
   }
-  if (slipHasText(document.settlementNote)) {
+  if (hasPrintableText(document.settlementNote)) {
     generator.text(QStringLiteral("Settlement Note: ") + *document.settlementNote, kPlain);
     generator.emptyLines(1);
   }
   // 17. Closing text of the slip.
   if (document.isSlip()) {
-    generator.text(QStringLiteral("This is not a Tax Invoice!"), kSlipCentre);
-    generator.text(QStringLiteral("Kindly accept the original bill from the counter."), kSlipCentre);
+    generator.text(QStringLiteral("This is not a Tax Invoice!"), kCentred);
+    generator.text(QStringLiteral("Kindly accept the original bill from the counter."), kCentred);
     generator.emptyLines(1);
-    generator.text(QStringLiteral("Thank you!"), kSlipCentre);
+    generator.text(QStringLiteral("Thank you!"), kCentred);
     generator.emptyLines(1);
   }
   // 18.

@@ -40,6 +40,7 @@ class AppTheme {
   static inline const QColor hintText{0xA0, 0xA4, 0xAB};
   static inline const QColor lightGreyFill{0xF3, 0xF4, 0xF6};  // read-only and search fields
   static inline const QColor divider{0xE8, 0xE9, 0xEC};
+  static inline const QColor pageWash{0xF8, 0xF9, 0xFB};  // behind the catalogue's lists of cards
 
   // Text fields: 1 px outlines with 10 px corners.
   static inline const QColor inputBorder{0xDA, 0xDC, 0xE0};

@@ -168,6 +168,10 @@ class OrderRepo : public QObject {
   QCoro::Task<QJsonArray> applyLineChanges(qint64 serverId, QList<LineChange> current, QList<OrderItemModel> lines,
                                            bool currentFromServer);
   QCoro::Task<> editOnServer(qint64 serverId, QJsonObject input, std::optional<QList<OrderItemModel>> lines);
+  // Where an edit or a cancellation of the order with record id `orderId` goes: the stored row, and
+  // whether the server is told now. Fails with `offlineSentence` when it can go nowhere.
+  struct WriteTarget;
+  QCoro::Task<WriteTarget> writeTarget(qint64 orderId, QString offlineSentence);
   QCoro::Task<> runQueueIfOnline();
   // The answer for a payment a lost attempt already made, as the server now holds the order.
   QCoro::Task<PaymentOperationResponseModel> answerForMadePayment(qint64 orderId, OrderPaymentRecordModel payment,

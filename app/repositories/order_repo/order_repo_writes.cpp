@@ -44,6 +44,46 @@ struct OrderRepo::LineChange {
   qint64 pricingId = 0;
 };
 
+struct OrderRepo::WriteTarget {
+  bool storeOn = false;           // offline order creation is on: the store keeps the order
+  std::optional<OrderCache> row;  // the stored row, when the store holds the order
+  bool syncOn = false;
+  // The server id the write is sent to now; none: it is only stored (offline, or the row waits for
+  // its queued creation, which sends it as this write leaves it).
+  std::optional<qint64> serverId;
+};
+
+QCoro::Task<OrderRepo::WriteTarget> OrderRepo::writeTarget(qint64 orderId, QString offlineSentence) {
+  QPointer<OrderRepo> self(this);
+  WriteTarget target;
+  target.storeOn = offlineCreation();
+  if (target.storeOn) {
+    QCoro::Task<std::optional<OrderCache>> find =
+        m_database.run([orderId](SQLite::Database& db) { return order_cache::rowForRecordId(db, orderId); });
+    target.row = co_await std::move(find);
+  }
+  QCoro::Task<bool> check = probe();
+  const bool online = co_await std::move(check);
+  if (!self) {
+    gone();
+  }
+  target.syncOn = target.storeOn && offlineSync();
+  if (!online && (!target.syncOn || !target.row)) {
+    // Offline, an order the store does not hold cannot be changed: nothing would ever send the change.
+    throw AppException(offlineSentence);
+  }
+  if (online) {
+    if (target.row) {
+      target.serverId = order_cache::serverIdOf(*target.row);
+    } else if (orderId <= 0) {
+      throw AppException(kNotOnServer);
+    } else {
+      target.serverId = orderId;
+    }
+  }
+  co_return target;
+}
+
 QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
   QPointer<OrderRepo> self(this);
   QCoro::Task<std::optional<qint64>> readUser = m_storage.getUserId();
@@ -352,71 +392,40 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
   if (update.settlementNote) input.insert(QStringLiteral("settlementNote"), *update.settlementNote);
   if (update.discount) input.insert(QStringLiteral("discount"), *update.discount);
 
-  if (!offlineCreation()) {
-    QCoro::Task<bool> check = probe();
-    const bool online = co_await std::move(check);
+  QCoro::Task<WriteTarget> find = writeTarget(orderId, kOfflineUpdate);
+  const WriteTarget target = co_await std::move(find);
+  if (!self) {
+    gone();
+  }
+  if (!target.row) {
+    co_await editOnServer(*target.serverId, input, update.items);
+    co_return QStringLiteral("Order updated successfully");
+  }
+  const OrderCache& row = *target.row;
+  bool sent = false;
+  if (target.serverId) {
+    const qint64 serverId = *target.serverId;
+    if (update.items) {
+      QCoro::Task<std::vector<OrderItemCache>> readLines =
+          m_database.run([localId = row.id](SQLite::Database& db) { return order_tables::itemsOf(db, localId); });
+      const std::vector<OrderItemCache> cachedLines = co_await std::move(readLines);
+      QList<LineChange> current;
+      for (const OrderItemCache& line : cachedLines) {
+        current.append(LineChange{line.serverId.value_or(0), line.productVariantPriceId});
+      }
+      QCoro::Task<QJsonArray> change = applyLineChanges(serverId, current, *update.items, false);
+      input.insert(QStringLiteral("items"), co_await std::move(change));
+    }
+    QJsonObject variables;
+    variables.insert(QStringLiteral("editOrderId"), serverId);
+    variables.insert(QStringLiteral("input"), input);
+    QCoro::Task<std::optional<QJsonObject>> send = mutate(OrderSyncHandler::editOrderDocument, variables);
+    co_await std::move(send);
     if (!self) {
       gone();
     }
-    if (!online) {
-      throw AppException(kOfflineUpdate);
-    }
-    if (orderId <= 0) {
-      throw AppException(kNotOnServer);
-    }
-    co_await editOnServer(orderId, input, update.items);
-    co_return QStringLiteral("Order updated successfully");
-  }
-
-  QCoro::Task<std::optional<OrderCache>> find =
-      m_database.run([orderId](SQLite::Database& db) { return order_cache::rowForRecordId(db, orderId); });
-  const std::optional<OrderCache> row = co_await std::move(find);
-  QCoro::Task<bool> check = probe();
-  const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
-  }
-  const bool syncOn = offlineSync();
-  if (!online && (!syncOn || !row)) {
-    // Offline, an order the store does not hold cannot be edited: nothing would ever send the edit.
-    throw AppException(kOfflineUpdate);
-  }
-  bool sent = false;
-  std::optional<qint64> serverId = row ? order_cache::serverIdOf(*row) : std::nullopt;
-  if (online) {
-    if (row && serverId) {
-      if (update.items) {
-        QCoro::Task<std::vector<OrderItemCache>> readLines =
-            m_database.run([localId = row->id](SQLite::Database& db) { return order_tables::itemsOf(db, localId); });
-        const std::vector<OrderItemCache> cachedLines = co_await std::move(readLines);
-        QList<LineChange> current;
-        for (const OrderItemCache& line : cachedLines) {
-          current.append(LineChange{line.serverId.value_or(0), line.productVariantPriceId});
-        }
-        QCoro::Task<QJsonArray> change = applyLineChanges(*serverId, current, *update.items, false);
-        input.insert(QStringLiteral("items"), co_await std::move(change));
-      }
-      QJsonObject variables;
-      variables.insert(QStringLiteral("editOrderId"), *serverId);
-      variables.insert(QStringLiteral("input"), input);
-      QCoro::Task<std::optional<QJsonObject>> send = mutate(OrderSyncHandler::editOrderDocument, variables);
-      co_await std::move(send);
-      if (!self) {
-        gone();
-      }
-      m_lineAttempts.remove(*serverId);
-      sent = true;
-    } else if (!row) {
-      if (orderId <= 0) {
-        throw AppException(kNotOnServer);
-      }
-      co_await editOnServer(orderId, input, update.items);
-      co_return QStringLiteral("Order updated successfully");
-    }
-    // A row without server id waits for its queued creation, which sends it as this edit leaves it.
-  }
-  if (!self) {
-    gone();
+    m_lineAttempts.remove(serverId);
+    sent = true;
   }
   order_cache::EditValues values;
   values.customerName = update.customerName;
@@ -426,8 +435,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
   values.status = apiValue(update.status);
   values.tableIds = update.tableIds;
   values.items = update.items;
-  const bool queue = !sent && syncOn;
-  QCoro::Task<> write = m_database.transaction([localId = row->id, values, sent, queue](SQLite::Database& db) {
+  const bool queue = !sent && target.syncOn;
+  QCoro::Task<> write = m_database.transaction([localId = row.id, values, sent, queue](SQLite::Database& db) {
     order_cache::applyEdit(db, localId, values, sent, queue);
   });
   co_await std::move(write);
@@ -450,57 +459,28 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
     }
     return variables;
   };
-  if (!offlineCreation()) {
-    QCoro::Task<bool> check = probe();
-    const bool online = co_await std::move(check);
+  QCoro::Task<WriteTarget> find = writeTarget(orderId, kOfflineCancel);
+  const WriteTarget target = co_await std::move(find);
+  if (!self) {
+    gone();
+  }
+  const std::optional<OrderCache>& row = target.row;
+  bool sent = false;
+  if (target.serverId) {
+    QCoro::Task<std::optional<QJsonObject>> request = mutate(kCancelOrderDocument, send(*target.serverId));
+    const std::optional<QJsonObject> data = co_await std::move(request);
+    if (!target.storeOn) {
+      const QJsonValue message =
+          data ? data->value(QStringLiteral("cancelOrder")).toObject().value(QStringLiteral("message")) : QJsonValue();
+      co_return message.isString() ? message.toString() : QStringLiteral("Order cancelled successfully");
+    }
     if (!self) {
       gone();
     }
-    if (!online) {
-      throw AppException(kOfflineCancel);
-    }
-    if (orderId <= 0) {
-      throw AppException(kNotOnServer);
-    }
-    QCoro::Task<std::optional<QJsonObject>> request = mutate(kCancelOrderDocument, send(orderId));
-    const std::optional<QJsonObject> data = co_await std::move(request);
-    const QJsonValue message =
-        data ? data->value(QStringLiteral("cancelOrder")).toObject().value(QStringLiteral("message")) : QJsonValue();
-    co_return message.isString() ? message.toString() : QStringLiteral("Order cancelled successfully");
-  }
-
-  QCoro::Task<std::optional<OrderCache>> find =
-      m_database.run([orderId](SQLite::Database& db) { return order_cache::rowForRecordId(db, orderId); });
-  const std::optional<OrderCache> row = co_await std::move(find);
-  QCoro::Task<bool> check = probe();
-  const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
-  }
-  const bool syncOn = offlineSync();
-  if (!online && (!syncOn || !row)) {
-    throw AppException(kOfflineCancel);
-  }
-  bool sent = false;
-  const std::optional<qint64> serverId = row ? order_cache::serverIdOf(*row) : std::nullopt;
-  if (online) {
-    if (row && serverId) {
-      QCoro::Task<std::optional<QJsonObject>> request = mutate(kCancelOrderDocument, send(*serverId));
-      co_await std::move(request);
-      sent = true;
-    } else if (!row) {
-      if (orderId <= 0) {
-        throw AppException(kNotOnServer);
-      }
-      QCoro::Task<std::optional<QJsonObject>> request = mutate(kCancelOrderDocument, send(orderId));
-      co_await std::move(request);
-    }
-  }
-  if (!self) {
-    gone();
+    sent = row.has_value();
   }
   if (row) {
-    const bool queue = !sent && syncOn;
+    const bool queue = !sent && target.syncOn;
     QCoro::Task<> write = m_database.transaction(
         [localId = row->id, sent, queue](SQLite::Database& db) { order_cache::applyCancel(db, localId, sent, queue); });
     co_await std::move(write);

@@ -16,28 +16,16 @@ namespace velto {
 
 MenusScreen::MenusScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("MenusScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
-  setPalette(palette);
   m_setup = &context.providers.read<ProductSetupBloc>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(
-      catalogue_ui::titleBar(QStringLiteral("Menus"), {}, {new AppBarActions(context, true, false)}, this));
+  QVBoxLayout* column = catalogue_ui::pageColumn(
+      this, catalogue_ui::titleBar(QStringLiteral("Menus"), {}, {new AppBarActions(context, true, false)}, this));
   auto* divider = new QWidget(this);
   divider->setFixedHeight(1);
   divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
   column->addWidget(divider);
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);
-  m_scroll = new QScrollArea(this);
-  m_scroll->setObjectName(QStringLiteral("menus_list"));
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  column->addWidget(m_scroll, 1);
+  m_scroll = catalogue_ui::addScrolledList(column, QStringLiteral("menus_list"), this);
   connect(m_setup, &BlocBase::stateChanged, this, &MenusScreen::rebuild);
   if (const auto branch = catalogue_ui::branchId(context)) {
     m_setup->add(FetchSetupData{*branch, catalogue_ui::branchTypeId(context)});
@@ -57,11 +45,8 @@ void MenusScreen::rebuild() {
   } else if (loaded && loaded->productTypes.isEmpty()) {
     content = catalogue_ui::centredMessage(QStringLiteral("No menu types found."), AppTheme::mutedText, m_scroll);
   } else if (loaded) {
-    content = new QWidget(m_scroll);
-    content->setObjectName(QStringLiteral("menu_rows"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(10);
+    QVBoxLayout* column = catalogue_ui::cardColumn(m_scroll, QStringLiteral("menu_rows"), 10);
+    content = column->parentWidget();
     for (qsizetype i = loaded->productTypes.size() - 1; i >= 0; --i) {
       column->addWidget(new ProductTypeCard(m_context, loaded->productTypes.at(i), content));
     }
@@ -69,12 +54,8 @@ void MenusScreen::rebuild() {
   } else {
     content = new QWidget(m_scroll);
   }
-  QWidget* old = m_scroll->takeWidget();
-  m_scroll->setWidget(content);
+  catalogue_ui::replaceListContent(m_scroll, content);
   m_body = content;
-  if (old) {
-    old->deleteLater();
-  }
 }
 
 }  // namespace velto

@@ -20,22 +20,11 @@ namespace velto {
 
 DraftsScreen::DraftsScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("DraftsScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
-  setPalette(palette);
   m_drafts = &context.providers.read<DraftBloc>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(catalogue_ui::titleBar(
-      QStringLiteral("Product Drafts"), [this] { m_context.router.pop(); }, {}, this));
-  m_scroll = new QScrollArea(this);
-  m_scroll->setObjectName(QStringLiteral("drafts_list"));
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  column->addWidget(m_scroll, 1);
+  QVBoxLayout* column = catalogue_ui::pageColumn(
+      this, catalogue_ui::titleBar(
+                QStringLiteral("Product Drafts"), [this] { m_context.router.pop(); }, {}, this));
+  m_scroll = catalogue_ui::addScrolledList(column, QStringLiteral("drafts_list"), this);
   auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
   connect(reload, &QShortcut::activated, this, &DraftsScreen::refresh);
   connect(m_drafts, &BlocBase::stateChanged, this, &DraftsScreen::rebuild);
@@ -66,11 +55,8 @@ void DraftsScreen::rebuild() {
           column->addStretch(1);
           return empty;
         }
-        auto* list = new QWidget(m_scroll);
-        list->setObjectName(QStringLiteral("draft_rows"));
-        auto* column = new QVBoxLayout(list);
-        column->setContentsMargins(16, 12, 16, 16);
-        column->setSpacing(12);
+        QVBoxLayout* column = catalogue_ui::cardColumn(m_scroll, QStringLiteral("draft_rows"), 12);
+        QWidget* list = column->parentWidget();
         for (const ProductModel& draft : drafts) {
           column->addWidget(new ProductCard(m_context, draft, true, list));
         }
@@ -78,12 +64,8 @@ void DraftsScreen::rebuild() {
         return list;
       },
       [this] { return catalogue_ui::centredSpinner(m_scroll); });
-  QWidget* old = m_scroll->takeWidget();
-  m_scroll->setWidget(content);
+  catalogue_ui::replaceListContent(m_scroll, content);
   m_body = content;
-  if (old) {
-    old->deleteLater();
-  }
 }
 
 }  // namespace velto

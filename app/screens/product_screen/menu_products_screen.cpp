@@ -16,22 +16,11 @@ namespace velto {
 MenuProductsScreen::MenuProductsScreen(AppContext& context, ProductTypeModel menu, QWidget* parent)
     : QWidget(parent), m_context(context), m_menu(std::move(menu)) {
   setObjectName(QStringLiteral("MenuProductsScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
-  setPalette(palette);
   m_products = &context.providers.read<ProductBloc>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(catalogue_ui::titleBar(
-      m_menu.name.value_or(QString()), [this] { m_context.router.pop(); }, {}, this));
-  m_scroll = new QScrollArea(this);
-  m_scroll->setObjectName(QStringLiteral("menu_products_list"));
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  column->addWidget(m_scroll, 1);
+  QVBoxLayout* column = catalogue_ui::pageColumn(
+      this, catalogue_ui::titleBar(
+                m_menu.name.value_or(QString()), [this] { m_context.router.pop(); }, {}, this));
+  m_scroll = catalogue_ui::addScrolledList(column, QStringLiteral("menu_products_list"), this);
   connect(m_products, &BlocBase::stateChanged, this, &MenuProductsScreen::onState);
   if (const auto branch = catalogue_ui::branchId(context)) {
     m_products->add(FetchProducts{*branch, std::nullopt});
@@ -65,11 +54,8 @@ void MenuProductsScreen::rebuild() {
     if (kept.isEmpty()) {
       content = catalogue_ui::centredMessage(QStringLiteral("No products found"), AppTheme::mutedText, m_scroll);
     } else {
-      content = new QWidget(m_scroll);
-      content->setObjectName(QStringLiteral("menu_product_rows"));
-      auto* column = new QVBoxLayout(content);
-      column->setContentsMargins(16, 12, 16, 16);
-      column->setSpacing(12);
+      QVBoxLayout* column = catalogue_ui::cardColumn(m_scroll, QStringLiteral("menu_product_rows"), 12);
+      content = column->parentWidget();
       for (const ProductModel& product : kept) {
         column->addWidget(new ProductCard(m_context, product, true, content));
       }
@@ -82,12 +68,8 @@ void MenuProductsScreen::rebuild() {
   } else {
     content = catalogue_ui::centredMessage(QStringLiteral("No products found"), AppTheme::mutedText, m_scroll);
   }
-  QWidget* old = m_scroll->takeWidget();
-  m_scroll->setWidget(content);
+  catalogue_ui::replaceListContent(m_scroll, content);
   m_body = content;
-  if (old) {
-    old->deleteLater();
-  }
 }
 
 }  // namespace velto

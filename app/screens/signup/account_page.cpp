@@ -1,14 +1,18 @@
 #include "screens/signup/account_page.h"
 
 #include "blocs/reset_password_bloc/account_form.h"
+#include "core/router/app_context.h"
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
+#include "widgets/router/app_router.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -106,6 +110,64 @@ QLabel* AccountPage::addLabel(const QString& text) {
   label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
   m_column->addWidget(label);
   return label;
+}
+
+QLabel* AccountPage::addEmailLine(const QString& email, const QString& objectName) {
+  auto* label = new QLabel(email, m_content);
+  label->setObjectName(objectName);
+  label->setFont(AppTheme::font(15, QFont::Bold));
+  label->setAlignment(Qt::AlignHCenter);
+  label->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  m_column->addWidget(label);
+  m_column->addSpacing(28);
+  return label;
+}
+
+CodePage::CodePage(const QString& objectName, const QString& title, bool divider, OtpCountdown::Settings countdown,
+                   QWidget* parent)
+    : AccountPage(objectName, title, divider, parent), m_countdown(new OtpCountdown(countdown, this)) {}
+
+CodePage::~CodePage() { m_countdown->stop(); }
+
+void CodePage::addCode(AccountFormControl* control, const TextFieldBase::Setup& setup, const QString& verifyLabel,
+                       const CodeNames& names, const ArgumentMap& extra) {
+  const CodeEntry entry = addCodeEntry(control, setup, verifyLabel);
+  m_code = entry.field;
+  m_code->setObjectName(names.field);
+  m_countdownLabel = entry.countdown;
+  m_countdownLabel->setObjectName(names.countdown);
+  m_resend = entry.resend;
+  connect(m_resend, &QAbstractButton::clicked, this, [this] { resend(); });
+  m_verify = entry.verify;
+  m_verify->setObjectName(names.verify);
+  m_verify->setOnPressed([this] { verify(); });
+  connect(m_code->lineEdit(), &QLineEdit::returnPressed, this, [this] { verify(); });
+  connect(m_countdown, &OtpCountdown::changed, this, [this] { refreshCountdown(); });
+  m_countdown->start(optionalEntry<QString>(extra, QStringLiteral("expiresAt")).value_or(QString()),
+                     optionalEntry<QString>(extra, QStringLiteral("resendAvailableAt")).value_or(QString()));
+  refreshCountdown();
+}
+
+void CodePage::refreshCountdown() {
+  showTimeLeft(m_countdownLabel, OtpCountdown::formatDuration(m_countdown->remaining()));
+  m_resend->setEnabled(m_countdown->canResend());
+}
+
+void CodePage::showEvent(QShowEvent* event) {
+  AccountPage::showEvent(event);
+  if (QWidget* focused = QApplication::focusWidget(); !focused || !isAncestorOf(focused)) {
+    m_code->lineEdit()->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void AccountPage::leaveBackTo(AppContext& context, const QString& fallback) {
+  connect(this, &AccountPage::backPressed, this, [&context, fallback] {
+    if (context.router.canPop()) {
+      context.router.pop();
+    } else if (!fallback.isEmpty()) {
+      context.router.go(fallback);
+    }
+  });
 }
 
 AccountPage::CodeEntry AccountPage::addCodeEntry(AccountFormControl* control, const TextFieldBase::Setup& setup,

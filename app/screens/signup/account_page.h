@@ -1,6 +1,8 @@
 #pragma once
 
 #include "blocs/reset_password_bloc/account_form.h"
+#include "core/router/route_state.h"
+#include "core/utils/otp_countdown.h"
 #include "widgets/text_field_base.h"
 
 #include <QPointer>
@@ -12,6 +14,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+struct AppContext;
 class AccountFormField;
 class IconButton;
 class PrimaryButton;
@@ -34,6 +37,11 @@ class AccountPage : public QWidget {
   QLabel* addHeadline(const QString& text, const QColor& color);
   QLabel* addGreyLine(const QString& text, Qt::Alignment alignment = Qt::AlignLeft);
   QLabel* addLabel(const QString& text);
+  // The address a code was sent to: bold, centred and selectable, with the space after it.
+  QLabel* addEmailLine(const QString& email, const QString& objectName);
+
+  // The back arrow leaves for the page below, or for `fallback` when this page is the first.
+  void leaveBackTo(AppContext& context, const QString& fallback);
 
   // The code entry of a verification page: the code field, the expiry line, "Didn't receive the
   // code?" with the resend button, and the verify button.
@@ -75,6 +83,48 @@ class ResendButton : public QPushButton {
   Q_OBJECT
  public:
   explicit ResendButton(QWidget* parent = nullptr);
+};
+
+// A page that checks a code sent by e-mail: the code entry with its countdown and a new code on
+// request; the code field takes the focus when the page shows. The page says what verifying and
+// resending do.
+class CodePage : public AccountPage {
+  Q_OBJECT
+ public:
+  ~CodePage() override;
+
+  AccountFormField* codeField() const { return m_code; }
+  QLabel* countdownLabel() const { return m_countdownLabel; }
+  ResendButton* resendButton() const { return m_resend; }
+  PrimaryButton* verifyButton() const { return m_verify; }
+  OtpCountdown& countdown() const { return *m_countdown; }
+
+  virtual void verify() = 0;
+  virtual void resend() = 0;
+
+ protected:
+  // The object names of the entry's parts.
+  struct CodeNames {
+    QString field;
+    QString countdown;
+    QString verify;
+  };
+  CodePage(const QString& objectName, const QString& title, bool divider, OtpCountdown::Settings countdown,
+           QWidget* parent);
+  // Adds the code entry bound to `control` and starts the countdown from the route's "expiresAt"
+  // and "resendAvailableAt".
+  void addCode(AccountFormControl* control, const TextFieldBase::Setup& setup, const QString& verifyLabel,
+               const CodeNames& names, const ArgumentMap& extra);
+  // Shows the time left and whether a new code may be asked for.
+  virtual void refreshCountdown();
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  OtpCountdown* m_countdown = nullptr;
+  AccountFormField* m_code = nullptr;
+  QLabel* m_countdownLabel = nullptr;
+  ResendButton* m_resend = nullptr;
+  PrimaryButton* m_verify = nullptr;
 };
 
 // The fixed lock drawn before a password's text.

@@ -25,70 +25,45 @@ const QString kOtp = QStringLiteral("otp");
 }
 
 EmailVerificationScreen::EmailVerificationScreen(AppContext& context, const ArgumentMap& extra, QWidget* parent)
-    : AccountPage(QStringLiteral("emailVerificationScreen"), QStringLiteral("Email verification"), true, parent),
+    : CodePage(QStringLiteral("emailVerificationScreen"), QStringLiteral("Email verification"), true,
+               {std::chrono::seconds(300), std::chrono::seconds(60), std::chrono::seconds(300),
+                /*computeAtStart=*/true, /*stopWhenDone=*/false},
+               parent),
       m_context(context),
       m_bloc(context.providers.read<SignupBloc>()),
       m_authBloc(context.providers.read<AuthBloc>()),
       m_currentId(requiredEntry<int>(extra, QStringLiteral("id"))),
-      m_codeForm(new AccountForm(this)),
-      m_timer(new OtpCountdown({std::chrono::seconds(300), std::chrono::seconds(60), std::chrono::seconds(300),
-                                /*computeAtStart=*/true, /*stopWhenDone=*/false},
-                               this)) {
+      m_codeForm(new AccountForm(this)) {
   const QString email = requiredEntry<QString>(extra, QStringLiteral("email"));
   m_codeForm->addControl(kOtp, {AccountRules::required(), AccountRules::minLength(6), AccountRules::number()});
-  connect(this, &AccountPage::backPressed, this, [this] {
-    if (m_context.router.canPop()) {
-      m_context.router.pop();
-    } else {
-      m_context.router.go(QStringLiteral("/signup"));
-    }
-  });
+  leaveBackTo(m_context, QStringLiteral("/signup"));
 
   addHeadline(QStringLiteral("Verification"), AppTheme::onSurface)->setAlignment(Qt::AlignHCenter);
   column()->addSpacing(12);
   addGreyLine(QStringLiteral("We have sent a verification code to your"), Qt::AlignHCenter);
-  auto* emailLabel = new QLabel(email, content());
-  emailLabel->setObjectName(QStringLiteral("verificationEmail"));
-  emailLabel->setFont(AppTheme::font(15, QFont::Bold));
-  emailLabel->setAlignment(Qt::AlignHCenter);
-  emailLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  column()->addWidget(emailLabel);
-  column()->addSpacing(28);
+  addEmailLine(email, QStringLiteral("verificationEmail"));
 
   TextFieldBase::Setup setup;
   setup.label = QStringLiteral("Enter OTP");
   setup.hint = QStringLiteral("Enter code");
   setup.keyboardType = TextInputType::number;
-  const CodeEntry entry = addCodeEntry(m_codeForm->control(kOtp), setup, QStringLiteral("Verify Account"));
-  m_codeField = entry.field;
-  m_codeField->setObjectName(QStringLiteral("verificationCode"));
-  m_countdown = entry.countdown;
-  m_countdown->setObjectName(QStringLiteral("verificationCountdown"));
-  m_resend = entry.resend;
-  connect(m_resend, &QAbstractButton::clicked, this, &EmailVerificationScreen::resend);
-  m_verify = entry.verify;
-  m_verify->setObjectName(QStringLiteral("verifyAccount"));
-  m_verify->setOnPressed([this] { verify(); });
-
-  connect(m_codeField->lineEdit(), &QLineEdit::returnPressed, this, &EmailVerificationScreen::verify);
-  connect(m_timer, &OtpCountdown::changed, this, &EmailVerificationScreen::refreshCountdown);
+  addCode(
+      m_codeForm->control(kOtp), setup, QStringLiteral("Verify Account"),
+      {QStringLiteral("verificationCode"), QStringLiteral("verificationCountdown"), QStringLiteral("verifyAccount")},
+      extra);
   connect(&m_bloc, &BlocBase::stateChanged, this, &EmailVerificationScreen::onState);
-  m_timer->start(optionalEntry<QString>(extra, QStringLiteral("expiresAt")).value_or(QString()),
-                 optionalEntry<QString>(extra, QStringLiteral("resendAvailableAt")).value_or(QString()));
-  refreshCountdown();
-  m_verify->setLoading(std::holds_alternative<SignupLoading>(m_bloc.state()));
+  verifyButton()->setLoading(std::holds_alternative<SignupLoading>(m_bloc.state()));
 }
 
-EmailVerificationScreen::~EmailVerificationScreen() { m_timer->stop(); }
-
 void EmailVerificationScreen::refreshCountdown() {
-  if (m_timer->remaining().count() <= 0) {
-    m_countdown->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(AppTheme::error.name(), kExpired));
-    m_countdown->setAccessibleName(kExpired);
+  if (countdown().remaining().count() <= 0) {
+    countdownLabel()->setText(
+        QStringLiteral("<span style=\"color:%1\">%2</span>").arg(AppTheme::error.name(), kExpired));
+    countdownLabel()->setAccessibleName(kExpired);
+    resendButton()->setEnabled(countdown().canResend());
   } else {
-    showTimeLeft(m_countdown, OtpCountdown::formatDuration(m_timer->remaining()));
+    CodePage::refreshCountdown();
   }
-  m_resend->setEnabled(m_timer->canResend());
 }
 
 void EmailVerificationScreen::verify() {
@@ -104,7 +79,7 @@ void EmailVerificationScreen::verify() {
 }
 
 void EmailVerificationScreen::resend() {
-  if (!m_timer->canResend()) {
+  if (!countdown().canResend()) {
     return;
   }
   m_bloc.add(ResendVerificationPressed{m_currentId});
@@ -112,7 +87,7 @@ void EmailVerificationScreen::resend() {
 
 void EmailVerificationScreen::onState() {
   const SignupState& state = m_bloc.state();
-  m_verify->setLoading(std::holds_alternative<SignupLoading>(state));
+  verifyButton()->setLoading(std::holds_alternative<SignupLoading>(state));
   if (const auto* verified = std::get_if<VerificationSuccess>(&state)) {
     CustomSnackbar::show(&m_context.snackbarHost, verified->message, SnackbarType::success);
     m_authBloc.add(UserLoggedIn{verified->authModel});
@@ -120,17 +95,10 @@ void EmailVerificationScreen::onState() {
   } else if (const auto* resent = std::get_if<SignupResendSuccess>(&state)) {
     CustomSnackbar::show(&m_context.snackbarHost, kCodeSent, SnackbarType::success);
     m_currentId = resent->id;
-    m_timer->start(resent->expiresAt, resent->resendAvailableAt);
+    countdown().start(resent->expiresAt, resent->resendAvailableAt);
     refreshCountdown();
   } else if (const auto* failure = std::get_if<SignupFailure>(&state)) {
     CustomSnackbar::show(&m_context.snackbarHost, failure->error, SnackbarType::error);
-  }
-}
-
-void EmailVerificationScreen::showEvent(QShowEvent* event) {
-  AccountPage::showEvent(event);
-  if (QWidget* focused = QApplication::focusWidget(); !focused || !isAncestorOf(focused)) {
-    m_codeField->lineEdit()->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -18,7 +18,7 @@ class SignupBloc;
 
 // The page of "/email-verification": the code sent to the new owner's address, with its countdown
 // and a new code on request; a verified address signs the owner in.
-class EmailVerificationScreen : public AccountPage {
+class EmailVerificationScreen : public CodePage {
   Q_OBJECT
  public:
   static inline const QString kExpired = QStringLiteral("OTP expired. Please request a new code");
@@ -26,36 +26,24 @@ class EmailVerificationScreen : public AccountPage {
 
   // `extra` holds "id", "email" and optionally "expiresAt" and "resendAvailableAt".
   EmailVerificationScreen(AppContext& context, const ArgumentMap& extra, QWidget* parent = nullptr);
-  ~EmailVerificationScreen() override;
 
   qint64 currentId() const { return m_currentId; }
   AccountForm& codeForm() const { return *m_codeForm; }
-  AccountFormField* codeField() const { return m_codeField; }
-  QLabel* countdownLabel() const { return m_countdown; }
-  ResendButton* resendButton() const { return m_resend; }
-  PrimaryButton* verifyButton() const { return m_verify; }
-  OtpCountdown& countdown() const { return *m_timer; }
 
-  void verify();
-  void resend();
+  void verify() override;
+  void resend() override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void refreshCountdown() override;
 
  private:
   void onState();
-  void refreshCountdown();
 
   AppContext& m_context;
   SignupBloc& m_bloc;
   AuthBloc& m_authBloc;
   qint64 m_currentId = 0;
   AccountForm* m_codeForm = nullptr;
-  OtpCountdown* m_timer = nullptr;
-  AccountFormField* m_codeField = nullptr;
-  QLabel* m_countdown = nullptr;
-  ResendButton* m_resend = nullptr;
-  PrimaryButton* m_verify = nullptr;
 };
 
 }  // namespace velto

@@ -41,13 +41,7 @@ ResetPasswordScreen::ResetPasswordScreen(AppContext& context, QWidget* parent)
     : AccountPage(QStringLiteral("resetPasswordScreen"), kResetPasswordTitle, false, parent),
       m_context(context),
       m_bloc(context.providers.read<ResetPasswordBloc>()) {
-  connect(this, &AccountPage::backPressed, this, [this] {
-    if (m_context.router.canPop()) {
-      m_context.router.pop();
-    } else {
-      m_context.router.go(QStringLiteral("/login"));
-    }
-  });
+  leaveBackTo(m_context, QStringLiteral("/login"));
   TextFieldBase::Setup setup;
   setup.label = QStringLiteral("Email");
   setup.hint = QStringLiteral("Enter your email");
@@ -116,61 +110,27 @@ void ResetPasswordScreen::showEvent(QShowEvent* event) {
 // Code page
 
 ResetPasswordVerifyScreen::ResetPasswordVerifyScreen(AppContext& context, const ArgumentMap& extra, QWidget* parent)
-    : AccountPage(QStringLiteral("resetPasswordVerifyScreen"), kResetPasswordTitle, false, parent),
+    : CodePage(QStringLiteral("resetPasswordVerifyScreen"), kResetPasswordTitle, false,
+               {std::chrono::seconds(180), std::chrono::seconds(60), std::chrono::seconds(180),
+                /*computeAtStart=*/false, /*stopWhenDone=*/true},
+               parent),
       m_context(context),
       m_bloc(context.providers.read<ResetPasswordBloc>()),
-      m_routeId(requiredEntry<int>(extra, QStringLiteral("id"))),
-      m_countdown(new OtpCountdown({std::chrono::seconds(180), std::chrono::seconds(60), std::chrono::seconds(180),
-                                    /*computeAtStart=*/false, /*stopWhenDone=*/true},
-                                   this)) {
+      m_routeId(requiredEntry<int>(extra, QStringLiteral("id"))) {
   const QString email = requiredEntry<QString>(extra, QStringLiteral("email"));
-  connect(this, &AccountPage::backPressed, this, [this] {
-    if (m_context.router.canPop()) {
-      m_context.router.pop();
-    } else {
-      m_context.router.go(QStringLiteral("/reset-password"));
-    }
-  });
+  leaveBackTo(m_context, QStringLiteral("/reset-password"));
 
   addGreyLine(QStringLiteral("We have sent the verification code to your Email address"), Qt::AlignHCenter);
-  auto* emailLabel = new QLabel(email, content());
-  emailLabel->setObjectName(QStringLiteral("resetVerifyEmail"));
-  emailLabel->setFont(AppTheme::font(15, QFont::Bold));
-  emailLabel->setAlignment(Qt::AlignHCenter);
-  emailLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-  column()->addWidget(emailLabel);
-  column()->addSpacing(28);
+  addEmailLine(email, QStringLiteral("resetVerifyEmail"));
 
   TextFieldBase::Setup setup;
   setup.hint = QStringLiteral("Enter code");
   setup.keyboardType = TextInputType::number;
-  const CodeEntry entry =
-      addCodeEntry(m_bloc.otpForm().control(ResetPasswordBloc::kOtp), setup, QStringLiteral("Verify OTP"));
-  m_code = entry.field;
-  m_code->setObjectName(QStringLiteral("resetCode"));
-  m_code->lineEdit()->setAccessibleName(QStringLiteral("Verification code"));
-  m_countdownLabel = entry.countdown;
-  m_countdownLabel->setObjectName(QStringLiteral("resetCountdown"));
-  m_resend = entry.resend;
-  connect(m_resend, &QAbstractButton::clicked, this, &ResetPasswordVerifyScreen::resend);
-  m_verify = entry.verify;
-  m_verify->setObjectName(QStringLiteral("resetVerify"));
-  m_verify->setOnPressed([this] { verify(); });
-
-  connect(m_code->lineEdit(), &QLineEdit::returnPressed, this, &ResetPasswordVerifyScreen::verify);
-  connect(m_countdown, &OtpCountdown::changed, this, &ResetPasswordVerifyScreen::refreshCountdown);
+  addCode(m_bloc.otpForm().control(ResetPasswordBloc::kOtp), setup, QStringLiteral("Verify OTP"),
+          {QStringLiteral("resetCode"), QStringLiteral("resetCountdown"), QStringLiteral("resetVerify")}, extra);
+  codeField()->lineEdit()->setAccessibleName(QStringLiteral("Verification code"));
   connect(&m_bloc, &BlocBase::stateChanged, this, &ResetPasswordVerifyScreen::onState);
-  m_countdown->start(optionalEntry<QString>(extra, QStringLiteral("expiresAt")).value_or(QString()),
-                     optionalEntry<QString>(extra, QStringLiteral("resendAvailableAt")).value_or(QString()));
-  refreshCountdown();
-  m_verify->setLoading(std::holds_alternative<ResetPasswordLoading>(m_bloc.state()));
-}
-
-ResetPasswordVerifyScreen::~ResetPasswordVerifyScreen() { m_countdown->stop(); }
-
-void ResetPasswordVerifyScreen::refreshCountdown() {
-  showTimeLeft(m_countdownLabel, OtpCountdown::formatDuration(m_countdown->remaining()));
-  m_resend->setEnabled(m_countdown->canResend());
+  verifyButton()->setLoading(std::holds_alternative<ResetPasswordLoading>(m_bloc.state()));
 }
 
 void ResetPasswordVerifyScreen::verify() {
@@ -191,7 +151,7 @@ void ResetPasswordVerifyScreen::verify() {
 }
 
 void ResetPasswordVerifyScreen::resend() {
-  if (!m_countdown->canResend()) {
+  if (!countdown().canResend()) {
     return;
   }
   const auto* sent = std::get_if<OTPSent>(&m_bloc.state());
@@ -200,22 +160,17 @@ void ResetPasswordVerifyScreen::resend() {
 
 void ResetPasswordVerifyScreen::onState() {
   const ResetPasswordState& state = m_bloc.state();
-  m_verify->setLoading(std::holds_alternative<ResetPasswordLoading>(state));
+  verifyButton()->setLoading(std::holds_alternative<ResetPasswordLoading>(state));
   if (std::holds_alternative<OTPSuccess>(state)) {
     m_context.router.go(QStringLiteral("/enter-new-password"));
   } else if (std::holds_alternative<ResetResendSuccess>(state)) {
     CustomSnackbar::show(&m_context.snackbarHost, kResent, SnackbarType::success);
   } else if (const auto* sent = std::get_if<OTPSent>(&state)) {
-    m_countdown->start(sent->authData.expiresAt.value_or(QString()),
-                       sent->authData.resendAvailableAt.value_or(QString()));
+    countdown().start(sent->authData.expiresAt.value_or(QString()),
+                      sent->authData.resendAvailableAt.value_or(QString()));
   } else {
     showResetPasswordError(m_context, state);
   }
-}
-
-void ResetPasswordVerifyScreen::showEvent(QShowEvent* event) {
-  AccountPage::showEvent(event);
-  focusFirstResetField(this, m_code);
 }
 
 // ---------------------------------------------------------------------------------------------

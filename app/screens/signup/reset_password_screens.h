@@ -38,38 +38,23 @@ class ResetPasswordScreen : public AccountPage {
 };
 
 // "/reset-password-verify": the code, with its countdown and a new code on request.
-class ResetPasswordVerifyScreen : public AccountPage {
+class ResetPasswordVerifyScreen : public CodePage {
   Q_OBJECT
  public:
   static inline const QString kResent = QStringLiteral("Verification code resent successfully!");
 
   // `extra` holds "id", "email" and optionally "expiresAt" and "resendAvailableAt".
   ResetPasswordVerifyScreen(AppContext& context, const ArgumentMap& extra, QWidget* parent = nullptr);
-  ~ResetPasswordVerifyScreen() override;
 
-  AccountFormField* codeField() const { return m_code; }
-  QLabel* countdownLabel() const { return m_countdownLabel; }
-  ResendButton* resendButton() const { return m_resend; }
-  PrimaryButton* verifyButton() const { return m_verify; }
-  OtpCountdown& countdown() const { return *m_countdown; }
-  void verify();
-  void resend();
-
- protected:
-  void showEvent(QShowEvent* event) override;
+  void verify() override;
+  void resend() override;
 
  private:
   void onState();
-  void refreshCountdown();
 
   AppContext& m_context;
   ResetPasswordBloc& m_bloc;
   qint64 m_routeId = 0;
-  OtpCountdown* m_countdown = nullptr;
-  AccountFormField* m_code = nullptr;
-  QLabel* m_countdownLabel = nullptr;
-  ResendButton* m_resend = nullptr;
-  PrimaryButton* m_verify = nullptr;
 };
 
 // "/enter-new-password": the new password and its confirmation; leads back to "/login".

@@ -55,11 +55,7 @@ SignupScreen::SignupScreen(AppContext& context, QWidget* parent)
     : AccountPage(QStringLiteral("signupScreen"), QString(), false, parent),
       m_context(context),
       m_bloc(context.providers.read<SignupBloc>()) {
-  connect(this, &AccountPage::backPressed, this, [this] {
-    if (m_context.router.canPop()) {
-      m_context.router.pop();
-    }
-  });
+  leaveBackTo(m_context, QString());
 
   addHeadline(QStringLiteral("Welcome"), AppTheme::primary);
   column()->addSpacing(6);
