@@ -10,9 +10,9 @@
 #include "core/database/app_database.h"
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/pos_cache_manager.h"
 #include "core/services/storage_service.h"
 #include "core/services/sync_service.h"
-#include "core/utils/pos_cache_manager.h"
 #include "engine/messenger.h"
 #include "repositories/product_repo/product_repo.h"
 

@@ -1,5 +1,6 @@
+#include "core/services/pos_cache_manager.h"
 #include "core/services/sync_service.h"
-#include "core/utils/pos_cache_manager.h"
+#include "core/utils/detach.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
@@ -104,6 +105,15 @@ class ImageServer : public QObject {
   std::vector<QPointer<QTcpSocket>> m_held;
   QHash<QTcpSocket*, QByteArray> m_heldPaths;
 };
+
+// Runs one download to its end and notes that it ended (with or without an error).
+QCoro::Task<> downloadNoting(PosCacheManager* cache, QString url, std::shared_ptr<bool> ended) {
+  try {
+    co_await cache->downloadFile(std::move(url));
+  } catch (const std::exception&) {
+  }
+  *ended = true;
+}
 
 QByteArray fileContent(const QString& path) {
   QFile file(path);
@@ -341,6 +351,29 @@ class ImageCacheTest : public QObject {
     QVERIFY(reopened.filePathFor(fresh(0)).isEmpty());
     QVERIFY(QFile::exists(reopened.filePathFor(fresh(1))));
     QVERIFY(QFile::exists(reopened.filePathFor(seed(stored))));
+  }
+
+  // A cache deleted under its downloads — those on the wire, whose replies its network manager
+  // deletes with it, and those waiting for a slot — ends every one of them: none stays suspended.
+  void teardownEndsEveryDownload() {
+    ImageServer server;
+    server.hold = true;
+    QTemporaryDir dir;
+    auto cache = std::make_unique<PosCacheManager>(dir.filePath(QStringLiteral("pos_image_cache")));
+    std::vector<std::shared_ptr<bool>> ended;
+    for (int i = 0; i < PosCacheManager::maxConcurrentDownloads + 2; ++i) {
+      ended.push_back(std::make_shared<bool>(false));
+      detach(downloadNoting(cache.get(), server.url(QStringLiteral("%1.png").arg(i)), ended.back()),
+             QStringLiteral("test download"));
+    }
+    // The network layer opens at most six connections per host; the rest are queued inside it.
+    QVERIFY(QTest::qWaitFor([&] { return server.open() >= 1; }, 10000));
+    QCOMPARE(cache->activeDownloads(), PosCacheManager::maxConcurrentDownloads);
+    cache.reset();
+    QTest::qWait(50);
+    for (size_t i = 0; i < ended.size(); ++i) {
+      QVERIFY2(*ended[i], qPrintable(QStringLiteral("download %1 still suspended").arg(i)));
+    }
   }
 
   void preCacheReplacesTheOldUrl() {

@@ -328,6 +328,38 @@ class SyncQueueTest : public QObject {
     QVERIFY(orderRow(*temp.db, id).isSynced);
   }
 
+  // While a row is on its way, it alone is marked in progress (a crash then counts an attempt for
+  // that row only, never for one not yet sent). A later order edited meanwhile reaches the server
+  // with its edit, by the time the queue is empty.
+  void onlyTheRowOnItsWayIsInProgress() {
+    test::TempDatabase temp;
+    FakeSyncGraphQL client;
+    const qint64 first = addOrder(*temp.db);
+    const qint64 second = addOrder(*temp.db);
+    client.hold = true;
+    auto running = test::start(SyncQueueProcessor::processSyncQueue(temp.db.get(), &client));
+    QVERIFY(test::waitUntil([&client] { return client.calls.size() == 1; }));
+    std::vector<SyncQueueItem> rows = queueRows(*temp.db);
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(rows[0].localEntityId, first);
+    QCOMPARE(rows[0].status, QStringLiteral("IN_PROGRESS"));
+    QCOMPARE(rows[1].status, QStringLiteral("PENDING"));
+
+    exec(*temp.db, "UPDATE orders SET customer_name = 'Edited' WHERE id = " + std::to_string(second));
+    client.hold = false;
+    client.release();
+    QVERIFY(test::waitUntil([&running] { return running->done; }));
+    QVERIFY(!running->error);
+    QCOMPARE(running->value->sent, 2);
+    for (int passes = 0; passes < 3 && !queueRows(*temp.db).empty(); ++passes) {
+      pass(*temp.db, client);
+    }
+    QVERIFY(queueRows(*temp.db).empty());
+    QCOMPARE(client.calls.back().variables.value("input").toObject().value("customerName").toString(),
+             QStringLiteral("Edited"));
+    QVERIFY(orderRow(*temp.db, second).isSynced);
+  }
+
   // The store closes while a row's mutation is on its way: the pass ends without touching the
   // closed store, and the row is left as it was for the next run.
   void storeClosedDuringAMutationEndsThePass() {

@@ -32,43 +32,49 @@ QString entityKey(const SyncQueueItem& row) {
   return row.entityType + QLatin1Char('_') + QString::number(row.localEntityId);
 }
 
-// A row's first trip to the store: mark it in progress and read what it sends. The row's own
-// bookkeeping is safe to lose in a power cut (the row is then sent again under the same key), so it
-// is not synced to disk on its own.
-QCoro::Task<OrderRows> beginRow(AppDatabase* db, const SyncQueueItem& row) {
-  const qint64 rowId = row.id;
+// Reads what a row sends. Started while the row before it is on its way to the server (a row of
+// another entity: nothing that row records changes what this one reads). A change made after the
+// read is not lost: an edit queues a row of its own, and a creation's answer is recorded against
+// what was sent.
+QCoro::Task<OrderRows> readRow(AppDatabase* db, const SyncQueueItem& row) {
   const qint64 localId = row.localEntityId;
   const bool isOrder = row.entityType == QLatin1String("ORDER");
-  return db->run([rowId, localId, isOrder](SQLite::Database& connection) -> OrderRows {
-    db::RelaxedSync relaxed(connection);
-    sync_queue_table::setStatus(connection, rowId, SyncQueueItem::inProgress);
+  return db->run([localId, isOrder](SQLite::Database& connection) -> OrderRows {
     return isOrder ? OrderSyncHandler::readOrder(connection, localId) : std::nullopt;
   });
 }
 
-// Awaits the row's first trip and sends it; returns how to record the server's answer.
-QCoro::Task<OrderSyncHandler::Record> sendRow(QCoro::Task<OrderRows> begin, OrderSyncHandler* handler,
-                                              SyncQueueItem row, std::weak_ptr<const bool> alive) {
-  OrderRows rows = co_await std::move(begin);
-  if (alive.expired() || row.entityType != QLatin1String("ORDER")) {
-    co_return OrderSyncHandler::Record();  // the store closed meanwhile, or nothing to send
+// Sends a row whose rows have been read; returns how to record the server's answer.
+QCoro::Task<OrderSyncHandler::Record> sendRow(OrderRows rows, OrderSyncHandler* handler, SyncQueueItem row) {
+  if (row.entityType != QLatin1String("ORDER")) {
+    co_return OrderSyncHandler::Record();  // nothing to send
   }
   QCoro::Task<OrderSyncHandler::Record> send = handler->send(std::move(row), std::move(rows));
   OrderSyncHandler::Record record = co_await std::move(send);
   co_return record;
 }
 
-// A row's last trip: the server's answer is recorded exactly when the row is deleted, in one commit.
-// A power cut before it sends the row again under the same key, and the server answers with what
-// it already did.
-QCoro::Task<> finishRow(AppDatabase* db, qint64 rowId, OrderSyncHandler::Record record) {
-  return db->run([rowId, record](SQLite::Database& connection) {
+// One trip to the store between two sends: the answer to the row sent last (if any) is recorded
+// exactly when that row is deleted, and the row about to be sent (if any) is marked in progress, in
+// one commit. The trip is started before the next row goes out and awaited after its answer: jobs
+// reach the store in the order they are started, so the mark is in place long before any answer
+// (and before the store closes). A power cut before the commit sends the row again under the same
+// key, and the server answers with what it already did; the mark is bookkeeping that is safe to
+// lose, so the commit is not synced to disk on its own.
+QCoro::Task<> betweenRows(AppDatabase* db, std::optional<qint64> finishedRowId, OrderSyncHandler::Record record,
+                          std::optional<qint64> nextRowId) {
+  return db->run([finishedRowId, record, nextRowId](SQLite::Database& connection) {
     db::RelaxedSync relaxed(connection);
     SQLite::Transaction transaction(connection, SQLite::TransactionBehavior::IMMEDIATE);
-    if (record) {
-      record(connection);
+    if (finishedRowId) {
+      if (record) {
+        record(connection);
+      }
+      sync_queue_table::deleteRow(connection, *finishedRowId);
     }
-    sync_queue_table::deleteRow(connection, rowId);
+    if (nextRowId) {
+      sync_queue_table::setStatus(connection, *nextRowId, SyncQueueItem::inProgress);
+    }
     transaction.commit();
   });
 }
@@ -135,25 +141,48 @@ QCoro::Task<> recordFailure(AppDatabase* db, PassState* state, SyncQueueItem row
   }
 }
 
-// A sent row whose last trip to the store has been started but not yet awaited.
-struct Closing {
-  SyncQueueItem row;
+// A trip between two sends that has been started but not yet awaited, with the row whose answer it
+// records (none when it only marks the next row).
+struct Trip {
+  std::optional<SyncQueueItem> finished;
   QCoro::Task<Failure> commit;
 };
 
-// Awaits the row's last trip and counts the row as sent or failed.
-QCoro::Task<> settle(AppDatabase* db, PassState* state, Closing closing) {
+// Awaits a trip and counts the row it finishes as sent or failed. A failed trip changed nothing: the
+// row it finishes stays "IN_PROGRESS" until its failure is written back, and the row it marked is
+// not marked (it is sent all the same, and its own trip deletes it).
+QCoro::Task<> settle(AppDatabase* db, PassState* state, Trip trip) {
   const std::weak_ptr<const bool> alive = db->lifetime();
-  const std::exception_ptr failure = (co_await std::move(closing.commit)).error;
-  if (alive.expired()) {
+  const std::exception_ptr failure = (co_await std::move(trip.commit)).error;
+  if (alive.expired() || !trip.finished) {
     co_return;
   }
   if (!failure) {
     ++state->result.sent;
     co_return;
   }
-  QCoro::Task<> record = recordFailure(db, state, std::move(closing.row), failure);
+  QCoro::Task<> record = recordFailure(db, state, std::move(*trip.finished), failure);
   co_await std::move(record);
+}
+
+// A row whose answer came back and has not been recorded yet.
+struct Answered {
+  SyncQueueItem row;
+  OrderSyncHandler::Record record;
+};
+
+// Starts the trip before `next` is sent (or, with none, the last one).
+Trip startTrip(AppDatabase* db, std::optional<Answered> answered, const SyncQueueItem* next) {
+  std::optional<qint64> finishedRowId;
+  OrderSyncHandler::Record record;
+  std::optional<SyncQueueItem> finished;
+  if (answered) {
+    finishedRowId = answered->row.id;
+    record = std::move(answered->record);
+    finished = std::move(answered->row);
+  }
+  const std::optional<qint64> nextRowId = next ? std::optional<qint64>(next->id) : std::nullopt;
+  return Trip{std::move(finished), captureFailure(betweenRows(db, finishedRowId, std::move(record), nextRowId))};
 }
 
 }  // namespace
@@ -220,51 +249,83 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
   }
   PassState state;
   state.result = std::move(result);
-  // A sent row's last trip to the store is awaited only after the next row's first trip has been
-  // started, so both reach the store's thread together. A row of the same entity waits for it.
-  std::optional<Closing> closing;
+  // Only the server's round trips are waited for one after the other: each row's read from the store
+  // is started while the row before it is on its way (unless both belong to the same entity), and
+  // the trip that records the last answer and marks the next row goes with the next send.
+  std::optional<Answered> answered;
+  std::optional<QCoro::Task<OrderRows>> ahead;  // the read of rows[aheadIndex], started early
+  size_t aheadIndex = 0;
 
-  for (const SyncQueueItem& row : rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const SyncQueueItem& row = rows[i];
     const QString key = entityKey(row);
-    if (closing && entityKey(closing->row) == key) {
-      QCoro::Task<> settled = settle(db, &state, std::move(*closing));
-      closing.reset();
-      co_await std::move(settled);
-      if (alive.expired()) {
-        co_return state.result;
-      }
+    std::optional<QCoro::Task<OrderRows>> read;
+    if (ahead && aheadIndex == i) {
+      read = std::move(ahead);
+      ahead.reset();
     }
     if (state.failedKeys.contains(key)) {
       ++state.result.skipped;
       continue;
     }
-    QCoro::Task<OrderRows> begin = beginRow(db, row);
-    if (closing) {
-      QCoro::Task<> settled = settle(db, &state, std::move(*closing));
-      closing.reset();
+    const bool sameEntity = answered && entityKey(answered->row) == key;
+    Trip trip = startTrip(db, std::move(answered), &row);
+    answered.reset();
+    if (!read) {
+      read = readRow(db, row);  // reaches the store after the trip
+    }
+    std::optional<Trip> pending;
+    if (sameEntity) {
+      // The row waits for its entity's last answer to be recorded, and is held back if it failed.
+      QCoro::Task<> settled = settle(db, &state, std::move(trip));
+      co_await std::move(settled);
+      if (alive.expired()) {
+        co_return state.result;
+      }
+      if (state.failedKeys.contains(key)) {
+        ++state.result.skipped;
+        continue;
+      }
+    } else {
+      pending = std::move(trip);
+    }
+    if (i + 1 < rows.size() && entityKey(rows[i + 1]) != key && !state.failedKeys.contains(entityKey(rows[i + 1]))) {
+      ahead = readRow(db, rows[i + 1]);
+      aheadIndex = i + 1;
+    }
+    QCoro::Task<Captured<OrderRows>> reading = capture(std::move(*read));
+    Captured<OrderRows> rowsRead = co_await std::move(reading);
+    std::exception_ptr failure = rowsRead.failure;
+    std::optional<OrderSyncHandler::Record> record;
+    if (!alive.expired() && !failure) {
+      QCoro::Task<Captured<OrderSyncHandler::Record>> attempt =
+          capture(sendRow(std::move(*rowsRead.value), &handler, row));
+      Captured<OrderSyncHandler::Record> sent = co_await std::move(attempt);
+      failure = sent.failure;
+      record = std::move(sent.value);
+    }
+    if (alive.expired()) {
+      co_return state.result;
+    }
+    if (pending) {
+      QCoro::Task<> settled = settle(db, &state, std::move(*pending));
       co_await std::move(settled);
       if (alive.expired()) {
         co_return state.result;
       }
     }
-    QCoro::Task<Captured<OrderSyncHandler::Record>> attempt = capture(sendRow(std::move(begin), &handler, row, alive));
-    Captured<OrderSyncHandler::Record> sent = co_await std::move(attempt);
-    if (alive.expired()) {
-      co_return state.result;
-    }
-    if (sent.failure) {
-      QCoro::Task<> record = recordFailure(db, &state, row, sent.failure);
-      co_await std::move(record);
+    if (failure) {
+      QCoro::Task<> recorded = recordFailure(db, &state, row, failure);
+      co_await std::move(recorded);
       if (alive.expired()) {
         co_return state.result;
       }
       continue;
     }
-    closing = Closing{row, captureFailure(finishRow(db, row.id, std::move(*sent.value)))};
+    answered = Answered{row, std::move(*record)};
   }
-  if (closing) {
-    QCoro::Task<> settled = settle(db, &state, std::move(*closing));
-    closing.reset();
+  if (answered) {
+    QCoro::Task<> settled = settle(db, &state, startTrip(db, std::move(answered), nullptr));
     co_await std::move(settled);
   }
   co_return state.result;

@@ -2,8 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/logging/log_categories.h"
+#include "core/services/pos_cache_manager.h"
 #include "core/utils/detach.h"
-#include "core/utils/pos_cache_manager.h"
 
 #include <qcoro/qcorofuture.h>
 #include <QPromise>

@@ -1,10 +1,10 @@
-#include "core/utils/pos_cache_manager.h"
+#include "core/services/pos_cache_manager.h"
 
+#include "core/network/reply_wait.h"
 #include "core/utils/clock.h"
 #include "core/utils/private_file.h"
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -124,7 +124,9 @@ QCoro::Task<> PosCacheManager::downloadFile(QString url) {
       refuse("Image download refused: the image is larger than 10 MB");
     }
   });
-  co_await qCoro(reply).waitForFinished();
+  // The reply dies with this cache's network manager: the wait ends then too, and nothing here is
+  // touched any more.
+  co_await waitForReplyFinished(reply);
   if (!self) {
     co_return;
   }
