@@ -81,6 +81,8 @@ class EditProductScreen : public QWidget {
   static QJsonArray variantEntries(const QList<VariantModel>& variants);
 
  private:
+  // A text field's value without surrounding white space; none reads as empty.
+  static QString trimmed(const std::optional<QString>& text);
   void firstFrame();
   void rebuildForm();
   void rebuildVariants();
