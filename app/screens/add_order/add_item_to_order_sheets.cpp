@@ -9,6 +9,7 @@
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "screens/add_order/models/pricing_flattener.h"
@@ -25,7 +26,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/utils/detach.h"
 #include "screens/categories/category_screen.h"
 #include "widgets/accessibility.h"
@@ -13,7 +14,6 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QGridLayout>

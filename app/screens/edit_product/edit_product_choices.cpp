@@ -13,6 +13,7 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/file_selector.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
@@ -30,7 +31,6 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

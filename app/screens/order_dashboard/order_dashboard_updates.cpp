@@ -10,6 +10,7 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/pos_mode_service.h"
@@ -26,7 +27,6 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 #include "widgets/shell_sources.h"
 #include "widgets/silent_loading_bar.h"
 
