@@ -25,7 +25,7 @@
 #include "screens/branch/branch_widgets.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/printing/printing_widgets.h"
-#include "widgets/router/app_router.h"
+#include "shell/router/app_router.h"
 
 #ifdef VELTO_BENCH_HAS_TEST_SUPPORT
 #include "support/app_world.h"

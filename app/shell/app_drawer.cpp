@@ -7,12 +7,12 @@
 #include "core/router/app_context.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
+#include "shell/router/app_router.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/network_avatar.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/shell_sources.h"
 
 #include <QApplication>

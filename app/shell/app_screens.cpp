@@ -59,14 +59,14 @@
 #include "screens/profile/profile_screen.h"
 #include "screens/report_screen/report_screen.h"
 #include "screens/signup/reset_password_screens.h"
-#include "screens/signup/signup_routes.h"
 #include "screens/tables/create_property_screen.h"
 #include "screens/tables/properties_screen.h"
 #include "shell/domain_screens.h"
 #include "shell/login_route.h"
 #include "shell/responsive_layout.h"
+#include "shell/router/app_router.h"
+#include "shell/signup_routes.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QPointer>
 
@@ -137,7 +137,7 @@ void registerAccountScreens(AppRouter& router) {
     return std::make_unique<PosStaffLoginScreen>(context);
   });
   router.setScreen(QStringLiteral("/profile"), [](AppContext& context, const RouteState&) {
-    AppRouter* nav = &context.router;
+    Navigator* nav = &context.router;
     return std::make_unique<ProfileScreen>(context, [nav] { nav->pop(); });
   });
   router.setScreen(QStringLiteral("/device-gate"), [](AppContext& context, const RouteState& state) {

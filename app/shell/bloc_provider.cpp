@@ -8,6 +8,7 @@
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/category_image_bloc/category_image_bloc.h"
+#include "blocs/checkout_bloc/checkout_access.h"
 #include "blocs/collection_bloc/collection_bloc.h"
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
@@ -22,6 +23,7 @@
 #include "blocs/notification_bloc/notification_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
+#include "blocs/order_cart/order_cart.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
 #include "blocs/order_payment_bloc/order_payment_bloc.h"
@@ -29,6 +31,7 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_detail_bloc/product_detail_bloc.h"
+#include "blocs/product_detail_bloc/product_editing.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
@@ -49,6 +52,7 @@
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/network/graphql_service.h"
+#include "core/services/bill_print_recorder.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/socket_service.h"
 #include "core/services/storage_service.h"
@@ -59,6 +63,7 @@
 #include "repositories/billing_repo/billing_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "repositories/branch_repo/branch_repo.h"
+#include "repositories/cart_repo/cart_repo.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
 #include "repositories/domain_repo/domain_repo.h"
@@ -151,6 +156,14 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
                                                     p.read<StorageService>());
   });
   providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
+  // What the order-taking, checkout and product screens ask instead of the repositories.
+  providers.add<OrderCart>([](Providers& p) { return std::make_unique<OrderCart>(p.read<CartRepository>()); });
+  providers.add<CheckoutService>([](Providers& p) {
+    return std::make_unique<CheckoutService>(p.read<PosModeService>(), p.read<BranchBillingProfileRepo>(),
+                                             p.read<BillingDeviceRepo>(), p.read<BillingRepo>());
+  });
+  providers.add<ProductEditing>([](Providers& p) { return std::make_unique<ProductEditing>(p.read<ProductRepo>()); });
+  providers.addAlias<BillPrintRecorder, BillingRepo>();
   // The ticket sheet the order-details screens open.
   providers.add<TicketPrinting>([](Providers&) { return std::make_unique<PrintTicketSheets>(); });
   // The application-wide billing profile, and what the drawer's apply-for-billing button sees of it.

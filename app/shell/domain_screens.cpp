@@ -7,7 +7,7 @@
 #include "screens/branch_settings/branch_settings_screen.h"
 #include "screens/domains/domain_screen.h"
 #include "screens/domains/edit_domain_screen.h"
-#include "widgets/router/app_router.h"
+#include "shell/router/app_router.h"
 
 namespace velto {
 

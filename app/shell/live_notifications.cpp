@@ -10,8 +10,8 @@
 #include "core/utils/detach.h"
 #include "core/utils/uuid_util.h"
 #include "models/order_model/order_model.h"
+#include "shell/router/app_router.h"
 #include "widgets/in_app_notification.h"
-#include "widgets/router/app_router.h"
 
 #include <qcoro/qcorosignal.h>
 

@@ -4,13 +4,13 @@
 #include "core/bloc/providers.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/login/login_screen.h"
-#include "widgets/router/app_router.h"
+#include "shell/router/app_router.h"
 
 namespace velto {
 
 void registerLoginRoute(AppRouter& router) {
   router.setScreen(QStringLiteral("/login"), [](AppContext& context, const RouteState&) -> std::unique_ptr<QWidget> {
-    AppRouter* nav = &context.router;
+    Navigator* nav = &context.router;
     LoginNavigation navigation{
         [nav](const QString& location) { nav->go(location); },
         [nav](const QString& location) { nav->push(location); },

@@ -38,8 +38,8 @@
 #include "shell/bloc_provider.h"
 #include "shell/live_notifications.h"
 #include "shell/repository_provider.h"
+#include "shell/router/app_router.h"
 #include "widgets/custom_snackbar.h"
-#include "widgets/router/app_router.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "core/bloc/providers.h"
 #include "core/utils/await_guard.h"
 #include "shell/instance_provider.h"
-#include "widgets/router/app_router.h"
+#include "shell/router/app_router.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>

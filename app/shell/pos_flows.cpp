@@ -16,12 +16,12 @@
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/pos/admin_verify_password_dialog.h"
 #include "screens/profile/profile_screen.h"
+#include "shell/router/app_router.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/promo_banner_dialog.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QVBoxLayout>
 
@@ -74,7 +74,7 @@ void PosFlows::showBillingProfileRequired(AppContext& context, QWidget* from, qi
   options.title = QStringLiteral("Billing Profile Required");
   options.message = QStringLiteral("You must set up your branch billing profile before enabling POS mode.");
   options.confirmText = QStringLiteral("Set Up Now");
-  AppRouter* router = &context.router;
+  Navigator* router = &context.router;
   auto holder = std::make_shared<QPointer<AppConfirmDialog>>();
   options.onConfirm = [holder, router, branchId] {
     if (*holder) {
@@ -172,7 +172,8 @@ QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> 
 
 QCoro::Task<> PosFlows::deviceFollowUp(AppContext* context, qint64 branchId, bool hasDevice) {
   const AwaitGuard guard = m_awaits.guard();
-  QPointer<AppRouter> router(&context->router);
+  // The shell's flows run over the application's router, whose shell page they look into.
+  QPointer<AppRouter> router(qobject_cast<AppRouter*>(&context->router));
   co_await context->router.pushForResult(hasDevice ? QStringLiteral("/devices") : QStringLiteral("/device-gate"),
                                          static_cast<int>(branchId));
   if (!guard || !router) {

@@ -2,12 +2,12 @@
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/network_avatar.h"
-#include "widgets/router/app_router.h"
 #include "widgets/shell_sources.h"
 
 #include <QHBoxLayout>

@@ -15,6 +15,7 @@
 #include "shell/app_drawer.h"
 #include "shell/app_screens.h"
 #include "shell/main_app.h"
+#include "shell/router/app_router.h"
 #include "support/backend_launcher.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
@@ -27,7 +28,6 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/shell_sources.h"
 
 #include <QAccessible>

@@ -14,6 +14,7 @@
 #include "screens/add_order/widgets/product_list_item.h"
 #include "screens/add_order/widgets/selected_item_card.h"
 #include "screens/add_order/widgets/variant_selection_sheet.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -23,7 +24,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QJsonArray>

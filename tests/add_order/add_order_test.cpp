@@ -31,6 +31,7 @@
 #include "screens/branch/branch_widgets.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -41,7 +42,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <SQLiteCpp/Database.h>
 

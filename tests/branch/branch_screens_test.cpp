@@ -13,11 +13,11 @@
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
 #include "screens/branch/branch_type_bottom_sheet.h"
+#include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/test_registry.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -38,6 +38,7 @@
 #include "screens/product_screen/widgets/product_type_selection_sheet.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
@@ -49,7 +50,6 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QDir>

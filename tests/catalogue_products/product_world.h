@@ -4,13 +4,13 @@
 // the product screens' tests; and small readers of the stand-in's product records.
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -26,6 +26,7 @@
 #include "screens/tables/properties_screen.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -36,7 +37,6 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,13 +7,13 @@
 #include "core/services/storage_service.h"
 #include "core/themes/app_theme.h"
 #include "screens/checkout/checkout_widgets.h"
+#include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/picture.h"
 #include "support/shown_messages.h"
 #include "support/test_registry.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +73,10 @@ struct CheckoutScreenScene {
     providers.addValue<BillingDeviceRepo>(*stack.devices);
     providers.addValue<BillingRepo>(*stack.billing);
     providers.addValue<StorageService>(stack.store.storage());
+    providers.add<CheckoutService>([](Providers& p) {
+      return std::make_unique<CheckoutService>(p.read<PosModeService>(), p.read<BranchBillingProfileRepo>(),
+                                               p.read<BillingDeviceRepo>(), p.read<BillingRepo>());
+    });
     window.resize(1280, 720);
     router = std::make_unique<AppRouter>(providers, window);
     auto* layout = new QVBoxLayout(&window);

@@ -13,6 +13,7 @@
 #include "screens/domains/domain_screen.h"
 #include "screens/domains/edit_domain_screen.h"
 #include "shell/app_drawer.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -23,7 +24,6 @@
 #include "widgets/list_page.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QClipboard>

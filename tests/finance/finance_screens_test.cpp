@@ -19,6 +19,7 @@
 #include "screens/finance_screen/register_table.h"
 #include "screens/finance_screen/sales_register_tab.h"
 #include "screens/finance_screen/sales_return_register_tab.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/test_registry.h"
@@ -28,7 +29,6 @@
 #include "widgets/primary_button.h"
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -17,6 +17,7 @@
 #include "screens/finance_screen/materialized_view_screen.h"
 #include "screens/printing/customer_bill_preview_screen.h"
 #include "shell/app_drawer.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -25,7 +26,6 @@
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -20,6 +20,7 @@
 #include "screens/inventory/stock_list/stock_list_screen.h"
 #include "shell/app_drawer.h"
 #include "shell/main_app.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -30,7 +31,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QAccessible>

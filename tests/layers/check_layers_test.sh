@@ -29,7 +29,7 @@ plant() {
 against=(
   "app/core/utils/planted.h|#include \"core/services/storage_service.h\""
   "app/core/network/planted.cpp|#include \"blocs/auth_bloc/auth_bloc.h\""
-  "app/core/router/planted.cpp|#include \"widgets/router/app_router.h\""
+  "app/core/router/planted.cpp|#include \"shell/router/app_router.h\""
   "app/models/planted.h|#include \"repositories/auth_repo/auth_repo.h\""
   "app/blocs/planted.cpp|#include \"core/themes/app_theme.h\""
   "app/blocs/planted.cpp|#include <QWidget>"
@@ -46,6 +46,8 @@ against=(
   "app/widgets/planted.cpp|#include \"engine/messenger.h\""
   "app/widgets/planted.cpp|#include \"blocs/auth_bloc/auth_bloc.h\""
   "app/screens/login/planted.cpp|#include \"screens/signup/signup_screen.h\""
+  "app/screens/login/planted.cpp|#include \"shell/router/app_router.h\""
+  "app/widgets/planted.cpp|#include \"shell/router/app_router.h\""
   "app/screens/login/widgets/planted.cpp|#include \"../../signup/signup_screen.h\""
 )
 keeping=(
@@ -56,6 +58,8 @@ keeping=(
   "app/main.cpp|#include \"shell/main_app.h\""
   "app/screens/login/planted.cpp|#include \"blocs/auth_bloc/auth_bloc.h\""
   "app/screens/login/widgets/planted.cpp|#include \"screens/login/login_screen.h\""
+  "app/screens/login/planted.cpp|#include \"core/router/navigator.h\""
+  "app/blocs/planted.cpp|#include \"core/router/access_redirect.h\""
   "app/shell/planted.cpp|#include \"repositories/auth_repo/auth_repo.h\""
   "app/shell/planted.cpp|#include \"engine/messenger.h\""
 )

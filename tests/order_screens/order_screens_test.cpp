@@ -29,6 +29,7 @@
 #include "screens/printing/print_ticket_sheets.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -38,7 +39,6 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/order_cards.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QDir>

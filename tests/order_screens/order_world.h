@@ -8,10 +8,10 @@
 #include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "shell/main_app.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
-#include "widgets/router/app_router.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -17,6 +17,7 @@
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/branch_settings/cbms_credentials_screens.h"
 #include "screens/branch_settings/state_wait.h"
+#include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
@@ -26,7 +27,6 @@
 #include "widgets/promo_banner_dialog.h"
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QComboBox>

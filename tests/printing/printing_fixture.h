@@ -9,11 +9,11 @@
 #include "models/printer_model/printer_model.h"
 #include "repositories/billing_repo/billing_repo.h"
 #include "screens/printing/printing_widgets.h"
+#include "shell/router/app_router.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_store.h"
-#include "widgets/router/app_router.h"
 
 #include <QHostAddress>
 #include <QMap>

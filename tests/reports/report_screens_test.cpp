@@ -11,6 +11,7 @@
 #include "screens/report_screen/widgets/report_labels.h"
 #include "screens/report_screen/widgets/sales_chart_widget.h"
 #include "screens/report_screen/widgets/turnover_insight_widget.h"
+#include "shell/router/app_router.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -18,7 +19,6 @@
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QAccessible>
 #include <QComboBox>

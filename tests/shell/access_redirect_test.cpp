@@ -1,5 +1,5 @@
-#include "blocs/access_redirect/access_redirect.h"
 #include "core/router/routes.h"
+#include "shell/router/access_binding.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -103,7 +103,9 @@ const std::vector<Situation> kSituations = {
 };
 
 RedirectFunction redirectFor(const AuthState& auth, bool posMode, const PosSessionState& session) {
-  return [auth, posMode, session](const QString& location) { return accessRedirect(location, auth, posMode, session); };
+  return [signIn = signInStatusOf(auth), posMode, staff = staffSessionStatusOf(session)](const QString& location) {
+    return accessRedirect(location, signIn, posMode, staff);
+  };
 }
 
 }  // namespace
@@ -143,7 +145,9 @@ class AccessRedirectTest : public QObject {
     QCOMPARE(outcome.location, expected);
     // Every destination is a location of the route table, and it stays where it is.
     QVERIFY(matchRoute(outcome.location));
-    QCOMPARE(accessRedirect(outcome.location, authOf(auth), posMode, sessionOf(session)), std::nullopt);
+    QCOMPARE(accessRedirect(outcome.location, signInStatusOf(authOf(auth)), posMode,
+                            staffSessionStatusOf(sessionOf(session))),
+             std::nullopt);
   }
 
   // Results are redirected again: the chains the rules describe, hop by hop.

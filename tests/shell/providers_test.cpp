@@ -38,6 +38,14 @@ struct SecondBloc : Journaled {
   FirstBloc& first;
 };
 struct Unregistered {};
+struct Named {
+  virtual ~Named() = default;
+  virtual QString name() const = 0;
+};
+struct NamedRepo : Repo, Named {
+  using Repo::Repo;
+  QString name() const override { return Repo::name; }
+};
 
 }  // namespace
 
@@ -71,6 +79,30 @@ class ProvidersTest : public QObject {
       QVERIFY(providers.isCreated<Repo>());
     }
     QCOMPARE(journal, (QStringList{"+repo", "+first", "+second", "-second", "-first", "-repo"}));
+  }
+
+  // A second name hands out the entry it names, created once and owned by that entry alone; like any
+  // entry it sees only those listed before it.
+  void aliasSharesTheNamedEntry() {
+    QStringList journal;
+    {
+      Providers providers;
+      providers.add<NamedRepo>(
+          [&](Providers&) { return std::make_unique<NamedRepo>(journal, QStringLiteral("repo")); });
+      providers.addAlias<Named, NamedRepo>();
+      QVERIFY(journal.isEmpty());
+      Named& named = providers.read<Named>();
+      QCOMPARE(named.name(), QStringLiteral("repo"));
+      QCOMPARE(&named, static_cast<Named*>(&providers.read<NamedRepo>()));
+      QCOMPARE(&providers.read<Named>(), &named);
+      QCOMPARE(journal, QStringList{"+repo"});
+    }
+    QCOMPARE(journal, (QStringList{"+repo", "-repo"}));
+
+    Providers early;
+    early.addAlias<Named, NamedRepo>();
+    early.add<NamedRepo>([&](Providers&) { return std::make_unique<NamedRepo>(journal, QStringLiteral("late")); });
+    QVERIFY_THROWS_EXCEPTION(ProviderNotFound, early.read<Named>());
   }
 
   // The initial event is added once, after the value is cached: whatever it sets off that looks

@@ -3,12 +3,12 @@
 #include "core/bloc/providers.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
+#include "shell/router/app_router.h"
+#include "shell/router/not_found_page.h"
 #include "shell_fixture.h"
 #include "support/await.h"
 #include "support/test_registry.h"
 #include "widgets/custom_error_widget.h"
-#include "widgets/router/app_router.h"
-#include "widgets/router/not_found_page.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QLabel>

@@ -11,9 +11,9 @@
 #include "screens/profile/profile_photo_watch.h"
 #include "shell/app_drawer.h"
 #include "shell/app_screens.h"
+#include "shell/router/app_router.h"
 #include "shell_fixture.h"
 #include "widgets/app_bar_actions.h"
-#include "widgets/router/app_router.h"
 #include "widgets/shell_sources.h"
 
 #include <QHBoxLayout>

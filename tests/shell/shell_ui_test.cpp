@@ -11,6 +11,8 @@
 #include "shell/app_startup.h"
 #include "shell/main_app.h"
 #include "shell/responsive_layout.h"
+#include "shell/router/app_router.h"
+#include "shell/router/not_found_page.h"
 #include "shell_fixture.h"
 #include "shell_scene.h"
 #include "support/fake_clock.h"
@@ -20,8 +22,6 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/fatal_error_view.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
-#include "widgets/router/not_found_page.h"
 #include "widgets/shell_sources.h"
 
 #include <QApplication>

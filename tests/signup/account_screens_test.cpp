@@ -8,8 +8,9 @@
 #include "core/utils/otp_countdown.h"
 #include "screens/signup/email_verification_screen.h"
 #include "screens/signup/reset_password_screens.h"
-#include "screens/signup/signup_routes.h"
 #include "screens/signup/signup_screen.h"
+#include "shell/router/app_router.h"
+#include "shell/signup_routes.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_clock.h"
@@ -19,7 +20,6 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QDir>
 #include <QJsonObject>

@@ -6,9 +6,9 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/branch/branch_selection_screen.h"
 #include "screens/branch/branch_widgets.h"
+#include "shell/router/app_router.h"
 #include "support/await.h"
 #include "widgets/custom_snackbar.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QDateTime>

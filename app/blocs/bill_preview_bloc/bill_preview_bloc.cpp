@@ -1,9 +1,9 @@
 #include "blocs/bill_preview_bloc/bill_preview_bloc.h"
 
+#include "core/services/bill_print_recorder.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
 #include "models/bill_model/bill_model.h"
-#include "repositories/bill_print_repo/bill_print_repo.h"
 
 #include <QPointer>
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -49,6 +50,18 @@ class Providers {
     Entry& entry = addEntry(typeid(T));
     entry.object = &value;
     entry.created = true;
+  }
+
+  // Registers T as a second name of the entry of `Implementation` (a T, listed before it): a lookup of
+  // T hands out that entry's object, created then if need be; the entry keeps owning it.
+  template <typename T, typename Implementation>
+  void addAlias() {
+    static_assert(std::is_base_of_v<T, Implementation>);
+    Entry& entry = addEntry(typeid(T));
+    entry.create = [](Providers& providers) -> std::shared_ptr<void> {
+      T* object = &providers.read<Implementation>();
+      return std::shared_ptr<void>(std::shared_ptr<void>(), object);  // owns nothing
+    };
   }
 
   // The entry of type T, created now if this is its first lookup.

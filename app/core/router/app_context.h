@@ -4,7 +4,7 @@ class QWidget;
 
 namespace velto {
 
-class AppRouter;
+class Navigator;
 class Providers;
 
 // What every screen receives in its constructor: the providers it looks its services and state
@@ -12,7 +12,7 @@ class Providers;
 // the widget over which snackbars are shown.
 struct AppContext {
   Providers& providers;
-  AppRouter& router;
+  Navigator& router;
   QWidget& snackbarHost;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/services/bill_print_recorder.h"
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
-#include "repositories/bill_print_repo/bill_print_repo.h"
 
 #include <qcoro/qcorotask.h>
 #include <QList>

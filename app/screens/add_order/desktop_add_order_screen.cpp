@@ -4,12 +4,13 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
+#include "blocs/order_cart/order_cart.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/utils/detach.h"
-#include "repositories/cart_repo/cart_repo.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
@@ -18,7 +19,6 @@
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/order_ui.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -28,8 +28,8 @@ namespace velto {
 
 namespace {
 
-CartRepository* cartRepository(AppContext& context) {
-  return context.providers.contains<CartRepository>() ? &context.providers.read<CartRepository>() : nullptr;
+OrderCart* orderCart(AppContext& context) {
+  return context.providers.contains<OrderCart>() ? &context.providers.read<OrderCart>() : nullptr;
 }
 
 bool hasVisibleText(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
@@ -51,13 +51,13 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
     m_orderDetail = &providers.read<OrderDetailBloc>();
     connect(m_orderDetail, &BlocBase::stateChanged, this, &DesktopAddOrderScreen::onOrderDetailState);
   }
-  m_cartRepo = cartRepository(m_context);
+  m_orderCart = orderCart(m_context);
   m_lastTypeId = m_routeType.id;
 
   // Restore the unfinished order of the same order type.
-  if (m_cartRepo && m_cartRepo->currentSnapshot && m_cartRepo->currentSnapshot->orderType &&
-      m_cartRepo->currentSnapshot->orderType->id == m_routeType.id) {
-    const CartSnapshotModel snapshot = *m_cartRepo->currentSnapshot;
+  const std::optional<CartSnapshotModel> unfinished = m_orderCart ? m_orderCart->current() : std::nullopt;
+  if (unfinished && unfinished->orderType && unfinished->orderType->id == m_routeType.id) {
+    const CartSnapshotModel& snapshot = *unfinished;
     m_name.setText(snapshot.customerName.value_or(QString()));
     m_address.setText(snapshot.address.value_or(QString()));
     m_phone.setText(snapshot.phone.value_or(QString()));
@@ -159,7 +159,7 @@ AddOrderInputs DesktopAddOrderScreen::inputs() {
 }
 
 void DesktopAddOrderScreen::syncCart() {
-  if (!m_cartRepo || m_closed) {
+  if (!m_orderCart || m_closed) {
     return;
   }
   CartSnapshotModel snapshot;
@@ -169,7 +169,7 @@ void DesktopAddOrderScreen::syncCart() {
   snapshot.address = m_address.text();
   snapshot.phone = m_phone.text();
   snapshot.selectedTables = m_tables.value();
-  m_cartRepo->currentSnapshot = snapshot;
+  m_orderCart->setCurrent(snapshot);
 }
 
 void DesktopAddOrderScreen::onOrderTypeChanged() {
@@ -345,9 +345,9 @@ void DesktopAddOrderScreen::onOrderDetailState() {
     m_creating = false;
     m_creationKey.clear();
     CustomSnackbar::show(this, kCreated, SnackbarType::success);
-    if (m_cartRepo) {
-      m_cartRepo->clearCurrentSnapshot();
-      detach(m_cartRepo->clearPendingCartSnapshot(), QStringLiteral("clear pending cart"));
+    if (m_orderCart) {
+      m_orderCart->clearCurrent();
+      detach(m_orderCart->clearPending(), QStringLiteral("clear pending cart"));
     }
     const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
     if (branchId && m_context.providers.contains<OrderBloc>()) {
@@ -363,7 +363,7 @@ void DesktopAddOrderScreen::onOrderDetailState() {
 
 void DesktopAddOrderScreen::finish(bool created) {
   m_closed = true;
-  AppRouter& router = m_context.router;
+  Navigator& router = m_context.router;
   if (router.canPop()) {
     router.pop(created ? std::any(true) : std::any());
   } else {
@@ -382,11 +382,11 @@ QCoro::Task<> DesktopAddOrderScreen::goBack() {
       co_return;
     }
   }
-  CartRepository* repo = m_cartRepo;
-  if (repo) {
-    repo->clearCurrentSnapshot();
+  OrderCart* cart = m_orderCart;
+  if (cart) {
+    cart->clearCurrent();
     m_closed = true;  // the snapshot stays none from here on
-    co_await repo->clearPendingCartSnapshot();
+    co_await cart->clearPending();
   }
   if (guard) {
     m_closed = false;
@@ -395,11 +395,11 @@ QCoro::Task<> DesktopAddOrderScreen::goBack() {
 }
 
 QCoro::Task<bool> addOrderExitGuard(AppContext& context) {
-  CartRepository* repo = cartRepository(context);
-  if (!repo) {
+  OrderCart* cart = orderCart(context);
+  if (!cart) {
     co_return true;
   }
-  const std::optional<CartSnapshotModel> snapshot = repo->currentSnapshot;
+  const std::optional<CartSnapshotModel> snapshot = cart->current();
   const bool unfinished = snapshot && (!snapshot->items.isEmpty() || !snapshot->selectedTables.isEmpty() ||
                                        hasVisibleText(snapshot->customerName) || hasVisibleText(snapshot->phone) ||
                                        hasVisibleText(snapshot->address));
@@ -410,7 +410,7 @@ QCoro::Task<bool> addOrderExitGuard(AppContext& context) {
       co_return false;
     }
   }
-  repo->clearCurrentSnapshot();
+  cart->clearCurrent();
   co_return true;
 }
 

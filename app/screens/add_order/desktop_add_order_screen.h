@@ -17,7 +17,7 @@ namespace velto {
 
 struct AppContext;
 class BranchBloc;
-class CartRepository;
+class OrderCart;
 class DesktopCartPanel;
 class DesktopCategoryPanel;
 class DesktopProductPanel;
@@ -92,7 +92,7 @@ class DesktopAddOrderScreen : public QWidget {
   OrderTypeModel m_routeType;
   QPointer<BranchBloc> m_branches;
   QPointer<OrderDetailBloc> m_orderDetail;
-  CartRepository* m_cartRepo = nullptr;
+  OrderCart* m_orderCart = nullptr;
 
   TextEditingController m_name;
   TextEditingController m_address;

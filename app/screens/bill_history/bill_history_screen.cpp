@@ -4,6 +4,7 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/router/route_state.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
@@ -20,7 +21,6 @@
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -326,7 +326,7 @@ QCoro::Task<> BillHistoryScreen::handleBillTap(BillSummaryModel row) {
   const AwaitGuard guard = m_awaits.guard();
   setFetchingBill(true);
   QWidget* host = &m_context.snackbarHost;
-  AppRouter* router = &m_context.router;
+  Navigator* router = &m_context.router;
   try {
     QCoro::Task<std::optional<BillModel>> read = m_bloc.getBill(row.id);
     const std::optional<BillModel> bill = co_await std::move(read);

@@ -8,6 +8,7 @@
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/file_selector.h"
@@ -17,7 +18,6 @@
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/text_field_base.h"
 
 #include <QAbstractItemView>

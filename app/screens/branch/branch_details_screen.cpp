@@ -7,6 +7,7 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
@@ -17,7 +18,6 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/network_avatar.h"
 #include "widgets/permission_dialog.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -5,12 +5,12 @@
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "screens/branch/branch_widgets.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 #include "widgets/sheet_header.h"
 
 #include <QHBoxLayout>

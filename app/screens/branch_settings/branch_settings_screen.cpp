@@ -7,6 +7,7 @@
 #include "core/bloc/providers.h"
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/branch_settings_service.h"
 #include "core/services/url_launcher.h"
 #include "core/themes/app_theme.h"
@@ -19,7 +20,6 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_text.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

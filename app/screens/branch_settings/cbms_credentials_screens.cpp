@@ -5,6 +5,7 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "screens/branch_settings/billing_profile_ui.h"
 #include "widgets/custom_snackbar.h"
@@ -12,7 +13,6 @@
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
-#include "widgets/router/app_router.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "screens/categories/category_screen.h"
@@ -11,7 +12,6 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,7 +143,7 @@ void CategoryDetailsScreen::onState() {
 }
 
 void CategoryDetailsScreen::replaceWith(const CategoryModel& category) {
-  QPointer<AppRouter> router(&m_context.router);
+  QPointer<Navigator> router(&m_context.router);
   QTimer::singleShot(0, router, [router, category] {
     if (router) {
       router->pop();

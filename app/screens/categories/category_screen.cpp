@@ -5,6 +5,7 @@
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
 #include "widgets/accessibility.h"
@@ -13,7 +14,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/category_image_bloc/category_image_bloc.h"
 #include "core/utils/await_guard.h"
+#include "screens/categories/category_sheets.h"
 
 #include <QPointer>
 #include <QSet>
@@ -27,95 +28,6 @@ class CustomTextField;
 class PrimaryButton;
 class TapArea;
 class TextEditingController;
-
-// Picks the parent of a category from the candidate tree; reports a category, or none for the root.
-class ParentPickerSheet : public QWidget {
-  Q_OBJECT
- public:
-  ParentPickerSheet(QList<CategoryModel> candidates, std::optional<CategoryModel> chosen,
-                    std::function<void(std::optional<CategoryModel>)> onChoice, QWidget* parent = nullptr);
-  QLineEdit* searchField() const { return m_search; }
-  QPushButton* skipButton() const { return m_skip; }
-  // The rows shown, in order: (id, indent) of each; indent is 0 while searching.
-  QList<QPair<qint64, int>> rows() const { return m_rows; }
-  QList<QAbstractButton*> rowButtons() const;
-  QList<QAbstractButton*> toggles() const;
-  void toggle(qint64 id);
-  QString emptyText() const;
-  // The size the sheet was given (see minimumSize), so that the modal lays it out at that size.
-  QSize sizeHint() const override { return minimumSize().isEmpty() ? QWidget::sizeHint() : minimumSize(); }
-
- private:
-  void render();
-  void addRow(const CategoryModel& category, bool tree);
-
-  QList<CategoryModel> m_candidates;
-  std::optional<CategoryModel> m_chosen;
-  std::function<void(std::optional<CategoryModel>)> m_onChoice;
-  QSet<qint64> m_expanded;
-  QString m_searchText;
-  QLineEdit* m_search;
-  QPushButton* m_skip;
-  QVBoxLayout* m_list;
-  QLabel* m_empty;
-  QList<QPair<qint64, int>> m_rows;
-};
-
-// Picks one of the server's category icons, with a search and the "All", "Food" and "Beverage" tabs.
-class IconSelectionSheet : public QWidget {
-  Q_OBJECT
- public:
-  IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIconModel> chosen,
-                     std::function<void(CategoryIconModel)> onChoice, QWidget* parent = nullptr);
-  QLineEdit* searchField() const { return m_search; }
-  QList<QPushButton*> tabs() const { return m_tabs; }
-  QList<QAbstractButton*> cells() const;
-  QString messageText() const;
-  QSize sizeHint() const override { return minimumSize().isEmpty() ? QWidget::sizeHint() : minimumSize(); }
-  // Whether the icon passes the search text and the tab.
-  static bool passes(const CategoryIconModel& icon, const QString& search, const QString& tab);
-
- private:
-  void render();
-
-  QPointer<IconBloc> m_bloc;
-  std::optional<CategoryIconModel> m_chosen;
-  std::function<void(CategoryIconModel)> m_onChoice;
-  QString m_searchText;
-  QString m_tab = QStringLiteral("All");
-  QLineEdit* m_search;
-  QList<QPushButton*> m_tabs;
-  QStackedWidget* m_stack;
-  QWidget* m_gridPage;
-  QGridLayout* m_grid;
-  QLabel* m_message;
-  QWidget* m_spinner;
-};
-
-// Picks a picture of the server's category gallery; "Clear" reports none.
-class ImageSelectionSheet : public QWidget {
-  Q_OBJECT
- public:
-  ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<CategoryImageModel> chosen,
-                      std::function<void(std::optional<CategoryImageModel>)> onChoice, QWidget* parent = nullptr);
-  QPushButton* clearButton() const { return m_clear; }
-  QList<QAbstractButton*> cells() const;
-  QString messageText() const;
-  QSize sizeHint() const override { return minimumSize().isEmpty() ? QWidget::sizeHint() : minimumSize(); }
-
- private:
-  void render();
-
-  QPointer<CategoryImageBloc> m_bloc;
-  std::optional<CategoryImageModel> m_chosen;
-  std::function<void(std::optional<CategoryImageModel>)> m_onChoice;
-  QPushButton* m_clear;
-  QStackedWidget* m_stack;
-  QWidget* m_gridPage;
-  QGridLayout* m_grid;
-  QLabel* m_message;
-  QWidget* m_spinner;
-};
 
 // "/create-category" and "/edit-category": name, description, icon, picture and (marts) parent.
 class CreateCategoryScreen : public QWidget {

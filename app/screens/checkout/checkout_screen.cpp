@@ -3,22 +3,19 @@
 #include "widgets/kit_text.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/order_cart/order_cart.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "enums/invoice_type.h"
-#include "repositories/billing_device_repo/billing_device_repo.h"
-#include "repositories/billing_repo/billing_repo.h"
-#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
-#include "repositories/cart_repo/cart_repo.h"
 #include "screens/checkout/checkout_widgets.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,27 +84,6 @@ QWidget* rule(QWidget* parent) {
 
 // ---------------------------------------------------------------------------------------------
 // The gate
-
-QCoro::Task<CheckoutAccessState> loadCheckoutAccess(PosModeService& posMode, BranchBillingProfileRepo& profiles,
-                                                    BillingDeviceRepo& devices, qint64 branchId) {
-  if (!posMode.isPosMode()) {
-    co_return CheckoutAccessState{CheckoutMode::posModeDisabled, std::nullopt, std::nullopt};
-  }
-  // Both lookups use the order's branch, not the branch selected in the application.
-  std::optional<BranchBillingProfileModel> profile = co_await profiles.getBranchBillingProfile(branchId);
-  if (!profile) {
-    co_return CheckoutAccessState{CheckoutMode::missingProfile, std::nullopt, std::nullopt};
-  }
-  std::optional<BillingDeviceModel> device = co_await devices.getLocalDevice(branchId);
-  if (!device) {
-    co_return CheckoutAccessState{CheckoutMode::missingDevice, std::move(profile), std::nullopt};
-  }
-  const QString status = device->status.toLower();
-  const CheckoutMode mode = status == QLatin1String("ready") || status == QLatin1String("active")
-                                ? CheckoutMode::ready
-                                : CheckoutMode::deviceNotReady;
-  co_return CheckoutAccessState{mode, std::move(profile), std::move(device)};
-}
 
 CheckoutGateScaffold::CheckoutGateScaffold(const QString& title, const QString& message, const QString& buttonText,
                                            std::function<void()> onPressed, QWidget* parent)
@@ -373,7 +349,7 @@ void CheckoutSettlementScreen::onState() {
 
 QCoro::Task<> CheckoutSettlementScreen::openPreview(BillPreviewViewModel bill, BillModel rawBill) {
   const AwaitGuard guard = m_awaits.guard();
-  AppRouter* router = &m_context.router;
+  Navigator* router = &m_context.router;
   // The plain form of the argument: the preview offers no way back to the order's details.
   const QString preview = QStringLiteral("/customer-bill-preview");
   co_await router->pushForResult(preview, bill);
@@ -438,8 +414,7 @@ QCoro::Task<> CheckoutScreenWrapper::runGate(quint64 generation) {
   Providers& providers = m_context.providers;
   std::optional<CheckoutAccessState> access;
   try {
-    access = co_await loadCheckoutAccess(providers.read<PosModeService>(), providers.read<BranchBillingProfileRepo>(),
-                                         providers.read<BillingDeviceRepo>(), m_order.branchId);
+    access = co_await providers.read<CheckoutService>().loadAccess(m_order.branchId);
   } catch (...) {
     access.reset();
   }
@@ -526,16 +501,15 @@ void CheckoutScreenWrapper::showOutcome(const CheckoutAccessState& access) {
   }
   if (!m_bloc) {
     CheckoutBloc::CartSnapshotClearer clearCart;
-    if (m_context.providers.contains<CartRepository>()) {
-      CartRepository* cart = &m_context.providers.read<CartRepository>();
+    if (m_context.providers.contains<OrderCart>()) {
+      OrderCart* cart = &m_context.providers.read<OrderCart>();
       clearCart = [cart]() {
-        cart->clearCurrentSnapshot();
-        return cart->clearPendingCartSnapshot();
+        cart->clearCurrent();
+        return cart->clearPending();
       };
     }
-    m_bloc = std::make_unique<CheckoutBloc>(*access.profile, m_context.providers.read<BillingRepo>(),
-                                            access.device->deviceId, access.device->secret, m_order, issuerName(),
-                                            std::move(clearCart));
+    m_bloc = m_context.providers.read<CheckoutService>().createBloc(*access.profile, *access.device, m_order,
+                                                                    issuerName(), std::move(clearCart));
   }
   auto* settlement = new CheckoutSettlementScreen(m_context, *m_bloc, m_order, this);
   setPage(settlement);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/checkout_bloc/checkout_access.h"
 #include "blocs/checkout_bloc/checkout_bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/billing_device_model/billing_device_model.h"
@@ -21,8 +22,6 @@ class QVBoxLayout;
 namespace velto {
 
 struct AppContext;
-class BillingDeviceRepo;
-class BranchBillingProfileRepo;
 class CheckoutBuyerInfoSection;
 class CheckoutIndicator;
 class CheckoutPaymentSection;
@@ -30,21 +29,6 @@ class CheckoutSectionHeader;
 class CheckoutSummaryCard;
 class PosModeService;
 class PrimaryButton;
-
-// What the gate found, in the order its checks run.
-enum class CheckoutMode { ready, missingProfile, missingDevice, deviceNotReady, posModeDisabled };
-
-struct CheckoutAccessState {
-  CheckoutMode mode = CheckoutMode::posModeDisabled;
-  std::optional<BranchBillingProfileModel> profile;  // absent for posModeDisabled and missingProfile
-  std::optional<BillingDeviceModel> device;          // present for deviceNotReady and ready
-};
-
-// The gate: POS mode on, a billing profile for the order's branch, and a billing device stored on
-// this terminal for that branch whose status reads ready or active (any letter case). The first
-// check that fails decides; a failing lookup fails the whole check.
-QCoro::Task<CheckoutAccessState> loadCheckoutAccess(PosModeService& posMode, BranchBillingProfileRepo& profiles,
-                                                    BillingDeviceRepo& devices, qint64 branchId);
 
 // A full-window message of the gate: an icon, a title, a message and one button.
 class CheckoutGateScaffold : public QWidget {

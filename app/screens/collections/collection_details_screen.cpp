@@ -3,6 +3,7 @@
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "widgets/accessibility.h"
@@ -10,7 +11,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/catalogue_ui.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

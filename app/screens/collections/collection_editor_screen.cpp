@@ -6,12 +6,12 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/file_selector.h"
 #include "core/utils/detach.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QHBoxLayout>

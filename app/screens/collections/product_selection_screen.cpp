@@ -4,11 +4,11 @@
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

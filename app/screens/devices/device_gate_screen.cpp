@@ -4,13 +4,13 @@
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -124,7 +124,7 @@ void DeviceGateScreen::render() {
         messageView(title, missing->message.isEmpty() ? DeviceRegistrationBloc::kProfileMissing : missing->message,
                     AppTheme::onSurface);
     const qint64 branchId = m_branchId;
-    AppRouter* router = &m_context.router;
+    Navigator* router = &m_context.router;
     m_primary = pos_ui::primary(
         QStringLiteral("Set Up Billing Profile"),
         [router, branchId] {
@@ -235,7 +235,7 @@ void DeviceGateScreen::render() {
         messageView(title, QStringLiteral("This device is now registered and ready to issue bills for this branch."),
                     AppTheme::onSurface);
     column->addWidget(message);
-    AppRouter* router = &m_context.router;
+    Navigator* router = &m_context.router;
     m_primary = pos_ui::primary(
         QStringLiteral("Done"), [router] { router->pop(); }, view);
     m_primary->setObjectName(QStringLiteral("gate_done"));

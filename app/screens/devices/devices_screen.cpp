@@ -4,6 +4,7 @@
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "widgets/accessibility.h"
@@ -13,7 +14,6 @@
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -5,6 +5,7 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/url_launcher.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -17,7 +18,6 @@
 #include "widgets/list_page.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
 
 #include <QAction>

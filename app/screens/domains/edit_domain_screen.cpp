@@ -3,6 +3,7 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/themes/app_theme.h"
@@ -15,7 +16,6 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

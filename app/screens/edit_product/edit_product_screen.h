@@ -32,7 +32,7 @@ class PrimaryButton;
 class ProductBloc;
 class ProductDetailBloc;
 class ProductImagePicker;
-class ProductRepo;
+class ProductEditing;
 class ProductSetupBloc;
 
 // "/edit-product": creates or changes a product through a working draft on the server (the opened
@@ -82,6 +82,8 @@ class EditProductScreen : public QWidget {
   static QJsonArray variantEntries(const QList<VariantModel>& variants);
 
  private:
+  // A text field's value without surrounding white space; none reads as empty.
+  static QString trimmed(const std::optional<QString>& text);
   void firstFrame();
   void rebuildForm();
   void rebuildVariants();
@@ -117,7 +119,7 @@ class EditProductScreen : public QWidget {
   AppContext& m_context;
   const ProductModel m_record;
   const bool m_deleteOnDiscard;
-  ProductRepo& m_repo;
+  ProductEditing& m_repo;
   QPointer<ProductDetailBloc> m_detail;
   QPointer<ProductBloc> m_products;
   QPointer<DraftBloc> m_drafts;

@@ -3,6 +3,7 @@
 #include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "widgets/accessibility.h"
@@ -14,7 +15,6 @@
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QComboBox>

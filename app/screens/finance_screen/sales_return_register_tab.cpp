@@ -4,12 +4,12 @@
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "widgets/app_icons.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <cmath>
 

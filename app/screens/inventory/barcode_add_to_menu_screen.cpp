@@ -1,16 +1,16 @@
 #include "screens/inventory/barcode_add_to_menu_screen.h"
+#include "blocs/product_detail_bloc/product_editing.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/router/route_state.h"
 #include "core/utils/detach.h"
-#include "repositories/product_repo/product_repo.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +106,7 @@ QCoro::Task<> BarcodeAddToMenuScreen::createProduct() {
     co_return;
   }
   try {
-    co_await m_context.providers.read<ProductRepo>().getProductById(*id);
+    co_await m_context.providers.read<ProductEditing>().getProductById(*id);
   } catch (...) {
     // Nothing is shown: the saved product is already in the catalogue.
   }

@@ -3,13 +3,13 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/date_format.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
-#include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
 
 #include <QComboBox>
@@ -252,7 +252,7 @@ TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
                                            "QPushButton:focus { border: 2px solid %1; }")
                                 .arg(kAccent.name()));
     a11y::activateOnEnter(bar.back);
-    AppRouter* router = &popWith->router;
+    Navigator* router = &popWith->router;
     QObject::connect(bar.back, &QPushButton::clicked, bar.widget, [router] { router->pop(); });
     row->addWidget(bar.back);
   }

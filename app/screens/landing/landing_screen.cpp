@@ -5,6 +5,7 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/url_launcher.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -12,7 +13,6 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/brand.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/splash_screen.h"
 
 #include <QHBoxLayout>

@@ -6,6 +6,7 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
@@ -23,7 +24,6 @@
 #include "widgets/permission_dialog.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
@@ -13,7 +14,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 

@@ -5,6 +5,7 @@
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "models/order_model/order_mapper.h"
@@ -13,7 +14,6 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/order_cards.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>

@@ -6,13 +6,13 @@
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/pos_ui.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -6,6 +6,7 @@
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/storage_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -19,7 +20,6 @@
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -312,7 +312,7 @@ void PosStaffLoginScreen::restoreSnapshot(QJsonObject snapshot) {
       sheet->pop(true);
     }
   }
-  AppRouter& router = m_context.router;
+  Navigator& router = m_context.router;
   router.go(QStringLiteral("/orders"));
   const QJsonValue orderType = snapshot.value(QStringLiteral("orderType"));
   if (orderType.isObject()) {

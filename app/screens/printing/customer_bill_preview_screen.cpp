@@ -5,7 +5,9 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/router/route_state.h"
+#include "core/services/bill_print_recorder.h"
 #include "core/services/ird_bill_printer_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
@@ -15,12 +17,10 @@
 #include "core/utils/number_to_words.h"
 #include "models/bill_model/bill_dates.h"
 #include "models/order_model/order_model.h"
-#include "repositories/billing_repo/billing_repo.h"
 #include "screens/printing/saved_printers.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -152,7 +152,7 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
     showViewOrderDetails = optionalEntry<bool>(map, QStringLiteral("showViewOrderDetails")).value_or(false);
   }
   Providers& providers = context.providers;
-  Dependencies deps{&providers.read<BillingRepo>(), PrintingContext::from(context), false, {}, {}, {}, {}};
+  Dependencies deps{&providers.read<BillPrintRecorder>(), PrintingContext::from(context), false, {}, {}, {}, {}};
   if (providers.contains<PosSessionBloc>()) {
     deps.printAllowed = std::holds_alternative<PosSessionActive>(providers.read<PosSessionBloc>().state());
   }
@@ -162,7 +162,7 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
       return rbac && hasBillingPermission(rbac->state(), AppBillingPermission::reprintBill);
     };
   }
-  QPointer<AppRouter> router(&context.router);
+  QPointer<Navigator> router(&context.router);
   deps.openOrderDetails = [router](qint64 orderId, const BillPreviewViewModel& shown) {
     if (!router) {
       return;
@@ -185,7 +185,7 @@ std::unique_ptr<QWidget> CustomerBillPreviewScreen::create(AppContext& context, 
   return std::make_unique<CustomerBillPreviewScreen>(context, std::move(bill), showViewOrderDetails, std::move(deps));
 }
 
-void CustomerBillPreviewScreen::open(AppRouter& router, const BillPreviewViewModel& bill) {
+void CustomerBillPreviewScreen::open(Navigator& router, const BillPreviewViewModel& bill) {
   router.push(QStringLiteral("/customer-bill-preview"), bill);
 }
 

@@ -21,7 +21,7 @@ namespace velto {
 
 struct AppContext;
 struct RouteState;
-class AppRouter;
+class Navigator;
 class BillPreviewBloc;
 class BillPrintRecorder;
 class PrimaryButton;
@@ -58,7 +58,7 @@ class CustomerBillPreviewScreen : public QWidget {
   // "showViewOrderDetails".
   static std::unique_ptr<QWidget> create(AppContext& context, const RouteState& state);
   // Opens the preview of a bill on top of the current page.
-  static void open(AppRouter& router, const BillPreviewViewModel& bill);
+  static void open(Navigator& router, const BillPreviewViewModel& bill);
 
   const BillPreviewViewModel& currentBill() const { return m_currentBill; }
   PrimaryButton* printButton() const { return m_print; }

@@ -4,6 +4,7 @@
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
@@ -18,7 +19,6 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -215,7 +215,7 @@ QCoro::Task<> PrintTicketSelectionSheet::show(QWidget* context, AppContext& app,
   }
   PrintingContext printing = PrintingContext::from(app);
   QWidget* snackbarHost = &app.snackbarHost;
-  QPointer<AppRouter> router(&app.router);
+  QPointer<Navigator> router(&app.router);
 
   ModalSheet::Options options;
   options.maxWidth = 600;

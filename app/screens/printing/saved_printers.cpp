@@ -1,5 +1,6 @@
 #include "screens/printing/saved_printers.h"
 
+#include "core/router/navigator.h"
 #include "core/services/printer_storage_service.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
@@ -8,7 +9,6 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -230,7 +230,7 @@ PrintersScreen::PrintersScreen(PrintingContext printing, std::function<void()> o
 PrintersScreen::PrintersScreen(AppContext& context, QWidget* parent)
     : PrintersScreen(
           PrintingContext::from(context),
-          [router = QPointer<AppRouter>(&context.router)] {
+          [router = QPointer<Navigator>(&context.router)] {
             if (router && router->canPop()) {
               router->pop();
             } else if (router) {

@@ -4,9 +4,9 @@
 #include "blocs/product_bloc/product_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "screens/product_screen/widgets/product_card.h"
 #include "widgets/catalogue_product_ui.h"
-#include "widgets/router/app_router.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

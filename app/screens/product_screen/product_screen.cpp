@@ -11,6 +11,7 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/router/route_state.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/clock.h"
@@ -25,7 +26,6 @@
 #include "widgets/order_ui.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>

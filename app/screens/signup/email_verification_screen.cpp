@@ -5,12 +5,12 @@
 #include "blocs/signup_bloc/signup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/otp_countdown.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,11 +3,11 @@
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/otp_countdown.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -247,20 +247,6 @@ void EnterNewPasswordScreen::onState() {
 void EnterNewPasswordScreen::showEvent(QShowEvent* event) {
   AccountPage::showEvent(event);
   focusFirstResetField(this, m_newPassword);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void registerResetPasswordRoutes(AppRouter& router) {
-  router.setScreen(QStringLiteral("/reset-password"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<ResetPasswordScreen>(context);
-  });
-  router.setScreen(QStringLiteral("/reset-password-verify"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<ResetPasswordVerifyScreen>(context, state.argument<ArgumentMap>());
-  });
-  router.setScreen(QStringLiteral("/enter-new-password"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<EnterNewPasswordScreen>(context);
-  });
 }
 
 }  // namespace velto

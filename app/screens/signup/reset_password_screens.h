@@ -84,7 +84,5 @@ class EnterNewPasswordScreen : public AccountPage {
 };
 
 // Attaches the three pages to their routes.
-class AppRouter;
-void registerResetPasswordRoutes(AppRouter& router);
 
 }  // namespace velto

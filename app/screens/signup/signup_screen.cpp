@@ -3,6 +3,7 @@
 #include "blocs/signup_bloc/signup_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/router/route_state.h"
 #include "core/themes/app_theme.h"
 #include "widgets/accessibility.h"
@@ -10,7 +11,6 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

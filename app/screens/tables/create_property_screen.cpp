@@ -3,12 +3,12 @@
 #include "blocs/catalogue_reads.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
-#include "widgets/router/app_router.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QToolButton>

@@ -4,10 +4,10 @@
 #include "core/bloc/providers.h"
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "models/order_model/order_mapper.h"
-#include "repositories/billing_repo/billing_repo.h"
 #include "screens/add_order/order_details/order_details_controller.h"
 #include "screens/add_order/order_details/order_details_footer.h"
 #include "screens/add_order/order_details/order_details_shared.h"
@@ -18,7 +18,6 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 #include "widgets/ticket_printing.h"
 
 #include <QApplication>
@@ -41,8 +40,8 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   setPalette(palette);
   m_status = m_order.status;
   m_controller = new OrderDetailsController(context, m_order.id, this);
-  if (context.providers.contains<BillingRepo>()) {
-    m_billBloc = new OrderBillBloc(context.providers.read<BillingRepo>(), this);
+  if (context.providers.contains<OrderBillBloc>()) {
+    m_billBloc = &context.providers.read<OrderBillBloc>();
     connect(m_billBloc, &BlocBase::stateChanged, this, &OrderDetailsScreen::onBillState);
   }
 

@@ -6,6 +6,7 @@
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
@@ -13,7 +14,6 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_loading_indicator.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

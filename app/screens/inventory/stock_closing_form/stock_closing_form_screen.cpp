@@ -8,6 +8,7 @@
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/inventory/inventory_ui.h"
@@ -19,7 +20,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
-#include "widgets/router/app_router.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QHBoxLayout>

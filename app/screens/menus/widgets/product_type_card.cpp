@@ -2,8 +2,8 @@
 #include "widgets/kit_text.h"
 
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
 #include "widgets/catalogue_product_ui.h"
-#include "widgets/router/app_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

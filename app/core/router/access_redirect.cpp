@@ -1,10 +1,4 @@
-#include "blocs/access_redirect/access_redirect.h"
-
-#include "blocs/auth_bloc/auth_bloc.h"
-#include "blocs/pos_session_bloc/pos_session_bloc.h"
-#include "core/services/pos_mode_service.h"
-
-#include <QPointer>
+#include "core/router/access_redirect.h"
 
 namespace velto {
 
@@ -26,14 +20,14 @@ bool isOneOf(const QString& location, std::initializer_list<const char*> paths) 
 }
 
 // The sign-in rule, reached by every location that the POS rules let through.
-std::optional<QString> signInRule(const QString& location, const AuthState& authState) {
-  if (std::holds_alternative<AuthenticationAuthenticated>(authState)) {
+std::optional<QString> signInRule(const QString& location, SignInStatus signIn) {
+  if (signIn == SignInStatus::signedIn) {
     if (isOneOf(location, {"/login", "/signup", "/", "/email-verification"})) {
       return kOrders;
     }
     return std::nullopt;
   }
-  if (std::holds_alternative<AuthenticationUnauthenticated>(authState)) {
+  if (signIn == SignInStatus::signedOut) {
     if (isOneOf(location, {"/login", "/signup", "/", "/email-verification", "/reset-password", "/reset-password-verify",
                            "/enter-new-password", "/pos-staff-login"})) {
       return std::nullopt;
@@ -46,9 +40,9 @@ std::optional<QString> signInRule(const QString& location, const AuthState& auth
 
 }  // namespace
 
-std::optional<QString> accessRedirect(const QString& location, const AuthState& authState, bool isPosMode,
-                                      const PosSessionState& posSessionState) {
-  const bool undetermined = isPosSessionUndetermined(posSessionState);
+std::optional<QString> accessRedirect(const QString& location, SignInStatus signIn, bool isPosMode,
+                                      StaffSessionStatus staffSession) {
+  const bool undetermined = staffSession == StaffSessionStatus::undetermined;
   std::optional<QString> result;
   if (undetermined && location == kRoot) {
     return std::nullopt;
@@ -56,33 +50,22 @@ std::optional<QString> accessRedirect(const QString& location, const AuthState& 
   if (isPosMode) {
     if (undetermined) {
       result = location == kPosStaffLogin ? std::nullopt : std::optional<QString>(kPosStaffLogin);
-    } else if (std::holds_alternative<PosSessionActive>(posSessionState)) {
-      result = location == kSelectBranch ? std::optional<QString>(kOrders) : signInRule(location, authState);
+    } else if (staffSession == StaffSessionStatus::staffActive) {
+      result = location == kSelectBranch ? std::optional<QString>(kOrders) : signInRule(location, signIn);
     } else if (isOneOf(location, {"/pos-staff-login", "/device-gate", "/printers"})) {
-      result = signInRule(location, authState);
+      result = signInRule(location, signIn);
     } else {
       result = kPosStaffLogin;
     }
   } else if (location == kPosStaffLogin) {
     result = kOrders;
   } else {
-    result = signInRule(location, authState);
+    result = signInRule(location, signIn);
   }
   if (result && *result == location) {
     return std::nullopt;
   }
   return result;
-}
-
-RedirectFunction bindAccessRedirect(AuthBloc& authBloc, PosModeService& posModeService,
-                                    PosSessionBloc& posSessionBloc) {
-  return [auth = QPointer<AuthBloc>(&authBloc), posMode = QPointer<PosModeService>(&posModeService),
-          posSession = QPointer<PosSessionBloc>(&posSessionBloc)](const QString& location) -> std::optional<QString> {
-    if (!auth || !posMode || !posSession) {
-      return std::nullopt;
-    }
-    return accessRedirect(location, auth->state(), posMode->isPosMode(), posSession->state());
-  };
 }
 
 }  // namespace velto

@@ -4,7 +4,7 @@
 
 namespace velto {
 
-class AppRouter;
+class Navigator;
 
 // The router's page for a location that no route serves: an app bar titled "Page Not Found", a
 // sentence for the user and a "Home" button that goes to "/". The router's error text (which names
@@ -12,7 +12,7 @@ class AppRouter;
 class NotFoundPage : public QWidget {
   Q_OBJECT
  public:
-  NotFoundPage(AppRouter& router, const QString& error, QWidget* parent = nullptr);
+  NotFoundPage(Navigator& router, const QString& error, QWidget* parent = nullptr);
 };
 
 }  // namespace velto

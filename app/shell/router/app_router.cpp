@@ -1,14 +1,13 @@
-#include "widgets/router/app_router.h"
+#include "shell/router/app_router.h"
 
-#include "blocs/auth_bloc/auth_bloc.h"
-#include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/page_result.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
+#include "shell/router/access_binding.h"
+#include "shell/router/not_found_page.h"
 #include "widgets/custom_error_widget.h"
-#include "widgets/router/not_found_page.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QApplication>
@@ -95,7 +94,7 @@ class AppRouter::ShellPage : public QWidget {
 };
 
 AppRouter::AppRouter(Providers& providers, QWidget& snackbarHost, QObject* parent)
-    : QObject(parent),
+    : Navigator(parent),
       m_providers(providers),
       m_snackbarHost(snackbarHost),
       m_rootContext(std::make_unique<AppContext>(AppContext{providers, *this, snackbarHost})),

@@ -1,7 +1,7 @@
-#include "widgets/router/not_found_page.h"
+#include "shell/router/not_found_page.h"
 
 #include "core/logging/log_categories.h"
-#include "widgets/router/app_router.h"
+#include "shell/router/app_router.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -15,7 +15,7 @@ namespace {
 const QString kNotFoundMessage = QStringLiteral("This page is not available. Go back to the home page to carry on.");
 }  // namespace
 
-NotFoundPage::NotFoundPage(AppRouter& router, const QString& error, QWidget* parent) : QWidget(parent) {
+NotFoundPage::NotFoundPage(Navigator& router, const QString& error, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("NotFoundPage"));
   setAttribute(Qt::WA_StyledBackground, true);
   // The Home button keeps a height of at least twice its corner radius: a larger radius is not drawn.
@@ -67,7 +67,7 @@ NotFoundPage::NotFoundPage(AppRouter& router, const QString& error, QWidget* par
   body->addStretch();
   layout->addLayout(body, 1);
 
-  QPointer<AppRouter> target(&router);
+  QPointer<Navigator> target(&router);
   connect(home, &QPushButton::clicked, this, [target] {
     if (target) {
       target->go(QStringLiteral("/"));

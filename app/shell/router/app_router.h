@@ -1,7 +1,8 @@
 #pragma once
 
-#include "blocs/access_redirect/access_redirect.h"
 #include "core/router/app_context.h"
+#include "core/router/navigator.h"
+#include "core/router/redirect.h"
 #include "core/router/route_state.h"
 #include "core/router/routes.h"
 #include "core/utils/await_guard.h"
@@ -42,7 +43,7 @@ using ErrorViewBuilder = std::function<std::unique_ptr<QWidget>(AppContext& cont
 // The application's router over the route table: a stack of full-window pages, one of which may be
 // the shell page holding its own stack of shell routes. Every navigation is by path with one
 // optional argument and passes the redirect first; results are redirected again until they stay.
-class AppRouter : public QObject {
+class AppRouter : public Navigator {
   Q_OBJECT
  public:
   AppRouter(Providers& providers, QWidget& snackbarHost, QObject* parent = nullptr);
@@ -57,40 +58,40 @@ class AppRouter : public QObject {
                                  const std::function<void(AppRouter&)>& configure = {});
 
   // The widget that shows the current page; the root view places it.
-  QWidget* view() const;
+  QWidget* view() const override;
   // Where full-window dialogs are parented, and the current shell page's content area (none
   // while no shell page is on the stack).
-  QWidget* navigatorWidget() const;
+  QWidget* navigatorWidget() const override;
   QWidget* shellNavigatorWidget() const;
 
   void setRedirect(RedirectFunction redirect) { m_redirect = std::move(redirect); }
   // Attach a feature's pieces to a route of the table; an unknown path is a programming error.
   void setScreen(const QString& path, ScreenFactory factory);
   // Whether a screen is attached to the route of `path`: a destination without one is not offered.
-  bool hasScreen(const QString& path) const { return m_screens.contains(path); }
+  bool hasScreen(const QString& path) const override { return m_screens.contains(path); }
   void setExitGuard(const QString& path, ExitGuard guard);
   void setRouteProviders(const QString& path, RouteProviders providers);
   void setShellBuilder(ShellBuilder builder) { m_shellBuilder = std::move(builder); }
   void setErrorViewBuilder(ErrorViewBuilder builder) { m_errorViewBuilder = std::move(builder); }
 
   // Replaces the whole stack with the location.
-  void go(const QString& location, std::any extra = {});
+  void go(const QString& location, std::any extra = {}) override;
   // Puts the location on top of the current page (inside the shell for a shell route).
-  void push(const QString& location, std::any extra = {});
+  void push(const QString& location, std::any extra = {}) override;
   // Pushes, and completes with what the page is popped with (nothing when it is replaced).
-  QCoro::Task<std::any> pushForResult(QString location, std::any extra = {});
+  QCoro::Task<std::any> pushForResult(QString location, std::any extra = {}) override;
   // Removes the top page, handing `result` to whoever pushed it. Nothing happens on the last page.
-  void pop(std::any result = {});
-  bool canPop() const;
+  void pop(std::any result = {}) override;
+  bool canPop() const override;
   // Asks the exit guards of the pages that go(location) would remove, as go() asks them, without
   // going anywhere: true when every one lets its page leave. A guard that lets go has done its
   // leaving already, so the go() that follows leaves at once. For a screen that must know the
   // answer before it changes anything on the way.
-  QCoro::Task<bool> confirmGo(QString location);
+  QCoro::Task<bool> confirmGo(QString location) override;
 
   // The location of the page on top, and the location the shell was last navigated to by
   // replacing (pages pushed inside the shell leave it unchanged).
-  QString location() const;
+  QString location() const override;
   QString shellLocation() const;
   // The locations on the stack, bottom first; shell pages are listed in place.
   QStringList stackLocations() const;
@@ -99,9 +100,6 @@ class AppRouter : public QObject {
   // Evaluates the redirect again for the location shown, at once, so that every state change is
   // evaluated on its own (queued only while a page is being built).
   void refresh();
-
- Q_SIGNALS:
-  void locationChanged(const QString& location);
 
  private:
   struct Target;

@@ -1,0 +1,321 @@
+#include "screens/add_order/add_item_parts.h"
+#include "screens/add_order/add_item_to_order_screen.h"
+
+#include "widgets/kit_text.h"
+
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/category_bloc/category_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/router/navigator.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "screens/add_order/models/pricing_flattener.h"
+#include "screens/add_order/widgets/desktop_product_panel.h"
+#include "screens/add_order/widgets/pricing_list_item.h"
+#include "screens/add_order/widgets/product_list_item.h"
+#include "screens/add_order/widgets/selected_item_card.h"
+#include "screens/add_order/widgets/variant_selection_sheet.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/app_selection_sheet.h"
+#include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
+#include "widgets/primary_button.h"
+#include "widgets/silent_loading_bar.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velto {
+
+using add_item_parts::addItemFocusedKey;
+using add_item_parts::cartTotal;
+using add_item_parts::restoreAddItemFocus;
+
+// The review sheet of the chosen items and the filter sheets of the add-item page.
+
+// ---- review sheet
+
+void AddItemToOrderScreen::openReviewSheet() {
+  if (m_leaving || m_reviewSheet || m_cart.value().isEmpty()) {
+    return;
+  }
+  m_reviewContent = new QWidget();
+  m_reviewContent->setObjectName(QStringLiteral("review_cart"));
+  auto* layout = new QVBoxLayout(m_reviewContent);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  AppBottomSheet::Options options;
+  QWidget* window = this->window();
+  options.maxHeight = qRound((window ? window->height() : 720) * 0.85);
+  LinkButton::Style style;
+  style.color = AppTheme::error;
+  style.pixelSize = 14;
+  auto* clearAll = new LinkButton(QStringLiteral("Clear all"), style);
+  clearAll->setObjectName(QStringLiteral("review_clear_all"));
+  connect(clearAll, &QAbstractButton::clicked, this,
+          [this] { detach(confirmClearAll(), QStringLiteral("add item clear cart")); });
+  options.headerAction = clearAll;
+  rebuildReview();
+  m_reviewSheet = AppBottomSheet::open(m_reviewContent, this, QStringLiteral("Review Cart"), options);
+  // However it closes (Escape, the barrier, an action), the page forgets it.
+  connect(m_reviewSheet, &QDialog::finished, this, [this] {
+    m_reviewSheet.clear();
+    m_reviewContent.clear();
+  });
+}
+
+void AddItemToOrderScreen::scheduleReviewRebuild() {
+  // As the list: the sender may be a button of the old sheet body.
+  if (m_reviewQueued || !m_reviewContent) {
+    return;
+  }
+  m_reviewQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_reviewQueued = false;
+    rebuildReview();
+  });
+}
+
+void AddItemToOrderScreen::rebuildReview() {
+  if (!m_reviewContent) {
+    return;
+  }
+  const QString focus = addItemFocusedKey(m_reviewContent);
+  auto* layout = static_cast<QVBoxLayout*>(m_reviewContent->layout());
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  layout->addWidget(buildReviewBody(), 1);
+  layout->addWidget(buildReviewFooter());
+  if (m_reviewSheet) {
+    m_reviewSheet->relayout();
+  }
+  a11y::orderTabsAsTree(m_reviewContent->parentWidget() ? m_reviewContent->parentWidget() : m_reviewContent.data());
+  restoreAddItemFocus(m_reviewContent, focus);
+}
+
+QWidget* AddItemToOrderScreen::buildReviewBody() {
+  auto* scroll = new QScrollArea(m_reviewContent);
+  scroll->setObjectName(QStringLiteral("review_list"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  body->setObjectName(QStringLiteral("review_body"));
+  body->setStyleSheet(QStringLiteral("#review_body { background: white; }"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(24, 16, 24, 16);
+  column->setSpacing(12);
+  const QList<OrderItemModel> cart = m_cart.value();
+  QList<qint64> order;
+  QHash<qint64, QList<QPair<OrderItemModel, qsizetype>>> groups;
+  for (qsizetype i = 0; i < cart.size(); ++i) {
+    if (!groups.contains(cart[i].productId)) {
+      order.append(cart[i].productId);
+    }
+    groups[cart[i].productId].append({cart[i], i});
+  }
+  const AwaitGuard guard = m_awaits.guard();
+  const auto change = [this, guard](qsizetype position, qint64 delta) {
+    if (!guard) {
+      return;
+    }
+    QList<OrderItemModel> next = m_cart.value();
+    if (position < 0 || position >= next.size() || (delta < 0 && next[position].quantity <= 1)) {
+      return;  // the minus stops at one; only the bin removes a line
+    }
+    next[position].quantity += delta;
+    m_cart.setValue(next);
+  };
+  for (qint64 productId : order) {
+    const auto& lines = groups[productId];
+    auto* card = new SelectedItemCard(
+        lines.first().first.name, lines, [change](qsizetype position) { change(position, 1); },
+        [change](qsizetype position) { change(position, -1); },
+        [this, guard](qsizetype position) {
+          if (!guard) {
+            return;
+          }
+          QList<OrderItemModel> next = m_cart.value();
+          if (position < 0 || position >= next.size()) {
+            return;
+          }
+          next.removeAt(position);
+          m_cart.setValue(next);
+          if (next.isEmpty()) {
+            closeReviewSheet();
+          }
+        },
+        false, body);
+    column->addWidget(card);
+  }
+  column->addStretch(1);
+  scroll->setWidget(body);
+  scroll->setMinimumHeight(std::min(360, body->sizeHint().height()));
+  return scroll;
+}
+
+QWidget* AddItemToOrderScreen::buildReviewFooter() {
+  auto* footer = new QWidget(m_reviewContent);
+  footer->setObjectName(QStringLiteral("review_footer"));
+  footer->setAttribute(Qt::WA_StyledBackground, true);
+  footer->setStyleSheet(
+      QStringLiteral("#review_footer { background: white; border-top: 1px solid %1; }").arg(AppTheme::divider.name()));
+  auto* row = new QHBoxLayout(footer);
+  row->setContentsMargins(24, 14, 24, 18);
+  row->setSpacing(12);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(2);
+  texts->addWidget(kit::text(QStringLiteral("Total Price"), 13, QFont::Normal, AppTheme::mutedText, footer));
+  auto* total = kit::text(order_ui::npr(cartTotal(m_cart.value())), 20, QFont::Bold, AppTheme::onSurface, footer);
+  total->setObjectName(QStringLiteral("review_total"));
+  texts->addWidget(total);
+  row->addLayout(texts, 1);
+  PrimaryButton::Options options;
+  options.width = 150;
+  options.height = 48;
+  options.onPressed = [this] { confirmItems(); };
+  auto* confirm = new PrimaryButton(kConfirmItems, options, footer);
+  confirm->setObjectName(QStringLiteral("review_confirm"));
+  confirm->setProperty(order_ui::kFocusKey, QStringLiteral("review-confirm"));
+  row->addWidget(confirm);
+  return footer;
+}
+
+QCoro::Task<> AddItemToOrderScreen::confirmClearAll() {
+  const AwaitGuard guard = m_awaits.guard();
+  AppConfirmDialog::Options options;
+  options.title = QStringLiteral("Clear Cart?");
+  options.message = QStringLiteral("Are you sure you want to clear all items from the cart?");
+  options.confirmText = QStringLiteral("Clear All");
+  options.cancelText = QStringLiteral("Cancel");
+  options.confirmColor = AppTheme::primary;
+  QWidget* host = m_reviewSheet ? static_cast<QWidget*>(m_reviewSheet.data()) : this;
+  const std::optional<bool> answer = co_await AppConfirmDialog::show(host, options);
+  if (!guard || answer != true) {
+    co_return;
+  }
+  m_cart.setValue({});
+  closeReviewSheet();
+}
+
+void AddItemToOrderScreen::closeReviewSheet() {
+  m_reviewContent.clear();
+  if (m_reviewSheet) {
+    QPointer<ModalSheet> sheet = m_reviewSheet;
+    m_reviewSheet.clear();
+    sheet->pop();
+  }
+}
+
+void AddItemToOrderScreen::confirmItems() {
+  if (m_leaving) {
+    return;  // a second click while the page goes
+  }
+  if (QWidget* focused = QApplication::focusWidget()) {
+    focused->clearFocus();
+  }
+  const QList<OrderItemModel> result = m_cart.value();
+  closeReviewSheet();
+  leave(result);
+}
+
+// ---- filters
+
+QCoro::Task<> AddItemToOrderScreen::openTypesSheet() {
+  if (!m_setup || m_leaving) {
+    co_return;
+  }
+  const auto* setup = std::get_if<ProductSetupLoaded>(&m_setup->state());
+  if (!setup) {
+    co_return;  // only once the setup data is there
+  }
+  const AwaitGuard guard = m_awaits.guard();
+  AppSelectionSheet<ProductTypeModel>::Options options;
+  options.title = QStringLiteral("Product Types");
+  options.items = setup->productTypes;
+  for (const ProductTypeModel& type : setup->productTypes) {
+    if (m_selectedTypes.value().contains(type.id)) {
+      options.initialSelectedItems.append(type);
+    }
+  }
+  options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
+  options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
+    if (!guard) {
+      return;
+    }
+    QList<qint64> ids;
+    for (const ProductTypeModel& type : chosen) {
+      ids.append(type.id);
+    }
+    m_selectedTypes.setValue(ids);
+  };
+  co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
+}
+
+QCoro::Task<> AddItemToOrderScreen::openCategoriesSheet() {
+  if (!m_categories || m_leaving) {
+    co_return;
+  }
+  const auto* loaded = std::get_if<CategoryLoaded>(&m_categories->state());
+  if (!loaded) {
+    co_return;  // only once the categories are there
+  }
+  QList<CategoryModel> offered = loaded->allCategories;
+  if (m_branches && m_branches->isMart()) {
+    // A mart offers the categories that are nobody's parent.
+    QSet<qint64> parents;
+    for (const CategoryModel& category : offered) {
+      if (category.parentId) {
+        parents.insert(*category.parentId);
+      }
+    }
+    offered.removeIf([&](const CategoryModel& category) { return parents.contains(category.id); });
+  }
+  const AwaitGuard guard = m_awaits.guard();
+  AppSelectionSheet<CategoryModel>::Options options;
+  options.title = QStringLiteral("Categories");
+  options.items = offered;
+  for (const CategoryModel& category : offered) {
+    if (m_selectedCategories.value().contains(category.id)) {
+      options.initialSelectedItems.append(category);
+    }
+  }
+  options.labelBuilder = [](const CategoryModel& category) {
+    return category.name.value_or(QStringLiteral("Unknown"));
+  };
+  options.onApply = [this, guard](QList<CategoryModel> chosen) {
+    if (!guard) {
+      return;
+    }
+    QList<qint64> ids;
+    for (const CategoryModel& category : chosen) {
+      ids.append(category.id);
+    }
+    m_selectedCategories.setValue(ids);
+  };
+  co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
+}
+
+}  // namespace velto

@@ -1,0 +1,510 @@
+#include "screens/categories/category_sheets.h"
+
+#include "blocs/catalogue_reads.h"
+#include "widgets/kit_text.h"
+
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/router/navigator.h"
+#include "core/utils/detach.h"
+#include "screens/categories/category_screen.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
+#include "widgets/catalogue_ui.h"
+#include "widgets/custom_text_field.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
+#include "widgets/text_editing_controller.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTransform>
+#include <QVBoxLayout>
+
+#include <deque>
+namespace velto {
+
+namespace ui = catalogue_ui;
+using category_ui::OutlinedTap;
+
+namespace {
+
+QLineEdit* makeSearchField(const QString& hint, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setPlaceholderText(hint);
+  field->setAccessibleName(hint);
+  a11y::hideActionIcon(
+      field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
+  field->setFixedHeight(44);
+  field->setFont(AppTheme::font(14));
+  field->setStyleSheet(
+      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; "
+                     "padding: 0 8px; } QLineEdit:focus { border-color: %3; }")
+          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  return field;
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+}
+
+// Closes the sheet without a value, unless a choice has closed it already.
+void closeSheet(QWidget* content) {
+  if (ModalSheet* sheet = ModalSheet::of(content); sheet && sheet->isVisible()) {
+    sheet->pop();
+  }
+}
+
+// The body of a picker sheet: a spinner, a message and a scrolling grid, one shown at a time.
+void buildPickerBody(QWidget* sheet, const QString& messageName, QStackedWidget*& stack, QWidget*& spinner,
+                     QLabel*& message, QWidget*& gridPage, QGridLayout*& grid) {
+  stack = new QStackedWidget(sheet);
+  spinner = ui::spinner(stack);
+  stack->addWidget(spinner);
+  message = kit::text(QString(), 14, QFont::Normal, AppTheme::mutedText, stack);
+  message->setObjectName(messageName);
+  message->setAlignment(Qt::AlignCenter);
+  message->setWordWrap(true);
+  stack->addWidget(message);
+  auto* scroll = new QScrollArea(stack);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  gridPage = new QWidget(scroll);
+  ui::paintWhite(gridPage);
+  auto* gridColumn = new QVBoxLayout(gridPage);
+  grid = new QGridLayout();
+  grid->setSpacing(16);
+  gridColumn->addLayout(grid);
+  gridColumn->addStretch(1);
+  scroll->setWidget(gridPage);
+  stack->addWidget(scroll);
+}
+
+}  // namespace
+
+// ---- ParentPickerSheet
+
+ParentPickerSheet::ParentPickerSheet(QList<CategoryModel> candidates, std::optional<CategoryModel> chosen,
+                                     std::function<void(std::optional<CategoryModel>)> onChoice, QWidget* parent)
+    : QWidget(parent),
+      m_candidates(std::move(candidates)),
+      m_chosen(std::move(chosen)),
+      m_onChoice(std::move(onChoice)) {
+  setObjectName(QStringLiteral("ParentPickerSheet"));
+  for (const CategoryModel& candidate : m_candidates) {
+    if (candidate.parentId) {
+      m_expanded.insert(*candidate.parentId);
+    }
+  }
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 12, 20, 16);
+  column->setSpacing(12);
+  auto* handle = new QWidget(this);
+  handle->setFixedSize(40, 4);
+  handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::divider.name()));
+  column->addWidget(handle, 0, Qt::AlignHCenter);
+  auto* header = new QHBoxLayout();
+  header->addWidget(kit::text(QStringLiteral("Select Parent"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
+  m_skip = new QPushButton(QStringLiteral("Skip (root)"), this);
+  m_skip->setAutoDefault(false);
+  a11y::activateOnEnter(m_skip);
+  m_skip->setObjectName(QStringLiteral("parent_skip"));
+  m_skip->setCursor(Qt::PointingHandCursor);
+  m_skip->setStyleSheet(
+      QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 14px; "
+                     "padding: 4px 14px; background: white; } QPushButton:focus { border-width: 2px; }")
+          .arg(AppTheme::primary.name()));
+  connect(m_skip, &QPushButton::clicked, this, [this] {
+    if (m_onChoice) {
+      m_onChoice(std::nullopt);
+    }
+  });
+  header->addWidget(m_skip);
+  column->addLayout(header);
+  m_search = makeSearchField(QStringLiteral("Search categories..."), this);
+  m_search->setObjectName(QStringLiteral("parent_search"));
+  m_search->setClearButtonEnabled(true);
+  connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    m_searchText = text;
+    if (text.isEmpty()) {
+      m_search->clearFocus();
+    }
+    render();
+  });
+  column->addWidget(m_search);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* listPage = new QWidget(scroll);
+  ui::paintWhite(listPage);
+  auto* listColumn = new QVBoxLayout(listPage);
+  listColumn->setContentsMargins(0, 0, 0, 0);
+  m_list = new QVBoxLayout();
+  m_list->setSpacing(6);
+  listColumn->addLayout(m_list);
+  m_empty = kit::text(QStringLiteral("No categories available"), 14, QFont::Normal, AppTheme::mutedText, listPage);
+  m_empty->setObjectName(QStringLiteral("parent_empty"));
+  listColumn->addWidget(m_empty, 0, Qt::AlignHCenter);
+  listColumn->addStretch(1);
+  scroll->setWidget(listPage);
+  column->addWidget(scroll, 1);
+  render();
+}
+
+void ParentPickerSheet::addRow(const CategoryModel& category, bool tree) {
+  const bool hasChildren =
+      tree && std::any_of(m_candidates.cbegin(), m_candidates.cend(),
+                          [&category](const CategoryModel& c) { return c.parentId == category.id; });
+  const int indent = tree ? static_cast<int>(category.level.value_or(0)) * 20 + 8 : 0;
+  const bool chosen = m_chosen && m_chosen->id == category.id;
+  auto* row = new OutlinedTap(this);
+  row->setObjectName(QStringLiteral("parent_row"));
+  row->setProperty("categoryId", category.id);
+  row->setLook(chosen ? AppTheme::primary : Qt::transparent, chosen ? 1.5 : 0,
+               chosen ? AppTheme::withOpacity(AppTheme::primary, 0.08) : QColor(Qt::white));
+  row->setMinimumHeight(44);
+  row->setAccessibleName(category.name.value_or(QString()));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(indent, 4, 8, 4);
+  line->setSpacing(8);
+  if (hasChildren) {
+    const bool open = m_expanded.contains(category.id);
+    QToolButton* toggleButton = ui::glyphButton(open ? AppIcon::ChevronRight : AppIcon::ChevronRight,
+                                                open ? QStringLiteral("Collapse ") + category.name.value_or(QString())
+                                                     : QStringLiteral("Expand ") + category.name.value_or(QString()),
+                                                row, 16);
+    toggleButton->setObjectName(QStringLiteral("parent_toggle"));
+    if (open) {
+      // Pointing down while expanded.
+      QPixmap pixmap = AppIcons::pixmap(AppIcon::ChevronRight, 16, AppTheme::onSurface, 2.0);
+      QTransform turn;
+      turn.rotate(90);
+      toggleButton->setIcon(QIcon(pixmap.transformed(turn)));
+    }
+    const qint64 id = category.id;
+    connect(toggleButton, &QToolButton::clicked, this, [this, id] { toggle(id); });
+    line->addWidget(toggleButton);
+  } else if (tree) {
+    line->addSpacing(32);
+  }
+  line->addWidget(ui::iconLabel(category.icon ? category.icon->name : std::nullopt, 20, AppTheme::mutedText, row));
+  line->addWidget(
+      kit::text(category.name.value_or(QString()), 14, chosen ? QFont::Bold : QFont::Normal, AppTheme::onSurface, row),
+      1);
+  connect(row, &QAbstractButton::clicked, this, [this, category] {
+    if (m_onChoice) {
+      m_onChoice(category);
+    }
+  });
+  m_list->addWidget(row);
+  m_rows << qMakePair(category.id, indent);
+}
+
+void ParentPickerSheet::render() {
+  clearLayout(m_list);
+  m_rows.clear();
+  if (!m_searchText.isEmpty()) {
+    const QString needle = m_searchText.toLower();
+    for (const CategoryModel& category : m_candidates) {
+      if (category.name.value_or(QString()).toLower().contains(needle)) {
+        addRow(category, false);
+      }
+    }
+  } else {
+    // Pre-order over the candidate tree, children only under expanded rows.
+    QSet<qint64> visited;
+    std::function<void(std::optional<qint64>)> walk = [&](std::optional<qint64> parentId) {
+      for (const CategoryModel& category : m_candidates) {
+        if (category.parentId != parentId || visited.contains(category.id)) {
+          continue;
+        }
+        visited.insert(category.id);
+        addRow(category, true);
+        if (m_expanded.contains(category.id)) {
+          walk(category.id);
+        }
+      }
+    };
+    walk(std::nullopt);
+  }
+  m_empty->setVisible(m_rows.isEmpty());
+  a11y::orderTabsAsTree(this);
+}
+
+void ParentPickerSheet::toggle(qint64 id) {
+  if (m_expanded.contains(id)) {
+    m_expanded.remove(id);
+  } else {
+    m_expanded.insert(id);
+  }
+  render();
+}
+
+QList<QAbstractButton*> ParentPickerSheet::rowButtons() const {
+  QList<QAbstractButton*> rows;
+  for (int i = 0; i < m_list->count(); ++i) {
+    if (auto* row = qobject_cast<QAbstractButton*>(m_list->itemAt(i)->widget())) {
+      rows << row;
+    }
+  }
+  return rows;
+}
+
+QList<QAbstractButton*> ParentPickerSheet::toggles() const {
+  QList<QAbstractButton*> list;
+  for (QAbstractButton* row : rowButtons()) {
+    if (auto* toggleButton = row->findChild<QToolButton*>(QStringLiteral("parent_toggle"))) {
+      list << toggleButton;
+    }
+  }
+  return list;
+}
+
+QString ParentPickerSheet::emptyText() const { return m_empty->isHidden() ? QString() : m_empty->text(); }
+
+// ---- IconSelectionSheet
+
+bool IconSelectionSheet::passes(const CategoryIconModel& icon, const QString& search, const QString& tab) {
+  if (!icon.name.value_or(QString()).toLower().contains(search.toLower())) {
+    return false;
+  }
+  return tab == QLatin1String("All") || icon.category.value_or(QString()).toLower() == tab.toLower();
+}
+
+IconSelectionSheet::IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIconModel> chosen,
+                                       std::function<void(CategoryIconModel)> onChoice, QWidget* parent)
+    : QWidget(parent), m_bloc(&bloc), m_chosen(std::move(chosen)), m_onChoice(std::move(onChoice)) {
+  setObjectName(QStringLiteral("IconSelectionSheet"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(12);
+  auto* header = new QHBoxLayout();
+  header->addWidget(kit::text(QStringLiteral("Select Icon"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
+  QToolButton* close = ui::glyphButton(AppIcon::Close, QStringLiteral("Close"), this);
+  close->setObjectName(QStringLiteral("icon_close"));
+  connect(close, &QToolButton::clicked, this, [this] { closeSheet(this); });
+  header->addWidget(close);
+  column->addLayout(header);
+  m_search = makeSearchField(QStringLiteral("Search icons"), this);
+  m_search->setObjectName(QStringLiteral("icon_search"));
+  connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    m_searchText = text;
+    render();
+  });
+  column->addWidget(m_search);
+  auto* tabs = new QHBoxLayout();
+  for (const QString& name : {QStringLiteral("All"), QStringLiteral("Food"), QStringLiteral("Beverage")}) {
+    auto* tab = new QPushButton(name, this);
+    tab->setAutoDefault(false);
+    a11y::activateOnEnter(tab);
+    tab->setObjectName(QStringLiteral("icon_tab"));
+    tab->setCursor(Qt::PointingHandCursor);
+    tab->setCheckable(true);
+    connect(tab, &QPushButton::clicked, this, [this, name] {
+      m_tab = name;
+      render();
+    });
+    m_tabs << tab;
+    tabs->addWidget(tab);
+  }
+  tabs->addStretch(1);
+  column->addLayout(tabs);
+  buildPickerBody(this, QStringLiteral("icon_message"), m_stack, m_spinner, m_message, m_gridPage, m_grid);
+  column->addWidget(m_stack, 1);
+  connect(m_bloc, &BlocBase::stateChanged, this, &IconSelectionSheet::render);
+  m_bloc->add(FetchIcons{});
+  render();
+}
+
+void IconSelectionSheet::render() {
+  for (QPushButton* tab : m_tabs) {
+    const bool selected = tab->text() == m_tab;
+    tab->setChecked(selected);
+    tab->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 14px; padding: 5px 14px; "
+                                      "background: %1; color: %2; } QPushButton:focus { border: 2px solid %3; }")
+                           .arg(selected ? AppTheme::primary.name() : AppTheme::lightGreyFill.name(),
+                                selected ? QStringLiteral("white") : AppTheme::onSurface.name(),
+                                AppTheme::onSurface.name()));
+  }
+  clearLayout(m_grid);
+  const IconState state = m_bloc ? m_bloc->state() : IconState{IconInitial{}};
+  if (std::holds_alternative<IconLoading>(state)) {
+    m_stack->setCurrentWidget(m_spinner);
+    return;
+  }
+  if (const auto* error = std::get_if<IconError>(&state)) {
+    m_message->setText(error->message);
+    m_stack->setCurrentWidget(m_message);
+    return;
+  }
+  const auto* loaded = std::get_if<IconLoaded>(&state);
+  if (!loaded) {
+    m_message->setText(QString());
+    m_stack->setCurrentWidget(m_message);
+    return;
+  }
+  int at = 0;
+  for (const CategoryIconModel& icon : loaded->icons) {
+    if (!passes(icon, m_searchText, m_tab)) {
+      continue;
+    }
+    const bool chosen = m_chosen && m_chosen->id == icon.id;
+    auto* cell = new OutlinedTap(m_gridPage);
+    cell->setObjectName(QStringLiteral("icon_cell"));
+    cell->setLook(chosen ? AppTheme::primary : AppTheme::divider, chosen ? 2 : 1,
+                  chosen ? AppTheme::withOpacity(AppTheme::primary, 0.08) : QColor(Qt::white), 12);
+    cell->setFixedSize(96, 96);
+    cell->setAccessibleName(icon.name.value_or(QString()));
+    cell->setToolTip(icon.name.value_or(QString()));
+    auto* inner = new QVBoxLayout(cell);
+    inner->addWidget(ui::iconLabel(icon.name, 32, chosen ? AppTheme::primary : AppTheme::onSurface, cell), 0,
+                     Qt::AlignCenter);
+    QLabel* caption = kit::text(icon.name.value_or(QString()), 11, QFont::Normal, AppTheme::mutedText, cell);
+    caption->setAlignment(Qt::AlignCenter);
+    inner->addWidget(caption);
+    connect(cell, &QAbstractButton::clicked, this, [this, icon] {
+      if (m_onChoice) {
+        m_onChoice(icon);
+      }
+      closeSheet(this);
+    });
+    m_grid->addWidget(cell, at / 4, at % 4);
+    ++at;
+  }
+  if (at == 0) {
+    m_message->setText(QStringLiteral("No icons found"));
+    m_stack->setCurrentWidget(m_message);
+    return;
+  }
+  m_stack->setCurrentIndex(2);
+  a11y::orderTabsAsTree(this);
+}
+
+QList<QAbstractButton*> IconSelectionSheet::cells() const {
+  QList<QAbstractButton*> list;
+  for (int i = 0; i < m_grid->count(); ++i) {
+    if (auto* cell = qobject_cast<QAbstractButton*>(m_grid->itemAt(i)->widget())) {
+      list << cell;
+    }
+  }
+  return list;
+}
+
+QString IconSelectionSheet::messageText() const {
+  return m_stack->currentWidget() == m_message ? m_message->text() : QString();
+}
+
+// ---- ImageSelectionSheet
+
+ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<CategoryImageModel> chosen,
+                                         std::function<void(std::optional<CategoryImageModel>)> onChoice,
+                                         QWidget* parent)
+    : QWidget(parent), m_bloc(&bloc), m_chosen(std::move(chosen)), m_onChoice(std::move(onChoice)) {
+  setObjectName(QStringLiteral("ImageSelectionSheet"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(12);
+  auto* header = new QHBoxLayout();
+  header->addWidget(kit::text(QStringLiteral("Select Image"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
+  m_clear = new QPushButton(QStringLiteral("Clear"), this);
+  m_clear->setAutoDefault(false);
+  a11y::activateOnEnter(m_clear);
+  m_clear->setObjectName(QStringLiteral("image_clear"));
+  m_clear->setFlat(true);
+  m_clear->setCursor(Qt::PointingHandCursor);
+  m_clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 10px; font-weight: bold; }"
+                                        "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
+                             .arg(AppTheme::error.name()));
+  connect(m_clear, &QPushButton::clicked, this, [this] {
+    if (m_onChoice) {
+      m_onChoice(std::nullopt);
+    }
+    closeSheet(this);
+  });
+  header->addWidget(m_clear);
+  QToolButton* close = ui::glyphButton(AppIcon::Close, QStringLiteral("Close"), this);
+  close->setObjectName(QStringLiteral("image_close"));
+  connect(close, &QToolButton::clicked, this, [this] { closeSheet(this); });
+  header->addWidget(close);
+  column->addLayout(header);
+  buildPickerBody(this, QStringLiteral("image_message"), m_stack, m_spinner, m_message, m_gridPage, m_grid);
+  column->addWidget(m_stack, 1);
+  connect(m_bloc, &BlocBase::stateChanged, this, &ImageSelectionSheet::render);
+  m_bloc->add(FetchImages{});
+  render();
+}
+
+void ImageSelectionSheet::render() {
+  clearLayout(m_grid);
+  const CategoryImageState state = m_bloc ? m_bloc->state() : CategoryImageState{CategoryImageInitial{}};
+  if (std::holds_alternative<CategoryImageLoading>(state)) {
+    m_stack->setCurrentWidget(m_spinner);
+    return;
+  }
+  if (const auto* error = std::get_if<CategoryImageError>(&state)) {
+    m_message->setText(error->error);
+    m_stack->setCurrentWidget(m_message);
+    return;
+  }
+  const auto* loaded = std::get_if<CategoryImageSuccess>(&state);
+  if (!loaded || loaded->images.isEmpty()) {
+    m_message->setText(loaded ? QStringLiteral("No images found") : QString());
+    m_stack->setCurrentWidget(m_message);
+    return;
+  }
+  int at = 0;
+  for (const CategoryImageModel& image : loaded->images) {
+    const bool chosen = m_chosen && m_chosen->id == image.id;
+    auto* cell = new OutlinedTap(m_gridPage);
+    cell->setObjectName(QStringLiteral("image_cell"));
+    cell->setLook(chosen ? AppTheme::primary : Qt::transparent, chosen ? 3 : 0, AppTheme::lightGreyFill, 12);
+    cell->setFixedSize(150, 150);
+    cell->setAccessibleName(QStringLiteral("Image %1").arg(image.id));
+    auto* inner = new QVBoxLayout(cell);
+    inner->setContentsMargins(4, 4, 4, 4);
+    auto* picture = new ui::Picture(AppIcon::Image, cell);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setUrl(image.imageUrl);
+    inner->addWidget(picture);
+    connect(cell, &QAbstractButton::clicked, this, [this, image] {
+      if (m_onChoice) {
+        m_onChoice(image);
+      }
+      closeSheet(this);
+    });
+    m_grid->addWidget(cell, at / 3, at % 3);
+    ++at;
+  }
+  m_stack->setCurrentIndex(2);
+  a11y::orderTabsAsTree(this);
+}
+
+QList<QAbstractButton*> ImageSelectionSheet::cells() const {
+  QList<QAbstractButton*> list;
+  for (int i = 0; i < m_grid->count(); ++i) {
+    if (auto* cell = qobject_cast<QAbstractButton*>(m_grid->itemAt(i)->widget())) {
+      list << cell;
+    }
+  }
+  return list;
+}
+
+QString ImageSelectionSheet::messageText() const {
+  return m_stack->currentWidget() == m_message ? m_message->text() : QString();
+}
+
+}  // namespace velto
