@@ -70,12 +70,12 @@ MainApp::MainApp(const InstanceProvider& instanceProvider, engine::Messenger* me
   lists(m_providers, m_instanceProvider);
 
   // 3.1 Session expiry signs out the staff member in POS mode and the user otherwise.
-  const AwaitGuard guard = m_awaits.guard();
-  m_instanceProvider.graphQLService.setOnSessionExpired([this, guard]() -> QCoro::Task<> {
-    if (!guard) {
+  QPointer self(this);
+  m_instanceProvider.graphQLService.setOnSessionExpired([self]() -> QCoro::Task<> {
+    if (!self) {
       return completed();
     }
-    return onSessionExpired();
+    return self->onSessionExpired();
   });
 
   // 3.2 The router over the three state holders; looking them up starts the sign-in check and
@@ -189,7 +189,7 @@ void MainApp::onPosSessionState() {
 }
 
 QCoro::Task<> MainApp::restoreOwnerSession() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   AuthRepo& authRepo = m_providers.read<AuthRepo>();
   std::optional<QString> token;
   try {
@@ -197,7 +197,7 @@ QCoro::Task<> MainApp::restoreOwnerSession() {
   } catch (const std::exception& error) {
     qCWarning(lcMainApp) << "reading the stored session failed:" << error.what();
   }
-  if (!guard) {
+  if (!self) {
     co_return;
   }
   const bool hasSession = token && !token->isEmpty();
@@ -209,7 +209,7 @@ QCoro::Task<> MainApp::restoreOwnerSession() {
       // The repository answers with none rather than failing; an unreadable cache counts as none.
       qCWarning(lcMainApp) << "restoring the owner's session found no user:" << error.what();
     }
-    if (!guard) {
+    if (!self) {
       co_return;
     }
   }

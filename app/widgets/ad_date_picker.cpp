@@ -82,9 +82,9 @@ QCoro::Task<std::optional<QDate>> AdDatePicker::pickDate() {
 }
 
 QCoro::Task<> AdDatePicker::tapped() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const std::optional<QDate> picked = co_await pickDate();
-  if (!guard || !picked) {
+  if (!self || !picked) {
     co_return;
   }
   const QString text = picked->toString(QStringLiteral("yyyy-MM-dd"));

@@ -15,11 +15,11 @@ ActivityLogBloc::ActivityLogBloc(BranchBillingProfileRepo& profiles, ActivityLog
 }
 
 QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const quint64 fetch = ++m_latestFetch;
   emit(ActivityLogLoading{});
   co_await Clock::current().sleep(std::chrono::milliseconds(250));
-  if (!guard) {
+  if (!self) {
     co_return;
   }
   // A profile means the billing endpoint; no profile, or a failed look-up, the main one.
@@ -30,17 +30,17 @@ QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
   } catch (...) {
     useBilling = false;
   }
-  if (!guard) {
+  if (!self) {
     co_return;
   }
   try {
     QCoro::Task<QList<BillAuditEntry>> read = m_repo.getBranchActivityLog(event.branchId, event.fiscalYear, useBilling);
     QList<BillAuditEntry> logs = co_await std::move(read);
-    if (guard && fetch == m_latestFetch) {
+    if (self && fetch == m_latestFetch) {
       emit(ActivityLogSuccess{std::move(logs), true});
     }
   } catch (...) {
-    if (guard && fetch == m_latestFetch) {
+    if (self && fetch == m_latestFetch) {
       emit(ActivityLogError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/bloc/bloc.h"
-#include "core/utils/await_guard.h"
 #include "models/category_model/category_model.h"
 
 #include <QList>
@@ -63,8 +62,6 @@ class CategoryImageBloc : public Bloc<CategoryImageEvent, CategoryImageState> {
  private:
   QCoro::Task<> onFetch(FetchImages event);
   CategoryRepo& m_repo;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 struct FetchIcons {
@@ -100,8 +97,6 @@ class IconBloc : public Bloc<IconEvent, IconState> {
  private:
   QCoro::Task<> onFetch(FetchIcons event);
   CategoryRepo& m_repo;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

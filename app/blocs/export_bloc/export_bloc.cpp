@@ -35,7 +35,7 @@ ExportBloc::ExportBloc(GraphQLService& graphql, QObject* parent) : Bloc(ExportIn
 }
 
 QCoro::Task<> ExportBloc::onStartExport(StartExport event) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   std::exception_ptr failure;
   bool refused = false;
   try {
@@ -47,7 +47,7 @@ QCoro::Task<> ExportBloc::onStartExport(StartExport event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!guard) {
+  if (!self) {
     co_return;
   }
   if (refused) {

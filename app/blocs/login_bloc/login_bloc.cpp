@@ -12,15 +12,15 @@ LoginBloc::LoginBloc(AuthRepo& repo, QObject* parent) : Bloc(LoginInitial{}, par
 }
 
 QCoro::Task<> LoginBloc::onLoginButtonPressed(LoginButtonPressed event) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   emit(LoginLoading{});
   try {
     AuthModel auth = co_await m_repo.login(event.email, event.password);
-    if (guard) {
+    if (self) {
       emit(LoginSuccess{std::move(auth)});
     }
   } catch (...) {
-    if (guard) {
+    if (self) {
       emit(LoginFailure{ErrorHandler::formatError(std::current_exception(), kLoginFailed)});
     }
   }

@@ -34,21 +34,21 @@ QList<MeasurementUnitModel> MeasurementBloc::packageUnits() const {
 }
 
 QCoro::Task<> MeasurementBloc::onFetchMeasurementUnits(FetchMeasurementUnits) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   try {
     emit(MeasurementLoading{});
     QList<MeasurementTypeModel> types = co_await m_repo.getMeasurementTypes();
-    if (!guard) {
+    if (!self) {
       co_return;
     }
     m_measurementTypes = std::move(types);
     const QList<MeasurementUnitModel> units = co_await m_repo.getMeasurementUnits();
-    if (!guard) {
+    if (!self) {
       co_return;
     }
     emit(MeasurementUnitsLoaded{units});
   } catch (...) {
-    if (guard) {
+    if (self) {
       emit(MeasurementFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

@@ -89,9 +89,13 @@ ConnectivityService::ConnectivityService(engine::Messenger* messenger, QUrl apiE
     });
   }
   detach(listenToPlatform(), QStringLiteral("ConnectivityService.listen"));
-  // The first check starts at once; nothing of the service is touched once it resumes.
-  detach([](ConnectivityService* service) -> QCoro::Task<> { co_await service->checkNow(); }(this),
-         QStringLiteral("ConnectivityService.checkNow"));
+  detach(
+      [](QPointer<ConnectivityService> self) -> QCoro::Task<> {
+        if (self) {
+          co_await self->checkNow();
+        }
+      }(QPointer<ConnectivityService>(this)),
+      QStringLiteral("ConnectivityService.checkNow"));
 }
 
 ConnectivityService::~ConnectivityService() {
@@ -132,9 +136,9 @@ QCoro::Task<bool> ConnectivityCheck::knownOnline() {
 }
 
 QCoro::Task<bool> ConnectivityService::checkNow() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<ConnectivityService> self(this);
   const QVariant answer = co_await m_channel.invoke(QStringLiteral("check"));
-  if (!guard) {
+  if (!self) {
     co_return false;
   }
   if (!hasNetwork(connectivityKindsFromVariant(answer))) {
@@ -142,7 +146,7 @@ QCoro::Task<bool> ConnectivityService::checkNow() {
     co_return false;
   }
   const bool online = co_await probeInternet();
-  if (!guard) {
+  if (!self) {
     co_return online;
   }
   setOnline(online);
@@ -150,13 +154,13 @@ QCoro::Task<bool> ConnectivityService::checkNow() {
 }
 
 QCoro::Task<bool> ConnectivityService::probeInternet() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<ConnectivityService> self(this);
   const QDateTime started = Clock::current().now();
   if (m_isOnline && m_lastSuccessfulProbe && m_lastSuccessfulProbe->msecsTo(started) < kProbeReuse.count()) {
     co_return true;
   }
   const bool reachable = co_await runProbe(m_target, kProbeTimeout);
-  if (!guard) {
+  if (!self) {
     co_return reachable;
   }
   if (reachable) {
@@ -192,13 +196,13 @@ QCoro::Task<QVariant> ConnectivityService::handleEvent(QString method, QVariant 
 }
 
 QCoro::Task<> ConnectivityService::handleChange(QStringList kinds) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<ConnectivityService> self(this);
   if (!hasNetwork(kinds)) {
     setOnline(false);
     co_return;
   }
   const bool online = co_await probeInternet();
-  if (guard) {
+  if (self) {
     setOnline(online);
   }
 }

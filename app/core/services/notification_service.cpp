@@ -129,20 +129,20 @@ void NotificationService::handleResult(const QJsonObject& result) {
 }
 
 QCoro::Task<> NotificationService::handleNotification(QJsonObject notification) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   if (textOf(notification.value(QStringLiteral("notificationSentType"))) != kPushSentType) {
     co_return;
   }
   const std::optional<qint64> branchId = integerOf(notification.value(QStringLiteral("branchId")));
   if (branchId && m_userId && m_switchCheck) {
     const std::optional<qint64> userId = co_await m_userId();
-    if (!guard) {
+    if (!self) {
       co_return;
     }
     if (userId) {
       const SwitchCheck check = m_switchCheck;
       const bool enabled = co_await check(*userId, *branchId);
-      if (!guard || !enabled) {
+      if (!self || !enabled) {
         co_return;
       }
     }

@@ -71,8 +71,8 @@ QCoro::Task<> SecureStore::remove(QString key) {
 
 namespace {
 // Thrown into a coroutine of a storage service that was destroyed while it waited.
-void ensureStorageOpen(const AwaitGuard& guard) {
-  if (!guard) {
+void ensureAlive(const std::weak_ptr<const bool>& alive) {
+  if (alive.expired()) {
     throw std::runtime_error("the storage service was closed");
   }
 }
@@ -99,7 +99,7 @@ void StorageService::configure(engine::Messenger* messenger, const QString& pref
 void StorageService::setInstance(StorageService* service) { g_storageOverride = service; }
 
 QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
-  const AwaitGuard guard = m_awaits.guard();
+  const std::weak_ptr<const bool> alive = m_alive;
   bool retry = false;
   try {
     co_await m_secure.write(key, value);
@@ -108,28 +108,28 @@ QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
     retry = true;
   }
   if (retry) {
-    ensureStorageOpen(guard);
+    ensureAlive(alive);
     co_await m_secure.remove(key);
-    ensureStorageOpen(guard);
+    ensureAlive(alive);
     co_await m_secure.write(key, value);
   }
 }
 
 QCoro::Task<> StorageService::saveTokens(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
-  const AwaitGuard guard = m_awaits.guard();
+  const std::weak_ptr<const bool> alive = m_alive;
   if (accessToken) {
     ++m_accessTokenVersion;
     m_accessToken.emplace(*accessToken);
     try {
       co_await writeSecure(kAccessToken, *accessToken);
     } catch (...) {
-      ensureStorageOpen(guard);
+      ensureAlive(alive);
       // What the store holds now is not known: the next read asks it.
       ++m_accessTokenVersion;
       m_accessToken.reset();
       throw;
     }
-    ensureStorageOpen(guard);
+    ensureAlive(alive);
   }
   if (refreshToken) {
     co_await writeSecure(kRefreshToken, *refreshToken);
@@ -142,10 +142,10 @@ QCoro::Task<std::optional<QString>> StorageService::getAccessToken() {
     const std::optional<QString> known = *m_accessToken;
     co_return known;
   }
-  const AwaitGuard guard = m_awaits.guard();
+  const std::weak_ptr<const bool> alive = m_alive;
   const quint64 version = m_accessTokenVersion;
   std::optional<QString> token = co_await m_secure.read(kAccessToken);
-  if (guard && version == m_accessTokenVersion) {
+  if (!alive.expired() && version == m_accessTokenVersion) {
     m_accessToken.emplace(token);
   }
   co_return token;
@@ -154,24 +154,24 @@ QCoro::Task<std::optional<QString>> StorageService::getAccessToken() {
 QCoro::Task<std::optional<QString>> StorageService::getRefreshToken() { return m_secure.read(kRefreshToken); }
 
 QCoro::Task<> StorageService::clearTokens() {
-  const AwaitGuard guard = m_awaits.guard();
+  const std::weak_ptr<const bool> alive = m_alive;
   ++m_accessTokenVersion;
   m_accessToken.emplace(std::nullopt);
   try {
     co_await m_secure.remove(kAccessToken);
   } catch (...) {
-    ensureStorageOpen(guard);
+    ensureAlive(alive);
     ++m_accessTokenVersion;
     m_accessToken.reset();
     throw;
   }
-  ensureStorageOpen(guard);
+  ensureAlive(alive);
   co_await m_secure.remove(kRefreshToken);
-  ensureStorageOpen(guard);
+  ensureAlive(alive);
   m_preferences->remove(kUserId);
   m_preferences->remove(kCachedUserJson);
   const bool posMode = co_await isPosModeActive();
-  ensureStorageOpen(guard);
+  ensureAlive(alive);
   if (!posMode) {
     m_preferences->remove(kSelectedBranchId);
     m_preferences->remove(kCachedBranchJson);
@@ -229,13 +229,13 @@ QCoro::Task<QMap<QString, QString>> StorageService::getAllBillingDevices() {
 }
 
 QCoro::Task<> StorageService::clearAllBillingDevices() {
-  const AwaitGuard guard = m_awaits.guard();
+  const std::weak_ptr<const bool> alive = m_alive;
   const QMap<QString, QString> devices = co_await getAllBillingDevices();
   for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
-    ensureStorageOpen(guard);
+    ensureAlive(alive);
     co_await m_secure.remove(it.key());
   }
-  ensureStorageOpen(guard);
+  ensureAlive(alive);
   co_await m_secure.remove(kDeviceRegisteredAt);
 }
 
@@ -250,9 +250,9 @@ QCoro::Task<std::optional<QString>> StorageService::getDeviceRegisteredAt() {
 QCoro::Task<> StorageService::clearIfFirstLaunch() {
   const std::optional<bool> launched = m_preferences->getBool(kHasLaunchedBefore);
   if (launched != true) {
-    const AwaitGuard guard = m_awaits.guard();
+    const std::weak_ptr<const bool> alive = m_alive;
     co_await clearTokens();
-    ensureStorageOpen(guard);
+    ensureAlive(alive);
     m_preferences->setBool(kHasLaunchedBefore, true);
   }
 }

@@ -317,7 +317,7 @@ QCoro::Task<int> TelemetryService::postOnce(QByteArray body) {
 }
 
 QCoro::Task<> TelemetryService::exportNow() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   if (!m_initialized || m_exporting || m_queue.empty()) {
     co_return;
   }
@@ -341,7 +341,7 @@ QCoro::Task<> TelemetryService::exportNow() {
   bool delivered = false;
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     const int status = co_await postOnce(body);
-    if (!guard) {
+    if (!self) {
       co_return;
     }
     if (status == 200) {
@@ -360,7 +360,7 @@ QCoro::Task<> TelemetryService::exportNow() {
     const auto backoff = kInitialBackoff * (1 << (attempt - 1));
     const auto jitter = std::chrono::milliseconds(QRandomGenerator::global()->bounded(qint64(backoff.count()) + 1));
     co_await Clock::current().sleep(backoff + jitter);
-    if (!guard) {
+    if (!self) {
       co_return;
     }
   }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/await_guard.h"
 #include "models/billing_device_model/billing_device_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -58,11 +57,11 @@ class BillingDeviceRepo {
 
  private:
   // Work that resumes after the repository is gone stops there: it throws instead of touching it.
-  static void ensureOpen(const AwaitGuard& guard);
+  static void ensureAlive(const std::weak_ptr<const bool>& alive);
 
   GraphQLService& m_graphql;
   StorageService& m_storage;
-  AwaitScope m_awaits;
+  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
 }  // namespace velto

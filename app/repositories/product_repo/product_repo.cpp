@@ -638,14 +638,14 @@ QCoro::Task<QList<OrderTypeModel>> ProductRepo::getPublicOrderTypes(std::optiona
     }
     return types;
   };
-  const AwaitGuard guard = m_awaits.guard();
+  const std::weak_ptr<const bool> alive = lifetime();
   const bool online = co_await isOnline();
-  if (!guard) {
+  if (alive.expired()) {
     co_return QList<OrderTypeModel>();
   }
   if (online) {
     std::optional<QList<OrderTypeModel>> list = co_await fetchOrderTypes(branchTypeId);
-    if (!guard) {
+    if (alive.expired()) {
       co_return list.value_or(QList<OrderTypeModel>());
     }
     if (list) {

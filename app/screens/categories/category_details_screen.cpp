@@ -319,16 +319,16 @@ QString CategoryDetailsScreen::itemsHeader() const {
 }
 
 QCoro::Task<> CategoryDetailsScreen::editCategory() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible()) {
+  if (!self || !isOnline || !isVisible()) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/edit-category"), shown());
 }
 
 QCoro::Task<> CategoryDetailsScreen::confirmDelete() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
   options.title = QStringLiteral("Delete Category");
@@ -338,11 +338,11 @@ QCoro::Task<> CategoryDetailsScreen::confirmDelete() {
   options.confirmColor = AppTheme::error;
   options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!guard || confirmed != true || !isVisible()) {
+  if (!self || confirmed != true || !isVisible()) {
     co_return;
   }
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible() || !m_bloc) {
+  if (!self || !isOnline || !isVisible() || !m_bloc) {
     co_return;
   }
   m_bloc->add(DeleteCategory{m_category.id});

@@ -466,9 +466,9 @@ QString CategoryScreen::emptyTitle() const { return view() == View::Empty ? m_em
 QString CategoryScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> CategoryScreen::addTapped() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible()) {
+  if (!self || !isOnline || !isVisible()) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/create-category"));

@@ -166,9 +166,9 @@ QList<CollectionCard*> CollectionsScreen::cards() const {
 QString CollectionsScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/collection-details"), collection);
-  if (!guard) {
+  if (!self) {
     co_return;
   }
   const bool* deleted = std::any_cast<bool>(&result);
@@ -178,9 +178,9 @@ QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
 }
 
 QCoro::Task<> CollectionsScreen::addTapped() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible()) {
+  if (!self || !isOnline || !isVisible()) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/create-collection"));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/await_guard.h"
 #include "models/diet_type_model/diet_type_model.h"
 #include "models/variant_model/variant_model.h"
 
@@ -76,8 +75,6 @@ class AddVariantScreen : public QWidget {
   QList<QWidget*> m_cards;
   QList<CustomTextField*> m_priceFields;
   PrimaryButton* m_confirm = nullptr;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/await_guard.h"
 #include "models/schedule_row_model/schedule_row_model.h"
 
 #include <QList>
@@ -85,8 +84,6 @@ class MaterializedViewScreen : public QWidget {
   QWidget* m_errorPage = nullptr;
   QLabel* m_errorText = nullptr;
   QWidget* m_profilePage = nullptr;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -90,7 +90,7 @@ QCoro::Task<> BarcodeAddToMenuScreen::showLinkDialog() {
 }
 
 QCoro::Task<> BarcodeAddToMenuScreen::createProduct() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   ProductModel placeholder;
   placeholder.id = 0;
   placeholder.name = QString();
@@ -98,7 +98,7 @@ QCoro::Task<> BarcodeAddToMenuScreen::createProduct() {
   ArgumentMap extra;
   extra.emplace(QStringLiteral("product"), placeholder);
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/edit-product"), extra);
-  if (!guard) {
+  if (!self) {
     co_return;
   }
   const auto* id = std::any_cast<qint64>(&result);

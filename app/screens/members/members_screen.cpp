@@ -510,11 +510,11 @@ void MembersScreen::setRoles(QStringList roles) {
 }
 
 QCoro::Task<> MembersScreen::openFilter(bool statuses) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const std::optional<QStringList> chosen = co_await MemberChoiceSheet::show(
       this, statuses ? kStatusSheetTitle : kRoleSheetTitle, statuses ? kStatusOptions : kRoleOptions,
       statuses ? m_filter.statuses : m_filter.roles, true, QStringLiteral("Apply"));
-  if (!guard || !chosen) {
+  if (!self || !chosen) {
     co_return;
   }
   if (statuses) {
@@ -538,9 +538,9 @@ QCoro::Task<bool> MembersScreen::online() {
 }
 
 QCoro::Task<> MembersScreen::addTapped() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const bool isOnline = co_await online();
-  if (!guard || !isOnline) {
+  if (!self || !isOnline) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/invite-member"));
@@ -577,17 +577,17 @@ void MembersScreen::chooseForInvitation(const InvitationModel& invitation, const
 }
 
 QCoro::Task<> MembersScreen::changeRole(MemberModel member) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const std::optional<qint64> branch = branchId();
   QStringList current;
   current << member.role;
   const std::optional<QStringList> chosen =
       co_await MemberChoiceSheet::show(this, kMemberRoleTitle, kRoleOptions, current, false, QStringLiteral("Confirm"));
-  if (!guard || !chosen) {
+  if (!self || !chosen) {
     co_return;
   }
   const bool isOnline = co_await online();
-  if (!guard || !isOnline || !branch || chosen->isEmpty() || !m_bloc) {
+  if (!self || !isOnline || !branch || chosen->isEmpty() || !m_bloc) {
     co_return;
   }
   const QString role = chosen->first();
@@ -602,7 +602,7 @@ QCoro::Task<> MembersScreen::changeRole(MemberModel member) {
 }
 
 QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Archive Member");
   options.message = QStringLiteral("Are you sure you want to archive ") + member.nameText() +
@@ -612,11 +612,11 @@ QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
   options.confirmColor = kMembersDangerRed;
   options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!guard || confirmed != true) {
+  if (!self || confirmed != true) {
     co_return;
   }
   const bool isOnline = co_await online();
-  if (!guard || !isOnline || !m_bloc) {
+  if (!self || !isOnline || !m_bloc) {
     co_return;
   }
   ArchiveMember event;
@@ -626,7 +626,7 @@ QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
 }
 
 QCoro::Task<> MembersScreen::cancelInvitation(InvitationModel invitation, qint64 branchId) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Cancel Invitation");
   options.message = QStringLiteral("Are you sure you want to cancel this invitation?");
@@ -634,11 +634,11 @@ QCoro::Task<> MembersScreen::cancelInvitation(InvitationModel invitation, qint64
   options.confirmColor = kMembersDangerRed;
   options.cancelText = QStringLiteral("No");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!guard || confirmed != true) {
+  if (!self || confirmed != true) {
     co_return;
   }
   const bool isOnline = co_await online();
-  if (!guard || !isOnline || !m_bloc) {
+  if (!self || !isOnline || !m_bloc) {
     co_return;
   }
   CancelInvitation event;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/await_guard.h"
 #include "models/printer_model/printer_model.h"
 #include "screens/printing/printing_widgets.h"
 
@@ -105,8 +104,6 @@ class PrinterScannerScreen : public QWidget {
   QWidget* m_networkList;
   QVBoxLayout* m_networkListLayout;
   QVariantAnimation* m_pulse;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -539,16 +539,16 @@ QCoro::Task<> ProductScreen::showTypeFilter() {
     }
   }
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
-  const AwaitGuard guard = m_awaits.guard();
-  options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
-    if (!guard) {
+  QPointer self(this);
+  options.onApply = [self](QList<ProductTypeModel> chosen) {
+    if (!self) {
       return;
     }
     QList<qint64> ids;
     for (const ProductTypeModel& type : chosen) {
       ids.append(type.id);
     }
-    setSelectedTypeIds(ids);
+    self->setSelectedTypeIds(ids);
   };
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
@@ -592,23 +592,23 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
     }
     return catalogue_ui::iconLabel(category.icon->name, 20, AppTheme::mutedText, nullptr);
   };
-  const AwaitGuard guard = m_awaits.guard();
-  options.onApply = [this, guard](QList<CategoryModel> chosen) {
-    if (!guard) {
+  QPointer self(this);
+  options.onApply = [self](QList<CategoryModel> chosen) {
+    if (!self) {
       return;
     }
     QList<qint64> ids;
     for (const CategoryModel& category : chosen) {
       ids.append(category.id);
     }
-    setSelectedCategoryIds(ids);
+    self->setSelectedCategoryIds(ids);
   };
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }
 
 QCoro::Task<> ProductScreen::addProduct() {
-  const AwaitGuard guard = m_awaits.guard();
-  if (!co_await catalogue_ui::online(m_context, this)) {
+  QPointer self(this);
+  if (!co_await catalogue_ui::online(m_context, self.data())) {
     co_return;
   }
   const auto* loaded = std::get_if<ProductSetupLoaded>(&m_setup->state());
@@ -627,7 +627,7 @@ QCoro::Task<> ProductScreen::addProduct() {
     co_return;
   }
   const std::optional<ProductTypeModel> chosen = co_await ProductTypeSelectionSheet::choose(this, types);
-  if (!guard || !chosen || !catalogue_ui::branchId(m_context)) {
+  if (!self || !chosen || !catalogue_ui::branchId(m_context)) {
     co_return;
   }
   ProductModel record;
@@ -637,7 +637,7 @@ QCoro::Task<> ProductScreen::addProduct() {
 
 // Opens the editor on a new product of the menu `typed` names (a mart: the branch's first menu).
 QCoro::Task<> ProductScreen::openEditor(ProductModel typed) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const auto branch = catalogue_ui::branchId(m_context);
   if (!branch) {
     co_return;
@@ -661,15 +661,15 @@ QCoro::Task<> ProductScreen::openEditor(ProductModel typed) {
   extra.emplace(QStringLiteral("product"), record);
   extra.emplace(QStringLiteral("deleteOnDiscard"), true);
   co_await m_context.router.pushForResult(QStringLiteral("/edit-product"), extra);
-  if (guard) {
+  if (self) {
     fetchInitialData();
   }
 }
 
 QCoro::Task<> ProductScreen::openDrafts() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   co_await m_context.router.pushForResult(QStringLiteral("/drafts"));
-  if (guard) {
+  if (self) {
     fetchInitialData();
   }
 }

@@ -321,15 +321,15 @@ void AppRouter::runGuarded(std::vector<RoutePage*> pages, std::function<void()> 
 
 QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply,
                                    quint64 generation) {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<AppRouter> self(this);
   for (const QPointer<QObject>& entry : pages) {
     if (!entry) {
       co_return;
     }
     auto* page = static_cast<RoutePage*>(entry.data());
-    const ExitGuard exitGuard = m_exitGuards.value(page->route->path);
-    const bool leave = co_await exitGuard(*page->context);
-    if (!guard || !leave) {
+    const ExitGuard guard = m_exitGuards.value(page->route->path);
+    const bool leave = co_await guard(*page->context);
+    if (!self || !leave) {
       co_return;
     }
   }
@@ -347,22 +347,22 @@ QCoro::Task<bool> AppRouter::confirmGo(QString location) {
       guarded.emplace_back(page);
     }
   }
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<AppRouter> self(this);
   for (const QPointer<QObject>& entry : guarded) {
-    if (!guard) {
+    if (!self) {
       co_return false;
     }
     if (!entry) {
       continue;  // gone meanwhile: nothing of it to ask about
     }
     auto* page = static_cast<RoutePage*>(entry.data());
-    const ExitGuard exitGuard = m_exitGuards.value(page->route->path);
-    const bool leave = co_await exitGuard(*page->context);
+    const ExitGuard guard = m_exitGuards.value(page->route->path);
+    const bool leave = co_await guard(*page->context);
     if (!leave) {
       co_return false;
     }
   }
-  co_return static_cast<bool>(guard);
+  co_return static_cast<bool>(self);
 }
 
 namespace {

@@ -376,10 +376,9 @@ void DesktopOrderDetailsScreen::updateQuantity(int index, qint64 delta) {
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::removeLine(int index) {
-  const AwaitGuard guard = m_awaits.guard();
-  std::optional<QList<OrderItemModel>> lines =
-      co_await orderdetails::removeLine(this, guard, m_controller, m_lines, index);
-  if (guard && lines) {
+  QPointer<DesktopOrderDetailsScreen> self(this);
+  std::optional<QList<OrderItemModel>> lines = co_await orderdetails::removeLine(this, m_controller, m_lines, index);
+  if (self && lines) {
     m_lines = std::move(*lines);
     rebuildLines();
     onFieldChanged();
@@ -420,16 +419,16 @@ void DesktopOrderDetailsScreen::rebuildFooter() {
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::showStatusSheet() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<DesktopOrderDetailsScreen> self(this);
   const std::optional<OrderStatus> chosen =
       co_await orderdetails::pickStatus(this, QStringLiteral("Update Order Status"), m_status);
-  if (guard && chosen) {
+  if (self && chosen) {
     setStatus(*chosen);
   }
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::editDiscount() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<DesktopOrderDetailsScreen> self(this);
   auto* input = new DiscountInput(m_discount, itemsTotal(), [this] {
     m_hasChanges = true;
     rebuildFooter();
@@ -440,13 +439,13 @@ QCoro::Task<> DesktopOrderDetailsScreen::editDiscount() {
   options.confirmText = QStringLiteral("Done");
   options.showCancel = false;
   co_await AppConfirmDialog::show(this, options);
-  if (guard) {
+  if (self) {
     rebuildFooter();
   }
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<DesktopOrderDetailsScreen> self(this);
   const std::optional<qint64> id = m_controller->orderId();
   if (!id || m_controller->isSaving()) {
     co_return;
@@ -467,7 +466,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
   if (target == OrderStatus::completed && previous != OrderStatus::completed) {
     const std::optional<ConfirmOrderDialogResult> result =
         co_await orderdetails::confirmCompletion(this, m_controller, m_lines, discount, std::nullopt);
-    if (!guard || !result) {
+    if (!self || !result) {
       co_return;
     }
     if (!result->payments.isEmpty()) {
@@ -502,7 +501,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<DesktopOrderDetailsScreen> self(this);
   if (!orderdetails::mayCancelOrders(m_context)) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Permission Denied");
@@ -518,13 +517,13 @@ QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
   const std::optional<QString> reason = co_await OrderDetailsController::askReason(
       this, QStringLiteral("Cancel Order"), QStringLiteral("Please provide a reason for cancelling the order."),
       QStringLiteral("Required to cancel order"), QStringLiteral("Confirm Cancellation"));
-  if (guard && reason) {
+  if (self && reason) {
     m_controller->cancelOrder(*reason);
   }
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<DesktopOrderDetailsScreen> self(this);
   const QString note0 = m_loaded ? m_loaded->settlementNote.value_or(QString()) : QString();
   struct SheetState {
     QList<OrderPaymentModel> payments;
@@ -548,7 +547,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
   };
   const bool saved =
       co_await orderdetails::paymentSheet(this, m_controller, inputs, true, !state->payments.isEmpty(), changed);
-  if (!guard || !saved || !m_controller->orderId()) {
+  if (!self || !saved || !m_controller->orderId()) {
     co_return;
   }
   std::optional<UpdateOrder> update;
@@ -583,7 +582,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
 }
 
 QCoro::Task<bool> DesktopOrderDetailsScreen::leave() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer<DesktopOrderDetailsScreen> self(this);
   if (m_hasChanges) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Save Changes");
@@ -591,7 +590,7 @@ QCoro::Task<bool> DesktopOrderDetailsScreen::leave() {
     options.confirmText = QStringLiteral("Discard");
     options.cancelText = QStringLiteral("Keep Editing");
     const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-    if (!guard || !answer.value_or(false)) {
+    if (!self || !answer.value_or(false)) {
       co_return false;
     }
   }

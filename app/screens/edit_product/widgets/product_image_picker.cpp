@@ -99,21 +99,21 @@ ImageItem::ImageItem(std::optional<QString> url, bool isAddTile, bool loading, R
 }
 
 QCoro::Task<> ImageItem::remove() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   m_removing = true;
   static_cast<RemoveBadge*>(m_badge)->busy = true;
   m_badge->update();
   try {
     co_await m_onRemove();
   } catch (...) {
-    if (guard) {
+    if (self) {
       m_removing = false;
       static_cast<RemoveBadge*>(m_badge)->busy = false;
       m_badge->update();
     }
     throw;
   }
-  if (guard) {
+  if (self) {
     m_removing = false;
     static_cast<RemoveBadge*>(m_badge)->busy = false;
     m_badge->update();

@@ -122,10 +122,10 @@ void ProductCard::choose(const QString& value) {
 }
 
 QCoro::Task<> ProductCard::edit() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   AppContext& context = m_context;
   co_await context.router.pushForResult(QStringLiteral("/edit-product"), m_product);
-  if (!guard) {
+  if (!self) {
     co_return;
   }
   const auto branch = catalogue_ui::branchId(context);
@@ -138,7 +138,7 @@ QCoro::Task<> ProductCard::edit() {
 }
 
 QCoro::Task<> ProductCard::confirmDelete() {
-  const AwaitGuard guard = m_awaits.guard();
+  QPointer self(this);
   const bool draft = isDraft(m_product);
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
@@ -151,7 +151,7 @@ QCoro::Task<> ProductCard::confirmDelete() {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!guard || answer != true) {
+  if (!self || answer != true) {
     co_return;
   }
   if (!draft) {
