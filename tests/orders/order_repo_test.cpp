@@ -573,6 +573,24 @@ class OrderRepoTest : public QObject {
     QCOMPARE(listed.first().totalPrice, 199.99);
   }
 
+  // The repository is closed while a page of today's list is on its way: the read ends with an
+  // error and touches nothing of the closed repository (neither the merge nor the local store).
+  void closedWhileTodaysListIsRead() {
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    await(stack.repo->createOrder(createInput(QStringLiteral("c-1"))));
+
+    // The probe answers at once, so the call returns with the first page's request sent.
+    QCoro::Task<QList<OrderModel>> read = stack.repo->getOrdersByBranch(1);
+    stack.repo.reset();
+    QCOMPARE(failureOf([&] { await(std::move(read)); }), GraphQLService::kUnknownMessage);
+    QCOMPARE(stack.journalCount(QStringLiteral("GetOrdersByBranch")), 1);
+  }
+
   // Every order change of the branch arrives as a whole order record, read with the strict reading.
   void branchUpdatesCarryWholeOrders() {
     test::OrderStack stack;

@@ -354,6 +354,9 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
         if (cacheOn) {
           QCoro::Task<qint64> readUser = userId();
           const qint64 user = co_await std::move(readUser);
+          if (!self) {
+            gone();
+          }
           const QDateTime mergedAt = Clock::current().now().toLocalTime();
           QCoro::Task<order_cache::MergeResult> merge =
               m_database.transaction([branchId, user, array, mergedAt](SQLite::Database& db) {
@@ -378,6 +381,10 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
       }
     } catch (...) {
       failure = std::current_exception();
+    }
+    // A failure caught above may be the repository closing: nothing of it is touched after that.
+    if (!self) {
+      gone();
     }
   }
 
