@@ -78,11 +78,64 @@ const QList<QPair<QString, QColor>>& themeRoles() {
       {QStringLiteral("summaryFill"), AppTheme::summaryFill},
       {QStringLiteral("successSoft"), AppTheme::successSoft},
       {QStringLiteral("errorSoft"), AppTheme::errorSoft},
+      // Catalogue, inventory, branch, accounts, members.
+      {QStringLiteral("strongText"), AppTheme::strongText},
+      {QStringLiteral("faintText"), AppTheme::faintText},
+      {QStringLiteral("deepOrange"), AppTheme::deepOrange},
+      {QStringLiteral("infoContainer"), AppTheme::infoContainer},
+      {QStringLiteral("onInfoContainer"), AppTheme::onInfoContainer},
+      {QStringLiteral("statusPending"), AppTheme::statusPending},
+      {QStringLiteral("notifyPayment"), AppTheme::notifyPayment},
+      {QStringLiteral("notifyPaymentFill"), AppTheme::notifyPaymentFill},
+      {QStringLiteral("notifyCreated"), AppTheme::notifyCreated},
+      {QStringLiteral("notifyCreatedFill"), AppTheme::notifyCreatedFill},
+      {QStringLiteral("notifyProgress"), AppTheme::notifyProgress},
+      {QStringLiteral("notifyProgressFill"), AppTheme::notifyProgressFill},
+      {QStringLiteral("notifyConfirmed"), AppTheme::notifyConfirmed},
+      {QStringLiteral("notifyConfirmedFill"), AppTheme::notifyConfirmedFill},
   };
   return roles;
 }
 
 }  // namespace
+
+// Shared looks: catalogue, inventory, branch, accounts, members
+namespace {
+
+// Rules the catalogue, inventory, branch, account and member screens pick by "role" (and "state").
+QString catalogueLooks() {
+  return QStringLiteral(R"(
+*[role="page"] { background: %surface%; }
+*[role="divider"] { background: %divider%; border: none; }
+*[role="divider"][state="accent"] { background: %primary%; }
+*[role="card"] { background: %surface%; border: 1px solid %divider%; border-radius: 12px; }
+QLabel[role="captionMuted"] { color: %mutedText%; }
+QLineEdit[role="searchField"] { background: %lightGreyFill%; border: 1px solid %inputBorder%; border-radius: 10px;
+  padding: 0 8px; }
+QLineEdit[role="searchField"]:focus { border-color: %primary%; }
+QPushButton[role="textAction"] { color: %primary%; background: transparent; border: none; padding: 4px 8px; }
+QPushButton[role="textAction"]:focus { border: 2px solid %primary%; border-radius: 6px; }
+QPushButton[role="textAction"][state="danger"] { color: %error%; }
+QPushButton[role="textAction"][state="danger"]:focus { border-color: %error%; }
+QPushButton[role="pickerField"] { text-align: left; padding: 0 12px; background: %surface%;
+  border: 1px solid %inputBorder%; border-radius: 10px; color: %onSurface%; }
+QPushButton[role="pickerField"]:focus { border: 2px solid %primary%; }
+QPushButton[role="pickerField"][state~="empty"] { color: %hintText%; }
+QPushButton[role="pickerField"][state~="error"] { border-color: %error%; }
+QLineEdit[role="bareField"] { background: transparent; border: none; min-height: 36px; }
+QLabel[role="iconTile"] { background: %primaryTint%; border-radius: 10px; }
+QAbstractButton[role="fab"] { background: %primary%; color: %onPrimary%; border: none; border-radius: 16px; }
+QAbstractButton[role="fab"]:focus { border: 3px solid %onSurface%; }
+QPushButton[role="trailChip"] { background: %lightGreyFill%; color: %onSurface%; border: none; border-radius: 14px;
+  padding: 4px 12px; }
+QPushButton[role="trailChip"][state="current"] { background: %primaryTint%; color: %primary%; }
+QPushButton[role="trailChip"]:focus { border: 2px solid %primary%; }
+)")
+      .replace(QStringLiteral("%primaryTint%"), AppTheme::withOpacity(AppTheme::primary, 0.12).name(QColor::HexArgb));
+}
+
+}  // namespace
+// End of the shared looks of catalogue, inventory, branch, accounts, members
 
 QString AppTheme::fontFamily() { return QStringLiteral("Roboto"); }
 
@@ -194,6 +247,7 @@ QPushButton[role="filterOption"]:checked { background: %selectedFill%; border: 1
   color: %primary%; font-weight: bold; }
 QPushButton[role="filterOption"]:focus { border: 2px solid %primary%; }
 )");
+  sheet += catalogueLooks();
   sheet.replace(QStringLiteral("%ON_SURFACE%"), hex(onSurface));
   sheet.replace(QStringLiteral("%BORDER_FOCUS%"), hex(inputBorderFocused));
   sheet.replace(QStringLiteral("%BORDER%"), hex(inputBorder));

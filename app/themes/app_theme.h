@@ -79,6 +79,25 @@ class AppTheme {
   static inline const QColor successSoft{0x81, 0xC7, 0x84};  // a light success mark
   static inline const QColor errorSoft{0xEF, 0x9A, 0x9A};    // a light error mark
 
+  // Shared looks: catalogue, inventory, branch, accounts, members
+  static inline const QColor strongText{0x42, 0x42, 0x42};       // a longer text in a darker grey
+  static inline const QColor faintText{0xBD, 0xC1, 0xC6};        // a hint quieter than hintText
+  static inline const QColor deepOrange{0xE6, 0x51, 0x00};       // text on the pending (amber) fill
+  static inline const QColor infoContainer{0xE3, 0xF2, 0xFD};    // a light blue badge fill
+  static inline const QColor onInfoContainer{0x15, 0x65, 0xC0};  // text on the light blue fill
+  static inline const QColor statusPending{0xFF, 0x98, 0x00};    // pending, invited, archived members
+  // Notifications: an icon colour and its tile's fill per kind (payment, created, in progress,
+  // confirmed); the in-progress blue also marks an unread notification.
+  static inline const QColor notifyPayment{0xFA, 0xAD, 0x14};
+  static inline const QColor notifyPaymentFill{0xFF, 0xF7, 0xE6};
+  static inline const QColor notifyCreated{0x52, 0xC4, 0x1A};
+  static inline const QColor notifyCreatedFill{0xF6, 0xFF, 0xED};
+  static inline const QColor notifyProgress{0x18, 0x90, 0xFF};
+  static inline const QColor notifyProgressFill{0xE6, 0xF7, 0xFF};
+  static inline const QColor notifyConfirmed{0x13, 0xC2, 0xC2};
+  static inline const QColor notifyConfirmedFill{0xE6, 0xFF, 0xFB};
+  // End of the shared looks of catalogue, inventory, branch, accounts, members
+
   // Text fields: 1 px outlines with 10 px corners.
   static inline const QColor inputBorder{0xDA, 0xDC, 0xE0};
   static inline const QColor inputBorderFocused{0x9A, 0xA0, 0xA6};

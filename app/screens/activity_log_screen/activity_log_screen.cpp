@@ -51,7 +51,7 @@ QLabel* activityLabel(const QString& text, const QFont& font, const QColor& colo
 QFrame* activityDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  AppTheme::setRole(line, QStringLiteral("divider"));
   return line;
 }
 
@@ -144,7 +144,7 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
       m_fiscalYears(TimeHelper::getRecentFiscalYears()) {
   setObjectName(QStringLiteral("ActivityLogScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#ActivityLogScreen { background: white; }"));
+  AppTheme::setRole(this, QStringLiteral("page"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -265,9 +265,7 @@ QWidget* ActivityLogScreen::logCard(const BillAuditEntry& entry, const QDateTime
   const QDateTime time = entryTime(entry.createdAt, now);
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("activity_log_card"));
-  card->setStyleSheet(
-      QStringLiteral("#activity_log_card { background: white; border: 1px solid %1; border-radius: 10px; }")
-          .arg(AppTheme::divider.name()));
+  AppTheme::setRole(card, QStringLiteral("card"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(14, 10, 14, 10);
   column->setSpacing(4);

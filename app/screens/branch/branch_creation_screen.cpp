@@ -554,7 +554,7 @@ void BranchCreationScreen::buildForm() {
   bottomRow->addWidget(m_submit, 0, Qt::AlignHCenter);
   auto* divider = new QFrame(this);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  AppTheme::setRole(divider, QStringLiteral("divider"));
   column->addWidget(divider);
   column->addWidget(bottom);
 
@@ -625,7 +625,7 @@ void BranchCreationScreen::refreshDerived() {
   m_phone->setPrefix(callingCode);
   m_currency->setText(currency);
   const bool chosen = !m_form->control(QStringLiteral("countryId"))->value().isEmpty();
-  AppTheme::setTextColor(m_currency, chosen ? QColor(0x42, 0x42, 0x42) : AppTheme::hintText);
+  AppTheme::setTextColor(m_currency, chosen ? AppTheme::strongText : AppTheme::hintText);
 
   // The badge: the page's type, else the type the form holds, else "Branch".
   QString badge = QStringLiteral("Branch");

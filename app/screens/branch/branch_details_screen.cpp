@@ -36,9 +36,9 @@ namespace velto {
 
 namespace {
 
-const QColor kBlue{0x19, 0x76, 0xD2};
-const QColor kRed{0xD3, 0x2F, 0x2F};
-const QColor kGreen{0x2E, 0x7D, 0x32};
+const QColor& kBlue = AppTheme::info;
+const QColor& kRed = AppTheme::alert;
+const QColor& kGreen = AppTheme::success;
 
 // Whether the action may go ahead; offline, the guard's message is shown over the window.
 QCoro::Task<bool> online(ConnectivityService* connectivity, QPointer<QObject> screen, QPointer<QWidget> host) {
@@ -365,7 +365,7 @@ void BranchDetailsScreen::rebuild() {
 
   if (branch.description && !branch.description->isEmpty()) {
     column->addWidget(sectionHeading(QStringLiteral("Description")));
-    auto* description = kit::text(*branch.description, 14, QFont::Normal, QColor(0x42, 0x42, 0x42), m_body);
+    auto* description = kit::text(*branch.description, 14, QFont::Normal, AppTheme::strongText, m_body);
     description->setObjectName(QStringLiteral("branch_details_description"));
     description->setWordWrap(true);
     column->addWidget(description);

@@ -26,7 +26,7 @@ namespace velto {
 
 namespace {
 
-const QColor kActiveGreen{0x2E, 0x7D, 0x32};
+const QColor& kActiveGreen = AppTheme::success;
 
 void paintWhite(QWidget* widget) {
   widget->setAutoFillBackground(true);
@@ -83,7 +83,7 @@ BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* paren
   column->addWidget(appBar);
   auto* divider = new QFrame(this);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  AppTheme::setRole(divider, QStringLiteral("divider"));
   column->addWidget(divider);
 
   m_scroll = new QScrollArea(this);
@@ -205,8 +205,7 @@ QWidget* BranchSelectionScreen::buildCard(const BranchModel& branch, bool curren
   auto* storeBox = new QLabel(card);
   storeBox->setFixedSize(44, 44);
   storeBox->setAlignment(Qt::AlignCenter);
-  storeBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                              .arg(AppTheme::withOpacity(AppTheme::primary, 0.1).name(QColor::HexArgb)));
+  AppTheme::setRole(storeBox, QStringLiteral("iconTile"));
   storeBox->setPixmap(AppIcons::pixmap(AppIcon::Store, 24, AppTheme::primary));
   card->row()->addWidget(storeBox, 0, Qt::AlignTop);
 

@@ -52,7 +52,7 @@ WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(par
   message->setFont(AppTheme::font(15));
   message->setAlignment(Qt::AlignCenter);
   message->setWordWrap(true);
-  message->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  AppTheme::setRole(message, QStringLiteral("captionMuted"));
   message->setFixedWidth(560);
   message->setMinimumHeight(message->heightForWidth(560));
   bodyColumn->addWidget(message, 0, Qt::AlignHCenter);

@@ -132,8 +132,7 @@ QWidget* card(QWidget* content, QWidget* parent) {
   auto* frame = new QWidget(parent);
   frame->setObjectName(QStringLiteral("billing_card"));
   frame->setAttribute(Qt::WA_StyledBackground);
-  frame->setStyleSheet(QStringLiteral("#billing_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-                           .arg(AppTheme::divider.name()));
+  AppTheme::setRole(frame, QStringLiteral("card"));
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(16, 12, 16, 12);
   content->setParent(frame);

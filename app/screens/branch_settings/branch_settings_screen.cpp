@@ -54,7 +54,7 @@ QWidget* settingsCard(const QList<QWidget*>& tiles, QWidget* parent) {
     if (i > 0) {
       auto* line = new QFrame(content);
       line->setFixedHeight(1);
-      line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+      AppTheme::setRole(line, QStringLiteral("divider"));
       column->addWidget(line);
     }
     tiles[i]->setParent(content);
@@ -118,7 +118,7 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
   setObjectName(QStringLiteral("BranchSettingsScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  palette.setColor(QPalette::Window, AppTheme::pageFill);
   setPalette(palette);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -189,9 +189,7 @@ void CategoryDetailsScreen::render() {
       link->setObjectName(QStringLiteral("trail_link"));
       link->setFlat(true);
       link->setCursor(Qt::PointingHandCursor);
-      link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 4px; }"
-                                         "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
-                              .arg(AppTheme::primary.name()));
+      AppTheme::setRole(link, QStringLiteral("textAction"));
       connect(link, &QPushButton::clicked, this, [this, ancestor] { replaceWith(ancestor); });
       line->addWidget(link);
       auto* arrow = new QLabel(row);

@@ -90,12 +90,7 @@ QPushButton* chip(const QString& text, bool current, QWidget* parent) {
   button->setObjectName(QStringLiteral("trail_chip"));
   button->setCursor(Qt::PointingHandCursor);
   button->setFont(AppTheme::font(13, QFont::Medium));
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; "
-                                       "padding: 4px 12px; } QPushButton:focus { border: 2px solid %3; }")
-                            .arg(current ? AppTheme::withOpacity(AppTheme::primary, 0.12).name(QColor::HexArgb)
-                                         : AppTheme::lightGreyFill.name(),
-                                 current ? AppTheme::primary.name() : AppTheme::onSurface.name(),
-                                 AppTheme::primary.name()));
+  AppTheme::setRole(button, QStringLiteral("trailChip"), current ? QStringLiteral("current") : QString());
   return button;
 }
 
@@ -121,10 +116,7 @@ CategorySearchBar::CategorySearchBar(std::function<void(QString)> onChanged, QWi
       m_field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
   m_field->setFixedHeight(44);
   m_field->setFont(AppTheme::font(14));
-  m_field->setStyleSheet(
-      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; "
-                     "padding: 0 8px; } QLineEdit:focus { border-color: %3; }")
-          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  AppTheme::setRole(m_field, QStringLiteral("searchField"));
   row->addWidget(m_field);
   connect(m_field, &QLineEdit::textChanged, this, [onChanged = std::move(onChanged)](const QString& text) {
     if (onChanged) {
@@ -157,8 +149,7 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
     box->setFixedSize(40, 40);
     box->setAlignment(Qt::AlignCenter);
     box->setPixmap(AppIcons::pixmap(AppIcon::Folder, 22, AppTheme::primary));
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                           .arg(AppTheme::withOpacity(AppTheme::primary, 0.12).name(QColor::HexArgb)));
+    AppTheme::setRole(box, QStringLiteral("iconTile"));
     leading = box;
   } else if (category.image && category.image->imageUrl && !category.image->imageUrl->isEmpty()) {
     // The picture; when it cannot be loaded the icon takes its place.

@@ -45,10 +45,7 @@ QLineEdit* makeSearchField(const QString& hint, QWidget* parent) {
       field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
   field->setFixedHeight(44);
   field->setFont(AppTheme::font(14));
-  field->setStyleSheet(
-      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; "
-                     "padding: 0 8px; } QLineEdit:focus { border-color: %3; }")
-          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  AppTheme::setRole(field, QStringLiteral("searchField"));
   return field;
 }
 
@@ -426,9 +423,10 @@ ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<
   m_clear->setObjectName(QStringLiteral("image_clear"));
   m_clear->setFlat(true);
   m_clear->setCursor(Qt::PointingHandCursor);
-  m_clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 10px; font-weight: bold; }"
-                                        "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
-                             .arg(AppTheme::error.name()));
+  AppTheme::setRole(m_clear, QStringLiteral("textAction"), QStringLiteral("danger"));
+  QFont clearFont = m_clear->font();
+  clearFont.setBold(true);
+  m_clear->setFont(clearFont);
   connect(m_clear, &QPushButton::clicked, this, [this] {
     if (m_onChoice) {
       m_onChoice(std::nullopt);

@@ -130,9 +130,7 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
       m_removeParent->setObjectName(QStringLiteral("remove_parent"));
       m_removeParent->setFlat(true);
       m_removeParent->setCursor(Qt::PointingHandCursor);
-      m_removeParent->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 0; }"
-                                                   "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
-                                        .arg(AppTheme::error.name()));
+      AppTheme::setRole(m_removeParent, QStringLiteral("textAction"), QStringLiteral("danger"));
       connect(m_removeParent, &QPushButton::clicked, this, [this] { chooseParent(std::nullopt); });
       fields->addWidget(m_removeParent, 0, Qt::AlignLeft);
     }

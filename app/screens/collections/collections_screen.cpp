@@ -93,10 +93,7 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
       m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
   m_search->setFixedHeight(44);
   m_search->setFont(AppTheme::font(14));
-  m_search->setStyleSheet(
-      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; "
-                     "padding: 0 8px; } QLineEdit:focus { border-color: %3; }")
-          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  AppTheme::setRole(m_search, QStringLiteral("searchField"));
   searchRow->addWidget(m_search);
   column->addLayout(searchRow);
   column->addWidget(ui::divider(this));

@@ -112,9 +112,7 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   done->setFlat(true);
   done->setCursor(Qt::PointingHandCursor);
   done->setFont(AppTheme::font(15, QFont::Bold));
-  done->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
-                                     "QPushButton:focus { border: 2px solid %1; border-radius: 8px; }")
-                          .arg(AppTheme::primary.name()));
+  AppTheme::setRole(done, QStringLiteral("textAction"));
   connect(done, &QPushButton::clicked, this, [this] { m_context.router.pop(m_chosen); });
   m_titleDone = done;
   bar.trailing->addWidget(done);
@@ -130,10 +128,7 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
       m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
   m_search->setFixedHeight(44);
   m_search->setFont(AppTheme::font(14));
-  m_search->setStyleSheet(
-      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; "
-                     "padding: 0 8px; } QLineEdit:focus { border-color: %3; }")
-          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  AppTheme::setRole(m_search, QStringLiteral("searchField"));
   searchRow->addWidget(m_search);
   column->addLayout(searchRow);
   connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {

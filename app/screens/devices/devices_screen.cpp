@@ -39,7 +39,7 @@ QColor badgeColorFor(const QString& lowered, QColor* text) {
     return AppTheme::success;
   }
   if (lowered.contains(QLatin1String("pending"))) {
-    *text = QColor(0xB2, 0x6A, 0x00);
+    *text = AppTheme::warningText;
     return AppTheme::warning;
   }
   if (lowered == QLatin1String("suspended") || lowered == QLatin1String("inactive")) {
@@ -84,8 +84,7 @@ QString DeviceCard::lastSyncedText(const std::optional<QString>& lastSyncAt) {
 DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWidget(parent), m_device(device) {
   setObjectName(QStringLiteral("DeviceCard"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#DeviceCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-                    .arg(AppTheme::divider.name()));
+  AppTheme::setRole(this, QStringLiteral("card"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 14, 12, 14);
   column->setSpacing(8);
@@ -135,7 +134,7 @@ DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWid
   column->addWidget(details);
   auto* divider = new QFrame(this);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  AppTheme::setRole(divider, QStringLiteral("divider"));
   column->addWidget(divider);
   auto* info = new QHBoxLayout();
   info->addWidget(infoColumn(QStringLiteral("Last Synced"), lastSyncedText(device.lastSyncAt), this), 1);

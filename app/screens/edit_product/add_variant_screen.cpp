@@ -38,7 +38,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   setObjectName(QStringLiteral("AddVariantScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
+  palette.setColor(QPalette::Window, AppTheme::pageWash);
   setPalette(palette);
   m_isMart = catalogue_ui::isMart(context);
   if (m_variant) {

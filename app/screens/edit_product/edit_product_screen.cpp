@@ -97,7 +97,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   setObjectName(QStringLiteral("EditProductScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
+  palette.setColor(QPalette::Window, AppTheme::pageWash);
   setPalette(palette);
   Providers& providers = context.providers;
   m_detail = &providers.read<ProductDetailBloc>();

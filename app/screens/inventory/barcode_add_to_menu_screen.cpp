@@ -66,7 +66,7 @@ BarcodeAddToMenuScreen::BarcodeAddToMenuScreen(AppContext& context, QString barc
   body->addWidget(m_link);
   auto* divider = new QWidget(this);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+  AppTheme::setRole(divider, QStringLiteral("divider"));
   body->addWidget(divider);
   m_create = option(AppIcon::Plus, QStringLiteral("Create New Product"),
                     QStringLiteral("Create a brand new product in your menu"), this);

@@ -162,11 +162,28 @@ std::optional<qint64> currentBranchId(Providers& providers) {
   return std::nullopt;
 }
 
-QWidget* divider(QWidget* parent, const QColor& color) {
+QString pickerState(bool chosen, bool failed) {
+  QStringList words;
+  if (!chosen) {
+    words << QStringLiteral("empty");
+  }
+  if (failed) {
+    words << QStringLiteral("error");
+  }
+  return words.join(QLatin1Char(' '));
+}
+
+QWidget* divider(QWidget* parent) {
   auto* line = new QWidget(parent);
   line->setFixedHeight(1);
   line->setAttribute(Qt::WA_StyledBackground);
-  line->setStyleSheet(QStringLiteral("background: %1;").arg(color.name()));
+  AppTheme::setRole(line, QStringLiteral("divider"));
+  return line;
+}
+
+QWidget* accentDivider(QWidget* parent) {
+  QWidget* line = divider(parent);
+  AppTheme::setRole(line, QStringLiteral("divider"), QStringLiteral("accent"));
   return line;
 }
 
@@ -182,13 +199,13 @@ QPushButton* textButton(const QString& label, const QColor& color, QWidget* pare
     button->setIcon(QIcon(icon));
     button->setIconSize(icon.deviceIndependentSize().toSize());
   }
-  button->setStyleSheet(
+  button->setStyleSheet(AppTheme::themed(
       QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 8px; "
                      "border-radius: 8px; }"
                      "QPushButton:hover { background: %2; }"
                      "QPushButton:focus { border: 2px solid %1; }"
-                     "QPushButton:disabled { color: #9E9E9E; }")
-          .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 24).name(QColor::HexArgb)));
+                     "QPushButton:disabled { color: %disabledText%; }")
+          .arg(color.name(), AppTheme::withOpacity(color, 24 / 255.0).name(QColor::HexArgb))));
   a11y::activateOnEnter(button);
   return button;
 }
@@ -205,11 +222,11 @@ QPushButton* filledButton(const QString& label, QWidget* parent, const QPixmap& 
     button->setIcon(QIcon(icon));
     button->setIconSize(icon.deviceIndependentSize().toSize());
   }
-  button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 12px; "
-                                       "padding: 0 20px; }"
-                                       "QPushButton:focus { border: 3px solid %2; }"
-                                       "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }")
-                            .arg(kAccent.name(), kDark.name()));
+  button->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QPushButton { color: white; background: %primary%; border: none; border-radius: "
+                                      "12px; padding: 0 20px; }"
+                                      "QPushButton:focus { border: 3px solid %onSelectedFill%; }"
+                                      "QPushButton:disabled { background: %disabledFill%; color: %disabledText%; }")));
   a11y::activateOnEnter(button);
   return button;
 }
@@ -247,10 +264,10 @@ TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
     bar.back->setIconSize(QSize(22, 22));
     bar.back->setFixedSize(40, 40);
     bar.back->setCursor(Qt::PointingHandCursor);
-    bar.back->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 20px; background: transparent; }"
-                                           "QPushButton:hover { background: #F1F3F4; }"
-                                           "QPushButton:focus { border: 2px solid %1; }")
-                                .arg(kAccent.name()));
+    bar.back->setStyleSheet(
+        AppTheme::themed(QStringLiteral("QPushButton { border: none; border-radius: 20px; background: transparent; }"
+                                        "QPushButton:hover { background: %hoverFill%; }"
+                                        "QPushButton:focus { border: 2px solid %primary%; }")));
     a11y::activateOnEnter(bar.back);
     Navigator* router = &popWith->router;
     QObject::connect(bar.back, &QPushButton::clicked, bar.widget, [router] { router->pop(); });
@@ -275,7 +292,6 @@ QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
   area->setWidget(content);
   area->setFocusPolicy(Qt::NoFocus);
   area->viewport()->setAutoFillBackground(false);
-  area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   return area;
 }
 
@@ -291,7 +307,7 @@ EmptyState emptyState(const QString& title, const QString& line, const QString& 
   auto* circle = new QLabel(state.widget);
   circle->setFixedSize(72, 72);
   circle->setAlignment(Qt::AlignCenter);
-  circle->setPixmap(AppIcons::pixmap(AppIcon::Box, 36, QColor(0x9A, 0xA0, 0xA6)));
+  circle->setPixmap(AppIcons::pixmap(AppIcon::Box, 36, AppTheme::statusNeutral));
   circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(kLightGrey.name()));
   a11y::setPicture(circle);
   column->addWidget(circle, 0, Qt::AlignHCenter);
@@ -411,7 +427,7 @@ void ChoiceField::setError(const std::optional<QString>& message) {
 BatchFormPages batchFormPages(QWidget* screen, AppContext& context, const BatchFormTexts& texts,
                               std::function<void()> onCreateStock) {
   BatchFormPages built;
-  paintBackground(screen, QColor(0xF8, 0xF9, 0xFA));
+  paintBackground(screen, AppTheme::pageWash);
   auto* column = new QVBoxLayout(screen);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -441,7 +457,7 @@ BatchFormPages batchFormPages(QWidget* screen, AppContext& context, const BatchF
   formColumn->setSpacing(0);
   formColumn->addWidget(titleBar(texts.formTitle, &context, built.formPage).widget);
   built.rowsWidget = new QWidget();
-  paintBackground(built.rowsWidget, QColor(0xF8, 0xF9, 0xFA));
+  paintBackground(built.rowsWidget, AppTheme::pageWash);
   auto* rowsColumn = new QVBoxLayout(built.rowsWidget);
   rowsColumn->setContentsMargins(16, 16, 16, 16);
   rowsColumn->setSpacing(12);

@@ -3,6 +3,7 @@
 // What the inventory screens share: their colours, how they write numbers and dates, the current
 // branch, and a few plain building blocks (title bar, texts, text buttons, icons, empty states).
 
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 
 #include <QColor>
@@ -31,14 +32,15 @@ class Providers;
 
 namespace inventory_ui {
 
-inline const QColor kAccent{0x6E, 0x56, 0xCF};     // actions, selections, highlighted cards
-inline const QColor kDark{0x4B, 0x3A, 0x9B};       // headings and values
-inline const QColor kRed{0xB0, 0x00, 0x20};        // errors, destructive actions, stock taken out
-inline const QColor kGreen{0x4C, 0xAF, 0x50};      // stock added
-inline const QColor kGrey{0x5F, 0x63, 0x68};       // secondary texts and icons
-inline const QColor kLightGrey{0xF1, 0xF3, 0xF4};  // icon squares, filled fields
-inline const QColor kBorder{0xE8, 0xEA, 0xED};     // card borders and dividers
-inline const QColor kOutline{0xDA, 0xDC, 0xE0};    // plain card outlines
+// The theme's roles under the names the inventory screens use.
+inline const QColor& kAccent = AppTheme::primary;       // actions, selections, highlighted cards
+inline const QColor& kDark = AppTheme::onSelectedFill;  // headings and values
+inline const QColor& kRed = AppTheme::error;            // errors, destructive actions, stock taken out
+inline const QColor& kGreen = AppTheme::statusGood;     // stock added
+inline const QColor& kGrey = AppTheme::slateText;       // secondary texts and icons
+inline const QColor& kLightGrey = AppTheme::hoverFill;  // icon squares, filled fields
+inline const QColor& kBorder = AppTheme::divider;       // card borders and dividers
+inline const QColor& kOutline = AppTheme::inputBorder;  // plain card outlines
 
 // `value` with exactly `decimals` digits after the point, rounded half away from zero on the exact
 // stored value, without grouping ("12.50", "3", "-0.13"). Negative zero prints without its sign.
@@ -64,8 +66,12 @@ QString relativeTime(const QDateTime& date, const QDateTime& now);
 // The id of the branch selected now, or none (no branch loaded or none chosen).
 std::optional<qint64> currentBranchId(Providers& providers);
 
-// A 1 px horizontal line.
-QWidget* divider(QWidget* parent, const QColor& color = kBorder);
+// The "state" of a field-like button that opens a choice: "empty" until something is chosen, and
+// "error" while it shows an error ("empty error" for both).
+QString pickerState(bool chosen, bool failed);
+// A 1 px horizontal line, and one in the accent colour.
+QWidget* divider(QWidget* parent);
+QWidget* accentDivider(QWidget* parent);
 // A borderless button in `color` reading `label`, with an optional icon before it; Enter presses it.
 QPushButton* textButton(const QString& label, const QColor& color, QWidget* parent, const QPixmap& icon = {});
 void paintBackground(QWidget* widget, const QColor& color);

@@ -108,7 +108,6 @@ QWidget* LandingScreen::buildStartPage() {
   auto* haveAccount = new QLabel(kHaveAccount, lower);
   haveAccount->setObjectName(QStringLiteral("landing_have_account"));
   haveAccount->setFont(AppTheme::font(14));
-  haveAccount->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
   logInRow->addStretch(1);
   logInRow->addWidget(haveAccount);
   LinkButton::Style logInStyle;

@@ -40,7 +40,6 @@ QString fieldStyle() {
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(AppTheme::labelLarge());
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
   return label;
 }
 
@@ -83,7 +82,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
       m_loginBloc(std::make_unique<LoginBloc>(authRepo)) {
   setObjectName(QStringLiteral("loginScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#loginScreen { background: %1; }").arg(AppTheme::background.name()));
+  AppTheme::setRole(this, QStringLiteral("page"));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -120,12 +119,11 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields; the page follows the focus
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   outer->addWidget(scroll, 1);
 
   auto* page = new QWidget(scroll);
   page->setObjectName(QStringLiteral("loginPage"));
-  page->setStyleSheet(QStringLiteral("#loginPage { background: %1; }").arg(AppTheme::background.name()));
+  AppTheme::setRole(page, QStringLiteral("page"));
   scroll->setWidget(page);
   auto* pageLayout = new QHBoxLayout(page);
   pageLayout->setContentsMargins(24, 24, 24, 24);
@@ -144,13 +142,12 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   auto* heading = new QLabel(QStringLiteral("Welcome"), content);
   heading->setObjectName(QStringLiteral("loginHeading"));
   heading->setFont(AppTheme::font(32, QFont::Bold));
-  heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
   form->addWidget(heading);
   form->addSpacing(6);
 
   auto* subheading = new QLabel(QStringLiteral("Please enter your details"), content);
   subheading->setFont(AppTheme::font(15));
-  subheading->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  AppTheme::setRole(subheading, QStringLiteral("captionMuted"));
   form->addWidget(subheading);
   form->addSpacing(32);
 
@@ -233,7 +230,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   signupRow->setSpacing(0);
   signupRow->addStretch();
   auto* signupText = new QLabel(QStringLiteral("Don't have an account? "), content);
-  signupText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  AppTheme::setRole(signupText, QStringLiteral("captionMuted"));
   signupRow->addWidget(signupText);
   m_signupButton = linkButton(QStringLiteral("Sign up"), content);
   m_signupButton->setObjectName(QStringLiteral("loginSignup"));

@@ -121,12 +121,14 @@ void InviteMemberScreen::refreshRolePicker() {
   const QString role = m_form->control(QStringLiteral("role"))->value();
   a11y::setLiteralText(m_rolePicker, role.isEmpty() ? kSelectRole : role);
   m_rolePicker->setAccessibleName(QStringLiteral("Assign Role: ") + (role.isEmpty() ? kSelectRole : role));
-  const QColor outline = roleShowsError() ? AppTheme::error : AppTheme::inputBorder;
-  m_rolePicker->setStyleSheet(
-      QStringLiteral("QPushButton { text-align: left; padding: 0 14px; background: white; border: 1px solid %1;"
-                     " border-radius: 10px; color: %2; } QPushButton:focus { border: 2px solid %3; }")
-          .arg(outline.name(), role.isEmpty() ? AppTheme::hintText.name() : AppTheme::onSurface.name(),
-               roleShowsError() ? AppTheme::error.name() : a11y::focusRingColor().name()));
+  QStringList state;
+  if (role.isEmpty()) {
+    state << QStringLiteral("empty");
+  }
+  if (roleShowsError()) {
+    state << QStringLiteral("error");
+  }
+  AppTheme::setRole(m_rolePicker, QStringLiteral("pickerField"), state.join(QLatin1Char(' ')));
 }
 
 void InviteMemberScreen::refreshButton() {

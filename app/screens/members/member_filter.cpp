@@ -1,5 +1,7 @@
 #include "screens/members/member_filter.h"
 
+#include "themes/app_theme.h"
+
 namespace velto {
 
 namespace {
@@ -51,13 +53,13 @@ bool MemberFilter::passes(const InvitationModel& invitation) const {
 QColor memberStatusColor(const QString& status) {
   const QString lower = status.toLower();
   if (lower == QLatin1String("active")) {
-    return QColor(0x4C, 0xAF, 0x50);
+    return AppTheme::statusGood;
   }
   static const QStringList kOrangeStatuses{"pending", "invited", "cancelled", "archived"};
   if (kOrangeStatuses.contains(lower)) {
-    return QColor(0xFF, 0x98, 0x00);
+    return AppTheme::statusPending;
   }
-  return QColor(0x21, 0x96, 0xF3);
+  return AppTheme::action;
 }
 
 }  // namespace velto

@@ -38,9 +38,9 @@ namespace velto {
 
 namespace {
 
-const QColor kMemberRoleGreen{0x4C, 0xAF, 0x50};
-const QColor kInvitationRoleBlue{0x21, 0x96, 0xF3};
-const QColor kMembersDangerRed{0xB0, 0x00, 0x20};
+const QColor& kMemberRoleGreen = AppTheme::statusGood;
+const QColor& kInvitationRoleBlue = AppTheme::action;
+const QColor& kMembersDangerRed = AppTheme::error;
 
 PosModeService& membersPosMode(Providers& providers) {
   return providers.contains<PosModeService>() ? providers.read<PosModeService>() : PosModeService::instance();
@@ -89,8 +89,7 @@ void openMemberMenu(QToolButton* button, const QList<std::tuple<QString, QString
 
 QWidget* memberCardFrame(QWidget* card) {
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
-                          .arg(card->objectName(), AppTheme::divider.name()));
+  AppTheme::setRole(card, QStringLiteral("card"));
   // A named group of texts read in passing; the keyboard stops only at its menu button.
   a11y::describe(card, QAccessible::Grouping);
   return card;
@@ -229,10 +228,7 @@ MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_search->setAccessibleName(QStringLiteral("Search member by name or email"));
   m_search->setMinimumHeight(44);
   m_search->setFont(AppTheme::font(14));
-  m_search->setStyleSheet(
-      QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px;"
-                     " padding: 0 12px; } QLineEdit:focus { border: 2px solid %3; }")
-          .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name(), a11y::focusRingColor().name()));
+  AppTheme::setRole(m_search, QStringLiteral("searchField"));
   connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
     m_filter.search = text;
     render();
@@ -246,11 +242,7 @@ MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(par
     button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(AppTheme::font(14));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 0 12px; background: white;"
-                       " border: 1px solid %1; border-radius: 10px; color: %2; }"
-                       "QPushButton:focus { border: 2px solid %3; }")
-            .arg(AppTheme::inputBorder.name(), AppTheme::onSurface.name(), a11y::focusRingColor().name()));
+    AppTheme::setRole(button, QStringLiteral("pickerField"));
     a11y::activateOnEnter(button);
     return button;
   };
@@ -292,9 +284,7 @@ MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_add->setCursor(Qt::PointingHandCursor);
   m_add->setFixedSize(56, 56);
   m_add->setFont(AppTheme::font(28, QFont::Bold));
-  m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none; border-radius: 16px; }"
-                                      "QToolButton:focus { border: 3px solid %2; }")
-                           .arg(AppTheme::primary.name(), AppTheme::onSurface.name()));
+  AppTheme::setRole(m_add, QStringLiteral("fab"));
   a11y::activateOnEnter(m_add);
   connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("MembersScreen.add")); });
   QWidget* floating = m_add;

@@ -21,7 +21,7 @@ MenusScreen::MenusScreen(AppContext& context, QWidget* parent) : QWidget(parent)
       this, catalogue_ui::titleBar(QStringLiteral("Menus"), {}, {new AppBarActions(context, true, false)}, this));
   auto* divider = new QWidget(this);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+  AppTheme::setRole(divider, QStringLiteral("divider"));
   column->addWidget(divider);
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);

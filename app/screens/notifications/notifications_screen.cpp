@@ -27,8 +27,8 @@ namespace velto {
 
 namespace {
 
-const QColor kNotificationUnreadDot{0x18, 0x90, 0xFF};
-const QColor kNotificationReadAge{0xA0, 0xA4, 0xAB};
+const QColor& kNotificationUnreadDot = AppTheme::notifyProgress;
+const QColor& kNotificationReadAge = AppTheme::hintText;
 
 QPixmap notificationIcon(NotificationStyle::Kind kind, const QColor& color) {
   switch (kind) {
@@ -90,16 +90,16 @@ QWidget* notificationEmptyView() {
 NotificationStyle NotificationStyle::forTitle(const QString& title) {
   const QString lower = title.toLower();
   if (lower.contains(QLatin1String("payment"))) {
-    return {Kind::Payment, QColor(0xFA, 0xAD, 0x14), QColor(0xFF, 0xF7, 0xE6)};
+    return {Kind::Payment, AppTheme::notifyPayment, AppTheme::notifyPaymentFill};
   }
   if (lower.contains(QLatin1String("created"))) {
-    return {Kind::Created, QColor(0x52, 0xC4, 0x1A), QColor(0xF6, 0xFF, 0xED)};
+    return {Kind::Created, AppTheme::notifyCreated, AppTheme::notifyCreatedFill};
   }
   if (lower.contains(QLatin1String("progress"))) {
-    return {Kind::Progress, QColor(0x18, 0x90, 0xFF), QColor(0xE6, 0xF7, 0xFF)};
+    return {Kind::Progress, AppTheme::notifyProgress, AppTheme::notifyProgressFill};
   }
   if (lower.contains(QLatin1String("confirmed"))) {
-    return {Kind::Confirmed, QColor(0x13, 0xC2, 0xC2), QColor(0xE6, 0xFF, 0xFB)};
+    return {Kind::Confirmed, AppTheme::notifyConfirmed, AppTheme::notifyConfirmedFill};
   }
   QColor tile = AppTheme::primary;
   tile.setAlphaF(0.1);
@@ -199,7 +199,7 @@ void NotificationCard::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.setPen(QPen(AppTheme::divider, 1));
-  QColor fill = m_notification.isUnread() ? QColor(0xF7, 0xF5, 0xFF) : QColor(Qt::white);
+  QColor fill = m_notification.isUnread() ? AppTheme::pressedFill : QColor(Qt::white);
   if (underMouse()) {
     fill = fill.darker(103);
   }
@@ -215,7 +215,7 @@ void NotificationCard::paintEvent(QPaintEvent*) {
 NotificationsScreen::NotificationsScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("NotificationsScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#NotificationsScreen { background: white; }"));
+  AppTheme::setRole(this, QStringLiteral("page"));
   Providers& providers = m_context.providers;
   m_bloc = &providers.read<NotificationBloc>();
   if (providers.contains<BranchBloc>()) {
@@ -240,9 +240,7 @@ NotificationsScreen::NotificationsScreen(AppContext& context, QWidget* parent) :
   m_markAll->setFlat(true);
   m_markAll->setCursor(Qt::PointingHandCursor);
   m_markAll->setFont(AppTheme::font(14, QFont::DemiBold));
-  m_markAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 6px 12px; border: none; outline: none; }"
-                                          "QPushButton:focus { border: 2px solid %1; border-radius: 8px; }")
-                               .arg(AppTheme::primary.name()));
+  AppTheme::setRole(m_markAll, QStringLiteral("textAction"));
   m_markAll->setMinimumWidth(QFontMetrics(m_markAll->font()).horizontalAdvance(kMarkAllRead) + 36);
   a11y::activateOnEnter(m_markAll);
   connect(m_markAll, &QPushButton::clicked, this,
@@ -252,7 +250,7 @@ NotificationsScreen::NotificationsScreen(AppContext& context, QWidget* parent) :
   column->addWidget(bar);
   auto* line = new QWidget(this);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+  AppTheme::setRole(line, QStringLiteral("divider"));
   column->addWidget(line);
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);

@@ -45,15 +45,15 @@ std::optional<DietLook> dietLook(std::optional<qint64> id) {
   }
   switch (*id) {
     case 1:
-      return DietLook{QStringLiteral("Veg"), QColor(0x2E7D32), QColor(0xE8F5E9)};
+      return DietLook{QStringLiteral("Veg"), AppTheme::success, AppTheme::successContainer};
     case 2:
-      return DietLook{QStringLiteral("Non-Veg"), QColor(0xC62828), QColor(0xFFEBEE)};
+      return DietLook{QStringLiteral("Non-Veg"), AppTheme::onErrorContainer, AppTheme::errorContainer};
     case 3:
-      return DietLook{QStringLiteral("Vegan"), QColor(0x2E7D32), QColor(0xE8F5E9)};
+      return DietLook{QStringLiteral("Vegan"), AppTheme::success, AppTheme::successContainer};
     case 4:
-      return DietLook{QStringLiteral("Alcoholic"), QColor(0xE65100), QColor(0xFFF3E0)};
+      return DietLook{QStringLiteral("Alcoholic"), AppTheme::deepOrange, AppTheme::pendingContainer};
     case 5:
-      return DietLook{QStringLiteral("Non-Alcoholic"), QColor(0x1565C0), QColor(0xE3F2FD)};
+      return DietLook{QStringLiteral("Non-Alcoholic"), AppTheme::onInfoContainer, AppTheme::infoContainer};
     default:
       return std::nullopt;
   }

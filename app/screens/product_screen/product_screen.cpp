@@ -89,7 +89,7 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   setObjectName(QStringLiteral("ProductScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFB));
+  palette.setColor(QPalette::Window, AppTheme::pageWash);
   setPalette(palette);
   Providers& providers = context.providers;
   m_branches = &providers.read<BranchBloc>();

@@ -92,7 +92,7 @@ class ProfileTile : public TapArea {
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  AppTheme::setRole(line, QStringLiteral("divider"));
   return line;
 }
 
@@ -323,7 +323,7 @@ void ProfileScreen::renderContent() {
     actionRow->addWidget(remove);
     auto* separator = new QFrame(actions);
     separator->setFixedSize(1, 16);
-    separator->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+    AppTheme::setRole(separator, QStringLiteral("divider"));
     actionRow->addWidget(separator);
   }
   QPushButton* upload = textAction(

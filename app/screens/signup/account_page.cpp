@@ -28,7 +28,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
     : QWidget(parent) {
   setObjectName(objectName);
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(objectName, AppTheme::background.name()));
+  AppTheme::setRole(this, QStringLiteral("page"));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +49,6 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
     auto* titleLabel = new QLabel(title, appBar);
     titleLabel->setObjectName(objectName + QStringLiteral("Title"));
     titleLabel->setFont(AppTheme::font(18, QFont::DemiBold));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
     titleLabel->setAccessibleName(title);
     appBarLayout->addWidget(titleLabel);
   }
@@ -58,7 +57,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
   if (divider) {
     auto* line = new QFrame(this);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+    AppTheme::setRole(line, QStringLiteral("divider"));
     outer->addWidget(line);
   }
 
@@ -66,12 +65,11 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   outer->addWidget(scroll, 1);
 
   auto* page = new QWidget(scroll);
   page->setObjectName(objectName + QStringLiteral("Body"));
-  page->setStyleSheet(QStringLiteral("#%1Body { background: %2; }").arg(objectName, AppTheme::background.name()));
+  AppTheme::setRole(page, QStringLiteral("page"));
   scroll->setWidget(page);
   auto* pageLayout = new QHBoxLayout(page);
   pageLayout->setContentsMargins(24, 24, 24, 24);
@@ -99,7 +97,7 @@ QLabel* AccountPage::addGreyLine(const QString& text, Qt::Alignment alignment) {
   label->setFont(AppTheme::font(15));
   label->setWordWrap(true);
   label->setAlignment(alignment);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  AppTheme::setRole(label, QStringLiteral("captionMuted"));
   m_column->addWidget(label);
   return label;
 }
@@ -107,7 +105,6 @@ QLabel* AccountPage::addGreyLine(const QString& text, Qt::Alignment alignment) {
 QLabel* AccountPage::addLabel(const QString& text) {
   auto* label = new QLabel(text, m_content);
   label->setFont(AppTheme::font(14, QFont::Medium));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
   m_column->addWidget(label);
   return label;
 }
@@ -186,7 +183,7 @@ AccountPage::CodeEntry AccountPage::addCodeEntry(AccountFormControl* control, co
   auto* resendRow = new QHBoxLayout;
   resendRow->setSpacing(0);
   auto* resendText = new QLabel(QStringLiteral("Didn't receive the code? "), m_content);
-  resendText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  AppTheme::setRole(resendText, QStringLiteral("captionMuted"));
   resendRow->addWidget(resendText);
   entry.resend = new ResendButton(m_content);
   resendRow->addWidget(entry.resend);

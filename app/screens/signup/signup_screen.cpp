@@ -101,7 +101,7 @@ SignupScreen::SignupScreen(AppContext& context, QWidget* parent)
   loginRow->setSpacing(0);
   loginRow->addStretch();
   auto* loginText = new QLabel(QStringLiteral("Already have an account? "), content());
-  loginText->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  AppTheme::setRole(loginText, QStringLiteral("captionMuted"));
   loginRow->addWidget(loginText);
   LinkButton::Style linkStyle;
   linkStyle.color = AppTheme::primary;

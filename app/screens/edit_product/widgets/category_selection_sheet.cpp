@@ -199,8 +199,9 @@ void CategorySelectionSheet::rebuild() {
     AppTheme::setTextColor(name, selected ? AppTheme::primary : AppTheme::onSurface);
     layout->addWidget(name, 1);
     if (!category.branchId) {
-      auto* global = kit::text(QStringLiteral("Global"), 11, QFont::DemiBold, QColor(0xB2, 0x6A, 0x00), row);
-      global->setStyleSheet(QStringLiteral("background: #FFF3E0; border-radius: 8px; padding: 2px 8px;"));
+      auto* global = kit::text(QStringLiteral("Global"), 11, QFont::DemiBold, AppTheme::warningText, row);
+      global->setStyleSheet(
+          AppTheme::themed(QStringLiteral("background: %pendingContainer%; border-radius: 8px; padding: 2px 8px;")));
       layout->addWidget(global);
     }
     if (selected) {

@@ -20,7 +20,7 @@ DietTypeSelectionSheet::DietTypeSelectionSheet(QList<DietTypeModel> dietTypes, s
   column->setSpacing(8);
   auto* handle = new QWidget(this);
   handle->setFixedSize(40, 4);
-  handle->setStyleSheet(QStringLiteral("background: #D0D3D8; border-radius: 2px;"));
+  handle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %inputBorder%; border-radius: 2px;")));
   column->addWidget(handle, 0, Qt::AlignHCenter);
   column->addWidget(kit::text(QStringLiteral("Select Type"), 18, QFont::DemiBold, AppTheme::onSurface, this));
   for (const DietTypeModel& diet : dietTypes) {

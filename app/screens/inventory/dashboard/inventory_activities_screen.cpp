@@ -208,9 +208,7 @@ void InventoryActivitiesScreen::render() {
       rowLayout->addWidget(new ActivityRail(i == 0, i == members.size() - 1, row));
       auto* card = new TapArea(row);
       card->setObjectName(QStringLiteral("activity_card"));
-      card->setStyleSheet(
-          QStringLiteral("#activity_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-              .arg(kBorder.name()));
+      AppTheme::setRole(card, QStringLiteral("card"));
       card->setFocusRingRadius(12);
       card->setCursor(Qt::PointingHandCursor);
       auto* cardColumn = new QVBoxLayout(card);

@@ -295,9 +295,7 @@ QStringList InventoryDashboardScreen::packagingLines(const StockModel& stock) {
 QWidget* InventoryDashboardScreen::stockRow(const StockModel& stock, QWidget* parent) {
   auto* row = new TapArea(parent);
   row->setObjectName(QStringLiteral("dashboard_stock_row"));
-  row->setStyleSheet(
-      QStringLiteral("#dashboard_stock_row { background: white; border: 1px solid %1; border-radius: 12px; }")
-          .arg(kBorder.name()));
+  AppTheme::setRole(row, QStringLiteral("card"));
   row->setFocusRingRadius(12);
   row->setCursor(Qt::PointingHandCursor);
   auto* layout = new QHBoxLayout(row);

@@ -71,13 +71,13 @@ QList<StockActivityDetailScreen::InfoRow> StockActivityDetailScreen::closingRows
 StockActivityDetailScreen::StockActivityDetailScreen(AppContext& context, QString type, qint64 id, QWidget* parent)
     : QWidget(parent), m_context(context), m_type(std::move(type)), m_id(id) {
   setObjectName(QStringLiteral("StockActivityDetailScreen"));
-  paintBackground(this, QColor(0xF8, 0xF9, 0xFA));
+  paintBackground(this, AppTheme::pageWash);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(titleBar(QStringLiteral("Activity Details"), &context, this).widget);
   m_bodyWidget = new QWidget();
-  paintBackground(m_bodyWidget, QColor(0xF8, 0xF9, 0xFA));
+  paintBackground(m_bodyWidget, AppTheme::pageWash);
   m_body = new QVBoxLayout(m_bodyWidget);
   m_body->setContentsMargins(16, 16, 16, 16);
   m_body->setSpacing(12);
@@ -94,9 +94,7 @@ QWidget* StockActivityDetailScreen::headerCard(const QList<InfoRow>& rows, QWidg
   auto* card = new QWidget(parent);
   card->setObjectName(QStringLiteral("activity_header_card"));
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(
-      QStringLiteral("#activity_header_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-          .arg(kBorder.name()));
+  AppTheme::setRole(card, QStringLiteral("card"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 12, 16, 12);
   column->setSpacing(8);
@@ -149,9 +147,7 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
   auto* card = new QWidget(parent);
   card->setObjectName(QStringLiteral("activity_item_card"));
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(
-      QStringLiteral("#activity_item_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-          .arg(kBorder.name()));
+  AppTheme::setRole(card, QStringLiteral("card"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 12, 16, 12);
   column->setSpacing(8);

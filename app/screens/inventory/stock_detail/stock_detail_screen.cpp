@@ -99,7 +99,7 @@ StockDetailScreen::BalanceView StockDetailScreen::balanceView(const StockModel& 
 StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWidget* parent)
     : QWidget(parent), m_context(context), m_stock(std::move(stock)) {
   setObjectName(QStringLiteral("StockDetailScreen"));
-  paintBackground(this, QColor(0xF8, 0xF9, 0xFA));
+  paintBackground(this, AppTheme::pageWash);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -125,7 +125,7 @@ StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWid
 
   m_bodyWidget = new QWidget();
   m_bodyWidget->setObjectName(QStringLiteral("stock_detail_body"));
-  paintBackground(m_bodyWidget, QColor(0xF8, 0xF9, 0xFA));
+  paintBackground(m_bodyWidget, AppTheme::pageWash);
   m_body = new QVBoxLayout(m_bodyWidget);
   m_body->setContentsMargins(16, 16, 16, 16);
   m_body->setSpacing(0);
@@ -209,7 +209,7 @@ void StockDetailScreen::render() {
     line->setSpacing(0);
     m_number = kit::text(QString(), 48, QFont::Normal, kDark, balance);
     m_unit = kit::text(QString(), 24, QFont::Normal, kDark, balance);
-    m_hint = kit::text(QString(), 12, QFont::Normal, QColor(0xBD, 0xC1, 0xC6), balance);
+    m_hint = kit::text(QString(), 12, QFont::Normal, AppTheme::faintText, balance);
     line->addWidget(m_number, 0, Qt::AlignBaseline);
     line->addSpacing(8);
     line->addWidget(m_unit, 0, Qt::AlignBaseline);

@@ -98,7 +98,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
   m_search->setAccessibleName(QStringLiteral("Search stock"));
   m_search->setFrame(false);
   m_search->setFont(AppTheme::font(14));
-  m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; min-height: 36px; }"));
+  AppTheme::setRole(m_search, QStringLiteral("bareField"));
   searchLayout->addWidget(m_search, 1);
   m_clear = new IconButton(AppIcon::Close, kGrey, 18, searchRow);
   m_clear->setObjectName(QStringLiteral("stock_search_clear"));
@@ -175,9 +175,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
   m_add->setIconSize(QSize(26, 26));
   m_add->setFixedSize(56, 56);
   m_add->setCursor(Qt::PointingHandCursor);
-  m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 16px; }"
-                                      "QPushButton:focus { border: 3px solid %2; }")
-                           .arg(kAccent.name(), kDark.name()));
+  AppTheme::setRole(m_add, QStringLiteral("fab"));
   a11y::activateOnEnter(m_add);
   connect(m_add, &QPushButton::clicked, this,
           [this] { m_context.router.push(QStringLiteral("/inventory/add-stock")); });

@@ -64,7 +64,7 @@ ProductCard::ProductCard(AppContext& context, ProductModel product, bool showAct
   if (isDraft(m_product)) {
     AppBadge::Options look;
     look.backgroundColor = AppTheme::withOpacity(AppTheme::warning, 0.2);
-    look.textColor = QColor(0xB2, 0x6A, 0x00);
+    look.textColor = AppTheme::warningText;
     look.fontSize = 9;
     auto* badge = new AppBadge(QStringLiteral("DRAFT"), look, this);
     badge->setObjectName(QStringLiteral("draft_badge"));

@@ -70,8 +70,7 @@ ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel
     : QWidget(parent), m_entry(entry), m_stocks(stocks), m_takenIds(std::move(takenIds)) {
   setObjectName(QStringLiteral("closing_item_card"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#closing_item_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-                    .arg(kBorder.name()));
+  AppTheme::setRole(this, QStringLiteral("card"));
   const QString title = QStringLiteral("Item #") + QString::number(entry.index);
   setAccessibleName(title);
   auto* column = new QVBoxLayout(this);
@@ -138,12 +137,7 @@ void ClosingItemCard::setStockError(bool failed) {
   m_stockButton->setText(name);
   m_stockButton->setAccessibleName(QStringLiteral("Stock Item"));
   m_stockButton->setAccessibleDescription(failed ? QStringLiteral("Required") : QString());
-  m_stockButton->setStyleSheet(
-      QStringLiteral("QPushButton { text-align: left; padding: 0 12px; background: white; border: 1px solid %1; "
-                     "border-radius: 10px; color: %2; }"
-                     "QPushButton:focus { border: 2px solid %3; }")
-          .arg(failed ? kRed.name() : kOutline.name(), chosen ? AppTheme::onSurface.name() : QStringLiteral("#A0A4AB"),
-               failed ? kRed.name() : kAccent.name()));
+  AppTheme::setRole(m_stockButton, QStringLiteral("pickerField"), inventory_ui::pickerState(chosen, failed));
 }
 
 bool ClosingItemCard::validate() {
@@ -262,7 +256,8 @@ void ClosingItemCard::refreshRow(int at) {
   const bool edited = source.edited();
   row.widget->setStyleSheet(
       QStringLiteral("#close_source { background: %1; border: 1px solid %2; border-radius: 10px; }")
-          .arg(edited ? QColor(0x6E, 0x56, 0xCF, 20).name(QColor::HexArgb) : QStringLiteral("white"),
+          .arg(edited ? AppTheme::withOpacity(AppTheme::primary, 20 / 255.0).name(QColor::HexArgb)
+                      : QStringLiteral("white"),
                edited ? kAccent.name() : kBorder.name()));
   const QString titleStyle =
       QStringLiteral("color: %1; background: transparent;").arg((edited ? kAccent : kGrey).name());

@@ -56,9 +56,8 @@ QWidget* BalanceBreakdown::widget(QWidget* parent) const {
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("balance_breakdown"));
   box->setAttribute(Qt::WA_StyledBackground);
-  box->setStyleSheet(
-      QStringLiteral("#balance_breakdown { background: #F8F9FA; border: 1px solid %1; border-radius: 8px; }")
-          .arg(kBorder.name()));
+  box->setStyleSheet(QStringLiteral("#balance_breakdown { background: %2; border: 1px solid %1; border-radius: 8px; }")
+                         .arg(kBorder.name(), AppTheme::pageWash.name()));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 10, 12, 10);
   column->setSpacing(6);
@@ -81,7 +80,7 @@ QWidget* BalanceBreakdown::widget(QWidget* parent) const {
     spoken << line.left + QStringLiteral(": ") + line.right;
   }
   if (!lines.isEmpty()) {
-    column->addWidget(divider(box, kAccent));
+    column->addWidget(inventory_ui::accentDivider(box));
     auto* row = new QHBoxLayout();
     row->addWidget(kit::text(QStringLiteral("Total"), 13, QFont::Bold, kAccent, box), 1);
     row->addWidget(kit::text(total, 13, QFont::Bold, kAccent, box));

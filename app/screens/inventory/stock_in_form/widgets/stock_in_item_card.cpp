@@ -38,8 +38,7 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
       m_note(new TextEditingController(QString(), this)) {
   setObjectName(QStringLiteral("stock_in_item_card"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#stock_in_item_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-                    .arg(kBorder.name()));
+  AppTheme::setRole(this, QStringLiteral("card"));
   const QString title = QStringLiteral("Item #") + QString::number(index);
   setAccessibleName(title);
   auto* column = new QVBoxLayout(this);
@@ -159,13 +158,8 @@ const StockModel* StockInItemCard::stock() const {
 void StockInItemCard::setStockError(const std::optional<QString>& message) {
   m_stockError->setText(message.value_or(QString()));
   m_stockError->setVisible(message.has_value());
-  m_stockButton->setStyleSheet(
-      QStringLiteral("QPushButton { text-align: left; padding: 0 12px; background: white; border: 1px solid %1; "
-                     "border-radius: 10px; color: %2; }"
-                     "QPushButton:focus { border: 2px solid %3; }")
-          .arg(message ? kRed.name() : kOutline.name(),
-               stock() ? AppTheme::onSurface.name() : QStringLiteral("#A0A4AB"),
-               message ? kRed.name() : kAccent.name()));
+  AppTheme::setRole(m_stockButton, QStringLiteral("pickerField"),
+                    inventory_ui::pickerState(stock() != nullptr, message.has_value()));
   m_stockButton->setAccessibleDescription(message.value_or(QString()));
 }
 

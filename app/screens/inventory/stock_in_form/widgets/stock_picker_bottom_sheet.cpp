@@ -62,7 +62,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   m_search->setAccessibleName(QStringLiteral("Search stocks"));
   m_search->setFrame(false);
   m_search->setFont(AppTheme::font(14));
-  m_search->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; min-height: 36px; }"));
+  AppTheme::setRole(m_search, QStringLiteral("bareField"));
   searchRow->addWidget(m_search, 1);
   m_clear = new IconButton(AppIcon::Close, kGrey, 18, this);
   m_clear->setObjectName(QStringLiteral("picker_clear"));
@@ -82,9 +82,10 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   m_list->setFrameShape(QFrame::NoFrame);
   m_list->setIconSize(QSize(36, 36));
   m_list->setFont(AppTheme::font(15, QFont::Medium));
-  m_list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 12px; border-bottom: 1px solid %1; }"
-                                       "QListWidget::item:selected { background: %2; color: black; }")
-                            .arg(kBorder.name(), QColor(0x6E, 0x56, 0xCF, 40).name(QColor::HexArgb)));
+  m_list->setStyleSheet(
+      QStringLiteral("QListWidget::item { padding: 8px 12px; border-bottom: 1px solid %1; }"
+                     "QListWidget::item:selected { background: %2; color: black; }")
+          .arg(kBorder.name(), AppTheme::withOpacity(AppTheme::primary, 40 / 255.0).name(QColor::HexArgb)));
   connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
   a11y::describeItemView(m_list, [this](const QModelIndex& index) { choose(index.row()); });
@@ -129,7 +130,7 @@ void StockPickerBottomSheet::rebuild() {
     item->setData(Qt::AccessibleTextRole, name + QStringLiteral(", ") + type + QStringLiteral(", ") + balance +
                                               (selected ? QStringLiteral(", selected") : QString()));
     if (selected) {
-      item->setBackground(QColor(0x6E, 0x56, 0xCF, 20));
+      item->setBackground(AppTheme::withOpacity(AppTheme::primary, 20 / 255.0));
     }
   }
   m_list->setVisible(!m_filtered.isEmpty());
