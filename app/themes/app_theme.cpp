@@ -85,6 +85,7 @@ const QList<QPair<QString, QColor>>& themeRoles() {
       {QStringLiteral("infoContainer"), AppTheme::infoContainer},
       {QStringLiteral("onInfoContainer"), AppTheme::onInfoContainer},
       {QStringLiteral("statusPending"), AppTheme::statusPending},
+      {QStringLiteral("pageWash"), AppTheme::pageWash},
       {QStringLiteral("notifyPayment"), AppTheme::notifyPayment},
       {QStringLiteral("notifyPaymentFill"), AppTheme::notifyPaymentFill},
       {QStringLiteral("notifyCreated"), AppTheme::notifyCreated},
@@ -130,6 +131,8 @@ QPushButton[role="trailChip"] { background: %lightGreyFill%; color: %onSurface%;
   padding: 4px 12px; }
 QPushButton[role="trailChip"][state="current"] { background: %primaryTint%; color: %primary%; }
 QPushButton[role="trailChip"]:focus { border: 2px solid %primary%; }
+QAbstractButton[role="pictureDisc"] { background: rgba(255, 255, 255, 0.86); border: none; border-radius: 20px; }
+QToolButton[role="pictureDisc"]:focus { border: 2px solid %primary%; }
 )")
       .replace(QStringLiteral("%primaryTint%"), AppTheme::withOpacity(AppTheme::primary, 0.12).name(QColor::HexArgb));
 }

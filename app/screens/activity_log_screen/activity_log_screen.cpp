@@ -44,7 +44,7 @@ QString capitalisedActivityPart(const QString& part) {
 QLabel* activityLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+  label->setStyleSheet(AppTheme::themed(QStringLiteral("color: %1;")).arg(color.name()));
   return label;
 }
 
@@ -172,11 +172,11 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   m_export->setCursor(Qt::PointingHandCursor);
   a11y::activateOnEnter(m_export);
   m_export->setMinimumHeight(36);
-  m_export->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 14px;"
-                                         " color: %1; background: white; }"
-                                         "QPushButton:disabled { border-color: %2; color: %2; }"
-                                         "QPushButton:focus { border: 2px solid %1; }")
-                              .arg(AppTheme::primary.name(), AppTheme::disabledText.name()));
+  m_export->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QPushButton { border: 1px solid %primary%; border-radius: 8px; padding: 0 14px;"
+                                      " color: %primary%; background: white; }"
+                                      "QPushButton:disabled { border-color: %disabledText%; color: %disabledText%; }"
+                                      "QPushButton:focus { border: 2px solid %primary%; }")));
   connect(m_export, &QPushButton::clicked, this, &ActivityLogScreen::exportActivityLog);
   filterRow->addWidget(m_export);
   m_picker = new QComboBox(filters);

@@ -208,7 +208,7 @@ QWidget* makePrefix() {
   row->addWidget(code);
   auto* divider = new QWidget(prefix);
   divider->setFixedSize(1, 20);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::inputBorder.name()));
+  divider->setStyleSheet(AppTheme::themed(QStringLiteral("background: %inputBorder%;")));
   row->addWidget(divider);
   prefix->hide();
   return prefix;

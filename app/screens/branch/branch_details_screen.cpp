@@ -324,8 +324,8 @@ void BranchDetailsScreen::rebuild() {
   ring->setObjectName(QStringLiteral("branch_logo_ring"));
   ring->setFixedSize(62, 62);
   ring->setStyleSheet(
-      QStringLiteral("QFrame#branch_logo_ring { border: 1px solid %1; border-radius: 31px; background: %2; }")
-          .arg(AppTheme::inputBorder.name(), AppTheme::lightGreyFill.name()));
+      AppTheme::themed(QStringLiteral("QFrame#branch_logo_ring { border: 1px solid %inputBorder%; border-radius: 31px; "
+                                      "background: %lightGreyFill%; }")));
   auto* ringLayout = new QVBoxLayout(ring);
   ringLayout->setContentsMargins(3, 3, 3, 3);
   auto* logo = new NetworkAvatar(56, AppIcon::Store, ring);

@@ -52,8 +52,8 @@ QLabel* switchMark(QWidget* parent) {
   box->setObjectName(QStringLiteral("branch_switch_mark"));
   box->setFixedSize(32, 32);
   box->setAlignment(Qt::AlignCenter);
-  box->setStyleSheet(QStringLiteral("QLabel#branch_switch_mark { background: %1; border-radius: 8px; }")
-                         .arg(AppTheme::primary.name()));
+  box->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QLabel#branch_switch_mark { background: %primary%; border-radius: 8px; }")));
   box->setPixmap(AppIcons::pixmap(AppIcon::Sync, 18, Qt::white));
   return box;
 }

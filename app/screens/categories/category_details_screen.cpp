@@ -239,8 +239,8 @@ void CategoryDetailsScreen::render() {
     auto* frame = new QWidget(page);
     frame->setObjectName(QStringLiteral("items_empty"));
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("#items_empty { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                             .arg(AppTheme::divider.name(), AppTheme::lightGreyFill.name()));
+    frame->setStyleSheet(AppTheme::themed(QStringLiteral(
+        "#items_empty { border: 1px solid %divider%; border-radius: 12px; background: %lightGreyFill%; }")));
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(16, 28, 16, 28);
     auto* glyph = new QLabel(frame);

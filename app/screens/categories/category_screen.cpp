@@ -163,7 +163,7 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
     box->setFixedSize(40, 40);
     box->setAlignment(Qt::AlignCenter);
     box->setPixmap(ui::iconPixmap(category.icon ? category.icon->name : std::nullopt, 22, AppTheme::mutedText));
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::lightGreyFill.name()));
+    box->setStyleSheet(AppTheme::themed(QStringLiteral("background: %lightGreyFill%; border-radius: 10px;")));
     leading = box;
   }
   row->addWidget(leading);
@@ -265,10 +265,9 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
     a11y::activateOnEnter(goUp);
     goUp->setObjectName(QStringLiteral("category_go_up"));
     goUp->setCursor(Qt::PointingHandCursor);
-    goUp->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 10px; "
-                       "padding: 8px 20px; background: white; } QPushButton:focus { border-width: 2px; }")
-            .arg(AppTheme::primary.name()));
+    goUp->setStyleSheet(AppTheme::themed(
+        QStringLiteral("QPushButton { border: 1px solid %primary%; color: %primary%; border-radius: 10px; "
+                       "padding: 8px 20px; background: white; } QPushButton:focus { border-width: 2px; }")));
     connect(goUp, &QPushButton::clicked, this, [this] { showLevel(std::nullopt); });
     m_goUp = goUp;
     empty->addWidget(goUp, 0, Qt::AlignHCenter);

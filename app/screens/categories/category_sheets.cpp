@@ -112,7 +112,7 @@ ParentPickerSheet::ParentPickerSheet(QList<CategoryModel> candidates, std::optio
   column->setSpacing(12);
   auto* handle = new QWidget(this);
   handle->setFixedSize(40, 4);
-  handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::divider.name()));
+  handle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %divider%; border-radius: 2px;")));
   column->addWidget(handle, 0, Qt::AlignHCenter);
   auto* header = new QHBoxLayout();
   header->addWidget(kit::text(QStringLiteral("Select Parent"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
@@ -121,10 +121,9 @@ ParentPickerSheet::ParentPickerSheet(QList<CategoryModel> candidates, std::optio
   a11y::activateOnEnter(m_skip);
   m_skip->setObjectName(QStringLiteral("parent_skip"));
   m_skip->setCursor(Qt::PointingHandCursor);
-  m_skip->setStyleSheet(
-      QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 14px; "
-                     "padding: 4px 14px; background: white; } QPushButton:focus { border-width: 2px; }")
-          .arg(AppTheme::primary.name()));
+  m_skip->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QPushButton { border: 1px solid %primary%; color: %primary%; border-radius: 14px; "
+                     "padding: 4px 14px; background: white; } QPushButton:focus { border-width: 2px; }")));
   connect(m_skip, &QPushButton::clicked, this, [this] {
     if (m_onChoice) {
       m_onChoice(std::nullopt);

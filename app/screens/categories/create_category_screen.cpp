@@ -47,7 +47,8 @@ QWidget* sheetPanel(QWidget* sheet, int height) {
   sheet->setMinimumSize(560, height);
   sheet->setMaximumHeight(height);
   sheet->setAttribute(Qt::WA_StyledBackground);
-  sheet->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 20px; }").arg(sheet->objectName()));
+  sheet->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#%1 { background: %surface%; border-radius: 20px; }")).arg(sheet->objectName()));
   return sheet;
 }
 

@@ -89,14 +89,10 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
   column->addWidget(m_picture);
   auto* overlay = new QHBoxLayout(m_picture);
   overlay->setContentsMargins(16, 16, 16, 16);
-  const QString disc = QStringLiteral(
-                           "QToolButton { background: rgba(255,255,255,220); border: none; border-radius: 20px; }"
-                           "QToolButton:focus { border: 2px solid %1; }")
-                           .arg(AppTheme::primary.name());
   QToolButton* back = ui::glyphButton(AppIcon::ChevronLeft, QStringLiteral("Back"), m_picture, 22);
   back->setObjectName(QStringLiteral("collection_back"));
   back->setFixedSize(40, 40);
-  back->setStyleSheet(disc);
+  AppTheme::setRole(back, QStringLiteral("pictureDisc"));
   connect(back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
   overlay->addWidget(back, 0, Qt::AlignTop);
   overlay->addStretch(1);
@@ -104,7 +100,7 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
     m_menu = ui::glyphButton(AppIcon::More, QStringLiteral("Collection actions"), m_picture, 22);
     m_menu->setObjectName(QStringLiteral("collection_menu"));
     m_menu->setFixedSize(40, 40);
-    m_menu->setStyleSheet(disc);
+    AppTheme::setRole(m_menu, QStringLiteral("pictureDisc"));
     auto* menu = new QMenu(m_menu);
     m_edit = menu->addAction(QIcon(AppIcons::pixmap(AppIcon::Edit, 18, AppTheme::onSurface)),
                              QStringLiteral("Edit Collection"));
@@ -140,8 +136,8 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
   m_count->setObjectName(QStringLiteral("collection_product_count"));
   m_count->setAlignment(Qt::AlignCenter);
   m_count->setMinimumWidth(24);
-  m_count->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 1px 7px;")
-                             .arg(AppTheme::primary.name()));
+  m_count->setStyleSheet(
+      AppTheme::themed(QStringLiteral("background: %primary%; color: white; border-radius: 9px; padding: 1px 7px;")));
   heading->addWidget(m_count);
   m_countSpinner = new AppLoadingIndicator(AppTheme::primary, 16, 2, page);
   heading->addWidget(m_countSpinner);

@@ -138,9 +138,9 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   m_badge = ui::glyphButton(AppIcon::Close, QStringLiteral("Remove photo"), m_photo, 14);
   m_badge->setObjectName(QStringLiteral("photo_badge"));
   m_badge->setFixedSize(28, 28);
-  m_badge->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1; border-radius: 14px; }"
-                                        "QToolButton:focus { border: 2px solid %2; }")
-                             .arg(AppTheme::divider.name(), AppTheme::primary.name()));
+  m_badge->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QToolButton { background: white; border: 1px solid %divider%; border-radius: 14px; }"
+                     "QToolButton:focus { border: 2px solid %primary%; }")));
   connect(m_badge, &QToolButton::clicked, this, [this] {
     if (!m_imagePath.isEmpty()) {
       setImagePath(QString());

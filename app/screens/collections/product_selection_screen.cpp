@@ -177,8 +177,8 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   m_summary = new QWidget(this);
   m_summary->setObjectName(QStringLiteral("selection_summary"));
   m_summary->setAttribute(Qt::WA_StyledBackground);
-  m_summary->setStyleSheet(QStringLiteral("#selection_summary { background: white; border-top: 1px solid %1; }")
-                               .arg(AppTheme::divider.name()));
+  m_summary->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#selection_summary { background: white; border-top: 1px solid %divider%; }")));
   auto* summaryRow = new QHBoxLayout(m_summary);
   summaryRow->setContentsMargins(24, 12, 24, 12);
   auto* summaryTexts = new QVBoxLayout();

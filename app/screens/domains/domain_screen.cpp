@@ -67,7 +67,7 @@ QWidget* domainEmptyState() {
   auto* circle = new QLabel(empty);
   circle->setFixedSize(88, 88);
   circle->setAlignment(Qt::AlignCenter);
-  circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 44px;").arg(AppTheme::lightGreyFill.name()));
+  circle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %lightGreyFill%; border-radius: 44px;")));
   circle->setPixmap(ShellIcons::pixmap(ShellIcon::Domains, 40, AppTheme::mutedText));
   a11y::setPicture(circle);
   column->addWidget(circle, 0, Qt::AlignHCenter);
@@ -137,7 +137,7 @@ DomainCard::DomainCard(AppContext& context, DomainModel domain, QWidget* parent)
     QLabel* badge = kit::text(QStringLiteral("Primary"), 12, QFont::Medium, AppTheme::info, this);
     badge->setObjectName(QStringLiteral("domain_primary"));
     badge->setStyleSheet(
-        QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 2px 10px;").arg(AppTheme::info.name()));
+        AppTheme::themed(QStringLiteral("border: 1px solid %info%; border-radius: 10px; padding: 2px 10px;")));
     column->addWidget(badge, 0, Qt::AlignLeft);
   }
   QLabel* added = kit::text(QStringLiteral("Added Date: ") + date, 13, QFont::Normal, AppTheme::mutedText, this);

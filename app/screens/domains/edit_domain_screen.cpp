@@ -86,8 +86,8 @@ EditDomainScreen::EditDomainScreen(AppContext& context, std::optional<DomainMode
   m_suffix = kit::text(suffix, 14, QFont::Medium, AppTheme::mutedText, body);
   m_suffix->setObjectName(QStringLiteral("edit_domain_suffix"));
   m_suffix->setAccessibleName(QStringLiteral("Store domain ") + suffix);
-  m_suffix->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 14px;")
-                              .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name()));
+  m_suffix->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "background: %lightGreyFill%; border: 1px solid %inputBorder%; border-radius: 10px; padding: 0 14px;")));
   m_suffix->setFixedHeight(AppTheme::buttonHeight);
   fieldRow->addWidget(m_suffix, 0, Qt::AlignTop);
   rows->addLayout(fieldRow);

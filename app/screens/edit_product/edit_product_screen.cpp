@@ -203,13 +203,13 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   auto* variantHeader = new QHBoxLayout();
   auto* accent = new QWidget(form);
   accent->setFixedSize(4, 20);
-  accent->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::primary.name()));
+  accent->setStyleSheet(AppTheme::themed(QStringLiteral("background: %primary%; border-radius: 2px;")));
   variantHeader->addWidget(accent);
   variantHeader->addWidget(kit::text(QStringLiteral("Variants"), 16, QFont::DemiBold, AppTheme::onSurface, form));
   m_variantCount = kit::text(QString(), 12, QFont::DemiBold, AppTheme::mutedText, form);
   m_variantCount->setObjectName(QStringLiteral("variant_count"));
   m_variantCount->setStyleSheet(
-      QStringLiteral("background: %1; border-radius: 9px; padding: 1px 8px;").arg(AppTheme::lightGreyFill.name()));
+      AppTheme::themed(QStringLiteral("background: %lightGreyFill%; border-radius: 9px; padding: 1px 8px;")));
   variantHeader->addWidget(m_variantCount);
   variantHeader->addStretch(1);
   PrimaryButton::Options addLook;

@@ -308,7 +308,7 @@ EmptyState emptyState(const QString& title, const QString& line, const QString& 
   circle->setFixedSize(72, 72);
   circle->setAlignment(Qt::AlignCenter);
   circle->setPixmap(AppIcons::pixmap(AppIcon::Box, 36, AppTheme::statusNeutral));
-  circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(kLightGrey.name()));
+  circle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %hoverFill%; border-radius: 36px;")));
   a11y::setPicture(circle);
   column->addWidget(circle, 0, Qt::AlignHCenter);
   QLabel* heading = kit::text(title, 16, QFont::DemiBold, AppTheme::onSurface, state.widget);

@@ -27,14 +27,11 @@ constexpr int kMaxContentWidth = 450;
 
 QString fieldStyle() {
   return QStringLiteral(
-             "QLineEdit { border: %1px solid %2; border-radius: %3px; padding: 1px 14px; background: white;"
-             " color: %4; font-size: 14px; min-height: 46px; }"
-             // The keyboard's field shows a ring twice as thick (the padding keeps the text still).
-             "QLineEdit:focus { border: 2px solid %5; padding: 0 13px; }"
-             "QLineEdit[invalid=\"true\"] { border-color: %6; }")
-      .arg(AppTheme::inputBorderWidth)
-      .arg(AppTheme::inputBorder.name(), QString::number(AppTheme::inputRadius), AppTheme::onSurface.name(),
-           AppTheme::primary.name(), AppTheme::error.name());
+      "QLineEdit { border: %1px solid %inputBorder%; border-radius: %2px; padding: 1px 14px; background: %surface%;"
+      " color: %onSurface%; font-size: 14px; min-height: 46px; }"
+      // The keyboard's field shows a ring twice as thick (the padding keeps the text still).
+      "QLineEdit:focus { border: 2px solid %primary%; padding: 0 13px; }"
+      "QLineEdit[invalid=\"true\"] { border-color: %error%; }");
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
@@ -46,7 +43,7 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
 QLabel* errorLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setFont(AppTheme::bodySmall());
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
+  label->setStyleSheet(AppTheme::themed(QStringLiteral("color: %error%;")));
   label->setVisible(false);
   return label;
 }
@@ -68,9 +65,7 @@ LinkButton* linkButton(const QString& text, QWidget* parent) {
 }
 
 // The ring that shows which of the page's small tool buttons has the keyboard focus.
-QString toolFocusStyle() {
-  return QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(a11y::focusRingColor().name());
-}
+QString toolFocusStyle() { return QStringLiteral("QToolButton:focus { border: 2px solid %primary%; }"); }
 }  // namespace
 
 LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation navigation, QWidget* snackbarHost,
@@ -98,10 +93,10 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   m_back->setText(QStringLiteral("\u2190"));
   m_back->setAutoRaise(true);
   m_back->setFixedSize(40, 40);
-  m_back->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; border: none; border-radius: 20px; }"
-                                       "QToolButton:hover { background: %1; }")
-                            .arg(AppTheme::lightGreyFill.name()) +
-                        toolFocusStyle());
+  m_back->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QToolButton { font-size: 20px; border: none; border-radius: 20px; }"
+                                      "QToolButton:hover { background: %lightGreyFill%; }") +
+                       toolFocusStyle()));
   m_back->setAccessibleName(kBack);
   m_back->setToolTip(kBack);
   m_back->setFocusPolicy(Qt::TabFocus);
@@ -158,7 +153,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   m_email->setObjectName(QStringLiteral("loginEmail"));
   m_email->setPlaceholderText(QStringLiteral("Enter your email"));
   m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  m_email->setStyleSheet(fieldStyle());
+  m_email->setStyleSheet(AppTheme::themed(fieldStyle()).arg(AppTheme::inputBorderWidth).arg(AppTheme::inputRadius));
   a11y::labelField(emailLabel, m_email);
   form->addWidget(m_email);
   form->addSpacing(4);
@@ -174,16 +169,16 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   m_password->setObjectName(QStringLiteral("loginPassword"));
   m_password->setPlaceholderText(QStringLiteral("Enter your password"));
   m_password->setEchoMode(QLineEdit::Password);
-  m_password->setStyleSheet(fieldStyle());
+  m_password->setStyleSheet(AppTheme::themed(fieldStyle()).arg(AppTheme::inputBorderWidth).arg(AppTheme::inputRadius));
   a11y::labelField(passwordLabel, m_password);
   m_passwordToggle = new QToolButton(m_password);
   m_passwordToggle->setObjectName(QStringLiteral("loginPasswordToggle"));
   m_passwordToggle->setCursor(Qt::PointingHandCursor);
   m_passwordToggle->setText(QStringLiteral("Show"));
-  m_passwordToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-size: 12px;"
-                                                 " font-weight: 600; background: transparent; border-radius: 6px; }")
-                                      .arg(AppTheme::mutedText.name()) +
-                                  toolFocusStyle());
+  m_passwordToggle->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QToolButton { border: none; color: %mutedText%; font-size: 12px;"
+                                      " font-weight: 600; background: transparent; border-radius: 6px; }") +
+                       toolFocusStyle()));
   m_passwordToggle->setFocusPolicy(Qt::TabFocus);
   m_passwordToggle->setAccessibleName(kShowPassword);
   a11y::activateOnEnter(m_passwordToggle);

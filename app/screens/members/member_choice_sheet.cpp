@@ -100,10 +100,9 @@ QCoro::Task<std::optional<QStringList>> MemberChoiceSheet::show(QWidget* context
   a11y::setLiteralText(cancel, QStringLiteral("Cancel"));
   cancel->setMinimumSize(120, AppTheme::buttonHeight);
   cancel->setCursor(Qt::PointingHandCursor);
-  cancel->setStyleSheet(
-      QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: white;"
-                     " color: %2; } QPushButton:focus { border: 2px solid %3; }")
-          .arg(AppTheme::inputBorder.name(), AppTheme::onSurface.name(), a11y::focusRingColor().name()));
+  cancel->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QPushButton { border: 1px solid %inputBorder%; border-radius: 10px; background: white;"
+                     " color: %onSurface%; } QPushButton:focus { border: 2px solid %primary%; }")));
   a11y::activateOnEnter(cancel);
   QObject::connect(cancel, &QPushButton::clicked, body, [body] {
     if (ModalSheet* sheet = ModalSheet::of(body)) {

@@ -50,9 +50,10 @@ PosModeService& membersPosMode(Providers& providers) {
 QLabel* memberPill(const QString& text, const QColor& color, QWidget* parent) {
   QLabel* pill = kit::text(text, 11, QFont::Bold, color, parent);
   pill->setObjectName(QStringLiteral("member_pill"));
-  pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px;"
-                                     " padding: 2px 8px; }")
-                          .arg(AppTheme::withOpacity(color, 0.10).name(QColor::HexArgb), color.name()));
+  pill->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px;"
+                                      " padding: 2px 8px; }"))
+          .arg(AppTheme::withOpacity(color, 0.10).name(QColor::HexArgb), color.name()));
   return pill;
 }
 

@@ -279,7 +279,7 @@ QWidget* ProductDetailsScreen::buildImageHeader(const ProductModel& product) {
     auto* previous = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24, header);
     previous->setObjectName(QStringLiteral("previous_image"));
     previous->setAccessibleName(QStringLiteral("Previous picture"));
-    previous->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.85); border-radius: 20px;"));
+    AppTheme::setRole(previous, QStringLiteral("pictureDisc"));
     connect(previous, &QAbstractButton::clicked, this, [this] {
       if (m_imageIndex > 0) {
         setImageIndex(m_imageIndex - 1);
@@ -288,7 +288,7 @@ QWidget* ProductDetailsScreen::buildImageHeader(const ProductModel& product) {
     auto* next = new IconButton(AppIcon::ChevronRight, AppTheme::onSurface, 24, header);
     next->setObjectName(QStringLiteral("next_image"));
     next->setAccessibleName(QStringLiteral("Next picture"));
-    next->setStyleSheet(previous->styleSheet());
+    AppTheme::setRole(next, QStringLiteral("pictureDisc"));
     const int last = int(images.size()) - 1;
     connect(next, &QAbstractButton::clicked, this, [this, last] {
       if (m_imageIndex < last) {
@@ -335,8 +335,9 @@ QWidget* ProductDetailsScreen::buildInfo(const ProductModel& product) {
     if (const auto look = dietLook(variants.at(m_selectedVariant).productDietTypeId)) {
       auto* pill = kit::text(look->label, 12, QFont::DemiBold, look->text, info);
       pill->setObjectName(QStringLiteral("diet_label"));
-      pill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
-                              .arg(look->background.name(), look->text.name()));
+      pill->setStyleSheet(
+          AppTheme::themed(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;"))
+              .arg(look->background.name(), look->text.name()));
       column->addWidget(pill, 0, Qt::AlignLeft);
     }
   }

@@ -232,11 +232,11 @@ ResendButton::ResendButton(QWidget* parent) : QPushButton(QStringLiteral("Resend
   setFlat(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
-  setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 4px;"
-                               " font-size: 14px; font-weight: 700; color: %1; }"
-                               "QPushButton:disabled { color: %2; }"
-                               "QPushButton:focus { border: 2px solid %3; border-radius: 4px; }")
-                    .arg(AppTheme::primary.name(), AppTheme::disabledText.name(), a11y::focusRingColor().name()));
+  setStyleSheet(
+      AppTheme::themed(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 4px;"
+                                      " font-size: 14px; font-weight: 700; color: %primary%; }"
+                                      "QPushButton:disabled { color: %disabledText%; }"
+                                      "QPushButton:focus { border: 2px solid %primary%; border-radius: 4px; }")));
   a11y::activateOnEnter(this);
 }
 

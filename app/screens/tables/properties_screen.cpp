@@ -64,8 +64,8 @@ PropertySearchBar::PropertySearchBar(std::function<void(QString)> onChanged, QWi
   auto* box = new QWidget(this);
   box->setObjectName(QStringLiteral("search_box"));
   box->setAttribute(Qt::WA_StyledBackground);
-  box->setStyleSheet(QStringLiteral("#search_box { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                         .arg(AppTheme::lightGreyFill.name(), AppTheme::inputBorder.name()));
+  box->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "#search_box { background: %lightGreyFill%; border: 1px solid %inputBorder%; border-radius: 10px; }")));
   box->setFixedHeight(44);
   auto* inner = new QHBoxLayout(box);
   inner->setContentsMargins(12, 0, 4, 0);

@@ -220,8 +220,8 @@ void InventoryActivitiesScreen::render() {
       cardColumn->addLayout(first);
       cardColumn->addWidget(kit::text(model.subtitle, 12, QFont::Normal, kGrey, card));
       QLabel* chip = kit::text(model.actionText, 11, QFont::DemiBold, Qt::white, card);
-      chip->setStyleSheet(
-          QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 3px 10px;").arg(kAccent.name()));
+      chip->setStyleSheet(AppTheme::themed(
+          QStringLiteral("color: white; background: %primary%; border-radius: 10px; padding: 3px 10px;")));
       cardColumn->addWidget(chip, 0, Qt::AlignLeft);
       card->setAccessibleName(model.title + QStringLiteral(", ") + model.subtitle + QStringLiteral(", ") + model.time);
       card->setAccessibleDescription(model.actionText);

@@ -164,8 +164,9 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
   badge->setObjectName(QStringLiteral("activity_badge"));
   QColor tint = colour;
   tint.setAlphaF(0.12);
-  badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
-                           .arg(colour.name(), tint.name(QColor::HexArgb)));
+  badge->setStyleSheet(
+      AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;"))
+          .arg(colour.name(), tint.name(QColor::HexArgb)));
   head->addWidget(badge, 0, Qt::AlignTop);
   column->addLayout(head);
   column->addWidget(divider(card));

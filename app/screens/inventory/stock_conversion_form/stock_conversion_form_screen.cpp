@@ -73,9 +73,9 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   setWindowTitle(title);
   setAccessibleName(title);
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(
-      QStringLiteral("#StockConversionFormScreen { background: white; border-top-left-radius: 16px; "
-                     "border-top-right-radius: 16px; }"));
+  setStyleSheet(AppTheme::themed(
+      QStringLiteral("#StockConversionFormScreen { background: %surface%; border-top-left-radius: 16px; "
+                     "border-top-right-radius: 16px; }")));
   m_stockId = m_stock.id;
   if (editing) {
     m_stockId = m_packaging->stockId.value_or(m_stock.id);

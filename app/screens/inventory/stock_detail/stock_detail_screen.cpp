@@ -58,9 +58,11 @@ QWidget* whiteCard(const QString& name, int radius, QWidget* parent) {
   auto* card = new QWidget(parent);
   card->setObjectName(name);
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: %3px; }")
-                          .arg(name, kBorder.name())
-                          .arg(radius));
+  card->setStyleSheet(
+      AppTheme::themed(
+          QStringLiteral("#%1 { background: %surface%; border: 1px solid %divider%; border-radius: %2px; }"))
+          .arg(name)
+          .arg(radius));
   return card;
 }
 
@@ -111,10 +113,10 @@ StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWid
   m_edit->setFont(AppTheme::font(16));
   m_edit->setFocusPolicy(Qt::StrongFocus);
   m_edit->setCursor(Qt::PointingHandCursor);
-  m_edit->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px 10px; border-radius: 8px; }"
-                                       "QToolButton::menu-indicator { image: none; }"
-                                       "QToolButton:focus { border: 2px solid %2; }")
-                            .arg(kDark.name(), kAccent.name()));
+  m_edit->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QToolButton { color: %onSelectedFill%; border: none; padding: 6px 10px; border-radius: 8px; }"
+                     "QToolButton::menu-indicator { image: none; }"
+                     "QToolButton:focus { border: 2px solid %primary%; }")));
   m_menu = new QMenu(m_edit);
   m_menu->setAccessibleName(QStringLiteral("Edit"));
   // A plain button that opens its menu: assistive technology reads it as a button it can press.
@@ -292,10 +294,10 @@ QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging,
   more->setToolTip(QStringLiteral("Packaging actions"));
   more->setIcon(QIcon(AppIcons::pixmap(AppIcon::More, 20, kDark)));
   more->setFocusPolicy(Qt::StrongFocus);
-  more->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 4px; }"
-                                     "QToolButton::menu-indicator { image: none; }"
-                                     "QToolButton:focus { border: 2px solid %1; }")
-                          .arg(kAccent.name()));
+  more->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 4px; }"
+                                      "QToolButton::menu-indicator { image: none; }"
+                                      "QToolButton:focus { border: 2px solid %primary%; }")));
   auto* menu = new QMenu(more);
   menu->setAccessibleName(QStringLiteral("Packaging actions"));
   const StockConversionModel copy = packaging;

@@ -68,9 +68,8 @@ StockFormPackaging::StockFormPackaging(QWidget* parent)
       m_brandText(new TextEditingController(QString(), this)) {
   setObjectName(QStringLiteral("stock_form_packaging"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(
-      QStringLiteral("#stock_form_packaging { background: white; border: 1px solid %1; border-radius: 10px; }")
-          .arg(kOutline.name()));
+  setStyleSheet(AppTheme::themed(QStringLiteral(
+      "#stock_form_packaging { background: white; border: 1px solid %inputBorder%; border-radius: 10px; }")));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 8, 12, 12);
   column->setSpacing(8);

@@ -160,9 +160,8 @@ void StockLedgerScreen::render() {
     auto* card = new QWidget(m_bodyWidget);
     card->setObjectName(QStringLiteral("ledger_balance_card"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#ledger_balance_card { background: white; border: 1px solid %1; border-radius: 16px; }")
-            .arg(kBorder.name()));
+    card->setStyleSheet(AppTheme::themed(QStringLiteral(
+        "#ledger_balance_card { background: white; border: 1px solid %divider%; border-radius: 16px; }")));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 16);
     cardColumn->setSpacing(12);

@@ -58,7 +58,8 @@ QWidget* stockItemCard(const StockModel& stock, const std::function<void()>& onT
   const QString type =
       stock.stockType == StockStockType::raw ? QStringLiteral("Raw Ingredient") : QStringLiteral("Product");
   QLabel* badge = kit::text(type, 10, QFont::Normal, Qt::black, card);
-  badge->setStyleSheet(QStringLiteral("color: black; border: 1px solid %1; padding: 2px 4px;").arg(kAccent.name()));
+  badge->setStyleSheet(
+      AppTheme::themed(QStringLiteral("color: black; border: 1px solid %primary%; padding: 2px 4px;")));
   titleRow->addWidget(badge);
   titleRow->addStretch(1);
   lines->addLayout(titleRow);
@@ -88,7 +89,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
   searchRow->setObjectName(QStringLiteral("stock_search_box"));
   searchRow->setAttribute(Qt::WA_StyledBackground);
   searchRow->setStyleSheet(
-      QStringLiteral("#stock_search_box { background: %1; border-radius: 12px; }").arg(kLightGrey.name()));
+      AppTheme::themed(QStringLiteral("#stock_search_box { background: %hoverFill%; border-radius: 12px; }")));
   auto* searchLayout = new QHBoxLayout(searchRow);
   searchLayout->setContentsMargins(12, 4, 4, 4);
   searchLayout->addWidget(glyphLabel(AppIcon::Search, 20, kGrey, searchRow));
@@ -125,7 +126,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
     bar->setObjectName(QStringLiteral("stock_filter_bar"));
     bar->setFixedHeight(40);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#stock_filter_bar { border: 1px solid %1; }").arg(kAccent.name()));
+    bar->setStyleSheet(AppTheme::themed(QStringLiteral("#stock_filter_bar { border: 1px solid %primary%; }")));
     auto* tabs = new QHBoxLayout(bar);
     tabs->setContentsMargins(1, 1, 1, 1);
     tabs->setSpacing(0);

@@ -266,10 +266,10 @@ void ClosingItemCard::refreshRow(int at) {
   row.word->setStyleSheet(titleStyle);
   row.word->setFont(AppTheme::font(13, edited ? QFont::DemiBold : QFont::Normal));
   row.remaining->setText(QStringLiteral("Remaining: ") + fixed(source.onHand, 1) + QLatin1Char(' ') + source.unitLabel);
-  row.count->setStyleSheet(QStringLiteral("QLineEdit { color: %1; border: 1px solid %2; border-radius: 8px; "
-                                          "min-height: 34px; background: white; }"
-                                          "QLineEdit:focus { border: 2px solid %1; }")
-                               .arg(kAccent.name(), kOutline.name()));
+  row.count->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QLineEdit { color: %primary%; border: 1px solid %inputBorder%; border-radius: 8px; "
+                     "min-height: 34px; background: white; }"
+                     "QLineEdit:focus { border: 2px solid %primary%; }")));
   row.minus->setEnabled(source.canMinus());
   row.plus->setEnabled(source.canPlus());
 }

@@ -56,8 +56,8 @@ QWidget* BalanceBreakdown::widget(QWidget* parent) const {
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("balance_breakdown"));
   box->setAttribute(Qt::WA_StyledBackground);
-  box->setStyleSheet(QStringLiteral("#balance_breakdown { background: %2; border: 1px solid %1; border-radius: 8px; }")
-                         .arg(kBorder.name(), AppTheme::pageWash.name()));
+  box->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "#balance_breakdown { background: %pageWash%; border: 1px solid %divider%; border-radius: 8px; }")));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 10, 12, 10);
   column->setSpacing(6);

@@ -92,8 +92,8 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   m_typePlaceholder = kit::text(QString(), 14, QFont::Normal, kGrey, m_typeArea);
   m_typePlaceholder->setObjectName(QStringLiteral("item_type_placeholder"));
   m_typePlaceholder->setMinimumHeight(44);
-  m_typePlaceholder->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 0 12px; color: %2;")
-                                       .arg(kLightGrey.name(), kGrey.name()));
+  m_typePlaceholder->setStyleSheet(AppTheme::themed(
+      QStringLiteral("background: %hoverFill%; border-radius: 10px; padding: 0 12px; color: %slateText%;")));
   m_typeArea->addWidget(m_typePlaceholder);
   m_typeField = new ChoiceField(QString(), QStringLiteral("Select type..."), m_typeArea);
   m_typeField->comboBox()->setAccessibleName(QStringLiteral("Type"));

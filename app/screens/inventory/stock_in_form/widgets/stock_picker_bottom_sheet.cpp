@@ -83,9 +83,8 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   m_list->setIconSize(QSize(36, 36));
   m_list->setFont(AppTheme::font(15, QFont::Medium));
   m_list->setStyleSheet(
-      QStringLiteral("QListWidget::item { padding: 8px 12px; border-bottom: 1px solid %1; }"
-                     "QListWidget::item:selected { background: %2; color: black; }")
-          .arg(kBorder.name(), AppTheme::withOpacity(AppTheme::primary, 40 / 255.0).name(QColor::HexArgb)));
+      AppTheme::themed(QStringLiteral("QListWidget::item { padding: 8px 12px; border-bottom: 1px solid %divider%; }"
+                                      "QListWidget::item:selected { background: %selectedFill%; color: black; }")));
   connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
   a11y::describeItemView(m_list, [this](const QModelIndex& index) { choose(index.row()); });
