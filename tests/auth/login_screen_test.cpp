@@ -13,6 +13,7 @@
 #include "support/await.h"
 #include "support/picture.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 
@@ -50,6 +51,8 @@ class LoginScreenTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // The page is drawn with the application's theme, as the application applies it at start.
+  void initTestCase() { AppTheme::apply(*qApp); }
   void validatesAsTyped_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");

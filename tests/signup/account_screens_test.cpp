@@ -25,6 +25,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include "themes/app_theme.h"
+
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -118,6 +120,7 @@ class AccountScreensTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
+    AppTheme::apply(*qApp);  // the pages are drawn with the application's theme, as at start
     VELTO_REQUIRE_BACKEND();
     m_backend = std::make_unique<test::BackendLauncher>();
     QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));

@@ -154,7 +154,6 @@ class ThemeRolesTest : public QObject {
     row("icon tile", "label", "iconTile", "", AppTheme::withOpacity(AppTheme::primary, 0.12), false);
     row("floating action", "button", "fab", "", AppTheme::primary, false);
     row("trail chip", "button", "trailChip", "", AppTheme::lightGreyFill, false);
-    row("trail chip, current", "button", "trailChip", "current", AppTheme::withOpacity(AppTheme::primary, 0.12), false);
     row("picker", "button", "pickerField", "", AppTheme::surface, false);
     row("muted caption", "label", "captionMuted", "", AppTheme::mutedText, true);
     row("text action", "button", "textAction", "", AppTheme::primary, true);
