@@ -354,8 +354,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
         if (cacheOn) {
           QCoro::Task<qint64> readUser = userId();
           const qint64 user = co_await std::move(readUser);
-          if (!self) {
-            gone();
+          if (!guard) {
+            throwClosed();
           }
           const QDateTime mergedAt = Clock::current().now().toLocalTime();
           QCoro::Task<order_cache::MergeResult> merge =
@@ -383,8 +383,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
       failure = std::current_exception();
     }
     // A failure caught above may be the repository closing: nothing of it is touched after that.
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
   }
 
