@@ -32,7 +32,7 @@ outside=(
   'app/widgets/planted_short.cpp|label->setStyleSheet("background: #fff;");'
 )
 kept=(
-  'app/core/themes/planted_theme.cpp|const QColor accent(0x6E, 0x56, 0xCF); const char* c = "#B00020";'
+  'app/themes/planted_theme.cpp|const QColor accent(0x6E, 0x56, 0xCF); const char* c = "#B00020";'
   'app/screens/planted/planted_note.cpp|// The card used to be #6E56CF; QColor(0x6E, 0x56, 0xCF) in the comment is no colour.'
   'app/screens/planted/planted_name.cpp|card->setStyleSheet(QStringLiteral("#add_item_page { border: none; } #bad { } #cafe:hover { }"));'
   'app/screens/planted/planted_role.cpp|const QColor accent = AppTheme::primary; int mask = 0xFFFFFF;'
