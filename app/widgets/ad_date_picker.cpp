@@ -1,8 +1,8 @@
 #include "widgets/ad_date_picker.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "core/utils/time_helper.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/responsive_modal_util.h"

@@ -150,14 +150,7 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
   variables.insert(QStringLiteral("input"), creation.toInput(QStringLiteral("confirmed"), total));
   QCoro::Task<std::optional<QJsonObject>> request = mutate(OrderSyncHandler::createOrderDocument, variables);
   const std::optional<QJsonObject> data = co_await std::move(request);
-  const QJsonValue id =
-      data ? data->value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id")) : QJsonValue();
-  QString idText;
-  if (const std::optional<qint64> number = json::wholeNumber<qint64>(id)) {
-    idText = QString::number(*number);
-  } else if (id.isString()) {
-    idText = id.toString();
-  }
+  const QString idText = data ? OrderCreation::createdId(*data) : QString();
   if (idText.isEmpty()) {
     throw AppException(kCreateFailed);
   }

@@ -2,9 +2,9 @@
 
 #include "core/router/navigator.h"
 #include "core/services/printer_storage_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/printing/printer_scanner_screen.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/primary_button.h"

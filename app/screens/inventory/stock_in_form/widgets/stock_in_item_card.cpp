@@ -2,11 +2,11 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_in_form/widgets/balance_breakdown.h"
 #include "screens/inventory/stock_in_form/widgets/stock_picker_bottom_sheet.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/text_editing_controller.h"
