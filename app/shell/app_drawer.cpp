@@ -535,8 +535,7 @@ void AppDrawer::rebuild() {
 QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMode) {
   auto* card = new ClickableFrame(this);
   card->setObjectName(QStringLiteral("drawer_branch_card"));
-  card->setStyleSheet(AppTheme::themed(
-      QStringLiteral("#drawer_branch_card { background: white; border: 1px solid %divider%; border-radius: 12px; }")));
+  card->setProperty("role", QStringLiteral("card"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(6);

@@ -155,8 +155,7 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
   auto* filters = new QWidget(this);
   filters->setObjectName(QStringLiteral("bill_history_filters"));
   filters->setAttribute(Qt::WA_StyledBackground);
-  filters->setStyleSheet(AppTheme::themed(
-      QStringLiteral("#bill_history_filters { background: white; border-bottom: 1px solid %divider%; }")));
+  filters->setProperty("role", QStringLiteral("topBar"));
   auto* filterRow = new QHBoxLayout(filters);
   filterRow->setContentsMargins(20, 8, 20, 10);
   filterRow->setSpacing(12);

@@ -62,8 +62,7 @@ QWidget* returnCard(const QString& title, QWidget* parent, QVBoxLayout** body, Q
   auto* card = new QWidget(parent);
   card->setObjectName(QStringLiteral("return_card"));
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(AppTheme::themed(
-      QStringLiteral("#return_card { background: white; border: 1px solid %divider%; border-radius: 12px; }")));
+  card->setProperty("role", QStringLiteral("card"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(12);

@@ -15,8 +15,7 @@ FinanceOverviewCard::FinanceOverviewCard(QString title, QString value, QPixmap i
     : QWidget(parent), m_title(std::move(title)), m_value(std::move(value)) {
   setObjectName(QStringLiteral("finance_card"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(AppTheme::themed(
-      QStringLiteral("#finance_card { background: white; border: 1px solid %divider%; border-radius: 12px; }")));
+  setProperty("role", QStringLiteral("card"));
   setMinimumHeight(84);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);
