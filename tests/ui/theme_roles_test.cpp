@@ -106,10 +106,15 @@ class ThemeRolesTest : public QObject {
     QTest::newRow("top bar") << int(Frame) << QStringLiteral("topBar") << centre << AppTheme::surface;
     QTest::newRow("top bar rule") << int(Frame) << QStringLiteral("topBar") << QPoint(80, 47) << AppTheme::divider;
     QTest::newRow("bottom bar rule") << int(Frame) << QStringLiteral("bottomBar") << QPoint(80, 0) << AppTheme::divider;
+    QTest::newRow("group bottom bar") << int(Frame) << QStringLiteral("groupBottomBar") << centre
+                                      << AppTheme::groupFill;
     QTest::newRow("surface panel") << int(Frame) << QStringLiteral("surfacePanel") << centre << AppTheme::surface;
     QTest::newRow("clear page") << int(Frame) << QStringLiteral("clearPage") << centre << page;
     QTest::newRow("bare line field") << int(LineField) << QStringLiteral("bareField") << QPoint(0, 24) << page;
     QTest::newRow("bare text field") << int(TextField) << QStringLiteral("bareField") << QPoint(0, 24) << page;
+    QTest::newRow("boxed field") << int(LineField) << QStringLiteral("boxField") << centre << AppTheme::surface;
+    QTest::newRow("boxed field outline") << int(LineField) << QStringLiteral("boxField") << QPoint(80, 0)
+                                         << AppTheme::inputBorder;
     QTest::newRow("muted caption") << int(Label) << QStringLiteral("captionMuted") << QPoint() << AppTheme::mutedText;
     QTest::newRow("error text") << int(Label) << QStringLiteral("errorText") << QPoint() << AppTheme::error;
     QTest::newRow("danger text button") << int(Button) << QStringLiteral("dangerText") << QPoint() << AppTheme::error;
