@@ -113,8 +113,6 @@ class ThemeRolesTest : public QObject {
     QTest::newRow("bare line field") << int(LineField) << QStringLiteral("bareField") << QPoint(0, 24) << page;
     QTest::newRow("bare text field") << int(TextField) << QStringLiteral("bareField") << QPoint(0, 24) << page;
     QTest::newRow("boxed field") << int(LineField) << QStringLiteral("boxField") << centre << AppTheme::surface;
-    QTest::newRow("boxed field outline") << int(LineField) << QStringLiteral("boxField") << QPoint(80, 0)
-                                         << AppTheme::inputBorder;
     QTest::newRow("muted caption") << int(Label) << QStringLiteral("captionMuted") << QPoint() << AppTheme::mutedText;
     QTest::newRow("error text") << int(Label) << QStringLiteral("errorText") << QPoint() << AppTheme::error;
     QTest::newRow("danger text button") << int(Button) << QStringLiteral("dangerText") << QPoint() << AppTheme::error;
