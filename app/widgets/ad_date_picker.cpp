@@ -82,9 +82,9 @@ QCoro::Task<std::optional<QDate>> AdDatePicker::pickDate() {
 }
 
 QCoro::Task<> AdDatePicker::tapped() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<QDate> picked = co_await pickDate();
-  if (!self || !picked) {
+  if (!guard || !picked) {
     co_return;
   }
   const QString text = picked->toString(QStringLiteral("yyyy-MM-dd"));

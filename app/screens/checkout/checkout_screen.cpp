@@ -347,12 +347,12 @@ void CheckoutSettlementScreen::onState() {
 }
 
 QCoro::Task<> CheckoutSettlementScreen::openPreview(BillPreviewViewModel bill, BillModel rawBill) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   Navigator* router = &m_context.router;
   // The plain form of the argument: the preview offers no way back to the order's details.
   const QString preview = QStringLiteral("/customer-bill-preview");
   co_await router->pushForResult(preview, bill);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   router->pop(rawBill);
@@ -409,7 +409,7 @@ void CheckoutScreenWrapper::showChecking() {
 }
 
 QCoro::Task<> CheckoutScreenWrapper::runGate(quint64 generation) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   Providers& providers = m_context.providers;
   std::optional<CheckoutAccessState> access;
   try {
@@ -417,7 +417,7 @@ QCoro::Task<> CheckoutScreenWrapper::runGate(quint64 generation) {
   } catch (...) {
     access.reset();
   }
-  if (!self || generation != m_generation) {
+  if (!guard || generation != m_generation) {
     co_return;  // the screen is gone, or a Retry replaced this check
   }
   m_checking = false;

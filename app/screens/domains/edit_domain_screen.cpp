@@ -127,7 +127,7 @@ void EditDomainScreen::submit() {
 }
 
 QCoro::Task<> EditDomainScreen::submitChecked() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -137,7 +137,7 @@ QCoro::Task<> EditDomainScreen::submitChecked() {
     }
   };
   const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
-  if (!self || !up || !ConnectivityGuard::isShown(this) || !m_bloc) {
+  if (!guard || !up || !ConnectivityGuard::isShown(this) || !m_bloc) {
     co_return;
   }
   if (!m_field->validate()) {

@@ -659,7 +659,7 @@ void OrderDashboardScreen::updateFilterLabels() {
 }
 
 QCoro::Task<> OrderDashboardScreen::openTypeSheet() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_setup) {
     co_return;
   }
@@ -674,13 +674,13 @@ QCoro::Task<> OrderDashboardScreen::openTypeSheet() {
   const std::optional<QList<qint64>> chosen =
       co_await showFilterSheet(this, QStringLiteral("Select order type"), QStringLiteral("Any types"),
                                QStringLiteral("No order types found"), entries, m_typeFilter);
-  if (self && chosen) {
+  if (guard && chosen) {
     setOrderTypeFilter(*chosen);
   }
 }
 
 QCoro::Task<> OrderDashboardScreen::openTableSheet() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_properties) {
     co_return;
   }
@@ -695,7 +695,7 @@ QCoro::Task<> OrderDashboardScreen::openTableSheet() {
   const std::optional<QList<qint64>> chosen =
       co_await showFilterSheet(this, QStringLiteral("Select table"), QStringLiteral("Any tables"),
                                QStringLiteral("No tables found"), entries, m_tableFilter);
-  if (self && chosen) {
+  if (guard && chosen) {
     setTableFilter(*chosen);
   }
 }

@@ -364,7 +364,7 @@ void OrderHistoryScreen::loadMoreAtEnd() {
 }
 
 QCoro::Task<> OrderHistoryScreen::pickTypes() {
-  QPointer<OrderHistoryScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const auto* setup = m_setup ? std::get_if<ProductSetupLoaded>(&m_setup->state()) : nullptr;
   if (!setup) {
     co_return;
@@ -437,25 +437,25 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
   options.maxWidth = 480;
   QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, body, options);
   const std::optional<QList<qint64>> chosen = co_await ResponsiveModalUtil::awaitResult<QList<qint64>>(sheet);
-  if (self && chosen) {
+  if (guard && chosen) {
     setTypeFilter(*chosen);
   }
 }
 
 QCoro::Task<> OrderHistoryScreen::pickDates() {
-  QPointer<OrderHistoryScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   CustomDateBottomSheetOptions options;
   options.initialDateRange = m_range;
-  options.onApply = [self](DateRange range) {
-    if (self) {
-      self->setRange(range);
-      self->fetch();
+  options.onApply = [this, guard](DateRange range) {
+    if (guard) {
+      setRange(range);
+      fetch();
     }
   };
-  options.onReset = [self] {
-    if (self) {
-      self->setRange(thisWeek(QDateTime::currentDateTime()));
-      self->fetch();
+  options.onReset = [this, guard] {
+    if (guard) {
+      setRange(thisWeek(QDateTime::currentDateTime()));
+      fetch();
     }
   };
   co_await CustomDateBottomSheet::show(this, options);

@@ -154,7 +154,7 @@ void AdminVerifyPasswordDialog::submit() {
 }
 
 QCoro::Task<> AdminVerifyPasswordDialog::verify(QString password) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QString> email;
   Providers& providers = m_context.providers;
   if (const auto* loaded = std::get_if<ProfileLoaded>(&providers.read<ProfileBloc>().state())) {
@@ -168,7 +168,7 @@ QCoro::Task<> AdminVerifyPasswordDialog::verify(QString password) {
     QCoro::Task<bool> check = providers.read<AuthBloc>().verifyPassword(*email, std::move(password));
     verified = co_await std::move(check);
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   setLoading(false);

@@ -188,9 +188,9 @@ void CustomerBillPreviewScreen::open(Navigator& router, const BillPreviewViewMod
 }
 
 QCoro::Task<> CustomerBillPreviewScreen::loadBranch() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<BranchModel> branch = co_await PrintingContext::loadBranch(m_deps.printing.readCachedBranch);
-  if (self && branch) {
+  if (guard && branch) {
     m_branch = std::move(branch);
     rebuild();
   }
@@ -363,7 +363,7 @@ QCoro::Task<> CustomerBillPreviewScreen::handlePrint() {
   if (m_printing) {
     co_return;  // one print at a time: the button stays inert until the print it started has finished
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   setPrinting(true);
   std::optional<PrinterModel> printer;
   try {
@@ -373,14 +373,14 @@ QCoro::Task<> CustomerBillPreviewScreen::handlePrint() {
       printer = co_await SavedPrintersDialog::show(this, m_deps.printing);
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       CustomSnackbar::show(&m_context.snackbarHost, ErrorHandler::formatPrinterError(std::current_exception()),
                            SnackbarType::error);
       setPrinting(false);
     }
     co_return;
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (!printer) {

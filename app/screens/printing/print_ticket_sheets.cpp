@@ -328,9 +328,9 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
 }
 
 QCoro::Task<> PrintPreviewSheet::loadBranch() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<BranchModel> branch = co_await PrintingContext::loadBranch(m_printing.readCachedBranch);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_branch = std::move(branch);
@@ -465,7 +465,7 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
   if (m_isPrinting) {
     co_return;
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QPointer<QWidget> host = m_snackbarHost;
   m_isPrinting = true;
   m_print->setText(QStringLiteral("Sending to Printer..."));
@@ -477,10 +477,10 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
     } else {
       printer = co_await SavedPrintersDialog::show(this, m_printing);
     }
-    if (self && printer) {
+    if (guard && printer) {
       OrderSlipPrinterService service(m_printing.messenger);
       co_await service.print(*printer, m_document, m_branch);
-      if (self) {
+      if (guard) {
         if (host) {
           CustomSnackbar::show(host, kSent, SnackbarType::success);
         }
@@ -488,11 +488,11 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
       }
     }
   } catch (...) {
-    if (self && host) {
+    if (guard && host) {
       CustomSnackbar::show(host, ErrorHandler::formatPrinterError(std::current_exception()), SnackbarType::error);
     }
   }
-  if (self) {
+  if (guard) {
     m_isPrinting = false;
     m_print->setText(QStringLiteral("Print"));
     m_print->setLoading(false);

@@ -374,14 +374,14 @@ QCoro::Task<> PrinterScannerScreen::startScan() {
   if (m_selectedType != PrinterConnectionType::usb) {
     co_return;
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   m_isScanning = true;
   m_discovered.clear();
   refresh();
   engine::Messenger* messenger = m_printing.messenger;
   try {
     const QList<PrinterModel> installed = co_await PrinterDiscovery::installedPrinters(messenger);
-    if (self) {
+    if (guard) {
       for (const PrinterModel& printer : installed) {
         const bool known = std::any_of(m_discovered.cbegin(), m_discovered.cend(),
                                        [&printer](const PrinterModel& entry) { return entry.name == printer.name; });
@@ -392,11 +392,11 @@ QCoro::Task<> PrinterScannerScreen::startScan() {
     }
   } catch (const std::exception& error) {
     qCWarning(lcPrinter) << "Failed to scan printers:" << error.what();
-    if (self) {
+    if (guard) {
       showError(QStringLiteral("Scan error: ") + QString::fromUtf8(error.what()));
     }
   }
-  if (self) {
+  if (guard) {
     m_isScanning = false;
     refresh();
   }
@@ -419,7 +419,7 @@ QCoro::Task<> PrinterScannerScreen::searchNetwork() {
   if (m_isSearching) {
     co_return;
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QStringList addresses;
   try {
     const int port =
@@ -434,7 +434,7 @@ QCoro::Task<> PrinterScannerScreen::searchNetwork() {
   m_networkResults.clear();
   refresh();
   QList<PrinterModel> found = co_await PrinterDiscovery::discover(addresses, m_probeTimeout);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_isSearching = false;
@@ -447,7 +447,7 @@ QCoro::Task<> PrinterScannerScreen::searchNetwork() {
 }
 
 QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   PrinterStorageService& storage = m_printing.printers;
   const std::chrono::milliseconds timeout = m_testTimeout;
   m_connecting = printer;
@@ -462,11 +462,11 @@ QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
         passed = false;
       }
     }
-    if (self) {
+    if (guard) {
       if (passed) {
         const PrinterModel saved = printer.copyWith(std::nullopt, true);
         co_await storage.savePrinter(saved);
-        if (self) {
+        if (guard) {
           m_connecting.reset();
           Q_EMIT printerAdded(saved);
           if (ModalSheet* sheet = ModalSheet::of(this)) {
@@ -479,11 +479,11 @@ QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
       }
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       showError(ErrorHandler::formatPrinterError(std::current_exception()));
     }
   }
-  if (self) {
+  if (guard) {
     m_connecting.reset();
     refresh();
   }

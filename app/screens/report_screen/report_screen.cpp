@@ -231,10 +231,10 @@ void ReportScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!m_fetchedOnce) {
     m_fetchedOnce = true;
-    QPointer<ReportScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-      if (self) {
-        self->fetchReports();
+    const AwaitGuard guard = m_awaits.guard();
+    QTimer::singleShot(0, this, [this, guard] {
+      if (guard) {
+        fetchReports();
       }
     });
   }

@@ -152,13 +152,13 @@ bool ClosingItemCard::validate() {
 }
 
 QCoro::Task<> ClosingItemCard::pickStock() {
-  QPointer<ClosingItemCard> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Every argument is a named value: GCC 12 may destroy a temporary of a co_await expression twice.
   QList<StockModel> stocks = m_stocks;
   QSet<qint64> taken = m_takenIds ? m_takenIds() : QSet<qint64>();
   const std::optional<StockModel> picked =
       co_await StockPickerBottomSheet::show(this, std::move(stocks), m_entry.stockId, std::move(taken));
-  if (!self || !picked) {
+  if (!guard || !picked) {
     co_return;
   }
   m_entry.stockId = picked->id;

@@ -170,13 +170,13 @@ void StockInItemCard::setStockError(const std::optional<QString>& message) {
 }
 
 QCoro::Task<> StockInItemCard::pickStock() {
-  QPointer<StockInItemCard> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Every argument is a named value: GCC 12 may destroy a temporary of a co_await expression twice.
   QList<StockModel> stocks = m_sources.stocks;
   QSet<qint64> none;
   const std::optional<StockModel> picked =
       co_await StockPickerBottomSheet::show(this, std::move(stocks), m_stockId, std::move(none));
-  if (!self || !picked) {
+  if (!guard || !picked) {
     co_return;
   }
   setStock(picked->id);
