@@ -80,7 +80,6 @@ const QList<QPair<QString, QColor>>& themeRoles() {
       {QStringLiteral("errorSoft"), AppTheme::errorSoft},
       // Catalogue, inventory, branch, accounts, members.
       {QStringLiteral("strongText"), AppTheme::strongText},
-      {QStringLiteral("faintText"), AppTheme::faintText},
       {QStringLiteral("deepOrange"), AppTheme::deepOrange},
       {QStringLiteral("infoContainer"), AppTheme::infoContainer},
       {QStringLiteral("onInfoContainer"), AppTheme::onInfoContainer},
@@ -94,6 +93,11 @@ const QList<QPair<QString, QColor>>& themeRoles() {
       {QStringLiteral("notifyProgressFill"), AppTheme::notifyProgressFill},
       {QStringLiteral("notifyConfirmed"), AppTheme::notifyConfirmed},
       {QStringLiteral("notifyConfirmedFill"), AppTheme::notifyConfirmedFill},
+      // Shared looks: order taking, checkout, printing, finance, reports, shell, kit
+      {QStringLiteral("primaryHover"), AppTheme::primaryHover},
+      {QStringLiteral("faintText"), AppTheme::faintText},
+      {QStringLiteral("recoveryAction"), AppTheme::recoveryAction},
+      {QStringLiteral("warningBorder"), AppTheme::warningBorder},
   };
   return roles;
 }
@@ -249,6 +253,24 @@ QPushButton[role="filterOption"] { background: white; border: 1px solid %inputBo
 QPushButton[role="filterOption"]:checked { background: %selectedFill%; border: 1px solid %primary%;
   color: %primary%; font-weight: bold; }
 QPushButton[role="filterOption"]:focus { border: 2px solid %primary%; }
+)");
+  // Shared looks: order taking, checkout, printing, finance, reports, shell, kit
+  sheet += QStringLiteral(R"(
+QWidget[role="divider"] { background: %divider%; border: none; }
+QWidget[role="card"] { background: %surface%; border: 1px solid %divider%; border-radius: 12px; }
+QWidget[role="topBar"] { background: %surface%; border-bottom: 1px solid %divider%; }
+QWidget[role="bottomBar"] { background: %surface%; border-top: 1px solid %divider%; }
+QWidget[role="groupBottomBar"] { background: %groupFill%; border-top: 1px solid %divider%; }
+QLineEdit[role="boxField"], QPlainTextEdit[role="boxField"] { background: %surface%; border: 1px solid %inputBorder%;
+  border-radius: 10px; padding: 6px 10px; }
+QLineEdit[role="boxField"]:focus, QPlainTextEdit[role="boxField"]:focus { border: 2px solid %primary%; }
+QWidget[role="surfacePanel"] { background: %surface%; }
+QWidget[role="clearPage"] { background: transparent; }
+QLineEdit[role="bareField"], QPlainTextEdit[role="bareField"] { background: transparent; border: none; padding: 0; }
+QLabel[role="captionMuted"] { color: %mutedText%; }
+QLabel[role="errorText"] { color: %error%; }
+QPushButton[role="dangerText"] { color: %error%; font-weight: bold; border: none; }
+QPushButton[role="dangerText"]:focus { border: 1px solid %error%; }
 )");
   sheet += catalogueLooks();
   sheet.replace(QStringLiteral("%ON_SURFACE%"), hex(onSurface));

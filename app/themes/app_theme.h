@@ -81,7 +81,6 @@ class AppTheme {
 
   // Shared looks: catalogue, inventory, branch, accounts, members
   static inline const QColor strongText{0x42, 0x42, 0x42};       // a longer text in a darker grey
-  static inline const QColor faintText{0xBD, 0xC1, 0xC6};        // a hint quieter than hintText
   static inline const QColor deepOrange{0xE6, 0x51, 0x00};       // text on the pending (amber) fill
   static inline const QColor infoContainer{0xE3, 0xF2, 0xFD};    // a light blue badge fill
   static inline const QColor onInfoContainer{0x15, 0x65, 0xC0};  // text on the light blue fill
@@ -97,6 +96,12 @@ class AppTheme {
   static inline const QColor notifyConfirmed{0x13, 0xC2, 0xC2};
   static inline const QColor notifyConfirmedFill{0xE6, 0xFF, 0xFB};
   // End of the shared looks of catalogue, inventory, branch, accounts, members
+
+  // Shared looks: order taking, checkout, printing, finance, reports, shell, kit
+  static inline const QColor primaryHover{0x5F, 0x48, 0xBD};    // a primary button under the pointer
+  static inline const QColor faintText{0xC0, 0xC2, 0xC7};       // days and entries that cannot be chosen
+  static inline const QColor recoveryAction{0x1E, 0x4F, 0xD8};  // the way out of an error page
+  static inline const QColor warningBorder{0xFF, 0xC8, 0x70};   // the outline of a notice on an amber fill
 
   // Text fields: 1 px outlines with 10 px corners.
   static inline const QColor inputBorder{0xDA, 0xDC, 0xE0};
