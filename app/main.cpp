@@ -2,7 +2,7 @@
 #include "core/services/error_handler_guards.h"
 #include "core/services/remote_config_service.h"
 #include "core/services/storage_service.h"
-#include "core/themes/app_theme.h"
+#include "core/themes/theme_fonts.h"
 #include "core/utils/detach.h"
 #include "engine/app_host.h"
 #include "shell/app_startup.h"
@@ -36,7 +36,8 @@ extern "C" __attribute__((visibility("default"))) bool velto_main(velto::engine:
       return false;
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      velto::AppTheme::apply(*app);
+      // The faces the splash draws with; start-up registers the others before the next screen.
+      velto::applyFirstFrameTheme(*app);
     }
     velto::DeploymentSettings::load(host->executableDir());
     velto::StorageService::configure(host->messenger());

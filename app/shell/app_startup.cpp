@@ -1,6 +1,7 @@
 #include "shell/app_startup.h"
 
 #include "core/logging/log_categories.h"
+#include "core/themes/theme_fonts.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "shell/main_app.h"
@@ -50,6 +51,8 @@ QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelpe
   } catch (...) {
     failure = std::current_exception();
   }
+  // Every screen after the splash may draw bold or Devanagari text.
+  loadRemainingFonts();
   if (failure) {
     // Reported without a context: its trace is an unhandled error. The root view is never shown.
     try {
