@@ -2,12 +2,12 @@
 #include "core/services/error_handler_guards.h"
 #include "core/services/remote_config_service.h"
 #include "core/services/storage_service.h"
-#include "core/themes/theme_fonts.h"
 #include "core/utils/detach.h"
 #include "engine/app_host.h"
 #include "shell/app_startup.h"
 #include "shell/main_helper.h"
 #include "shell/root_view.h"
+#include "themes/theme_fonts.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // Loads 1,000 of today's orders into the dashboard's two views ("By Status" and "By Tables") at
 // 1280×720 and prints the time from the data's arrival to the first fully laid-out, painted frame,
 // and the process's peak memory.
-#include "core/themes/app_theme.h"
 #include "models/order_model/order_model.h"
 #include "models/property_model/property_model.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
+#include "themes/app_theme.h"
 
 #include <sys/resource.h>
 

@@ -8,9 +8,9 @@
 // Prints every run and the medians; with "eager" every card is made at once, as before cards were
 // made only when they come into view.
 // Usage: bench_product_grid [products [runs [eager]]]
-#include "core/themes/app_theme.h"
 #include "models/product_model/product_model.h"
 #include "screens/add_order/widgets/product_card_grid.h"
+#include "themes/app_theme.h"
 #include "widgets/order_ui.h"
 
 #include <unistd.h>

@@ -12,7 +12,6 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/ird_bill_printer_service.h"
-#include "core/themes/app_theme.h"
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/checkout_models.h"
 #include "repositories/billing_repo/billing_repo.h"
@@ -26,6 +25,7 @@
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/printing/printing_widgets.h"
 #include "shell/router/app_router.h"
+#include "themes/app_theme.h"
 
 #ifdef VELTO_BENCH_HAS_TEST_SUPPORT
 #include "support/app_world.h"

@@ -1,10 +1,10 @@
 #include "shell/app_startup.h"
 
 #include "core/logging/log_categories.h"
-#include "core/themes/theme_fonts.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "shell/main_app.h"
+#include "themes/theme_fonts.h"
 #include "widgets/fatal_error_view.h"
 #include "widgets/splash_screen.h"
 

@@ -46,10 +46,10 @@ LiveNotifications::LiveNotifications(QWidget& window, Providers& providers, AppR
   service.setSwitchCheck([](qint64 userId, qint64 branchId) { return liveNotificationSwitch(userId, branchId); });
   connect(&service, &NotificationService::bannerRequested, this,
           [this](const QString& title, const QString& message, const QJsonObject& payload) {
-            QPointer self(this);
-            InAppNotification::show(m_window, title, message, [self, payload] {
-              if (self) {
-                detach(self->handleNotificationNavigation(payload),
+            const AwaitGuard guard = m_awaits.guard();
+            InAppNotification::show(m_window, title, message, [this, guard, payload] {
+              if (guard) {
+                detach(handleNotificationNavigation(payload),
                        QStringLiteral("LiveNotifications.handleNotificationNavigation"));
               }
             });
@@ -65,12 +65,12 @@ QCoro::Task<> LiveNotifications::handleNotificationNavigation(QJsonObject payloa
 }
 
 QCoro::Task<> LiveNotifications::navigate(QJsonObject payload) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<qint64> branchId = NotificationService::integerOf(
       liveNotificationValue(payload, QStringLiteral("branchId"), QStringLiteral("branch_id")));
   if (branchId && m_providers.contains<StorageService>()) {
     const std::optional<qint64> current = co_await m_providers.read<StorageService>().getSelectedBranch();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (current != branchId && m_window && m_window->isVisible() && m_providers.contains<BranchBloc>()) {
@@ -78,7 +78,7 @@ QCoro::Task<> LiveNotifications::navigate(QJsonObject payload) {
       if (!liveHoldsSelectedBranch(branches.state(), *branchId)) {
         branches.add(SelectBranch{*branchId});
         co_await waitForBranch(&branches, *branchId);
-        if (!self) {
+        if (!guard) {
           co_return;
         }
       }

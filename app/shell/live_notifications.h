@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include "core/utils/await_guard.h"
 
 #include <chrono>
 #include <optional>
@@ -37,6 +38,8 @@ class LiveNotifications : public QObject {
   QPointer<QWidget> m_window;
   Providers& m_providers;
   QPointer<AppRouter> m_router;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

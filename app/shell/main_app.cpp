@@ -70,12 +70,12 @@ MainApp::MainApp(const InstanceProvider& instanceProvider, engine::Messenger* me
   lists(m_providers, m_instanceProvider);
 
   // 3.1 Session expiry signs out the staff member in POS mode and the user otherwise.
-  QPointer self(this);
-  m_instanceProvider.graphQLService.setOnSessionExpired([self]() -> QCoro::Task<> {
-    if (!self) {
+  const AwaitGuard guard = m_awaits.guard();
+  m_instanceProvider.graphQLService.setOnSessionExpired([this, guard]() -> QCoro::Task<> {
+    if (!guard) {
       return completed();
     }
-    return self->onSessionExpired();
+    return onSessionExpired();
   });
 
   // 3.2 The router over the three state holders; looking them up starts the sign-in check and
@@ -189,7 +189,7 @@ void MainApp::onPosSessionState() {
 }
 
 QCoro::Task<> MainApp::restoreOwnerSession() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AuthRepo& authRepo = m_providers.read<AuthRepo>();
   std::optional<QString> token;
   try {
@@ -197,7 +197,7 @@ QCoro::Task<> MainApp::restoreOwnerSession() {
   } catch (const std::exception& error) {
     qCWarning(lcMainApp) << "reading the stored session failed:" << error.what();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   const bool hasSession = token && !token->isEmpty();
@@ -209,7 +209,7 @@ QCoro::Task<> MainApp::restoreOwnerSession() {
       // The repository answers with none rather than failing; an unreadable cache counts as none.
       qCWarning(lcMainApp) << "restoring the owner's session found no user:" << error.what();
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   }

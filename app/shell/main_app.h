@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bloc/providers.h"
+#include "core/utils/await_guard.h"
 #include "shell/instance_provider.h"
 #include "shell/router/app_router.h"
 
@@ -72,6 +73,8 @@ class MainApp : public QWidget {
   QPointer<LiveNotifications> m_liveNotifications;
   std::optional<qint64> m_rolePerson;    // the signed-in user the role was last asked for
   std::optional<qint64> m_roleBranchId;  // the branch whose role was asked since the last clear
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

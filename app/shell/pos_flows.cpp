@@ -7,7 +7,6 @@
 #include "core/router/app_context.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "models/billing_device_model/billing_device_model.h"
@@ -17,6 +16,7 @@
 #include "screens/pos/admin_verify_password_dialog.h"
 #include "screens/profile/profile_screen.h"
 #include "shell/router/app_router.h"
+#include "themes/app_theme.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
@@ -89,7 +89,7 @@ void PosFlows::showBillingProfileRequired(AppContext& context, QWidget* from, qi
 }
 
 QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> from, qint64 branchId) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QPointer<ModalSheet> progress = openProgress(from);
   const auto closeProgress = [&progress] {
     if (progress) {
@@ -105,7 +105,7 @@ QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> 
     // failure comes through as it is.
     hasProfile =
         (co_await context->providers.read<BranchBillingProfileRepo>().getBranchBillingProfile(branchId)).has_value();
-    if (hasProfile && self) {
+    if (hasProfile && guard) {
       closeProgress();
       if (!from) {
         co_return;
@@ -117,7 +117,7 @@ QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> 
     failure = std::current_exception();
   }
   closeProgress();
-  if (!self || !from) {
+  if (!guard || !from) {
     co_return;
   }
   if (failure) {
@@ -155,14 +155,14 @@ QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> 
   }
   const bool hasDevice = device.has_value();
   auto holder = std::make_shared<QPointer<AppConfirmDialog>>();
-  options.onConfirm = [self, holder, context, branchId, hasDevice] {
+  options.onConfirm = [this, guard, holder, context, branchId, hasDevice] {
     if (*holder) {
       if (ModalSheet* sheet = ModalSheet::of(*holder)) {
         sheet->pop(true);
       }
     }
-    if (self) {
-      detach(self->deviceFollowUp(context, branchId, hasDevice), QStringLiteral("PosFlows.deviceFollowUp"));
+    if (guard) {
+      detach(deviceFollowUp(context, branchId, hasDevice), QStringLiteral("PosFlows.deviceFollowUp"));
     }
   };
   *holder = AppConfirmDialog::open(from, options);
@@ -171,12 +171,12 @@ QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> 
 }
 
 QCoro::Task<> PosFlows::deviceFollowUp(AppContext* context, qint64 branchId, bool hasDevice) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // The shell's flows run over the application's router, whose shell page they look into.
   QPointer<AppRouter> router(qobject_cast<AppRouter*>(&context->router));
   co_await context->router.pushForResult(hasDevice ? QStringLiteral("/devices") : QStringLiteral("/device-gate"),
                                          static_cast<int>(branchId));
-  if (!self || !router) {
+  if (!guard || !router) {
     co_return;
   }
   QPointer<QWidget> shell = router->shellNavigatorWidget();
@@ -189,7 +189,7 @@ QCoro::Task<> PosFlows::deviceFollowUp(AppContext* context, qint64 branchId, boo
   } catch (const std::exception& error) {
     qCInfo(lcPosSession) << "the stored billing device is not readable:" << ErrorHandler::typeName(error);
   }
-  if (!self || !shell || !shell->isVisible()) {
+  if (!guard || !shell || !shell->isVisible()) {
     co_return;
   }
   if (device && device->status.toLower() == QLatin1String("active")) {
@@ -198,12 +198,12 @@ QCoro::Task<> PosFlows::deviceFollowUp(AppContext* context, qint64 branchId, boo
 }
 
 void PosFlows::showVerify(AppContext& context, QWidget* from) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QPointer<QWidget> opener(from);
   AppContext* ctx = &context;
-  AdminVerifyPasswordDialog::open(context, from, [self, ctx, opener] {
-    if (self) {
-      detach(self->switchOn(ctx, opener), QStringLiteral("PosFlows.switchOn"));
+  AdminVerifyPasswordDialog::open(context, from, [this, guard, ctx, opener] {
+    if (guard) {
+      detach(switchOn(ctx, opener), QStringLiteral("PosFlows.switchOn"));
     }
   });
 }

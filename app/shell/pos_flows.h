@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "widgets/shell_sources.h"
 
 #include <qcoro/qcorotask.h>
@@ -34,6 +35,8 @@ class PosFlows : public ShellFlows {
   QCoro::Task<> switchOn(AppContext* context, QPointer<QWidget> opener);
   void showVerify(AppContext& context, QWidget* from);
   void showBillingProfileRequired(AppContext& context, QWidget* from, qint64 branchId);
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

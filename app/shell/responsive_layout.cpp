@@ -1,7 +1,7 @@
 #include "shell/responsive_layout.h"
 
-#include "core/themes/app_theme.h"
 #include "shell/app_drawer.h"
+#include "themes/app_theme.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QApplication>

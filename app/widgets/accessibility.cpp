@@ -1,6 +1,6 @@
 #include "widgets/accessibility.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

@@ -1,8 +1,8 @@
 #include "widgets/ad_date_picker.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "core/utils/time_helper.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/responsive_modal_util.h"
@@ -82,9 +82,9 @@ QCoro::Task<std::optional<QDate>> AdDatePicker::pickDate() {
 }
 
 QCoro::Task<> AdDatePicker::tapped() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<QDate> picked = co_await pickDate();
-  if (!self || !picked) {
+  if (!guard || !picked) {
     co_return;
   }
   const QString text = picked->toString(QStringLiteral("yyyy-MM-dd"));

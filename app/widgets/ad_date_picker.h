@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "widgets/text_editing_controller.h"
 
 #include <qcoro/qcorotask.h>
@@ -53,6 +54,8 @@ class AdDatePicker : public QWidget {
   std::function<void(QString)> m_onChanged;
   std::optional<QString> m_error;
   QPointer<ModalSheet> m_dialog;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // The date-picker dialog's body: a month calendar with "Cancel" and "OK".

@@ -4,7 +4,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/services/connectivity_service.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/network_avatar.h"

@@ -1,6 +1,6 @@
 #include "widgets/app_bottom_sheet.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/icon_button.h"
 #include "widgets/sheet_header.h"
 

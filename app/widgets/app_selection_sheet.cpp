@@ -1,6 +1,6 @@
 #include "widgets/app_selection_sheet.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"

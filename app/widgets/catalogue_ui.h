@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"

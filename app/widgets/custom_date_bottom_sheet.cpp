@@ -1,7 +1,7 @@
 #include "widgets/custom_date_bottom_sheet.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/time_helper.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"

@@ -1,6 +1,6 @@
 #include "widgets/custom_date_picker.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 
 #include <QPainter>

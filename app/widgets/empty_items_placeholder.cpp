@@ -1,6 +1,6 @@
 #include "widgets/empty_items_placeholder.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "widgets/fatal_error_view.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/primary_button.h"
 

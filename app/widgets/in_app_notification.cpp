@@ -1,7 +1,7 @@
 #include "widgets/in_app_notification.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"

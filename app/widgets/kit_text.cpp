@@ -1,6 +1,6 @@
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 
 #include <QLabel>
 

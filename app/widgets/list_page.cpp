@@ -1,6 +1,6 @@
 #include "widgets/list_page.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"

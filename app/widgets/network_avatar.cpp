@@ -1,7 +1,7 @@
 #include "widgets/network_avatar.h"
 #include "widgets/app_icons.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/remote_image.h"

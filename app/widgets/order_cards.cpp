@@ -1,9 +1,9 @@
 #include "widgets/order_cards.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/time_helper.h"
 #include "models/order_model/order_mapper.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 
 #include <QFontMetrics>

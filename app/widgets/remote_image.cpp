@@ -1,6 +1,6 @@
 #include "widgets/remote_image.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 
 #include <QCache>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "widgets/sheet_header.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/responsive_modal_util.h"

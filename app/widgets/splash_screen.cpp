@@ -1,6 +1,6 @@
 #include "widgets/splash_screen.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/brand.h"
 
 #include <QGraphicsOpacityEffect>

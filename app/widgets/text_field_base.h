@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 
 #include <QFrame>
 #include <QWidget>

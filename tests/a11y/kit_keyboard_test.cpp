@@ -4,7 +4,6 @@
 // an order card and a printer card offer what a click does; "&" survives in every name; pictures
 // are named or hidden.
 #include "a11y_fixture.h"
-#include "core/themes/app_theme.h"
 #include "models/order_model/order_model.h"
 #include "models/printer_model/printer_model.h"
 #include "screens/branch/branch_details_screen.h"
@@ -14,6 +13,7 @@
 #include "screens/printing/printing_widgets.h"
 #include "support/await.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"

@@ -1,10 +1,10 @@
 // The add-order pane's product grid with a big catalogue: cards are made as their rows come into
 // view, the grid is as tall as every product needs from the start, and the keyboard walks on past
 // the cards made so far.
-#include "core/themes/app_theme.h"
 #include "screens/add_order/widgets/product_card_grid.h"
 #include "support/await.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 #include "widgets/order_ui.h"
 
 #include <QApplication>

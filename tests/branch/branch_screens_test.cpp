@@ -7,7 +7,6 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/connectivity_service.h"
-#include "core/themes/app_theme.h"
 #include "repositories/member_repo/member_repo.h"
 #include "screens/branch/branch_creation_screen.h"
 #include "screens/branch/branch_details_screen.h"
@@ -16,6 +15,7 @@
 #include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/primary_button.h"
 

@@ -4,7 +4,6 @@
 // is asked for, diet types are optional and the category tree offers only its leaves.
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
-#include "core/themes/app_theme.h"
 #include "product_world.h"
 #include "repositories/product_repo/product_repo.h"
 #include "screens/edit_product/add_variant_screen.h"
@@ -16,6 +15,7 @@
 #include "screens/product_screen/product_screen.h"
 #include "screens/product_screen/widgets/product_type_selection_sheet.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 #include "widgets/app_badge.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"

@@ -49,13 +49,13 @@ QCoro::Task<> traced(AppDatabase* db, std::shared_ptr<Trace> trace, int n) {
 
 // Awaits one job and notes, after it resumes, whether the store it ran on is still there.
 QCoro::Task<> awaitAcrossClose(AppDatabase* db, std::shared_ptr<std::optional<bool>> storeAlive, int* value) {
-  const std::weak_ptr<const bool> alive = db->lifetime();
+  const AwaitGuard guard = db->guard();
   QCoro::Task<int> job = db->run([](SQLite::Database& c) {
     QThread::msleep(50);  // still running when the store is closed
     return c.execAndGet("SELECT 41 + 1").getInt();
   });
   *value = co_await std::move(job);
-  *storeAlive = !alive.expired();
+  *storeAlive = guard.holds();
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "blocs/schedule_bloc/schedule_bloc.h"
 #include "checkout/checkout_fakes.h"
 #include "core/json/json_fields.h"
-#include "core/themes/app_theme.h"
 #include "models/schedule_row_model/schedule_row_model.h"
 #include "repositories/schedule_repo/schedule_repo.h"
 #include "screens/bill_history/bill_history_screen.h"
@@ -13,6 +12,7 @@
 #include "screens/finance_screen/materialized_view_screen.h"
 #include "support/await.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -31,7 +31,7 @@ against=(
   "app/core/network/planted.cpp|#include \"blocs/auth_bloc/auth_bloc.h\""
   "app/core/router/planted.cpp|#include \"shell/router/app_router.h\""
   "app/models/planted.h|#include \"repositories/auth_repo/auth_repo.h\""
-  "app/blocs/planted.cpp|#include \"core/themes/app_theme.h\""
+  "app/blocs/planted.cpp|#include \"themes/app_theme.h\""
   "app/blocs/planted.cpp|#include <QWidget>"
   "app/blocs/planted.cpp|#include \"engine/app_host.h\""
   "app/repositories/planted.cpp|#include <QtGui/QColor>"

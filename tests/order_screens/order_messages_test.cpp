@@ -1,4 +1,3 @@
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "order_screens/order_world.h"
 #include "screens/add_order/models/searchable_pricing_item.h"
@@ -8,6 +7,7 @@
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "support/shown_messages.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"

@@ -1,6 +1,7 @@
 #include "core/utils/clock.h"
 #include "enums/enum_codec.h"
 #include "models/order_detail_model/order_detail_model.h"
+#include "models/order_model/order_creation.h"
 #include "models/order_model/order_mapper.h"
 #include "models/order_model/order_model.h"
 #include "models/order_overview_model/order_overview_model.h"
@@ -196,6 +197,24 @@ class OrderRecordsTest : public QObject {
              QDateTime(QDate(2024, 5, 1), QTime(4, 15), Qt::UTC));
     QCOMPARE(OrderMapper::parseDateTimeUtc(QStringLiteral("2024-05-01 10:00:00")),
              QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+  }
+
+  // The id of a created order is read the same way online and at replay: a whole number or a string;
+  // anything else (a fraction, out of range, missing) names no order.
+  void createdOrderId_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("number") << QByteArray(R"({"internalCreateOrder":{"id":42,"uuid":"u"}})") << "42";
+    QTest::newRow("string") << QByteArray(R"({"internalCreateOrder":{"id":"42"}})") << "42";
+    QTest::newRow("fraction") << QByteArray(R"({"internalCreateOrder":{"id":4.5}})") << "";
+    QTest::newRow("out of range") << QByteArray(R"({"internalCreateOrder":{"id":1e300}})") << "";
+    QTest::newRow("null") << QByteArray(R"({"internalCreateOrder":{"id":null}})") << "";
+    QTest::newRow("no order") << QByteArray(R"({"internalCreateOrder":null})") << "";
+  }
+  void createdOrderId() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, id);
+    QCOMPARE(OrderCreation::createdId(QJsonDocument::fromJson(answer).object()), id);
   }
 
   void remainingTimeAndDelay() {

@@ -43,6 +43,15 @@ class SecureStorageTest : public QObject {
     if (m_haveStore) {
       auto host = makeSecureStorageHost();
       host->call(QStringLiteral("deleteAll"));
+      // A bus without an unlocked keyring refuses writes: every test here would fail the same way.
+      const std::optional<engine::ChannelError> refused =
+          host->error(QStringLiteral("write"), entry(QStringLiteral("storeProbe"), QStringLiteral("1")));
+      if (refused) {
+        QFAIL(qPrintable(QStringLiteral("the session's credential store refused a write (%1: %2); run under "
+                                        "dbus-run-session with an unlocked keyring, as scripts/test does")
+                             .arg(refused->code(), QString::fromUtf8(refused->what()))));
+      }
+      host->call(QStringLiteral("deleteAll"));
     }
   }
 

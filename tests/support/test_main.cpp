@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <string>
 
 namespace velto::test {
@@ -50,24 +53,115 @@ int registerTestClass(const char* name, TestFactory factory) {
   return static_cast<int>(entries().size());
 }
 
-// Runs every registered class; "-class Name" runs only that one. Other arguments go to QTest.
+namespace {
+// The test functions of a class, as QTest picks them: private slots without parameters, neither a
+// data function nor one of the four set-up and clean-up slots.
+QStringList testFunctions(const QMetaObject* meta) {
+  QStringList names;
+  for (int i = 0; i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.access() != QMetaMethod::Private || method.methodType() != QMetaMethod::Slot ||
+        method.parameterCount() != 0 || method.returnMetaType() != QMetaType::fromType<void>()) {
+      continue;
+    }
+    const QByteArray name = method.name();
+    if (name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init" ||
+        name == "cleanup") {
+      continue;
+    }
+    names << QString::fromLatin1(name);
+  }
+  return names;
+}
+
+// QTest reports an exception out of a test function ("Caught unhandled exception") and throws it on:
+// it fails the class here and the run goes on, instead of ending the program in an abort.
+int runClass(const char* name, QObject* object, std::vector<char*> args) {
+  try {
+    return QTest::qExec(object, static_cast<int>(args.size()), args.data());
+  } catch (const std::exception& failure) {
+    qCritical("a test function of %s threw: %s", name, failure.what());
+  } catch (...) {
+    qCritical("a test function of %s threw", name);
+  }
+  return 1;
+}
+
+// "k/n" with 0 <= k < n.
+bool parseShard(const char* text, int* index, int* count) {
+  const QList<QByteArray> parts = QByteArray(text).split('/');
+  bool indexOk = false;
+  bool countOk = false;
+  if (parts.size() == 2) {
+    *index = parts[0].toInt(&indexOk);
+    *count = parts[1].toInt(&countOk);
+  }
+  return indexOk && countOk && *count > 0 && *index >= 0 && *index < *count;
+}
+}  // namespace
+
+// Runs every registered class; "-class Name" (given once or more) runs only those. "-shard k/n" runs the k-th of n
+// shares of the test functions (every n-th function, counted over the classes in order, starting
+// at the k-th), so that a long suite can run as n processes side by side and together they run
+// each function once. Other arguments go to QTest.
 int runRegisteredTests(int argc, char** argv) {
-  std::string only;
+  std::vector<std::string> only;
+  int shard = 0;
+  int shards = 0;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "-class") == 0 && i + 1 < argc) {
-      only = argv[++i];
+      only.emplace_back(argv[++i]);
+      continue;
+    }
+    if (std::strcmp(argv[i], "-shard") == 0 && i + 1 < argc) {
+      if (!parseShard(argv[++i], &shard, &shards)) {
+        qCritical("-shard takes k/n with 0 <= k < n, not \"%s\"", argv[i]);
+        return 2;
+      }
       continue;
     }
     args.push_back(argv[i]);
   }
   int failures = 0;
+  std::vector<std::string> found;
+  int position = 0;
+  int inShard = 0;
   for (const auto& entry : entries()) {
-    if (!only.empty() && only != entry.name) {
+    if (!only.empty() && std::find(only.begin(), only.end(), entry.name) == only.end()) {
       continue;
     }
+    found.emplace_back(entry.name);
     std::unique_ptr<QObject> object = entry.factory();
-    failures += QTest::qExec(object.get(), static_cast<int>(args.size()), args.data());
+    if (shards == 0) {
+      failures += runClass(entry.name, object.get(), args);
+      continue;
+    }
+    std::vector<QByteArray> mine;
+    for (const QString& name : testFunctions(object->metaObject())) {
+      if (position++ % shards == shard) {
+        mine.push_back(name.toLatin1());
+      }
+    }
+    if (mine.empty()) {
+      continue;
+    }
+    inShard += static_cast<int>(mine.size());
+    std::vector<char*> shardArgs = args;
+    for (QByteArray& name : mine) {
+      shardArgs.push_back(name.data());
+    }
+    failures += runClass(entry.name, object.get(), shardArgs);
+  }
+  for (const std::string& name : only) {
+    if (std::find(found.begin(), found.end(), name) == found.end()) {
+      qCritical("no test class is named \"%s\"", name.c_str());
+      return 1;
+    }
+  }
+  if (shards > 0 && inShard == 0) {
+    qCritical("shard %d/%d holds no test function (fewer functions than shards)", shard, shards);
+    return 1;
   }
   // Work that the last tests left waiting for a later turn of the event loop (a state holder's
   // request behind its short delay, a start-up whose engine went away) runs to its end here, so its

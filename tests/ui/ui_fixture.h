@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/themes/app_theme.h"
 #include "support/picture.h"
+#include "themes/app_theme.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QApplication>

@@ -15,11 +15,11 @@ ActivityLogBloc::ActivityLogBloc(BranchBillingProfileRepo& profiles, ActivityLog
 }
 
 QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 fetch = ++m_latestFetch;
   emit(ActivityLogLoading{});
   co_await Clock::current().sleep(std::chrono::milliseconds(250));
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   // A profile means the billing endpoint; no profile, or a failed look-up, the main one.
@@ -30,17 +30,17 @@ QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
   } catch (...) {
     useBilling = false;
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   try {
     QCoro::Task<QList<BillAuditEntry>> read = m_repo.getBranchActivityLog(event.branchId, event.fiscalYear, useBilling);
     QList<BillAuditEntry> logs = co_await std::move(read);
-    if (self && fetch == m_latestFetch) {
+    if (guard && fetch == m_latestFetch) {
       emit(ActivityLogSuccess{std::move(logs), true});
     }
   } catch (...) {
-    if (self && fetch == m_latestFetch) {
+    if (guard && fetch == m_latestFetch) {
       emit(ActivityLogError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

@@ -3,6 +3,7 @@
 #include "blocs/activity_log_bloc/activity_log_event.h"
 #include "blocs/activity_log_bloc/activity_log_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -25,6 +26,8 @@ class ActivityLogBloc : public Bloc<ActivityLogEvent, ActivityLogState> {
   BranchBillingProfileRepo& m_profiles;
   ActivityLogRepo& m_repo;
   quint64 m_latestFetch = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -51,38 +51,38 @@ AuthBloc::AuthBloc(AuthRepo& authRepo, NotificationRepo& notificationRepo, Branc
 void AuthBloc::startPushTokenSync() { detach(syncPushToken(&m_notificationRepo), QStringLiteral("push-token sync")); }
 
 QCoro::Task<> AuthBloc::onAppStarted(AppStarted) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(AuthenticationLoading{});
   co_await Clock::current().sleep(kStartupWait);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   try {
     const bool resetLeftover = co_await m_authRepo.dropLeftoverResetToken();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (resetLeftover || !co_await m_authRepo.getAccessToken()) {
-      if (self) {
+      if (guard) {
         emit(AuthenticationUnauthenticated{});
       }
       co_return;
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const std::optional<UserModel> user = co_await m_authRepo.getMe();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     // The session may have expired and been cleared while the user was fetched.
     if (!co_await m_authRepo.getAccessToken()) {
-      if (self) {
+      if (guard) {
         emit(AuthenticationUnauthenticated{});
       }
       co_return;
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     AuthModel restored;
@@ -94,7 +94,7 @@ QCoro::Task<> AuthBloc::onAppStarted(AppStarted) {
     startPushTokenSync();
   } catch (const std::exception& error) {
     qCInfo(lcAuth) << "The stored session could not be restored:" << error.what();
-    if (self) {
+    if (guard) {
       emit(AuthenticationUnauthenticated{});
     }
   }
@@ -120,12 +120,12 @@ QCoro::Task<> AuthBloc::onUserLoggedIn(UserLoggedIn event) {
 }
 
 QCoro::Task<> AuthBloc::onUserLoggedOut(UserLoggedOut) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const AuthState before = state();
   emit(AuthenticationLoading{});
   try {
     const QList<BillingDeviceModel> devices = co_await m_billingDeviceRepo.getAllLocalDevices();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     // Suspended while the session is still valid, before the server log-out.
@@ -135,27 +135,27 @@ QCoro::Task<> AuthBloc::onUserLoggedOut(UserLoggedOut) {
       } catch (const std::exception& error) {
         qCInfo(lcAuth) << "Suspending billing device" << device.id << "failed:" << error.what();
       }
-      if (!self) {
+      if (!guard) {
         co_return;
       }
     }
     co_await m_billingDeviceRepo.clearAllLocalDevices();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const std::optional<QString> token = co_await NotificationService::getFCMToken();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     co_await m_authRepo.logout(token);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     m_branchBloc.add(ResetBranches{});
     m_profileBloc.add(ResetProfile{});
     emit(AuthenticationUnauthenticated{});
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(AuthenticationError{ErrorHandler::formatError(std::current_exception(), kSignOutFailed)});
       emit(before);
     }

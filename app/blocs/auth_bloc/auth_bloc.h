@@ -3,6 +3,7 @@
 #include "blocs/auth_bloc/auth_event.h"
 #include "blocs/auth_bloc/auth_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <chrono>
 
@@ -41,6 +42,8 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
   BranchBloc& m_branchBloc;
   ProfileBloc& m_profileBloc;
   BillingDeviceRepo& m_billingDeviceRepo;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

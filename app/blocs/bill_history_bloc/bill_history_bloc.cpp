@@ -22,7 +22,7 @@ QCoro::Task<> BillHistoryBloc::onClear(ClearBillHistory) {
 }
 
 QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QList<BillSummaryModel> previous;
   if (const auto* success = std::get_if<BillHistorySuccess>(&state())) {
     if (event.isLoadMore && success->hasReachedMax) {
@@ -35,14 +35,14 @@ QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
   try {
     QCoro::Task<QList<BillSummaryModel>> read = m_repo.getBills(event.branchId, event.input);
     QList<BillSummaryModel> received = co_await std::move(read);
-    if (!self || fetch != m_latestFetch) {
+    if (!guard || fetch != m_latestFetch) {
       co_return;
     }
     const bool hasReachedMax = received.size() < event.input.perPage.value_or(kDefaultPageSize);
     QList<BillSummaryModel> rows = event.isLoadMore ? previous + received : received;
     emit(BillHistorySuccess{std::move(rows), event.input, hasReachedMax});
   } catch (...) {
-    if (self && fetch == m_latestFetch) {
+    if (guard && fetch == m_latestFetch) {
       const std::exception_ptr failure = std::current_exception();
       const bool branchNotFound =
           ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));

@@ -3,6 +3,7 @@
 #include "blocs/bill_history_bloc/bill_history_event.h"
 #include "blocs/bill_history_bloc/bill_history_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/bill_model/bill_model.h"
 
 #include <optional>
@@ -32,6 +33,8 @@ class BillHistoryBloc : public Bloc<BillHistoryEvent, BillHistoryState> {
 
   BillingRepo& m_repo;
   quint64 m_latestFetch = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -37,7 +37,7 @@ BillPreviewViewModel BillPreviewBloc::withServerAnswer(BillPreviewViewModel curr
 }
 
 QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   BillPrintRecorder& recorder = m_recorder;
   const IrdBillPrinterService::CachedBranchReader readCachedBranch = m_readCachedBranch;
   engine::Messenger* const messenger = m_messenger;
@@ -50,7 +50,7 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
     } catch (...) {
       branchName.clear();
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   }
@@ -73,13 +73,13 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
   try {
     co_await IrdBillPrinterService::sendInvoice(messenger, event.printer, bytes);
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(BillPreviewError{ErrorHandler::formatPrinterError(std::current_exception())});
       emit(BillPreviewInitial{});
     }
     co_return;
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
 
@@ -94,7 +94,7 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
       } else {
         answer = co_await recorder.recordBillPrint(event.currentBill.billId);
       }
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       updated = withServerAnswer(std::move(updated), answer);
@@ -110,7 +110,7 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
       } catch (...) {
         stored.reset();
       }
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       const bool counted =

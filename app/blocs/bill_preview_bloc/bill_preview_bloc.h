@@ -4,6 +4,7 @@
 #include "blocs/bill_preview_bloc/bill_preview_state.h"
 #include "core/bloc/bloc.h"
 #include "core/services/ird_bill_printer_service.h"
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -33,6 +34,8 @@ class BillPreviewBloc : public Bloc<BillPreviewEvent, BillPreviewState> {
   BillPrintRecorder& m_recorder;
   IrdBillPrinterService::CachedBranchReader m_readCachedBranch;
   engine::Messenger* m_messenger;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -127,7 +127,7 @@ QJsonObject BranchBillingProfileBloc::linkInput(const billing_profile::AddBranch
 }
 
 QCoro::Task<> BranchBillingProfileBloc::onFetch(billing_profile::FetchProfile event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
   try {
@@ -137,22 +137,22 @@ QCoro::Task<> BranchBillingProfileBloc::onFetch(billing_profile::FetchProfile ev
   } catch (...) {
     next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }
 
 QCoro::Task<> BranchBillingProfileBloc::onSetup(billing_profile::SetupProfile event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
   try {
     co_await m_repo.setupBusinessTaxProfile(setupInput(event));
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     std::optional<BranchBillingProfileModel> profile = co_await m_repo.getBranchBillingProfile(event.branchId);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (!profile) {
@@ -173,18 +173,18 @@ QCoro::Task<> BranchBillingProfileBloc::onSetup(billing_profile::SetupProfile ev
   } catch (...) {
     next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kSetupFailed)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }
 
 QCoro::Task<> BranchBillingProfileBloc::onUpdate(billing_profile::UpdateProfile event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
   try {
     BranchBillingProfileModel profile = co_await m_repo.upsertBranchBillingProfile(updateInput(event));
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (event.cbmsEnabled && event.cbmsEmail && !event.cbmsEmail->isEmpty() && event.cbmsPassword &&
@@ -195,13 +195,13 @@ QCoro::Task<> BranchBillingProfileBloc::onUpdate(billing_profile::UpdateProfile 
   } catch (...) {
     next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kUpdateFailed)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }
 
 QCoro::Task<> BranchBillingProfileBloc::onLink(billing_profile::AddBranchToEntity event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
   try {
@@ -210,13 +210,13 @@ QCoro::Task<> BranchBillingProfileBloc::onLink(billing_profile::AddBranchToEntit
   } catch (...) {
     next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kLinkFailed)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }
 
 QCoro::Task<> BranchBillingProfileBloc::onCbms(billing_profile::UpdateCbmsCredentials event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(BranchBillingProfileLoading{});
   std::optional<BranchBillingProfileState> next;
   try {
@@ -226,7 +226,7 @@ QCoro::Task<> BranchBillingProfileBloc::onCbms(billing_profile::UpdateCbmsCreden
   } catch (...) {
     next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kCbmsFailed)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }

@@ -3,6 +3,7 @@
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_event.h"
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>
@@ -39,6 +40,8 @@ class BranchBillingProfileBloc : public Bloc<BranchBillingProfileEvent, BranchBi
   QCoro::Task<> onCbms(billing_profile::UpdateCbmsCredentials event);
 
   BranchBillingProfileRepo& m_repo;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -64,7 +64,7 @@ void CategoryBloc::clearLastBranchId() {
 }
 
 QCoro::Task<> CategoryBloc::onFetch(FetchCategories event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const auto* held = std::get_if<CategoryLoaded>(&state());
   if (held && m_lastBranchId == event.branchId) {
     CategoryLoaded refreshing = *held;
@@ -73,7 +73,7 @@ QCoro::Task<> CategoryBloc::onFetch(FetchCategories event) {
   } else {
     emit(CategoryLoading{});
     co_await Clock::current().sleep(std::chrono::milliseconds(300));
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   }
@@ -85,7 +85,7 @@ QCoro::Task<> CategoryBloc::onFetch(FetchCategories event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -121,7 +121,7 @@ QCoro::Task<> CategoryBloc::onUpdate(UpdateCategory event) {
 QCoro::Task<> CategoryBloc::onDelete(DeleteCategory event) { co_await write(Write::Delete, event.id, QJsonObject()); }
 
 QCoro::Task<> CategoryBloc::write(Write kind, qint64 id, QJsonObject input) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(CategoryLoading{});
   std::exception_ptr failure;
   try {
@@ -139,7 +139,7 @@ QCoro::Task<> CategoryBloc::write(Write kind, qint64 id, QJsonObject input) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {

@@ -3,6 +3,7 @@
 #include "blocs/category_bloc/category_event.h"
 #include "blocs/category_bloc/category_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <optional>
 
@@ -40,6 +41,8 @@ class CategoryBloc : public Bloc<CategoryEvent, CategoryState> {
   CategoryRepo& m_repo;
   QList<CategoryModel> m_kept;
   std::optional<qint64> m_lastBranchId;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -47,7 +47,7 @@ CategoryImageBloc::CategoryImageBloc(CategoryRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> CategoryImageBloc::onFetch(FetchImages) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(CategoryImageLoading{});
   std::exception_ptr failure;
   QList<CategoryImageModel> images;
@@ -56,7 +56,7 @@ QCoro::Task<> CategoryImageBloc::onFetch(FetchImages) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -71,7 +71,7 @@ IconBloc::IconBloc(CategoryRepo& repo, QObject* parent) : Bloc(IconInitial{}, pa
 }
 
 QCoro::Task<> IconBloc::onFetch(FetchIcons) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(IconLoading{});
   std::exception_ptr failure;
   QList<CategoryIconModel> icons;
@@ -80,7 +80,7 @@ QCoro::Task<> IconBloc::onFetch(FetchIcons) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/category_model/category_model.h"
 
 #include <QList>
@@ -62,6 +63,8 @@ class CategoryImageBloc : public Bloc<CategoryImageEvent, CategoryImageState> {
  private:
   QCoro::Task<> onFetch(FetchImages event);
   CategoryRepo& m_repo;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 struct FetchIcons {
@@ -97,6 +100,8 @@ class IconBloc : public Bloc<IconEvent, IconState> {
  private:
   QCoro::Task<> onFetch(FetchIcons event);
   CategoryRepo& m_repo;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -229,7 +229,7 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
   if (!editing) {
     co_return;  // a second tap while the bill is being made, or after it exists
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const CheckoutEditing form = *editing;
   emit(CheckoutProcessing{});
   try {
@@ -244,7 +244,7 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
     } catch (...) {
       createFailure = std::current_exception();
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (createFailure) {
@@ -254,7 +254,7 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
       // The order has a bill already (an earlier attempt whose answer was lost, another terminal):
       // the stored bill is the result.
       existing = co_await m_repo.getBillByOrderUuid(m_order.uuid, m_profile.branchId);
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (!existing) {
@@ -292,13 +292,13 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
         qCWarning(lcOrders) << "Could not clear the pending cart snapshot after bill" << bill.id << ":"
                             << ErrorHandler::typeName(std::current_exception());
       }
-      if (!self) {
+      if (!guard) {
         co_return;
       }
     }
     emit(CheckoutSuccess{document, bill});
   } catch (...) {
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     m_finalizeFailed = true;

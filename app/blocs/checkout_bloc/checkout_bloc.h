@@ -3,6 +3,7 @@
 #include "blocs/checkout_bloc/checkout_event.h"
 #include "blocs/checkout_bloc/checkout_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/bill_model/billing_inputs.h"
 #include "models/branch_billing_profile_model/branch_billing_profile_model.h"
 #include "models/order_detail_model/order_detail_model.h"
@@ -61,6 +62,8 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
   // An earlier finalize failed: its bill may exist on the server as that attempt's form made it, so
   // an answer from now on is shown as stored, never as the form reads now.
   bool m_finalizeFailed = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -61,7 +61,7 @@ CollectionBloc::CollectionBloc(CollectionRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> CollectionBloc::onFetch(FetchCollections event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (const auto* held = std::get_if<CollectionLoaded>(&state())) {
     emit(CollectionLoaded{held->collections, true});
   } else {
@@ -74,7 +74,7 @@ QCoro::Task<> CollectionBloc::onFetch(FetchCollections event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -85,7 +85,7 @@ QCoro::Task<> CollectionBloc::onFetch(FetchCollections event) {
 }
 
 QCoro::Task<> CollectionBloc::onCreate(CreateCollection event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(CollectionLoading{});
   std::exception_ptr failure;
   try {
@@ -93,7 +93,7 @@ QCoro::Task<> CollectionBloc::onCreate(CreateCollection event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -105,7 +105,7 @@ QCoro::Task<> CollectionBloc::onCreate(CreateCollection event) {
 }
 
 QCoro::Task<> CollectionBloc::onUpdate(UpdateCollection event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(CollectionLoading{});
   std::exception_ptr failure;
   try {
@@ -114,7 +114,7 @@ QCoro::Task<> CollectionBloc::onUpdate(UpdateCollection event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {

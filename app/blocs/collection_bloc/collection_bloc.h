@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/collection_model/collection_model.h"
 
 #include <QList>
@@ -80,6 +81,8 @@ class CollectionBloc : public Bloc<CollectionEvent, CollectionState> {
   QCoro::Task<> onUpdate(UpdateCollection event);
 
   CollectionRepo& m_repo;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -45,7 +45,7 @@ CollectionDetailBloc::CollectionDetailBloc(CollectionRepo& repo, QObject* parent
 }
 
 QCoro::Task<> CollectionDetailBloc::onFetch(FetchCollectionDetail event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!std::holds_alternative<collection_detail::Loaded>(state())) {
     emit(collection_detail::Loading{});
   }
@@ -56,7 +56,7 @@ QCoro::Task<> CollectionDetailBloc::onFetch(FetchCollectionDetail event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -67,7 +67,7 @@ QCoro::Task<> CollectionDetailBloc::onFetch(FetchCollectionDetail event) {
 }
 
 QCoro::Task<> CollectionDetailBloc::onDelete(DeleteCollection event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(collection_detail::Loading{});
   std::exception_ptr failure;
   try {
@@ -75,7 +75,7 @@ QCoro::Task<> CollectionDetailBloc::onDelete(DeleteCollection event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {

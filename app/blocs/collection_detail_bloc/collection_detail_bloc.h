@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/collection_model/collection_model.h"
 
 #include <QString>
@@ -61,6 +62,8 @@ class CollectionDetailBloc : public Bloc<CollectionDetailEvent, CollectionDetail
   QCoro::Task<> onDelete(DeleteCollection event);
 
   CollectionRepo& m_repo;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -20,7 +20,7 @@ void ConversionMutationBloc::reset() {
 }
 
 QCoro::Task<> ConversionMutationBloc::onAdd(AddConversionMutation event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(ConversionMutationLoading{});
   // A brand name that is present (also an empty one) is what the packaging form always sends.
@@ -28,43 +28,43 @@ QCoro::Task<> ConversionMutationBloc::onAdd(AddConversionMutation event) {
   const QString sentence = brand.isUndefined() || brand.isNull() ? kAdded : kAddedWithBrand;
   try {
     const qint64 id = co_await m_repo.addStockConversion(event.branchId, event.input);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ConversionMutationSuccess{sentence, id});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kAddFailed)});
     }
   }
 }
 
 QCoro::Task<> ConversionMutationBloc::onUpdate(UpdateConversionMutation event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(ConversionMutationLoading{});
   try {
     co_await m_repo.updateStockConversion(event.branchId, event.id, event.input);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ConversionMutationSuccess{kUpdated, event.id});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kUpdateFailed)});
     }
   }
 }
 
 QCoro::Task<> ConversionMutationBloc::onDelete(DeleteConversionMutation event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(ConversionMutationLoading{});
   try {
     co_await m_repo.deleteStockConversion(event.branchId, event.id);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ConversionMutationSuccess{kDeleted, event.id});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kDeleteFailed)});
     }
   }

@@ -3,6 +3,7 @@
 #include "blocs/conversion_mutation_bloc/conversion_mutation_event.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QList>
 
@@ -37,6 +38,8 @@ class ConversionMutationBloc : public Bloc<ConversionMutationEvent, ConversionMu
   InventoryRepo& m_repo;
   // Raised by reset(); handlers that started before drop their results.
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

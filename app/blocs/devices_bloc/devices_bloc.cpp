@@ -25,13 +25,13 @@ QCoro::Task<> discardResult(QCoro::Task<Result> task) {
 }  // namespace
 
 QCoro::Task<> DevicesBloc::perform(qint64 branchId, Action action) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(DevicesLoading{});
   std::optional<DevicesState> next;
   try {
     if (action) {
       co_await action();
-      if (!self) {
+      if (!guard) {
         co_return;
       }
     }
@@ -44,7 +44,7 @@ QCoro::Task<> DevicesBloc::perform(qint64 branchId, Action action) {
   } catch (...) {
     next = DevicesError{ErrorHandler::formatError(std::current_exception(), kFallback)};
   }
-  if (self) {
+  if (guard) {
     emit(*next);
   }
 }

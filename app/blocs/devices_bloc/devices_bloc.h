@@ -3,6 +3,7 @@
 #include "blocs/devices_bloc/devices_event.h"
 #include "blocs/devices_bloc/devices_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -35,6 +36,8 @@ class DevicesBloc : public Bloc<DevicesEvent, DevicesState> {
   QCoro::Task<> perform(qint64 branchId, Action action);
 
   BillingDeviceRepo& m_repo;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

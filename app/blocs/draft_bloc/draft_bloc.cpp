@@ -43,7 +43,7 @@ DraftBloc::DraftBloc(ProductRepo& repo, QObject* parent) : Bloc(DraftInitial{}, 
 }
 
 QCoro::Task<> DraftBloc::onFetch(FetchDrafts event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const DraftState start = state();
   const auto* held = std::get_if<DraftLoaded>(&start);
   if (held && m_lastBranchId == event.branchId) {
@@ -59,7 +59,7 @@ QCoro::Task<> DraftBloc::onFetch(FetchDrafts event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -74,7 +74,7 @@ QCoro::Task<> DraftBloc::onDelete(DeleteDraft event) { co_await deleteDraft(even
 // The server is asked whether or not a list is loaded: a draft made by the product editor must go
 // also when no one has opened the drafts. A loaded list loses the draft only once it is gone.
 QCoro::Task<std::optional<QString>> DraftBloc::deleteDraft(qint64 productId, qint64 branchId) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const DraftState start = state();
   std::exception_ptr failure;
   try {
@@ -84,13 +84,13 @@ QCoro::Task<std::optional<QString>> DraftBloc::deleteDraft(qint64 productId, qin
   }
   if (failure) {
     const QString message = ErrorHandler::formatError(failure, kDeleteFailed);
-    if (self) {
+    if (guard) {
       emit(DraftError{message});
       add(FetchDrafts{branchId});
     }
     co_return message;
   }
-  if (self) {
+  if (guard) {
     // The list shown now loses the draft: one that arrived while the deletion ran is newer than the
     // list shown when it began.
     const auto* current = std::get_if<DraftLoaded>(&state());

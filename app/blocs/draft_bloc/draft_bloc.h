@@ -3,6 +3,7 @@
 #include "blocs/draft_bloc/draft_event.h"
 #include "blocs/draft_bloc/draft_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <optional>
 
@@ -34,6 +35,8 @@ class DraftBloc : public Bloc<DraftEvent, DraftState> {
 
   ProductRepo& m_repo;
   std::optional<qint64> m_lastBranchId;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -35,7 +35,7 @@ ExportBloc::ExportBloc(GraphQLService& graphql, QObject* parent) : Bloc(ExportIn
 }
 
 QCoro::Task<> ExportBloc::onStartExport(StartExport event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::exception_ptr failure;
   bool refused = false;
   try {
@@ -47,7 +47,7 @@ QCoro::Task<> ExportBloc::onStartExport(StartExport event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (refused) {

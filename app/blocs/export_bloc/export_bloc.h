@@ -3,6 +3,7 @@
 #include "blocs/export_bloc/export_event.h"
 #include "blocs/export_bloc/export_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -23,6 +24,8 @@ class ExportBloc : public Bloc<ExportEvent, ExportState> {
   QCoro::Task<> onStartExport(StartExport event);
 
   GraphQLService& m_graphql;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

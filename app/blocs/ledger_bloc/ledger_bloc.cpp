@@ -19,19 +19,19 @@ void LedgerBloc::reset() {
 }
 
 QCoro::Task<> LedgerBloc::onFetchLedger(FetchLedger event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(LedgerLoading{});
   try {
     QList<StockLedgerItemModel> rows = co_await m_repo.getStockLedger(event.branchId, event.stockId);
-    if (!self || generation != m_generation) {
+    if (!guard || generation != m_generation) {
       co_return;
     }
     std::reverse(rows.begin(), rows.end());  // the server's last row first
     const std::optional<QString> unit = rows.isEmpty() ? std::nullopt : rows.first().unitAbbreviation;
     emit(LedgerLoaded{rows, unit});
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(LedgerFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

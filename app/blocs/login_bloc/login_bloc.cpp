@@ -12,15 +12,15 @@ LoginBloc::LoginBloc(AuthRepo& repo, QObject* parent) : Bloc(LoginInitial{}, par
 }
 
 QCoro::Task<> LoginBloc::onLoginButtonPressed(LoginButtonPressed event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(LoginLoading{});
   try {
     AuthModel auth = co_await m_repo.login(event.email, event.password);
-    if (self) {
+    if (guard) {
       emit(LoginSuccess{std::move(auth)});
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(LoginFailure{ErrorHandler::formatError(std::current_exception(), kLoginFailed)});
     }
   }

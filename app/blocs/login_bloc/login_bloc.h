@@ -3,6 +3,7 @@
 #include "blocs/login_bloc/login_event.h"
 #include "blocs/login_bloc/login_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -19,6 +20,8 @@ class LoginBloc : public Bloc<LoginEvent, LoginState> {
   QCoro::Task<> onLoginButtonPressed(LoginButtonPressed event);
 
   AuthRepo& m_repo;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

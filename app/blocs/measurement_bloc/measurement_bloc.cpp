@@ -34,21 +34,21 @@ QList<MeasurementUnitModel> MeasurementBloc::packageUnits() const {
 }
 
 QCoro::Task<> MeasurementBloc::onFetchMeasurementUnits(FetchMeasurementUnits) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   try {
     emit(MeasurementLoading{});
     QList<MeasurementTypeModel> types = co_await m_repo.getMeasurementTypes();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     m_measurementTypes = std::move(types);
     const QList<MeasurementUnitModel> units = co_await m_repo.getMeasurementUnits();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     emit(MeasurementUnitsLoaded{units});
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(MeasurementFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

@@ -3,6 +3,7 @@
 #include "blocs/measurement_bloc/measurement_event.h"
 #include "blocs/measurement_bloc/measurement_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/inventory/measurement_type_model.h"
 
 #include <QList>
@@ -31,6 +32,8 @@ class MeasurementBloc : public Bloc<MeasurementEvent, MeasurementState> {
 
   InventoryRepo& m_repo;
   std::optional<QList<MeasurementTypeModel>> m_measurementTypes;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

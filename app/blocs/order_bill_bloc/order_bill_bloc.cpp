@@ -53,17 +53,17 @@ OrderBillBloc::OrderBillBloc(BillingRepo& repo, QObject* parent) : Bloc(OrderBil
 }
 
 QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = ++m_generation;
   emit(OrderBillLoading{event.orderUuid});
   try {
     std::optional<BillModel> bill = co_await m_repo.getBillByOrderUuid(event.orderUuid, event.branchId);
-    if (!self || generation != m_generation) {
+    if (!guard || generation != m_generation) {
       co_return;
     }
     emit(OrderBillLoaded{std::move(bill), event.orderUuid});
   } catch (...) {
-    if (!self || generation != m_generation) {
+    if (!guard || generation != m_generation) {
       co_return;
     }
     // Not "no bill": offering checkout on a failed lookup could settle a billed order again.
@@ -74,18 +74,18 @@ QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
 }
 
 QCoro::Task<> OrderBillBloc::onCancelBill(CancelBill event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = ++m_generation;
   emit(OrderBillLoading{event.orderUuid});
   try {
     BillModel bill = co_await m_repo.cancelBill(event.billId, event.reason);
-    if (!self || generation != m_generation) {
+    if (!guard || generation != m_generation) {
       co_return;
     }
     emit(OrderBillCancelSuccess{bill, event.orderUuid});
     emit(OrderBillLoaded{std::move(bill), event.orderUuid});
   } catch (...) {
-    if (!self || generation != m_generation) {
+    if (!guard || generation != m_generation) {
       co_return;
     }
     emit(OrderBillError{ErrorHandler::formatError(std::current_exception(), kFallbackMessage), event.orderUuid});

@@ -3,6 +3,7 @@
 #include "blocs/order_bill_bloc/order_bill_event.h"
 #include "blocs/order_bill_bloc/order_bill_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -25,6 +26,8 @@ class OrderBillBloc : public Bloc<OrderBillEvent, OrderBillState> {
 
   BillingRepo& m_repo;
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

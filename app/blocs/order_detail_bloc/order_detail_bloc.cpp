@@ -106,7 +106,7 @@ OrderDetailBloc::OrderDetailBloc(OrderRepo& repo, QObject* parent) : Bloc(OrderD
 bool OrderDetailBloc::isCreating(const OrderCreation& input) const { return m_creating.contains(creationKey(input)); }
 
 QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QString key = creationKey(event.input);
   if (m_creating.contains(key)) {
     qCInfo(lcOrders) << "a creation with the same key is under way; not sent again";
@@ -122,7 +122,7 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_creating.remove(key);
@@ -136,7 +136,7 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
 }
 
 QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(OrderDetailLoading{event.orderId});
   std::optional<OrderDetailModel> detail;
   try {
@@ -146,7 +146,7 @@ QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
     // Offline or any failure of the server read: the local store is asked instead.
     detail.reset();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (!detail) {
@@ -154,12 +154,12 @@ QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
       QCoro::Task<std::optional<OrderDetailModel>> cached = m_repo.getCachedOrderById(event.orderId);
       detail = co_await std::move(cached);
     } catch (...) {
-      if (self) {
+      if (guard) {
         emit(OrderDetailError{ErrorHandler::formatError(std::current_exception(), kFetchFailed), event.orderId});
       }
       co_return;
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   }
@@ -171,7 +171,7 @@ QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
 }
 
 QCoro::Task<> OrderDetailBloc::onUpdate(UpdateOrder event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_updating.contains(event)) {
     qCInfo(lcOrders) << "the same save of order" << event.orderId << "is under way; not sent again";
     co_return;
@@ -201,7 +201,7 @@ QCoro::Task<> OrderDetailBloc::onUpdate(UpdateOrder event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_updating.removeOne(event);
@@ -216,7 +216,7 @@ QCoro::Task<> OrderDetailBloc::onUpdate(UpdateOrder event) {
 }
 
 QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_cancelling.contains(event.orderId)) {
     qCInfo(lcOrders) << "the cancellation of order" << event.orderId << "is under way; not sent again";
     co_return;
@@ -231,7 +231,7 @@ QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_cancelling.remove(event.orderId);
@@ -246,7 +246,7 @@ QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
 }
 
 QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_deletingItems.contains(event.deleteItemId)) {
     qCInfo(lcOrders) << "the removal of line" << event.deleteItemId << "is under way; not sent again";
     co_return;
@@ -261,7 +261,7 @@ QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_deletingItems.remove(event.deleteItemId);

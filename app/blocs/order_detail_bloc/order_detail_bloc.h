@@ -3,6 +3,7 @@
 #include "blocs/order_detail_bloc/order_detail_event.h"
 #include "blocs/order_detail_bloc/order_detail_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QList>
 #include <QSet>
@@ -46,6 +47,8 @@ class OrderDetailBloc : public Bloc<OrderDetailEvent, OrderDetailState> {
   QList<UpdateOrder> m_updating;  // saves under way
   QSet<qint64> m_cancelling;      // order ids
   QSet<qint64> m_deletingItems;   // line ids
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -53,9 +53,9 @@ OrderHistoryBloc::OrderHistoryBloc(OrderRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> OrderHistoryBloc::onFetch(FetchOrderHistory event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = ++m_fetchGeneration;
-  const auto current = [&] { return self && generation == m_fetchGeneration; };
+  const auto current = [&] { return guard && generation == m_fetchGeneration; };
 
   const OrderHistoryState start = state();
   const auto* held = std::get_if<OrderHistoryLoaded>(&start);
@@ -89,14 +89,14 @@ QCoro::Task<> OrderHistoryBloc::onFetch(FetchOrderHistory event) {
 }
 
 QCoro::Task<> OrderHistoryBloc::onLoadMore(LoadMoreOrderHistory) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const OrderHistoryState start = state();
   const auto* held = std::get_if<OrderHistoryLoaded>(&start);
   if (!held || held->hasReachedMax || held->isLoadingMore || held->isRefreshing || !m_range || m_pages < 1) {
     co_return;
   }
   const quint64 generation = m_fetchGeneration;
-  const auto current = [&] { return self && generation == m_fetchGeneration; };
+  const auto current = [&] { return guard && generation == m_fetchGeneration; };
   const FetchOrderHistory range = *m_range;
   const int page = m_pages + 1;
   OrderHistoryLoaded loading = *held;

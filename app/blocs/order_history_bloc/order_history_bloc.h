@@ -3,6 +3,7 @@
 #include "blocs/order_history_bloc/order_history_event.h"
 #include "blocs/order_history_bloc/order_history_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <optional>
 
@@ -35,6 +36,8 @@ class OrderHistoryBloc : public Bloc<OrderHistoryEvent, OrderHistoryState> {
   // The range of the list shown and the number of its pages read.
   std::optional<FetchOrderHistory> m_range;
   int m_pages = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -113,23 +113,23 @@ QVariantMap OrderPaymentBloc::paymentInput(const OrderPaymentModel& payment) {
 }
 
 QCoro::Task<> OrderPaymentBloc::onFetch(FetchPayments event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(OrderPaymentLoading{event.orderId});
   try {
     QCoro::Task<QList<OrderPaymentRecordModel>> read = m_repo.getOrderPayments(event.orderId);
     QList<OrderPaymentRecordModel> payments = co_await std::move(read);
-    if (self) {
+    if (guard) {
       emit(OrderPaymentLoaded{std::move(payments), std::nullopt, event.orderId});
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       emit(OrderPaymentError{ErrorHandler::formatError(std::current_exception(), kFetchFailed), event.orderId});
     }
   }
 }
 
 QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_adding.contains(event)) {
     qCInfo(lcOrders) << "the same payments for order" << event.orderId << "are being added; not sent again";
     co_return;
@@ -142,7 +142,7 @@ QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
     try {
       QCoro::Task<PaymentOperationResponseModel> request = m_repo.addPayment(event.orderId, paymentInput(payment));
       const PaymentOperationResponseModel response = co_await std::move(request);
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       ++sent;
@@ -150,7 +150,7 @@ QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (failure) {
@@ -172,7 +172,7 @@ QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
 }
 
 QCoro::Task<> OrderPaymentBloc::onDelete(DeletePayment event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_changingPayments.contains(event.paymentId)) {
     qCInfo(lcOrders) << "payment" << event.paymentId << "is being changed; the deletion is not sent again";
     co_return;
@@ -187,7 +187,7 @@ QCoro::Task<> OrderPaymentBloc::onDelete(DeletePayment event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_changingPayments.remove(event.paymentId);
@@ -203,7 +203,7 @@ QCoro::Task<> OrderPaymentBloc::onDelete(DeletePayment event) {
 }
 
 QCoro::Task<> OrderPaymentBloc::onRefund(RefundPayment event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_changingPayments.contains(event.paymentId)) {
     qCInfo(lcOrders) << "payment" << event.paymentId << "is being changed; the refund is not sent again";
     co_return;
@@ -221,7 +221,7 @@ QCoro::Task<> OrderPaymentBloc::onRefund(RefundPayment event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_changingPayments.remove(event.paymentId);

@@ -3,6 +3,7 @@
 #include "blocs/order_payment_bloc/order_payment_event.h"
 #include "blocs/order_payment_bloc/order_payment_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QList>
 #include <QSet>
@@ -46,6 +47,8 @@ class OrderPaymentBloc : public Bloc<OrderPaymentEvent, OrderPaymentState> {
   OrderRepo& m_repo;
   QList<AddPayments> m_adding;
   QSet<qint64> m_changingPayments;  // payment ids with a deletion or refund under way
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -99,11 +99,11 @@ QCoro::Task<bool> PosSessionBloc::hasPendingCart() {
 }
 
 QCoro::Task<> PosSessionBloc::onCheckSession(CheckSession) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(PosSessionChecking{});
   try {
     const bool posModeStored = co_await m_storage->isPosModeActive();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (!posModeStored) {
@@ -117,17 +117,17 @@ QCoro::Task<> PosSessionBloc::onCheckSession(CheckSession) {
       m_posMode->togglePosMode(true);
     }
     const std::optional<QString> storedAdmin = co_await m_storage->getPosAdminEmail();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const bool pending = co_await hasPendingCart();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     std::optional<UserModel> user;
     if (storedAdmin) {
       user = co_await m_authRepo->getMe();
-      if (!self) {
+      if (!guard) {
         co_return;
       }
     }
@@ -142,7 +142,7 @@ QCoro::Task<> PosSessionBloc::onCheckSession(CheckSession) {
       m_posMode->setStaff(std::nullopt);
     }
     const std::optional<QString> admin = co_await adminEmail();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     emit(StaffLoginRequired{pending, admin});
@@ -150,46 +150,46 @@ QCoro::Task<> PosSessionBloc::onCheckSession(CheckSession) {
   } catch (const std::exception& error) {
     qCWarning(lcPosSession) << "session check failed:" << ErrorHandler::typeName(error);
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   bool pending = false;
   std::optional<QString> admin;
   try {
     pending = co_await hasPendingCart();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     admin = co_await adminEmail();
   } catch (const std::exception&) {
     // What the log-in page shows beside the form; nothing more to tell.
   }
-  if (self) {
+  if (guard) {
     emit(StaffLoginRequired{pending, admin});
   }
 }
 
 QCoro::Task<> PosSessionBloc::refuseStaff(QString reason) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   co_await m_authRepo->logout();
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   bool pending = false;
   std::optional<QString> admin;
   try {
     pending = co_await hasPendingCart();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     admin = co_await adminEmail();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   } catch (const std::exception&) {
     // The page can be shown without the cart mark and the owner's account.
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   emit(PosSessionStaffLoginFailed{reason});
@@ -197,17 +197,17 @@ QCoro::Task<> PosSessionBloc::refuseStaff(QString reason) {
 }
 
 QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(PosSessionAuthenticating{});
   std::optional<QString> refusal;
   try {
     // The owner who set the terminal in POS mode: their e-mail ends it later.
     if (!(co_await m_storage->getPosAdminEmail())) {
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       const std::optional<QString> cached = co_await m_storage->getCachedUser();
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (!cached) {
@@ -218,17 +218,17 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
       const QJsonValue email = owner.value(QStringLiteral("email"));
       if (email.isString()) {
         co_await m_storage->savePosAdminEmail(email.toString());
-        if (!self) {
+        if (!guard) {
           co_return;
         }
       }
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
 
     const AuthModel auth = co_await m_authRepo->login(event.email, event.password);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (!auth.accessToken || !auth.user) {
@@ -236,11 +236,11 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
     } else {
       const UserModel staff = *auth.user;
       const std::optional<qint64> branchId = co_await m_storage->getSelectedBranch();
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       const bool posMode = co_await m_storage->isPosModeActive();
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (branchId) {
@@ -256,7 +256,7 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
         } catch (const std::exception& error) {
           qCInfo(lcPosSession) << "the staff member's branches could not be read:" << ErrorHandler::typeName(error);
         }
-        if (!self) {
+        if (!guard) {
           co_return;
         }
         if (!queried) {
@@ -283,7 +283,7 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
       }
       if (!refusal) {
         co_await m_storage->setPosModeActive(true);
-        if (!self) {
+        if (!guard) {
           co_return;
         }
         if (m_posMode) {
@@ -297,14 +297,14 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
   } catch (...) {
     refusal = ErrorHandler::formatError(std::current_exception(), kLoginFallback);
   }
-  if (!self || !refusal) {
+  if (!guard || !refusal) {
     co_return;
   }
   co_await refuseStaff(*refusal);
 }
 
 QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // While the lock page is up (nobody signed in, or the next staff member signing in), a log-out
   // has nothing to end: a refused request of the last staff member ends their session once more,
   // and its server log-out and token clearing would end the session the next log-in has just stored.
@@ -322,12 +322,12 @@ QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
       qCWarning(lcPosSession) << "the cart could not be kept for the next staff member:"
                               << ErrorHandler::typeName(error);
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   }
   co_await m_authRepo->logout();
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (m_posMode) {
@@ -337,48 +337,48 @@ QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
   std::optional<QString> admin;
   try {
     pending = co_await hasPendingCart();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     admin = co_await adminEmail();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   } catch (const std::exception&) {
     // The page can be shown without the cart mark and the owner's account.
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   emit(StaffLoginRequired{pending, admin});
 }
 
 QCoro::Task<> PosSessionBloc::onExitPosMode(ExitPosMode event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const PosSessionState before = state();
   emit(PosSessionExiting{});
   QString failure;
   try {
     std::optional<QString> ownerEmail = co_await m_storage->getPosAdminEmail();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (!ownerEmail) {
       ownerEmail = co_await cachedUserEmail();
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (!ownerEmail) {
         // Nobody's password can end the mode: it ends, and the terminal is signed out.
         co_await m_storage->setPosModeActive(false);
-        if (!self) {
+        if (!guard) {
           co_return;
         }
         if (m_posMode) {
           m_posMode->setStaff(std::nullopt);
         }
         co_await m_authRepo->logout();
-        if (!self) {
+        if (!guard) {
           co_return;
         }
         emit(PosSessionNoSession{});
@@ -386,18 +386,18 @@ QCoro::Task<> PosSessionBloc::onExitPosMode(ExitPosMode event) {
       }
     }
     const AuthModel auth = co_await m_authRepo->login(*ownerEmail, event.adminPassword);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (!auth.accessToken || auth.accessToken->isEmpty()) {
       failure = kInvalidPassword;
     } else {
       co_await m_storage->setPosModeActive(false);
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       co_await m_storage->clearPosAdminEmail();
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (m_posMode) {
@@ -409,7 +409,7 @@ QCoro::Task<> PosSessionBloc::onExitPosMode(ExitPosMode event) {
   } catch (...) {
     failure = ErrorHandler::formatError(std::current_exception(), kExitFallback);
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   emit(PosSessionExitFailed{failure});

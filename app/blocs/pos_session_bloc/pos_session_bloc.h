@@ -3,6 +3,7 @@
 #include "blocs/pos_session_bloc/pos_session_event.h"
 #include "blocs/pos_session_bloc/pos_session_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -61,6 +62,8 @@ class PosSessionBloc : public Bloc<PosSessionEvent, PosSessionState> {
   QPointer<PosModeService> m_posMode;
   StorageService* m_storage = nullptr;
   PosCartStore* m_cart = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -100,7 +100,7 @@ QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
 }
 
 QCoro::Task<> ProductBloc::onDeleteProduct(DeleteProduct event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const ProductState start = state();
   const auto* held = std::get_if<ProductLoaded>(&start);
   if (held) {
@@ -114,7 +114,7 @@ QCoro::Task<> ProductBloc::onDeleteProduct(DeleteProduct event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -141,7 +141,7 @@ QCoro::Task<> ProductBloc::onDeleteVariant(DeleteVariant event) { co_await delet
 QCoro::Task<> ProductBloc::onDeletePricing(DeletePricing event) { co_await deletePart(false, event.pricingId); }
 
 QCoro::Task<> ProductBloc::deletePart(bool variant, qint64 id) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const ProductState start = state();
   const auto* held = std::get_if<ProductLoaded>(&start);
   std::exception_ptr failure;
@@ -154,7 +154,7 @@ QCoro::Task<> ProductBloc::deletePart(bool variant, qint64 id) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {

@@ -43,6 +43,8 @@ class ProductBloc : public Bloc<ProductEvent, ProductState> {
   std::optional<qint64> m_lastBranchId;
   // Renewed by every fetch: an older fetch answering later publishes nothing.
   AwaitScope m_fetches;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -81,7 +81,7 @@ ProductDetailBloc::ProductDetailBloc(ProductRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> ProductDetailBloc::onFetch(FetchProductById event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(ProductDetailLoading{});
   std::exception_ptr failure;
   ProductModel product;
@@ -90,7 +90,7 @@ QCoro::Task<> ProductDetailBloc::onFetch(FetchProductById event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -101,7 +101,7 @@ QCoro::Task<> ProductDetailBloc::onFetch(FetchProductById event) {
 }
 
 QCoro::Task<> ProductDetailBloc::onUpdate(UpdateProduct event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(ProductDetailLoading{});
   std::exception_ptr failure;
   std::optional<qint64> savedId;
@@ -118,7 +118,7 @@ QCoro::Task<> ProductDetailBloc::onUpdate(UpdateProduct event) {
       }
       draftId = co_await m_repo.createProductDraft(*branchId, productTypeId.value_or(0));
     }
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const bool completing = event.input.value(kFinalizingKey) == QJsonValue(true) || event.departmentTypeId.has_value();
@@ -134,7 +134,7 @@ QCoro::Task<> ProductDetailBloc::onUpdate(UpdateProduct event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -147,7 +147,7 @@ QCoro::Task<> ProductDetailBloc::onUpdate(UpdateProduct event) {
 }
 
 QCoro::Task<> ProductDetailBloc::onDelete(product_detail::DeleteProduct event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   emit(ProductDetailLoading{});
   std::exception_ptr failure;
   try {
@@ -155,7 +155,7 @@ QCoro::Task<> ProductDetailBloc::onDelete(product_detail::DeleteProduct event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {

@@ -3,6 +3,7 @@
 #include "blocs/product_detail_bloc/product_detail_event.h"
 #include "blocs/product_detail_bloc/product_detail_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <optional>
 
@@ -34,6 +35,8 @@ class ProductDetailBloc : public Bloc<ProductDetailEvent, ProductDetailState> {
 
   ProductRepo& m_repo;
   std::optional<qint64> m_lastSavedId;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -39,7 +39,7 @@ ProductSetupBloc::ProductSetupBloc(CategoryRepo& categories, ProductRepo& produc
 }
 
 QCoro::Task<> ProductSetupBloc::onFetch(FetchSetupData event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const auto* held = std::get_if<ProductSetupLoaded>(&state());
   if (held && m_lastBranchId == event.branchId) {
     ProductSetupLoaded refreshing = *held;
@@ -79,7 +79,7 @@ QCoro::Task<> ProductSetupBloc::onFetch(FetchSetupData event) {
   }
   // An answer for a branch that is no longer the one asked for last (the user switched branches
   // meanwhile) must not replace the current branch's data.
-  if (!self || m_lastBranchId != event.branchId) {
+  if (!guard || m_lastBranchId != event.branchId) {
     co_return;
   }
   if (failure) {

@@ -3,6 +3,7 @@
 #include "blocs/product_setup_bloc/product_setup_event.h"
 #include "blocs/product_setup_bloc/product_setup_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <optional>
 
@@ -27,6 +28,8 @@ class ProductSetupBloc : public Bloc<ProductSetupEvent, ProductSetupState> {
   CategoryRepo& m_categories;
   ProductRepo& m_products;
   std::optional<qint64> m_lastBranchId;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

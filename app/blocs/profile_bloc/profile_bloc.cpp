@@ -17,7 +17,7 @@ ProfileBloc::ProfileBloc(UserRepo& repo, QObject* parent) : Bloc(ProfileInitial{
 }
 
 QCoro::Task<> ProfileBloc::onFetchProfile(FetchProfile) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   if (const auto* loaded = std::get_if<ProfileLoaded>(&state())) {
     emit(loaded->copyWithRefreshing(true));
@@ -26,11 +26,11 @@ QCoro::Task<> ProfileBloc::onFetchProfile(FetchProfile) {
   }
   try {
     UserModel user = co_await m_repo.getMe();
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ProfileLoaded{std::move(user), false});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ProfileError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }
@@ -45,7 +45,7 @@ QCoro::Task<UserModel> keepingUser(QCoro::Task<> change, UserModel held) {
 }  // namespace
 
 QCoro::Task<> ProfileBloc::changeProfile(Change change, bool refreshing, QString success, QString failure) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   const auto* loaded = std::get_if<ProfileLoaded>(&state());
   if (!loaded) {
@@ -56,14 +56,14 @@ QCoro::Task<> ProfileBloc::changeProfile(Change change, bool refreshing, QString
   try {
     QCoro::Task<UserModel> running = change(held);
     UserModel user = co_await std::move(running);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       if (!success.isEmpty()) {
         emit(ProfileUpdateSuccess{success});
       }
       emit(ProfileLoaded{std::move(user), false});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(ProfileError{ErrorHandler::formatError(std::current_exception(), failure)});
       emit(ProfileLoaded{held, false});
     }

@@ -3,6 +3,7 @@
 #include "blocs/profile_bloc/profile_event.h"
 #include "blocs/profile_bloc/profile_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <functional>
 
@@ -39,6 +40,8 @@ class ProfileBloc : public Bloc<ProfileEvent, ProfileState> {
   UserRepo& m_repo;
   // Raised by ResetProfile; handlers that started before drop their results.
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -57,7 +57,7 @@ PropertyBloc::PropertyBloc(PropertyRepo& repo, QObject* parent) : Bloc(PropertyI
 }
 
 QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   m_lastBranchId = event.branchId;
   const quint64 generation = ++m_fetchGeneration;
   const bool wasLoaded = std::holds_alternative<PropertyLoaded>(state());
@@ -73,7 +73,7 @@ QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self || generation != m_fetchGeneration) {
+  if (!guard || generation != m_fetchGeneration) {
     co_return;
   }
   if (!failure) {
@@ -88,14 +88,14 @@ QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
 }
 
 QCoro::Task<> PropertyBloc::onFetchTypes(FetchPropertyTypes) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QList<PropertyTypeModel> types;
   try {
     types = co_await m_repo.fetchPropertyTypes();
   } catch (...) {
     co_return;  // the kinds stay as they were; nothing is shown
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_keptTypes = types;
@@ -117,7 +117,7 @@ QCoro::Task<> PropertyBloc::onDelete(DeleteProperty event) {
 }
 
 QCoro::Task<> PropertyBloc::write(Write kind, QJsonObject input, qint64 id, QString name, qint64 capacity) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool wasLoaded = std::holds_alternative<PropertyLoaded>(state());
   emit(PropertyLoading{});
   std::exception_ptr failure;
@@ -136,7 +136,7 @@ QCoro::Task<> PropertyBloc::write(Write kind, QJsonObject input, qint64 id, QStr
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/property_model/property_model.h"
 #include "models/property_type_model/property_type_model.h"
 
@@ -102,6 +103,8 @@ class PropertyBloc : public Bloc<PropertyEvent, PropertyState> {
   std::optional<qint64> m_lastBranchId;
   // Counts table fetches: one that answers after a later fetch began leaves the state to that one.
   quint64 m_fetchGeneration = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

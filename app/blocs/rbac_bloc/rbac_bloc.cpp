@@ -56,7 +56,7 @@ void RbacBloc::stopTimer() {
 }
 
 QCoro::Task<> RbacBloc::onFetchRole(FetchRole event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   m_requestedBranchId = event.branchId;
   const bool heldForThisBranch = std::holds_alternative<RbacSuccess>(state()) && m_successBranchId == event.branchId;
@@ -69,7 +69,7 @@ QCoro::Task<> RbacBloc::onFetchRole(FetchRole event) {
     emit(RbacLoading{});
   }
   const auto stale = [&] {
-    return !self || generation != m_generation || m_requestedBranchId != std::optional<qint64>(event.branchId);
+    return !guard || generation != m_generation || m_requestedBranchId != std::optional<qint64>(event.branchId);
   };
   try {
     const MyPermissionsModel answer = co_await m_repo.getMyPermissions(event.branchId);

@@ -5,6 +5,7 @@
 #include "core/bloc/bloc.h"
 #include "core/bloc/permission_source.h"
 #include "core/services/rbac_service.h"
+#include "core/utils/await_guard.h"
 #include "core/utils/clock.h"
 
 #include <chrono>
@@ -50,6 +51,8 @@ class RbacBloc : public Bloc<RbacEvent, RbacState>, public PermissionSource {
   std::optional<qint64> m_requestedBranchId;
   std::optional<qint64> m_successBranchId;
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

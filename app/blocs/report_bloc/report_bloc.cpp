@@ -27,7 +27,7 @@ ReportBloc::ReportBloc(ReportRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> ReportBloc::onFetchReports(FetchReports event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 run = ++m_latestRun;
   emit(ReportLoading{event.input});
   try {
@@ -61,13 +61,13 @@ QCoro::Task<> ReportBloc::onFetchReports(FetchReports event) {
     if (insight) {
       insightAnswer = co_await std::move(*insight);
     }
-    if (!self || run != m_latestRun) {
+    if (!guard || run != m_latestRun) {
       co_return;
     }
     emit(ReportSuccess{event.input, sortedByInterval(ordersAnswer.value), sortedByInterval(salesAnswer.value),
                        insightAnswer.value, ordersAnswer.failed || salesAnswer.failed || insightAnswer.failed});
   } catch (...) {
-    if (self && run == m_latestRun) {
+    if (guard && run == m_latestRun) {
       emit(ReportError{event.input, ErrorHandler::formatError(std::current_exception(), kReportFailed)});
     }
   }

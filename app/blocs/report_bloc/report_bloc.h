@@ -3,6 +3,7 @@
 #include "blocs/report_bloc/report_event.h"
 #include "blocs/report_bloc/report_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <functional>
 
@@ -29,6 +30,8 @@ class ReportBloc : public Bloc<ReportEvent, ReportState> {
   ReportRepo& m_repo;
   std::function<bool()> m_insightEnabled;
   quint64 m_latestRun = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -12,17 +12,17 @@ ScheduleBloc::ScheduleBloc(ScheduleRepo& repo, QObject* parent) : Bloc(ScheduleI
 }
 
 QCoro::Task<> ScheduleBloc::onFetchSchedule(FetchSchedule event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 fetch = ++m_latestFetch;
   emit(ScheduleLoading{});
   try {
     QCoro::Task<QList<ScheduleRowModel>> read = m_repo.getSchedule(event.branchId, event.fiscalYear);
     QList<ScheduleRowModel> rows = co_await std::move(read);
-    if (self && fetch == m_latestFetch) {
+    if (guard && fetch == m_latestFetch) {
       emit(ScheduleSuccess{std::move(rows)});
     }
   } catch (...) {
-    if (self && fetch == m_latestFetch) {
+    if (guard && fetch == m_latestFetch) {
       const std::exception_ptr failure = std::current_exception();
       const bool branchNotFound =
           ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));

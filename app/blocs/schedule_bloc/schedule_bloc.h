@@ -3,6 +3,7 @@
 #include "blocs/schedule_bloc/schedule_event.h"
 #include "blocs/schedule_bloc/schedule_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -22,6 +23,8 @@ class ScheduleBloc : public Bloc<ScheduleEvent, ScheduleState> {
 
   ScheduleRepo& m_repo;
   quint64 m_latestFetch = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -18,12 +18,12 @@ void StockActivityBloc::reset() {
 }
 
 QCoro::Task<> StockActivityBloc::onFetchActivity(FetchActivity event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(StockActivityLoading{});
   try {
     const std::optional<QJsonObject> answer = co_await m_repo.getStockActivity(event.branchId, event.type, event.id);
-    if (!self || generation != m_generation) {
+    if (!guard || generation != m_generation) {
       co_return;
     }
     if (!answer) {
@@ -47,7 +47,7 @@ QCoro::Task<> StockActivityBloc::onFetchActivity(FetchActivity event) {
       emit(StockActivityFailure{kUnsupported});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockActivityFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

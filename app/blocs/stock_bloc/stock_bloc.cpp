@@ -18,12 +18,12 @@ void StockBloc::reset() {
 }
 
 QCoro::Task<> StockBloc::onFetchStocks(FetchStocks event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 fetch = ++m_fetches;
   const quint64 generation = m_generation;
   // Whether this fetch is still the newest one of the current session.
-  const auto current = [&self, this, fetch, generation] {
-    return self && fetch == m_fetches && generation == m_generation;
+  const auto current = [&guard, this, fetch, generation] {
+    return guard && fetch == m_fetches && generation == m_generation;
   };
   try {
     const auto* loaded = std::get_if<StockLoaded>(&state());

@@ -3,6 +3,7 @@
 #include "blocs/stock_bloc/stock_event.h"
 #include "blocs/stock_bloc/stock_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QList>
 
@@ -32,6 +33,8 @@ class StockBloc : public Bloc<StockEvent, StockState> {
   quint64 m_generation = 0;
   // Counts the fetches; only the newest may emit.
   quint64 m_fetches = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

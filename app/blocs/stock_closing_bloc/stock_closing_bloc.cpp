@@ -20,16 +20,16 @@ void StockClosingBloc::reset() {
 }
 
 QCoro::Task<> StockClosingBloc::onFetchBatches(FetchStockClosingBatches event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(StockClosingLoading{});
   try {
     const InventoryPage<StockClosingBatchModel> page = co_await m_repo.getStockClosingBatches(event.branchId);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockClosingBatchesLoaded{page.items, false});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       // A list that another fetch brought in meanwhile stays, without a message.
       if (const auto* held = std::get_if<StockClosingBatchesLoaded>(&state())) {
         emit(StockClosingBatchesLoaded{held->batches, false});
@@ -41,7 +41,7 @@ QCoro::Task<> StockClosingBloc::onFetchBatches(FetchStockClosingBatches event) {
 }
 
 QCoro::Task<> StockClosingBloc::onCreateBatch(CreateStockClosingBatch event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(StockClosingSubmitting{});
   QJsonArray items;
@@ -50,11 +50,11 @@ QCoro::Task<> StockClosingBloc::onCreateBatch(CreateStockClosingBatch event) {
   }
   try {
     const qint64 id = co_await m_repo.createStockClosingBatch(event.branchId, event.batch, items);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockClosingSuccess{kCreated, id});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockClosingFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
     }
   }

@@ -3,6 +3,7 @@
 #include "blocs/stock_closing_bloc/stock_closing_event.h"
 #include "blocs/stock_closing_bloc/stock_closing_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QList>
 
@@ -31,6 +32,8 @@ class StockClosingBloc : public Bloc<StockClosingEvent, StockClosingState> {
   InventoryRepo& m_repo;
   // Raised by reset(); handlers that started before drop their results.
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

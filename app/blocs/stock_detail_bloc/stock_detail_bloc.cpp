@@ -19,7 +19,7 @@ void StockDetailBloc::reset() {
 }
 
 QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   try {
     emit(StockDetailLoading{});
@@ -48,7 +48,7 @@ QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
     } catch (...) {
       failure = failure ? failure : std::current_exception();
     }
-    if (!self || generation != m_generation) {
+    if (!guard || generation != m_generation) {
       co_return;
     }
     if (failure) {
@@ -64,7 +64,7 @@ QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
     }
     emit(StockDetailLoaded{conversions, unitNames, dailyUsage});
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockDetailFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

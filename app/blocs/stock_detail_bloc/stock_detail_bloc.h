@@ -3,6 +3,7 @@
 #include "blocs/stock_detail_bloc/stock_detail_event.h"
 #include "blocs/stock_detail_bloc/stock_detail_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QList>
 
@@ -29,6 +30,8 @@ class StockDetailBloc : public Bloc<StockDetailEvent, StockDetailState> {
   InventoryRepo& m_repo;
   // Raised by reset(); handlers that started before drop their results.
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -19,16 +19,16 @@ void StockInBloc::reset() {
 }
 
 QCoro::Task<> StockInBloc::onFetchBatches(FetchStockInBatches event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(StockInLoading{});
   try {
     const InventoryPage<StockInBatchModel> page = co_await m_repo.getStockInBatches(event.branchId);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockInBatchesLoaded{page.items, false});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       // A list that another fetch brought in meanwhile stays, without a message.
       if (const auto* held = std::get_if<StockInBatchesLoaded>(&state())) {
         emit(StockInBatchesLoaded{held->batches, false});
@@ -40,7 +40,7 @@ QCoro::Task<> StockInBloc::onFetchBatches(FetchStockInBatches event) {
 }
 
 QCoro::Task<> StockInBloc::onCreateBatch(CreateStockInBatch event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(StockInLoading{});
   QJsonArray items;
@@ -49,11 +49,11 @@ QCoro::Task<> StockInBloc::onCreateBatch(CreateStockInBatch event) {
   }
   try {
     const qint64 id = co_await m_repo.createStockInBatch(event.branchId, event.batch, items);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockInSuccess{kCreated, id});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockInFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
     }
   }

@@ -3,6 +3,7 @@
 #include "blocs/stock_in_bloc/stock_in_event.h"
 #include "blocs/stock_in_bloc/stock_in_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QList>
 
@@ -31,6 +32,8 @@ class StockInBloc : public Bloc<StockInEvent, StockInState> {
   InventoryRepo& m_repo;
   // Raised by reset(); handlers that started before drop their results.
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -19,32 +19,32 @@ void StockMutationBloc::reset() {
 }
 
 QCoro::Task<> StockMutationBloc::onAddStock(AddStockMutation event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(StockMutationLoading{});
   try {
     const qint64 id = co_await m_repo.addStock(event.input);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockMutationSuccess{kAdded, id});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockMutationFailure{ErrorHandler::formatError(std::current_exception(), kAddFailed)});
     }
   }
 }
 
 QCoro::Task<> StockMutationBloc::onDeleteStock(DeleteStockMutation event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   emit(StockMutationLoading{});
   try {
     co_await m_repo.deleteStock(event.branchId, event.id);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockMutationSuccess{kDeleted, event.id});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockMutationFailure{ErrorHandler::formatError(std::current_exception(), kDeleteFailed)});
     }
   }

@@ -3,6 +3,7 @@
 #include "blocs/stock_mutation_bloc/stock_mutation_event.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_state.h"
 #include "core/bloc/bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QList>
 
@@ -33,6 +34,8 @@ class StockMutationBloc : public Bloc<StockMutationEvent, StockMutationState> {
   InventoryRepo& m_repo;
   // Raised by reset(); handlers that started before drop their results.
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

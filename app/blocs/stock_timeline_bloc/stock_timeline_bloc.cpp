@@ -18,7 +18,7 @@ void StockTimelineBloc::reset() {
 }
 
 QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = m_generation;
   // The entries stay on screen while a plain fetch runs; the last dates are not carried over.
   if (const auto* loaded = std::get_if<StockTimelineLoaded>(&state()); loaded && !event.refresh) {
@@ -28,11 +28,11 @@ QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {
   }
   try {
     const StockTimelinePage page = co_await m_repo.getStockTimeline(event.branchId, event.perPage);
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       emit(StockTimelineLoaded{page.items, false, page.lastAdded, page.lastClosed});
     }
   } catch (...) {
-    if (self && generation == m_generation) {
+    if (guard && generation == m_generation) {
       if (const auto* held = std::get_if<StockTimelineLoaded>(&state())) {
         emit(StockTimelineLoaded{held->entries, false, std::nullopt, std::nullopt});
       } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "core/utils/detach.h"
 
 #include <qcoro/qcorotask.h>
@@ -49,9 +50,9 @@ class AppDatabase {
 
   const QString& path() const { return m_path; }
 
-  // Expires with the store: work that may resume after the store is gone checks it after each
+  // Stops holding with the store: work that may resume after the store is gone tests it after each
   // suspension before it touches the store again.
-  std::weak_ptr<const bool> lifetime() const { return m_lifetime; }
+  AwaitGuard guard() const { return m_awaits.guard(); }
 
   template <typename F>
   auto run(F work) -> QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>>;
@@ -86,7 +87,7 @@ class AppDatabase {
   QString m_path;
   QThread* m_thread = nullptr;
   Worker* m_worker = nullptr;
-  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
+  AwaitScope m_awaits;
 };
 
 // One call of run(): posts the work when the caller suspends; the worker fills the outcome and queues the caller's

@@ -219,7 +219,7 @@ QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRe
 GraphQLService::GraphQLService(StorageService& storage, QObject* parent) : QObject(parent), m_storage(storage) {}
 
 GraphQLService::~GraphQLService() {
-  m_lifetime.reset();
+  m_awaits.renew();
   m_mainNetwork.reset();
   m_billingNetwork.reset();
 }
@@ -257,7 +257,7 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::mutate(QString document,
 
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document, QJsonObject variables,
                                                                 bool useBillingUrl, bool resendable) {
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   const Endpoint endpoint = useBillingUrl ? Endpoint::Billing : Endpoint::Main;
   network(endpoint);
   auto state = std::make_shared<detail::GraphQLRequestState>();
@@ -274,7 +274,7 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document
   } catch (...) {
     failure = std::current_exception();
   }
-  if (alive.expired()) {
+  if (!guard) {
     // The client was torn down under the request (the application closing): its callers — the
     // repositories and state holders of the closing application — are gone too and must not run.
     co_await ParkForever{};
@@ -287,7 +287,7 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::execute(QString document
 
 QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJsonObject variables, Endpoint endpoint,
                                                           std::shared_ptr<detail::GraphQLRequestState> state) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QString> token;
   try {
     QCoro::Task<std::optional<QString>> read = m_storage.getAccessToken();
@@ -295,7 +295,7 @@ QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJso
   } catch (...) {
     token.reset();  // the request goes without the header
   }
-  if (!self) {
+  if (!guard) {
     throw NetworkException(NetworkException::Kind::Client, QStringLiteral("client closed"));
   }
   const QUrl url(endpoint == Endpoint::Billing ? AppConfig::billingUrl() : AppConfig::baseUrl());
@@ -314,7 +314,7 @@ QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJso
 QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString document, QJsonObject variables,
                                                                  Endpoint endpoint,
                                                                  std::shared_ptr<detail::GraphQLRequestState> state) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   GraphQLResponse response;
   std::shared_ptr<const LinkException> linkFailure;
   bool unauthorized = false;
@@ -339,16 +339,16 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
     }
     // Resent only when the tokens changed since this request read them and a session is held: a
     // refresh in flight is joined below, and an ended session has no current token to send.
-    if (!unauthorized || !self || state->cancelled || m_refreshInProgress || m_sessionExpired ||
+    if (!unauthorized || !guard || state->cancelled || m_refreshInProgress || m_sessionExpired ||
         resentWithCurrentToken || m_clientGeneration == generation) {
       break;
     }
     resentWithCurrentToken = true;
   }
-  if (unauthorized && self && !state->cancelled) {
+  if (unauthorized && guard && !state->cancelled) {
     QCoro::Task<bool> refresh = refreshToken();
     const bool refreshed = co_await std::move(refresh);
-    if (!self) {
+    if (!guard) {
       throw NetworkException(NetworkException::Kind::Client, QStringLiteral("client closed"));
     }
     if (refreshed) {
@@ -400,19 +400,19 @@ GraphQLResponse GraphQLService::interpretResponse(int statusCode, const QByteArr
 // --- Token refresh and session expiry ----------------------------------------------------------
 
 QCoro::Task<> GraphQLService::setToken(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!accessToken) {
     QCoro::Task<> clear = m_storage.clearTokens();
     co_await std::move(clear);
   } else {
     QCoro::Task<> save = m_storage.saveTokens(accessToken, refreshToken);
     co_await std::move(save);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     m_sessionExpired = false;
   }
-  if (self) {
+  if (guard) {
     notifyUpdate();
   }
 }
@@ -435,12 +435,12 @@ QCoro::Task<bool> GraphQLService::refreshToken() {
 }
 
 QCoro::Task<bool> GraphQLService::performRefresh() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   bool refreshed = false;
   try {
     QCoro::Task<std::optional<QString>> read = m_storage.getRefreshToken();
     const std::optional<QString> stored = co_await std::move(read);
-    if (stored && self) {
+    if (stored && guard) {
       // A bare request: the two fixed headers only, no session header and no refresh on failure.
       QNetworkRequest request = baseRequest(QUrl(AppConfig::baseUrl()));
       // Behind the requests already queued for the endpoint, so that those refused together with
@@ -460,13 +460,13 @@ QCoro::Task<bool> GraphQLService::performRefresh() {
       const GraphQLResponse response = co_await std::move(bounded);
       const QJsonValue payload =
           response.data ? response.data->value(QStringLiteral("refreshAccessToken")) : QJsonValue();
-      if (self && payload.isObject()) {
+      if (guard && payload.isObject()) {
         const QJsonObject tokens = payload.toObject();
         const std::optional<QString> access = optionalText(tokens.value(QStringLiteral("accessToken")));
         const std::optional<QString> refresh = optionalText(tokens.value(QStringLiteral("refreshToken")));
         QCoro::Task<> save = m_storage.saveTokens(access, refresh);
         co_await std::move(save);
-        if (self) {
+        if (guard) {
           m_sessionExpired = false;
           notifyUpdate();
           refreshed = true;
@@ -479,7 +479,7 @@ QCoro::Task<bool> GraphQLService::performRefresh() {
   } catch (...) {
     refreshed = false;
   }
-  if (self) {
+  if (guard) {
     m_refreshInProgress = false;
     m_pendingRefresh.reset();
   }
@@ -487,14 +487,14 @@ QCoro::Task<bool> GraphQLService::performRefresh() {
 }
 
 QCoro::Task<> GraphQLService::handleUnauthorized() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_sessionExpired) {
     co_return;
   }
   m_sessionExpired = true;
   QCoro::Task<> clear = m_storage.clearTokens();
   co_await std::move(clear);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   notifyUpdate();
@@ -640,12 +640,12 @@ QCoro::Task<QJsonObject> GraphQLService::uploadMultipart(QString filePath, QStri
                                                          QString servicePath, QString fileVariablePath,
                                                          QJsonObject variables) {
   Q_UNUSED(mimeType);  // the stored name takes the local file name's extension
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   // Reading the token and opening the file happen before the request; their failures reach the
   // caller unchanged.
   QCoro::Task<std::optional<QString>> read = m_storage.getAccessToken();
   const std::optional<QString> token = co_await std::move(read);
-  if (alive.expired()) {
+  if (!guard) {
     co_await ParkForever{};  // torn down under the request: see execute()
   }
   QJsonObject answer;
@@ -660,7 +660,7 @@ QCoro::Task<QJsonObject> GraphQLService::uploadMultipart(QString filePath, QStri
   } catch (...) {
     failure = std::current_exception();
   }
-  if (alive.expired()) {
+  if (!guard) {
     co_await ParkForever{};
   }
   if (!failure) {

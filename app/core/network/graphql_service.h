@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "core/utils/graphql_exceptions.h"
 
 #include <qcoro/qcorotask.h>
@@ -130,9 +131,6 @@ class GraphQLService : public QObject {
   void notifyUpdate();
 
   StorageService& m_storage;
-  // Expires as the client is torn down, before its connections close: requests still pending then
-  // end without resuming their callers.
-  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
   std::unique_ptr<QNetworkAccessManager> m_mainNetwork;
   std::unique_ptr<QNetworkAccessManager> m_billingNetwork;
   SessionExpiredCallback m_onSessionExpired;
@@ -140,6 +138,9 @@ class GraphQLService : public QObject {
   std::shared_ptr<PendingRefresh> m_pendingRefresh;
   bool m_sessionExpired = false;
   int m_clientGeneration = 0;
+  // Renewed as the client is torn down, before its connections close: requests still pending then
+  // end without resuming their callers.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

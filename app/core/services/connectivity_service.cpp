@@ -89,13 +89,9 @@ ConnectivityService::ConnectivityService(engine::Messenger* messenger, QUrl apiE
     });
   }
   detach(listenToPlatform(), QStringLiteral("ConnectivityService.listen"));
-  detach(
-      [](QPointer<ConnectivityService> self) -> QCoro::Task<> {
-        if (self) {
-          co_await self->checkNow();
-        }
-      }(QPointer<ConnectivityService>(this)),
-      QStringLiteral("ConnectivityService.checkNow"));
+  // The first check starts at once; nothing of the service is touched once it resumes.
+  detach([](ConnectivityService* service) -> QCoro::Task<> { co_await service->checkNow(); }(this),
+         QStringLiteral("ConnectivityService.checkNow"));
 }
 
 ConnectivityService::~ConnectivityService() {
@@ -136,9 +132,9 @@ QCoro::Task<bool> ConnectivityCheck::knownOnline() {
 }
 
 QCoro::Task<bool> ConnectivityService::checkNow() {
-  QPointer<ConnectivityService> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QVariant answer = co_await m_channel.invoke(QStringLiteral("check"));
-  if (!self) {
+  if (!guard) {
     co_return false;
   }
   if (!hasNetwork(connectivityKindsFromVariant(answer))) {
@@ -146,7 +142,7 @@ QCoro::Task<bool> ConnectivityService::checkNow() {
     co_return false;
   }
   const bool online = co_await probeInternet();
-  if (!self) {
+  if (!guard) {
     co_return online;
   }
   setOnline(online);
@@ -154,13 +150,13 @@ QCoro::Task<bool> ConnectivityService::checkNow() {
 }
 
 QCoro::Task<bool> ConnectivityService::probeInternet() {
-  QPointer<ConnectivityService> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QDateTime started = Clock::current().now();
   if (m_isOnline && m_lastSuccessfulProbe && m_lastSuccessfulProbe->msecsTo(started) < kProbeReuse.count()) {
     co_return true;
   }
   const bool reachable = co_await runProbe(m_target, kProbeTimeout);
-  if (!self) {
+  if (!guard) {
     co_return reachable;
   }
   if (reachable) {
@@ -196,13 +192,13 @@ QCoro::Task<QVariant> ConnectivityService::handleEvent(QString method, QVariant 
 }
 
 QCoro::Task<> ConnectivityService::handleChange(QStringList kinds) {
-  QPointer<ConnectivityService> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!hasNetwork(kinds)) {
     setOnline(false);
     co_return;
   }
   const bool online = co_await probeInternet();
-  if (self) {
+  if (guard) {
     setOnline(online);
   }
 }

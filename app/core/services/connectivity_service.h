@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "engine/messenger.h"
 
 #include <qcoro/qcorotask.h>
@@ -87,6 +88,8 @@ class ConnectivityService : public QObject, public ConnectivityCheck {
   bool m_isOnline = false;
   std::optional<QDateTime> m_lastSuccessfulProbe;
   std::optional<QStringList> m_lastEvent;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // Reads a list of interface kinds as the platform sends it (a list of texts, or one text).

@@ -122,7 +122,7 @@ void GraphQLWsClient::onConnected(QWebSocket* socket) {
 }
 
 QCoro::Task<> GraphQLWsClient::sendInit(QPointer<QWebSocket> socket, int attempt) {
-  QPointer<GraphQLWsClient> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QString> token;
   QString failure;
   try {
@@ -131,7 +131,7 @@ QCoro::Task<> GraphQLWsClient::sendInit(QPointer<QWebSocket> socket, int attempt
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
-  if (!self || !socket || socket != self->m_socket || attempt != self->m_attempts) {
+  if (!guard || !socket || socket != m_socket || attempt != m_attempts) {
     co_return;
   }
   if (!token || token->isEmpty()) {
@@ -220,7 +220,7 @@ void GraphQLWsClient::sendSubscribe(const QString& id, const Subscription& subsc
 }
 
 QCoro::Task<> GraphQLWsClient::subscribeWithToken(QString id, quint64 serial, QPointer<QWebSocket> socket) {
-  QPointer<GraphQLWsClient> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QString> token;
   try {
     // The token stored now: a refresh since the connection opened is carried by this message.
@@ -228,7 +228,7 @@ QCoro::Task<> GraphQLWsClient::subscribeWithToken(QString id, quint64 serial, QP
   } catch (const std::exception& error) {
     qCInfo(lcSocket) << "reading the access token for a subscription failed:" << error.what();
   }
-  if (!self || !socket || socket != self->m_socket || m_state != State::Ready) {
+  if (!guard || !socket || socket != m_socket || m_state != State::Ready) {
     co_return;  // the connection went meanwhile; the next one sends the subscription again
   }
   const auto it = m_subscriptions.find(id);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include "core/utils/await_guard.h"
 
 #include <chrono>
 #include <functional>
@@ -117,6 +118,8 @@ class GraphQLWsClient : public QObject {
   std::unique_ptr<ClockTimer> m_keepAliveTimer;
   std::unique_ptr<ClockTimer> m_reconnectTimer;
   bool m_awaitingPong = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -129,20 +129,20 @@ void NotificationService::handleResult(const QJsonObject& result) {
 }
 
 QCoro::Task<> NotificationService::handleNotification(QJsonObject notification) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (textOf(notification.value(QStringLiteral("notificationSentType"))) != kPushSentType) {
     co_return;
   }
   const std::optional<qint64> branchId = integerOf(notification.value(QStringLiteral("branchId")));
   if (branchId && m_userId && m_switchCheck) {
     const std::optional<qint64> userId = co_await m_userId();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (userId) {
       const SwitchCheck check = m_switchCheck;
       const bool enabled = co_await check(*userId, *branchId);
-      if (!self || !enabled) {
+      if (!guard || !enabled) {
         co_return;
       }
     }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include "core/utils/await_guard.h"
 
 #include <chrono>
 #include <functional>
@@ -79,6 +80,8 @@ class NotificationService : public QObject {
   std::unique_ptr<ClockTimer> m_renewTimer;
   bool m_listening = false;
   bool m_signedIn = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -71,7 +71,7 @@ QString PosCacheManager::filePathFor(const QString& url) const {
 }
 
 QCoro::Task<> PosCacheManager::downloadFile(QString url) {
-  QPointer<PosCacheManager> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QUrl address(url);
   const QString scheme = address.scheme().toLower();
   if (!address.isValid() || address.host().isEmpty() ||
@@ -86,7 +86,7 @@ QCoro::Task<> PosCacheManager::downloadFile(QString url) {
     QFuture<void> granted = slot->future();
     m_waiting.push_back(std::move(slot));
     co_await granted;
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   } else {
@@ -127,7 +127,7 @@ QCoro::Task<> PosCacheManager::downloadFile(QString url) {
   // The reply dies with this cache's network manager: the wait ends then too, and nothing here is
   // touched any more.
   co_await waitForReplyFinished(reply);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   releaseSlot();

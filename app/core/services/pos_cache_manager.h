@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include "core/utils/await_guard.h"
 
 #include <chrono>
 #include <deque>
@@ -76,6 +77,8 @@ class PosCacheManager : public QObject {
   bool m_indexDirty = false;
   QTimer m_indexTimer;
   std::deque<std::shared_ptr<QPromise<void>>> m_waiting;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -90,7 +90,7 @@ SocketService::~SocketService() {
 }
 
 QCoro::Task<> SocketService::init() {
-  QPointer<SocketService> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   m_disposed = false;
   const quint64 session = ++m_session;
   if (!m_connectivity) {
@@ -98,7 +98,7 @@ QCoro::Task<> SocketService::init() {
   }
   co_await m_connectivity->checkNow();
   // A sign-out while the check ran wins: nothing is started for the session that ended.
-  if (!self || self->m_disposed || self->m_session != session || !m_connectivity) {
+  if (!guard || m_disposed || m_session != session || !m_connectivity) {
     co_return;
   }
   // One listener at a time, however often the service is started.
@@ -199,14 +199,14 @@ QCoro::Task<> SocketService::ensureConnected() {
 }
 
 QCoro::Task<> SocketService::buildClient(std::shared_ptr<PendingConnect> pending) {
-  QPointer<SocketService> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QString> failure;
   try {
     if (!m_connectivity || !m_connectivity->isOnline()) {
       throw SocketStateError(QStringLiteral("Cannot connect: offline"));
     }
     const std::optional<QString> token = co_await m_tokenSource();
-    if (!self || pending->done || self->m_pending != pending) {
+    if (!guard || pending->done || m_pending != pending) {
       // Disposed (or destroyed) while the token was read: no client for a session that ended.
       pending->finish(QStringLiteral("SocketService disposed"));
       co_return;
@@ -233,7 +233,7 @@ QCoro::Task<> SocketService::buildClient(std::shared_ptr<PendingConnect> pending
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
-  if (!self) {
+  if (!guard) {
     pending->finish(QStringLiteral("SocketService disposed"));
     co_return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/graphql_ws_client.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 #include <QHash>
@@ -155,6 +156,8 @@ class SocketService : public QObject {
   quint64 m_session = 0;
   QMetaObject::Connection m_connectivitySubscription;
   QHash<QString, Entry> m_subscriptions;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -71,8 +71,8 @@ QCoro::Task<> SecureStore::remove(QString key) {
 
 namespace {
 // Thrown into a coroutine of a storage service that was destroyed while it waited.
-void ensureAlive(const std::weak_ptr<const bool>& alive) {
-  if (alive.expired()) {
+void ensureStorageOpen(const AwaitGuard& guard) {
+  if (!guard) {
     throw std::runtime_error("the storage service was closed");
   }
 }
@@ -99,7 +99,7 @@ void StorageService::configure(engine::Messenger* messenger, const QString& pref
 void StorageService::setInstance(StorageService* service) { g_storageOverride = service; }
 
 QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   bool retry = false;
   try {
     co_await m_secure.write(key, value);
@@ -108,28 +108,28 @@ QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
     retry = true;
   }
   if (retry) {
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     co_await m_secure.remove(key);
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     co_await m_secure.write(key, value);
   }
 }
 
 QCoro::Task<> StorageService::saveTokens(std::optional<QString> accessToken, std::optional<QString> refreshToken) {
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   if (accessToken) {
     ++m_accessTokenVersion;
     m_accessToken.emplace(*accessToken);
     try {
       co_await writeSecure(kAccessToken, *accessToken);
     } catch (...) {
-      ensureAlive(alive);
+      ensureStorageOpen(guard);
       // What the store holds now is not known: the next read asks it.
       ++m_accessTokenVersion;
       m_accessToken.reset();
       throw;
     }
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
   }
   if (refreshToken) {
     co_await writeSecure(kRefreshToken, *refreshToken);
@@ -142,10 +142,10 @@ QCoro::Task<std::optional<QString>> StorageService::getAccessToken() {
     const std::optional<QString> known = *m_accessToken;
     co_return known;
   }
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 version = m_accessTokenVersion;
   std::optional<QString> token = co_await m_secure.read(kAccessToken);
-  if (!alive.expired() && version == m_accessTokenVersion) {
+  if (guard && version == m_accessTokenVersion) {
     m_accessToken.emplace(token);
   }
   co_return token;
@@ -154,24 +154,24 @@ QCoro::Task<std::optional<QString>> StorageService::getAccessToken() {
 QCoro::Task<std::optional<QString>> StorageService::getRefreshToken() { return m_secure.read(kRefreshToken); }
 
 QCoro::Task<> StorageService::clearTokens() {
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   ++m_accessTokenVersion;
   m_accessToken.emplace(std::nullopt);
   try {
     co_await m_secure.remove(kAccessToken);
   } catch (...) {
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     ++m_accessTokenVersion;
     m_accessToken.reset();
     throw;
   }
-  ensureAlive(alive);
+  ensureStorageOpen(guard);
   co_await m_secure.remove(kRefreshToken);
-  ensureAlive(alive);
+  ensureStorageOpen(guard);
   m_preferences->remove(kUserId);
   m_preferences->remove(kCachedUserJson);
   const bool posMode = co_await isPosModeActive();
-  ensureAlive(alive);
+  ensureStorageOpen(guard);
   if (!posMode) {
     m_preferences->remove(kSelectedBranchId);
     m_preferences->remove(kCachedBranchJson);
@@ -229,13 +229,13 @@ QCoro::Task<QMap<QString, QString>> StorageService::getAllBillingDevices() {
 }
 
 QCoro::Task<> StorageService::clearAllBillingDevices() {
-  const std::weak_ptr<const bool> alive = m_alive;
+  const AwaitGuard guard = m_awaits.guard();
   const QMap<QString, QString> devices = co_await getAllBillingDevices();
   for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     co_await m_secure.remove(it.key());
   }
-  ensureAlive(alive);
+  ensureStorageOpen(guard);
   co_await m_secure.remove(kDeviceRegisteredAt);
 }
 
@@ -250,9 +250,9 @@ QCoro::Task<std::optional<QString>> StorageService::getDeviceRegisteredAt() {
 QCoro::Task<> StorageService::clearIfFirstLaunch() {
   const std::optional<bool> launched = m_preferences->getBool(kHasLaunchedBefore);
   if (launched != true) {
-    const std::weak_ptr<const bool> alive = m_alive;
+    const AwaitGuard guard = m_awaits.guard();
     co_await clearTokens();
-    ensureAlive(alive);
+    ensureStorageOpen(guard);
     m_preferences->setBool(kHasLaunchedBefore, true);
   }
 }

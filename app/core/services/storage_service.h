@@ -2,6 +2,7 @@
 
 #include "core/services/storage_preferences.h"
 #include "core/services/string_preferences.h"
+#include "core/utils/await_guard.h"
 #include "engine/messenger.h"
 
 #include <qcoro/qcorotask.h>
@@ -143,9 +144,9 @@ class StorageService : public StringPreferences {
   // Raised by every write and removal of the access token: a read that started before one of them
   // does not put what it read in place of the newer token.
   quint64 m_accessTokenVersion = 0;
-  // Expires with the service: a coroutine of it that resumes after the service is gone (its
-  // owner ended while a call was on its way) stops instead of touching the service.
-  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+  // A coroutine of the service that resumes after the service is gone (its owner ended while a call
+  // was on its way) stops at its guard instead of touching the service.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -119,7 +119,7 @@ struct PassState {
 // Counts a failed attempt of `row` and writes it back: one more retry, "FAILED" at the fifth. A
 // failure here ends the pass; the row stays "IN_PROGRESS" and the next pass counts it.
 QCoro::Task<> recordFailure(AppDatabase* db, PassState* state, SyncQueueItem row, std::exception_ptr failure) {
-  const std::weak_ptr<const bool> alive = db->lifetime();
+  const AwaitGuard guard = db->guard();
   state->failedKeys.insert(entityKey(row));
   ++state->result.failedAttempts;
   const qint64 rowId = row.id;
@@ -129,7 +129,7 @@ QCoro::Task<> recordFailure(AppDatabase* db, PassState* state, SyncQueueItem row
     sync_queue_table::writeFailure(connection, rowId, attempts, error);
   });
   co_await std::move(write);
-  if (alive.expired()) {
+  if (!guard) {
     co_return;
   }
   if (attempts >= SyncQueueItem::maxAttempts) {
@@ -152,9 +152,9 @@ struct Trip {
 // row it finishes stays "IN_PROGRESS" until its failure is written back, and the row it marked is
 // not marked (it is sent all the same, and its own trip deletes it).
 QCoro::Task<> settle(AppDatabase* db, PassState* state, Trip trip) {
-  const std::weak_ptr<const bool> alive = db->lifetime();
+  const AwaitGuard guard = db->guard();
   const std::exception_ptr failure = (co_await std::move(trip.commit)).error;
-  if (alive.expired() || !trip.finished) {
+  if (!guard || !trip.finished) {
     co_return;
   }
   if (!failure) {
@@ -205,13 +205,13 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
                                                                  OrderSyncHandler::UuidGenerator uuid) {
   SyncPassResult result;
   // The pass may outlive the store (the application closing mid-pass): it stops there.
-  const std::weak_ptr<const bool> alive = db->lifetime();
+  const AwaitGuard guard = db->guard();
   const QString interrupted = interruptedError;
   QCoro::Task<std::vector<SyncQueueItem>> recover = db->run([interrupted](SQLite::Database& connection) {
     return sync_queue_table::recoverInterrupted(connection, interrupted);
   });
   result.newlyFailed = co_await std::move(recover);
-  if (alive.expired()) {
+  if (!guard) {
     co_return result;
   }
   for (const SyncQueueItem& row : result.newlyFailed) {
@@ -221,7 +221,7 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
   QCoro::Task<std::vector<SyncQueueItem>> read =
       db->run([](SQLite::Database& connection) { return sync_queue_table::pendingRows(connection); });
   std::vector<SyncQueueItem> rows = co_await std::move(read);
-  if (alive.expired()) {
+  if (!guard) {
     co_return result;
   }
   OrderSyncHandler handler(db, client, std::move(uuid));
@@ -243,7 +243,7 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       }
     });
     co_await std::move(keep);
-    if (alive.expired()) {
+    if (!guard) {
       co_return result;
     }
   }
@@ -279,7 +279,7 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
       // The row waits for its entity's last answer to be recorded, and is held back if it failed.
       QCoro::Task<> settled = settle(db, &state, std::move(trip));
       co_await std::move(settled);
-      if (alive.expired()) {
+      if (!guard) {
         co_return state.result;
       }
       if (state.failedKeys.contains(key)) {
@@ -297,27 +297,27 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
     Captured<OrderRows> rowsRead = co_await std::move(reading);
     std::exception_ptr failure = rowsRead.failure;
     std::optional<OrderSyncHandler::Record> record;
-    if (!alive.expired() && !failure) {
+    if (guard && !failure) {
       QCoro::Task<Captured<OrderSyncHandler::Record>> attempt =
           capture(sendRow(std::move(*rowsRead.value), &handler, row));
       Captured<OrderSyncHandler::Record> sent = co_await std::move(attempt);
       failure = sent.failure;
       record = std::move(sent.value);
     }
-    if (alive.expired()) {
+    if (!guard) {
       co_return state.result;
     }
     if (pending) {
       QCoro::Task<> settled = settle(db, &state, std::move(*pending));
       co_await std::move(settled);
-      if (alive.expired()) {
+      if (!guard) {
         co_return state.result;
       }
     }
     if (failure) {
       QCoro::Task<> recorded = recordFailure(db, &state, row, failure);
       co_await std::move(recorded);
-      if (alive.expired()) {
+      if (!guard) {
         co_return state.result;
       }
       continue;

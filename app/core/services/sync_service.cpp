@@ -121,7 +121,7 @@ QFuture<void> SyncService::processQueue() {
 }
 
 QCoro::Task<> SyncService::runPass(std::shared_ptr<QPromise<void>> promise) {
-  QPointer<SyncService> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<SyncPassResult> result;
   QCoro::Task<SyncPassResult> pass = SyncQueueProcessor::processSyncQueue(m_database, m_graphql, m_uuid);
   try {
@@ -133,7 +133,7 @@ QCoro::Task<> SyncService::runPass(std::shared_ptr<QPromise<void>> promise) {
     qCWarning(lcSync) << "sync queue pass ended early";
   }
   std::optional<int> failedRows;
-  if (self && m_database) {
+  if (guard && m_database) {
     QCoro::Task<int> count =
         m_database->run([](SQLite::Database& connection) { return sync_queue_table::failedCount(connection); });
     try {
@@ -142,7 +142,7 @@ QCoro::Task<> SyncService::runPass(std::shared_ptr<QPromise<void>> promise) {
       qCWarning(lcSync) << "counting the failed queue rows failed:" << error.what();
     }
   }
-  if (self) {
+  if (guard) {
     m_processing = false;
     m_runningPass.reset();
     ++m_passCount;
@@ -155,10 +155,10 @@ QCoro::Task<> SyncService::runPass(std::shared_ptr<QPromise<void>> promise) {
     }
   }
   promise->finish();
-  if (self) {
+  if (guard) {
     Q_EMIT passFinished();
   }
-  if (self && m_nextPromise && !m_runningPass) {
+  if (guard && m_nextPromise && !m_runningPass) {
     // Asked for while this pass ran: one more pass, or done when none may run now.
     const std::shared_ptr<QPromise<void>> next = std::exchange(m_nextPromise, nullptr);
     m_nextPass.reset();
@@ -175,7 +175,7 @@ QCoro::Task<> SyncService::preCacheImage(std::optional<QString> url, std::option
   if (!url || url->isEmpty()) {
     co_return;
   }
-  QPointer<SyncService> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   PosCacheManager* cache = m_imageCache ? m_imageCache : &PosCacheManager::getInstance();
   if (oldUrl && !oldUrl->isEmpty() && *oldUrl != *url) {
     try {
@@ -195,7 +195,7 @@ QCoro::Task<> SyncService::preCacheImage(std::optional<QString> url, std::option
   } catch (...) {
     // A failed download leaves the cache as it was; nothing reads images back from it.
   }
-  if (self) {
+  if (guard) {
     m_urlsInFlight.remove(target);
   }
 }

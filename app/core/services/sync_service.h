@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/sync_queue_processor.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 #include <QFuture>
@@ -110,6 +111,8 @@ class SyncService : public QObject {
   std::optional<QFuture<void>> m_nextPass;
   int m_failedRowCount = 0;
   int m_passCount = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

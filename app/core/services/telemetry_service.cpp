@@ -317,7 +317,7 @@ QCoro::Task<int> TelemetryService::postOnce(QByteArray body) {
 }
 
 QCoro::Task<> TelemetryService::exportNow() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_initialized || m_exporting || m_queue.empty()) {
     co_return;
   }
@@ -341,7 +341,7 @@ QCoro::Task<> TelemetryService::exportNow() {
   bool delivered = false;
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     const int status = co_await postOnce(body);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (status == 200) {
@@ -360,7 +360,7 @@ QCoro::Task<> TelemetryService::exportNow() {
     const auto backoff = kInitialBackoff * (1 << (attempt - 1));
     const auto jitter = std::chrono::milliseconds(QRandomGenerator::global()->bounded(qint64(backoff.count()) + 1));
     co_await Clock::current().sleep(backoff + jitter);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
   }

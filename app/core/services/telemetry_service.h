@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include "core/utils/await_guard.h"
 
 #include <chrono>
 #include <deque>
@@ -102,6 +103,8 @@ class TelemetryService : public QObject {
   std::unique_ptr<QNetworkAccessManager> m_network;
   std::unique_ptr<ClockTimer> m_timer;
   std::deque<std::unique_ptr<otlp::Span>> m_queue;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

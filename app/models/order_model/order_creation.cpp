@@ -1,5 +1,6 @@
 #include "models/order_model/order_creation.h"
 
+#include "core/json/json_fields.h"
 #include "core/utils/creation_key.h"
 #include "core/utils/money.h"
 
@@ -20,6 +21,14 @@ OrderCreation OrderCreation::keyed() const {
     copy.uuid = CreationKey::make();
   }
   return copy;
+}
+
+QString OrderCreation::createdId(const QJsonObject& data) {
+  const QJsonValue id = data.value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id"));
+  if (const std::optional<qint64> number = json::wholeNumber<qint64>(id)) {
+    return QString::number(*number);
+  }
+  return id.isString() ? id.toString() : QString();
 }
 
 QJsonObject OrderCreation::toInput(const QString& status, double totalPrice) const {

@@ -38,6 +38,9 @@ struct OrderCreation {
   // with its paisa). Texts are sent only when they have a visible character (the name trimmed, the
   // others as typed); and tables only those above 0.
   QJsonObject toInput(const QString& status, double totalPrice) const;
+  // The server's id of the order an InternalCreateOrder answer (`data`) made, as text: a whole number
+  // or a string id; empty when the answer names none.
+  static QString createdId(const QJsonObject& data);
   // A short text for logs: ids and counts only (the input carries the customer's name, phone,
   // address and e-mail).
   QString toString() const;

@@ -76,8 +76,8 @@ const QString BillingDeviceRepo::kSuspendDeviceDocument =
   }
 })");
 
-void BillingDeviceRepo::ensureAlive(const std::weak_ptr<const bool>& alive) {
-  if (alive.expired()) {
+void BillingDeviceRepo::ensureOpen(const AwaitGuard& guard) {
+  if (!guard) {
     throw AppException(QStringLiteral("The device repository was closed"));
   }
 }
@@ -90,9 +90,9 @@ QCoro::Task<BillingDeviceModel> BillingDeviceRepo::registerDevice(qint64 branchI
   input.insert(QStringLiteral("isOfflineBillingEnabled"), isOfflineBillingEnabled);
   QJsonObject variables;
   variables.insert(QStringLiteral("input"), input);
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kRegisterDeviceDocument, variables, true);
-  ensureAlive(alive);
+  ensureOpen(guard);
   const QJsonValue registered = data ? data->value(QStringLiteral("registerDevice")) : QJsonValue();
   if (!registered.isObject()) {
     throw AppException(kRegisterFailed);
@@ -106,7 +106,7 @@ QCoro::Task<BillingDeviceModel> BillingDeviceRepo::registerDevice(qint64 branchI
   if (deviceIdValue.isString()) {
     const QString deviceId = deviceIdValue.toString();
     const QList<BillingDeviceModel> listed = co_await getDevices(branchId);
-    ensureAlive(alive);
+    ensureOpen(guard);
     for (const BillingDeviceModel& device : listed) {
       if (device.deviceId == deviceId) {
         BillingDeviceModel stored = device.copyWithSecret(secret);
@@ -163,9 +163,9 @@ QCoro::Task<BillingDeviceModel> BillingDeviceRepo::markDeviceReady(qint64 branch
   input.insert(QStringLiteral("branchId"), static_cast<double>(branchId));
   QJsonObject variables;
   variables.insert(QStringLiteral("input"), input);
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kMarkDeviceReadyDocument, variables, true);
-  ensureAlive(alive);
+  ensureOpen(guard);
   const QJsonValue ready = data ? data->value(QStringLiteral("markDeviceReady")) : QJsonValue();
   if (!ready.isObject()) {
     throw AppException(kMarkReadyFailed);
@@ -181,9 +181,9 @@ QCoro::Task<BillingDeviceModel> BillingDeviceRepo::markDeviceReady(qint64 branch
 }
 
 QCoro::Task<std::optional<BillingDeviceModel>> BillingDeviceRepo::syncLocalDevice(qint64 branchId) {
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<BillingDeviceModel> stored = co_await getLocalDevice(branchId);
-  if (!stored || alive.expired()) {
+  if (!stored || !guard) {
     co_return std::nullopt;
   }
   try {
@@ -191,7 +191,7 @@ QCoro::Task<std::optional<BillingDeviceModel>> BillingDeviceRepo::syncLocalDevic
     variables.insert(QStringLiteral("deviceId"), stored->deviceId);
     variables.insert(QStringLiteral("branchId"), static_cast<double>(branchId));
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetDeviceDetailDocument, variables, true);
-    if (alive.expired()) {
+    if (!guard) {
       co_return stored;
     }
     const QJsonValue device = data ? data->value(QStringLiteral("device")) : QJsonValue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/billing_device_model/billing_device_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -57,11 +58,11 @@ class BillingDeviceRepo {
 
  private:
   // Work that resumes after the repository is gone stops there: it throws instead of touching it.
-  static void ensureAlive(const std::weak_ptr<const bool>& alive);
+  static void ensureOpen(const AwaitGuard& guard);
 
   GraphQLService& m_graphql;
   StorageService& m_storage;
-  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 // What the four catalogue repositories share: the cached read (online → the server's list, with the
 // mirror refreshed behind it; offline, on any failure or without a list → the signed-in user's
 // mirrored rows), the keyed mirror refresh with its sync states, and the wholesale replacement of
@@ -114,15 +115,13 @@ class CatalogueCache {
 
   void preCache(const QList<ImageRefresh>& images);
 
- protected:
-  // Expires with the repository: a coroutine of it checks it after each suspension.
-  std::weak_ptr<const bool> lifetime() const { return m_lifetime; }
-
  private:
   CatalogueServices m_services;
-  // Held by the repository alone: work that resumes after the repository is gone sees it expired
-  // and touches nothing of it.
-  std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
+
+ protected:
+  // A coroutine of the repository (or of a repository built on it) takes a guard from it and tests
+  // it after each suspension: work that resumes after the repository is gone touches nothing of it.
+  AwaitScope m_awaits;
 };
 
 template <typename T>
@@ -150,7 +149,7 @@ QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchList(QString document,
 template <typename T>
 QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchPages(QString document, QJsonObject variables, QString root,
                                                                 QString pageKey) {
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   QList<T> all;
   for (int page = 1; page <= kMaxPages; ++page) {
     QJsonObject input = variables.value(pageKey).toObject();
@@ -158,7 +157,7 @@ QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchPages(QString document
     input.insert(QStringLiteral("perPage"), kPerPage);
     variables.insert(pageKey, input);
     std::optional<QList<T>> list = co_await fetchList<T>(document, variables, root);
-    if (alive.expired() || !list) {
+    if (!guard || !list) {
       co_return std::nullopt;
     }
     if (page > 1 && !list->isEmpty() && !all.isEmpty() && list->first().id == all.first().id) {
@@ -175,9 +174,9 @@ QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchPages(QString document
 
 template <typename T, typename Reader>
 QCoro::Task<QList<T>> CatalogueCache::readCached(Reader reader, Scope scope) {
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<qint64> userId = co_await storage().getUserId();
-  if (alive.expired() || !userId) {
+  if (!guard || !userId) {
     co_return QList<T>();
   }
   const qint64 user = *userId;
@@ -188,7 +187,7 @@ QCoro::Task<QList<T>> CatalogueCache::readCached(Reader reader, Scope scope) {
     return reader(db, user);
   };
   QList<T> rows = co_await database().run(std::move(work));
-  if (legacy && !alive.expired()) {
+  if (legacy && guard) {
     dropLegacyScope(table, user);
   }
   co_return rows;
@@ -197,9 +196,9 @@ QCoro::Task<QList<T>> CatalogueCache::readCached(Reader reader, Scope scope) {
 template <typename T, typename OnList, typename Reader>
 QCoro::Task<QList<T>> CatalogueCache::cachedRead(QString document, QJsonObject variables, QString root, OnList onList,
                                                  Reader reader, Scope scope, QString pageKey) {
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   const bool online = co_await isOnline();
-  if (alive.expired()) {
+  if (!guard) {
     co_return QList<T>();
   }
   if (online) {
@@ -209,7 +208,7 @@ QCoro::Task<QList<T>> CatalogueCache::cachedRead(QString document, QJsonObject v
     } else {
       list = co_await fetchPages<T>(std::move(document), std::move(variables), std::move(root), std::move(pageKey));
     }
-    if (alive.expired()) {
+    if (!guard) {
       co_return list.value_or(QList<T>());
     }
     if (list) {
@@ -226,14 +225,14 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer, Scope fi
     co_return;
   }
   sync().startSync(key);
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   QString failure;
   std::optional<QList<ImageRefresh>> written;
   std::optional<qint64> user;
   std::optional<QString> legacy;
   try {
     const std::optional<qint64> userId = co_await storage().getUserId();
-    if (alive.expired()) {
+    if (!guard) {
       co_return;
     }
     if (!userId) {
@@ -255,7 +254,7 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer, Scope fi
   } catch (...) {
     failure = QStringLiteral("Unknown error");
   }
-  if (alive.expired()) {
+  if (!guard) {
     co_return;
   }
   if (fills && user && legacy && written) {
@@ -271,9 +270,9 @@ QCoro::Task<> CatalogueCache::refreshMirror(QString key, Writer writer, Scope fi
 
 template <typename Writer>
 QCoro::Task<> CatalogueCache::replaceForUser(QString table, QString scope, Writer writer) {
-  const std::weak_ptr<const bool> alive = m_lifetime;
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<qint64> userId = co_await storage().getUserId();
-  if (!userId || alive.expired()) {
+  if (!userId || !guard) {
     co_return;
   }
   const qint64 user = *userId;
@@ -288,7 +287,7 @@ QCoro::Task<> CatalogueCache::replaceForUser(QString table, QString scope, Write
     writer(db, user);
   };
   co_await database().transaction(std::move(work));
-  if (legacy && !alive.expired()) {
+  if (legacy && guard) {
     dropLegacyScope(table, user);
   }
 }

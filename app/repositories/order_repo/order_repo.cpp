@@ -16,7 +16,7 @@
 #include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
 #include "repositories/order_repo/order_cache.h"
-#include "repositories/order_repo/order_repo_gone.h"
+#include "repositories/order_repo/order_repo_closed.h"
 
 #include <qcoro/qcorofuture.h>
 #include <QJsonArray>
@@ -29,7 +29,7 @@
 
 namespace velto {
 
-using order_repo_parts::gone;
+using order_repo_parts::throwClosed;
 
 namespace {
 
@@ -233,7 +233,7 @@ QCoro::Task<qint64> OrderRepo::userId() {
 QCoro::Task<std::optional<QJsonObject>> OrderRepo::query(QString document, QJsonObject variables) {
   QPointer<GraphQLService> graphql = m_graphql;
   if (!graphql) {
-    gone();
+    throwClosed();
   }
   QCoro::Task<std::optional<QJsonObject>> request = graphql->query(std::move(document), std::move(variables));
   std::optional<QJsonObject> data = co_await std::move(request);
@@ -242,21 +242,21 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::query(QString document, QJson
 
 // One page of today's orders; a request that fails in any way is sent once more after 1 s.
 QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayPage(QJsonObject variables) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   try {
     QCoro::Task<std::optional<QJsonObject>> request = query(kTodayOrdersDocument, variables);
     std::optional<QJsonObject> data = co_await std::move(request);
     co_return data;
   } catch (...) {
-    if (!self) {
+    if (!guard) {
       throw;
     }
   }
   qCInfo(lcOrders) << "a page of today's orders failed; asking once more in 1 s";
   QCoro::Task<> pause = Clock::current().sleep(std::chrono::seconds(1));
   co_await std::move(pause);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   QCoro::Task<std::optional<QJsonObject>> again = query(kTodayOrdersDocument, variables);
   std::optional<QJsonObject> data = co_await std::move(again);
@@ -266,7 +266,7 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayPage(QJsonObject variabl
 QCoro::Task<std::optional<QJsonObject>> OrderRepo::mutate(QString document, QJsonObject variables) {
   QPointer<GraphQLService> graphql = m_graphql;
   if (!graphql) {
-    gone();
+    throwClosed();
   }
   QCoro::Task<std::optional<QJsonObject>> request = graphql->mutate(std::move(document), std::move(variables));
   std::optional<QJsonObject> data = co_await std::move(request);
@@ -274,10 +274,10 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::mutate(QString document, QJso
 }
 
 QCoro::Task<> OrderRepo::runQueueIfOnline() {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self || !online || !m_sync) {
+  if (!guard || !online || !m_sync) {
     co_return;
   }
   QFuture<void> pass = m_sync->processQueue();
@@ -287,7 +287,7 @@ QCoro::Task<> OrderRepo::runQueueIfOnline() {
 // ---- reads ---------------------------------------------------------------------------------------------
 
 QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QDateTime now = Clock::current().now().toUTC();
   const QDateTime from(now.date(), QTime(0, 0, 0, 0), Qt::UTC);
   const QDateTime to(now.date(), QTime(23, 59, 59, 999), Qt::UTC);
@@ -295,8 +295,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
 
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
 
   std::optional<QList<OrderModel>> serverList;
@@ -320,8 +320,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
         variables.insert(QStringLiteral("input"), input);
         QCoro::Task<std::optional<QJsonObject>> request = todayPage(variables);
         const std::optional<QJsonObject> data = co_await std::move(request);
-        if (!self) {
-          gone();
+        if (!guard) {
+          throwClosed();
         }
         const QJsonValue list = data ? data->value(QStringLiteral("getOrdersByBranch")) : QJsonValue();
         if (!list.isArray()) {
@@ -354,8 +354,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
         if (cacheOn) {
           QCoro::Task<qint64> readUser = userId();
           const qint64 user = co_await std::move(readUser);
-          if (!self) {
-            gone();
+          if (!guard) {
+            throwClosed();
           }
           const QDateTime mergedAt = Clock::current().now().toLocalTime();
           QCoro::Task<order_cache::MergeResult> merge =
@@ -363,8 +363,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
                 return order_cache::mergeServerList(db, branchId, user, array, mergedAt);
               });
           const order_cache::MergeResult merged = co_await std::move(merge);
-          if (!self) {
-            gone();
+          if (!guard) {
+            throwClosed();
           }
           qCDebug(lcOrders) << "merged" << array.size() << "orders of branch" << branchId << "inserted"
                             << merged.inserted << "updated" << merged.updated << "kept with local changes"
@@ -383,8 +383,8 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
       failure = std::current_exception();
     }
     // A failure caught above may be the repository closing: nothing of it is touched after that.
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
   }
 
@@ -434,15 +434,15 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrderHistory(qint64 branchId, QStri
 }
 
 QCoro::Task<std::optional<OrderDetailModel>> OrderRepo::getOrderById(qint64 orderId) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (orderId <= 0) {
     // An order that exists only in the local store: the server is never asked about it.
     co_return std::nullopt;
   }
   QCoro::Task<bool> check = knownOnline();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (!online) {
     if (offlineCreation()) {
@@ -454,8 +454,8 @@ QCoro::Task<std::optional<OrderDetailModel>> OrderRepo::getOrderById(qint64 orde
   variables.insert(QStringLiteral("getOrderByIdId"), orderId);
   QCoro::Task<std::optional<QJsonObject>> request = query(kOrderByIdDocument, variables);
   const std::optional<QJsonObject> data = co_await std::move(request);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   const QJsonValue found = data ? data->value(QStringLiteral("getOrderById")) : QJsonValue();
   if (!found.isObject()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/connectivity_service.h"
+#include "core/utils/await_guard.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_creation.h"
@@ -203,6 +204,8 @@ class OrderRepo : public QObject {
   PaymentAttempts m_paymentAttempts;
   // Lines whose removal was sent and got no answer: they may be gone all the same.
   QSet<qint64> m_unansweredItemRemovals;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -16,7 +16,7 @@
 #include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
 #include "repositories/order_repo/order_cache.h"
-#include "repositories/order_repo/order_repo_gone.h"
+#include "repositories/order_repo/order_repo_closed.h"
 
 #include <qcoro/qcorofuture.h>
 #include <QJsonArray>
@@ -30,7 +30,7 @@
 
 namespace velto {
 
-using order_repo_parts::gone;
+using order_repo_parts::throwClosed;
 
 namespace {
 
@@ -39,7 +39,7 @@ QString localDateText() { return Clock::current().now().toLocalTime().date().toS
 }  // namespace
 
 QCoro::Task<QList<OrderPaymentRecordModel>> OrderRepo::getOrderPayments(qint64 orderId) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QList<OrderPaymentRecordModel> payments;
   if (orderId <= 0) {
     co_return payments;
@@ -61,7 +61,7 @@ QCoro::Task<QList<OrderPaymentRecordModel>> OrderRepo::getOrderPayments(qint64 o
       payments.append(OrderPaymentRecordModel::fromJson(element.toObject()));
     }
   }
-  if (self) {
+  if (guard) {
     m_paymentAttempts.learn(orderId, payments);
   }
   co_return payments;
@@ -97,15 +97,15 @@ QJsonObject withPaisa(const QVariantMap& input, const QString& tooSmall) {
 }  // namespace
 
 QCoro::Task<PaymentOperationResponseModel> OrderRepo::addPayment(qint64 orderId, QVariantMap input) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (orderId <= 0) {
     throw AppException(kNotSyncedYet);
   }
   const QJsonObject payment = withPaisa(input, kAmountTooSmall);
   QCoro::Task<bool> check = knownOnline();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (!online) {
     throw AppException(QStringLiteral("No internet connection. Cannot add payment offline."));
@@ -115,8 +115,8 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::addPayment(qint64 orderId,
     // this payment; before the first payment they are what a later lost answer is compared with.
     QCoro::Task<QList<OrderPaymentRecordModel>> read = getOrderPayments(orderId);
     QList<OrderPaymentRecordModel> held = co_await std::move(read);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     if (std::optional<OrderPaymentRecordModel> made = m_paymentAttempts.settle(orderId, payment, held)) {
       qCInfo(lcOrders) << "payment" << made->id << "of order" << orderId
@@ -142,8 +142,8 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::addPayment(qint64 orderId,
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (failure) {
     // Sent, but no answer says it was recorded: a retry looks for it before sending it again.
@@ -160,7 +160,7 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::addPayment(qint64 orderId,
 QCoro::Task<PaymentOperationResponseModel> OrderRepo::answerForMadePayment(qint64 orderId,
                                                                            OrderPaymentRecordModel payment,
                                                                            QList<OrderPaymentRecordModel> payments) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   PaymentOperationResponseModel answer;
   answer.orderId = orderId;
   answer.payment = std::move(payment);
@@ -176,8 +176,8 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::answerForMadePayment(qint6
   answer.payments = std::move(payments);
   QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(orderId);
   const std::optional<OrderDetailModel> order = co_await std::move(read);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (order) {
     const double due = order->totalPrice - double(order->discount.value_or(0));

@@ -16,7 +16,7 @@
 #include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
 #include "repositories/order_repo/order_cache.h"
-#include "repositories/order_repo/order_repo_gone.h"
+#include "repositories/order_repo/order_repo_closed.h"
 
 #include <qcoro/qcorofuture.h>
 #include <QJsonArray>
@@ -31,7 +31,7 @@
 
 namespace velto {
 
-using order_repo_parts::gone;
+using order_repo_parts::throwClosed;
 
 namespace {
 
@@ -54,7 +54,7 @@ struct OrderRepo::WriteTarget {
 };
 
 QCoro::Task<OrderRepo::WriteTarget> OrderRepo::writeTarget(qint64 orderId, QString offlineSentence) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   WriteTarget target;
   target.storeOn = offlineCreation();
   if (target.storeOn) {
@@ -64,8 +64,8 @@ QCoro::Task<OrderRepo::WriteTarget> OrderRepo::writeTarget(qint64 orderId, QStri
   }
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   target.syncOn = target.storeOn && offlineSync();
   if (!online && (!target.syncOn || !target.row)) {
@@ -85,11 +85,11 @@ QCoro::Task<OrderRepo::WriteTarget> OrderRepo::writeTarget(qint64 orderId, QStri
 }
 
 QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QCoro::Task<std::optional<qint64>> readUser = m_storage.getUserId();
   const std::optional<qint64> user = co_await std::move(readUser);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (!user) {
     throw AppException(kNoUserId);
@@ -109,8 +109,8 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
     return lines;
   });
   const std::vector<order_cache::LineValues> lines = co_await std::move(price);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   const double total = order_cache::totalOf(lines);
   qint64 itemCount = 0;
@@ -120,8 +120,8 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
 
   QCoro::Task<bool> check = probe();
   const bool online = co_await std::move(check);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (!online) {
     if (!(offlineSync() && offlineCreation())) {
@@ -137,8 +137,8 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
     QCoro::Task<qint64> store =
         m_database.transaction([order](SQLite::Database& db) { return order_cache::insertOfflineOrder(db, order); });
     const qint64 localId = co_await std::move(store);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     qCInfo(lcOrders) << "order stored offline as local row" << localId << "with" << lines.size() << "lines";
     co_await runQueueIfOnline();
@@ -150,14 +150,7 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
   variables.insert(QStringLiteral("input"), creation.toInput(QStringLiteral("confirmed"), total));
   QCoro::Task<std::optional<QJsonObject>> request = mutate(OrderSyncHandler::createOrderDocument, variables);
   const std::optional<QJsonObject> data = co_await std::move(request);
-  const QJsonValue id =
-      data ? data->value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id")) : QJsonValue();
-  QString idText;
-  if (const std::optional<qint64> number = json::wholeNumber<qint64>(id)) {
-    idText = QString::number(*number);
-  } else if (id.isString()) {
-    idText = id.toString();
-  }
+  const QString idText = data ? OrderCreation::createdId(*data) : QString();
   if (idText.isEmpty()) {
     throw AppException(kCreateFailed);
   }
@@ -167,7 +160,7 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
 
 QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineChange> current,
                                                     QList<OrderItemModel> lines, bool currentFromServer) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Lines an earlier attempt of this edit created on the server: a new line of the edit takes the
   // one made for its pricing instead of being created again.
   QHash<qint64, QList<qint64>> created = m_lineAttempts.value(serverId).created;
@@ -181,8 +174,8 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     if (!currentFromServer) {
       QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(serverId);
       const std::optional<OrderDetailModel> detail = co_await std::move(read);
-      if (!self) {
-        gone();
+      if (!guard) {
+        throwClosed();
       }
       if (!detail) {
         throw AppException(kNotOnServer);
@@ -268,8 +261,8 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
       } catch (...) {
         unanswered = std::current_exception();
       }
-      if (!self) {
-        gone();
+      if (!guard) {
+        throwClosed();
       }
       if (unanswered) {
         // The line may be gone all the same: the next attempt looks before deleting it again.
@@ -310,8 +303,8 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     } catch (...) {
       unanswered = std::current_exception();
     }
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     if (unanswered) {
       // The line may be on the server all the same: the next attempt looks before making it.
@@ -343,12 +336,12 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
 }
 
 QCoro::Task<> OrderRepo::editOnServer(qint64 serverId, QJsonObject input, std::optional<QList<OrderItemModel>> lines) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (lines) {
     QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(serverId);
     const std::optional<OrderDetailModel> detail = co_await std::move(read);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     if (!detail) {
       throw AppException(kNotOnServer);
@@ -369,13 +362,13 @@ QCoro::Task<> OrderRepo::editOnServer(qint64 serverId, QJsonObject input, std::o
   variables.insert(QStringLiteral("input"), input);
   QCoro::Task<std::optional<QJsonObject>> send = mutate(OrderSyncHandler::editOrderDocument, variables);
   co_await std::move(send);
-  if (self) {
+  if (guard) {
     m_lineAttempts.remove(serverId);
   }
 }
 
 QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QJsonObject input;
   if (update.customerName) input.insert(QStringLiteral("customerName"), *update.customerName);
   if (update.description) input.insert(QStringLiteral("description"), *update.description);
@@ -394,8 +387,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
 
   QCoro::Task<WriteTarget> find = writeTarget(orderId, kOfflineUpdate);
   const WriteTarget target = co_await std::move(find);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (!target.row) {
     co_await editOnServer(*target.serverId, input, update.items);
@@ -421,8 +414,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
     variables.insert(QStringLiteral("input"), input);
     QCoro::Task<std::optional<QJsonObject>> send = mutate(OrderSyncHandler::editOrderDocument, variables);
     co_await std::move(send);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     m_lineAttempts.remove(serverId);
     sent = true;
@@ -440,8 +433,8 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
     order_cache::applyEdit(db, localId, values, sent, queue);
   });
   co_await std::move(write);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   qCInfo(lcOrders) << "order" << orderId << "edited" << (sent ? "on the server" : "locally")
                    << (queue ? "and queued" : "");
@@ -450,7 +443,7 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
 }
 
 QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QString> remarks) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const auto send = [remarks](qint64 serverId) {
     QJsonObject variables;
     variables.insert(QStringLiteral("id"), serverId);
@@ -461,8 +454,8 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
   };
   QCoro::Task<WriteTarget> find = writeTarget(orderId, kOfflineCancel);
   const WriteTarget target = co_await std::move(find);
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   const std::optional<OrderCache>& row = target.row;
   bool sent = false;
@@ -474,8 +467,8 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
           data ? data->value(QStringLiteral("cancelOrder")).toObject().value(QStringLiteral("message")) : QJsonValue();
       co_return message.isString() ? message.toString() : QStringLiteral("Order cancelled successfully");
     }
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     sent = row.has_value();
   }
@@ -484,8 +477,8 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
     QCoro::Task<> write = m_database.transaction(
         [localId = row->id, sent, queue](SQLite::Database& db) { order_cache::applyCancel(db, localId, sent, queue); });
     co_await std::move(write);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
   }
   qCInfo(lcOrders) << "order" << orderId << "cancelled" << (sent ? "on the server" : "locally");
@@ -494,7 +487,7 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
 }
 
 QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId, std::optional<qint64> orderId) {
-  QPointer<OrderRepo> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (itemId <= 0) {
     co_return std::nullopt;  // a line known only to this terminal goes with the order's next edit
   }
@@ -503,8 +496,8 @@ QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId, std::op
     // through.
     QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(*orderId);
     const std::optional<OrderDetailModel> order = co_await std::move(read);
-    if (!self) {
-      gone();
+    if (!guard) {
+      throwClosed();
     }
     bool held = !order.has_value();
     if (order) {
@@ -534,8 +527,8 @@ QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId, std::op
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
-    gone();
+  if (!guard) {
+    throwClosed();
   }
   if (failure) {
     m_unansweredItemRemovals.insert(itemId);

@@ -638,14 +638,14 @@ QCoro::Task<QList<OrderTypeModel>> ProductRepo::getPublicOrderTypes(std::optiona
     }
     return types;
   };
-  const std::weak_ptr<const bool> alive = lifetime();
+  const AwaitGuard guard = m_awaits.guard();
   const bool online = co_await isOnline();
-  if (alive.expired()) {
+  if (!guard) {
     co_return QList<OrderTypeModel>();
   }
   if (online) {
     std::optional<QList<OrderTypeModel>> list = co_await fetchOrderTypes(branchTypeId);
-    if (alive.expired()) {
+    if (!guard) {
       co_return list.value_or(QList<OrderTypeModel>());
     }
     if (list) {

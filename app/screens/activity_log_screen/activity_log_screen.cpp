@@ -6,11 +6,11 @@
 #include "blocs/export_bloc/export_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "core/utils/time_helper.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
@@ -237,10 +237,10 @@ void ActivityLogScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!m_fetchedOnce) {
     m_fetchedOnce = true;
-    QPointer<ActivityLogScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-      if (self) {
-        self->fetchLogs();
+    const AwaitGuard guard = m_awaits.guard();
+    QTimer::singleShot(0, this, [this, guard] {
+      if (guard) {
+        fetchLogs();
       }
     });
   }

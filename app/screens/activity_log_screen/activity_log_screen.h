@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/activity_log_model/activity_log_model.h"
 
 #include <QDateTime>
@@ -68,6 +69,8 @@ class ActivityLogScreen : public QWidget {
   QWidget* m_listPage = nullptr;
   QVBoxLayout* m_list = nullptr;
   bool m_fetchedOnce = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

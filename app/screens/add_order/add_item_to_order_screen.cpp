@@ -114,8 +114,8 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
     connect(m_categories, &BlocBase::stateChanged, this, &AddItemToOrderScreen::refreshChrome);
   }
   if (providers.contains<AddItemLeaveGate>()) {
-    QPointer<AddItemToOrderScreen> self(this);
-    providers.read<AddItemLeaveGate>().mayLeave = [self] { return !self || self->mayLeave(); };
+    const AwaitGuard guard = m_awaits.guard();
+    providers.read<AddItemLeaveGate>().mayLeave = [this, guard] { return !guard || mayLeave(); };
   }
 
   auto* column = new QVBoxLayout(this);
@@ -556,16 +556,17 @@ void AddItemToOrderScreen::openVariantSheet(const ProductModel& product) {
     }
   }
   auto holder = std::make_shared<QPointer<ModalSheet>>();
-  QPointer<AddItemToOrderScreen> self(this);
-  auto* sheet = new VariantSelectionSheet(product, existing, [self, holder, product](QList<OrderItemModel> lines) {
-    if (!self) {
-      return;
-    }
-    self->m_cart.setValue(withProductLines(self->m_cart.value(), product, lines));
-    if (*holder) {
-      (*holder)->pop();
-    }
-  });
+  const AwaitGuard guard = m_awaits.guard();
+  auto* sheet =
+      new VariantSelectionSheet(product, existing, [this, guard, holder, product](QList<OrderItemModel> lines) {
+        if (!guard) {
+          return;
+        }
+        m_cart.setValue(withProductLines(m_cart.value(), product, lines));
+        if (*holder) {
+          (*holder)->pop();
+        }
+      });
   AppBottomSheet::Options options;
   QWidget* window = this->window();
   options.maxHeight = qRound((window ? window->height() : 720) * 0.85);

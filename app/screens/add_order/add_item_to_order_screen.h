@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "core/utils/value_notifier.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/product_model/product_model.h"
@@ -145,6 +146,8 @@ class AddItemToOrderScreen : public QWidget {
   QLabel* m_cartBarText = nullptr;
   QPointer<ModalSheet> m_reviewSheet;
   QPointer<QWidget> m_reviewContent;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // The exit hook of "/add-item-to-order".

@@ -136,35 +136,35 @@ QWidget* AddItemToOrderScreen::buildReviewBody() {
     }
     groups[cart[i].productId].append({cart[i], i});
   }
-  QPointer<AddItemToOrderScreen> self(this);
-  const auto change = [self](qsizetype position, qint64 delta) {
-    if (!self) {
+  const AwaitGuard guard = m_awaits.guard();
+  const auto change = [this, guard](qsizetype position, qint64 delta) {
+    if (!guard) {
       return;
     }
-    QList<OrderItemModel> next = self->m_cart.value();
+    QList<OrderItemModel> next = m_cart.value();
     if (position < 0 || position >= next.size() || (delta < 0 && next[position].quantity <= 1)) {
       return;  // the minus stops at one; only the bin removes a line
     }
     next[position].quantity += delta;
-    self->m_cart.setValue(next);
+    m_cart.setValue(next);
   };
   for (qint64 productId : order) {
     const auto& lines = groups[productId];
     auto* card = new SelectedItemCard(
         lines.first().first.name, lines, [change](qsizetype position) { change(position, 1); },
         [change](qsizetype position) { change(position, -1); },
-        [self](qsizetype position) {
-          if (!self) {
+        [this, guard](qsizetype position) {
+          if (!guard) {
             return;
           }
-          QList<OrderItemModel> next = self->m_cart.value();
+          QList<OrderItemModel> next = m_cart.value();
           if (position < 0 || position >= next.size()) {
             return;
           }
           next.removeAt(position);
-          self->m_cart.setValue(next);
+          m_cart.setValue(next);
           if (next.isEmpty()) {
-            self->closeReviewSheet();
+            closeReviewSheet();
           }
         },
         false, body);
@@ -204,7 +204,7 @@ QWidget* AddItemToOrderScreen::buildReviewFooter() {
 }
 
 QCoro::Task<> AddItemToOrderScreen::confirmClearAll() {
-  QPointer<AddItemToOrderScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Clear Cart?");
   options.message = QStringLiteral("Are you sure you want to clear all items from the cart?");
@@ -213,11 +213,11 @@ QCoro::Task<> AddItemToOrderScreen::confirmClearAll() {
   options.confirmColor = AppTheme::primary;
   QWidget* host = m_reviewSheet ? static_cast<QWidget*>(m_reviewSheet.data()) : this;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(host, options);
-  if (!self || answer != true) {
+  if (!guard || answer != true) {
     co_return;
   }
-  self->m_cart.setValue({});
-  self->closeReviewSheet();
+  m_cart.setValue({});
+  closeReviewSheet();
 }
 
 void AddItemToOrderScreen::closeReviewSheet() {
@@ -251,7 +251,7 @@ QCoro::Task<> AddItemToOrderScreen::openTypesSheet() {
   if (!setup) {
     co_return;  // only once the setup data is there
   }
-  QPointer<AddItemToOrderScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppSelectionSheet<ProductTypeModel>::Options options;
   options.title = QStringLiteral("Product Types");
   options.items = setup->productTypes;
@@ -261,15 +261,15 @@ QCoro::Task<> AddItemToOrderScreen::openTypesSheet() {
     }
   }
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
-  options.onApply = [self](QList<ProductTypeModel> chosen) {
-    if (!self) {
+  options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
+    if (!guard) {
       return;
     }
     QList<qint64> ids;
     for (const ProductTypeModel& type : chosen) {
       ids.append(type.id);
     }
-    self->m_selectedTypes.setValue(ids);
+    m_selectedTypes.setValue(ids);
   };
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
@@ -293,7 +293,7 @@ QCoro::Task<> AddItemToOrderScreen::openCategoriesSheet() {
     }
     offered.removeIf([&](const CategoryModel& category) { return parents.contains(category.id); });
   }
-  QPointer<AddItemToOrderScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppSelectionSheet<CategoryModel>::Options options;
   options.title = QStringLiteral("Categories");
   options.items = offered;
@@ -305,15 +305,15 @@ QCoro::Task<> AddItemToOrderScreen::openCategoriesSheet() {
   options.labelBuilder = [](const CategoryModel& category) {
     return category.name.value_or(QStringLiteral("Unknown"));
   };
-  options.onApply = [self](QList<CategoryModel> chosen) {
-    if (!self) {
+  options.onApply = [this, guard](QList<CategoryModel> chosen) {
+    if (!guard) {
       return;
     }
     QList<qint64> ids;
     for (const CategoryModel& category : chosen) {
       ids.append(category.id);
     }
-    self->m_selectedCategories.setValue(ids);
+    m_selectedCategories.setValue(ids);
   };
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }

@@ -108,8 +108,8 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
   row->addWidget(m_productPanel, 1);
   AddOrderForm::Options formOptions;
   formOptions.isMart = mart;
-  QPointer<DesktopAddOrderScreen> self(this);
-  formOptions.occupiedTables = [self] { return self ? self->occupiedTables() : QSet<qint64>(); };
+  const AwaitGuard guard = m_awaits.guard();
+  formOptions.occupiedTables = [this, guard] { return guard ? occupiedTables() : QSet<qint64>(); };
   m_cartPanel = new DesktopCartPanel(
       m_context, inputs(), m_cart, [this] { onCreateOrderTapped(); }, formOptions, this);
   m_cartPanel->setFixedWidth(380);
@@ -261,10 +261,10 @@ void DesktopAddOrderScreen::showOrderConfirmationSheet() {
     count += line.quantity;
     total += line.price * static_cast<double>(line.quantity);
   }
-  QPointer<DesktopAddOrderScreen> self(this);
-  OrderConfirmationSheet::open(this, count, total, [self, lines](QString remind, QString description) {
-    if (self) {
-      self->onConfirmOrder(lines, remind, description);
+  const AwaitGuard guard = m_awaits.guard();
+  OrderConfirmationSheet::open(this, count, total, [this, guard, lines](QString remind, QString description) {
+    if (guard) {
+      onConfirmOrder(lines, remind, description);
     }
   });
 }
@@ -372,13 +372,13 @@ void DesktopAddOrderScreen::finish(bool created) {
 }
 
 QCoro::Task<> DesktopAddOrderScreen::goBack() {
-  QPointer<DesktopAddOrderScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_closed) {
     co_return;
   }
   if (isFormDirty()) {
     const std::optional<bool> answer = co_await DiscardOrderDialog::show(this);
-    if (!self || answer != true) {
+    if (!guard || answer != true) {
       co_return;
     }
   }
@@ -388,9 +388,9 @@ QCoro::Task<> DesktopAddOrderScreen::goBack() {
     m_closed = true;  // the snapshot stays none from here on
     co_await cart->clearPending();
   }
-  if (self) {
-    self->m_closed = false;
-    self->finish(false);
+  if (guard) {
+    m_closed = false;
+    finish(false);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_creation.h"
 #include "models/order_type_model/order_type_model.h"
@@ -116,6 +117,8 @@ class DesktopAddOrderScreen : public QWidget {
   bool m_closed = false;
   OrderCreationKey m_creationKey;
   std::optional<qint64> m_lastTypeId;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // The exit hook of "/add-order": asks before an unfinished order is left, and forgets the

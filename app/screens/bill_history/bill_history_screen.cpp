@@ -6,12 +6,12 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/router/route_state.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "models/bill_model/checkout_models.h"
 #include "screens/bill_history/bill_summary_card.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
@@ -235,10 +235,10 @@ void BillHistoryScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!m_fetchedOnce) {
     m_fetchedOnce = true;
-    QPointer<BillHistoryScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-      if (self) {
-        self->fetchBills();
+    const AwaitGuard guard = m_awaits.guard();
+    QTimer::singleShot(0, this, [this, guard] {
+      if (guard) {
+        fetchBills();
       }
     });
   }
@@ -290,15 +290,15 @@ void BillHistoryScreen::selectDateRange() {
   const QDateTime now = Clock::current().now().toLocalTime();
   CustomDateBottomSheet::Options options;
   options.initialDateRange = DateRange{m_start.value_or(now.addDays(-15)), m_end.value_or(now)};
-  QPointer<BillHistoryScreen> self(this);
-  options.onApply = [self](DateRange range) {
-    if (self) {
-      self->applyRange(range.start, range.end);
+  const AwaitGuard guard = m_awaits.guard();
+  options.onApply = [this, guard](DateRange range) {
+    if (guard) {
+      applyRange(range.start, range.end);
     }
   };
-  options.onReset = [self] {
-    if (self) {
-      self->resetRange();
+  options.onReset = [this, guard] {
+    if (guard) {
+      resetRange();
     }
   };
   CustomDateBottomSheet::open(this, std::move(options));
@@ -323,14 +323,14 @@ QCoro::Task<> BillHistoryScreen::handleBillTap(BillSummaryModel row) {
   if (m_fetchingBill) {
     co_return;
   }
-  QPointer<BillHistoryScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   setFetchingBill(true);
   QWidget* host = &m_context.snackbarHost;
   Navigator* router = &m_context.router;
   try {
     QCoro::Task<std::optional<BillModel>> read = m_bloc.getBill(row.id);
     const std::optional<BillModel> bill = co_await std::move(read);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (!bill) {
@@ -341,12 +341,12 @@ QCoro::Task<> BillHistoryScreen::handleBillTap(BillSummaryModel row) {
                    ArgumentMap{{QStringLiteral("bill"), preview}, {QStringLiteral("showViewOrderDetails"), true}});
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       CustomSnackbar::show(host, kBillFetchFailed + ErrorHandler::describe(std::current_exception()),
                            SnackbarType::error);
     }
   }
-  if (self) {
+  if (guard) {
     setFetchingBill(false);
   }
 }
@@ -401,11 +401,11 @@ void BillHistoryScreen::render() {
       return;
     }
     if (changed) {
-      QPointer<BillHistoryScreen> self(this);
+      const AwaitGuard guard = m_awaits.guard();
       const QString message = kLoadMoreFailed + error->message;
-      QTimer::singleShot(0, this, [self, message] {
-        if (self) {
-          CustomSnackbar::show(&self->m_context.snackbarHost, message, SnackbarType::error);
+      QTimer::singleShot(0, this, [this, guard, message] {
+        if (guard) {
+          CustomSnackbar::show(&m_context.snackbarHost, message, SnackbarType::error);
         }
       });
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/bill_history_bloc/bill_history_state.h"
+#include "core/utils/await_guard.h"
 #include "models/bill_model/billing_inputs.h"
 
 #include <qcoro/qcorotask.h>
@@ -108,6 +109,8 @@ class BillHistoryScreen : public QWidget {
   PrimaryButton* m_tryAgain = nullptr;
   QWidget* m_progressRow = nullptr;
   std::optional<BillHistoryState> m_lastState;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

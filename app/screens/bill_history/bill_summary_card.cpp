@@ -1,7 +1,7 @@
 #include "screens/bill_history/bill_summary_card.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/money.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_icons.h"

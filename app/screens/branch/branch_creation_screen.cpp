@@ -12,9 +12,9 @@
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/file_selector.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/branch/branch_widgets.h"
+#include "themes/app_theme.h"
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -674,7 +674,7 @@ void BranchCreationScreen::onDetailState() {
 }
 
 QCoro::Task<> BranchCreationScreen::pickImage() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   FileSelector::Request request;
   request.title = QStringLiteral("Choose a logo");
   request.acceptLabel = QStringLiteral("Choose");
@@ -688,7 +688,7 @@ QCoro::Task<> BranchCreationScreen::pickImage() {
     qCWarning(lcBranch) << "The logo picker failed:" << error.what();
     co_return;
   }
-  if (!self || path.isEmpty()) {
+  if (!guard || path.isEmpty()) {
     co_return;  // gone, or cancelled
   }
   m_localLogoPath = path;
@@ -696,7 +696,7 @@ QCoro::Task<> BranchCreationScreen::pickImage() {
 }
 
 QCoro::Task<> BranchCreationScreen::submit() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -706,7 +706,7 @@ QCoro::Task<> BranchCreationScreen::submit() {
     }
   };
   const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
-  if (!self || !online || !ConnectivityGuard::isShown(this)) {
+  if (!guard || !online || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
   if (!m_form->valid()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/branch_model/branch_model.h"
 #include "widgets/reactive_input_field.h"
 
@@ -153,6 +154,8 @@ class BranchCreationScreen : public QWidget {
   PhoneInputField* m_phone = nullptr;
   QList<ReactiveInputField*> m_fields;
   PrimaryButton* m_submit = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -10,8 +10,8 @@
 #include "core/router/navigator.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
@@ -415,20 +415,20 @@ BranchMenuPopup* BranchDetailsScreen::openMenu() {
 }
 
 QCoro::Task<> BranchDetailsScreen::editBranch() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!canManage()) {
     PermissionDialog::show(this);
     co_return;
   }
   const bool isOnline = co_await online(connectivityOf(m_context), QPointer<QObject>(this), &m_context.snackbarHost);
-  if (!self || !isOnline || !ConnectivityGuard::isShown(this)) {
+  if (!guard || !isOnline || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/create-branch"), ArgumentMap{{QStringLiteral("branch"), shownBranch()}});
 }
 
 QCoro::Task<> BranchDetailsScreen::deleteBranch() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!canManage()) {
     PermissionDialog::show(this);
     co_return;
@@ -443,11 +443,11 @@ QCoro::Task<> BranchDetailsScreen::deleteBranch() {
   options.confirmText = QStringLiteral("Delete");
   options.confirmColor = kRed;
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!self || confirmed != true || !ConnectivityGuard::isShown(this)) {
+  if (!guard || confirmed != true || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
   const bool isOnline = co_await online(connectivityOf(m_context), QPointer<QObject>(this), &m_context.snackbarHost);
-  if (!self || !isOnline || !ConnectivityGuard::isShown(this) || !m_detail) {
+  if (!guard || !isOnline || !ConnectivityGuard::isShown(this) || !m_detail) {
     co_return;
   }
   m_detail->add(DeleteBranch{branch.id});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/branch_model/branch_model.h"
 #include "screens/branch/branch_widgets.h"
 #include "widgets/app_icons.h"
@@ -88,6 +89,8 @@ class BranchDetailsScreen : public QWidget {
   QWidget* m_body = nullptr;
   QVBoxLayout* m_bodyHost;
   AppBadge* m_badge = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

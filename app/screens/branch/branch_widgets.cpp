@@ -1,7 +1,7 @@
 #include "screens/branch/branch_widgets.h"
 
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
 #include "screens/branch/branch_type_bottom_sheet.h"
+#include "themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/primary_button.h"
 

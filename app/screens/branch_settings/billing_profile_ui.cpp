@@ -1,7 +1,7 @@
 #include "screens/branch_settings/billing_profile_ui.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/pos_ui.h"

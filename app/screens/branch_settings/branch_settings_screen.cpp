@@ -10,9 +10,9 @@
 #include "core/router/navigator.h"
 #include "core/services/branch_settings_service.h"
 #include "core/services/url_launcher.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/branch_settings/billing_profile_ui.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
@@ -176,12 +176,12 @@ std::optional<qint64> BranchSettingsScreen::signedInUserId() const {
 }
 
 QCoro::Task<> BranchSettingsScreen::loadSettings() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<qint64> branchId = selectedBranchId();
   const std::optional<qint64> userId = signedInUserId();
   if (branchId && userId) {
     const bool enabled = co_await BranchSettingsService::instance().getNotificationsEnabled(*userId, *branchId);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     m_switchValue = enabled;
@@ -273,7 +273,7 @@ SettingsTile* BranchSettingsScreen::tile(const QString& title) const {
 }
 
 QCoro::Task<> BranchSettingsScreen::toggleNotifications(bool value) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<qint64> branchId = selectedBranchId();
   const std::optional<qint64> userId = signedInUserId();
   if (!branchId || !userId) {
@@ -292,7 +292,7 @@ QCoro::Task<> BranchSettingsScreen::toggleNotifications(bool value) {
   } catch (...) {
     failed = true;
   }
-  if (!failed || !self) {
+  if (!failed || !guard) {
     co_return;
   }
   m_switchValue = former;
@@ -313,7 +313,7 @@ void BranchSettingsScreen::openBillingProfileSetup() {
 }
 
 QCoro::Task<> BranchSettingsScreen::openDevicesScreen() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<qint64> branchId = selectedBranchId();
   if (!branchId) {
     CustomSnackbar::show(&m_context.snackbarHost, kBranchRequired, SnackbarType::error);
@@ -335,7 +335,7 @@ QCoro::Task<> BranchSettingsScreen::openDevicesScreen() {
   } catch (...) {
     failed = true;
   }
-  if (!self || !isVisible()) {
+  if (!guard || !isVisible()) {
     co_return;
   }
   if (failed) {
@@ -357,7 +357,7 @@ QCoro::Task<> BranchSettingsScreen::openDevicesScreen() {
 }
 
 QCoro::Task<> BranchSettingsScreen::showBillingProfileDialog(QString message) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Billing Profile Required");
   options.message = message;
@@ -365,7 +365,7 @@ QCoro::Task<> BranchSettingsScreen::showBillingProfileDialog(QString message) {
   options.confirmText = QStringLiteral("Set Up Now");
   options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (self && answer == true) {
+  if (guard && answer == true) {
     openBillingProfileSetup();
   }
 }

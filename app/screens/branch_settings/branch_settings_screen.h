@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/branch_billing_profile_model/branch_billing_profile_model.h"
 #include "screens/branch_settings/billing_profile_ui.h"
 
@@ -74,6 +75,8 @@ class BranchSettingsScreen : public QWidget {
   QWidget* m_sections = nullptr;
   QVBoxLayout* m_sectionColumn = nullptr;
   QPointer<billing_ui::SwitchRow> m_switch;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

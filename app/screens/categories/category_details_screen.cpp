@@ -319,16 +319,16 @@ QString CategoryDetailsScreen::itemsHeader() const {
 }
 
 QCoro::Task<> CategoryDetailsScreen::editCategory() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible()) {
+  if (!guard || !isOnline || !isVisible()) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/edit-category"), shown());
 }
 
 QCoro::Task<> CategoryDetailsScreen::confirmDelete() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
   options.title = QStringLiteral("Delete Category");
@@ -338,11 +338,11 @@ QCoro::Task<> CategoryDetailsScreen::confirmDelete() {
   options.confirmColor = AppTheme::error;
   options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!self || confirmed != true || !isVisible()) {
+  if (!guard || confirmed != true || !isVisible()) {
     co_return;
   }
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible() || !m_bloc) {
+  if (!guard || !isOnline || !isVisible() || !m_bloc) {
     co_return;
   }
   m_bloc->add(DeleteCategory{m_category.id});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/category_bloc/category_bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,8 @@ class CategoryDetailsScreen : public QWidget {
   QAction* m_edit = nullptr;
   QAction* m_delete = nullptr;
   QVBoxLayout* m_body;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

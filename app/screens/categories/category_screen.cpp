@@ -466,9 +466,9 @@ QString CategoryScreen::emptyTitle() const { return view() == View::Empty ? m_em
 QString CategoryScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> CategoryScreen::addTapped() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible()) {
+  if (!guard || !isOnline || !isVisible()) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/create-category"));

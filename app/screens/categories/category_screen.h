@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/category_bloc/category_bloc.h"
+#include "core/utils/await_guard.h"
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page.h"
@@ -116,6 +117,8 @@ class CategoryScreen : public QWidget {
   QAbstractButton* m_goUp;
   QToolButton* m_add;
   PermissionGate* m_addGate;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -2,7 +2,7 @@
 
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/category_image_bloc/category_image_bloc.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 
 #include <QPainter>

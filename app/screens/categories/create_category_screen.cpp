@@ -340,7 +340,7 @@ QCoro::Task<> CreateCategoryScreen::showParentPicker() {
   if (!candidates) {
     co_return;
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const int height = sheetHeight(this, 0.65);
   QPointer<ModalSheet> sheet;
   auto* content = new ParentPickerSheet(*candidates, m_parent, [&sheet](std::optional<CategoryModel> choice) {
@@ -354,14 +354,14 @@ QCoro::Task<> CreateCategoryScreen::showParentPicker() {
   sheet = ResponsiveModalUtil::open(this, content, options);
   const std::optional<std::optional<CategoryModel>> result =
       co_await ResponsiveModalUtil::awaitResult<std::optional<CategoryModel>>(sheet);
-  if (!self || !result) {
+  if (!guard || !result) {
     co_return;
   }
   chooseParent(*result);
 }
 
 QCoro::Task<> CreateCategoryScreen::showIconSheet() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const int height = sheetHeight(this, 0.7);
   QPointer<ModalSheet> sheet;
   auto* content =
@@ -375,14 +375,14 @@ QCoro::Task<> CreateCategoryScreen::showIconSheet() {
   options.backgroundColor = Qt::transparent;
   sheet = ResponsiveModalUtil::open(this, content, options);
   const std::optional<CategoryIconModel> result = co_await ResponsiveModalUtil::awaitResult<CategoryIconModel>(sheet);
-  if (!self || !result) {
+  if (!guard || !result) {
     co_return;
   }
   chooseIcon(*result);
 }
 
 QCoro::Task<> CreateCategoryScreen::showImageSheet() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const int height = sheetHeight(this, 0.7);
   QPointer<ModalSheet> sheet;
   auto* content = new ImageSelectionSheet(m_context.providers.read<CategoryImageBloc>(), m_image,
@@ -397,16 +397,16 @@ QCoro::Task<> CreateCategoryScreen::showImageSheet() {
   sheet = ResponsiveModalUtil::open(this, content, options);
   const std::optional<std::optional<CategoryImageModel>> result =
       co_await ResponsiveModalUtil::awaitResult<std::optional<CategoryImageModel>>(sheet);
-  if (!self || !result) {
+  if (!guard || !result) {
     co_return;
   }
   chooseImage(*result);
 }
 
 QCoro::Task<> CreateCategoryScreen::onSave() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible() || !m_bloc) {
+  if (!guard || !isOnline || !isVisible() || !m_bloc) {
     co_return;
   }
   const bool valid = m_nameField->validate();

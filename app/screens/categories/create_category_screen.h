@@ -2,6 +2,7 @@
 
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/category_image_bloc/category_image_bloc.h"
+#include "core/utils/await_guard.h"
 #include "screens/categories/category_sheets.h"
 
 #include <QPointer>
@@ -89,6 +90,8 @@ class CreateCategoryScreen : public QWidget {
   QLabel* m_parentLabel = nullptr;
   QPushButton* m_removeParent = nullptr;
   PrimaryButton* m_save;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -9,10 +9,10 @@
 #include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "enums/invoice_type.h"
 #include "screens/checkout/checkout_widgets.h"
+#include "themes/app_theme.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -348,12 +348,12 @@ void CheckoutSettlementScreen::onState() {
 }
 
 QCoro::Task<> CheckoutSettlementScreen::openPreview(BillPreviewViewModel bill, BillModel rawBill) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   Navigator* router = &m_context.router;
   // The plain form of the argument: the preview offers no way back to the order's details.
   const QString preview = QStringLiteral("/customer-bill-preview");
   co_await router->pushForResult(preview, bill);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   router->pop(rawBill);
@@ -410,7 +410,7 @@ void CheckoutScreenWrapper::showChecking() {
 }
 
 QCoro::Task<> CheckoutScreenWrapper::runGate(quint64 generation) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   Providers& providers = m_context.providers;
   std::optional<CheckoutAccessState> access;
   try {
@@ -418,7 +418,7 @@ QCoro::Task<> CheckoutScreenWrapper::runGate(quint64 generation) {
   } catch (...) {
     access.reset();
   }
-  if (!self || generation != m_generation) {
+  if (!guard || generation != m_generation) {
     co_return;  // the screen is gone, or a Retry replaced this check
   }
   m_checking = false;

@@ -2,6 +2,7 @@
 
 #include "blocs/checkout_bloc/checkout_access.h"
 #include "blocs/checkout_bloc/checkout_bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/billing_device_model/billing_device_model.h"
 #include "models/branch_billing_profile_model/branch_billing_profile_model.h"
 #include "models/order_detail_model/order_detail_model.h"
@@ -101,6 +102,8 @@ class CheckoutSettlementScreen : public QWidget {
   QWidget* m_bottomBar;
   QLabel* m_grandTotal;
   PrimaryButton* m_finalize;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // "/checkout": runs the gate for the order, then shows the settlement with a CheckoutBloc of its own.
@@ -142,6 +145,8 @@ class CheckoutScreenWrapper : public QWidget {
   bool m_checking = false;
   bool m_failed = false;
   quint64 m_generation = 0;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -1,8 +1,8 @@
 #include "screens/checkout/checkout_widgets.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/money.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 

@@ -256,9 +256,9 @@ QCoro::Task<> CollectionDetailsScreen::editCollection() {
   if (!m_detailsLoaded || m_shown.id != m_collection.id) {
     co_return;
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/edit-collection"), m_shown);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   const bool* saved = std::any_cast<bool>(&result);
@@ -270,7 +270,7 @@ QCoro::Task<> CollectionDetailsScreen::editCollection() {
 }
 
 QCoro::Task<> CollectionDetailsScreen::confirmDelete() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
   options.title = QStringLiteral("Delete Collection");
@@ -279,7 +279,7 @@ QCoro::Task<> CollectionDetailsScreen::confirmDelete() {
   options.confirmColor = AppTheme::error;
   options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!self || confirmed != true || !m_bloc) {
+  if (!guard || confirmed != true || !m_bloc) {
     co_return;
   }
   // Always the route's collection, whatever the shared holder last loaded.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -60,6 +61,8 @@ class CollectionDetailsScreen : public QWidget {
   QLabel* m_count;
   QWidget* m_countSpinner;
   QVBoxLayout* m_products;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

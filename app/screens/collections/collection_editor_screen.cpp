@@ -369,7 +369,7 @@ void CollectionFormScreen::onState() {
 }
 
 QCoro::Task<> CollectionFormScreen::pickImage() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   FileSelector::Request request;
   request.title = QStringLiteral("Choose a photo");
   request.acceptLabel = QStringLiteral("Choose");
@@ -383,17 +383,17 @@ QCoro::Task<> CollectionFormScreen::pickImage() {
     logPickerFailure(error.what());
     co_return;
   }
-  if (!self || path.isEmpty()) {
+  if (!guard || path.isEmpty()) {
     co_return;
   }
   setImagePath(path);
 }
 
 QCoro::Task<> CollectionFormScreen::showProductSelection() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/select-collection-products"),
                                                                   QList<ProductModel>(m_products));
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (const auto* chosen = std::any_cast<QList<ProductModel>>(&result)) {
@@ -403,9 +403,9 @@ QCoro::Task<> CollectionFormScreen::showProductSelection() {
 }
 
 QCoro::Task<> CollectionFormScreen::onSubmit() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible() || !m_bloc) {
+  if (!guard || !isOnline || !isVisible() || !m_bloc) {
     co_return;
   }
   if (!isValid()) {

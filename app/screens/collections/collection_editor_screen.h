@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/collection_bloc/collection_bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QPointer>
 #include <QSet>
@@ -84,6 +85,8 @@ class CollectionFormScreen : public QWidget {
   QVBoxLayout* m_productList;
   QLabel* m_productsError;
   PrimaryButton* m_submit;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // "/create-collection".

@@ -166,9 +166,9 @@ QList<CollectionCard*> CollectionsScreen::cards() const {
 QString CollectionsScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/collection-details"), collection);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   const bool* deleted = std::any_cast<bool>(&result);
@@ -178,9 +178,9 @@ QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
 }
 
 QCoro::Task<> CollectionsScreen::addTapped() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible()) {
+  if (!guard || !isOnline || !isVisible()) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/create-collection"));

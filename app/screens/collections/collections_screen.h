@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/collection_bloc/collection_bloc.h"
+#include "core/utils/await_guard.h"
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page.h"
@@ -72,6 +73,8 @@ class CollectionsScreen : public QWidget {
   ListPage* m_list;
   QToolButton* m_add;
   PermissionGate* m_addGate;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -5,7 +5,7 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_text_field.h"

@@ -5,8 +5,8 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
@@ -324,7 +324,7 @@ void DevicesScreen::makeActive(const QString& deviceId) {
 }
 
 QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<BillingDeviceModel> stored;
   if (!m_bloc) {
     co_return;
@@ -335,7 +335,7 @@ QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
   } catch (const std::exception&) {
     stored.reset();
   }
-  if (!self || !m_bloc) {
+  if (!guard || !m_bloc) {
     co_return;
   }
   if (stored && stored->deviceId == deviceId && stored->secret && !stored->secret->isEmpty()) {
@@ -356,8 +356,8 @@ QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
   options.content = field;
   options.confirmText = QStringLiteral("Make Active");
   QPointer<QWidget> fieldGuard(field);
-  options.onConfirm = [self, fieldGuard, deviceId] {
-    if (!fieldGuard || !self) {
+  options.onConfirm = [this, guard, fieldGuard, deviceId] {
+    if (!fieldGuard || !guard) {
       return;
     }
     const QString secret = static_cast<CustomTextField*>(fieldGuard.data())->text().trimmed();
@@ -367,8 +367,8 @@ QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
     if (ModalSheet* sheet = ModalSheet::of(fieldGuard)) {
       sheet->pop(true);
     }
-    if (self->m_bloc) {
-      self->m_bloc->add(devices::MarkDeviceReady{deviceId, secret, self->m_branchId});
+    if (m_bloc) {
+      m_bloc->add(devices::MarkDeviceReady{deviceId, secret, m_branchId});
     }
   };
   AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
@@ -383,18 +383,18 @@ void DevicesScreen::suspend(const QString& deviceId) {
       "Are you sure you want to suspend this device? It will not be able to issue bills until activated again.");
   options.confirmText = QStringLiteral("Suspend");
   options.confirmColor = AppTheme::error;
-  QPointer self(this);
-  options.onConfirm = [self, deviceId] {
-    if (!self) {
+  const AwaitGuard guard = m_awaits.guard();
+  options.onConfirm = [this, guard, deviceId] {
+    if (!guard) {
       return;
     }
-    if (auto* dialog = self->window()->findChild<AppConfirmDialog*>(QStringLiteral("SuspendDeviceDialog"))) {
+    if (auto* dialog = window()->findChild<AppConfirmDialog*>(QStringLiteral("SuspendDeviceDialog"))) {
       if (ModalSheet* sheet = ModalSheet::of(dialog)) {
         sheet->pop(true);
       }
     }
-    if (self->m_bloc) {
-      self->m_bloc->add(devices::SuspendDevice{deviceId, self->m_branchId});
+    if (m_bloc) {
+      m_bloc->add(devices::SuspendDevice{deviceId, m_branchId});
     }
   };
   AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
@@ -421,10 +421,10 @@ void DevicesScreen::openRegistrationDialog() {
   options.message = QStringLiteral("Enter the name for this new device.");
   options.content = content;
   options.confirmText = QStringLiteral("Register");
-  QPointer self(this);
-  QPointer<QWidget> guard(content);
-  options.onConfirm = [self, guard, field, offline] {
-    if (!self || !guard) {
+  const AwaitGuard guard = m_awaits.guard();
+  QPointer<QWidget> contentGuard(content);
+  options.onConfirm = [this, guard, contentGuard, field, offline] {
+    if (!guard || !contentGuard) {
       return;
     }
     const QString name = field->text().trimmed();
@@ -432,11 +432,11 @@ void DevicesScreen::openRegistrationDialog() {
       return;
     }
     const bool offlineEnabled = offline->isChecked();
-    if (ModalSheet* sheet = ModalSheet::of(guard)) {
+    if (ModalSheet* sheet = ModalSheet::of(contentGuard)) {
       sheet->pop(true);
     }
-    if (self->m_bloc) {
-      self->m_bloc->add(devices::RegisterDevice{self->m_branchId, name, offlineEnabled});
+    if (m_bloc) {
+      m_bloc->add(devices::RegisterDevice{m_branchId, name, offlineEnabled});
     }
   };
   AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
@@ -445,9 +445,9 @@ void DevicesScreen::openRegistrationDialog() {
 }
 
 QCoro::Task<> DevicesScreen::registerThisDevice() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   co_await m_context.router.pushForResult(QStringLiteral("/device-gate"), static_cast<int>(m_branchId));
-  if (self) {
+  if (guard) {
     refresh();
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/devices_bloc/devices_bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/billing_device_model/billing_device_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -86,6 +87,8 @@ class DevicesScreen : public QWidget {
   QWidget* m_listPage = nullptr;
   QVBoxLayout* m_listColumn = nullptr;
   QWidget* m_add = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -7,8 +7,8 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/services/url_launcher.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
@@ -196,20 +196,20 @@ void DomainCard::choose(const QString& entry) {
 }
 
 QCoro::Task<> DomainCard::openInBrowser() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QString address = addressOf(m_domain.domainName);
   AppContext& context = m_context;
   try {
     co_await UrlLauncher::launch(context.providers, address);
   } catch (...) {
-    if (self && self->isVisible()) {
+    if (guard && isVisible()) {
       CustomSnackbar::show(&context.snackbarHost, QStringLiteral("Could not launch ") + address, SnackbarType::error);
     }
   }
 }
 
 QCoro::Task<> DomainCard::confirmDelete() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Domain");
   options.message = QStringLiteral("Are you sure you want to delete \"") + m_domain.domainName +
@@ -219,7 +219,7 @@ QCoro::Task<> DomainCard::confirmDelete() {
   options.confirmColor = AppTheme::error;
   options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!self || confirmed != true || !self->isVisible()) {
+  if (!guard || confirmed != true || !isVisible()) {
     co_return;
   }
   const std::optional<qint64> branchId = selectedDomainBranch(m_context);

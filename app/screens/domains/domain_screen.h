@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/domain_bloc/domain_bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/domain_model/domain_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -55,6 +56,8 @@ class DomainCard : public QAbstractButton {
   QMenu* m_actions = nullptr;
   QToolButton* m_menu = nullptr;
   PermissionGate* m_menuGate = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // "/domains": the current branch's web domains with a search and the add button.

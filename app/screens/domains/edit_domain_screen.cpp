@@ -6,9 +6,9 @@
 #include "core/router/navigator.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "core/utils/uuid_util.h"
+#include "themes/app_theme.h"
 #include "velto_build_config.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
@@ -127,7 +127,7 @@ void EditDomainScreen::submit() {
 }
 
 QCoro::Task<> EditDomainScreen::submitChecked() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -137,7 +137,7 @@ QCoro::Task<> EditDomainScreen::submitChecked() {
     }
   };
   const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
-  if (!self || !up || !ConnectivityGuard::isShown(this) || !m_bloc) {
+  if (!guard || !up || !ConnectivityGuard::isShown(this) || !m_bloc) {
     co_return;
   }
   if (!m_field->validate()) {

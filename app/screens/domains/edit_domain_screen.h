@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/domain_bloc/domain_bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/domain_model/domain_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -60,6 +61,8 @@ class EditDomainScreen : public QWidget {
   // One key per name sent: a second try of the same name after a lost answer makes no second domain.
   QString m_sentName;
   QString m_idempotencyKey;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

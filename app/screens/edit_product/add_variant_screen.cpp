@@ -150,10 +150,10 @@ void AddVariantScreen::setDietTypeId(std::optional<qint64> id) {
 }
 
 QCoro::Task<> AddVariantScreen::openDietSheet() {
-  QPointer self(this);
-  auto* sheet = new DietTypeSelectionSheet(m_dietTypes, m_dietTypeId, [self](DietTypeModel diet) {
-    if (self) {
-      self->setDietTypeId(diet.id);
+  const AwaitGuard guard = m_awaits.guard();
+  auto* sheet = new DietTypeSelectionSheet(m_dietTypes, m_dietTypeId, [this, guard](DietTypeModel diet) {
+    if (guard) {
+      setDietTypeId(diet.id);
     }
   });
   ResponsiveModalUtil::Options options;
@@ -176,7 +176,7 @@ void AddVariantScreen::removePricing(int index) {
 }
 
 QCoro::Task<> AddVariantScreen::confirmRemove(int index) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (index < 0 || index >= m_pricings.size()) {
     co_return;
   }
@@ -189,7 +189,7 @@ QCoro::Task<> AddVariantScreen::confirmRemove(int index) {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || answer != true) {
+  if (!guard || answer != true) {
     co_return;
   }
   if (line.id > 0 && m_deletesOnServer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/diet_type_model/diet_type_model.h"
 #include "models/variant_model/variant_model.h"
 
@@ -75,6 +76,8 @@ class AddVariantScreen : public QWidget {
   QList<QWidget*> m_cards;
   QList<CustomTextField*> m_priceFields;
   PrimaryButton* m_confirm = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

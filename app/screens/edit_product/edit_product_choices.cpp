@@ -65,10 +65,10 @@ void EditProductScreen::tapCategory() {
     }
     return;
   }
-  QPointer self(this);
-  auto* sheet = new CategorySelectionSheet(m_context, m_categoryId, [self](qint64 id) {
-    if (self) {
-      self->setSelectedCategoryId(id);
+  const AwaitGuard guard = m_awaits.guard();
+  auto* sheet = new CategorySelectionSheet(m_context, m_categoryId, [this, guard](qint64 id) {
+    if (guard) {
+      setSelectedCategoryId(id);
     }
   });
   ResponsiveModalUtil::open(this, sheet);
@@ -78,7 +78,7 @@ void EditProductScreen::tapCategory() {
 
 QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std::optional<VariantModel> variant,
                                                                             QList<DietTypeModel> dietTypes) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Price lines are deleted on the server only from a variant of the working draft; those of a live
   // product (also when a draft was made for it later, by a picture) leave the page's list only.
   const bool inDraft = variant && m_draftVariantIds.contains(variant->id);
@@ -89,7 +89,7 @@ QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std:
   m_pages->setCurrentWidget(page);
   page->nameField()->setFocus();
   co_await qCoro(page, &AddVariantScreen::finished);
-  if (!self || !guarded) {
+  if (!guard || !guarded) {
     co_return std::nullopt;
   }
   const std::optional<VariantModel> result = guarded->result();
@@ -104,32 +104,31 @@ void EditProductScreen::addVariant() {
   if (!diets) {
     return;
   }
-  QPointer self(this);
   detach(
-      [](QPointer<EditProductScreen> screen, QList<DietTypeModel> dietTypes) -> QCoro::Task<> {
+      [](EditProductScreen* screen, AwaitGuard guard, QList<DietTypeModel> dietTypes) -> QCoro::Task<> {
         const std::optional<VariantModel> variant = co_await screen->openVariantPage(std::nullopt, dietTypes);
-        if (screen && variant) {
+        if (guard && variant) {
           screen->m_variants.append(*variant);
           screen->rebuildVariants();
         }
-      }(self, *diets),
+      }(this, m_awaits.guard(), *diets),
       QStringLiteral("EditProductScreen.addVariant"));
 }
 
 QCoro::Task<> EditProductScreen::editVariant(int index) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (index < 0 || index >= m_variants.size()) {
     co_return;
   }
   const std::optional<VariantModel> variant = co_await openVariantPage(m_variants.at(index), sectionDietTypes());
-  if (self && variant && index < m_variants.size()) {
+  if (guard && variant && index < m_variants.size()) {
     m_variants[index] = *variant;
     rebuildVariants();
   }
 }
 
 QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Warning;
   options.title = QStringLiteral("Delete Variant");
@@ -138,7 +137,7 @@ QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || answer != true || index >= m_variants.size()) {
+  if (!guard || answer != true || index >= m_variants.size()) {
     co_return;
   }
   const VariantModel variant = m_variants.at(index);
@@ -190,8 +189,8 @@ QString EditProductScreen::saveProblem(const QString& name, const QString& descr
 void EditProductScreen::save() { detach(saveTask(), QStringLiteral("EditProductScreen.save")); }
 
 QCoro::Task<> EditProductScreen::saveTask() {
-  QPointer self(this);
-  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+  const AwaitGuard guard = m_awaits.guard();
+  if (!co_await catalogue_ui::online(m_context, this) || !guard) {
     co_return;
   }
   const QString name = m_name->text().trimmed();
@@ -215,7 +214,7 @@ QCoro::Task<> EditProductScreen::saveTask() {
 }
 
 QCoro::Task<> EditProductScreen::chooseDepartment(QString name) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QList<DepartmentTypeModel> departments = std::get<ProductSetupLoaded>(m_setup->state()).departmentTypes;
   std::optional<QString> preselected;
   if (m_record.departmentTypeId) {
@@ -232,7 +231,7 @@ QCoro::Task<> EditProductScreen::chooseDepartment(QString name) {
       departments, preselected, [chosen](QString s) { *chosen = s; }, height);
   QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, view);
   co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
-  if (!self || !*chosen) {
+  if (!guard || !*chosen) {
     co_return;
   }
   for (const DepartmentTypeModel& department : departments) {

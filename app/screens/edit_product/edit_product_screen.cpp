@@ -272,18 +272,18 @@ void EditProductScreen::firstFrame() {
 }
 
 QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const qint64 branch = *m_branchId;
   m_initialising = true;
   m_body->setCurrentIndex(0);
   std::exception_ptr failure;
   try {
     const qint64 draftId = co_await m_repo.createProductNewDraft(m_currentProductId);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     const ProductModel draft = co_await m_repo.getProductById(draftId, branch);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     m_currentProductId = draftId;
@@ -293,7 +293,7 @@ QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_initialising = false;
@@ -408,7 +408,7 @@ void EditProductScreen::rebuildStrip() {
       urls.append(*image.imageUrl);
     }
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QList<qint64> ids;
   for (const ProductImageModel& image : m_images) {
     if (image.imageUrl) {
@@ -416,7 +416,7 @@ void EditProductScreen::rebuildStrip() {
     }
   }
   m_strip = new ProductImagePicker(
-      urls, m_uploading, [self, ids](int index) -> QCoro::Task<> { return self->removeImage(ids.value(index)); },
+      urls, m_uploading, [this, guard, ids](int index) -> QCoro::Task<> { return removeImage(ids.value(index)); },
       [this] { pickImage(); }, m_stripHolder);
   m_stripHolder->layout()->addWidget(m_strip);
 }
@@ -476,23 +476,23 @@ void EditProductScreen::close(std::any result) {
 void EditProductScreen::pickImage() { detach(pickImageTask(), QStringLiteral("EditProductScreen.pickImage")); }
 
 QCoro::Task<> EditProductScreen::ensureDraft() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_currentProductId == 0 && m_branchId) {
     const qint64 id = co_await m_repo.createProductDraft(*m_branchId, m_record.productTypeId.value_or(0));
-    if (self) {
+    if (guard) {
       m_currentProductId = id;
     }
   } else if (m_currentProductId == m_record.id && !m_record.isDraft.value_or(false) && m_branchId) {
     const qint64 id = co_await m_repo.createProductNewDraft(m_currentProductId);
-    if (self) {
+    if (guard) {
       m_currentProductId = id;
     }
   }
 }
 
 QCoro::Task<> EditProductScreen::pickImageTask() {
-  QPointer self(this);
-  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+  const AwaitGuard guard = m_awaits.guard();
+  if (!co_await catalogue_ui::online(m_context, this) || !guard) {
     co_return;
   }
   if (m_images.size() >= ProductImagePicker::kMaxImages) {
@@ -512,7 +512,7 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
     qCWarning(lcErrors) << "The picture picker failed:" << error.what();
     co_return;
   }
-  if (!self || path.isEmpty()) {
+  if (!guard || path.isEmpty()) {
     co_return;
   }
   m_uploading = true;
@@ -520,20 +520,20 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
   std::exception_ptr failure;
   try {
     co_await ensureDraft();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     co_await m_repo.uploadProductImage(path, m_images.isEmpty(), m_currentProductId);
-    if (self) {
+    if (guard) {
       const ProductModel read = co_await m_repo.getProductById(m_currentProductId, m_branchId);
-      if (self) {
+      if (guard) {
         m_images = read.images.value_or(QList<ProductImageModel>());
       }
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -545,14 +545,14 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
 }
 
 QCoro::Task<> EditProductScreen::removeImage(qint64 imageId) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::exception_ptr failure;
   try {
     co_await m_repo.deleteProductImage(imageId);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -588,7 +588,7 @@ void EditProductScreen::handleBackNavigation() {
 }
 
 QCoro::Task<> EditProductScreen::askSaveDraft() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Save draft?");
   options.message = QStringLiteral("You have unsaved changes. Would you like to save this product as a draft?");
@@ -596,7 +596,7 @@ QCoro::Task<> EditProductScreen::askSaveDraft() {
   options.cancelText = QStringLiteral("Discard");
   options.confirmColor = AppTheme::primary;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || !answer) {
+  if (!guard || !answer) {
     co_return;
   }
   if (*answer) {
@@ -609,14 +609,14 @@ QCoro::Task<> EditProductScreen::askSaveDraft() {
 // "Save as Draft" needs the server: offline it says so; a failure of the draft's creation or of the
 // update is shown and the editor stays open with everything in it. It closes only once saved.
 QCoro::Task<> EditProductScreen::saveAsDraft() {
-  QPointer self(this);
-  if (!co_await catalogue_ui::online(m_context, self.data()) || !self) {
+  const AwaitGuard guard = m_awaits.guard();
+  if (!co_await catalogue_ui::online(m_context, this) || !guard) {
     co_return;
   }
   std::exception_ptr failure;
   try {
     co_await ensureDraft();
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (m_currentProductId <= 0 || !m_branchId) {
@@ -626,7 +626,7 @@ QCoro::Task<> EditProductScreen::saveAsDraft() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (failure) {
@@ -638,11 +638,11 @@ QCoro::Task<> EditProductScreen::saveAsDraft() {
 }
 
 QCoro::Task<> EditProductScreen::discard() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if ((m_deleteOnDiscard || m_currentProductId != m_record.id) && m_currentProductId > 0 && m_branchId) {
     const qint64 draftId = m_currentProductId;
     const std::optional<QString> failure = co_await m_drafts->deleteDraft(draftId, *m_branchId);
-    if (!self) {
+    if (!guard) {
       co_return;
     }
     if (failure) {
@@ -660,7 +660,7 @@ void EditProductScreen::requestDelete() {
 }
 
 QCoro::Task<> EditProductScreen::deleteTask() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool draft = m_record.isDraft.value_or(false);
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
@@ -672,17 +672,17 @@ QCoro::Task<> EditProductScreen::deleteTask() {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || answer != true || m_deleting) {
+  if (!guard || answer != true || m_deleting) {
     co_return;
   }
   m_deleting = true;
-  if (!co_await catalogue_ui::online(m_context, self.data())) {
-    if (self) {
+  if (!co_await catalogue_ui::online(m_context, this)) {
+    if (guard) {
       m_deleting = false;
     }
     co_return;
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   const bool hasWorkingDraft = m_currentProductId > 0 && m_branchId;
@@ -691,7 +691,7 @@ QCoro::Task<> EditProductScreen::deleteTask() {
     // reported.
     if (hasWorkingDraft) {
       const std::optional<QString> failure = co_await m_drafts->deleteDraft(m_currentProductId, *m_branchId);
-      if (!self) {
+      if (!guard) {
         co_return;
       }
       if (failure) {

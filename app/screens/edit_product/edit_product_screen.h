@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/diet_type_model/diet_type_model.h"
 #include "models/product_model/product_model.h"
 
@@ -157,6 +158,8 @@ class EditProductScreen : public QWidget {
   QVBoxLayout* m_variantLayout = nullptr;
   PrimaryButton* m_save = nullptr;
   AddVariantScreen* m_variantPage = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -1,6 +1,6 @@
 #include "screens/finance_screen/finance_overview_card.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/kit_text.h"
 

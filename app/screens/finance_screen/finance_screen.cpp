@@ -1,8 +1,8 @@
 #include "screens/finance_screen/finance_screen.h"
 
-#include "core/themes/app_theme.h"
 #include "screens/finance_screen/sales_register_tab.h"
 #include "screens/finance_screen/sales_return_register_tab.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/kit_text.h"

@@ -6,9 +6,9 @@
 #include "blocs/schedule_bloc/schedule_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/time_helper.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
@@ -268,10 +268,10 @@ void MaterializedViewScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!m_fetchedOnce) {
     m_fetchedOnce = true;
-    QPointer<MaterializedViewScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-      if (self) {
-        self->fetchSchedule();
+    const AwaitGuard guard = m_awaits.guard();
+    QTimer::singleShot(0, this, [this, guard] {
+      if (guard) {
+        fetchSchedule();
       }
     });
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/schedule_row_model/schedule_row_model.h"
 
 #include <QList>
@@ -84,6 +85,8 @@ class MaterializedViewScreen : public QWidget {
   QWidget* m_errorPage = nullptr;
   QLabel* m_errorText = nullptr;
   QWidget* m_profilePage = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -5,11 +5,11 @@
 #include "blocs/export_bloc/export_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/money.h"
 #include "core/utils/time_helper.h"
 #include "screens/finance_screen/finance_overview_card.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_date_picker.h"
 #include "widgets/custom_snackbar.h"
@@ -99,10 +99,10 @@ void RegisterTab::showEvent(QShowEvent* event) {
   }
   m_fetchedOnce = true;
   // After the first frame: the page is on screen before the request leaves.
-  QPointer<RegisterTab> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) {
-      self->fetch();
+  const AwaitGuard guard = m_awaits.guard();
+  QTimer::singleShot(0, this, [this, guard] {
+    if (guard) {
+      fetch();
     }
   });
 }
@@ -140,17 +140,17 @@ void RegisterTab::render() {
 }
 
 void RegisterTab::showDateRangePicker() {
-  QPointer<RegisterTab> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   CustomDateBottomSheet::Options options;
   options.initialDateRange = m_range;
-  options.onApply = [self](DateRange range) {
-    if (self) {
-      self->setRange(range);
+  options.onApply = [this, guard](DateRange range) {
+    if (guard) {
+      setRange(range);
     }
   };
-  options.onReset = [self] {
-    if (self) {
-      self->setRange(std::nullopt);
+  options.onReset = [this, guard] {
+    if (guard) {
+      setRange(std::nullopt);
     }
   };
   CustomDateBottomSheet::open(this, std::move(options));

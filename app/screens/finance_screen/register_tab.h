@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
 #include "screens/finance_screen/register_table.h"
@@ -90,6 +91,8 @@ class RegisterTab : public QWidget {
   PrimaryButton* m_export = nullptr;
   CustomDatePicker* m_datePicker = nullptr;
   RegisterTable* m_table = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -1,7 +1,7 @@
 #include "screens/finance_screen/register_table.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/money.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"

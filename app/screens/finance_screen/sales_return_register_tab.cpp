@@ -6,8 +6,8 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/primary_button.h"
 

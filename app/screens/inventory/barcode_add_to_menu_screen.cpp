@@ -90,7 +90,7 @@ QCoro::Task<> BarcodeAddToMenuScreen::showLinkDialog() {
 }
 
 QCoro::Task<> BarcodeAddToMenuScreen::createProduct() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   ProductModel placeholder;
   placeholder.id = 0;
   placeholder.name = QString();
@@ -98,7 +98,7 @@ QCoro::Task<> BarcodeAddToMenuScreen::createProduct() {
   ArgumentMap extra;
   extra.emplace(QStringLiteral("product"), placeholder);
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/edit-product"), extra);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   const auto* id = std::any_cast<qint64>(&result);

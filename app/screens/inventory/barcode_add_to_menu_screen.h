@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QWidget>
+#include "core/utils/await_guard.h"
 
 namespace velto {
 
@@ -26,6 +27,8 @@ class BarcodeAddToMenuScreen : public QWidget {
   QString m_barcode;
   OrderTapCard* m_link = nullptr;
   OrderTapCard* m_create = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -2,7 +2,7 @@
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/login_bloc/login_bloc.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"

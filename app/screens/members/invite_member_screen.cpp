@@ -6,10 +6,10 @@
 #include "core/router/navigator.h"
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/members/member_choice_sheet.h"
 #include "screens/members/members_screen.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
@@ -158,7 +158,7 @@ void InviteMemberScreen::onState() {
 }
 
 QCoro::Task<> InviteMemberScreen::openRoleSheet() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   FormControl* control = m_form->control(QStringLiteral("role"));
   QStringList current;
   if (!control->value().isEmpty()) {
@@ -166,7 +166,7 @@ QCoro::Task<> InviteMemberScreen::openRoleSheet() {
   }
   const std::optional<QStringList> chosen = co_await MemberChoiceSheet::show(
       this, MembersScreen::kMemberRoleTitle, MembersScreen::kRoleOptions, current, false, QStringLiteral("Confirm"));
-  if (!self || !chosen) {
+  if (!guard || !chosen) {
     co_return;
   }
   control = m_form->control(QStringLiteral("role"));
@@ -177,7 +177,7 @@ QCoro::Task<> InviteMemberScreen::openRoleSheet() {
 }
 
 QCoro::Task<> InviteMemberScreen::submit() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -187,7 +187,7 @@ QCoro::Task<> InviteMemberScreen::submit() {
     }
   };
   const bool isOnline = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
-  if (!self || !isOnline) {
+  if (!guard || !isOnline) {
     co_return;
   }
   if (!m_form->valid()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/member_bloc/member_bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -45,6 +46,8 @@ class InviteMemberScreen : public QWidget {
   ReactiveInputField* m_email;
   QPushButton* m_rolePicker;
   PrimaryButton* m_send;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

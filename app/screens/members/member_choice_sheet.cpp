@@ -1,6 +1,6 @@
 #include "screens/members/member_choice_sheet.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/icon_button.h"

@@ -10,9 +10,9 @@
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/members/member_choice_sheet.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_bar_actions.h"
@@ -510,11 +510,11 @@ void MembersScreen::setRoles(QStringList roles) {
 }
 
 QCoro::Task<> MembersScreen::openFilter(bool statuses) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<QStringList> chosen = co_await MemberChoiceSheet::show(
       this, statuses ? kStatusSheetTitle : kRoleSheetTitle, statuses ? kStatusOptions : kRoleOptions,
       statuses ? m_filter.statuses : m_filter.roles, true, QStringLiteral("Apply"));
-  if (!self || !chosen) {
+  if (!guard || !chosen) {
     co_return;
   }
   if (statuses) {
@@ -538,9 +538,9 @@ QCoro::Task<bool> MembersScreen::online() {
 }
 
 QCoro::Task<> MembersScreen::addTapped() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await online();
-  if (!self || !isOnline) {
+  if (!guard || !isOnline) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/invite-member"));
@@ -577,17 +577,17 @@ void MembersScreen::chooseForInvitation(const InvitationModel& invitation, const
 }
 
 QCoro::Task<> MembersScreen::changeRole(MemberModel member) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<qint64> branch = branchId();
   QStringList current;
   current << member.role;
   const std::optional<QStringList> chosen =
       co_await MemberChoiceSheet::show(this, kMemberRoleTitle, kRoleOptions, current, false, QStringLiteral("Confirm"));
-  if (!self || !chosen) {
+  if (!guard || !chosen) {
     co_return;
   }
   const bool isOnline = co_await online();
-  if (!self || !isOnline || !branch || chosen->isEmpty() || !m_bloc) {
+  if (!guard || !isOnline || !branch || chosen->isEmpty() || !m_bloc) {
     co_return;
   }
   const QString role = chosen->first();
@@ -602,7 +602,7 @@ QCoro::Task<> MembersScreen::changeRole(MemberModel member) {
 }
 
 QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Archive Member");
   options.message = QStringLiteral("Are you sure you want to archive ") + member.nameText() +
@@ -612,11 +612,11 @@ QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
   options.confirmColor = kMembersDangerRed;
   options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!self || confirmed != true) {
+  if (!guard || confirmed != true) {
     co_return;
   }
   const bool isOnline = co_await online();
-  if (!self || !isOnline || !m_bloc) {
+  if (!guard || !isOnline || !m_bloc) {
     co_return;
   }
   ArchiveMember event;
@@ -626,7 +626,7 @@ QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
 }
 
 QCoro::Task<> MembersScreen::cancelInvitation(InvitationModel invitation, qint64 branchId) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Cancel Invitation");
   options.message = QStringLiteral("Are you sure you want to cancel this invitation?");
@@ -634,11 +634,11 @@ QCoro::Task<> MembersScreen::cancelInvitation(InvitationModel invitation, qint64
   options.confirmColor = kMembersDangerRed;
   options.cancelText = QStringLiteral("No");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!self || confirmed != true) {
+  if (!guard || confirmed != true) {
     co_return;
   }
   const bool isOnline = co_await online();
-  if (!self || !isOnline || !m_bloc) {
+  if (!guard || !isOnline || !m_bloc) {
     co_return;
   }
   CancelInvitation event;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/member_bloc/member_bloc.h"
+#include "core/utils/await_guard.h"
 #include "enums/app_permission.h"
 #include "screens/members/member_filter.h"
 
@@ -117,6 +118,8 @@ class MembersScreen : public QWidget {
   ListPage* m_list;
   QToolButton* m_add = nullptr;
   PermissionGate* m_addGate = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -5,9 +5,9 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
@@ -371,7 +371,7 @@ void NotificationsScreen::openCard(const NotificationModel& notification) {
 }
 
 QCoro::Task<> NotificationsScreen::confirmMarkAll() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Mark all as read");
   options.message = QStringLiteral("This will mark all your notifications as read. This action cannot be undone.");
@@ -379,7 +379,7 @@ QCoro::Task<> NotificationsScreen::confirmMarkAll() {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::primary;
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!self || confirmed != true) {
+  if (!guard || confirmed != true) {
     co_return;
   }
   if (const std::optional<qint64> branchId = selectedBranchId(); branchId && m_bloc) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/notification_bloc/notification_bloc.h"
+#include "core/utils/await_guard.h"
 #include "models/notification_model/notification_model.h"
 #include "widgets/list_page.h"
 
@@ -93,6 +94,8 @@ class NotificationsScreen : public QWidget {
   SilentLoadingBar* m_bar = nullptr;
   QPushButton* m_markAll = nullptr;
   ListPage* m_list = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -16,9 +16,9 @@
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
 #include "core/services/sync_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_bottom_sheet.h"
@@ -671,7 +671,7 @@ void OrderDashboardScreen::updateFilterLabels() {
 }
 
 QCoro::Task<> OrderDashboardScreen::openTypeSheet() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_setup) {
     co_return;
   }
@@ -686,13 +686,13 @@ QCoro::Task<> OrderDashboardScreen::openTypeSheet() {
   const std::optional<QList<qint64>> chosen =
       co_await showFilterSheet(this, QStringLiteral("Select order type"), QStringLiteral("Any types"),
                                QStringLiteral("No order types found"), entries, m_typeFilter);
-  if (self && chosen) {
+  if (guard && chosen) {
     setOrderTypeFilter(*chosen);
   }
 }
 
 QCoro::Task<> OrderDashboardScreen::openTableSheet() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_properties) {
     co_return;
   }
@@ -707,7 +707,7 @@ QCoro::Task<> OrderDashboardScreen::openTableSheet() {
   const std::optional<QList<qint64>> chosen =
       co_await showFilterSheet(this, QStringLiteral("Select table"), QStringLiteral("Any tables"),
                                QStringLiteral("No tables found"), entries, m_tableFilter);
-  if (self && chosen) {
+  if (guard && chosen) {
     setTableFilter(*chosen);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/order_model/order_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -130,6 +131,8 @@ class OrderDashboardScreen : public QWidget {
   bool m_promotionConsidered = false;
   int m_pollInterval = kPollIntervalMs;
   QPointer<QWidget> m_watchedWindow;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

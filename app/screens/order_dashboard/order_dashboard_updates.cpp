@@ -16,9 +16,9 @@
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
 #include "core/services/sync_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_bottom_sheet.h"
@@ -54,7 +54,7 @@ namespace velto {
 // Refreshing, polling and following the connection; the add button and the window's events.
 
 QCoro::Task<> OrderDashboardScreen::refresh() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_refreshing || !m_orders || std::holds_alternative<OrderLoading>(m_orders->state())) {
     co_return;
   }
@@ -77,7 +77,7 @@ QCoro::Task<> OrderDashboardScreen::refresh() {
     }
     co_await qCoro(orders.data(), &BlocBase::stateChanged);
   }
-  if (self) {
+  if (guard) {
     m_refreshing = false;
   }
 }
@@ -96,7 +96,7 @@ void OrderDashboardScreen::stopPolling() {
 }
 
 QCoro::Task<> OrderDashboardScreen::handleConnectivityChanged(bool online) {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // The service repeats its answer on every check; only a change of state is acted on.
   if (online == m_online) {
     co_return;
@@ -112,7 +112,7 @@ QCoro::Task<> OrderDashboardScreen::handleConnectivityChanged(bool online) {
     if (m_sync) {
       co_await m_sync->processQueue();
     }
-    if (self) {
+    if (guard) {
       render();
       fetchOrders();
     }
@@ -122,27 +122,27 @@ QCoro::Task<> OrderDashboardScreen::handleConnectivityChanged(bool online) {
 }
 
 QCoro::Task<> OrderDashboardScreen::initPaymentPending() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_context.providers.contains<StorageService>()) {
     co_return;
   }
   const std::optional<bool> stored = co_await m_context.providers.read<StorageService>().getShowPaymentPending();
-  if (self && stored && *stored != m_showPaymentPending) {
+  if (guard && stored && *stored != m_showPaymentPending) {
     m_showPaymentPending = *stored;
     refilter();
   }
 }
 
 QCoro::Task<> OrderDashboardScreen::openOrder(OrderModel order) {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   co_await m_context.router.pushForResult(QStringLiteral("/order-details"), std::any(order));
-  if (self) {
+  if (guard) {
     fetchOrders();
   }
 }
 
 QCoro::Task<> OrderDashboardScreen::onAddOrder() {
-  QPointer<OrderDashboardScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const ProductSetupLoaded* setup = m_setup ? std::get_if<ProductSetupLoaded>(&m_setup->state()) : nullptr;
   if (!setup || setup->orderTypes.isEmpty()) {
     CustomSnackbar::show(this, QStringLiteral("No order types available"), SnackbarType::error);
@@ -161,14 +161,14 @@ QCoro::Task<> OrderDashboardScreen::onAddOrder() {
       options.confirmText = QStringLiteral("Add Tables");
       options.cancelText = QStringLiteral("Cancel");
       const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-      if (self && answer.value_or(false)) {
+      if (guard && answer.value_or(false)) {
         m_context.router.push(QStringLiteral("/properties"));
       }
       co_return;
     }
   }
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/add-order"), std::any(type));
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (const bool* created = std::any_cast<bool>(&result); created && *created) {

@@ -6,9 +6,9 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "models/order_model/order_mapper.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
@@ -367,7 +367,7 @@ void OrderHistoryScreen::loadMoreAtEnd() {
 }
 
 QCoro::Task<> OrderHistoryScreen::pickTypes() {
-  QPointer<OrderHistoryScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const auto* setup = m_setup ? std::get_if<ProductSetupLoaded>(&m_setup->state()) : nullptr;
   if (!setup) {
     co_return;
@@ -442,25 +442,25 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
   options.maxWidth = 480;
   QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, body, options);
   const std::optional<QList<qint64>> chosen = co_await ResponsiveModalUtil::awaitResult<QList<qint64>>(sheet);
-  if (self && chosen) {
+  if (guard && chosen) {
     setTypeFilter(*chosen);
   }
 }
 
 QCoro::Task<> OrderHistoryScreen::pickDates() {
-  QPointer<OrderHistoryScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   CustomDateBottomSheetOptions options;
   options.initialDateRange = m_range;
-  options.onApply = [self](DateRange range) {
-    if (self) {
-      self->setRange(range);
-      self->fetch();
+  options.onApply = [this, guard](DateRange range) {
+    if (guard) {
+      setRange(range);
+      fetch();
     }
   };
-  options.onReset = [self] {
-    if (self) {
-      self->setRange(thisWeek(QDateTime::currentDateTime()));
-      self->fetch();
+  options.onReset = [this, guard] {
+    if (guard) {
+      setRange(thisWeek(QDateTime::currentDateTime()));
+      fetch();
     }
   };
   co_await CustomDateBottomSheet::show(this, options);

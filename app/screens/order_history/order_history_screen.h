@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/order_model/order_model.h"
 #include "widgets/custom_date_bottom_sheet.h"
 
@@ -77,6 +78,8 @@ class OrderHistoryScreen : public QWidget {
   // The number of orders held when the list last asked for a page by itself: a page that failed
   // is asked for again only when the user scrolls.
   qsizetype m_autoLoadedAt = -1;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

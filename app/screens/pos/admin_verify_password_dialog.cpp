@@ -6,8 +6,8 @@
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
@@ -154,7 +154,7 @@ void AdminVerifyPasswordDialog::submit() {
 }
 
 QCoro::Task<> AdminVerifyPasswordDialog::verify(QString password) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QString> email;
   Providers& providers = m_context.providers;
   if (const auto* loaded = std::get_if<ProfileLoaded>(&providers.read<ProfileBloc>().state())) {
@@ -168,7 +168,7 @@ QCoro::Task<> AdminVerifyPasswordDialog::verify(QString password) {
     QCoro::Task<bool> check = providers.read<AuthBloc>().verifyPassword(*email, std::move(password));
     verified = co_await std::move(check);
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   setLoading(false);

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
+#include "core/utils/await_guard.h"
 
 #include <functional>
 #include <optional>
@@ -50,6 +51,8 @@ class AdminVerifyPasswordDialog : public QWidget {
   QWidget* m_cancel = nullptr;
   std::optional<QString> m_error;
   bool m_loading = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

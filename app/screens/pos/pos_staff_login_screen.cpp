@@ -8,10 +8,10 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/services/storage_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "models/order_type_model/order_type_model.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
@@ -177,7 +177,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
 bool PosStaffLoginScreen::showsForm() const { return m_stack->currentWidget() == m_formPage; }
 
 QCoro::Task<> PosStaffLoginScreen::loadBranchName() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QString name;
   try {
     const std::optional<QString> cached = co_await m_context.providers.read<StorageService>().getCachedBranch();
@@ -194,7 +194,7 @@ QCoro::Task<> PosStaffLoginScreen::loadBranchName() {
   } catch (const std::exception&) {
     name = QStringLiteral("Active Branch");
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_branchName = name;
@@ -258,7 +258,7 @@ void PosStaffLoginScreen::showAdminExitDialog() {
 }
 
 QCoro::Task<> PosStaffLoginScreen::afterStaffLogin() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QJsonObject> snapshot;
   if (m_context.providers.contains<PosCartStore>()) {
     try {
@@ -267,7 +267,7 @@ QCoro::Task<> PosStaffLoginScreen::afterStaffLogin() {
       qCInfo(lcPosSession) << "the stored cart could not be read:" << error.what();
     }
   }
-  if (!self || !isVisible()) {
+  if (!guard || !isVisible()) {
     co_return;
   }
   if (PosCartStore::hasItems(snapshot)) {
@@ -325,14 +325,14 @@ void PosStaffLoginScreen::restoreSnapshot(QJsonObject snapshot) {
 }
 
 QCoro::Task<> PosStaffLoginScreen::discardSnapshot() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   PosCartStore* cart =
       m_context.providers.contains<PosCartStore>() ? &m_context.providers.read<PosCartStore>() : nullptr;
   if (cart) {
     co_await cart->clearPending();
     cart->setCurrent(std::nullopt);
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (m_restoreDialog) {

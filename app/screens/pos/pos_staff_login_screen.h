@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/utils/await_guard.h"
 #include "widgets/app_confirm_dialog.h"
 
 #include <qcoro/qcorotask.h>
@@ -76,6 +77,8 @@ class PosStaffLoginScreen : public QWidget {
   PrimaryButton* m_login = nullptr;
   LinkButton* m_exit = nullptr;
   QPointer<AppConfirmDialog> m_restoreDialog;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -9,7 +9,6 @@
 #include "core/router/route_state.h"
 #include "core/services/bill_print_recorder.h"
 #include "core/services/ird_bill_printer_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
@@ -18,6 +17,7 @@
 #include "models/bill_model/bill_dates.h"
 #include "models/order_model/order_model.h"
 #include "screens/printing/saved_printers.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
@@ -190,9 +190,9 @@ void CustomerBillPreviewScreen::open(Navigator& router, const BillPreviewViewMod
 }
 
 QCoro::Task<> CustomerBillPreviewScreen::loadBranch() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<BranchModel> branch = co_await PrintingContext::loadBranch(m_deps.printing.readCachedBranch);
-  if (self && branch) {
+  if (guard && branch) {
     m_branch = std::move(branch);
     rebuild();
   }
@@ -365,7 +365,7 @@ QCoro::Task<> CustomerBillPreviewScreen::handlePrint() {
   if (m_printing) {
     co_return;  // one print at a time: the button stays inert until the print it started has finished
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   setPrinting(true);
   std::optional<PrinterModel> printer;
   try {
@@ -375,14 +375,14 @@ QCoro::Task<> CustomerBillPreviewScreen::handlePrint() {
       printer = co_await SavedPrintersDialog::show(this, m_deps.printing);
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       CustomSnackbar::show(&m_context.snackbarHost, ErrorHandler::formatPrinterError(std::current_exception()),
                            SnackbarType::error);
       setPrinting(false);
     }
     co_return;
   }
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (!printer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/bill_model/checkout_models.h"
 #include "models/branch_model/branch_model.h"
 #include "screens/printing/printing_widgets.h"
@@ -92,6 +93,8 @@ class CustomerBillPreviewScreen : public QWidget {
   PrimaryButton* m_print = nullptr;
   QPushButton* m_viewOrder = nullptr;
   QLabel* m_reprintNote = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

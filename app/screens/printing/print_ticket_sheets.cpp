@@ -6,7 +6,6 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
@@ -14,6 +13,7 @@
 #include "models/bill_model/checkout_models.h"
 #include "screens/printing/customer_bill_preview_screen.h"
 #include "screens/printing/saved_printers.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
@@ -330,9 +330,9 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
 }
 
 QCoro::Task<> PrintPreviewSheet::loadBranch() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<BranchModel> branch = co_await PrintingContext::loadBranch(m_printing.readCachedBranch);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_branch = std::move(branch);
@@ -467,7 +467,7 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
   if (m_isPrinting) {
     co_return;
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QPointer<QWidget> host = m_snackbarHost;
   m_isPrinting = true;
   m_print->setText(QStringLiteral("Sending to Printer..."));
@@ -479,10 +479,10 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
     } else {
       printer = co_await SavedPrintersDialog::show(this, m_printing);
     }
-    if (self && printer) {
+    if (guard && printer) {
       OrderSlipPrinterService service(m_printing.messenger);
       co_await service.print(*printer, m_document, m_branch);
-      if (self) {
+      if (guard) {
         if (host) {
           CustomSnackbar::show(host, kSent, SnackbarType::success);
         }
@@ -490,11 +490,11 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
       }
     }
   } catch (...) {
-    if (self && host) {
+    if (guard && host) {
       CustomSnackbar::show(host, ErrorHandler::formatPrinterError(std::current_exception()), SnackbarType::error);
     }
   }
-  if (self) {
+  if (guard) {
     m_isPrinting = false;
     m_print->setText(QStringLiteral("Print"));
     m_print->setLoading(false);

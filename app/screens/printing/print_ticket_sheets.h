@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/order_slip_printer_service.h"
+#include "core/utils/await_guard.h"
 #include "models/bill_model/bill_model.h"
 #include "models/department_type_model/department_type_model.h"
 #include "models/order_detail_model/order_detail_model.h"
@@ -129,6 +130,8 @@ class PrintPreviewSheet : public QWidget {
   PrimaryButton* m_print;
   QPushButton* m_cancel;
   QPushButton* m_manage;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -4,9 +4,9 @@
 #include "core/services/escpos/printer_transport.h"
 #include "core/services/printer_discovery.h"
 #include "core/services/printer_storage_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
@@ -376,14 +376,14 @@ QCoro::Task<> PrinterScannerScreen::startScan() {
   if (m_selectedType != PrinterConnectionType::usb) {
     co_return;
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   m_isScanning = true;
   m_discovered.clear();
   refresh();
   engine::Messenger* messenger = m_printing.messenger;
   try {
     const QList<PrinterModel> installed = co_await PrinterDiscovery::installedPrinters(messenger);
-    if (self) {
+    if (guard) {
       for (const PrinterModel& printer : installed) {
         const bool known = std::any_of(m_discovered.cbegin(), m_discovered.cend(),
                                        [&printer](const PrinterModel& entry) { return entry.name == printer.name; });
@@ -394,11 +394,11 @@ QCoro::Task<> PrinterScannerScreen::startScan() {
     }
   } catch (const std::exception& error) {
     qCWarning(lcPrinter) << "Failed to scan printers:" << error.what();
-    if (self) {
+    if (guard) {
       showError(QStringLiteral("Scan error: ") + QString::fromUtf8(error.what()));
     }
   }
-  if (self) {
+  if (guard) {
     m_isScanning = false;
     refresh();
   }
@@ -421,7 +421,7 @@ QCoro::Task<> PrinterScannerScreen::searchNetwork() {
   if (m_isSearching) {
     co_return;
   }
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QStringList addresses;
   try {
     const int port =
@@ -436,7 +436,7 @@ QCoro::Task<> PrinterScannerScreen::searchNetwork() {
   m_networkResults.clear();
   refresh();
   QList<PrinterModel> found = co_await PrinterDiscovery::discover(addresses, m_probeTimeout);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   m_isSearching = false;
@@ -449,7 +449,7 @@ QCoro::Task<> PrinterScannerScreen::searchNetwork() {
 }
 
 QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   PrinterStorageService& storage = m_printing.printers;
   const std::chrono::milliseconds timeout = m_testTimeout;
   m_connecting = printer;
@@ -464,11 +464,11 @@ QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
         passed = false;
       }
     }
-    if (self) {
+    if (guard) {
       if (passed) {
         const PrinterModel saved = printer.copyWith(std::nullopt, true);
         co_await storage.savePrinter(saved);
-        if (self) {
+        if (guard) {
           m_connecting.reset();
           Q_EMIT printerAdded(saved);
           if (ModalSheet* sheet = ModalSheet::of(this)) {
@@ -481,11 +481,11 @@ QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
       }
     }
   } catch (...) {
-    if (self) {
+    if (guard) {
       showError(ErrorHandler::formatPrinterError(std::current_exception()));
     }
   }
-  if (self) {
+  if (guard) {
     m_connecting.reset();
     refresh();
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/printer_model/printer_model.h"
 #include "screens/printing/printing_widgets.h"
 
@@ -104,6 +105,8 @@ class PrinterScannerScreen : public QWidget {
   QWidget* m_networkList;
   QVBoxLayout* m_networkListLayout;
   QVariantAnimation* m_pulse;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

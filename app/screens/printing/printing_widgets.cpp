@@ -5,7 +5,7 @@
 #include "core/router/app_context.h"
 #include "core/services/printer_storage_service.h"
 #include "core/services/storage_service.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/responsive_modal_util.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/router/navigator.h"
 #include "core/services/printer_storage_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/printing/printer_scanner_screen.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/primary_button.h"
@@ -111,12 +111,12 @@ SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidge
 QList<PrinterCard*> SavedPrintersView::cards() const { return m_list->findChildren<PrinterCard*>(); }
 
 QCoro::Task<> SavedPrintersView::reload() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const quint64 generation = ++m_generation;
   m_loading = true;
   rebuild();
   QList<PrinterModel> printers = co_await m_printing.printers.getSavedPrinters();
-  if (!self || generation != m_generation) {
+  if (!guard || generation != m_generation) {
     co_return;
   }
   m_printers = std::move(printers);
@@ -163,31 +163,31 @@ void SavedPrintersView::rebuild() {
 }
 
 QCoro::Task<> SavedPrintersView::openScanner() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<PrinterModel> added = co_await PrinterScannerScreen::open(this, m_printing);
-  if (self && added) {
+  if (guard && added) {
     co_await reload();
   }
 }
 
 QCoro::Task<> SavedPrintersView::renamePrinter(PrinterModel printer) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   PrinterStorageService& storage = m_printing.printers;
   const std::optional<QString> name = co_await askPrinterName(this, printer.name);
-  if (!self || !name || name->trimmed().isEmpty()) {
+  if (!guard || !name || name->trimmed().isEmpty()) {
     co_return;
   }
   co_await storage.savePrinter(printer.copyWith(name->trimmed()));
-  if (self) {
+  if (guard) {
     co_await reload();
   }
 }
 
 QCoro::Task<> SavedPrintersView::removePrinter(PrinterModel printer) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   PrinterStorageService& storage = m_printing.printers;
   co_await storage.removePrinter(printer);
-  if (self) {
+  if (guard) {
     co_await reload();
   }
 }

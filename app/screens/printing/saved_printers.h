@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/printer_model/printer_model.h"
 #include "screens/printing/printing_widgets.h"
 
@@ -63,6 +64,8 @@ class SavedPrintersView : public QWidget {
   QWidget* m_list;
   QVBoxLayout* m_listLayout;
   QAbstractButton* m_emptyAdd = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // "Manage Printers": the saved printers on a page of their own, with the floating "Add Printer".

@@ -435,9 +435,9 @@ void ProductDetailsScreen::choose(const QString& value) {
 }
 
 QCoro::Task<> ProductDetailsScreen::edit() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/edit-product"), shown());
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (const auto* text = std::any_cast<QString>(&result); text && *text == QStringLiteral("deleted")) {
@@ -451,7 +451,7 @@ QCoro::Task<> ProductDetailsScreen::edit() {
 }
 
 QCoro::Task<> ProductDetailsScreen::confirmDelete() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
   options.title = QStringLiteral("Delete Product");
@@ -461,7 +461,7 @@ QCoro::Task<> ProductDetailsScreen::confirmDelete() {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || answer != true) {
+  if (!guard || answer != true) {
     co_return;
   }
   m_bloc->add(product_detail::DeleteProduct{shown().id});

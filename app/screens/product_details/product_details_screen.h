@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/product_model/product_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -71,6 +72,8 @@ class ProductDetailsScreen : public QWidget {
   QLabel* m_errorText = nullptr;
   QWidget* m_actionsHolder = nullptr;
   ActionMenuButton* m_menu = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

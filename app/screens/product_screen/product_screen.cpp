@@ -539,16 +539,16 @@ QCoro::Task<> ProductScreen::showTypeFilter() {
     }
   }
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
-  QPointer self(this);
-  options.onApply = [self](QList<ProductTypeModel> chosen) {
-    if (!self) {
+  const AwaitGuard guard = m_awaits.guard();
+  options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
+    if (!guard) {
       return;
     }
     QList<qint64> ids;
     for (const ProductTypeModel& type : chosen) {
       ids.append(type.id);
     }
-    self->setSelectedTypeIds(ids);
+    setSelectedTypeIds(ids);
   };
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
@@ -592,23 +592,23 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
     }
     return catalogue_ui::iconLabel(category.icon->name, 20, AppTheme::mutedText, nullptr);
   };
-  QPointer self(this);
-  options.onApply = [self](QList<CategoryModel> chosen) {
-    if (!self) {
+  const AwaitGuard guard = m_awaits.guard();
+  options.onApply = [this, guard](QList<CategoryModel> chosen) {
+    if (!guard) {
       return;
     }
     QList<qint64> ids;
     for (const CategoryModel& category : chosen) {
       ids.append(category.id);
     }
-    self->setSelectedCategoryIds(ids);
+    setSelectedCategoryIds(ids);
   };
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }
 
 QCoro::Task<> ProductScreen::addProduct() {
-  QPointer self(this);
-  if (!co_await catalogue_ui::online(m_context, self.data())) {
+  const AwaitGuard guard = m_awaits.guard();
+  if (!co_await catalogue_ui::online(m_context, this)) {
     co_return;
   }
   const auto* loaded = std::get_if<ProductSetupLoaded>(&m_setup->state());
@@ -627,7 +627,7 @@ QCoro::Task<> ProductScreen::addProduct() {
     co_return;
   }
   const std::optional<ProductTypeModel> chosen = co_await ProductTypeSelectionSheet::choose(this, types);
-  if (!self || !chosen || !catalogue_ui::branchId(m_context)) {
+  if (!guard || !chosen || !catalogue_ui::branchId(m_context)) {
     co_return;
   }
   ProductModel record;
@@ -637,7 +637,7 @@ QCoro::Task<> ProductScreen::addProduct() {
 
 // Opens the editor on a new product of the menu `typed` names (a mart: the branch's first menu).
 QCoro::Task<> ProductScreen::openEditor(ProductModel typed) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const auto branch = catalogue_ui::branchId(m_context);
   if (!branch) {
     co_return;
@@ -661,15 +661,15 @@ QCoro::Task<> ProductScreen::openEditor(ProductModel typed) {
   extra.emplace(QStringLiteral("product"), record);
   extra.emplace(QStringLiteral("deleteOnDiscard"), true);
   co_await m_context.router.pushForResult(QStringLiteral("/edit-product"), extra);
-  if (self) {
+  if (guard) {
     fetchInitialData();
   }
 }
 
 QCoro::Task<> ProductScreen::openDrafts() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   co_await m_context.router.pushForResult(QStringLiteral("/drafts"));
-  if (self) {
+  if (guard) {
     fetchInitialData();
   }
 }

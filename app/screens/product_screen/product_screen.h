@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/product_model/product_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -104,6 +105,8 @@ class ProductScreen : public QWidget {
   QList<qint64> m_typeIds;
   QList<qint64> m_categoryIds;
   std::optional<QList<ProductModel>> m_remembered;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

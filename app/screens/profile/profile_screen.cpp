@@ -12,8 +12,8 @@
 #include "core/services/file_selector.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/url_launcher.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
@@ -238,10 +238,10 @@ void ProfileScreen::showEvent(QShowEvent* event) {
     return;
   }
   m_fetched = true;
-  QPointer self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self && self->isVisible() && self->m_profile) {
-      self->m_profile->add(FetchProfile{});
+  const AwaitGuard guard = m_awaits.guard();
+  QTimer::singleShot(0, this, [this, guard] {
+    if (guard && isVisible() && m_profile) {
+      m_profile->add(FetchProfile{});
     }
   });
 }
@@ -394,17 +394,17 @@ void ProfileScreen::openLogOutDialog() {
                                   : QStringLiteral("Are you sure you want to log out of your account?");
   options.confirmText = kLogOut;
   options.confirmColor = AppTheme::error;
-  QPointer self(this);
-  options.onConfirm = [self] {
-    if (!self) {
+  const AwaitGuard guard = m_awaits.guard();
+  options.onConfirm = [this, guard] {
+    if (!guard) {
       return;
     }
-    if (self->m_logOutIsPos) {
-      if (self->m_session) {
-        self->m_session->add(LogoutStaff{});
+    if (m_logOutIsPos) {
+      if (m_session) {
+        m_session->add(LogoutStaff{});
       }
-    } else if (self->m_auth) {
-      self->m_auth->add(UserLoggedOut{});
+    } else if (m_auth) {
+      m_auth->add(UserLoggedOut{});
     }
   };
   auto* dialog = new AppConfirmDialog(options);
@@ -482,10 +482,10 @@ void ProfileScreen::openEditName() {
   last.formControlName = QStringLiteral("lastName");
   auto* firstField = new ReactiveInputField(first);
   auto* lastField = new ReactiveInputField(last);
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QWidget* panel = nullptr;
-  panel = editPanel(QStringLiteral("Edit Name"), {firstField, lastField}, [self, form, firstField] {
-    if (!self) {
+  panel = editPanel(QStringLiteral("Edit Name"), {firstField, lastField}, [this, guard, form, firstField] {
+    if (!guard) {
       return;
     }
     if (!form->valid()) {
@@ -495,10 +495,10 @@ void ProfileScreen::openEditName() {
     const QString firstName = form->control(QStringLiteral("firstName"))->value();
     const QString lastName = form->control(QStringLiteral("lastName"))->value();
     QPointer<QWidget> field(firstField);
-    ConnectivityService* connectivity = self->m_context.providers.contains<ConnectivityService>()
-                                            ? &self->m_context.providers.read<ConnectivityService>()
+    ConnectivityService* connectivity = m_context.providers.contains<ConnectivityService>()
+                                            ? &m_context.providers.read<ConnectivityService>()
                                             : nullptr;
-    QPointer<QWidget> host(&self->m_context.snackbarHost);
+    QPointer<QWidget> host(&m_context.snackbarHost);
     detach(
         [](QPointer<ProfileScreen> screen, QPointer<QWidget> panelField, ConnectivityService* service,
            QPointer<QWidget> snackbarHost, QString firstValue, QString lastValue) -> QCoro::Task<> {
@@ -518,7 +518,7 @@ void ProfileScreen::openEditName() {
           if (ModalSheet* sheet = ModalSheet::of(panelField)) {
             sheet->pop(true);
           }
-        }(self, field, connectivity, host, firstName, lastName),
+        }(QPointer<ProfileScreen>(this), field, connectivity, host, firstName, lastName),
         QStringLiteral("ProfileScreen.editName"));
   });
   panel->setObjectName(QStringLiteral("EditNamePanel"));
@@ -566,9 +566,9 @@ void ProfileScreen::openChangePassword() {
       field(QStringLiteral("newPassword"), QStringLiteral("New Password"), QStringLiteral("Min. 8 characters"));
   auto* again = field(QStringLiteral("confirmPassword"), QStringLiteral("Confirm New Password"),
                       QStringLiteral("Re-enter new password"));
-  QPointer self(this);
-  QWidget* panel = editPanel(QStringLiteral("Security"), {current, fresh, again}, [self, form, current] {
-    if (!self) {
+  const AwaitGuard guard = m_awaits.guard();
+  QWidget* panel = editPanel(QStringLiteral("Security"), {current, fresh, again}, [this, guard, form, current] {
+    if (!guard) {
       return;
     }
     if (!form->valid()) {
@@ -583,19 +583,19 @@ void ProfileScreen::openChangePassword() {
         "Are you sure you want to change your password? You will need to use your new "
         "password next time you log in.");
     options.confirmText = QStringLiteral("Confirm");
-    options.onConfirm = [self, panelField, values] {
-      if (!self) {
+    options.onConfirm = [this, guard, panelField, values] {
+      if (!guard) {
         return;
       }
-      if (auto* dialog = self->window()->findChild<AppConfirmDialog*>(QStringLiteral("ChangePasswordDialog"))) {
+      if (auto* dialog = window()->findChild<AppConfirmDialog*>(QStringLiteral("ChangePasswordDialog"))) {
         if (ModalSheet* sheet = ModalSheet::of(dialog)) {
           sheet->pop(true);
         }
       }
-      ConnectivityService* connectivity = self->m_context.providers.contains<ConnectivityService>()
-                                              ? &self->m_context.providers.read<ConnectivityService>()
+      ConnectivityService* connectivity = m_context.providers.contains<ConnectivityService>()
+                                              ? &m_context.providers.read<ConnectivityService>()
                                               : nullptr;
-      QPointer<QWidget> host(&self->m_context.snackbarHost);
+      QPointer<QWidget> host(&m_context.snackbarHost);
       detach(
           [](QPointer<ProfileScreen> screen, QPointer<QWidget> field, ConnectivityService* service,
              QPointer<QWidget> snackbarHost, QMap<QString, QString> texts) -> QCoro::Task<> {
@@ -616,10 +616,10 @@ void ProfileScreen::openChangePassword() {
             if (ModalSheet* sheet = ModalSheet::of(field)) {
               sheet->pop(true);
             }
-          }(self, panelField, connectivity, host, values),
+          }(QPointer<ProfileScreen>(this), panelField, connectivity, host, values),
           QStringLiteral("ProfileScreen.changePassword"));
     };
-    AppConfirmDialog* dialog = AppConfirmDialog::open(self, options);
+    AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
     dialog->setObjectName(QStringLiteral("ChangePasswordDialog"));
   });
   panel->setObjectName(QStringLiteral("ChangePasswordPanel"));
@@ -631,7 +631,7 @@ void ProfileScreen::openChangePassword() {
 }
 
 QCoro::Task<> ProfileScreen::pickPhoto() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -641,7 +641,7 @@ QCoro::Task<> ProfileScreen::pickPhoto() {
     }
   };
   const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
-  if (!self || !online) {
+  if (!guard || !online) {
     co_return;
   }
   FileSelector::Request request;
@@ -658,7 +658,7 @@ QCoro::Task<> ProfileScreen::pickPhoto() {
     qCWarning(lcAuth) << "The photo picker failed:" << error.what();
     co_return;
   }
-  if (!self || path.isEmpty() || !isVisible()) {
+  if (!guard || path.isEmpty() || !isVisible()) {
     co_return;
   }
   if (m_profile) {
@@ -667,20 +667,20 @@ QCoro::Task<> ProfileScreen::pickPhoto() {
 }
 
 QCoro::Task<> ProfileScreen::confirmRemovePhoto() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Remove Photo");
   options.message = QStringLiteral("Are you sure you want to remove your profile photo?");
   options.confirmText = QStringLiteral("Remove");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (self && confirmed == true && isVisible() && m_profile) {
+  if (guard && confirmed == true && isVisible() && m_profile) {
     m_profile->add(RemoveProfileImage{});
   }
 }
 
 QCoro::Task<> ProfileScreen::openLink(QString url) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   QPointer<QWidget> host(&m_context.snackbarHost);
   if (!UrlLauncher::available(m_context.providers)) {
     CustomSnackbar::show(host, QStringLiteral("Could not open the link"), SnackbarType::error);
@@ -694,7 +694,7 @@ QCoro::Task<> ProfileScreen::openLink(QString url) {
   } catch (const std::exception&) {
     threw = true;
   }
-  if (!self || !isVisible() || !host) {
+  if (!guard || !isVisible() || !host) {
     co_return;
   }
   if (threw) {

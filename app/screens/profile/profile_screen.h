@@ -4,6 +4,7 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "core/services/pos_mode_service.h"
+#include "core/utils/await_guard.h"
 #include "widgets/app_confirm_dialog.h"
 
 #include <qcoro/qcorotask.h>
@@ -86,6 +87,8 @@ class ProfileScreen : public QWidget {
   QPointer<AppConfirmDialog> m_logOutDialog;
   bool m_logOutIsPos = false;
   bool m_fetched = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

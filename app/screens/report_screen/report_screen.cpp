@@ -7,12 +7,12 @@
 #include "core/bloc/providers.h"
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
 #include "screens/report_screen/widgets/orders_summary_widget.h"
 #include "screens/report_screen/widgets/report_labels.h"
 #include "screens/report_screen/widgets/sales_chart_widget.h"
 #include "screens/report_screen/widgets/turnover_insight_widget.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
@@ -230,10 +230,10 @@ void ReportScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!m_fetchedOnce) {
     m_fetchedOnce = true;
-    QPointer<ReportScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-      if (self) {
-        self->fetchReports();
+    const AwaitGuard guard = m_awaits.guard();
+    QTimer::singleShot(0, this, [this, guard] {
+      if (guard) {
+        fetchReports();
       }
     });
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/report_bloc/report_state.h"
+#include "core/utils/await_guard.h"
 #include "models/order_overview_model/order_overview_model.h"
 #include "models/report_model/report_model.h"
 
@@ -80,6 +81,8 @@ class ReportScreen : public QWidget {
   QWidget* m_tabView = nullptr;
   bool m_fetchedOnce = false;
   ReportState m_shown;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -3,7 +3,7 @@
 #include "blocs/reset_password_bloc/account_form.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"

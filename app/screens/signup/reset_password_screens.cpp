@@ -4,8 +4,8 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/otp_countdown.h"
+#include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 

@@ -5,7 +5,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/router/route_state.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"

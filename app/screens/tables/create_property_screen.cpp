@@ -119,9 +119,9 @@ void CreatePropertyScreen::onState() {
 }
 
 QCoro::Task<> CreatePropertyScreen::onSubmit() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible() || !m_bloc) {
+  if (!guard || !isOnline || !isVisible() || !m_bloc) {
     co_return;
   }
   const QString name = m_name->text().trimmed();

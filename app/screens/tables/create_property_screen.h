@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/property_bloc/property_bloc.h"
+#include "core/utils/await_guard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +49,8 @@ class CreatePropertyScreen : public QWidget {
   CustomTextField* m_capacityField;
   QVBoxLayout* m_bottom;
   PrimaryButton* m_submit = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -153,7 +153,7 @@ void PropertyCard::choose(const QString& value) {
 }
 
 QCoro::Task<> PropertyCard::showDeleteConfirmation() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Table");
   options.message = QStringLiteral("Are you sure you want to delete \"") + m_table.name +
@@ -163,7 +163,7 @@ QCoro::Task<> PropertyCard::showDeleteConfirmation() {
   options.confirmColor = AppTheme::error;
   options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!self || confirmed != true || !m_context.providers.contains<PropertyBloc>()) {
+  if (!guard || confirmed != true || !m_context.providers.contains<PropertyBloc>()) {
     co_return;
   }
   m_context.providers.read<PropertyBloc>().add(DeleteProperty{m_table.id});
@@ -296,18 +296,18 @@ QList<PropertyCard*> PropertiesScreen::cards() const {
 QString PropertiesScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> PropertiesScreen::addTapped() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible()) {
+  if (!guard || !isOnline || !isVisible()) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/create-property"));
 }
 
 QCoro::Task<> PropertiesScreen::openEditor(PropertyModel table) {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool isOnline = co_await ui::online(m_context, this);
-  if (!self || !isOnline || !isVisible()) {
+  if (!guard || !isOnline || !isVisible()) {
     co_return;
   }
   m_context.router.push(QStringLiteral("/edit-property"), table);

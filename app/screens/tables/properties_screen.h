@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/property_bloc/property_bloc.h"
+#include "core/utils/await_guard.h"
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page.h"
@@ -58,6 +59,8 @@ class PropertyCard : public catalogue_ui::CatalogueCard {
   std::function<void()> m_onTap;
   QToolButton* m_menu = nullptr;
   PermissionGate* m_menuGate = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // "/properties": the current branch's dining tables with a local search and the add button.
@@ -97,6 +100,8 @@ class PropertiesScreen : public QWidget {
   ListPage* m_list;
   QToolButton* m_add = nullptr;
   PermissionGate* m_addGate = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

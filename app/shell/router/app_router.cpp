@@ -321,15 +321,15 @@ void AppRouter::runGuarded(std::vector<RoutePage*> pages, std::function<void()> 
 
 QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply,
                                    quint64 generation) {
-  QPointer<AppRouter> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   for (const QPointer<QObject>& entry : pages) {
     if (!entry) {
       co_return;
     }
     auto* page = static_cast<RoutePage*>(entry.data());
-    const ExitGuard guard = m_exitGuards.value(page->route->path);
-    const bool leave = co_await guard(*page->context);
-    if (!self || !leave) {
+    const ExitGuard exitGuard = m_exitGuards.value(page->route->path);
+    const bool leave = co_await exitGuard(*page->context);
+    if (!guard || !leave) {
       co_return;
     }
   }
@@ -347,22 +347,22 @@ QCoro::Task<bool> AppRouter::confirmGo(QString location) {
       guarded.emplace_back(page);
     }
   }
-  QPointer<AppRouter> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   for (const QPointer<QObject>& entry : guarded) {
-    if (!self) {
+    if (!guard) {
       co_return false;
     }
     if (!entry) {
       continue;  // gone meanwhile: nothing of it to ask about
     }
     auto* page = static_cast<RoutePage*>(entry.data());
-    const ExitGuard guard = m_exitGuards.value(page->route->path);
-    const bool leave = co_await guard(*page->context);
+    const ExitGuard exitGuard = m_exitGuards.value(page->route->path);
+    const bool leave = co_await exitGuard(*page->context);
     if (!leave) {
       co_return false;
     }
   }
-  co_return static_cast<bool>(self);
+  co_return static_cast<bool>(guard);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "core/router/redirect.h"
 #include "core/router/route_state.h"
 #include "core/router/routes.h"
+#include "core/utils/await_guard.h"
 
 #include <qcoro/qcorotask.h>
 #include <QHash>
@@ -136,6 +137,8 @@ class AppRouter : public Navigator {
   quint64 m_generation = 0;
   bool m_busy = false;
   QString m_lastLocation;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -1,11 +1,11 @@
 #include "widgets/export_options_sheet/export_options_sheet.h"
 
 #include "core/services/telemetry_service.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/error_handler.h"
 #include "core/utils/export/export_helper.h"
 #include "core/utils/time_helper.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"

@@ -1,7 +1,6 @@
 #include "core/services/sync_handlers/order_sync_handler.h"
 
 #include "core/database/app_database.h"
-#include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/creation_key.h"
 
@@ -171,13 +170,7 @@ QCoro::Task<OrderSyncHandler::Record> OrderSyncHandler::send(SyncQueueItem item,
     variables.insert(QStringLiteral("input"), createInput(rows->order, rows->items, uuid));
     QCoro::Task<QJsonObject> call = m_client->mutate(createOrderDocument, variables, false);
     const QJsonObject data = co_await std::move(call);
-    const QJsonValue id = data.value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id"));
-    QString idText;
-    if (const std::optional<qint64> number = json::wholeNumber<qint64>(id)) {
-      idText = QString::number(*number);
-    } else if (id.isString()) {
-      idText = id.toString();
-    }
+    const QString idText = OrderCreation::createdId(data);
     if (idText.isEmpty()) {
       throw std::runtime_error("Create order sync did not return a server id");
     }

@@ -4,7 +4,6 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "models/order_model/order_mapper.h"
 #include "screens/add_order/order_details/order_details_controller.h"
@@ -14,6 +13,7 @@
 #include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
@@ -376,9 +376,10 @@ void DesktopOrderDetailsScreen::updateQuantity(int index, qint64 delta) {
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::removeLine(int index) {
-  QPointer<DesktopOrderDetailsScreen> self(this);
-  std::optional<QList<OrderItemModel>> lines = co_await orderdetails::removeLine(this, m_controller, m_lines, index);
-  if (self && lines) {
+  const AwaitGuard guard = m_awaits.guard();
+  std::optional<QList<OrderItemModel>> lines =
+      co_await orderdetails::removeLine(this, guard, m_controller, m_lines, index);
+  if (guard && lines) {
     m_lines = std::move(*lines);
     rebuildLines();
     onFieldChanged();
@@ -419,16 +420,16 @@ void DesktopOrderDetailsScreen::rebuildFooter() {
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::showStatusSheet() {
-  QPointer<DesktopOrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<OrderStatus> chosen =
       co_await orderdetails::pickStatus(this, QStringLiteral("Update Order Status"), m_status);
-  if (self && chosen) {
+  if (guard && chosen) {
     setStatus(*chosen);
   }
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::editDiscount() {
-  QPointer<DesktopOrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   auto* input = new DiscountInput(m_discount, itemsTotal(), [this] {
     m_hasChanges = true;
     rebuildFooter();
@@ -439,13 +440,13 @@ QCoro::Task<> DesktopOrderDetailsScreen::editDiscount() {
   options.confirmText = QStringLiteral("Done");
   options.showCancel = false;
   co_await AppConfirmDialog::show(this, options);
-  if (self) {
+  if (guard) {
     rebuildFooter();
   }
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
-  QPointer<DesktopOrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<qint64> id = m_controller->orderId();
   if (!id || m_controller->isSaving()) {
     co_return;
@@ -466,7 +467,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
   if (target == OrderStatus::completed && previous != OrderStatus::completed) {
     const std::optional<ConfirmOrderDialogResult> result =
         co_await orderdetails::confirmCompletion(this, m_controller, m_lines, discount, std::nullopt);
-    if (!self || !result) {
+    if (!guard || !result) {
       co_return;
     }
     if (!result->payments.isEmpty()) {
@@ -501,7 +502,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
-  QPointer<DesktopOrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!orderdetails::mayCancelOrders(m_context)) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Permission Denied");
@@ -517,13 +518,13 @@ QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
   const std::optional<QString> reason = co_await OrderDetailsController::askReason(
       this, QStringLiteral("Cancel Order"), QStringLiteral("Please provide a reason for cancelling the order."),
       QStringLiteral("Required to cancel order"), QStringLiteral("Confirm Cancellation"));
-  if (self && reason) {
+  if (guard && reason) {
     m_controller->cancelOrder(*reason);
   }
 }
 
 QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
-  QPointer<DesktopOrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const QString note0 = m_loaded ? m_loaded->settlementNote.value_or(QString()) : QString();
   struct SheetState {
     QList<OrderPaymentModel> payments;
@@ -547,7 +548,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
   };
   const bool saved =
       co_await orderdetails::paymentSheet(this, m_controller, inputs, true, !state->payments.isEmpty(), changed);
-  if (!self || !saved || !m_controller->orderId()) {
+  if (!guard || !saved || !m_controller->orderId()) {
     co_return;
   }
   std::optional<UpdateOrder> update;
@@ -582,7 +583,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
 }
 
 QCoro::Task<bool> DesktopOrderDetailsScreen::leave() {
-  QPointer<DesktopOrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_hasChanges) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Save Changes");
@@ -590,7 +591,7 @@ QCoro::Task<bool> DesktopOrderDetailsScreen::leave() {
     options.confirmText = QStringLiteral("Discard");
     options.cancelText = QStringLiteral("Keep Editing");
     const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-    if (!self || !answer.value_or(false)) {
+    if (!guard || !answer.value_or(false)) {
       co_return false;
     }
   }

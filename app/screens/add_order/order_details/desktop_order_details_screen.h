@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "core/utils/value_notifier.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
@@ -99,6 +100,8 @@ class DesktopOrderDetailsScreen : public QWidget {
   bool m_loading = false;
   bool m_replaced = false;
   bool m_replaceAfterSave = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

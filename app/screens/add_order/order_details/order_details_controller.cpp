@@ -4,7 +4,7 @@
 #include "blocs/order_bloc/order_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"

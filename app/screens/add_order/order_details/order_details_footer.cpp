@@ -1,7 +1,7 @@
 #include "screens/add_order/order_details/order_details_footer.h"
 
-#include "core/themes/app_theme.h"
 #include "screens/add_order/order_details/order_details_shared.h"
+#include "themes/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

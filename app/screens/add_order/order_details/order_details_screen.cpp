@@ -5,7 +5,6 @@
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "models/order_model/order_mapper.h"
 #include "screens/add_order/order_details/order_details_controller.h"
@@ -13,6 +12,7 @@
 #include "screens/add_order/order_details/order_details_shared.h"
 #include "screens/add_order/order_details/widgets/discount_input.h"
 #include "screens/add_order/order_details/widgets/payment_input_section.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
@@ -453,9 +453,10 @@ void OrderDetailsScreen::updateQuantity(int index, qint64 delta) {
 }
 
 QCoro::Task<> OrderDetailsScreen::removeLine(int index) {
-  QPointer<OrderDetailsScreen> self(this);
-  std::optional<QList<OrderItemModel>> lines = co_await orderdetails::removeLine(this, m_controller, m_lines, index);
-  if (self && lines) {
+  const AwaitGuard guard = m_awaits.guard();
+  std::optional<QList<OrderItemModel>> lines =
+      co_await orderdetails::removeLine(this, guard, m_controller, m_lines, index);
+  if (guard && lines) {
     m_lines = std::move(*lines);
     checkAllChanges();
     rebuild();
@@ -539,15 +540,15 @@ void OrderDetailsScreen::rebuildBar() {
 }
 
 QCoro::Task<> OrderDetailsScreen::showStatusSheet() {
-  QPointer<OrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::optional<OrderStatus> chosen = co_await orderdetails::pickStatus(this, QStringLiteral("Status"), m_status);
-  if (self && chosen) {
+  if (guard && chosen) {
     setStatus(*chosen);
   }
 }
 
 QCoro::Task<> OrderDetailsScreen::editDiscount() {
-  QPointer<OrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   auto* input = new DiscountInput(m_discount, itemsTotal(), [this] {
     m_hasChanges = true;
     rebuildBar();
@@ -558,7 +559,7 @@ QCoro::Task<> OrderDetailsScreen::editDiscount() {
   AppBottomSheetOptions options;
   options.actions = {done};
   co_await AppBottomSheet::show<bool>(input, this, QStringLiteral("Edit Discount"), options);
-  if (self) {
+  if (guard) {
     rebuildBar();
   }
 }
@@ -580,7 +581,7 @@ void OrderDetailsScreen::sendUpdate(qint64 orderId, std::optional<qint64> discou
 }
 
 QCoro::Task<> OrderDetailsScreen::saveChanges() {
-  QPointer<OrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_controller->isSaving()) {
     co_return;
   }
@@ -605,7 +606,7 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
   if (completes) {
     const std::optional<ConfirmOrderDialogResult> result =
         co_await orderdetails::confirmCompletion(this, m_controller, m_lines, discount, m_note);
-    if (!self || !result) {
+    if (!guard || !result) {
       co_return;
     }
     // The dialog showed what was still pending: what it gives back replaces it.
@@ -623,7 +624,7 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
 }
 
 QCoro::Task<> OrderDetailsScreen::cancelOrder() {
-  QPointer<OrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!orderdetails::mayCancelOrders(m_context)) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Permission Denied");
@@ -643,7 +644,7 @@ QCoro::Task<> OrderDetailsScreen::cancelOrder() {
       choice = 1;
     } else {
       const std::optional<int> answer = co_await askCancelChoice();
-      if (!self || !answer) {
+      if (!guard || !answer) {
         co_return;
       }
       choice = *answer;
@@ -654,7 +655,7 @@ QCoro::Task<> OrderDetailsScreen::cancelOrder() {
         this, choice == 3 ? QStringLiteral("Cancel Order & Bill") : QStringLiteral("Cancel Bill"),
         QStringLiteral("Please provide a reason for cancelling the bill."), QStringLiteral("Required to cancel bill"),
         QStringLiteral("Confirm Cancellation"));
-    if (self && reason && m_bill) {
+    if (guard && reason && m_bill) {
       m_pendingCancelReason = choice == 3 ? reason : std::nullopt;
       m_billBloc->add(CancelBill{m_bill->id, *reason, m_billUuid});
     }
@@ -663,7 +664,7 @@ QCoro::Task<> OrderDetailsScreen::cancelOrder() {
   const std::optional<QString> reason = co_await OrderDetailsController::askReason(
       this, QStringLiteral("Cancel Order"), QStringLiteral("Please provide a reason for cancelling this order."),
       QStringLiteral("Required to cancel order"), QStringLiteral("Yes, Cancel Order"));
-  if (self && reason) {
+  if (guard && reason) {
     m_controller->cancelOrder(reason->isEmpty() ? std::nullopt : reason);
   }
 }
@@ -726,7 +727,7 @@ QCoro::Task<std::optional<int>> OrderDetailsScreen::askCancelChoice() {
 }
 
 QCoro::Task<> OrderDetailsScreen::openPaymentSheet() {
-  QPointer<OrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   PaymentInputSection::Inputs inputs =
       orderdetails::paymentInputs(m_lines, orderdetails::decimal(m_discount->text()), *m_controller);
   const OrderStatus shown = m_loaded ? m_loaded->status : m_order.status;
@@ -747,16 +748,16 @@ QCoro::Task<> OrderDetailsScreen::openPaymentSheet() {
     return screen->m_hasChanges && left >= 0;
   };
   const bool saved = co_await orderdetails::paymentSheet(this, m_controller, inputs, !readOnly(), true, changed);
-  if (self && saved) {
+  if (guard && saved) {
     co_await saveChanges();
   }
 }
 
 QCoro::Task<> OrderDetailsScreen::navigateToAddItem() {
-  QPointer<OrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/add-item-to-order"));
   const auto* added = std::any_cast<QList<OrderItemModel>>(&result);
-  if (!self || !added || added->isEmpty()) {
+  if (!guard || !added || added->isEmpty()) {
     co_return;
   }
   // A returned pricing already added here joins its line; a server line never merges with a new one.
@@ -766,12 +767,12 @@ QCoro::Task<> OrderDetailsScreen::navigateToAddItem() {
 }
 
 QCoro::Task<> OrderDetailsScreen::checkout() {
-  QPointer<OrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (!m_loaded) {
     co_return;
   }
   const std::any result = co_await m_context.router.pushForResult(QStringLiteral("/checkout"), std::any(*m_loaded));
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   if (const BillModel* bill = std::any_cast<BillModel>(&result)) {
@@ -781,7 +782,7 @@ QCoro::Task<> OrderDetailsScreen::checkout() {
 }
 
 QCoro::Task<bool> OrderDetailsScreen::leave() {
-  QPointer<OrderDetailsScreen> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   if (m_hasChanges) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Save Changes");
@@ -789,7 +790,7 @@ QCoro::Task<bool> OrderDetailsScreen::leave() {
     options.confirmText = QStringLiteral("Save");
     options.cancelText = QStringLiteral("Discard");
     const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-    if (!self || !answer) {
+    if (!guard || !answer) {
       co_return false;
     }
     if (*answer) {

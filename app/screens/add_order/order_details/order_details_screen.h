@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/bill_model/bill_model.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_item_model/order_item_model.h"
@@ -122,6 +123,8 @@ class OrderDetailsScreen : public QWidget {
   std::optional<QString> m_pendingCancelReason;
   bool m_hasChanges = false;
   bool m_populating = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -4,9 +4,9 @@
 #include "core/bloc/providers.h"
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/money.h"
 #include "screens/add_order/order_details/order_details_controller.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
@@ -71,10 +71,9 @@ std::optional<QList<OrderItemModel>> withQuantityChanged(const QList<OrderItemMo
   return changed;
 }
 
-QCoro::Task<std::optional<QList<OrderItemModel>>> removeLine(QWidget* screen,
+QCoro::Task<std::optional<QList<OrderItemModel>>> removeLine(QWidget* screen, AwaitGuard guard,
                                                              QPointer<OrderDetailsController> controller,
                                                              QList<OrderItemModel> lines, int index) {
-  QPointer<QWidget> self(screen);
   if (index < 0 || index >= lines.size()) {
     co_return std::nullopt;
   }
@@ -84,7 +83,7 @@ QCoro::Task<std::optional<QList<OrderItemModel>>> removeLine(QWidget* screen,
   }
   const OrderItemModel line = lines[index];
   if (const std::optional<qint64> serverId = line.serverItemId()) {
-    if (co_await confirmRemoveItem(screen, line.name) && self && controller) {
+    if (co_await confirmRemoveItem(screen, line.name) && guard && controller) {
       controller->deleteItem(*serverId);
     }
     co_return std::nullopt;

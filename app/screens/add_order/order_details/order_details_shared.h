@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "enums/order_status.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
@@ -43,7 +44,8 @@ std::optional<QList<OrderItemModel>> withQuantityChanged(const QList<OrderItemMo
 // Removes the line at `index`. The last line is never removed (a message says so). A line already
 // on the server is removed there at once through the controller, after the user confirms; one not
 // yet sent leaves the lines. Gives the lines without it, or none when the lines stay as they are.
-QCoro::Task<std::optional<QList<OrderItemModel>>> removeLine(QWidget* screen,
+// `guard` is the screen's: once it stops holding, nothing is removed after the question.
+QCoro::Task<std::optional<QList<OrderItemModel>>> removeLine(QWidget* screen, AwaitGuard guard,
                                                              QPointer<OrderDetailsController> controller,
                                                              QList<OrderItemModel> lines, int index);
 // Lines differ in count, or a line's quantity differs from the baseline line with its id.

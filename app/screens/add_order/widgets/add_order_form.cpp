@@ -322,10 +322,10 @@ void AddOrderForm::showTableSelectionSheet() {
     selectedIds.append(table.id);
   }
   const QSet<qint64> occupied = m_options.occupiedTables ? m_options.occupiedTables() : QSet<qint64>();
-  QPointer<AddOrderForm> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   TablesNotifier* tables = &m_inputs.selectedTables;
-  TableSelectionSheet::open(this, offered, selectedIds, occupied, [self, tables, offered](QList<qint64> ids) {
-    if (!self) {
+  TableSelectionSheet::open(this, offered, selectedIds, occupied, [this, guard, tables, offered](QList<qint64> ids) {
+    if (!guard) {
       return;
     }
     QList<PropertyModel> chosen;

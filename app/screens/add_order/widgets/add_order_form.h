@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "core/utils/value_notifier.h"
 #include "models/order_type_model/order_type_model.h"
 #include "models/property_model/property_model.h"
@@ -97,6 +98,8 @@ class AddOrderForm : public QWidget {
   CustomTextField* m_email = nullptr;
   CustomTextField* m_address = nullptr;
   bool m_rebuildQueued = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

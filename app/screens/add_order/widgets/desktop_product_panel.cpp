@@ -294,24 +294,25 @@ void DesktopProductPanel::openVariantSheet(const ProductModel& product) {
     }
   }
   auto holder = std::make_shared<QPointer<ModalSheet>>();
-  QPointer<DesktopProductPanel> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const qint64 productId = product.id;
-  auto* sheet = new VariantSelectionSheet(product, existing, [self, holder, productId](QList<OrderItemModel> lines) {
-    if (!self) {
-      return;
-    }
-    QList<OrderItemModel> next;
-    for (const OrderItemModel& line : self->m_cart.value()) {
-      if (line.productId != productId) {
-        next.append(line);
-      }
-    }
-    next.append(lines);
-    self->m_cart.setValue(next);
-    if (*holder) {
-      (*holder)->pop();
-    }
-  });
+  auto* sheet =
+      new VariantSelectionSheet(product, existing, [this, guard, holder, productId](QList<OrderItemModel> lines) {
+        if (!guard) {
+          return;
+        }
+        QList<OrderItemModel> next;
+        for (const OrderItemModel& line : m_cart.value()) {
+          if (line.productId != productId) {
+            next.append(line);
+          }
+        }
+        next.append(lines);
+        m_cart.setValue(next);
+        if (*holder) {
+          (*holder)->pop();
+        }
+      });
   QWidget* window = this->window();
   const int height = qRound((window ? window->height() : 720) * 0.75);
   sheet->setFixedHeight(height);

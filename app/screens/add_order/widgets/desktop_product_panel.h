@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "core/utils/value_notifier.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/product_model/product_model.h"
@@ -92,6 +93,8 @@ class DesktopProductPanel : public QWidget {
   QHBoxLayout* m_chipRow = nullptr;
   QScrollArea* m_scroll = nullptr;
   bool m_rebuildQueued = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -1,6 +1,6 @@
 #include "screens/add_order/widgets/product_card_grid.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"

@@ -2,8 +2,8 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/order_ui.h"
@@ -99,21 +99,21 @@ ImageItem::ImageItem(std::optional<QString> url, bool isAddTile, bool loading, R
 }
 
 QCoro::Task<> ImageItem::remove() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   m_removing = true;
   static_cast<RemoveBadge*>(m_badge)->busy = true;
   m_badge->update();
   try {
     co_await m_onRemove();
   } catch (...) {
-    if (self) {
+    if (guard) {
       m_removing = false;
       static_cast<RemoveBadge*>(m_badge)->busy = false;
       m_badge->update();
     }
     throw;
   }
-  if (self) {
+  if (guard) {
     m_removing = false;
     static_cast<RemoveBadge*>(m_badge)->busy = false;
     m_badge->update();

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QStringList>
 #include <QWidget>
+#include "core/utils/await_guard.h"
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,8 @@ class ImageItem : public QAbstractButton {
   bool m_removing = false;
   QAbstractButton* m_badge = nullptr;
   OrderProductImage* m_image = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // The strip of a product's pictures: one tile per URL and the add tile while fewer than three.

@@ -2,7 +2,7 @@
 #include "core/utils/money.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
 

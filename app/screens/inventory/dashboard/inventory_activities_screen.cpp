@@ -6,10 +6,10 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_format.h"
 #include "screens/inventory/inventory_ui.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 

@@ -5,10 +5,10 @@
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
-#include "core/themes/app_theme.h"
 #include "core/utils/date_format.h"
 #include "core/utils/money.h"
 #include "screens/inventory/inventory_ui.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 

@@ -1,6 +1,6 @@
 #include "screens/order_dashboard/widgets/order_board_views.h"
 
-#include "core/themes/app_theme.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/order_cards.h"

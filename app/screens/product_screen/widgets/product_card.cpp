@@ -122,10 +122,10 @@ void ProductCard::choose(const QString& value) {
 }
 
 QCoro::Task<> ProductCard::edit() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppContext& context = m_context;
   co_await context.router.pushForResult(QStringLiteral("/edit-product"), m_product);
-  if (!self) {
+  if (!guard) {
     co_return;
   }
   const auto branch = catalogue_ui::branchId(context);
@@ -138,7 +138,7 @@ QCoro::Task<> ProductCard::edit() {
 }
 
 QCoro::Task<> ProductCard::confirmDelete() {
-  QPointer self(this);
+  const AwaitGuard guard = m_awaits.guard();
   const bool draft = isDraft(m_product);
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
@@ -151,7 +151,7 @@ QCoro::Task<> ProductCard::confirmDelete() {
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || answer != true) {
+  if (!guard || answer != true) {
     co_return;
   }
   if (!draft) {

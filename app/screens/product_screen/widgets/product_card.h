@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/product_model/product_model.h"
 #include "widgets/order_ui.h"
 
@@ -41,6 +42,8 @@ class ProductCard : public OrderTapCard {
   ProductModel m_product;
   ActionMenuButton* m_menu = nullptr;
   QLabel* m_subtitle = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

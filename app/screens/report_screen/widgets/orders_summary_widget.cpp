@@ -1,10 +1,10 @@
 #include "screens/report_screen/widgets/orders_summary_widget.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/time_helper.h"
 #include "screens/report_screen/charts/report_charts.h"
 #include "screens/report_screen/widgets/report_labels.h"
+#include "themes/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "screens/report_screen/widgets/report_labels.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "engine/whole_number.h"
+#include "themes/app_theme.h"
 
 #include <QDateTime>
 #include <QLabel>

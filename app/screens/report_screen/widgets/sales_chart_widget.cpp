@@ -1,9 +1,9 @@
 #include "screens/report_screen/widgets/sales_chart_widget.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "screens/report_screen/charts/report_charts.h"
 #include "screens/report_screen/widgets/report_labels.h"
+#include "themes/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "screens/report_screen/widgets/turnover_insight_widget.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "screens/report_screen/widgets/report_labels.h"
+#include "themes/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "screens/add_order/order_details/widgets/discount_input.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/money.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "core/utils/money.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
@@ -368,7 +368,7 @@ void PaymentInputSection::recalculate() {
 }
 
 QCoro::Task<> PaymentInputSection::confirmDelete(OrderPaymentRecordModel payment) {
-  QPointer<PaymentInputSection> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Payment?");
   options.message = QStringLiteral("Are you sure you want to delete this ") + methodLabel(payment.method) +
@@ -377,7 +377,7 @@ QCoro::Task<> PaymentInputSection::confirmDelete(OrderPaymentRecordModel payment
   options.confirmText = QStringLiteral("Delete");
   options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!self || !answer.value_or(false) || !m_onDelete) {
+  if (!guard || !answer.value_or(false) || !m_onDelete) {
     co_return;
   }
   DeleteAction action = m_onDelete;
@@ -399,7 +399,7 @@ std::optional<double> PaymentInputSection::refundAmount(const QString& text, dou
 }
 
 QCoro::Task<> PaymentInputSection::confirmRefund(OrderPaymentRecordModel payment) {
-  QPointer<PaymentInputSection> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Rupees with paisa: what is left of the payment after earlier refunds.
   const double refundable = std::round((payment.amount - payment.refundedAmount) * 100.0) / 100.0;
   if (refundable < 0.01) {
@@ -458,7 +458,7 @@ QCoro::Task<> PaymentInputSection::confirmRefund(OrderPaymentRecordModel payment
   AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
   const std::optional<bool> answer =
       co_await ResponsiveModalUtil::awaitResult<bool>(QPointer<ModalSheet>(ModalSheet::of(dialog)));
-  if (!self || !answer.value_or(false) || !m_onRefund) {
+  if (!guard || !answer.value_or(false) || !m_onRefund) {
     co_return;
   }
   RefundAction action = m_onRefund;

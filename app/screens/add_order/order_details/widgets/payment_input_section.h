@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/order_payment_model/order_payment_model.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
 
@@ -84,6 +85,8 @@ class PaymentInputSection : public QWidget {
   double m_alreadyPaid = 0;
   double m_remaining = 0;
   bool m_filling = false;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 // The order completion dialog: the payment panel and "Save & Pay"/"Save". Gives the entered payments

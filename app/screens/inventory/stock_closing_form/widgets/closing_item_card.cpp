@@ -2,11 +2,11 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_in_form/widgets/balance_breakdown.h"
 #include "screens/inventory/stock_in_form/widgets/stock_picker_bottom_sheet.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
@@ -152,13 +152,13 @@ bool ClosingItemCard::validate() {
 }
 
 QCoro::Task<> ClosingItemCard::pickStock() {
-  QPointer<ClosingItemCard> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Every argument is a named value: GCC 12 may destroy a temporary of a co_await expression twice.
   QList<StockModel> stocks = m_stocks;
   QSet<qint64> taken = m_takenIds ? m_takenIds() : QSet<qint64>();
   const std::optional<StockModel> picked =
       co_await StockPickerBottomSheet::show(this, std::move(stocks), m_entry.stockId, std::move(taken));
-  if (!self || !picked) {
+  if (!guard || !picked) {
     co_return;
   }
   m_entry.stockId = picked->id;

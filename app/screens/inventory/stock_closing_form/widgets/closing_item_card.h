@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/inventory/stock_model.h"
 #include "screens/inventory/stock_closing_form/closing_item_entry.h"
 
@@ -71,6 +72,8 @@ class ClosingItemCard : public QWidget {
   QList<CloseSourceRow> m_rows;
   TextEditingController* m_remark = nullptr;
   CustomTextField* m_remarkField = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

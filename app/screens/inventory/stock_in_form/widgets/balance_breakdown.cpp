@@ -2,8 +2,8 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "screens/inventory/inventory_ui.h"
+#include "themes/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "core/themes/app_theme.h"
 #include "core/utils/detach.h"
 #include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_in_form/widgets/balance_breakdown.h"
 #include "screens/inventory/stock_in_form/widgets/stock_picker_bottom_sheet.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/text_editing_controller.h"
@@ -170,13 +170,13 @@ void StockInItemCard::setStockError(const std::optional<QString>& message) {
 }
 
 QCoro::Task<> StockInItemCard::pickStock() {
-  QPointer<StockInItemCard> self(this);
+  const AwaitGuard guard = m_awaits.guard();
   // Every argument is a named value: GCC 12 may destroy a temporary of a co_await expression twice.
   QList<StockModel> stocks = m_sources.stocks;
   QSet<qint64> none;
   const std::optional<StockModel> picked =
       co_await StockPickerBottomSheet::show(this, std::move(stocks), m_stockId, std::move(none));
-  if (!self || !picked) {
+  if (!guard || !picked) {
     co_return;
   }
   setStock(picked->id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/inventory/measurement_unit_model.h"
 #include "models/inventory/stock_conversion_model.h"
 #include "models/inventory/stock_model.h"
@@ -96,6 +97,8 @@ class StockInItemCard : public QWidget {
   inventory_ui::ChoiceField* m_typeField = nullptr;
   CustomTextField* m_costField = nullptr;
   CustomTextField* m_noteField = nullptr;
+  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

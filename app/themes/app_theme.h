@@ -15,7 +15,10 @@ class QWidget;
 namespace velto {
 
 // The application's one (light) theme: colours, type and shapes every screen and the shared widget
-// kit draw with. Widgets that need other colours set their own.
+// kit draw with. Colours live here only (scripts/check-colours refuses a hex colour elsewhere): code
+// names a role (`AppTheme::selectedFill`), a widget's own sheet names it as `%selectedFill%` through
+// themed(), and a look several screens share is a rule of the application's sheet that a widget
+// picks with its "role" property (`AppTheme::setRole(button, QStringLiteral("primaryAction"))`).
 class AppTheme {
  public:
   // Colour scheme.
@@ -41,6 +44,40 @@ class AppTheme {
   static inline const QColor lightGreyFill{0xF3, 0xF4, 0xF6};  // read-only and search fields
   static inline const QColor divider{0xE8, 0xE9, 0xEC};
   static inline const QColor pageWash{0xF8, 0xF9, 0xFB};  // behind the catalogue's lists of cards
+
+  // Roles the screens share: focus rings, selections, quiet fills and state colours.
+  static inline const QColor focusRing{0x20, 0x21, 0x24};       // keyboard focus on filled controls
+  static inline const QColor selectedFill{0xEE, 0xEA, 0xFB};    // a chosen option, chip or row
+  static inline const QColor onSelectedFill{0x4B, 0x3A, 0x9B};  // text on the selected fill; deep primary
+  static inline const QColor primaryLight{0x8E, 0x7C, 0xE6};    // the light end of the primary bar
+  static inline const QColor onPrimaryMuted{0xE8, 0xE4, 0xFF};  // quieter text on primary
+  static inline const QColor hoverFill{0xF1, 0xF3, 0xF4};       // a flat control under the pointer
+  static inline const QColor groupFill{0xFA, 0xFA, 0xFC};       // a group of lines inside a card
+  static inline const QColor pageFill{0xF7, 0xF7, 0xFA};        // the page behind cards
+  static inline const QColor alert{0xD3, 0x2F, 0x2F};           // counting badges
+  static inline const QColor action{0x21, 0x96, 0xF3};          // the blue action (payment, open orders)
+  static inline const QColor statusGood{0x4C, 0xAF, 0x50};      // paid, completed
+  static inline const QColor statusPartial{0xFF, 0xC1, 0x07};   // partly paid
+  static inline const QColor statusNeutral{0x9A, 0xA0, 0xA6};   // no state yet
+  // Badges: a text colour on a light fill of the same hue.
+  static inline const QColor errorContainer{0xFF, 0xEB, 0xEE};
+  static inline const QColor onErrorContainer{0xC6, 0x28, 0x28};
+  static inline const QColor successContainer{0xE8, 0xF5, 0xE9};
+  static inline const QColor pendingContainer{0xFF, 0xF8, 0xE1};
+  static inline const QColor onPendingContainer{0xF5, 0x7F, 0x17};
+  static inline const QColor activeContainer{0xE0, 0xF2, 0xF1};
+  static inline const QColor onActiveContainer{0x00, 0x79, 0x6B};  // in progress; delivery
+  static inline const QColor pickupContainer{0xE0, 0xF7, 0xFA};
+  static inline const QColor onPickupContainer{0x00, 0x60, 0x64};
+  static inline const QColor pickupAccent{0x00, 0x83, 0x8F};
+  static inline const QColor slateText{0x5F, 0x63, 0x68};    // neutral badge text
+  static inline const QColor warningText{0xB2, 0x6A, 0x00};  // amber text on white
+  static inline const QColor neutralFill{0xEE, 0xEE, 0xEE};  // a quiet button
+  static inline const QColor pressedFill{0xF5, 0xF3, 0xFF};  // a card held down
+  static inline const QColor bulletAmber{0xFF, 0xB3, 0x00};  // list bullets on cards
+  static inline const QColor summaryFill{0xF8, 0xF7, 0xFD};  // a summary box on a sheet
+  static inline const QColor successSoft{0x81, 0xC7, 0x84};  // a light success mark
+  static inline const QColor errorSoft{0xEF, 0x9A, 0x9A};    // a light error mark
 
   // Text fields: 1 px outlines with 10 px corners.
   static inline const QColor inputBorder{0xDA, 0xDC, 0xE0};
@@ -74,12 +111,18 @@ class AppTheme {
   static QStringList loadFonts();
   static QPalette lightPalette();
   static QString styleSheet();
+  // `sheet` with each `%role%` replaced by the named colour of the theme (`%primary%`,
+  // `%focusRing%` …), so that a widget's own sheet names roles instead of colours.
+  static QString themed(QString sheet);
   // Applies fonts, palette and style sheet to the application.
   static void apply(QApplication& app);
   // Gives `widget` (and its children) a text colour of its own. The application's style sheet sets
   // one text colour for every widget, which outranks palette colours; the widget's own sheet
   // outranks the application's.
   static void setTextColor(QWidget* widget, const QColor& color);
+  // Sets `widget`'s "role" property (and, when given, its "state" property) and re-polishes it when
+  // either changed, so that the application's sheet draws the new look at once.
+  static void setRole(QWidget* widget, const QString& role, const QString& state = {});
 
   // `color` with its alpha replaced by `opacity` (0..1).
   static QColor withOpacity(QColor color, qreal opacity);

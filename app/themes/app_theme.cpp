@@ -1,11 +1,12 @@
-#include "core/themes/app_theme.h"
-#include "core/themes/theme_fonts.h"
+#include "themes/app_theme.h"
+#include "themes/theme_fonts.h"
 
 #include "core/logging/log_categories.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QStyle>
 #include <QWidget>
 
 // The kit's resources and the category and menu icon drawings (resource files of this static library).
@@ -66,6 +67,60 @@ QStringList loadFirstFrameFontFaces() {
 }
 
 QString hex(const QColor& color) { return color.name(QColor::HexRgb); }
+
+// The roles a style sheet may name as `%role%`.
+const QList<QPair<QString, QColor>>& themeRoles() {
+  static const QList<QPair<QString, QColor>> roles{
+      {QStringLiteral("primary"), AppTheme::primary},
+      {QStringLiteral("onPrimary"), AppTheme::onPrimary},
+      {QStringLiteral("error"), AppTheme::error},
+      {QStringLiteral("surface"), AppTheme::surface},
+      {QStringLiteral("onSurface"), AppTheme::onSurface},
+      {QStringLiteral("success"), AppTheme::success},
+      {QStringLiteral("info"), AppTheme::info},
+      {QStringLiteral("warning"), AppTheme::warning},
+      {QStringLiteral("disabledFill"), AppTheme::disabledFill},
+      {QStringLiteral("disabledText"), AppTheme::disabledText},
+      {QStringLiteral("mutedText"), AppTheme::mutedText},
+      {QStringLiteral("hintText"), AppTheme::hintText},
+      {QStringLiteral("lightGreyFill"), AppTheme::lightGreyFill},
+      {QStringLiteral("divider"), AppTheme::divider},
+      {QStringLiteral("inputBorder"), AppTheme::inputBorder},
+      {QStringLiteral("inputBorderFocused"), AppTheme::inputBorderFocused},
+      {QStringLiteral("focusRing"), AppTheme::focusRing},
+      {QStringLiteral("selectedFill"), AppTheme::selectedFill},
+      {QStringLiteral("onSelectedFill"), AppTheme::onSelectedFill},
+      {QStringLiteral("primaryLight"), AppTheme::primaryLight},
+      {QStringLiteral("onPrimaryMuted"), AppTheme::onPrimaryMuted},
+      {QStringLiteral("hoverFill"), AppTheme::hoverFill},
+      {QStringLiteral("groupFill"), AppTheme::groupFill},
+      {QStringLiteral("pageFill"), AppTheme::pageFill},
+      {QStringLiteral("alert"), AppTheme::alert},
+      {QStringLiteral("action"), AppTheme::action},
+      {QStringLiteral("statusGood"), AppTheme::statusGood},
+      {QStringLiteral("statusPartial"), AppTheme::statusPartial},
+      {QStringLiteral("statusNeutral"), AppTheme::statusNeutral},
+      {QStringLiteral("errorContainer"), AppTheme::errorContainer},
+      {QStringLiteral("onErrorContainer"), AppTheme::onErrorContainer},
+      {QStringLiteral("successContainer"), AppTheme::successContainer},
+      {QStringLiteral("pendingContainer"), AppTheme::pendingContainer},
+      {QStringLiteral("onPendingContainer"), AppTheme::onPendingContainer},
+      {QStringLiteral("activeContainer"), AppTheme::activeContainer},
+      {QStringLiteral("onActiveContainer"), AppTheme::onActiveContainer},
+      {QStringLiteral("pickupContainer"), AppTheme::pickupContainer},
+      {QStringLiteral("onPickupContainer"), AppTheme::onPickupContainer},
+      {QStringLiteral("pickupAccent"), AppTheme::pickupAccent},
+      {QStringLiteral("slateText"), AppTheme::slateText},
+      {QStringLiteral("warningText"), AppTheme::warningText},
+      {QStringLiteral("neutralFill"), AppTheme::neutralFill},
+      {QStringLiteral("pressedFill"), AppTheme::pressedFill},
+      {QStringLiteral("bulletAmber"), AppTheme::bulletAmber},
+      {QStringLiteral("summaryFill"), AppTheme::summaryFill},
+      {QStringLiteral("successSoft"), AppTheme::successSoft},
+      {QStringLiteral("errorSoft"), AppTheme::errorSoft},
+  };
+  return roles;
+}
 
 }  // namespace
 
@@ -167,6 +222,16 @@ QToolTip { color: white; background: %ON_SURFACE%; border: none; border-radius: 
 QMenu { background: white; border: 1px solid %DIVIDER%; border-radius: 8px; padding: 4px; }
 QMenu::item { padding: 8px 16px; border-radius: 4px; }
 QMenu::item:selected { background: %PRIMARY_SOFT%; }
+QPushButton[role="filterBox"] { background: white; border: 1px solid %inputBorder%; border-radius: 8px;
+  padding: 0 12px; text-align: left; }
+QPushButton[role="filterBox"]:focus { border: 2px solid %primary%; }
+QPushButton[role="primaryAction"] { background: %primary%; color: white; border-radius: 8px; }
+QPushButton[role="primaryAction"]:focus { border: 2px solid %focusRing%; }
+QPushButton[role="filterOption"] { background: white; border: 1px solid %inputBorder%; border-radius: 8px;
+  color: %focusRing%; }
+QPushButton[role="filterOption"]:checked { background: %selectedFill%; border: 1px solid %primary%;
+  color: %primary%; font-weight: bold; }
+QPushButton[role="filterOption"]:focus { border: 2px solid %primary%; }
 )");
   sheet.replace(QStringLiteral("%ON_SURFACE%"), hex(onSurface));
   sheet.replace(QStringLiteral("%BORDER_FOCUS%"), hex(inputBorderFocused));
@@ -176,6 +241,28 @@ QMenu::item:selected { background: %PRIMARY_SOFT%; }
   sheet.replace(QStringLiteral("%DISABLED_TEXT%"), hex(disabledText));
   sheet.replace(QStringLiteral("%MUTED%"), hex(mutedText));
   sheet.replace(QStringLiteral("%DIVIDER%"), hex(divider));
+  return themed(sheet);
+}
+
+void AppTheme::setRole(QWidget* widget, const QString& role, const QString& state) {
+  const bool roleChanged = widget->property("role").toString() != role;
+  const bool stateChanged = widget->property("state").toString() != state;
+  if (!roleChanged && !stateChanged) {
+    return;
+  }
+  widget->setProperty("role", role);
+  widget->setProperty("state", state.isEmpty() ? QVariant() : QVariant(state));
+  if (widget->style() != nullptr) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+  }
+  widget->update();
+}
+
+QString AppTheme::themed(QString sheet) {
+  for (const auto& [name, colour] : themeRoles()) {
+    sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), hex(colour));
+  }
   return sheet;
 }
 
