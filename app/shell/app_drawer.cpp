@@ -35,7 +35,7 @@ constexpr int kSidePadding = 12;
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
   auto* widget = new QLabel(text, parent);
   widget->setFont(font);
-  widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+  widget->setStyleSheet(AppTheme::themed(QStringLiteral("color: %1; background: transparent;")).arg(color.name()));
   return widget;
 }
 
@@ -168,7 +168,7 @@ void DrawerTile::paintEvent(QPaintEvent*) {
 
   QFont font = AppTheme::font(14, (m_selected || m_bold) ? QFont::Bold : QFont::Normal);
   painter.setFont(font);
-  painter.setPen(m_selected ? AppTheme::primary : (m_bold ? AppTheme::onSurface : QColor(0x4A, 0x4D, 0x55)));
+  painter.setPen(m_selected ? AppTheme::primary : (m_bold ? AppTheme::onSurface : AppTheme::slateText));
   int right = width() - kSidePadding;
   if (m_trailing != Trailing::None) {
     right -= 20;
@@ -236,7 +236,7 @@ ApplyBillingButton::ApplyBillingButton(AppContext& context, qint64 branchId, Bil
   column->setSpacing(12);
   auto* divider = new QFrame(this);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  divider->setProperty("role", QStringLiteral("divider"));
   column->addWidget(divider);
   PrimaryButton::Options options;
   options.icon = AppIcon::ArrowForward;
@@ -535,9 +535,7 @@ void AppDrawer::rebuild() {
 QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMode) {
   auto* card = new ClickableFrame(this);
   card->setObjectName(QStringLiteral("drawer_branch_card"));
-  card->setStyleSheet(QStringLiteral("#drawer_branch_card { background: white; border: 1px solid %1; "
-                                     "border-radius: 12px; }")
-                          .arg(AppTheme::divider.name()));
+  card->setProperty("role", QStringLiteral("card"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(6);
@@ -592,7 +590,7 @@ QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMod
   auto* descriptionLabel = new ElidedLabel(description, card);
   descriptionLabel->setObjectName(QStringLiteral("drawer_branch_description"));
   descriptionLabel->setFont(AppTheme::font(12));
-  descriptionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  descriptionLabel->setProperty("role", QStringLiteral("captionMuted"));
   column->addWidget(descriptionLabel);
 
   const QString typeText = typeName.isEmpty() ? QStringLiteral("Branch") : typeName;
@@ -607,9 +605,8 @@ QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMod
 QWidget* AppDrawer::buildBottomSelector(const std::optional<BranchModel>& branch) {
   auto* box = new ClickableFrame(this);
   box->setObjectName(QStringLiteral("drawer_branch_selector"));
-  box->setStyleSheet(QStringLiteral("#drawer_branch_selector { background: white; border: 1px solid %1; "
-                                    "border-radius: 10px; }")
-                         .arg(AppTheme::inputBorder.name()));
+  box->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "#drawer_branch_selector { background: white; border: 1px solid %inputBorder%; border-radius: 10px; }")));
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 10, 10, 10);
   auto* icon = new QLabel(box);

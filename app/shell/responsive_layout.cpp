@@ -26,7 +26,7 @@ ResponsiveLayout::ResponsiveLayout(AppContext& context, QWidget* child, std::fun
   auto* divider = new QFrame(this);
   divider->setObjectName(QStringLiteral("ResponsiveLayoutDivider"));
   divider->setFixedWidth(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  divider->setProperty("role", QStringLiteral("divider"));
   row->addWidget(divider);
 
   m_content = new QWidget(this);

@@ -118,6 +118,11 @@ const QList<QPair<QString, QColor>>& themeRoles() {
       {QStringLiteral("summaryFill"), AppTheme::summaryFill},
       {QStringLiteral("successSoft"), AppTheme::successSoft},
       {QStringLiteral("errorSoft"), AppTheme::errorSoft},
+      // Shared looks: order taking, checkout, printing, finance, reports, shell, kit
+      {QStringLiteral("primaryHover"), AppTheme::primaryHover},
+      {QStringLiteral("faintText"), AppTheme::faintText},
+      {QStringLiteral("recoveryAction"), AppTheme::recoveryAction},
+      {QStringLiteral("warningBorder"), AppTheme::warningBorder},
   };
   return roles;
 }
@@ -232,6 +237,24 @@ QPushButton[role="filterOption"] { background: white; border: 1px solid %inputBo
 QPushButton[role="filterOption"]:checked { background: %selectedFill%; border: 1px solid %primary%;
   color: %primary%; font-weight: bold; }
 QPushButton[role="filterOption"]:focus { border: 2px solid %primary%; }
+)");
+  // Shared looks: order taking, checkout, printing, finance, reports, shell, kit
+  sheet += QStringLiteral(R"(
+QWidget[role="divider"] { background: %divider%; border: none; }
+QWidget[role="card"] { background: %surface%; border: 1px solid %divider%; border-radius: 12px; }
+QWidget[role="topBar"] { background: %surface%; border-bottom: 1px solid %divider%; }
+QWidget[role="bottomBar"] { background: %surface%; border-top: 1px solid %divider%; }
+QWidget[role="groupBottomBar"] { background: %groupFill%; border-top: 1px solid %divider%; }
+QLineEdit[role="boxField"], QPlainTextEdit[role="boxField"] { background: %surface%; border: 1px solid %inputBorder%;
+  border-radius: 10px; padding: 6px 10px; }
+QLineEdit[role="boxField"]:focus, QPlainTextEdit[role="boxField"]:focus { border: 2px solid %primary%; }
+QWidget[role="surfacePanel"] { background: %surface%; }
+QWidget[role="clearPage"] { background: transparent; }
+QLineEdit[role="bareField"], QPlainTextEdit[role="bareField"] { background: transparent; border: none; padding: 0; }
+QLabel[role="captionMuted"] { color: %mutedText%; }
+QLabel[role="errorText"] { color: %error%; }
+QPushButton[role="dangerText"] { color: %error%; font-weight: bold; border: none; }
+QPushButton[role="dangerText"]:focus { border: 1px solid %error%; }
 )");
   sheet.replace(QStringLiteral("%ON_SURFACE%"), hex(onSurface));
   sheet.replace(QStringLiteral("%BORDER_FOCUS%"), hex(inputBorderFocused));

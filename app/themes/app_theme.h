@@ -79,6 +79,12 @@ class AppTheme {
   static inline const QColor successSoft{0x81, 0xC7, 0x84};  // a light success mark
   static inline const QColor errorSoft{0xEF, 0x9A, 0x9A};    // a light error mark
 
+  // Shared looks: order taking, checkout, printing, finance, reports, shell, kit
+  static inline const QColor primaryHover{0x5F, 0x48, 0xBD};    // a primary button under the pointer
+  static inline const QColor faintText{0xC0, 0xC2, 0xC7};       // days and entries that cannot be chosen
+  static inline const QColor recoveryAction{0x1E, 0x4F, 0xD8};  // the way out of an error page
+  static inline const QColor warningBorder{0xFF, 0xC8, 0x70};   // the outline of a notice on an amber fill
+
   // Text fields: 1 px outlines with 10 px corners.
   static inline const QColor inputBorder{0xDA, 0xDC, 0xE0};
   static inline const QColor inputBorderFocused{0x9A, 0xA0, 0xA6};

@@ -155,16 +155,14 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
   weekend.setForeground(AppTheme::onSurface);
   m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
   m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
-  m_calendar->setStyleSheet(
-      QStringLiteral(
-          "QCalendarWidget QWidget#qt_calendar_navigationbar { background: white; }"
-          "QCalendarWidget QToolButton { color: %1; background: transparent; border: none; font-weight: bold;"
-          " padding: 4px 8px; border-radius: 6px; }"
-          "QCalendarWidget QToolButton:hover { background: #F1F0FA; }"
-          "QCalendarWidget QAbstractItemView { selection-background-color: %2; selection-color: white;"
-          " outline: 0; background: white; }"
-          "QCalendarWidget QAbstractItemView:disabled { color: #C0C2C7; }")
-          .arg(AppTheme::onSurface.name(), AppTheme::primary.name()));
+  m_calendar->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "QCalendarWidget QWidget#qt_calendar_navigationbar { background: white; }"
+      "QCalendarWidget QToolButton { color: %onSurface%; background: transparent; border: none; font-weight: bold;"
+      " padding: 4px 8px; border-radius: 6px; }"
+      "QCalendarWidget QToolButton:hover { background: %pressedFill%; }"
+      "QCalendarWidget QAbstractItemView { selection-background-color: %primary%; selection-color: white;"
+      " outline: 0; background: white; }"
+      "QCalendarWidget QAbstractItemView:disabled { color: %faintText%; }")));
   layout->addWidget(m_calendar, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -173,10 +171,10 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
     auto* button = new QPushButton(text, this);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(AppTheme::font(14, QFont::DemiBold));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                         " padding: 8px 14px; border-radius: 8px; }"
-                                         "QPushButton:hover { background: #F1F0FA; }")
-                              .arg(AppTheme::primary.name()));
+    button->setStyleSheet(
+        AppTheme::themed(QStringLiteral("QPushButton { color: %primary%; background: transparent;"
+                                        " border: none; padding: 8px 14px; border-radius: 8px; }"
+                                        "QPushButton:hover { background: %pressedFill%; }")));
     return button;
   };
   auto* cancel = makeButton(QStringLiteral("Cancel"));

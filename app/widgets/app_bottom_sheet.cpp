@@ -42,7 +42,7 @@ AppBottomSheet::AppBottomSheet(QWidget* child, QString title, Options options, i
 
   auto* divider = new QFrame(this);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+  divider->setProperty("role", QStringLiteral("divider"));
   layout->addWidget(divider);
 
   if (child) {

@@ -1,5 +1,6 @@
 #include "widgets/app_confirm_dialog.h"
 
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -88,11 +89,11 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : QWidget(p
       m_cancel->setFixedHeight(44);
       m_cancel->setFont(AppTheme::font(14, QFont::DemiBold));
       m_cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-      m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
-                                             " border-radius: 10px; padding: 0 12px; }"
-                                             "QPushButton:hover { background: #F6F6F8; }"
-                                             "QPushButton:pressed { background: #EDEDF0; }")
-                                  .arg(AppTheme::onSurface.name(), AppTheme::inputBorder.name()));
+      m_cancel->setStyleSheet(AppTheme::themed(
+          QStringLiteral("QPushButton { background: white; color: %onSurface%; border: 1px solid %inputBorder%;"
+                         " border-radius: 10px; padding: 0 12px; }"
+                         "QPushButton:hover { background: %pageFill%; }"
+                         "QPushButton:pressed { background: %neutralFill%; }")));
       connect(m_cancel, &QPushButton::clicked, this, &AppConfirmDialog::cancelTapped);
       row->addWidget(m_cancel, 1);
     }

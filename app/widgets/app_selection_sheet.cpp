@@ -133,8 +133,8 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
     auto* searchBox = new QFrame(this);
     searchBox->setObjectName(QStringLiteral("searchBox"));
     searchBox->setFixedHeight(44);
-    searchBox->setStyleSheet(QStringLiteral("QFrame#searchBox { background: %1; border-radius: 10px; border: none; }")
-                                 .arg(AppTheme::lightGreyFill.name()));
+    searchBox->setStyleSheet(AppTheme::themed(
+        QStringLiteral("QFrame#searchBox { background: %lightGreyFill%; border-radius: 10px; border: none; }")));
     auto* row = new QHBoxLayout(searchBox);
     row->setContentsMargins(12, 0, 4, 0);
     row->setSpacing(8);
@@ -145,7 +145,7 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("Search..."));
     m_search->setFont(AppTheme::font(14));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    m_search->setProperty("role", QStringLiteral("bareField"));
     row->addWidget(m_search, 1);
     m_clearSearch = new IconButton(AppIcon::Close, AppTheme::mutedText, 18, searchBox);
     m_clearSearch->setObjectName(QStringLiteral("clearSearchButton"));

@@ -147,7 +147,7 @@ void ActionMenuButton::showMenu() {
     action->setObjectName(entry.value);
   }
   if (m_entries.size() > 0 && m_entries.back().destructive) {
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(AppTheme::error.name()));
+    menu->setStyleSheet(AppTheme::themed(QStringLiteral("QMenu::item:last { color: %error%; }")));
   }
   connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
   m_menu = menu;

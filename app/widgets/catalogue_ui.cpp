@@ -6,6 +6,7 @@
 #include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/icon_helper.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
@@ -135,9 +136,9 @@ QToolButton* addButton(const QString& name, QWidget* parent) {
   button->setToolTip(name);
   button->setIcon(QIcon(AppIcons::pixmap(AppIcon::Plus, 26, Qt::white)));
   button->setIconSize(QSize(26, 26));
-  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }"
-                                       "QToolButton:focus { border: 3px solid %2; }")
-                            .arg(AppTheme::primary.name(), AppTheme::onSurface.name()));
+  button->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QToolButton { background: %primary%; border: none; border-radius: 28px; }"
+                                      "QToolButton:focus { border: 3px solid %onSurface%; }")));
   a11y::activateOnEnter(button);
   return button;
 }

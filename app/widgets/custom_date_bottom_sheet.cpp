@@ -398,8 +398,8 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
 
   auto* bottom = new QFrame(this);
   bottom->setObjectName(QStringLiteral("bottomBar"));
-  bottom->setStyleSheet(QStringLiteral("QFrame#bottomBar { border-top: 1px solid %1; background: transparent; }")
-                            .arg(AppTheme::divider.name()));
+  bottom->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QFrame#bottomBar { border-top: 1px solid %divider%; background: transparent; }")));
   auto* bottomRow = new QHBoxLayout(bottom);
   bottomRow->setContentsMargins(20, 14, 20, 18);
   auto* captionColumn = new QVBoxLayout;

@@ -3,6 +3,7 @@
 #include "core/logging/log_categories.h"
 #include "core/services/telemetry_service.h"
 #include "core/utils/error_handler.h"
+#include "themes/app_theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,7 +18,6 @@ CustomErrorWidget::Navigator& navigator() {
   static CustomErrorWidget::Navigator instance;
   return instance;
 }
-const QColor kErrorColor(0xB3, 0x26, 0x1E);
 }  // namespace
 
 void CustomErrorWidget::setNavigator(Navigator value) { navigator() = std::move(value); }
@@ -39,7 +39,7 @@ CustomErrorWidget::CustomErrorWidget(ErrorDetails details, QWidget* parent)
   icon->setObjectName(QStringLiteral("errorIcon"));
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(64, 64));
-  icon->setStyleSheet(QStringLiteral("color: %1;").arg(kErrorColor.name()));
+  icon->setProperty("role", QStringLiteral("errorText"));
   layout->addWidget(icon);
 
   auto* title = new QLabel(kTitle, this);
@@ -62,8 +62,8 @@ CustomErrorWidget::CustomErrorWidget(ErrorDetails details, QWidget* parent)
   m_button->setCursor(Qt::PointingHandCursor);
   m_button->setMinimumHeight(44);
   m_button->setStyleSheet(
-      QStringLiteral("QPushButton { background: #1E4FD8; color: white; border-radius: 8px; "
-                     "padding: 8px 24px; font-weight: 600; }"));
+      AppTheme::themed(QStringLiteral("QPushButton { background: %recoveryAction%; color: white; border-radius: 8px; "
+                                      "padding: 8px 24px; font-weight: 600; }")));
   layout->addWidget(m_button, 0, Qt::AlignCenter);
   connect(m_button, &QPushButton::clicked, this, [this] {
     Q_EMIT navigationRequested(kDashboardPath);

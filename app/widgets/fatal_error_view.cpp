@@ -46,7 +46,7 @@ FatalErrorView::FatalErrorView(const QString& detail, QWidget* parent) : QWidget
   m_detail->setAlignment(Qt::AlignCenter);
   m_detail->setWordWrap(true);
   m_detail->setMaximumWidth(480);
-  m_detail->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  m_detail->setProperty("role", QStringLiteral("captionMuted"));
   m_detail->setVisible(!detail.isEmpty());
   column->addWidget(m_detail, 0, Qt::AlignHCenter);
 

@@ -17,10 +17,10 @@ namespace velto {
 
 namespace {
 
-const QColor kOrderCardDelayRed(0xB0, 0x00, 0x20);
-const QColor kOrderCardDarkText(0x20, 0x21, 0x24);
-const QColor kOrderCardGreyText(0x5F, 0x63, 0x68);
-const QColor kOrderCardBorder(0xE0, 0xE0, 0xE0);
+const QColor kOrderCardDelayRed = AppTheme::error;
+const QColor kOrderCardDarkText = AppTheme::focusRing;
+const QColor kOrderCardGreyText = AppTheme::slateText;
+const QColor kOrderCardBorder = AppTheme::disabledFill;
 
 // Draws a rounded badge at (x, y) and gives its width.
 int drawOrderCardBadge(QPainter& painter, int x, int y, const QString& text, const BadgeColors& colors) {
@@ -40,7 +40,7 @@ int drawOrderCardBadge(QPainter& painter, int x, int y, const QString& text, con
 void paintOrderCardFrame(QPainter& painter, const QRectF& rect, const QColor& border, bool focused, bool down) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(border, 1));
-  painter.setBrush(down ? QColor(0xF5, 0xF3, 0xFF) : QColor(Qt::white));
+  painter.setBrush(down ? AppTheme::pressedFill : QColor(Qt::white));
   painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
   if (focused) {
     a11y::paintFocusRing(painter, rect, 10);
@@ -52,31 +52,31 @@ void paintOrderCardFrame(QPainter& painter, const QRectF& rect, const QColor& bo
 BadgeColors statusBadgeColors(OrderStatus status) {
   switch (status) {
     case OrderStatus::cancelled:
-      return {QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0xEB, 0xEE)};
+      return {AppTheme::onErrorContainer, AppTheme::errorContainer};
     case OrderStatus::pending:
     case OrderStatus::paymentPending:
-      return {QColor(0xF5, 0x7F, 0x17), QColor(0xFF, 0xF8, 0xE1)};
+      return {AppTheme::onPendingContainer, AppTheme::pendingContainer};
     case OrderStatus::confirmed:
     case OrderStatus::inProgress:
-      return {QColor(0x00, 0x79, 0x6B), QColor(0xE0, 0xF2, 0xF1)};
+      return {AppTheme::onActiveContainer, AppTheme::activeContainer};
     case OrderStatus::completed:
       break;
   }
-  return {QColor(0x2E, 0x7D, 0x32), QColor(0xE8, 0xF5, 0xE9)};
+  return {AppTheme::success, AppTheme::successContainer};
 }
 
 BadgeColors orderTypeBadgeColors(const QString& typeName) {
   const QString normal = typeName.toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
   if (normal == QStringLiteral("dine in")) {
-    return {QColor(0x4B, 0x3A, 0x9B), AppTheme::withOpacity(AppTheme::primary, 0.15)};
+    return {AppTheme::onSelectedFill, AppTheme::withOpacity(AppTheme::primary, 0.15)};
   }
   if (normal == QStringLiteral("delivery")) {
-    return {QColor(0x00, 0x79, 0x6B), QColor(0xE0, 0xF2, 0xF1)};
+    return {AppTheme::onActiveContainer, AppTheme::activeContainer};
   }
   if (normal == QStringLiteral("pickup")) {
-    return {QColor(0x00, 0x60, 0x64), QColor(0xE0, 0xF7, 0xFA)};
+    return {AppTheme::onPickupContainer, AppTheme::pickupContainer};
   }
-  return {kOrderCardGreyText, QColor(0xF1, 0xF3, 0xF4)};
+  return {kOrderCardGreyText, AppTheme::hoverFill};
 }
 
 QString orderTypeName(const OrderModel& order) {
@@ -271,14 +271,14 @@ void paintMinimalCard(QPainter& painter, const QRect& rect, const MinimalCardCon
   painter.setPen(kOrderCardDarkText);
   painter.drawText(QRect(left, top, right - left - ageWidth - 4, 18), Qt::AlignVCenter,
                    metrics.elidedText(card.header, Qt::ElideRight, right - left - ageWidth - 4));
-  painter.setPen(QColor(0x2E, 0x7D, 0x32));
+  painter.setPen(AppTheme::success);
   painter.drawText(QRect(right - ageWidth, top, ageWidth, 18), Qt::AlignRight | Qt::AlignVCenter, card.age);
   top += 24;
   painter.setFont(AppTheme::font(12));
   const QFontMetrics itemMetrics(painter.font());
   for (int i = 0; i < card.items.size(); ++i) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xFF, 0xB3, 0x00));
+    painter.setBrush(AppTheme::bulletAmber);
     painter.drawEllipse(QPointF(left + 3, top + 9), 3, 3);
     painter.setPen(kOrderCardDarkText);
     painter.drawText(QRect(left + 12, top, right - left - 50, 18), Qt::AlignVCenter,

@@ -3,6 +3,7 @@
 
 #include "core/utils/money.h"
 #include "engine/whole_number.h"
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_text.h"
@@ -189,7 +190,7 @@ OrderSearchField::OrderSearchField(const QString& hint, QWidget* parent) : Order
   m_edit->setAccessibleName(hint);
   m_edit->setFrame(false);
   m_edit->setFont(AppTheme::font(14));
-  m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+  m_edit->setStyleSheet(AppTheme::themed(QStringLiteral("QLineEdit { background: transparent; border: none; }")));
   m_edit->installEventFilter(this);
   row->addWidget(m_edit, 1);
   m_clear = new IconButton(AppIcon::Close, AppTheme::mutedText, 16, this);

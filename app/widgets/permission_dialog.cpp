@@ -1,4 +1,5 @@
 #include "widgets/permission_dialog.h"
+#include "themes/app_theme.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -13,7 +14,7 @@
 namespace velto {
 
 namespace {
-const QColor kErrorRed(0xD3, 0x2F, 0x2F);
+const QColor& kErrorRed = AppTheme::alert;
 const QColor kBarrier(0, 0, 0, 138);  // black at 54 %
 constexpr int kCardWidth = 360;
 }  // namespace
@@ -40,7 +41,8 @@ PermissionDialog::PermissionDialog(QWidget* window) : QWidget(window) {
   m_card->setObjectName(QStringLiteral("permissionCard"));
   m_card->setAttribute(Qt::WA_StyledBackground);
   m_card->setFixedWidth(kCardWidth);
-  m_card->setStyleSheet(QStringLiteral("#permissionCard { background: white; border-radius: 20px; }"));
+  m_card->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#permissionCard { background: %surface%; border-radius: 20px; }")));
   auto* shadow = new QGraphicsDropShadowEffect(m_card);
   shadow->setBlurRadius(24);
   shadow->setOffset(0, 6);
@@ -54,7 +56,8 @@ PermissionDialog::PermissionDialog(QWidget* window) : QWidget(window) {
   auto* badge = new QLabel(m_card);
   badge->setFixedSize(64, 64);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setStyleSheet(QStringLiteral("background: rgba(211, 47, 47, 28); border-radius: 32px;"));
+  badge->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 32px;"))
+                           .arg(AppTheme::withOpacity(AppTheme::alert, 28 / 255.0).name(QColor::HexArgb)));
   {
     QPixmap icon(32, 32);
     icon.fill(Qt::transparent);
@@ -85,7 +88,7 @@ PermissionDialog::PermissionDialog(QWidget* window) : QWidget(window) {
   titleFont.setPixelSize(22);
   titleFont.setBold(true);
   title->setFont(titleFont);
-  title->setStyleSheet(QStringLiteral("color: #1B1B1F;"));
+  title->setStyleSheet(AppTheme::themed(QStringLiteral("color: %onSurface%;")));
   layout->addWidget(title);
 
   auto* message = new QLabel(kMessage, m_card);
@@ -95,7 +98,7 @@ PermissionDialog::PermissionDialog(QWidget* window) : QWidget(window) {
   QFont messageFont = message->font();
   messageFont.setPixelSize(14);
   message->setFont(messageFont);
-  message->setStyleSheet(QStringLiteral("color: #757575;"));
+  message->setProperty("role", QStringLiteral("captionMuted"));
   layout->addWidget(message);
   layout->addSpacing(8);
 
@@ -103,9 +106,9 @@ PermissionDialog::PermissionDialog(QWidget* window) : QWidget(window) {
   m_button->setObjectName(QStringLiteral("permissionUnderstood"));
   m_button->setCursor(Qt::PointingHandCursor);
   m_button->setMinimumHeight(48);
-  m_button->setStyleSheet(QStringLiteral(
-      "QPushButton { background: #6E56CF; color: white; border: none; border-radius: 10px; font-size: 15px;"
-      " font-weight: 600; } QPushButton:hover { background: #5F48BD; }"));
+  m_button->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "QPushButton { background: %primary%; color: white; border: none; border-radius: 10px; font-size: 15px;"
+      " font-weight: 600; } QPushButton:hover { background: %primaryHover%; }")));
   connect(m_button, &QPushButton::clicked, this, &PermissionDialog::dismiss);
   layout->addWidget(m_button);
 

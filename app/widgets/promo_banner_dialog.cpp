@@ -175,8 +175,8 @@ PromoBannerDialog::PromoBannerDialog(AppContext& context, QWidget* parent) : QWi
   later->setCursor(Qt::PointingHandCursor);
   later->setMinimumHeight(40);
   later->setStyleSheet(
-      QStringLiteral("QPushButton { color: #757575; border: none; padding: 8px; }"
-                     "QPushButton:focus { border: 2px solid #9e9e9e; border-radius: 6px; }"));
+      AppTheme::themed(QStringLiteral("QPushButton { color: %mutedText%; border: none; padding: 8px; }"
+                                      "QPushButton:focus { border: 2px solid %disabledText%; border-radius: 6px; }")));
   later->setAccessibleName(kMaybeLater);
   a11y::activateOnEnter(later);
   connect(later, &QPushButton::clicked, this, [this] { dismiss(); });

@@ -42,10 +42,10 @@ QPushButton* sheetTextButton(const QString& text, const QColor& color, QWidget* 
   button->setFocusPolicy(Qt::TabFocus);
   button->setFont(AppTheme::font(14, QFont::DemiBold));
   button->setStyleSheet(
-      QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                     " padding: 6px 10px; border-radius: 8px; }"
-                     "QPushButton:hover { background: %2; }"
-                     "QPushButton:focus { border: 2px solid %3; padding: 4px 8px; }")
+      AppTheme::themed(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                      " padding: 6px 10px; border-radius: 8px; }"
+                                      "QPushButton:hover { background: %2; }"
+                                      "QPushButton:focus { border: 2px solid %3; padding: 4px 8px; }"))
           .arg(color.name(), AppTheme::withOpacity(color, 0.08).name(QColor::HexArgb), a11y::focusRingColor().name()));
   a11y::activateOnEnter(button);
   return button;

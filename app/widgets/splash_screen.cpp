@@ -22,7 +22,7 @@ QLabel* splashWhiteLabel(const QString& text, const QFont& font, QWidget* parent
   auto* label = new QLabel(text, parent);
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  label->setStyleSheet(AppTheme::themed(QStringLiteral("color: %onPrimary%; background: transparent;")));
   return label;
 }
 

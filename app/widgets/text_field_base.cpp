@@ -5,6 +5,7 @@
 #include <QDoubleValidator>
 #include <QEvent>
 #include <QHBoxLayout>
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 
 #include <QLabel>
@@ -78,7 +79,7 @@ TextFieldBase::TextFieldBase(const Setup& setup, QWidget* parent)
     m_multi->setPlaceholderText(setup.hint);
     m_multi->setReadOnly(setup.readOnly);
     m_multi->setFrameShape(QFrame::NoFrame);
-    m_multi->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; }"));
+    m_multi->setProperty("role", QStringLiteral("bareField"));
     m_multi->setFixedHeight(m_multi->fontMetrics().lineSpacing() * setup.maxLines + 8);
     m_multi->document()->setDocumentMargin(0);
     m_multi->setTabChangesFocus(true);  // Tab moves on, as from every other field
@@ -96,7 +97,7 @@ TextFieldBase::TextFieldBase(const Setup& setup, QWidget* parent)
     m_line = new QLineEdit(m_frame);
     m_line->setPlaceholderText(setup.hint);
     m_line->setReadOnly(setup.readOnly);
-    m_line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    m_line->setProperty("role", QStringLiteral("bareField"));
     if (setup.maxLength) {
       m_line->setMaxLength(*setup.maxLength);
     }

@@ -273,6 +273,21 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::mutate(QString document, QJso
   co_return data;
 }
 
+QCoro::Task<OrderRepo::Attempt> OrderRepo::attempt(QString document, QJsonObject variables) {
+  const AwaitGuard guard = m_awaits.guard();
+  Attempt sent;
+  try {
+    QCoro::Task<std::optional<QJsonObject>> request = mutate(std::move(document), std::move(variables));
+    sent.data = co_await std::move(request);
+  } catch (...) {
+    sent.unanswered = std::current_exception();
+  }
+  if (!guard) {
+    throwClosed();
+  }
+  co_return sent;
+}
+
 QCoro::Task<> OrderRepo::runQueueIfOnline() {
   const AwaitGuard guard = m_awaits.guard();
   QCoro::Task<bool> check = probe();

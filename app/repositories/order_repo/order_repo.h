@@ -163,6 +163,14 @@ class OrderRepo : public QObject {
   // empty or failed.
   QCoro::Task<std::optional<QJsonObject>> todayOverview(QString document, QString field, qint64 branchId);
   QCoro::Task<std::optional<QJsonObject>> mutate(QString document, QJsonObject variables);
+  // One send of a mutation whose failure the caller remembers before passing it on (a lost answer may
+  // have done its work all the same): the answer, or the failure in `unanswered`. A repository closed
+  // meanwhile is not a failure to remember: it ends the caller with the closed error.
+  struct Attempt {
+    std::optional<QJsonObject> data;
+    std::exception_ptr unanswered;
+  };
+  QCoro::Task<Attempt> attempt(QString document, QJsonObject variables);
   // Deletes the server's lines the edit no longer names, creates its new lines and gives the edit's
   // "items". `current` is the order's lines as the server holds them (`currentFromServer`) or as the
   // store last saw them.

@@ -254,20 +254,12 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     if (old.serverItemId > 0 && !named.contains(old.serverItemId) && !deleted.contains(old.serverItemId)) {
       QJsonObject variables;
       variables.insert(QStringLiteral("deleteItemId"), old.serverItemId);
-      QCoro::Task<std::optional<QJsonObject>> remove = mutate(kDeleteItemDocument, variables);
-      std::exception_ptr unanswered;
-      try {
-        co_await std::move(remove);
-      } catch (...) {
-        unanswered = std::current_exception();
-      }
-      if (!guard) {
-        throwClosed();
-      }
-      if (unanswered) {
+      QCoro::Task<Attempt> remove = attempt(kDeleteItemDocument, variables);
+      const Attempt removed = co_await std::move(remove);
+      if (removed.unanswered) {
         // The line may be gone all the same: the next attempt looks before deleting it again.
         m_lineAttempts[serverId].unansweredDeletions.insert(old.serverItemId);
-        std::rethrow_exception(unanswered);
+        std::rethrow_exception(removed.unanswered);
       }
       LineAttempts& attempts = m_lineAttempts[serverId];
       attempts.created[old.pricingId].removeAll(old.serverItemId);
@@ -295,18 +287,9 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     input.insert(QStringLiteral("quantity"), line.quantity);
     QJsonObject variables;
     variables.insert(QStringLiteral("input"), input);
-    QCoro::Task<std::optional<QJsonObject>> create = mutate(kCreateItemDocument, variables);
-    std::optional<QJsonObject> data;
-    std::exception_ptr unanswered;
-    try {
-      data = co_await std::move(create);
-    } catch (...) {
-      unanswered = std::current_exception();
-    }
-    if (!guard) {
-      throwClosed();
-    }
-    if (unanswered) {
+    QCoro::Task<Attempt> create = attempt(kCreateItemDocument, variables);
+    const Attempt sent = co_await std::move(create);
+    if (sent.unanswered) {
       // The line may be on the server all the same: the next attempt looks before making it.
       LineAttempts& attempts = m_lineAttempts[serverId];
       attempts.unanswered.append(line.pricingId());
@@ -316,10 +299,11 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
           attempts.known.insert(made);
         }
       }
-      std::rethrow_exception(unanswered);
+      std::rethrow_exception(sent.unanswered);
     }
-    const QJsonValue id =
-        data ? data->value(QStringLiteral("createItem")).toObject().value(QStringLiteral("id")) : QJsonValue();
+    const QJsonValue id = sent.data
+                              ? sent.data->value(QStringLiteral("createItem")).toObject().value(QStringLiteral("id"))
+                              : QJsonValue();
     const std::optional<qint64> made =
         id.isString() ? std::optional<qint64>(id.toString().toLongLong()) : json::wholeNumber<qint64>(id);
     if (!made || *made <= 0) {
@@ -519,24 +503,16 @@ QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId, std::op
   }
   QJsonObject variables;
   variables.insert(QStringLiteral("deleteItemId"), itemId);
-  std::optional<QJsonObject> data;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<std::optional<QJsonObject>> request = mutate(kDeleteItemDocument, variables);
-    data = co_await std::move(request);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    throwClosed();
-  }
-  if (failure) {
+  QCoro::Task<Attempt> request = attempt(kDeleteItemDocument, variables);
+  const Attempt sent = co_await std::move(request);
+  if (sent.unanswered) {
     m_unansweredItemRemovals.insert(itemId);
-    std::rethrow_exception(failure);
+    std::rethrow_exception(sent.unanswered);
   }
   m_unansweredItemRemovals.remove(itemId);
   const QJsonValue message =
-      data ? data->value(QStringLiteral("deleteItem")).toObject().value(QStringLiteral("message")) : QJsonValue();
+      sent.data ? sent.data->value(QStringLiteral("deleteItem")).toObject().value(QStringLiteral("message"))
+                : QJsonValue();
   if (offlineCreation()) {
     QCoro::Task<> remove =
         m_database.transaction([itemId](SQLite::Database& db) { order_cache::deleteLinesWithServerId(db, itemId); });

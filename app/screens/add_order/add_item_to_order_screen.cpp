@@ -95,7 +95,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   setObjectName(QStringLiteral("AddItemToOrderScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  palette.setColor(QPalette::Window, AppTheme::pageFill);
   setPalette(palette);
   Providers& providers = m_context.providers;
   if (providers.contains<BranchBloc>()) {
@@ -126,8 +126,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("add_item_bar"));
   bar->setAttribute(Qt::WA_StyledBackground, true);
-  bar->setStyleSheet(QStringLiteral("#add_item_bar { background: white; border-bottom: 1px solid %1; }")
-                         .arg(AppTheme::divider.name()));
+  bar->setProperty("role", QStringLiteral("topBar"));
   bar->setFixedHeight(60);
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(12, 0, 20, 0);
@@ -171,7 +170,6 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setWidgetResizable(true);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   column->addWidget(m_scroll, 1);
 
   // The cart bar.
@@ -441,7 +439,7 @@ void AddItemToOrderScreen::rebuild() {
 QWidget* AddItemToOrderScreen::buildMessage(const QString& text) {
   auto* page = new QWidget();
   page->setObjectName(QStringLiteral("add_item_message_page"));
-  page->setStyleSheet(QStringLiteral("#add_item_message_page { background: transparent; }"));
+  page->setProperty("role", QStringLiteral("clearPage"));
   auto* column = new QVBoxLayout(page);
   column->addStretch(1);
   auto* message = kit::text(text, 15, QFont::Medium, AppTheme::mutedText, page);
@@ -456,7 +454,7 @@ QWidget* AddItemToOrderScreen::buildMessage(const QString& text) {
 QWidget* AddItemToOrderScreen::buildNoMatch() {
   auto* page = new QWidget();
   page->setObjectName(QStringLiteral("add_item_message_page"));
-  page->setStyleSheet(QStringLiteral("#add_item_message_page { background: transparent; }"));
+  page->setProperty("role", QStringLiteral("clearPage"));
   auto* column = new QVBoxLayout(page);
   column->setSpacing(12);
   column->addStretch(1);
@@ -486,7 +484,7 @@ QWidget* AddItemToOrderScreen::buildList() {
   if (m_productBloc && std::holds_alternative<ProductLoading>(m_productBloc->state())) {
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("add_item_loading"));
-    page->setStyleSheet(QStringLiteral("#add_item_loading { background: transparent; }"));
+    page->setProperty("role", QStringLiteral("clearPage"));
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
     auto* spinner = new AppLoadingIndicator(AppTheme::primary, 32, 3, page);
@@ -530,7 +528,7 @@ QWidget* AddItemToOrderScreen::buildFlatList(const QList<ProductModel>& products
 QWidget* AddItemToOrderScreen::buildProductList(const QList<ProductModel>& products) {
   auto* page = new QWidget();
   page->setObjectName(QStringLiteral("add_item_product_page"));
-  page->setStyleSheet(QStringLiteral("#add_item_product_page { background: transparent; }"));
+  page->setProperty("role", QStringLiteral("clearPage"));
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(20, 8, 20, 20);
   column->setSpacing(12);

@@ -123,7 +123,7 @@ QWidget* AddItemToOrderScreen::buildReviewBody() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("review_body"));
-  body->setStyleSheet(QStringLiteral("#review_body { background: white; }"));
+  body->setProperty("role", QStringLiteral("surfacePanel"));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 16, 24, 16);
   column->setSpacing(12);
@@ -180,8 +180,7 @@ QWidget* AddItemToOrderScreen::buildReviewFooter() {
   auto* footer = new QWidget(m_reviewContent);
   footer->setObjectName(QStringLiteral("review_footer"));
   footer->setAttribute(Qt::WA_StyledBackground, true);
-  footer->setStyleSheet(
-      QStringLiteral("#review_footer { background: white; border-top: 1px solid %1; }").arg(AppTheme::divider.name()));
+  footer->setProperty("role", QStringLiteral("bottomBar"));
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(24, 14, 24, 18);
   row->setSpacing(12);

@@ -41,7 +41,7 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
   setObjectName(QStringLiteral("DesktopAddOrderScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  palette.setColor(QPalette::Window, AppTheme::pageFill);
   setPalette(palette);
   Providers& providers = m_context.providers;
   if (providers.contains<BranchBloc>()) {
@@ -71,8 +71,7 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("add_order_bar"));
   bar->setAttribute(Qt::WA_StyledBackground, true);
-  bar->setStyleSheet(QStringLiteral("#add_order_bar { background: white; border-bottom: 1px solid %1; }")
-                         .arg(AppTheme::divider.name()));
+  bar->setProperty("role", QStringLiteral("topBar"));
   bar->setFixedHeight(60);
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(12, 0, 20, 0);

@@ -51,7 +51,8 @@ QWidget* billHistoryNotice(AppIcon icon, const QColor& colour, const QString& ti
   circle->setAlignment(Qt::AlignCenter);
   QColor tint = colour;
   tint.setAlphaF(0.12);
-  circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 44px;").arg(tint.name(QColor::HexArgb)));
+  circle->setStyleSheet(
+      AppTheme::themed(QStringLiteral("background: %1; border-radius: 44px;")).arg(tint.name(QColor::HexArgb)));
   circle->setPixmap(AppIcons::pixmap(icon, 44, colour));
   a11y::setPicture(circle);
   column->addWidget(circle, 0, Qt::AlignHCenter);
@@ -130,7 +131,7 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
       m_branches(context.providers.read<BranchBloc>()) {
   setObjectName(QStringLiteral("BillHistoryScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#BillHistoryScreen { background: %1; }").arg(AppTheme::lightGreyFill.name()));
+  setStyleSheet(AppTheme::themed(QStringLiteral("#BillHistoryScreen { background: %lightGreyFill%; }")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -139,7 +140,7 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("bill_history_bar"));
   bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setStyleSheet(QStringLiteral("#bill_history_bar { background: white; }"));
+  bar->setProperty("role", QStringLiteral("surfacePanel"));
   bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(20, 0, 12, 0);
@@ -154,8 +155,7 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
   auto* filters = new QWidget(this);
   filters->setObjectName(QStringLiteral("bill_history_filters"));
   filters->setAttribute(Qt::WA_StyledBackground);
-  filters->setStyleSheet(QStringLiteral("#bill_history_filters { background: white; border-bottom: 1px solid %1; }")
-                             .arg(AppTheme::divider.name()));
+  filters->setProperty("role", QStringLiteral("topBar"));
   auto* filterRow = new QHBoxLayout(filters);
   filterRow->setContentsMargins(20, 8, 20, 10);
   filterRow->setSpacing(12);
@@ -165,11 +165,10 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
   m_dateField->setCursor(Qt::PointingHandCursor);
   m_dateField->setMinimumHeight(38);
   m_dateField->setMaximumWidth(280);
-  m_dateField->setStyleSheet(
-      QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 14px;"
-                     " background: white; color: %2; text-align: left; }"
-                     "QPushButton:focus { border: 2px solid %3; }")
-          .arg(AppTheme::inputBorder.name(), AppTheme::onSurface.name(), AppTheme::primary.name()));
+  m_dateField->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QPushButton { border: 1px solid %inputBorder%; border-radius: 8px; padding: 0 14px;"
+                     " background: white; color: %onSurface%; text-align: left; }"
+                     "QPushButton:focus { border: 2px solid %primary%; }")));
   m_dateField->setAccessibleName(QStringLiteral("Date range: ") + kRecentBills);
   a11y::activateOnEnter(m_dateField);
   connect(m_dateField, &QPushButton::clicked, this, &BillHistoryScreen::selectDateRange);

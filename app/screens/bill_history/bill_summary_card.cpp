@@ -27,7 +27,7 @@ QFrame* billCardDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setObjectName(QStringLiteral("bill_card_divider"));
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  line->setProperty("role", QStringLiteral("divider"));
   return line;
 }
 
@@ -118,8 +118,8 @@ BillSummaryCard::BillSummaryCard(BillSummaryModel bill, std::function<void()> on
 
   auto* totalBox = new QFrame(this);
   totalBox->setObjectName(QStringLiteral("bill_card_total_box"));
-  totalBox->setStyleSheet(QStringLiteral("#bill_card_total_box { background: %1; border-radius: 8px; }")
-                              .arg(AppTheme::lightGreyFill.name()));
+  totalBox->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#bill_card_total_box { background: %lightGreyFill%; border-radius: 8px; }")));
   auto* totalRow = new QHBoxLayout(totalBox);
   totalRow->setContentsMargins(12, 8, 12, 8);
   totalRow->addWidget(kit::text(QStringLiteral("Total Amount"), 13, QFont::Medium, AppTheme::mutedText, totalBox), 1);

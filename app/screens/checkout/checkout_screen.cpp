@@ -28,10 +28,10 @@ namespace velto {
 
 namespace {
 
-const QColor kGreen{0x2E, 0x7D, 0x32};
+const QColor kGreen = AppTheme::success;
 const QColor kAmber{0xE6, 0x8A, 0x00};
-const QColor kGrey{0x75, 0x75, 0x75};
-const QColor kLightGrey{0x9E, 0x9E, 0x9E};
+const QColor kGrey = AppTheme::mutedText;
+const QColor kLightGrey = AppTheme::disabledText;
 
 void paintWhite(QWidget* widget) {
   widget->setAutoFillBackground(true);
@@ -76,7 +76,7 @@ void focusSoon(QWidget* widget) {
 QWidget* rule(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: #E8E9EC; border: none;"));
+  line->setProperty("role", QStringLiteral("divider"));
   return line;
 }
 
@@ -229,8 +229,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   m_bottomBar = new QWidget(this);
   m_bottomBar->setObjectName(QStringLiteral("checkout_bottom_bar"));
   m_bottomBar->setAttribute(Qt::WA_StyledBackground);
-  m_bottomBar->setStyleSheet(
-      QStringLiteral("#checkout_bottom_bar { background: white; border-top: 1px solid #E8E9EC; }"));
+  m_bottomBar->setProperty("role", QStringLiteral("bottomBar"));
   auto* barRow = new QHBoxLayout(m_bottomBar);
   barRow->setContentsMargins(24, 12, 24, 16);
   barRow->addStretch(1);

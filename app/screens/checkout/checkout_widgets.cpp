@@ -179,7 +179,7 @@ void CheckoutSummaryCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(kCardBorder, 1));
-  p.setBrush(QColor(0xFA, 0xFA, 0xFC));
+  p.setBrush(AppTheme::groupFill);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
@@ -196,7 +196,7 @@ CheckoutInput::CheckoutInput(AppIcon icon, const QString& hint, int maxLength, Q
   m_edit->setAccessibleName(hint);
   m_edit->setFrame(false);
   m_edit->setFont(AppTheme::font(14));
-  m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+  m_edit->setStyleSheet(AppTheme::themed(QStringLiteral("QLineEdit { background: transparent; border: none; }")));
   if (maxLength > 0) {
     m_edit->setMaxLength(maxLength);
   }
@@ -236,8 +236,9 @@ CheckoutBuyerInfoSection::CheckoutBuyerInfoSection(QWidget* parent, std::functio
   m_notice = new QWidget(this);
   m_notice->setObjectName(QStringLiteral("checkout_buyer_notice"));
   m_notice->setAttribute(Qt::WA_StyledBackground);
-  m_notice->setStyleSheet(QStringLiteral(
-      "#checkout_buyer_notice { background: #FFF4E0; border: 1px solid #FFC870; border-radius: 10px; }"));
+  m_notice->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#checkout_buyer_notice { background: %pendingContainer%; border: 1px solid "
+                                      "%warningBorder%; border-radius: 10px; }")));
   auto* noticeRow = new QHBoxLayout(m_notice);
   noticeRow->setContentsMargins(12, 10, 12, 10);
   noticeRow->setSpacing(10);

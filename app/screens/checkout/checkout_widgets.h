@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bill_model/checkout_models.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,7 @@ class QVariantAnimation;
 namespace velto {
 
 // The red of the checkout's warnings and errors.
-inline const QColor kCheckoutRed{0xD3, 0x2F, 0x2F};
+inline const QColor kCheckoutRed = AppTheme::alert;
 
 namespace checkout_ui {
 

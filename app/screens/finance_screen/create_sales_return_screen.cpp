@@ -62,8 +62,7 @@ QWidget* returnCard(const QString& title, QWidget* parent, QVBoxLayout** body, Q
   auto* card = new QWidget(parent);
   card->setObjectName(QStringLiteral("return_card"));
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("#return_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-                          .arg(AppTheme::divider.name()));
+  card->setProperty("role", QStringLiteral("card"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(12);
@@ -84,7 +83,8 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
       m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
   setObjectName(QStringLiteral("CreateSalesReturnScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#CreateSalesReturnScreen { background: %1; }").arg(QColor(0xF7, 0xF7, 0xFA).name()));
+  setStyleSheet(
+      AppTheme::themed(QStringLiteral("#CreateSalesReturnScreen { background: %1; }")).arg(AppTheme::pageFill.name()));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -92,7 +92,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   auto* bar = new QWidget(this);
   bar->setFixedHeight(56);
   bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setStyleSheet(QStringLiteral("background: white;"));
+  bar->setStyleSheet(AppTheme::themed(QStringLiteral("background: white;")));
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(12, 0, 16, 0);
   auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 22, bar);
@@ -120,7 +120,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   scroll->setFocusPolicy(Qt::NoFocus);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("return_body"));
-  body->setStyleSheet(QStringLiteral("#return_body { background: transparent; }"));
+  body->setProperty("role", QStringLiteral("clearPage"));
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(20, 16, 20, 16);
   bodyColumn->setSpacing(16);
@@ -175,10 +175,10 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   addButton->setObjectName(QStringLiteral("return_add_item"));
   addButton->setCursor(Qt::PointingHandCursor);
   addButton->setMinimumHeight(36);
-  addButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px;"
-                                          " padding: 0 14px; background: white; }"
-                                          "QPushButton:focus { border: 2px solid %1; }")
-                               .arg(AppTheme::primary.name()));
+  addButton->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QPushButton { color: %primary%; border: 1px solid %primary%; border-radius: 8px;"
+                                      " padding: 0 14px; background: white; }"
+                                      "QPushButton:focus { border: 2px solid %primary%; }")));
   a11y::activateOnEnter(addButton);
   connect(addButton, &QPushButton::clicked, this, &CreateSalesReturnScreen::addItem);
   itemsTitle->addWidget(addButton);
@@ -200,7 +200,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   m_noItems->setObjectName(QStringLiteral("return_no_items"));
   m_noItems->setAttribute(Qt::WA_StyledBackground);
   m_noItems->setStyleSheet(
-      QStringLiteral("#return_no_items { background: %1; border-radius: 8px; }").arg(AppTheme::lightGreyFill.name()));
+      AppTheme::themed(QStringLiteral("#return_no_items { background: %lightGreyFill%; border-radius: 8px; }")));
   auto* noItemsColumn = new QVBoxLayout(m_noItems);
   noItemsColumn->setContentsMargins(16, 20, 16, 20);
   auto* noItemsIcon =
@@ -222,8 +222,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   auto* bottom = new QWidget(this);
   bottom->setObjectName(QStringLiteral("return_bottom"));
   bottom->setAttribute(Qt::WA_StyledBackground);
-  bottom->setStyleSheet(
-      QStringLiteral("#return_bottom { background: white; border-top: 1px solid %1; }").arg(AppTheme::divider.name()));
+  bottom->setProperty("role", QStringLiteral("bottomBar"));
   auto* bottomColumn = new QVBoxLayout(bottom);
   bottomColumn->setContentsMargins(20, 12, 20, 16);
   bottomColumn->setSpacing(8);

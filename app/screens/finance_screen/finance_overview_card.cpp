@@ -15,8 +15,7 @@ FinanceOverviewCard::FinanceOverviewCard(QString title, QString value, QPixmap i
     : QWidget(parent), m_title(std::move(title)), m_value(std::move(value)) {
   setObjectName(QStringLiteral("finance_card"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#finance_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-                    .arg(AppTheme::divider.name()));
+  setProperty("role", QStringLiteral("card"));
   setMinimumHeight(84);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);
@@ -25,7 +24,7 @@ FinanceOverviewCard::FinanceOverviewCard(QString title, QString value, QPixmap i
   square->setFixedSize(48, 48);
   square->setAlignment(Qt::AlignCenter);
   square->setPixmap(icon);
-  square->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+  square->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 10px;"))
                             .arg(AppTheme::withOpacity(accent, 0.1).name(QColor::HexArgb)));
   a11y::setPicture(square);
   row->addWidget(square);

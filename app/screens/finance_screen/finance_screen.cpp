@@ -17,7 +17,7 @@ namespace velto {
 FinanceScreen::FinanceScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("FinanceScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#FinanceScreen { background: white; }"));
+  setProperty("role", QStringLiteral("surfacePanel"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -41,11 +41,11 @@ FinanceScreen::FinanceScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_tabs->setAccessibleName(QStringLiteral("Finance registers"));
   m_tabs->addTab(QStringLiteral("Sales Invoice"));
   m_tabs->addTab(QStringLiteral("Sales Return"));
-  m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 20px; font-size: 14px; color: %1; }"
-                                       "QTabBar::tab:selected { color: %2; font-weight: bold;"
-                                       " border-bottom: 3px solid %2; }"
-                                       "QTabBar:focus { outline: none; }")
-                            .arg(AppTheme::mutedText.name(), AppTheme::primary.name()));
+  m_tabs->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QTabBar::tab { padding: 10px 20px; font-size: 14px; color: %mutedText%; }"
+                                      "QTabBar::tab:selected { color: %primary%; font-weight: bold;"
+                                      " border-bottom: 3px solid %primary%; }"
+                                      "QTabBar:focus { outline: none; }")));
   auto* tabRow = new QHBoxLayout();
   tabRow->setContentsMargins(16, 0, 16, 0);
   tabRow->addWidget(m_tabs);

@@ -61,7 +61,8 @@ QWidget* scheduleNotice(AppIcon icon, const QColor& colour, const QString& title
   circle->setAlignment(Qt::AlignCenter);
   QColor tint = colour;
   tint.setAlphaF(0.12);
-  circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;").arg(tint.name(QColor::HexArgb)));
+  circle->setStyleSheet(
+      AppTheme::themed(QStringLiteral("background: %1; border-radius: 40px;")).arg(tint.name(QColor::HexArgb)));
   circle->setPixmap(AppIcons::pixmap(icon, 40, colour));
   a11y::setPicture(circle);
   column->addWidget(circle, 0, Qt::AlignHCenter);
@@ -149,7 +150,7 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
   m_selectedFiscalYear = m_fiscalYears.value(0);
   setObjectName(QStringLiteral("MaterializedViewScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#MaterializedViewScreen { background: white; }"));
+  setProperty("role", QStringLiteral("surfacePanel"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -234,11 +235,10 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->horizontalHeader()->setFont(AppTheme::font(13, QFont::Bold));
-    m_table->setStyleSheet(
-        QStringLiteral("QTableWidget { border: 1px solid %1; border-radius: 8px; gridline-color: %1; }"
-                       "QHeaderView::section { background: %2; padding: 6px 10px; border: none;"
-                       " border-bottom: 1px solid %1; }")
-            .arg(AppTheme::divider.name(), AppTheme::lightGreyFill.name()));
+    m_table->setStyleSheet(AppTheme::themed(
+        QStringLiteral("QTableWidget { border: 1px solid %divider%; border-radius: 8px; gridline-color: %divider%; }"
+                       "QHeaderView::section { background: %lightGreyFill%; padding: 6px 10px; border: none;"
+                       " border-bottom: 1px solid %divider%; }")));
     column->addWidget(m_table, 1);
     m_emptyPanel =
         scheduleNotice(AppIcon::SearchOff, AppTheme::mutedText, kEmptyTitle, kEmptyText, nullptr, nullptr, m_tablePage);

@@ -25,8 +25,8 @@ namespace velto {
 
 namespace {
 
-const QColor kRegisterGreen{0x2E, 0x7D, 0x32};
-const QColor kRegisterRed{0xC6, 0x28, 0x28};
+const QColor kRegisterGreen = AppTheme::success;
+const QColor kRegisterRed = AppTheme::onErrorContainer;
 const QColor kRegisterIdBlue{0x15, 0x65, 0xC0};
 constexpr int kRegisterColumnWidths[] = {50, 120, 100, 110, 130, 190, 160, 100};
 
@@ -60,8 +60,8 @@ QString RegisterTable::discountText(double amount) {
 RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
   setObjectName(QStringLiteral("register_box"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#register_box { background: white; border: 1px solid %1; border-radius: 8px; }")
-                    .arg(AppTheme::divider.name()));
+  setStyleSheet(AppTheme::themed(
+      QStringLiteral("#register_box { background: white; border: 1px solid %divider%; border-radius: 8px; }")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   m_pages = new QStackedWidget(this);
@@ -101,12 +101,11 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   for (int i = 0; i < int(kColumns.size()); ++i) {
     m_table->setColumnWidth(i, kRegisterColumnWidths[i]);
   }
-  m_table->setStyleSheet(
+  m_table->setStyleSheet(AppTheme::themed(
       QStringLiteral("QTableWidget { border: none; font-size: 13px; }"
-                     "QHeaderView::section { background: %1; border: none; padding: 0 8px;"
-                     " height: 44px; color: %2; }"
-                     "QTableWidget::item { padding: 0 8px; border-bottom: 1px solid %3; }")
-          .arg(AppTheme::lightGreyFill.name(), AppTheme::onSurface.name(), AppTheme::divider.name()));
+                     "QHeaderView::section { background: %lightGreyFill%; border: none; padding: 0 8px;"
+                     " height: 44px; color: %onSurface%; }"
+                     "QTableWidget::item { padding: 0 8px; border-bottom: 1px solid %divider%; }")));
   column->addWidget(m_table, 1);
 
   m_empty = new QWidget(m_tablePage);
@@ -117,7 +116,7 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   disc->setFixedSize(72, 72);
   disc->setAlignment(Qt::AlignCenter);
   disc->setPixmap(AppIcons::pixmap(AppIcon::SearchOff, 36, AppTheme::mutedText));
-  disc->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(AppTheme::lightGreyFill.name()));
+  disc->setStyleSheet(AppTheme::themed(QStringLiteral("background: %lightGreyFill%; border-radius: 36px;")));
   a11y::setPicture(disc);
   emptyColumn->addWidget(disc, 0, Qt::AlignHCenter);
   QLabel* title = kit::text(m_options.emptyTitle, 16, QFont::DemiBold, AppTheme::onSurface, m_empty);
@@ -172,10 +171,10 @@ void RegisterTable::setRows(const QList<BillSummaryModel>& rows) {
     copyButton->setCursor(Qt::PointingHandCursor);
     copyButton->setFocusPolicy(Qt::StrongFocus);
     copyButton->setProperty("registerRow", i);
-    copyButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 4px;"
-                                             " padding: 1px 6px; font-size: 11px; background: white; }"
-                                             "QToolButton:focus { border: 2px solid %3; }")
-                                  .arg(AppTheme::mutedText.name(), AppTheme::divider.name(), AppTheme::primary.name()));
+    copyButton->setStyleSheet(AppTheme::themed(
+        QStringLiteral("QToolButton { color: %mutedText%; border: 1px solid %divider%; border-radius: 4px;"
+                       " padding: 1px 6px; font-size: 11px; background: white; }"
+                       "QToolButton:focus { border: 2px solid %primary%; }")));
     a11y::activateOnEnter(copyButton);
     const qint64 billId = bill.id;
     connect(copyButton, &QToolButton::clicked, this, [this, billId] { copy(billId); });

@@ -3,6 +3,7 @@
 #include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
+#include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 
 namespace velto {
@@ -10,8 +11,8 @@ namespace velto {
 namespace {
 
 RegisterTab::Setup salesRegisterSetup() {
-  const QColor accent{0x2E, 0x7D, 0x32};
-  const QColor amountAccent{0x6E, 0x56, 0xCF};
+  const QColor accent = AppTheme::success;
+  const QColor amountAccent = AppTheme::primary;
   RegisterTab::Setup setup;
   setup.countTitle = QStringLiteral("Total Orders");
   setup.amountTitle = QStringLiteral("Total Sales");

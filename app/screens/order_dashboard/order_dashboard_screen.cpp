@@ -64,8 +64,8 @@ class GradientBackground : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, QColor(0x4B, 0x3A, 0x9B));
-    gradient.setColorAt(1, QColor(0x8E, 0x7C, 0xE6));
+    gradient.setColorAt(0, AppTheme::onSelectedFill);
+    gradient.setColorAt(1, AppTheme::primaryLight);
     painter.fillRect(rect(), gradient);
   }
 };
@@ -81,9 +81,7 @@ QPushButton* filterBox(QWidget* parent) {
   auto* box = new QPushButton(parent);
   box->setCursor(Qt::PointingHandCursor);
   box->setMinimumHeight(34);
-  box->setStyleSheet(
-      QStringLiteral("QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; padding: 0 12px;"
-                     " text-align: left; color: #202124; } QPushButton:focus { border: 2px solid #6E56CF; }"));
+  box->setProperty("role", QStringLiteral("filterBox"));
   a11y::activateOnEnter(box);
   return box;
 }
@@ -109,10 +107,7 @@ class FilterSheet : public QWidget {
         item->setCheckable(true);
         item->setMinimumSize(150, 48);
         item->setObjectName(QStringLiteral("grid_filter_item"));
-        item->setStyleSheet(QStringLiteral(
-            "QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; color: #202124; }"
-            "QPushButton:checked { background: #EEEAFB; border: 1px solid #6E56CF; color: #6E56CF; font-weight: "
-            "bold; } QPushButton:focus { border: 2px solid #6E56CF; }"));
+        item->setProperty("role", QStringLiteral("filterOption"));
         a11y::activateOnEnter(item);
         const qint64 id = entries[i].first;
         m_items << qMakePair(id, item);
@@ -139,9 +134,7 @@ class FilterSheet : public QWidget {
       button->setMinimumHeight(40);
       a11y::activateOnEnter(button);
     }
-    apply->setStyleSheet(
-        QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; }"
-                       "QPushButton:focus { border: 2px solid #202124; }"));
+    apply->setProperty("role", QStringLiteral("primaryAction"));
     footer->addWidget(cancel, 1);
     footer->addWidget(apply, 1);
     column->addLayout(footer);
@@ -167,9 +160,7 @@ QCoro::Task<std::optional<QList<qint64>>> showFilterSheet(QWidget* context, QStr
   auto* sheet = new FilterSheet(anyLabel, emptyText, std::move(entries), std::move(selection));
   auto* clear = new QPushButton(QStringLiteral("Clear all"));
   clear->setFlat(true);
-  clear->setStyleSheet(
-      QStringLiteral("QPushButton { color: #B00020; font-weight: bold; border: none; }"
-                     "QPushButton:focus { border: 1px solid #B00020; }"));
+  clear->setProperty("role", QStringLiteral("dangerText"));
   a11y::activateOnEnter(clear);
   QObject::connect(clear, &QPushButton::clicked, sheet, [sheet] { ModalSheet::of(sheet)->pop(QList<qint64>{}); });
   AppBottomSheetOptions options;
@@ -294,13 +285,12 @@ void OrderDashboardScreen::buildDashboard() {
   m_branch = new QLabel(bar);
   m_branch->setObjectName(QStringLiteral("orders_branch"));
   m_branch->setFont(AppTheme::font(12));
-  AppTheme::setTextColor(m_branch, QColor(0xE8, 0xE4, 0xFF));
+  AppTheme::setTextColor(m_branch, AppTheme::onPrimaryMuted);
   titles->addWidget(m_branch);
   barRow->addLayout(titles);
   m_posChip = new QLabel(QStringLiteral("POS MODE"), bar);
-  m_posChip->setStyleSheet(
-      QStringLiteral("background: #2E7D32; color: white; border-radius: 10px; padding: 2px 10px;"
-                     " font-weight: bold;"));
+  m_posChip->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "background: %success%; color: white; border-radius: 10px; padding: 2px 10px; font-weight: bold;")));
   m_posChip->hide();
   barRow->addWidget(m_posChip);
   if (m_context.providers.contains<PosModeService>()) {
@@ -314,10 +304,10 @@ void OrderDashboardScreen::buildDashboard() {
   m_tabBar->setExpanding(true);
   m_tabBar->setFixedSize(220, 44);
   m_tabBar->setAccessibleName(QStringLiteral("Order views"));
-  m_tabBar->setStyleSheet(
-      QStringLiteral("QTabBar::tab { color: #E8E4FF; padding: 8px 10px; background: transparent; border: none; }"
-                     "QTabBar::tab:selected { color: white; font-weight: bold; border-bottom: 3px solid white; }"
-                     "QTabBar:focus { border: 1px dashed white; }"));
+  m_tabBar->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "QTabBar::tab { color: %onPrimaryMuted%; padding: 8px 10px; background: transparent; border: none; }"
+      "QTabBar::tab:selected { color: white; font-weight: bold; border-bottom: 3px solid white; }"
+      "QTabBar:focus { border: 1px dashed white; }")));
   barRow->addWidget(m_tabBar);
   barRow->addStretch(1);
   barRow->addWidget(new AppBarActions(m_context, true, false, bar));
@@ -336,9 +326,9 @@ void OrderDashboardScreen::buildDashboard() {
   m_search->setAccessibleName(QStringLiteral("Search orders by customer name"));
   m_search->setClearButtonEnabled(true);
   m_search->setFixedHeight(45);
-  m_search->setStyleSheet(
+  m_search->setStyleSheet(AppTheme::themed(
       QStringLiteral("QLineEdit { background: white; border-radius: 10px; padding: 0 12px; "
-                     "border: 1px solid #DADCE0; } QLineEdit:focus { border: 2px solid #202124; }"));
+                     "border: 1px solid %inputBorder%; } QLineEdit:focus { border: 2px solid %focusRing%; }")));
   connect(m_search, &QLineEdit::textChanged, this, [this] { refilter(); });
   searchRow->addWidget(m_search, 1);
   auto* history = new QToolButton(page);
@@ -347,8 +337,8 @@ void OrderDashboardScreen::buildDashboard() {
   history->setAccessibleName(QStringLiteral("Order history"));
   history->setToolTip(QStringLiteral("Order history"));
   history->setStyleSheet(
-      QStringLiteral("QToolButton { background: white; border-radius: 10px; font-size: 18px; }"
-                     "QToolButton:focus { border: 2px solid #202124; }"));
+      AppTheme::themed(QStringLiteral("QToolButton { background: white; border-radius: 10px; font-size: 18px; }"
+                                      "QToolButton:focus { border: 2px solid %focusRing%; }")));
   a11y::activateOnEnter(history);
   connect(history, &QToolButton::clicked, this, [this] { m_context.router.push(QStringLiteral("/order-history")); });
   searchRow->addWidget(history);
@@ -383,15 +373,13 @@ void OrderDashboardScreen::buildDashboard() {
   m_pendingToggle->setFixedSize(34, 34);
   m_pendingToggle->setIconSize(QSize(20, 20));
   m_pendingToggle->setCheckable(true);
-  m_pendingToggle->setStyleSheet(
-      QStringLiteral("QToolButton { background: white; border-radius: 8px; }"
-                     "QToolButton:focus { border: 2px solid #202124; }"));
+  m_pendingToggle->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "QToolButton { background: white; border-radius: 8px; } QToolButton:focus { border: 2px solid %focusRing%; }")));
   a11y::activateOnEnter(m_pendingToggle);
   m_pendingBadge = new QLabel(m_pendingToggle);
   m_pendingBadge->setAlignment(Qt::AlignCenter);
-  m_pendingBadge->setStyleSheet(
-      QStringLiteral("background: #D32F2F; color: white; border-radius: 8px; "
-                     "font-size: 9px; font-weight: bold;"));
+  m_pendingBadge->setStyleSheet(AppTheme::themed(
+      QStringLiteral("background: %alert%; color: white; border-radius: 8px; font-size: 9px; font-weight: bold;")));
   m_pendingBadge->setGeometry(18, 0, 16, 16);
   m_pendingBadge->hide();
   connect(m_pendingToggle, &QToolButton::clicked, this, [this] {
@@ -448,7 +436,7 @@ void OrderDashboardScreen::buildDashboard() {
   m_setupOverlay = new QWidget(page);
   m_setupOverlay->setObjectName(QStringLiteral("setup_overlay"));
   m_setupOverlay->setAttribute(Qt::WA_StyledBackground, true);
-  m_setupOverlay->setStyleSheet(QStringLiteral("#setup_overlay { background: rgba(0,0,0,0.35); }"));
+  m_setupOverlay->setStyleSheet(AppTheme::themed(QStringLiteral("#setup_overlay { background: rgba(0,0,0,0.35); }")));
   auto* overlayColumn = new QVBoxLayout(m_setupOverlay);
   auto* overlayText = new QLabel(QStringLiteral("Loading…"), m_setupOverlay);
   AppTheme::setTextColor(overlayText, Qt::white);

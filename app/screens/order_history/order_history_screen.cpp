@@ -35,10 +35,7 @@ QPushButton* dropdown(QWidget* parent) {
   auto* box = new QPushButton(parent);
   box->setMinimumHeight(42);
   box->setCursor(Qt::PointingHandCursor);
-  box->setStyleSheet(
-      QStringLiteral("QPushButton { background: white; border: 1px solid #DADCE0; border-radius: 8px; "
-                     "text-align: left; padding: 0 12px; } QPushButton:focus { border: 2px solid "
-                     "#6E56CF; }"));
+  box->setProperty("role", QStringLiteral("filterBox"));
   a11y::activateOnEnter(box);
   return box;
 }
@@ -87,7 +84,7 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   setObjectName(QStringLiteral("OrderHistoryScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  palette.setColor(QPalette::Window, AppTheme::pageFill);
   setPalette(palette);
   m_range = thisWeek(QDateTime::currentDateTime());
   auto* column = new QVBoxLayout(this);
@@ -99,8 +96,8 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   back->setFixedSize(36, 36);
   back->setAccessibleName(QStringLiteral("Back"));
   back->setStyleSheet(
-      QStringLiteral("QPushButton { border: none; font-size: 16px; border-radius: 18px; }"
-                     "QPushButton:focus { border: 2px solid #6E56CF; }"));
+      AppTheme::themed(QStringLiteral("QPushButton { border: none; font-size: 16px; border-radius: 18px; } "
+                                      "QPushButton:focus { border: 2px solid %primary%; }")));
   a11y::activateOnEnter(back);
   connect(back, &QPushButton::clicked, this, [this] { m_context.router.pop(); });
   bar->addWidget(back);
@@ -119,9 +116,9 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   m_search->setAccessibleName(QStringLiteral("Search orders"));
   m_search->setClearButtonEnabled(true);
   m_search->setMinimumHeight(42);
-  m_search->setStyleSheet(
-      QStringLiteral("QLineEdit { background: white; border: 1px solid #DADCE0; border-radius: 8px;"
-                     " padding: 0 12px; } QLineEdit:focus { border: 2px solid #6E56CF; }"));
+  m_search->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QLineEdit { background: white; border: 1px solid %inputBorder%; border-radius: 8px;"
+                     " padding: 0 12px; } QLineEdit:focus { border: 2px solid %primary%; }")));
   connect(m_search, &QLineEdit::textChanged, this, &OrderHistoryScreen::render);
   filters->addWidget(m_search);
   auto* row = new QHBoxLayout();
@@ -321,7 +318,7 @@ void OrderHistoryScreen::render() {
       auto* header = new QHBoxLayout();
       auto* accent = new QWidget(list);
       accent->setFixedSize(4, 16);
-      accent->setStyleSheet(QStringLiteral("background: #6E56CF; border-radius: 2px;"));
+      accent->setStyleSheet(AppTheme::themed(QStringLiteral("background: %primary%; border-radius: 2px;")));
       header->addWidget(accent);
       auto* label = new QLabel(day, list);
       label->setFont(AppTheme::font(14, QFont::Bold));
@@ -384,7 +381,7 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
   head->addStretch(1);
   auto* clear = new QPushButton(QStringLiteral("Clear"), body);
   clear->setFlat(true);
-  clear->setStyleSheet(QStringLiteral("color: #B00020; font-weight: bold;"));
+  clear->setProperty("role", QStringLiteral("dangerText"));
   clear->setVisible(!working->isEmpty());
   a11y::activateOnEnter(clear);
   head->addWidget(clear);
@@ -403,11 +400,11 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
     row->setCheckable(true);
     row->setChecked(working->contains(type.id));
     row->setMinimumHeight(42);
-    row->setStyleSheet(
+    row->setStyleSheet(AppTheme::themed(
         QStringLiteral("QPushButton { text-align: left; padding: 0 12px; background: white; border: 1px "
-                       "solid #E8E9EC; border-radius: 8px; } QPushButton:checked { background: "
-                       "#EEEAFB; border: 2px solid #6E56CF; color: #4B3A9B; font-weight: bold; }"
-                       "QPushButton:focus { border: 2px solid #202124; }"));
+                       "solid %divider%; border-radius: 8px; } QPushButton:checked { background: "
+                       "%selectedFill%; border: 2px solid %primary%; color: %onSelectedFill%; font-weight: bold; }"
+                       "QPushButton:focus { border: 2px solid %focusRing%; }")));
     a11y::activateOnEnter(row);
     const qint64 id = type.id;
     connect(row, &QPushButton::toggled, body, [working, id, clear](bool on) {
@@ -429,9 +426,7 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
     a11y::activateOnEnter(button);
     footer->addWidget(button, 1);
   }
-  apply->setStyleSheet(
-      QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; }"
-                     "QPushButton:focus { border: 2px solid #202124; }"));
+  apply->setProperty("role", QStringLiteral("primaryAction"));
   column->addLayout(footer);
   connect(cancel, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
   connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });

@@ -103,10 +103,10 @@ AdminVerifyPasswordDialog::AdminVerifyPasswordDialog(AppContext& context, std::f
   cancel->setFixedHeight(44);
   cancel->setCursor(Qt::PointingHandCursor);
   cancel->setFont(AppTheme::font(14, QFont::DemiBold));
-  cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
-                                       " border-radius: 10px; padding: 0 12px; }"
-                                       "QPushButton:focus { border: 2px solid %3; }")
-                            .arg(AppTheme::onSurface.name(), AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  cancel->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QPushButton { background: white; color: %onSurface%; border: 1px solid %inputBorder%;"
+                     " border-radius: 10px; padding: 0 12px; }"
+                     "QPushButton:focus { border: 2px solid %primary%; }")));
   connect(cancel, &QPushButton::clicked, this, [this] {
     if (ModalSheet* sheet = ModalSheet::of(this)) {
       sheet->pop();

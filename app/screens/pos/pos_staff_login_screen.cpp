@@ -61,8 +61,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
   auto* bar = new QWidget(page);
   bar->setObjectName(QStringLiteral("pos_top_bar"));
   bar->setFixedHeight(56);
-  bar->setStyleSheet(
-      QStringLiteral("#pos_top_bar { background: white; border-bottom: 1px solid %1; }").arg(AppTheme::divider.name()));
+  bar->setProperty("role", QStringLiteral("topBar"));
   auto* barRow = new QHBoxLayout(bar);
   QLabel* title = kit::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
   title->setObjectName(QStringLiteral("pos_title"));
@@ -106,7 +105,8 @@ QWidget* PosStaffLoginScreen::buildForm() {
   m_pendingCart = new QFrame(body);
   m_pendingCart->setObjectName(QStringLiteral("pos_pending_cart"));
   m_pendingCart->setStyleSheet(
-      QStringLiteral("#pos_pending_cart { background: %1; border: 1px solid %2; border-radius: 12px; }")
+      AppTheme::themed(
+          QStringLiteral("#pos_pending_cart { background: %1; border: 1px solid %2; border-radius: 12px; }"))
           .arg(AppTheme::withOpacity(AppTheme::warning, 0.12).name(QColor::HexArgb), AppTheme::warning.name()));
   auto* cartRow = new QHBoxLayout(m_pendingCart);
   cartRow->setContentsMargins(14, 10, 14, 10);
@@ -292,8 +292,7 @@ void PosStaffLoginScreen::showRestoreCartDialog(QJsonObject snapshot) {
   auto* dialog = new AppConfirmDialog(options);
   dialog->setObjectName(QStringLiteral("RestoreCartDialog"));
   if (QPushButton* discard = dialog->cancelButton()) {
-    discard->setStyleSheet(discard->styleSheet() +
-                           QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::error.name()));
+    discard->setStyleSheet(AppTheme::themed(discard->styleSheet() + QStringLiteral("QPushButton { color: %error%; }")));
   }
   ModalSheet::Options sheetOptions;
   sheetOptions.maxWidth = AppConfirmDialog::kMaxWidth;

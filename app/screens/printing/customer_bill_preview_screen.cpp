@@ -79,21 +79,19 @@ CustomerBillPreviewScreen::CustomerBillPreviewScreen(AppContext& context, BillPr
   // The keyboard scrolls a long bill: the area takes the focus, read as the bill's document.
   scroll->setAccessibleName(QStringLiteral("Bill"));
   a11y::describe(scroll, QAccessible::Document);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; }").arg(AppTheme::lightGreyFill.name()));
+  scroll->setStyleSheet(AppTheme::themed(QStringLiteral("QScrollArea { background: %lightGreyFill%; }")));
   auto* canvas = new QWidget(scroll);
   canvas->setObjectName(QStringLiteral("receipt_canvas"));
-  canvas->setStyleSheet(
-      QStringLiteral("QWidget#receipt_canvas { background: %1; }").arg(AppTheme::lightGreyFill.name()));
+  canvas->setStyleSheet(AppTheme::themed(QStringLiteral("QWidget#receipt_canvas { background: %lightGreyFill%; }")));
   auto* canvasLayout = new QHBoxLayout(canvas);
   canvasLayout->setContentsMargins(16, 16, 16, 16);
   m_receipt = new QFrame(canvas);
   m_receipt->setObjectName(QStringLiteral("receipt_card"));
   m_receipt->setMaximumWidth(500);
   m_receipt->setMinimumWidth(360);
-  m_receipt->setStyleSheet(
-      QStringLiteral("QFrame#receipt_card { background: white; border: 1px solid %1; border-radius: 8px; }"
-                     "QFrame#receipt_card QLabel { border: none; background: transparent; }")
-          .arg(AppTheme::divider.name()));
+  m_receipt->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QFrame#receipt_card { background: white; border: 1px solid %divider%; border-radius: 8px; }"
+                     "QFrame#receipt_card QLabel { border: none; background: transparent; }")));
   m_receipt->setAccessibleName(QStringLiteral("Bill"));
   m_receiptLayout = new QVBoxLayout(m_receipt);
   m_receiptLayout->setContentsMargins(20, 18, 20, 18);

@@ -62,11 +62,10 @@ PrintTicketCard::PrintTicketCard(const QString& glyph, const QString& title, con
   setObjectName(QStringLiteral("print_ticket_card"));
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
-  setStyleSheet(
-      QStringLiteral("QFrame#print_ticket_card { background: white; border: 1px solid %1; border-radius: 12px; }"
-                     "QFrame#print_ticket_card:focus { border: 2px solid %2; }"
-                     "QFrame#print_ticket_card QLabel { border: none; }")
-          .arg(AppTheme::divider.name(), AppTheme::primary.name()));
+  setStyleSheet(AppTheme::themed(
+      QStringLiteral("QFrame#print_ticket_card { background: white; border: 1px solid %divider%; border-radius: 12px; }"
+                     "QFrame#print_ticket_card:focus { border: 2px solid %primary%; }"
+                     "QFrame#print_ticket_card QLabel { border: none; }")));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 10, 14, 10);
   row->setSpacing(12);
@@ -79,11 +78,11 @@ PrintTicketCard::PrintTicketCard(const QString& glyph, const QString& title, con
   titleLabel->setFont(font);
   texts->addWidget(titleLabel);
   auto* subtitleLabel = new QLabel(subtitle, this);
-  subtitleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::mutedText.name()));
+  subtitleLabel->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%; font-size: 12px;")));
   texts->addWidget(subtitleLabel);
   row->addLayout(texts, 1);
   auto* chevron = new QLabel(QStringLiteral("\u203a"), this);
-  chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 22px;").arg(AppTheme::mutedText.name()));
+  chevron->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%; font-size: 22px;")));
   row->addWidget(chevron);
   setAccessibleName(title);
   setAccessibleDescription(subtitle);
@@ -149,7 +148,7 @@ PrintTicketSelectionSheet::PrintTicketSelectionSheet(const OrderDetailModel& ord
   column->setSpacing(10);
   auto* handle = new QFrame(this);
   handle->setFixedSize(40, 4);
-  handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::inputBorder.name()));
+  handle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %inputBorder%; border-radius: 2px;")));
   column->addWidget(handle, 0, Qt::AlignHCenter);
   auto* header = new QHBoxLayout;
   header->addWidget(printing::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this));
@@ -179,8 +178,8 @@ PrintTicketSelectionSheet::PrintTicketSelectionSheet(const OrderDetailModel& ord
   const QList<DepartmentTypeModel> applicable = applicableDepartments(departments, order);
   if (!applicable.isEmpty()) {
     auto* caption = new QLabel(QStringLiteral("KITCHEN / BAR TICKETS"), this);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600; letter-spacing: 1px;")
-                               .arg(AppTheme::mutedText.name()));
+    caption->setStyleSheet(AppTheme::themed(
+        QStringLiteral("color: %mutedText%; font-size: 12px; font-weight: 600; letter-spacing: 1px;")));
     column->addSpacing(6);
     column->addWidget(caption);
     for (const DepartmentTypeModel& department : applicable) {
@@ -271,7 +270,7 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
   column->setSpacing(10);
   auto* handle = new QFrame(this);
   handle->setFixedSize(40, 4);
-  handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::inputBorder.name()));
+  handle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %inputBorder%; border-radius: 2px;")));
   column->addWidget(handle, 0, Qt::AlignHCenter);
 
   auto* header = new QHBoxLayout;
@@ -286,7 +285,7 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
       this, 1.2));
   auto* subtitle = new QLabel(
       QStringLiteral("Order-%1  \u00b7  %2").arg(m_document.order.id).arg(m_document.order.orderType.name), this);
-  subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  subtitle->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%;")));
   titles->addWidget(subtitle);
   header->addLayout(titles, 1);
   auto* close = printing::textButton(QStringLiteral("\u2715"), AppTheme::mutedText, this);
@@ -300,10 +299,9 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
   scroll->setFrameShape(QFrame::NoFrame);
   m_receipt = new QFrame(scroll);
   m_receipt->setObjectName(QStringLiteral("slip_receipt"));
-  m_receipt->setStyleSheet(
-      QStringLiteral("QFrame#slip_receipt { background: white; border: 1px solid %1; border-radius: 6px; }"
-                     "QFrame#slip_receipt QLabel { border: none; background: transparent; }")
-          .arg(AppTheme::divider.name()));
+  m_receipt->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QFrame#slip_receipt { background: white; border: 1px solid %divider%; border-radius: 6px; }"
+                     "QFrame#slip_receipt QLabel { border: none; background: transparent; }")));
   m_receiptLayout = new QVBoxLayout(m_receipt);
   m_receiptLayout->setContentsMargins(16, 14, 16, 14);
   m_receiptLayout->setSpacing(2);
@@ -380,7 +378,7 @@ void PrintPreviewSheet::rebuild() {
     label->setAlignment(align);
     label->setWordWrap(true);
     if (colour.isValid()) {
-      label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+      label->setStyleSheet(AppTheme::themed(QStringLiteral("color: %1;")).arg(colour.name()));
     }
     m_receiptLayout->addWidget(label);
   };
@@ -402,7 +400,7 @@ void PrintPreviewSheet::rebuild() {
   }
   text(OrderSlipPrinterService::title(m_document), Qt::AlignHCenter, true, 1.3);
   if (order.status == OrderStatus::cancelled) {
-    text(QStringLiteral("*** CANCELLED ***"), Qt::AlignHCenter, true, 1.3, QColor(0xD3, 0x2F, 0x2F));
+    text(QStringLiteral("*** CANCELLED ***"), Qt::AlignHCenter, true, 1.3, AppTheme::alert);
   }
   text(QStringLiteral("Order-%1").arg(order.id), Qt::AlignHCenter, true);
   text(order.orderType.name, Qt::AlignHCenter);

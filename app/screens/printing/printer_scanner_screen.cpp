@@ -41,7 +41,7 @@ QLabel* centredLabel(const QString& text, QWidget* parent, bool bold = false) {
     font.setPointSizeF(font.pointSizeF() * 1.15);
     label->setFont(font);
   } else {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+    label->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%;")));
   }
   return label;
 }
@@ -52,10 +52,9 @@ QLineEdit* field(const QString& name, const QString& hint, const QString& patter
   edit->setAccessibleName(name);
   edit->setMinimumHeight(38);
   edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-  edit->setStyleSheet(
-      QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; background: white; }"
-                     "QLineEdit:focus { border: 2px solid %2; }")
-          .arg(AppTheme::inputBorder.name(), AppTheme::primary.name()));
+  edit->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "QLineEdit { border: 1px solid %inputBorder%; border-radius: 8px; padding: 4px 10px; background: white; }"
+      "QLineEdit:focus { border: 2px solid %primary%; }")));
   return edit;
 }
 
@@ -76,17 +75,17 @@ QWidget* labelled(const QString& text, QLineEdit* edit, QWidget* parent) {
 QFrame* card(QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("scanner_card"));
-  frame->setStyleSheet(
-      QStringLiteral("QFrame#scanner_card { background: white; border: 1px solid %1; border-radius: 12px; }")
-          .arg(AppTheme::divider.name()));
+  frame->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QFrame#scanner_card { background: white; border: 1px solid %divider%; border-radius: 12px; }")));
   return frame;
 }
 
 void styleTab(QPushButton* tab, bool open) {
   tab->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent; border-radius: 10px;"
-                     " padding: 10px; font-weight: 600; }"
-                     "QPushButton:focus { border: 2px solid %3; }")
+      AppTheme::themed(
+          QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent; border-radius: 10px;"
+                         " padding: 10px; font-weight: 600; }"
+                         "QPushButton:focus { border: 2px solid %3; }"))
           .arg(open ? AppTheme::primary.name() : AppTheme::lightGreyFill.name(),
                open ? QStringLiteral("white") : AppTheme::mutedText.name(),
                open ? AppTheme::onSurface.name() : AppTheme::primary.name()));
@@ -246,7 +245,7 @@ QWidget* PrinterScannerScreen::buildNetworkTab() {
   auto* hint =
       new QLabel(QStringLiteral("Searches only the addresses from the first to the last (at most 256)."), search);
   hint->setWordWrap(true);
-  hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedText.name()));
+  hint->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%;")));
   searchColumn->addWidget(hint);
   auto* rangeFields = new QHBoxLayout;
   m_first = field(QStringLiteral("First Address"), QStringLiteral("192.168.1.1"), QStringLiteral("[0-9.]*"), search);
@@ -307,9 +306,8 @@ void PrinterScannerScreen::fillList(QVBoxLayout* layout, const QList<PrinterMode
   for (const PrinterModel& printer : printers) {
     auto* row = new QFrame(parent);
     row->setObjectName(QStringLiteral("discovered_printer"));
-    row->setStyleSheet(
-        QStringLiteral("QFrame#discovered_printer { background: white; border: 1px solid %1; border-radius: 10px; }")
-            .arg(AppTheme::divider.name()));
+    row->setStyleSheet(AppTheme::themed(QStringLiteral(
+        "QFrame#discovered_printer { background: white; border: 1px solid %divider%; border-radius: 10px; }")));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 12, 8);
     const bool usb = printer.connectionType == PrinterConnectionType::usb;
@@ -323,7 +321,7 @@ void PrinterScannerScreen::fillList(QVBoxLayout* layout, const QList<PrinterMode
     texts->addWidget(name);
     if (!printer.address.isEmpty()) {
       auto* address = new QLabel(printer.address, row);
-      address->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(AppTheme::mutedText.name()));
+      address->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%; border: none;")));
       texts->addWidget(address);
     }
     line->addLayout(texts, 1);

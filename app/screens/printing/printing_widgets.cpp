@@ -66,11 +66,12 @@ QPushButton* textButton(const QString& text, const QColor& colour, QWidget* pare
   button->setAutoDefault(false);
   button->setMinimumHeight(36);
   button->setStyleSheet(
-      QStringLiteral("QPushButton { color: %1; background: transparent; border: %2; border-radius: 8px;"
-                     " padding: 6px 14px; font-weight: 600; }"
-                     "QPushButton:hover { background: %3; }"
-                     "QPushButton:focus { border: 2px solid %4; }"
-                     "QPushButton:disabled { color: %5; }")
+      AppTheme::themed(
+          QStringLiteral("QPushButton { color: %1; background: transparent; border: %2; border-radius: 8px;"
+                         " padding: 6px 14px; font-weight: 600; }"
+                         "QPushButton:hover { background: %3; }"
+                         "QPushButton:focus { border: 2px solid %4; }"
+                         "QPushButton:disabled { color: %5; }"))
           .arg(colour.name(),
                outlined ? QStringLiteral("1px solid %1").arg(colour.name()) : QStringLiteral("1px solid transparent"),
                AppTheme::withOpacity(colour, 0.08).name(QColor::HexArgb), AppTheme::primary.name(),
@@ -84,7 +85,8 @@ QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* 
   tile->setFixedSize(size, size);
   tile->setAlignment(Qt::AlignCenter);
   tile->setStyleSheet(
-      QStringLiteral("background: %1; color: %2; border-radius: %3px; font-weight: 700; font-size: %4px;")
+      AppTheme::themed(
+          QStringLiteral("background: %1; color: %2; border-radius: %3px; font-weight: 700; font-size: %4px;"))
           .arg(AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb), colour.name())
           .arg(size / 4)
           .arg(std::max(9, size / 3)));
@@ -148,10 +150,9 @@ PrinterCard::PrinterCard(PrinterModel printer, bool selectable, QWidget* parent)
   setObjectName(QStringLiteral("printer_card"));
   const bool usb = m_printer.connectionType == PrinterConnectionType::usb;
   const QColor colour = usb ? printing::kUsbColour : printing::kNetworkColour;
-  setStyleSheet(
+  setStyleSheet(AppTheme::themed(
       QStringLiteral("QFrame#printer_card { background: white; border: 2px solid transparent; border-radius: 10px; }"
-                     "QFrame#printer_card:focus { border: 2px solid %1; }")
-          .arg(AppTheme::primary.name()));
+                     "QFrame#printer_card:focus { border: 2px solid %primary%; }")));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 10, 8, 10);
   row->setSpacing(12);
@@ -169,13 +170,14 @@ PrinterCard::PrinterCard(PrinterModel printer, bool selectable, QWidget* parent)
   badgeRow->setSpacing(8);
   auto* badge = new QLabel(usb ? QStringLiteral("USB") : QStringLiteral("Network"), this);
   badge->setStyleSheet(
-      QStringLiteral("background: %1; color: %2; border-radius: 4px; padding: 1px 6px; font-size: 11px;")
+      AppTheme::themed(
+          QStringLiteral("background: %1; color: %2; border-radius: 4px; padding: 1px 6px; font-size: 11px;"))
           .arg(AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb), colour.name()));
   badgeRow->addWidget(badge);
   if (!usb) {
     auto* address = new QLabel(m_printer.address, this);
     address->setObjectName(QStringLiteral("printer_address"));
-    address->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::mutedText.name()));
+    address->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%; font-size: 12px;")));
     badgeRow->addWidget(address);
   }
   badgeRow->addStretch(1);

@@ -3,6 +3,7 @@
 #include "core/services/ird_bill_printer_service.h"
 #include "models/branch_model/branch_model.h"
 #include "models/printer_model/printer_model.h"
+#include "themes/app_theme.h"
 
 #include <qcoro/qcorotask.h>
 #include <QColor>
@@ -41,8 +42,8 @@ struct PrintingContext {
 namespace printing {
 
 inline const QColor kUsbColour{0xEF, 0x6C, 0x00};
-inline const QColor kNetworkColour{0x2E, 0x7D, 0x32};
-inline const QColor kRemoveColour{0xD3, 0x2F, 0x2F};
+inline const QColor kNetworkColour = AppTheme::success;
+inline const QColor kRemoveColour = AppTheme::alert;
 
 // A plain text button with a visible focus frame; Enter and Space press it.
 QPushButton* textButton(const QString& text, const QColor& colour, QWidget* parent, bool outlined = false);

@@ -27,14 +27,15 @@ QLabel* mutedLabel(const QString& text, QWidget* parent, int pixelSize = 13) {
   auto* label = new QLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(AppTheme::mutedText.name()).arg(pixelSize));
+  label->setStyleSheet(
+      AppTheme::themed(QStringLiteral("color: %1; font-size: %2px;")).arg(AppTheme::mutedText.name()).arg(pixelSize));
   return label;
 }
 
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::divider.name()));
+  line->setProperty("role", QStringLiteral("divider"));
   return line;
 }
 
@@ -65,7 +66,8 @@ SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidge
   emptyLayout->setSpacing(8);
   emptyLayout->addStretch(1);
   auto* symbol = printing::iconTile(QStringLiteral("\u2298"), AppTheme::mutedText, 64, m_empty);
-  symbol->setStyleSheet(symbol->styleSheet() + QStringLiteral("border-radius: 32px; font-size: 30px;"));
+  symbol->setStyleSheet(
+      AppTheme::themed(symbol->styleSheet() + QStringLiteral("border-radius: 32px; font-size: 30px;")));
   emptyLayout->addWidget(symbol, 0, Qt::AlignCenter);
   auto* heading = new QLabel(QStringLiteral("No printers saved yet"), m_empty);
   heading->setAlignment(Qt::AlignCenter);
@@ -217,11 +219,10 @@ PrintersScreen::PrintersScreen(PrintingContext printing, std::function<void()> o
   m_add->setAccessibleName(QStringLiteral("Add Printer"));
   m_add->setCursor(Qt::PointingHandCursor);
   m_add->setFocusPolicy(Qt::StrongFocus);
-  m_add->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1; border-radius: 24px;"
-                     " padding: 12px 22px; font-weight: 600; }"
-                     "QPushButton:focus { border: 2px solid %2; }")
-          .arg(AppTheme::primary.name(), AppTheme::onSurface.name()));
+  m_add->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "QPushButton { background: %primary%; color: white; border: 2px solid %primary%; border-radius: 24px;"
+      " padding: 12px 22px; font-weight: 600; }"
+      "QPushButton:focus { border: 2px solid %onSurface%; }")));
   a11y::activateOnEnter(m_add);
   connect(m_add, &QPushButton::clicked, this, [this] { detach(m_view->openScanner(), QStringLiteral("add printer")); });
   m_add->raise();

@@ -46,7 +46,7 @@ QWidget* reportStatePage(QWidget* parent, AppIcon icon, const QString& title, co
   circle->setFixedSize(72, 72);
   circle->setAlignment(Qt::AlignCenter);
   circle->setPixmap(AppIcons::pixmap(icon, 36, AppTheme::mutedText));
-  circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;").arg(AppTheme::lightGreyFill.name()));
+  circle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %lightGreyFill%; border-radius: 36px;")));
   column->addWidget(circle, 0, Qt::AlignHCenter);
   QLabel* heading = kit::text(title, 17, QFont::Bold, AppTheme::onSurface, page);
   heading->setObjectName(name + QStringLiteral("_title"));
@@ -113,7 +113,7 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
       m_insightEnabled([] { return AppConfig::enableBillingInsight(); }) {
   setObjectName(QStringLiteral("ReportScreen"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#ReportScreen { background: white; }"));
+  setProperty("role", QStringLiteral("surfacePanel"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -143,12 +143,13 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
     chip->setAccessibleName(groupByLabel(preset));
     a11y::activateOnEnter(chip);
     chip->setMinimumHeight(34);
-    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 17px;"
-                                       " padding: 0 16px; font-size: 13px; }"
-                                       "QPushButton:checked { background: %3; color: white; font-weight: bold; }"
-                                       "QPushButton:focus { border: 2px solid %4; }")
-                            .arg(AppTheme::lightGreyFill.name(), AppTheme::mutedText.name(),
-                                 report_ui::kReportAccent.name(), AppTheme::onSurface.name()));
+    chip->setStyleSheet(
+        AppTheme::themed(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 17px;"
+                                        " padding: 0 16px; font-size: 13px; }"
+                                        "QPushButton:checked { background: %3; color: white; font-weight: bold; }"
+                                        "QPushButton:focus { border: 2px solid %4; }"))
+            .arg(AppTheme::lightGreyFill.name(), AppTheme::mutedText.name(), report_ui::kReportAccent.name(),
+                 AppTheme::onSurface.name()));
     // Wide enough for the bold label of the selected chip.
     chip->setMinimumWidth(QFontMetrics(AppTheme::font(13, QFont::Bold)).horizontalAdvance(groupByLabel(preset)) + 40);
     connect(chip, &QPushButton::clicked, this, [this, preset] { selectPreset(preset); });

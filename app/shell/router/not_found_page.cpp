@@ -2,6 +2,7 @@
 
 #include "core/logging/log_categories.h"
 #include "shell/router/app_router.h"
+#include "themes/app_theme.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -19,18 +20,18 @@ NotFoundPage::NotFoundPage(Navigator& router, const QString& error, QWidget* par
   setObjectName(QStringLiteral("NotFoundPage"));
   setAttribute(Qt::WA_StyledBackground, true);
   // The Home button keeps a height of at least twice its corner radius: a larger radius is not drawn.
-  setStyleSheet(
+  setStyleSheet(AppTheme::themed(
       QStringLiteral("#NotFoundPage { background: white; }"
-                     "#notFoundAppBar { background: white; border: none; border-bottom: 1px solid #E7E0EC; }"
-                     "#notFoundTitle { color: #1B1B1F; font-size: 22px; }"
-                     "#notFoundMessage { color: #1B1B1F; font-size: 14px; }"
+                     "#notFoundAppBar { background: white; border: none; border-bottom: 1px solid %divider%; }"
+                     "#notFoundTitle { color: %onSurface%; font-size: 22px; }"
+                     "#notFoundMessage { color: %onSurface%; font-size: 14px; }"
                      // The fill stays one colour whatever the focus: no focus box behind the label
                      // (focus may arrive from a rebuilt drawer), a ring of the border instead.
-                     "#notFoundHome { background: #6E56CF; color: white; border: 2px solid #6E56CF;"
+                     "#notFoundHome { background: %primary%; color: white; border: 2px solid %primary%;"
                      " border-radius: 20px; padding: 8px 22px; min-height: 20px; font-size: 14px;"
                      " font-weight: 500; outline: none; }"
-                     "#notFoundHome:hover { background: #5F48BD; border-color: #5F48BD; }"
-                     "#notFoundHome:focus { border-color: #1B1B1F; }"));
+                     "#notFoundHome:hover { background: %primaryHover%; border-color: %primaryHover%; }"
+                     "#notFoundHome:focus { border-color: %onSurface%; }")));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

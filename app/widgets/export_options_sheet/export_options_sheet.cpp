@@ -34,14 +34,14 @@ QPushButton* exportModeChip(const QString& title, const QString& subtitle, QWidg
   chip->setAccessibleDescription(subtitle);
   a11y::activateOnEnter(chip);
   chip->setMinimumHeight(64);
-  chip->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px;"
-                                     " color: %2; font-size: 14px; padding: 8px; text-align: center; }"
-                                     "QPushButton:checked { background: %3; border: 2px solid %4; color: %4;"
-                                     " font-weight: 600; }"
-                                     "QPushButton:focus { border: 2px solid %2; }")
-                          .arg(AppTheme::divider.name(), AppTheme::onSurface.name(),
-                               AppTheme::withOpacity(AppTheme::primary, 0.08).name(QColor::HexArgb),
-                               AppTheme::primary.name()));
+  chip->setStyleSheet(
+      AppTheme::themed(
+          QStringLiteral("QPushButton { background: white; border: 1px solid %divider%; border-radius: 12px;"
+                         " color: %onSurface%; font-size: 14px; padding: 8px; text-align: center; }"
+                         "QPushButton:checked { background: %1; border: 2px solid %primary%; color: %primary%;"
+                         " font-weight: 600; }"
+                         "QPushButton:focus { border: 2px solid %onSurface%; }"))
+          .arg(AppTheme::withOpacity(AppTheme::primary, 0.08).name(QColor::HexArgb)));
   return chip;
 }
 
@@ -56,11 +56,11 @@ QLineEdit* exportSheetField(const QString& hint, QWidget* parent) {
   auto* field = new QLineEdit(parent);
   field->setPlaceholderText(hint);
   field->setMinimumHeight(44);
-  field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: %2px; padding: 0 12px; }"
-                                      "QLineEdit:focus { border: 1px solid %3; }")
-                           .arg(AppTheme::inputBorder.name())
-                           .arg(AppTheme::inputRadius)
-                           .arg(AppTheme::primary.name()));
+  field->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QLineEdit { border: 1px solid %inputBorder%; border-radius: %1px;"
+                                      " padding: 0 12px; }"
+                                      "QLineEdit:focus { border: 1px solid %primary%; }"))
+          .arg(AppTheme::inputRadius));
   return field;
 }
 
@@ -99,7 +99,7 @@ ExportOptionsSheet::ExportOptionsSheet(ExportOptions options, QWidget* snackbarH
 
   auto* grabBar = new QWidget(this);
   grabBar->setFixedSize(40, 4);
-  grabBar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::disabledFill.name()));
+  grabBar->setStyleSheet(AppTheme::themed(QStringLiteral("background: %disabledFill%; border-radius: 2px;")));
   column->addWidget(grabBar, 0, Qt::AlignHCenter);
   QLabel* title = exportSheetLabel(kTitle, this, 20, QFont::Bold);
   title->setObjectName(QStringLiteral("export_title"));
@@ -164,7 +164,7 @@ ExportOptionsSheet::ExportOptionsSheet(ExportOptions options, QWidget* snackbarH
   bulkColumn->addWidget(m_email);
   m_emailError = exportSheetLabel(QString(), bulkPage, 12);
   m_emailError->setObjectName(QStringLiteral("export_email_error"));
-  m_emailError->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
+  m_emailError->setProperty("role", QStringLiteral("errorText"));
   m_emailError->hide();
   bulkColumn->addWidget(m_emailError);
   auto* yearRow = new QHBoxLayout();

@@ -84,7 +84,7 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   column->addLayout(bar);
   auto* line = new QWidget(this);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: #E8E9EC;"));
+  line->setProperty("role", QStringLiteral("divider"));
   column->addWidget(line);
 
   auto* body = new QHBoxLayout();
@@ -120,7 +120,8 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   m_panel = new QWidget(this);
   m_panel->setObjectName(QStringLiteral("desktop_order_panel"));
   m_panel->setAttribute(Qt::WA_StyledBackground, true);
-  m_panel->setStyleSheet(QStringLiteral("#desktop_order_panel { background: white; border-left: 1px solid #E8E9EC; }"));
+  m_panel->setStyleSheet(AppTheme::themed(
+      QStringLiteral("#desktop_order_panel { background: white; border-left: 1px solid %divider%; }")));
   m_panel->setMinimumWidth(460);
   m_panel->setMaximumWidth(620);
   auto* panelColumn = new QVBoxLayout(m_panel);
@@ -155,7 +156,8 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   form->addLayout(idRow);
   m_remarks = new QLabel(content);
   m_remarks->setWordWrap(true);
-  m_remarks->setStyleSheet(QStringLiteral("background: #FFEBEE; color: #B00020; border-radius: 8px; padding: 8px;"));
+  m_remarks->setStyleSheet(AppTheme::themed(
+      QStringLiteral("background: %errorContainer%; color: %error%; border-radius: 8px; padding: 8px;")));
   m_remarks->hide();
   form->addWidget(m_remarks);
   m_customer = orderdetails::labelledField(QStringLiteral("Customer name"), QStringLiteral("Customer"), content, form);
@@ -188,10 +190,8 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   form->addStretch(1);
   scroll->setWidget(content);
   panelColumn->addWidget(scroll, 1);
-  m_footer =
-      new OrderDetailsFooter(QStringLiteral("order_footer"),
-                             QStringLiteral("#order_footer { background: #FAFAFC; border-top: 1px solid #E8E9EC; }"),
-                             QMargins(20, 10, 20, 12), m_panel);
+  m_footer = new OrderDetailsFooter(QStringLiteral("order_footer"), QStringLiteral("groupBottomBar"),
+                                    QMargins(20, 10, 20, 12), m_panel);
   connect(m_footer, &OrderDetailsFooter::cancelClicked, this,
           [this] { detach(cancelOrder(), QStringLiteral("DesktopOrderDetails.cancel")); });
   connect(m_footer, &OrderDetailsFooter::paymentsClicked, this,
@@ -333,12 +333,12 @@ void DesktopOrderDetailsScreen::rebuildLines() {
   const bool isLocked = locked();
   m_lockBanner->setVisible(isLocked && m_status.has_value());
   if (isLocked && m_status) {
-    const QString colour = *m_status == OrderStatus::cancelled   ? QStringLiteral("#B00020")
-                           : *m_status == OrderStatus::completed ? QStringLiteral("#4CAF50")
-                                                                 : QStringLiteral("#2196F3");
+    const QString colour = *m_status == OrderStatus::cancelled   ? AppTheme::error.name()
+                           : *m_status == OrderStatus::completed ? AppTheme::statusGood.name()
+                                                                 : AppTheme::action.name();
     m_lockBanner->setText((*m_status == OrderStatus::completed ? QStringLiteral("✓ ") : QStringLiteral("✕ ")) +
                           QStringLiteral("Order ") + orderStatusLabel(*m_status));
-    m_lockBanner->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    m_lockBanner->setStyleSheet(AppTheme::themed(QStringLiteral("color: %1;")).arg(colour));
   }
   const std::optional<QString> remarks = m_loaded ? m_loaded->remarks : std::nullopt;
   m_remarks->setVisible(remarks && !remarks->isEmpty());

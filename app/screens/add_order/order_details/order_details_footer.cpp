@@ -12,11 +12,11 @@
 
 namespace velto {
 
-OrderDetailsFooter::OrderDetailsFooter(const QString& name, const QString& style, QMargins margins, QWidget* parent)
+OrderDetailsFooter::OrderDetailsFooter(const QString& name, const QString& role, QMargins margins, QWidget* parent)
     : QWidget(parent) {
   setObjectName(name);
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(style);
+  setProperty("role", role);
   m_column = new QVBoxLayout(this);
   m_column->setContentsMargins(margins);
 }

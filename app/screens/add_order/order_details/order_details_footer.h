@@ -32,8 +32,8 @@ class OrderDetailsFooter : public QWidget {
   // Fills the left of the last row (the screen's button, or a message).
   using ActionRow = std::function<void(QHBoxLayout* row, QWidget* parent)>;
 
-  // `name` is the object name the `style` sheet refers to.
-  OrderDetailsFooter(const QString& name, const QString& style, QMargins margins, QWidget* parent = nullptr);
+  // `role` is the look of the theme's sheet the bar takes ("bottomBar" …).
+  OrderDetailsFooter(const QString& name, const QString& role, QMargins margins, QWidget* parent = nullptr);
 
   void setContent(const Content& content, const ActionRow& action = {});
 

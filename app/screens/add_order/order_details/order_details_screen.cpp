@@ -36,7 +36,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   setObjectName(QStringLiteral("OrderDetailsScreen"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  palette.setColor(QPalette::Window, AppTheme::pageFill);
   setPalette(palette);
   m_status = m_order.status;
   m_controller = new OrderDetailsController(context, m_order.id, this);
@@ -51,7 +51,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   auto* barWidget = new QWidget(this);
   barWidget->setObjectName(QStringLiteral("details_app_bar"));
   barWidget->setAttribute(Qt::WA_StyledBackground, true);
-  barWidget->setStyleSheet(QStringLiteral("#details_app_bar { background: white; border-bottom: 1px solid #E8E9EC; }"));
+  barWidget->setProperty("role", QStringLiteral("topBar"));
   auto* bar = new QHBoxLayout(barWidget);
   bar->setContentsMargins(12, 8, 16, 8);
   QPushButton* back = orderdetails::iconButton(QStringLiteral("←"), QStringLiteral("Back"), barWidget);
@@ -62,12 +62,12 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   bar->addWidget(title);
   const QString typeName = m_order.orderType ? m_order.orderType->name : QStringLiteral("Dine in");
   const QColor typeColour = typeName == QStringLiteral("Dine in")    ? AppTheme::primary
-                            : typeName == QStringLiteral("Delivery") ? QColor(0x00, 0x79, 0x6B)
-                            : typeName == QStringLiteral("Pickup")   ? QColor(0x00, 0x83, 0x8F)
-                                                                     : QColor(0x5F, 0x63, 0x68);
+                            : typeName == QStringLiteral("Delivery") ? AppTheme::onActiveContainer
+                            : typeName == QStringLiteral("Pickup")   ? AppTheme::pickupAccent
+                                                                     : AppTheme::slateText;
   m_typeChip = orderdetails::chip(typeName, typeColour, barWidget);
   bar->addWidget(m_typeChip);
-  m_billChip = orderdetails::chip(QString(), QColor(0x2E, 0x7D, 0x32), barWidget);
+  m_billChip = orderdetails::chip(QString(), AppTheme::success, barWidget);
   bar->addWidget(m_billChip);
   bar->addStretch(1);
   if (orderdetails::canPrint(context)) {
@@ -88,7 +88,8 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   form->setSpacing(8);
   m_remarks = new QLabel(content);
   m_remarks->setWordWrap(true);
-  m_remarks->setStyleSheet(QStringLiteral("background: #FFEBEE; color: #B00020; border-radius: 8px; padding: 10px;"));
+  m_remarks->setStyleSheet(AppTheme::themed(
+      QStringLiteral("background: %errorContainer%; color: %error%; border-radius: 8px; padding: 10px;")));
   m_remarks->hide();
   form->addWidget(m_remarks);
   auto* idCaption = new QLabel(QStringLiteral("Order ID"), content);
@@ -107,7 +108,8 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   idRow->addStretch(1);
   form->addLayout(idRow);
   m_tables = new QLabel(content);
-  m_tables->setStyleSheet(QStringLiteral("background: #F3F4F6; border-radius: 8px; padding: 8px;"));
+  m_tables->setStyleSheet(
+      AppTheme::themed(QStringLiteral("background: %lightGreyFill%; border-radius: 8px; padding: 8px;")));
   form->addWidget(m_tables);
   m_statusCaption = new QLabel(QStringLiteral("Status"), content);
   form->addWidget(m_statusCaption);
@@ -144,9 +146,9 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   itemsHeader->addStretch(1);
   m_addItems = orderdetails::iconButton(QStringLiteral("+"), QStringLiteral("Add items"), content);
   m_addItems->setObjectName(QStringLiteral("add_items"));
-  m_addItems->setStyleSheet(
-      QStringLiteral("QPushButton { background: #EEEAFB; color: #6E56CF; border: none; border-radius: 8px; "
-                     "font-size: 20px; font-weight: bold; } QPushButton:focus { border: 2px solid #6E56CF; }"));
+  m_addItems->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QPushButton { background: %selectedFill%; color: %primary%; border: none; border-radius: 8px; "
+                     "font-size: 20px; font-weight: bold; } QPushButton:focus { border: 2px solid %primary%; }")));
   connect(m_addItems, &QPushButton::clicked, this,
           [this] { detach(navigateToAddItem(), QStringLiteral("OrderDetails.addItems")); });
   itemsHeader->addWidget(m_addItems);
@@ -159,10 +161,8 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   scroll->setWidget(content);
   column->addWidget(scroll, 1);
 
-  m_bar =
-      new OrderDetailsFooter(QStringLiteral("order_bottom_bar"),
-                             QStringLiteral("#order_bottom_bar { background: white; border-top: 1px solid #E0E0E0; }"),
-                             QMargins(24, 10, 24, 12), this);
+  m_bar = new OrderDetailsFooter(QStringLiteral("order_bottom_bar"), QStringLiteral("bottomBar"),
+                                 QMargins(24, 10, 24, 12), this);
   connect(m_bar, &OrderDetailsFooter::cancelClicked, this,
           [this] { detach(cancelOrder(), QStringLiteral("OrderDetails.cancel")); });
   connect(m_bar, &OrderDetailsFooter::paymentsClicked, this,
@@ -218,11 +218,12 @@ void OrderDetailsScreen::setBill(std::optional<BillModel> bill) {
   m_bill = std::move(bill);
   if (m_bill) {
     const bool cancelled = m_bill->status.toLower().contains(QStringLiteral("cancel"));
-    const QColor colour = cancelled ? AppTheme::error : QColor(0x2E, 0x7D, 0x32);
+    const QColor colour = cancelled ? AppTheme::error : AppTheme::success;
     m_billChip->setText(cancelled ? QStringLiteral("Bill Cancelled") : QStringLiteral("Bill Issued"));
-    m_billChip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px; "
-                                             "font-weight: bold;")
-                                  .arg(colour.name(), AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb)));
+    m_billChip->setStyleSheet(
+        AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px; "
+                                        "font-weight: bold;"))
+            .arg(colour.name(), AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb)));
   }
   m_billChip->setVisible(m_bill.has_value());
   rebuildBar();
@@ -485,13 +486,13 @@ void OrderDetailsScreen::rebuildBar() {
   }
   if (remaining <= 0) {
     content.chipText = QStringLiteral("100% Paid");
-    content.chipColour = QColor(0x4C, 0xAF, 0x50);
+    content.chipColour = AppTheme::statusGood;
   } else if (remaining < net) {
     content.chipText = QString::number(std::llround((net - remaining) / net * 100)) + QStringLiteral("% Paid");
-    content.chipColour = QColor(0xFF, 0xC1, 0x07);
+    content.chipColour = AppTheme::statusPartial;
   } else {
     content.chipText = QStringLiteral("Unpaid");
-    content.chipColour = QColor(0xB0, 0x00, 0x20);
+    content.chipColour = AppTheme::error;
   }
   if (!(locked() && remaining <= 0)) {
     content.paymentsLink =
@@ -685,23 +686,25 @@ QCoro::Task<std::optional<int>> OrderDetailsScreen::askCancelChoice() {
       {QStringLiteral("Cancel Both (Bill & Order)"),
        QStringLiteral("QPushButton { background: #B00020; color: white; border-radius: 8px; font-weight: bold; }"), 3},
       {QStringLiteral("Cancel Bill Only"),
-       QStringLiteral("QPushButton { background: white; color: #B00020; border: 1px solid #B00020; border-radius: 8px; "
+       QStringLiteral("QPushButton { background: white; color: %error%; border: 1px solid %error%; border-radius: 8px; "
                       "font-weight: bold; }"),
        1},
       {QStringLiteral("Cancel Order Only"),
-       QStringLiteral("QPushButton { background: white; color: #B26A00; border: 1px solid #FFA000; border-radius: 8px; "
-                      "font-weight: bold; }"),
+       QStringLiteral(
+           "QPushButton { background: white; color: %warningText%; border: 1px solid %warning%; border-radius: 8px; "
+           "font-weight: bold; }"),
        2},
       {QStringLiteral("Dismiss"),
-       QStringLiteral("QPushButton { background: #EEEEEE; color: #202124; border-radius: 8px; }"), std::nullopt},
+       QStringLiteral("QPushButton { background: %neutralFill%; color: %focusRing%; border-radius: 8px; }"),
+       std::nullopt},
   };
   for (const Entry& entry : entries) {
     // "&&": a button takes a single "&" for a shortcut mark.
     auto* button = new QPushButton(QString(entry.text).replace(QLatin1Char('&'), QStringLiteral("&&")), content);
     button->setFixedSize(300, 44);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(entry.style + QStringLiteral(" QPushButton:focus { outline: none; border: 3px solid "
-                                                       "#6E56CF; }"));
+    button->setStyleSheet(AppTheme::themed(
+        entry.style + QStringLiteral(" QPushButton:focus { outline: none; border: 3px solid %primary%; }")));
     a11y::activateOnEnter(button);
     const std::optional<int> answer = entry.answer;
     connect(button, &QPushButton::clicked, content, [holder, choice, answer] {

@@ -109,16 +109,16 @@ bool linesDiffer(const QList<OrderItemModel>& lines, const QList<OrderItemModel>
 void paymentChip(const QString& paymentStatus, double due, double paid, QString& text, QColor& colour) {
   if (paymentStatus == QStringLiteral("refunded")) {
     text = QStringLiteral("Refunded");
-    colour = QColor(0x9A, 0xA0, 0xA6);
+    colour = AppTheme::statusNeutral;
   } else if (due <= paid) {
     text = QStringLiteral("100% Paid");
-    colour = QColor(0x4C, 0xAF, 0x50);
+    colour = AppTheme::statusGood;
   } else if (paid > 0) {
     text = QString::number(std::llround(paid / due * 100)) + QStringLiteral("% Paid");
-    colour = QColor(0xFF, 0xC1, 0x07);
+    colour = AppTheme::statusPartial;
   } else {
     text = QStringLiteral("Unpaid");
-    colour = QColor(0xB0, 0x00, 0x20);
+    colour = AppTheme::error;
   }
 }
 
@@ -141,16 +141,19 @@ bool mayCancelOrders(AppContext& context) {
 
 bool canPrint(AppContext& context) { return AppConfig::enablePrinting() && hasBillingPermission(context, false); }
 
+// A round glyph button of the order lines; it names roles, and the theme gives the colours.
+const QString kDetailsIconButtonSheet = QStringLiteral(
+    "QPushButton { border: none; border-radius: 18px; font-size: 16px; }"
+    "QPushButton:hover { background: %hoverFill%; }"
+    "QPushButton:focus { border: 2px solid %primary%; }");
+
 QPushButton* iconButton(const QString& glyph, const QString& name, QWidget* parent) {
   auto* button = new QPushButton(glyph, parent);
   button->setFixedSize(36, 36);
   button->setAccessibleName(name);
   button->setToolTip(name);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { border: none; border-radius: 18px; font-size: 16px; }"
-                     "QPushButton:hover { background: #F1F3F4; }"
-                     "QPushButton:focus { border: 2px solid #6E56CF; }"));
+  button->setStyleSheet(AppTheme::themed(kDetailsIconButtonSheet));
   a11y::activateOnEnter(button);
   return button;
 }
@@ -159,9 +162,10 @@ QPushButton* link(const QString& text, const QColor& colour, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 2px 4px; }"
-                                       "QPushButton:focus { border: 1px solid %1; border-radius: 4px; }")
-                            .arg(colour.name()));
+  button->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 2px 4px; }"
+                                      "QPushButton:focus { border: 1px solid %1; border-radius: 4px; }"))
+          .arg(colour.name()));
   a11y::activateOnEnter(button);
   return button;
 }
@@ -171,19 +175,20 @@ QPushButton* primaryButton(const QString& text, QWidget* parent) {
   button->setMinimumHeight(44);
   button->setMinimumWidth(160);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral(
-      "QPushButton { background: #6E56CF; color: white; font-weight: bold; border-radius: 8px; padding: 0 18px; }"
-      "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }"
-      "QPushButton:focus { border: 2px solid #202124; }"));
+  button->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "QPushButton { background: %primary%; color: white; font-weight: bold; border-radius: 8px; padding: 0 18px; }"
+      "QPushButton:disabled { background: %disabledFill%; color: %disabledText%; }"
+      "QPushButton:focus { border: 2px solid %focusRing%; }")));
   a11y::activateOnEnter(button);
   return button;
 }
 
 QLabel* chip(const QString& text, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px; "
-                                      "font-weight: bold;")
-                           .arg(colour.name(), AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb)));
+  label->setStyleSheet(
+      AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px; "
+                                      "font-weight: bold;"))
+          .arg(colour.name(), AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb)));
   label->setVisible(!text.isEmpty());
   return label;
 }
@@ -191,9 +196,9 @@ QLabel* chip(const QString& text, const QColor& colour, QWidget* parent) {
 QPushButton* statusButton(QLabel* caption, int height, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setMinimumHeight(height);
-  button->setStyleSheet(QStringLiteral(
-      "QPushButton { background: #2196F3; color: white; font-weight: bold; border-radius: 8px; text-align: left; "
-      "padding: 0 14px; } QPushButton:focus { border: 2px solid #202124; }"));
+  button->setStyleSheet(AppTheme::themed(QStringLiteral(
+      "QPushButton { background: %action%; color: white; font-weight: bold; border-radius: 8px; text-align: left; "
+      "padding: 0 14px; } QPushButton:focus { border: 2px solid %focusRing%; }")));
   a11y::activateOnEnter(button);
   a11y::labelField(caption, button);
   return button;
@@ -211,10 +216,10 @@ QLineEdit* labelledField(const QString& label, const QString& hint, QWidget* par
   auto* field = new QLineEdit(parent);
   field->setPlaceholderText(hint);
   field->setMinimumHeight(40);
-  field->setStyleSheet(
-      QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 10px; "
-                     "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
-                     "QLineEdit:read-only { background: #F3F4F6; }"));
+  field->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QLineEdit { border: 1px solid %inputBorder%; border-radius: 8px; padding: 0 10px; "
+                     "background: white; } QLineEdit:focus { border: 2px solid %primary%; }"
+                     "QLineEdit:read-only { background: %lightGreyFill%; }")));
   a11y::labelField(caption, field);
   layout->addWidget(field);
   return field;
@@ -254,8 +259,8 @@ void fillLineGroups(QVBoxLayout* layout, QWidget* parent, const QList<OrderItemM
     card->setObjectName(QStringLiteral("line_group"));
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(
-        QStringLiteral("#line_group { background: #FAFAFC; border: 1px solid #E8E9EC; "
-                       "border-radius: 10px; }"));
+        AppTheme::themed(QStringLiteral("#line_group { background: %groupFill%; border: 1px solid %divider%; "
+                                        "border-radius: 10px; }")));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 12, 8);
     QLabel* title = nullptr;
@@ -291,7 +296,8 @@ void fillLineGroups(QVBoxLayout* layout, QWidget* parent, const QList<OrderItemM
         row->addWidget(plus);
         QPushButton* del = iconButton(QStringLiteral("🗑"),
                                       QStringLiteral("Remove ") + line.name + QLatin1Char(' ') + line.variant, card);
-        del->setStyleSheet(del->styleSheet() + QStringLiteral("QPushButton { color: #B00020; }"));
+        del->setStyleSheet(
+            AppTheme::themed(kDetailsIconButtonSheet + QStringLiteral("QPushButton { color: %error%; }")));
         QObject::connect(del, &QPushButton::clicked, card, [remove, i] { remove(i); });
         row->addWidget(del);
       }
@@ -327,11 +333,12 @@ QCoro::Task<std::optional<OrderStatus>> pickStatus(QWidget* context, QString tit
     auto* row = new QPushButton(orderStatusLabel(status), body);
     row->setMinimumHeight(40);
     const bool chosen = current == status;
-    row->setStyleSheet(chosen ? QStringLiteral("QPushButton { color: #6E56CF; font-weight: bold; background: #EEEAFB; "
-                                               "border: none; border-radius: 8px; } QPushButton:focus { border: 2px "
-                                               "solid #6E56CF; }")
-                              : QStringLiteral("QPushButton { background: white; border: none; border-radius: 8px; }"
-                                               "QPushButton:focus { border: 2px solid #6E56CF; }"));
+    row->setStyleSheet(AppTheme::themed(
+        chosen
+            ? QStringLiteral("QPushButton { color: %primary%; font-weight: bold; background: %selectedFill%; "
+                             "border: none; border-radius: 8px; } QPushButton:focus { border: 2px solid %primary%; }")
+            : QStringLiteral("QPushButton { background: white; border: none; border-radius: 8px; }"
+                             "QPushButton:focus { border: 2px solid %primary%; }")));
     a11y::activateOnEnter(row);
     a11y::setSelected(row, chosen);
     QObject::connect(row, &QPushButton::clicked, body, [body, status] { ModalSheet::of(body)->pop(status); });

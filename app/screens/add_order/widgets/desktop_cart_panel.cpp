@@ -42,8 +42,8 @@ DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
     : QWidget(parent), m_cart(cart), m_onCreateOrder(std::move(onCreateOrder)) {
   setObjectName(QStringLiteral("DesktopCartPanel"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#DesktopCartPanel { background: white; border-left: 1px solid %1; }")
-                    .arg(AppTheme::divider.name()));
+  setStyleSheet(
+      AppTheme::themed(QStringLiteral("#DesktopCartPanel { background: white; border-left: 1px solid %divider%; }")));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(1, 0, 0, 0);
   outer->setSpacing(0);
@@ -54,7 +54,7 @@ DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("cart_body"));
-  body->setStyleSheet(QStringLiteral("#cart_body { background: white; }"));
+  body->setProperty("role", QStringLiteral("surfacePanel"));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(10);
@@ -73,8 +73,7 @@ DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
 
   auto* footer = new QWidget(this);
   footer->setObjectName(QStringLiteral("cart_footer"));
-  footer->setStyleSheet(
-      QStringLiteral("#cart_footer { background: white; border-top: 1px solid %1; }").arg(AppTheme::divider.name()));
+  footer->setProperty("role", QStringLiteral("bottomBar"));
   auto* footerColumn = new QVBoxLayout(footer);
   footerColumn->setContentsMargins(16, 12, 16, 16);
   footerColumn->setSpacing(10);
@@ -200,7 +199,7 @@ void DesktopCartPanel::rebuildCart() {
     inner->addWidget(title);
     auto* rule = new QFrame(card);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+    rule->setProperty("role", QStringLiteral("divider"));
     inner->addWidget(rule);
     for (qsizetype index : positions) {
       const OrderItemModel& line = lines[index];

@@ -60,8 +60,8 @@ DesktopCategoryPanel::DesktopCategoryPanel(AppContext& context, ValueNotifier<QL
     : QWidget(parent), m_context(context), m_selected(selected), m_showCounts(showCounts) {
   setObjectName(QStringLiteral("DesktopCategoryPanel"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#DesktopCategoryPanel { background: white; border-right: 1px solid %1; }")
-                    .arg(AppTheme::divider.name()));
+  setStyleSheet(AppTheme::themed(
+      QStringLiteral("#DesktopCategoryPanel { background: white; border-right: 1px solid %divider%; }")));
   Providers& providers = m_context.providers;
   if (providers.contains<BranchBloc>()) {
     m_isMart = providers.read<BranchBloc>().isMart();
@@ -76,7 +76,7 @@ DesktopCategoryPanel::DesktopCategoryPanel(AppContext& context, ValueNotifier<QL
   outer->addWidget(scroll);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("category_body"));
-  body->setStyleSheet(QStringLiteral("#category_body { background: white; }"));
+  body->setProperty("role", QStringLiteral("surfacePanel"));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(12, 16, 12, 16);
   column->setSpacing(10);

@@ -77,7 +77,7 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   setObjectName(QStringLiteral("DesktopProductPanel"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xFA));
+  palette.setColor(QPalette::Window, AppTheme::pageFill);
   setPalette(palette);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 0);
@@ -94,10 +94,9 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   m_chipScroll->setWidgetResizable(true);
   m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  m_chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* chips = new QWidget(m_chipScroll);
   chips->setObjectName(QStringLiteral("product_type_chips"));
-  chips->setStyleSheet(QStringLiteral("#product_type_chips { background: transparent; }"));
+  chips->setProperty("role", QStringLiteral("clearPage"));
   m_chipRow = new QHBoxLayout(chips);
   m_chipRow->setContentsMargins(0, 2, 0, 2);
   m_chipRow->setSpacing(8);
@@ -110,7 +109,6 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setWidgetResizable(true);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   column->addWidget(m_scroll, 1);
 
   connect(m_debounce.get(), &ClockTimer::timeout, this, [this] {
@@ -449,7 +447,7 @@ QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWid
 QWidget* DesktopProductPanel::buildGrid(const QList<ProductModel>& products) {
   auto* page = new QWidget();
   page->setObjectName(QStringLiteral("product_grid_page"));
-  page->setStyleSheet(QStringLiteral("#product_grid_page { background: transparent; }"));
+  page->setProperty("role", QStringLiteral("clearPage"));
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 4, 6, 16);
   // Cards are made as they come into view: a catalogue of thousands stays small.
@@ -478,7 +476,7 @@ QWidget* DesktopProductPanel::buildFlatList(const QList<ProductModel>& products,
 QWidget* DesktopProductPanel::buildEmpty(const QString& text) {
   auto* page = new QWidget();
   page->setObjectName(QStringLiteral("product_empty"));
-  page->setStyleSheet(QStringLiteral("#product_empty { background: transparent; }"));
+  page->setProperty("role", QStringLiteral("clearPage"));
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 60, 0, 0);
   column->setSpacing(12);

@@ -16,14 +16,7 @@
 
 namespace velto {
 
-namespace {
-QString fieldStyle(const QString& type) {
-  return QStringLiteral(
-             "%1 { background: white; border: 1px solid %2; border-radius: 10px; padding: 6px 10px; }"
-             "%1:focus { border: 2px solid %3; }")
-      .arg(type, AppTheme::inputBorder.name(), AppTheme::primary.name());
-}
-}  // namespace
+namespace {}  // namespace
 
 OrderConfirmationSheet::OrderConfirmationSheet(ConfirmAction onConfirm, QWidget* parent)
     : QWidget(parent), m_onConfirm(std::move(onConfirm)) {
@@ -43,7 +36,7 @@ OrderConfirmationSheet::OrderConfirmationSheet(ConfirmAction onConfirm, QWidget*
   m_remind->setFont(AppTheme::font(15, QFont::Bold));
   m_remind->setFixedSize(72, 40);
   m_remind->setInputMethodHints(Qt::ImhDigitsOnly);
-  m_remind->setStyleSheet(fieldStyle(QStringLiteral("QLineEdit")));
+  m_remind->setProperty("role", QStringLiteral("boxField"));
   remindRow->addWidget(m_remind);
   remindRow->addWidget(kit::text(QStringLiteral("minutes"), 15, QFont::Medium, AppTheme::onSurface, this));
   remindRow->addStretch(1);
@@ -56,7 +49,7 @@ OrderConfirmationSheet::OrderConfirmationSheet(ConfirmAction onConfirm, QWidget*
   m_description->setPlaceholderText(QStringLiteral("Enter order description"));
   m_description->setTabChangesFocus(true);
   m_description->setFont(AppTheme::font(14));
-  m_description->setStyleSheet(fieldStyle(QStringLiteral("QPlainTextEdit")));
+  m_description->setProperty("role", QStringLiteral("boxField"));
   // Up to four lines show.
   m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 4 + 24);
   a11y::labelField(label, m_description);

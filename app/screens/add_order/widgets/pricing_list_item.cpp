@@ -59,7 +59,7 @@ QWidget* PricingListItem::groupedPage(const QList<SearchablePricingItem>& rows, 
                                       const std::function<void(const SearchablePricingItem&)>& onRemove) {
   auto* page = new QWidget();
   page->setObjectName(objectName);
-  page->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(objectName));
+  page->setStyleSheet(AppTheme::themed(QStringLiteral("#%1 { background: transparent; }")).arg(objectName));
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(margins);
   column->setSpacing(24);

@@ -83,7 +83,7 @@ TableSelectionSheet::TableSelectionSheet(QList<PropertyModel> tables, QList<qint
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("table_sheet_body"));
-  body->setStyleSheet(QStringLiteral("#table_sheet_body { background: white; }"));
+  body->setProperty("role", QStringLiteral("surfacePanel"));
   m_list = new QVBoxLayout(body);
   m_list->setContentsMargins(24, 16, 24, 8);
   m_list->setSpacing(8);

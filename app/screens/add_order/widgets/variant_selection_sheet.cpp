@@ -19,7 +19,7 @@ namespace {
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::divider.name()));
+  line->setProperty("role", QStringLiteral("divider"));
   return line;
 }
 }  // namespace
@@ -196,7 +196,7 @@ QWidget* VariantSelectionSheet::buildBody() {
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("variant_sheet_body"));
   body->setAutoFillBackground(true);
-  body->setStyleSheet(QStringLiteral("#variant_sheet_body { background: white; }"));
+  body->setProperty("role", QStringLiteral("surfacePanel"));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 16, 24, 16);
   column->setSpacing(10);

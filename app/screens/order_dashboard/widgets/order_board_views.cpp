@@ -43,7 +43,6 @@ QScrollArea* makeScrollArea(QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the cards inside; the area follows the focus
   return scroll;
@@ -104,7 +103,7 @@ QList<OrderModel> filterDashboardOrders(const QList<OrderModel>& orders, const Q
 ConnectivityBanner::ConnectivityBanner(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("connectivity_banner"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#connectivity_banner { background: #B00020; }"));
+  setStyleSheet(AppTheme::themed(QStringLiteral("#connectivity_banner { background: %error%; }")));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 6, 16, 6);
   auto* icon = new QLabel(QStringLiteral("⚠"), this);
@@ -304,7 +303,8 @@ OrderColumn::OrderColumn(QString title, bool showRemainingTime, const OpenOrderA
     : QWidget(parent), m_name(std::move(title)) {
   setObjectName(QStringLiteral("order_column"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#order_column { background: rgba(255,255,255,0.55); border-radius: 14px; }"));
+  setStyleSheet(
+      AppTheme::themed(QStringLiteral("#order_column { background: rgba(255,255,255,0.55); border-radius: 14px; }")));
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 12, 8, 10);
@@ -400,8 +400,8 @@ void OrderStatusBoard::showPlaceholder(bool showPaymentPending) {
     placeholder->setObjectName(QStringLiteral("order_shimmer"));
     placeholder->setAttribute(Qt::WA_StyledBackground, true);
     placeholder->setStyleSheet(
-        QStringLiteral("#order_shimmer { background: rgba(255,255,255,0.4); border-radius: 14px; }"
-                       "QWidget#bar { background: rgba(255,255,255,0.75); border-radius: 8px; }"));
+        AppTheme::themed(QStringLiteral("#order_shimmer { background: rgba(255,255,255,0.4); border-radius: 14px; }"
+                                        "QWidget#bar { background: rgba(255,255,255,0.75); border-radius: 8px; }")));
     placeholder->setFixedWidth(OrderColumn::kWidth);
     auto* boxes = new QVBoxLayout(placeholder);
     boxes->setContentsMargins(10, 12, 10, 10);
@@ -534,12 +534,12 @@ class TableDashboardCard : public QWidget {
     }
     QStringList parts;
     if (m_completed > 0) {
-      parts << QStringLiteral("<span style='color:#81C784'>completed ") + QString::number(m_completed) +
-                   QStringLiteral("</span>");
+      parts << QStringLiteral("<span style='color:%1'>completed ").arg(AppTheme::successSoft.name()) +
+                   QString::number(m_completed) + QStringLiteral("</span>");
     }
     if (m_cancelled > 0) {
-      parts << QStringLiteral("<span style='color:#EF9A9A'>cancelled ") + QString::number(m_cancelled) +
-                   QStringLiteral("</span>");
+      parts << QStringLiteral("<span style='color:%1'>cancelled ").arg(AppTheme::errorSoft.name()) +
+                   QString::number(m_cancelled) + QStringLiteral("</span>");
     }
     m_counts->setText(parts.join(QStringLiteral("&nbsp;&nbsp;")));
     m_counts->setVisible(!parts.isEmpty());

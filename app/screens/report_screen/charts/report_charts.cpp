@@ -44,7 +44,7 @@ QChartView* reportChartView(QChart* chart, const ChartFrame& frame) {
   view->setObjectName(frame.objectName);
   view->setRenderHint(QPainter::Antialiasing);
   view->setBackgroundBrush(Qt::white);
-  view->setStyleSheet(QStringLiteral("background: white; border: none;"));
+  view->setStyleSheet(frame.styleSheet);
   view->setFixedHeight(frame.height);
   view->setMinimumWidth(frame.minimumWidth);
   view->setAccessibleName(frame.accessibleName);

@@ -95,8 +95,9 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
     QLabel* badge = kit::text((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
                               13, QFont::Bold, colour, card);
     badge->setObjectName(QStringLiteral("orders_change_badge"));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                             .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
+    badge->setStyleSheet(
+        AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"))
+            .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
     headline->addWidget(badge);
     QLabel* text = kit::text(moved->text, 13, QFont::Normal, colour, card);
     text->setObjectName(QStringLiteral("orders_change_text"));
@@ -135,6 +136,7 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   frame.gridColour = QColor(0xE8, 0xEA, 0xED);
   frame.topMargin = 16;
   frame.minimumWidth = std::max<int>(60 * static_cast<int>(m_ordersData.size()), 300);
+  frame.styleSheet = AppTheme::themed(QStringLiteral("background: white; border: none;"));
   frame.objectName = QStringLiteral("orders_chart");
   frame.accessibleName = QStringLiteral("Orders by Type chart");
   const QList<OrderOverviewModel> data = m_ordersData;
@@ -187,11 +189,11 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
     const auto& [label, colour, count] = rows.at(row);
     auto* dot = new QWidget(card);
     dot->setFixedSize(6, 6);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
+    dot->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 3px;")).arg(colour.name()));
     table->addWidget(dot, row + 1, 0);
     QLabel* name = kit::text(label, 13, QFont::Normal, AppTheme::onSurface, card);
-    name->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 8px; padding: 2px 8px;")
-                            .arg(AppTheme::onSurface.name(), AppTheme::divider.name()));
+    name->setStyleSheet(AppTheme::themed(
+        QStringLiteral("color: %onSurface%; border: 1px solid %divider%; border-radius: 8px; padding: 2px 8px;")));
     table->addWidget(name, row + 1, 1, Qt::AlignLeft);
     QLabel* countLabel = kit::text(QString::number(count), 13, QFont::Normal, AppTheme::onSurface, card);
     countLabel->setObjectName(QStringLiteral("orders_type_count"));

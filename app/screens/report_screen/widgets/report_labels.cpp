@@ -140,8 +140,9 @@ QWidget* reportCard(QWidget* parent, const QString& name) {
   auto* card = new QWidget(parent);
   card->setObjectName(name);
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 14px; }")
-                          .arg(name, AppTheme::divider.name()));
+  card->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 14px; }"))
+          .arg(name, AppTheme::divider.name()));
   return card;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/report_model/report_model.h"
+#include "themes/app_theme.h"
 
 #include <QColor>
 #include <QString>
@@ -28,10 +29,10 @@ QWidget* reportEmptyContent(const QString& title, const QString& line, const QSt
 // A white card with a light grey border and curved corners.
 QWidget* reportCard(QWidget* parent, const QString& name);
 
-inline const QColor kReportGreen{0x4C, 0xAF, 0x50};
-inline const QColor kReportRed{0xB0, 0x00, 0x20};
-inline const QColor kReportAccent{0x6E, 0x56, 0xCF};
+inline const QColor kReportGreen = AppTheme::statusGood;
+inline const QColor kReportRed = AppTheme::error;
+inline const QColor kReportAccent = AppTheme::primary;
 inline const QColor kReportOrange{0xF9, 0x73, 0x16};
-inline const QColor kReportAmber{0xFF, 0xB3, 0x00};
+inline const QColor kReportAmber = AppTheme::bulletAmber;
 
 }  // namespace velto::report_ui

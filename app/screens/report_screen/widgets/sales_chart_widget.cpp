@@ -20,7 +20,7 @@ namespace velto {
 
 namespace {
 
-const QList<QColor> kSalesPalette{QColor(0x6E, 0x56, 0xCF), QColor(0xF9, 0x73, 0x16), QColor(0x10, 0xB9, 0x81),
+const QList<QColor> kSalesPalette{AppTheme::primary, QColor(0xF9, 0x73, 0x16), QColor(0x10, 0xB9, 0x81),
                                   QColor(0x8B, 0x5C, 0xF6), QColor(0xEC, 0x48, 0x99)};
 
 QWidget* salesEmptyContent(QWidget* parent) {
@@ -96,8 +96,9 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
     QLabel* badge = kit::text((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
                               13, QFont::Bold, colour, card);
     badge->setObjectName(QStringLiteral("sales_change_badge"));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                             .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
+    badge->setStyleSheet(
+        AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"))
+            .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
     headline->addWidget(badge);
     QLabel* amount = kit::text(moved->amount, 13, QFont::Normal, colour, card);
     amount->setObjectName(QStringLiteral("sales_change_amount"));
@@ -122,6 +123,7 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   frame.gridColour = QColor(0xE8, 0xEA, 0xED);
   frame.topMargin = 24;
   frame.minimumWidth = std::max<int>(60 * static_cast<int>(m_salesData.size()), 300);
+  frame.styleSheet = AppTheme::themed(QStringLiteral("background: white; border: none;"));
   frame.objectName = QStringLiteral("sales_chart");
   frame.accessibleName = QStringLiteral("Revenue by Day chart");
   const QList<SalesOverviewModel> data = m_salesData;
@@ -171,12 +173,12 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
       const QColor colour = kSalesPalette.at(row % kSalesPalette.size());
       auto* dot = new QWidget(card);
       dot->setFixedSize(6, 6);
-      dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
+      dot->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 3px;")).arg(colour.name()));
       table->addWidget(dot, row + 1, 0);
       QLabel* name = kit::text(byType.at(row).first, 13, QFont::Normal, AppTheme::onSurface, card);
       name->setObjectName(QStringLiteral("sales_type_name"));
-      name->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 8px; padding: 2px 8px;")
-                              .arg(AppTheme::onSurface.name(), AppTheme::divider.name()));
+      name->setStyleSheet(AppTheme::themed(
+          QStringLiteral("color: %onSurface%; border: 1px solid %divider%; border-radius: 8px; padding: 2px 8px;")));
       table->addWidget(name, row + 1, 1, Qt::AlignLeft);
       QLabel* revenue =
           kit::text(report_ui::groupedWhole(byType.at(row).second), 13, QFont::Normal, AppTheme::onSurface, card);

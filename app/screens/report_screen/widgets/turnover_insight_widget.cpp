@@ -51,9 +51,10 @@ QWidget* turnoverThresholdCard(const QString& title, double percent, double limi
   bar->setTextVisible(false);
   bar->setFixedHeight(8);
   bar->setAccessibleName(title);
-  bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                                    "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                         .arg(AppTheme::lightGreyFill.name(), colour.name()));
+  bar->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
+                                      "QProgressBar::chunk { background: %2; border-radius: 4px; }"))
+          .arg(AppTheme::lightGreyFill.name(), colour.name()));
   column->addWidget(bar);
   return card;
 }
@@ -101,9 +102,10 @@ TurnoverInsightWidget::TurnoverInsightWidget(TurnoverInsightModel insight, QWidg
   QLabel* bills = kit::text(QString::number(insight.billCount) + QStringLiteral(" Bills"), 12, QFont::Bold,
                             report_ui::kReportAccent, summary);
   bills->setObjectName(QStringLiteral("turnover_bill_count"));
-  bills->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                           .arg(report_ui::kReportAccent.name(),
-                                AppTheme::withOpacity(report_ui::kReportAccent, 0.1).name(QColor::HexArgb)));
+  bills->setStyleSheet(
+      AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"))
+          .arg(report_ui::kReportAccent.name(),
+               AppTheme::withOpacity(report_ui::kReportAccent, 0.1).name(QColor::HexArgb)));
   header->addWidget(bills, 0, Qt::AlignTop);
   summaryColumn->addLayout(header);
   QLabel* gross = kit::text(money(insight.grossRevenue), 28, QFont::Bold, report_ui::kReportAccent, summary);
@@ -136,10 +138,11 @@ TurnoverInsightWidget::TurnoverInsightWidget(TurnoverInsightModel insight, QWidg
   const QColor colour = warningColour(insight.warningLevel);
   QLabel* badge = kit::text(insight.warningLevel.toUpper(), 12, QFont::Bold, colour, this);
   badge->setObjectName(QStringLiteral("turnover_warning"));
-  badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                                      " padding: 2px 10px;")
-                           .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb),
-                                AppTheme::withOpacity(colour, 0.5).name(QColor::HexArgb)));
+  badge->setStyleSheet(
+      AppTheme::themed(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
+                                      " padding: 2px 10px;"))
+          .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb),
+               AppTheme::withOpacity(colour, 0.5).name(QColor::HexArgb)));
   warning->addWidget(badge);
   warning->addStretch(1);
   column->addLayout(warning);

@@ -31,10 +31,10 @@ QLineEdit* styledField(const QString& name, QWidget* parent) {
   field->setAccessibleName(name);
   field->setPlaceholderText(QStringLiteral("0"));
   field->setMinimumHeight(40);
-  field->setStyleSheet(
-      QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 8px; "
-                     "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
-                     "QLineEdit[error=\"true\"] { border: 2px solid #B00020; }"));
+  field->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QLineEdit { border: 1px solid %inputBorder%; border-radius: 8px; padding: 0 8px; "
+                     "background: white; } QLineEdit:focus { border: 2px solid %primary%; }"
+                     "QLineEdit[error=\"true\"] { border: 2px solid %error%; }")));
   return field;
 }
 
@@ -64,7 +64,8 @@ DiscountInput::DiscountInput(QLineEdit* amountField, double total, std::function
   auto* card = new QWidget(this);
   card->setObjectName(QStringLiteral("discount_summary"));
   card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setStyleSheet(QStringLiteral("#discount_summary { background: #F8F7FD; border-radius: 10px; }"));
+  card->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#discount_summary { background: %summaryFill%; border-radius: 10px; }")));
   auto* cardColumn = new QVBoxLayout(card);
   auto addRow = [card, cardColumn](const QString& caption, QLabel*& value) {
     auto* row = new QHBoxLayout();

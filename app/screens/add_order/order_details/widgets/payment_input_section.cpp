@@ -59,10 +59,10 @@ QLineEdit* field(const QString& hint, QWidget* parent) {
   edit->setPlaceholderText(hint);
   edit->setAccessibleName(hint);
   edit->setMinimumHeight(36);
-  edit->setStyleSheet(
-      QStringLiteral("QLineEdit { border: 1px solid #DADCE0; border-radius: 8px; padding: 0 8px; "
-                     "background: white; } QLineEdit:focus { border: 2px solid #6E56CF; }"
-                     "QLineEdit:read-only { background: #F3F4F6; }"));
+  edit->setStyleSheet(AppTheme::themed(
+      QStringLiteral("QLineEdit { border: 1px solid %inputBorder%; border-radius: 8px; padding: 0 8px; "
+                     "background: white; } QLineEdit:focus { border: 2px solid %primary%; }"
+                     "QLineEdit:read-only { background: %lightGreyFill%; }")));
   // The hint is read whole: never narrower than its text, the border (1 px), the padding (8 px) and
   // the line edit's own margin (2 px) on each side.
   edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(hint) + 22);
@@ -73,9 +73,10 @@ QPushButton* link(const QString& label, const QColor& color, QWidget* parent) {
   auto* button = new QPushButton(label, parent);
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 2px 4px; }"
-                                       "QPushButton:focus { border: 1px solid %1; border-radius: 4px; }")
-                            .arg(color.name()));
+  button->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 2px 4px; }"
+                                      "QPushButton:focus { border: 1px solid %1; border-radius: 4px; }"))
+          .arg(color.name()));
   a11y::activateOnEnter(button);
   return button;
 }
@@ -261,12 +262,13 @@ void PaymentInputSection::rebuildSummary() {
   if (m_inputs.paymentStatus) {
     const QString status = displayStatus(m_inputs.paymentStatus, m_alreadyPaid, m_inputs.totalAmount);
     QLabel* badge = kit::text(status, 11, QFont::Bold, AppTheme::onSurface, content);
-    const QString colour = status == QStringLiteral("100% Paid")        ? QStringLiteral("#4CAF50")
-                           : status == QStringLiteral("Partially Paid") ? QStringLiteral("#FFC107")
-                           : status == QStringLiteral("Unpaid")         ? QStringLiteral("#B00020")
-                                                                        : QStringLiteral("#9AA0A6");
+    const QString colour = status == QStringLiteral("100% Paid")        ? AppTheme::statusGood.name()
+                           : status == QStringLiteral("Partially Paid") ? AppTheme::statusPartial.name()
+                           : status == QStringLiteral("Unpaid")         ? AppTheme::error.name()
+                                                                        : AppTheme::statusNeutral.name();
     badge->setStyleSheet(
-        QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;").arg(colour));
+        AppTheme::themed(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;"))
+            .arg(colour));
     header->addWidget(badge);
   }
   header->addStretch(1);
@@ -274,12 +276,13 @@ void PaymentInputSection::rebuildSummary() {
   auto* card = new QWidget(content);
   card->setObjectName(QStringLiteral("payment_summary_card"));
   card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setStyleSheet(QStringLiteral("#payment_summary_card { background: #F8F7FD; border-radius: 10px; }"));
+  card->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#payment_summary_card { background: %summaryFill%; border-radius: 10px; }")));
   auto* cardColumn = new QVBoxLayout(card);
   cardColumn->addLayout(pair(QStringLiteral("Total Items"), QString::number(m_inputs.totalItems), card));
   if (m_inputs.discount && *m_inputs.discount > 0) {
     cardColumn->addLayout(pair(QStringLiteral("Subtotal"), rupees(m_inputs.totalAmount + *m_inputs.discount), card));
-    cardColumn->addLayout(pair(QStringLiteral("Discount"), rupees(*m_inputs.discount), card, QColor(0x2E, 0x7D, 0x32)));
+    cardColumn->addLayout(pair(QStringLiteral("Discount"), rupees(*m_inputs.discount), card, AppTheme::success));
   }
   cardColumn->addLayout(pair(QStringLiteral("Total"), rupees(m_inputs.totalAmount), card, QColor(), true));
   column->addWidget(card);
@@ -303,7 +306,7 @@ void PaymentInputSection::rebuildSummary() {
       row->addWidget(kit::text(rupees(payment.amount), 13, QFont::Bold, AppTheme::onSurface, content));
       if (!m_inputs.isReadOnly && payment.refundedAmount == 0) {
         if (payment.status == OrderPaymentStatus::completed) {
-          QPushButton* refund = link(QStringLiteral("Refund"), QColor(0xFF, 0xA0, 0x00), content);
+          QPushButton* refund = link(QStringLiteral("Refund"), AppTheme::warning, content);
           refund->setAccessibleName(QStringLiteral("Refund ") + methodLabel(payment.method) + QLatin1Char(' ') +
                                     rupees(payment.amount));
           connect(refund, &QPushButton::clicked, this,
@@ -323,7 +326,8 @@ void PaymentInputSection::rebuildSummary() {
   auto* box = new QWidget(content);
   box->setObjectName(QStringLiteral("remaining_box"));
   box->setAttribute(Qt::WA_StyledBackground, true);
-  box->setStyleSheet(QStringLiteral("#remaining_box { background: #EEEAFB; border-radius: 10px; }"));
+  box->setStyleSheet(
+      AppTheme::themed(QStringLiteral("#remaining_box { background: %selectedFill%; border-radius: 10px; }")));
   auto* boxRow = new QHBoxLayout(box);
   boxRow->addWidget(kit::text(QStringLiteral("Remaining Amount"), 14, QFont::Bold, AppTheme::onSurface, box));
   boxRow->addStretch(1);
@@ -523,8 +527,8 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
     a11y::activateOnEnter(button);
   }
   confirm->setStyleSheet(
-      QStringLiteral("QPushButton { background: #6E56CF; color: white; border-radius: 8px; "
-                     "font-weight: bold; } QPushButton:focus { border: 2px solid #202124; }"));
+      AppTheme::themed(QStringLiteral("QPushButton { background: %primary%; color: white; border-radius: 8px; "
+                                      "font-weight: bold; } QPushButton:focus { border: 2px solid %focusRing%; }")));
   buttons->addWidget(cancel, 1);
   buttons->addWidget(confirm, 1);
   column->addLayout(buttons);
