@@ -44,7 +44,6 @@ QChartView* reportChartView(QChart* chart, const ChartFrame& frame) {
   view->setObjectName(frame.objectName);
   view->setRenderHint(QPainter::Antialiasing);
   view->setBackgroundBrush(Qt::white);
-  view->setStyleSheet(frame.styleSheet);
   view->setFixedHeight(frame.height);
   view->setMinimumWidth(frame.minimumWidth);
   view->setAccessibleName(frame.accessibleName);

@@ -26,7 +26,6 @@ struct ChartFrame {
   int topMargin = 16;
   int height = 200;
   int minimumWidth = 300;
-  QString styleSheet;  // the view's own sheet
   QString objectName;
   QString accessibleName;
   // Called with the interval under the pointer (true) or when the pointer leaves it (false).

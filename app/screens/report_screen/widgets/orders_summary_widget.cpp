@@ -136,7 +136,6 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   frame.gridColour = QColor(0xE8, 0xEA, 0xED);
   frame.topMargin = 16;
   frame.minimumWidth = std::max<int>(60 * static_cast<int>(m_ordersData.size()), 300);
-  frame.styleSheet = AppTheme::themed(QStringLiteral("background: white; border: none;"));
   frame.objectName = QStringLiteral("orders_chart");
   frame.accessibleName = QStringLiteral("Orders by Type chart");
   const QList<OrderOverviewModel> data = m_ordersData;
@@ -161,6 +160,7 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
     }
   };
   QWidget* view = report_charts::makeStackedBarChart(barChart);
+  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
   m_chart = view;
   auto* scroll = new QScrollArea(card);
   scroll->setWidget(view);

@@ -123,7 +123,6 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   frame.gridColour = QColor(0xE8, 0xEA, 0xED);
   frame.topMargin = 24;
   frame.minimumWidth = std::max<int>(60 * static_cast<int>(m_salesData.size()), 300);
-  frame.styleSheet = AppTheme::themed(QStringLiteral("background: white; border: none;"));
   frame.objectName = QStringLiteral("sales_chart");
   frame.accessibleName = QStringLiteral("Revenue by Day chart");
   const QList<SalesOverviewModel> data = m_salesData;
@@ -146,6 +145,7 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
     }
   };
   QWidget* view = report_charts::makeLineChart(lineChart);
+  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
   m_chart = view;
   auto* scroll = new QScrollArea(card);
   scroll->setWidget(view);
