@@ -7,7 +7,7 @@
 #include "shell/app_startup.h"
 #include "shell/main_helper.h"
 #include "shell/root_view.h"
-#include "themes/app_theme.h"
+#include "themes/theme_fonts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -36,7 +36,8 @@ extern "C" __attribute__((visibility("default"))) bool velto_main(velto::engine:
       return false;
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      velto::AppTheme::apply(*app);
+      // The faces the splash draws with; start-up registers the others before the next screen.
+      velto::applyFirstFrameTheme(*app);
     }
     velto::DeploymentSettings::load(host->executableDir());
     velto::StorageService::configure(host->messenger());

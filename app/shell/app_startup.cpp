@@ -4,6 +4,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "shell/main_app.h"
+#include "themes/theme_fonts.h"
 #include "widgets/fatal_error_view.h"
 #include "widgets/splash_screen.h"
 
@@ -50,6 +51,8 @@ QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelpe
   } catch (...) {
     failure = std::current_exception();
   }
+  // Every screen after the splash may draw bold or Devanagari text.
+  loadRemainingFonts();
   if (failure) {
     // Reported without a context: its trace is an unhandled error. The root view is never shown.
     try {

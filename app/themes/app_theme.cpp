@@ -1,4 +1,5 @@
 #include "themes/app_theme.h"
+#include "themes/theme_fonts.h"
 
 #include "core/logging/log_categories.h"
 
@@ -18,13 +19,52 @@ namespace velto {
 
 namespace {
 
-const char* const kFontFiles[] = {
+// The splash, the first frame, draws with the regular and medium Latin faces alone: they are
+// registered before it. The others (bold and the Devanagari faces) are registered before the first
+// screen after it (each registration parses its whole file, about a millisecond a face).
+const char* const kFirstFrameFontFiles[] = {
     ":/velto/fonts/Roboto-Regular.ttf",
     ":/velto/fonts/Roboto-Medium.ttf",
+};
+const char* const kLaterFontFiles[] = {
     ":/velto/fonts/Roboto-Bold.ttf",
     ":/velto/fonts/NotoSansDevanagari-Regular.ttf",
     ":/velto/fonts/NotoSansDevanagari-Bold.ttf",
 };
+
+template <std::size_t N>
+void registerBundledFonts(const char* const (&files)[N], QStringList& loaded) {
+  for (const char* file : files) {
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    if (id < 0) {
+      qCWarning(lcTheme) << "could not load bundled font" << file;
+      continue;
+    }
+    for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
+      if (!loaded.contains(family)) {
+        loaded << family;
+      }
+    }
+  }
+}
+
+// The families registered so far (both calls below add to it once).
+QStringList& loadedFontFamilies() {
+  static QStringList families;
+  return families;
+}
+
+QStringList loadFirstFrameFontFaces() {
+  static const bool once = [] {
+    initBundledResources();
+    registerBundledFonts(kFirstFrameFontFiles, loadedFontFamilies());
+    // Devanagari text falls back to the bundled Noto face whatever the system has.
+    QFont::insertSubstitution(AppTheme::fontFamily(), AppTheme::devanagariFamily());
+    return true;
+  }();
+  Q_UNUSED(once);
+  return loadedFontFamilies();
+}
 
 QString hex(const QColor& color) { return color.name(QColor::HexRgb); }
 
@@ -149,26 +189,25 @@ QString AppTheme::fontFamily() { return QStringLiteral("Roboto"); }
 QString AppTheme::devanagariFamily() { return QStringLiteral("Noto Sans Devanagari"); }
 
 QStringList AppTheme::loadFonts() {
-  static const QStringList families = [] {
-    initBundledResources();
-    QStringList loaded;
-    for (const char* file : kFontFiles) {
-      const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-      if (id < 0) {
-        qCWarning(lcTheme) << "could not load bundled font" << file;
-        continue;
-      }
-      for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
-        if (!loaded.contains(family)) {
-          loaded << family;
-        }
-      }
-    }
-    // Devanagari text falls back to the bundled Noto face whatever the system has.
-    QFont::insertSubstitution(fontFamily(), devanagariFamily());
-    return loaded;
+  loadFirstFrameFontFaces();
+  loadRemainingFonts();
+  return loadedFontFamilies();
+}
+
+void loadRemainingFonts() {
+  static const bool once = [] {
+    loadFirstFrameFontFaces();
+    registerBundledFonts(kLaterFontFiles, loadedFontFamilies());
+    return true;
   }();
-  return families;
+  Q_UNUSED(once);
+}
+
+void applyFirstFrameTheme(QApplication& app) {
+  loadFirstFrameFontFaces();
+  app.setFont(AppTheme::font(AppTheme::bodyPixelSize));
+  app.setPalette(AppTheme::lightPalette());
+  app.setStyleSheet(AppTheme::styleSheet());
 }
 
 QFont AppTheme::font(int pixelSize, QFont::Weight weight) {
@@ -319,10 +358,8 @@ void AppTheme::setTextColor(QWidget* widget, const QColor& color) {
 }
 
 void AppTheme::apply(QApplication& app) {
-  loadFonts();
-  app.setFont(font(bodyPixelSize));
-  app.setPalette(lightPalette());
-  app.setStyleSheet(styleSheet());
+  loadRemainingFonts();
+  applyFirstFrameTheme(app);
 }
 
 }  // namespace velto

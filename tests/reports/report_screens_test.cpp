@@ -6,6 +6,7 @@
 #include "core/bloc/providers.h"
 #include "core/utils/time_helper.h"
 #include "screens/activity_log_screen/activity_log_screen.h"
+#include "screens/report_screen/charts/report_charts.h"
 #include "screens/report_screen/report_screen.h"
 #include "screens/report_screen/widgets/orders_summary_widget.h"
 #include "screens/report_screen/widgets/report_labels.h"
@@ -197,9 +198,17 @@ class ReportScreensTest : public QObject {
     reportPicture(*world.host, QStringLiteral("report_insight_last_year.png"));
     screen->tabBar()->setCurrentIndex(0);
     QVERIFY(waitUntil([&] { return world.shown<SalesChartWidget>() != nullptr; }));
+    // Each chart comes from the chart library, loaded by the first one: a chart, never the label
+    // that stands in when the library is missing.
+    QWidget* salesChart = world.host->findChild<QWidget*>(QStringLiteral("sales_chart"));
+    QVERIFY(salesChart && salesChart->inherits("QChartView"));
+    QCOMPARE(salesChart->accessibleName(), QStringLiteral("Revenue by Day chart"));
     reportPicture(*world.host, QStringLiteral("report_sales_last_year.png"));
     screen->tabBar()->setCurrentIndex(1);
     QVERIFY(waitUntil([&] { return world.shown<OrdersSummaryWidget>() != nullptr; }));
+    QWidget* ordersChart = world.host->findChild<QWidget*>(QStringLiteral("orders_chart"));
+    QVERIFY(ordersChart && ordersChart->inherits("QChartView"));
+    QCOMPARE(ordersChart->accessibleName(), QStringLiteral("Orders by Type chart"));
     qint64 completed = 0;
     for (const OrderOverviewModel& interval : ReportScreen::completedOrders(year.ordersOverview)) {
       completed += interval.totalOrders;
@@ -279,6 +288,29 @@ class ReportScreensTest : public QObject {
     QCOMPARE(input[QStringLiteral("email")].toString(), QStringLiteral("owner@velto.test"));
     QCOMPARE(input[QStringLiteral("branchId")].toInt(), 1);
     QVERIFY(!input.contains(QStringLiteral("dateFrom")) && !input.contains(QStringLiteral("adjustmentType")));
+  }
+
+  // The chart library loads from the folder it is looked for in, and only when it is the real one.
+  void chartLibraryLoading_data() {
+    QTest::addColumn<QString>("content");  // what the folder holds under the library's name
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("a library without the entry points") << QStringLiteral("libvelto_engine_core.so") << false;
+    QTest::newRow("the chart library") << QString::fromLatin1(report_charts::kLibraryFile) << true;
+  }
+  void chartLibraryLoading() {
+    QFETCH(QString, content);
+    QFETCH(bool, loads);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (!content.isEmpty()) {
+      const QString source = report_charts::chartLibraryDirectory() + QLatin1Char('/') + content;
+      QVERIFY2(QFile::exists(source), qPrintable(source));
+      QVERIFY(QFile::link(source, folder.filePath(QString::fromLatin1(report_charts::kLibraryFile))));
+    }
+    QString error;
+    QCOMPARE(report_charts::loadChartLibrary(folder.path(), &error), loads);
+    QCOMPARE(error.isEmpty(), loads);
   }
 
   void activityTextsAndDays_data() {

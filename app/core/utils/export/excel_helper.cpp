@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QLibrary>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -39,10 +40,57 @@ int significantDigits(QString integerPart, QString fraction) {
 
 std::string excelUtf8(const QString& text) { return text.toStdString(); }
 
+// The workbook library is loaded when the first workbook is written, not with the application
+// (it pulls its zip library with it): its few entry points are resolved by name then.
+struct ExcelLibraryCalls {
+  decltype(&::workbook_new_opt) workbookNewOpt = nullptr;
+  decltype(&::workbook_add_worksheet) workbookAddWorksheet = nullptr;
+  decltype(&::workbook_add_format) workbookAddFormat = nullptr;
+  decltype(&::workbook_close) workbookClose = nullptr;
+  decltype(&::format_set_bold) formatSetBold = nullptr;
+  decltype(&::worksheet_write_string) worksheetWriteString = nullptr;
+  decltype(&::worksheet_write_number) worksheetWriteNumber = nullptr;
+  decltype(&::worksheet_set_column) worksheetSetColumn = nullptr;
+  decltype(&::lxw_strerror) strerror = nullptr;
+  QString error;  // why the library is not there; empty once every entry point was found
+};
+
+template <typename Function>
+bool resolveExcelCall(QLibrary& library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(library.resolve(name));
+  return function != nullptr;
+}
+
+const ExcelLibraryCalls& excelLibrary() {
+  static const ExcelLibraryCalls calls = [] {
+    ExcelLibraryCalls loaded;
+    // Stays loaded for the rest of the process (the QLibrary object going away does not unload it).
+    QLibrary library(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
+    if (!library.load()) {
+      loaded.error = library.errorString();
+      return loaded;
+    }
+    const bool complete = resolveExcelCall(library, "workbook_new_opt", loaded.workbookNewOpt) &&
+                          resolveExcelCall(library, "workbook_add_worksheet", loaded.workbookAddWorksheet) &&
+                          resolveExcelCall(library, "workbook_add_format", loaded.workbookAddFormat) &&
+                          resolveExcelCall(library, "workbook_close", loaded.workbookClose) &&
+                          resolveExcelCall(library, "format_set_bold", loaded.formatSetBold) &&
+                          resolveExcelCall(library, "worksheet_write_string", loaded.worksheetWriteString) &&
+                          resolveExcelCall(library, "worksheet_write_number", loaded.worksheetWriteNumber) &&
+                          resolveExcelCall(library, "worksheet_set_column", loaded.worksheetSetColumn) &&
+                          resolveExcelCall(library, "lxw_strerror", loaded.strerror);
+    if (!complete) {
+      loaded.error = QStringLiteral("%1 lacks an entry point").arg(library.fileName());
+    }
+    return loaded;
+  }();
+  return calls;
+}
+
 void checkExcel(lxw_error error, const char* what) {
   if (error != LXW_NO_ERROR) {
     throw AppException(QStringLiteral("Could not write the workbook (%1: %2)")
-                           .arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(error))));
+                           .arg(QLatin1String(what), QString::fromUtf8(excelLibrary().strerror(error))));
   }
 }
 
@@ -170,6 +218,9 @@ struct ExcelHelper::Writer::State {
 
 ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRows, const QStringList& headers)
     : m_state(std::make_unique<State>()) {
+  if (!excelLibrary().error.isEmpty()) {
+    throw AppException(QStringLiteral("Could not write the workbook (%1)").arg(excelLibrary().error));
+  }
   excelDateCache(false).clear();
   excelDateCache(true).clear();
   State& s = *m_state;
@@ -182,24 +233,25 @@ ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRo
   options.constant_memory = LXW_TRUE;
   options.tmpdir = s.tmpdir.data();
   options.use_zip64 = LXW_FALSE;
-  s.workbook = workbook_new_opt(excelUtf8(s.path).c_str(), &options);
+  s.workbook = excelLibrary().workbookNewOpt(excelUtf8(s.path).c_str(), &options);
   if (!s.workbook) {
     throw AppException(QStringLiteral("Could not write the workbook"));
   }
-  s.sheet = workbook_add_worksheet(s.workbook, excelUtf8(sheetName).c_str());
+  s.sheet = excelLibrary().workbookAddWorksheet(s.workbook, excelUtf8(sheetName).c_str());
   if (!s.sheet) {
-    workbook_close(s.workbook);
+    excelLibrary().workbookClose(s.workbook);
     s.workbook = nullptr;
     throw AppException(QStringLiteral("Could not write the workbook (sheet name)"));
   }
-  s.bold = workbook_add_format(s.workbook);
-  format_set_bold(s.bold);
+  s.bold = excelLibrary().workbookAddFormat(s.workbook);
+  excelLibrary().formatSetBold(s.bold);
   for (const QString& title : titleRows) {
-    checkExcel(worksheet_write_string(s.sheet, s.nextRow++, 0, excelUtf8(title).c_str(), nullptr), "title");
+    checkExcel(excelLibrary().worksheetWriteString(s.sheet, s.nextRow++, 0, excelUtf8(title).c_str(), nullptr),
+               "title");
   }
   for (qsizetype column = 0; column < headers.size(); ++column) {
-    checkExcel(worksheet_write_string(s.sheet, s.nextRow, static_cast<lxw_col_t>(column),
-                                      excelUtf8(headers.at(column)).c_str(), s.bold),
+    checkExcel(excelLibrary().worksheetWriteString(s.sheet, s.nextRow, static_cast<lxw_col_t>(column),
+                                                   excelUtf8(headers.at(column)).c_str(), s.bold),
                "header");
     s.note(static_cast<size_t>(column), static_cast<int>(headers.at(column).size()));
   }
@@ -208,7 +260,7 @@ ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRo
 
 ExcelHelper::Writer::~Writer() {
   if (m_state && m_state->workbook) {
-    workbook_close(m_state->workbook);  // an unfinished workbook is dropped with its folder
+    excelLibrary().workbookClose(m_state->workbook);  // an unfinished workbook is dropped with its folder
   }
 }
 
@@ -232,10 +284,11 @@ void ExcelHelper::Writer::addCells(const QList<ExcelCell>& cells) {
     const auto col = static_cast<lxw_col_t>(column);
     if (cell.kind == ExcelCell::Kind::Text) {
       if (!cell.text.isEmpty()) {
-        checkExcel(worksheet_write_string(s.sheet, s.nextRow, col, excelUtf8(cell.text).c_str(), nullptr), "cell");
+        checkExcel(excelLibrary().worksheetWriteString(s.sheet, s.nextRow, col, excelUtf8(cell.text).c_str(), nullptr),
+                   "cell");
       }
     } else {
-      checkExcel(worksheet_write_number(s.sheet, s.nextRow, col, cell.number, nullptr), "cell");
+      checkExcel(excelLibrary().worksheetWriteNumber(s.sheet, s.nextRow, col, cell.number, nullptr), "cell");
     }
     const qsizetype shown = cell.kind == ExcelCell::Kind::Text || !cell.text.isEmpty()
                                 ? cell.text.size()
@@ -251,11 +304,11 @@ QByteArray ExcelHelper::Writer::finish() {
   for (size_t column = 0; column < s.widths.size(); ++column) {
     const double width = std::min(kWidestExcelColumn, std::max(8, s.widths[column] + 2));
     const auto col = static_cast<lxw_col_t>(column);
-    checkExcel(worksheet_set_column(s.sheet, col, col, width, nullptr), "column");
+    checkExcel(excelLibrary().worksheetSetColumn(s.sheet, col, col, width, nullptr), "column");
   }
   lxw_workbook* workbook = s.workbook;
   s.workbook = nullptr;
-  checkExcel(workbook_close(workbook), "close");
+  checkExcel(excelLibrary().workbookClose(workbook), "close");
   QFile file(s.path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw AppException(QStringLiteral("Could not read the workbook back"));

@@ -2,21 +2,17 @@
 #include "widgets/kit_text.h"
 
 #include "core/utils/time_helper.h"
+#include "screens/report_screen/charts/report_charts.h"
 #include "screens/report_screen/widgets/report_labels.h"
 #include "themes/app_theme.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
-#include <QStackedBarSeries>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <cmath>
 
@@ -120,76 +116,52 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   column->addLayout(duration);
   column->addWidget(kit::text(QStringLiteral("Orders by Type"), 14, QFont::Bold, AppTheme::onSurface, card));
 
-  auto* dineInSet = new QBarSet(QStringLiteral("Dine-In"));
-  auto* otherSet = new QBarSet(QStringLiteral("Other"));
-  dineInSet->setColor(report_ui::kReportAccent);
-  dineInSet->setBorderColor(report_ui::kReportAccent);
-  otherSet->setColor(report_ui::kReportOrange);
-  otherSet->setBorderColor(report_ui::kReportOrange);
-  QStringList categories;
+  report_charts::StackedBarChart barChart;
+  report_charts::ChartFrame& frame = barChart.frame;
+  barChart.lowerName = QStringLiteral("Dine-In");
+  barChart.lowerColour = report_ui::kReportAccent;
+  barChart.upperName = QStringLiteral("Other");
+  barChart.upperColour = report_ui::kReportOrange;
   for (int i = 0; i < m_ordersData.size(); ++i) {
     const OrderOverviewModel& interval = m_ordersData.at(i);
     const qint64 inside = std::min(interval.dineInCount, interval.totalOrders);
-    *dineInSet << static_cast<double>(inside);
-    *otherSet << static_cast<double>(interval.totalOrders - inside);
-    categories << report_ui::formatIntervalLabel(interval.date, m_groupBy, false, true) + QString(i, QChar(0x200B));
+    barChart.lower << static_cast<double>(inside);
+    barChart.upper << static_cast<double>(interval.totalOrders - inside);
+    frame.categories << report_ui::formatIntervalLabel(interval.date, m_groupBy, false, true) +
+                            QString(i, QChar(0x200B));
   }
-  auto* bars = new QStackedBarSeries();
-  bars->append(dineInSet);
-  bars->append(otherSet);
-  bars->setBarWidth(0.4);
-  auto* chart = new QChart();
-  chart->addSeries(bars);
-  chart->legend()->hide();
-  chart->setBackgroundVisible(false);
-  chart->setMargins(QMargins(8, 16, 8, 0));
-  chart->setAnimationOptions(QChart::SeriesAnimations);
-  chart->setAnimationDuration(150);
-  auto* yAxis = new QValueAxis();
-  yAxis->setRange(0, maxY(m_ordersData));
-  yAxis->setTickCount(5);
-  yAxis->setLabelFormat(QStringLiteral("%d"));
-  yAxis->setLabelsColor(AppTheme::mutedText);
-  yAxis->setGridLinePen(QPen(QColor(0xE8, 0xEA, 0xED), 1, Qt::DashLine));
-  yAxis->setLineVisible(false);
-  auto* xAxis = new QBarCategoryAxis();
-  xAxis->append(categories);
-  xAxis->setGridLineVisible(false);
-  xAxis->setLineVisible(false);
-  xAxis->setLabelsColor(AppTheme::mutedText);
-  chart->addAxis(yAxis, Qt::AlignLeft);
-  chart->addAxis(xAxis, Qt::AlignBottom);
-  bars->attachAxis(xAxis);
-  bars->attachAxis(yAxis);
-  bars->setLabelsVisible(true);
-  bars->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-  auto* view = new QChartView(chart);
-  view->setObjectName(QStringLiteral("orders_chart"));
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setBackgroundBrush(Qt::white);
-  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
-  view->setFixedHeight(200);
-  view->setMinimumWidth(std::max<int>(60 * static_cast<int>(m_ordersData.size()), 300));
-  view->setAccessibleName(QStringLiteral("Orders by Type chart"));
-  view->setFocusPolicy(Qt::NoFocus);
-  view->viewport()->setFocusPolicy(Qt::NoFocus);  // the picture is read by the view's name; no Tab stop
+  frame.top = maxY(m_ordersData);
+  frame.valueLabelFormat = QStringLiteral("%d");
+  frame.labelsColour = AppTheme::mutedText;
+  frame.gridColour = QColor(0xE8, 0xEA, 0xED);
+  frame.topMargin = 16;
+  frame.minimumWidth = std::max<int>(60 * static_cast<int>(m_ordersData.size()), 300);
+  frame.objectName = QStringLiteral("orders_chart");
+  frame.accessibleName = QStringLiteral("Orders by Type chart");
   const QList<OrderOverviewModel> data = m_ordersData;
   const GroupBy preset = m_groupBy;
-  connect(bars, &QStackedBarSeries::hovered, view, [this, data, preset, view](bool state, int index, QBarSet*) {
-    m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
-    if (m_touchedIndex && *m_touchedIndex >= 0) {
-      const OrderOverviewModel& interval = data.at(*m_touchedIndex);
+  QPointer<OrdersSummaryWidget> self(this);
+  frame.hovered = [self, data, preset](int index, bool state) {
+    if (!self) {
+      return;
+    }
+    self->m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
+    if (self->m_touchedIndex && *self->m_touchedIndex >= 0) {
+      const OrderOverviewModel& interval = data.at(*self->m_touchedIndex);
       QToolTip::showText(QCursor::pos(),
                          QStringLiteral("<b>%1 orders</b><br/><span style='color:#6E56CF'>Avg duration: %2</span>"
                                         "<br/><span style='color:grey'>%3</span>")
                              .arg(interval.totalOrders)
                              .arg(TimeHelper::formatDurationSeconds(interval.avgDuration),
                                   report_ui::formatIntervalLabel(interval.date, preset, true, true)),
-                         view);
+                         self->m_chart);
     } else {
       QToolTip::hideText();
     }
-  });
+  };
+  QWidget* view = report_charts::makeStackedBarChart(barChart);
+  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
+  m_chart = view;
   auto* scroll = new QScrollArea(card);
   scroll->setWidget(view);
   scroll->setWidgetResizable(true);

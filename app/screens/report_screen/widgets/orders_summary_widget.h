@@ -32,6 +32,7 @@ class OrdersSummaryWidget : public QWidget {
   QList<OrderOverviewModel> m_ordersData;
   GroupBy m_groupBy;
   std::optional<int> m_touchedIndex;
+  QWidget* m_chart = nullptr;
 };
 
 }  // namespace velto

@@ -1,21 +1,18 @@
 #include "screens/report_screen/widgets/sales_chart_widget.h"
 #include "widgets/kit_text.h"
 
+#include "screens/report_screen/charts/report_charts.h"
 #include "screens/report_screen/widgets/report_labels.h"
 #include "themes/app_theme.h"
 
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMap>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <cmath>
 
@@ -112,73 +109,44 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   column->addWidget(kit::text(QStringLiteral("Revenue by Day"), 14, QFont::Bold, AppTheme::onSurface, card));
 
   // The chart: the revenue line through the intervals.
-  auto* line = new QLineSeries();
+  report_charts::LineChart lineChart;
+  report_charts::ChartFrame& frame = lineChart.frame;
   for (int i = 0; i < m_salesData.size(); ++i) {
-    line->append(i, m_salesData.at(i).totalRevenue);
+    lineChart.values << m_salesData.at(i).totalRevenue;
+    frame.categories << report_ui::formatIntervalLabel(m_salesData.at(i).date, m_groupBy, false) +
+                            QString(i, QChar(0x200B));
   }
-  line->setPen(QPen(report_ui::kReportAccent, 3));
-  line->setPointsVisible(true);
-  line->setPointLabelsVisible(true);
-  line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-  line->setPointLabelsColor(AppTheme::mutedText);
-  auto* chart = new QChart();
-  chart->addSeries(line);
-  chart->legend()->hide();
-  chart->setBackgroundVisible(false);
-  chart->setMargins(QMargins(8, 24, 8, 0));
-  chart->setAnimationOptions(QChart::SeriesAnimations);
-  chart->setAnimationDuration(150);
-  const double top = maxY(m_salesData);
-  auto* yAxis = new QValueAxis();
-  yAxis->setRange(0, top);
-  yAxis->setTickCount(5);
-  yAxis->setLabelFormat(QStringLiteral("%.0f"));
-  yAxis->setLabelsColor(AppTheme::mutedText);
-  yAxis->setGridLinePen(QPen(QColor(0xE8, 0xEA, 0xED), 1, Qt::DashLine));
-  yAxis->setLineVisible(false);
-  auto* xAxis = new QCategoryAxis();
-  xAxis->setMin(-0.5);
-  xAxis->setMax(m_salesData.size() - 0.5);
-  xAxis->setStartValue(-0.5);
-  for (int i = 0; i < m_salesData.size(); ++i) {
-    xAxis->append(report_ui::formatIntervalLabel(m_salesData.at(i).date, m_groupBy, false) + QString(i, QChar(0x200B)),
-                  i + 0.5);
-  }
-  xAxis->setGridLineVisible(false);
-  xAxis->setLineVisible(false);
-  xAxis->setLabelsColor(AppTheme::mutedText);
-  chart->addAxis(yAxis, Qt::AlignLeft);
-  chart->addAxis(xAxis, Qt::AlignBottom);
-  for (QAbstractSeries* series : chart->series()) {
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
-  }
-  auto* view = new QChartView(chart);
-  view->setObjectName(QStringLiteral("sales_chart"));
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setBackgroundBrush(Qt::white);
-  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
-  view->setFixedHeight(200);
-  view->setMinimumWidth(std::max<int>(60 * static_cast<int>(m_salesData.size()), 300));
-  view->setAccessibleName(QStringLiteral("Revenue by Day chart"));
-  view->setFocusPolicy(Qt::NoFocus);
-  view->viewport()->setFocusPolicy(Qt::NoFocus);  // the picture is read by the view's name; no Tab stop
+  lineChart.lineColour = report_ui::kReportAccent;
+  frame.top = maxY(m_salesData);
+  frame.valueLabelFormat = QStringLiteral("%.0f");
+  frame.labelsColour = AppTheme::mutedText;
+  frame.gridColour = QColor(0xE8, 0xEA, 0xED);
+  frame.topMargin = 24;
+  frame.minimumWidth = std::max<int>(60 * static_cast<int>(m_salesData.size()), 300);
+  frame.objectName = QStringLiteral("sales_chart");
+  frame.accessibleName = QStringLiteral("Revenue by Day chart");
   const QList<SalesOverviewModel> data = m_salesData;
   const GroupBy preset = m_groupBy;
-  connect(line, &QLineSeries::hovered, view, [this, data, preset, view](const QPointF& point, bool state) {
-    const int index = static_cast<int>(std::lround(point.x()));
-    m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
-    if (m_touchedIndex && *m_touchedIndex >= 0) {
-      const SalesOverviewModel& interval = data.at(*m_touchedIndex);
+  QPointer<SalesChartWidget> self(this);
+  frame.hovered = [self, data, preset](int index, bool state) {
+    if (!self) {
+      return;
+    }
+    self->m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
+    if (self->m_touchedIndex && *self->m_touchedIndex >= 0) {
+      const SalesOverviewModel& interval = data.at(*self->m_touchedIndex);
       QToolTip::showText(QCursor::pos(),
                          QStringLiteral("<b>Rs. %1</b><br/><span style='color:grey'>%2</span>")
                              .arg(report_ui::groupedWhole(interval.totalRevenue),
                                   report_ui::formatIntervalLabel(interval.date, preset, true)),
-                         view);
+                         self->m_chart);
     } else {
       QToolTip::hideText();
     }
-  });
+  };
+  QWidget* view = report_charts::makeLineChart(lineChart);
+  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
+  m_chart = view;
   auto* scroll = new QScrollArea(card);
   scroll->setWidget(view);
   scroll->setWidgetResizable(true);

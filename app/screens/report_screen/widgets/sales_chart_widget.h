@@ -33,6 +33,7 @@ class SalesChartWidget : public QWidget {
   QList<SalesOverviewModel> m_salesData;
   GroupBy m_groupBy;
   std::optional<int> m_touchedIndex;
+  QWidget* m_chart = nullptr;
 };
 
 }  // namespace velto
