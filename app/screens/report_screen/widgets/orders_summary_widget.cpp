@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -140,21 +139,18 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   frame.accessibleName = QStringLiteral("Orders by Type chart");
   const QList<OrderOverviewModel> data = m_ordersData;
   const GroupBy preset = m_groupBy;
-  QPointer<OrdersSummaryWidget> self(this);
-  frame.hovered = [self, data, preset](int index, bool state) {
-    if (!self) {
-      return;
-    }
-    self->m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
-    if (self->m_touchedIndex && *self->m_touchedIndex >= 0) {
-      const OrderOverviewModel& interval = data.at(*self->m_touchedIndex);
+  // Called through a connection held by the chart view, a child of this widget.
+  frame.hovered = [this, data, preset](int index, bool state) {
+    m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
+    if (m_touchedIndex && *m_touchedIndex >= 0) {
+      const OrderOverviewModel& interval = data.at(*m_touchedIndex);
       QToolTip::showText(QCursor::pos(),
                          QStringLiteral("<b>%1 orders</b><br/><span style='color:#6E56CF'>Avg duration: %2</span>"
                                         "<br/><span style='color:grey'>%3</span>")
                              .arg(interval.totalOrders)
                              .arg(TimeHelper::formatDurationSeconds(interval.avgDuration),
                                   report_ui::formatIntervalLabel(interval.date, preset, true, true)),
-                         self->m_chart);
+                         m_chart);
     } else {
       QToolTip::hideText();
     }

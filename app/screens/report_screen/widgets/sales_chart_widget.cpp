@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -127,19 +126,16 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   frame.accessibleName = QStringLiteral("Revenue by Day chart");
   const QList<SalesOverviewModel> data = m_salesData;
   const GroupBy preset = m_groupBy;
-  QPointer<SalesChartWidget> self(this);
-  frame.hovered = [self, data, preset](int index, bool state) {
-    if (!self) {
-      return;
-    }
-    self->m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
-    if (self->m_touchedIndex && *self->m_touchedIndex >= 0) {
-      const SalesOverviewModel& interval = data.at(*self->m_touchedIndex);
+  // Called through a connection held by the chart view, a child of this widget.
+  frame.hovered = [this, data, preset](int index, bool state) {
+    m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
+    if (m_touchedIndex && *m_touchedIndex >= 0) {
+      const SalesOverviewModel& interval = data.at(*m_touchedIndex);
       QToolTip::showText(QCursor::pos(),
                          QStringLiteral("<b>Rs. %1</b><br/><span style='color:grey'>%2</span>")
                              .arg(report_ui::groupedWhole(interval.totalRevenue),
                                   report_ui::formatIntervalLabel(interval.date, preset, true)),
-                         self->m_chart);
+                         m_chart);
     } else {
       QToolTip::hideText();
     }
