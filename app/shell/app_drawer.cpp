@@ -211,13 +211,13 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-  painter.setPen(isChecked() ? Qt::NoPen : QPen(QColor(0x79, 0x74, 0x7E), 1.5));
-  painter.setBrush(isChecked() ? AppTheme::primary : QColor(0xE6, 0xE0, 0xE9));
+  painter.setPen(isChecked() ? Qt::NoPen : QPen(AppTheme::mutedText, 1.5));
+  painter.setBrush(isChecked() ? AppTheme::primary : AppTheme::disabledFill);
   painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
   const qreal knob = isChecked() ? track.height() - 6 : track.height() - 10;
   const qreal cx = isChecked() ? track.right() - track.height() / 2 : track.left() + track.height() / 2;
   painter.setPen(Qt::NoPen);
-  painter.setBrush(isChecked() ? Qt::white : QColor(0x79, 0x74, 0x7E));
+  painter.setBrush(isChecked() ? Qt::white : AppTheme::mutedText);
   painter.drawEllipse(QPointF(cx, track.center().y()), knob / 2, knob / 2);
   if (hasFocus()) {
     a11y::paintFocusRing(painter, QRectF(rect()), height() / 2.0);

@@ -219,6 +219,11 @@ QFont AppTheme::font(int pixelSize, QFont::Weight weight) {
   return font;
 }
 
+const QList<QColor>& AppTheme::chartSeries() {
+  static const QList<QColor> series{primary, chartOrange, chartGreen, chartViolet, chartPink};
+  return series;
+}
+
 QColor AppTheme::withOpacity(QColor color, qreal opacity) {
   color.setAlphaF(opacity);
   return color;

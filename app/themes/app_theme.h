@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPalette>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,26 @@ class AppTheme {
   static inline const QColor faintText{0xC0, 0xC2, 0xC7};       // days and entries that cannot be chosen
   static inline const QColor recoveryAction{0x1E, 0x4F, 0xD8};  // the way out of an error page
   static inline const QColor warningBorder{0xFF, 0xC8, 0x70};   // the outline of a notice on an amber fill
+
+  // Colours: last pass
+  static inline const QColor brand{0x4B, 0x1C, 0xA4};                // the splash and the landing page
+  static inline const QColor partialText{0xE6, 0x8A, 0x00};          // a partly paid bill's state, as text
+  static inline const QColor onWarningNotice{0x8A, 0x5A, 0x00};      // the text of a notice on the amber fill
+  static inline const QColor usbAccent{0xEF, 0x6C, 0x00};            // a printer on USB (one on the network: success)
+  static inline const QColor online{0x2E, 0xB8, 0x5C};               // the connected mark on the avatar
+  static inline const QColor tableCardFill{0x28, 0x1E, 0x5A, 0x8C};  // a table's card on the order board
+  static inline const QColor scrim{0x00, 0x00, 0x00, 0x8A};          // behind a dialog or a sheet: black at 54 %
+  // A chart's series, in order (chartSeries()): the primary colour, then these.
+  static inline const QColor chartOrange{0xF9, 0x73, 0x16};
+  static inline const QColor chartGreen{0x10, 0xB9, 0x81};
+  static inline const QColor chartViolet{0x8B, 0x5C, 0xF6};
+  static inline const QColor chartPink{0xEC, 0x48, 0x99};
+  static const QList<QColor>& chartSeries();
+  // Black at `alpha` (0..255): a shadow under a card or a popup, the darkening of a pressed control.
+  static QColor shadow(int alpha) { return QColor(0, 0, 0, alpha); }
+  // White at `alpha` (0..255): a light wash over a coloured fill (a control on the primary bar).
+  static QColor sheen(int alpha) { return QColor(255, 255, 255, alpha); }
+  // End of the colours' last pass
 
   // Text fields: 1 px outlines with 10 px corners.
   static inline const QColor inputBorder{0xDA, 0xDC, 0xE0};

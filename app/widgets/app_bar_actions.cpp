@@ -81,7 +81,7 @@ void NotificationBell::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (underMouse() || hasFocus()) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_white ? QColor(255, 255, 255, 40) : AppTheme::lightGreyFill);
+    painter.setBrush(m_white ? AppTheme::sheen(40) : AppTheme::lightGreyFill);
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
   AppIcons::paint(painter, AppIcon::Bell, QRectF(9, 9, 22, 22), m_white ? Qt::white : AppTheme::onSurface);
@@ -93,7 +93,7 @@ void NotificationBell::paintEvent(QPaintEvent*) {
     const qreal side = qMax<qreal>(16, textWidth + 8);
     const QRectF badge(width() - side - 3, 3, side, 16);
     painter.setPen(QPen(Qt::white, 1.5));
-    painter.setBrush(QColor(0xE5, 0x39, 0x35));
+    painter.setBrush(AppTheme::alert);
     painter.drawRoundedRect(badge, 8, 8);
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, text);

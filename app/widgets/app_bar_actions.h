@@ -1,5 +1,7 @@
 #pragma once
 
+#include "themes/app_theme.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
@@ -38,8 +40,8 @@ class NotificationBell : public QAbstractButton {
 class AppBarActions : public QWidget {
   Q_OBJECT
  public:
-  static inline const QColor kOnline{0x2E, 0xB8, 0x5C};
-  static inline const QColor kOffline{0xE5, 0x39, 0x35};
+  static inline const QColor& kOnline = AppTheme::online;
+  static inline const QColor& kOffline = AppTheme::alert;
   static inline const QString kProfileName = QStringLiteral("Profile");
 
   AppBarActions(AppContext& context, bool showNotification = true, bool whiteBell = false, QWidget* parent = nullptr);

@@ -89,7 +89,7 @@ class SelectionCell : public QAbstractButton {
       painter.setBrush(AppTheme::withOpacity(AppTheme::primary, 0.06));
     } else {
       painter.setPen(QPen(AppTheme::inputBorder, 1));
-      painter.setBrush(underMouse() ? QColor(0xFA, 0xFA, 0xFB) : QColor(Qt::white));
+      painter.setBrush(underMouse() ? AppTheme::groupFill : QColor(Qt::white));
     }
     painter.drawRoundedRect(area, 10, 10);
     if (hasFocus()) {
@@ -167,7 +167,7 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
   auto* noResultsLayout = new QVBoxLayout(noResults);
   noResultsLayout->addStretch();
   auto* bigIcon = new QLabel(noResults);
-  bigIcon->setPixmap(AppIcons::pixmap(AppIcon::SearchOff, 56, QColor(0xC4, 0xC7, 0xCC), 2.0));
+  bigIcon->setPixmap(AppIcons::pixmap(AppIcon::SearchOff, 56, AppTheme::faintText, 2.0));
   bigIcon->setAlignment(Qt::AlignCenter);
   noResultsLayout->addWidget(bigIcon);
   auto* noResultsText = new QLabel(QStringLiteral("No results found"), noResults);

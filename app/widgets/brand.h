@@ -1,5 +1,7 @@
 #pragma once
 
+#include "themes/app_theme.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -10,7 +12,7 @@ namespace velto {
 
 // The brand of the entrance screens.
 struct Brand {
-  static inline const QColor kColor{0x4B, 0x1C, 0xA4};  // deep purple
+  static inline const QColor& kColor = AppTheme::brand;
   static inline const QString kLogo = QStringLiteral(":/assets/icons/velto_splash.svg");
   static inline const QString kMakerLogo = QStringLiteral(":/assets/icons/palvenor_logo.svg");
   static inline const QString kTagline = QStringLiteral("Get started. It's free!");

@@ -80,7 +80,7 @@ class PresetTile : public QAbstractButton {
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(m_selected ? AppTheme::primary : AppTheme::inputBorder, m_selected ? 1.4 : 1));
     painter.setBrush(m_selected ? AppTheme::withOpacity(AppTheme::primary, 0.07)
-                                : (underMouse() ? QColor(0xFA, 0xFA, 0xFB) : QColor(Qt::white)));
+                                : (underMouse() ? AppTheme::groupFill : QColor(Qt::white)));
     painter.drawRoundedRect(area, 10, 10);
     const QColor tint = m_selected ? AppTheme::primary : AppTheme::mutedText;
     AppIcons::paint(painter, m_icon, QRectF(14, (height() - 20) / 2.0, 20, 20), tint);

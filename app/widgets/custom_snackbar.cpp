@@ -164,7 +164,7 @@ void CustomSnackbar::paintEvent(QPaintEvent*) {
   // A soft drop shadow under the floating card.
   for (int i = 3; i >= 1; --i) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 14));
+    painter.setBrush(AppTheme::shadow(14));
     painter.drawRoundedRect(area.translated(0, i * 0.6).adjusted(-i * 0.3, 0, i * 0.3, i * 0.3), 8, 8);
   }
   painter.setBrush(backgroundFor(m_type));

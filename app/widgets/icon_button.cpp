@@ -1,5 +1,6 @@
 #include "widgets/icon_button.h"
 
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 
 #include <QPainter>
@@ -63,12 +64,12 @@ void IconButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (isDown() || underMouse() || hasFocus()) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, isDown() ? 30 : 14));
+    painter.setBrush(AppTheme::shadow(isDown() ? 30 : 14));
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
   const qreal offset = (width() - m_iconSize) / 2.0;
   AppIcons::paint(painter, m_icon, QRectF(offset, offset, m_iconSize, m_iconSize),
-                  isEnabled() ? m_color : QColor(0xBDBDBD));
+                  isEnabled() ? m_color : AppTheme::faintText);
   if (hasFocus()) {
     a11y::paintFocusRing(painter, QRectF(rect()), width() / 2.0);
   }

@@ -195,7 +195,7 @@ void InAppNotificationBanner::paintEvent(QPaintEvent*) {
   const QRectF card = QRectF(rect()).adjusted(kBannerShadow, kBannerShadow, -kBannerShadow, -kBannerShadow);
   for (int i = kBannerShadow; i > 0; --i) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 6));
+    painter.setBrush(AppTheme::shadow(6));
     painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 12 + i, 12 + i);
   }
   painter.setPen(QPen(AppTheme::divider, 1));

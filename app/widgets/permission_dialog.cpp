@@ -15,7 +15,7 @@ namespace velto {
 
 namespace {
 const QColor& kErrorRed = AppTheme::alert;
-const QColor kBarrier(0, 0, 0, 138);  // black at 54 %
+const QColor& kBarrier = AppTheme::scrim;
 constexpr int kCardWidth = 360;
 }  // namespace
 
@@ -46,7 +46,7 @@ PermissionDialog::PermissionDialog(QWidget* window) : QWidget(window) {
   auto* shadow = new QGraphicsDropShadowEffect(m_card);
   shadow->setBlurRadius(24);
   shadow->setOffset(0, 6);
-  shadow->setColor(QColor(0, 0, 0, 60));
+  shadow->setColor(AppTheme::shadow(60));
   m_card->setGraphicsEffect(shadow);
 
   auto* layout = new QVBoxLayout(m_card);

@@ -132,9 +132,9 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
   if (isInteractive()) {
     // Hover and press overlays, then the ink ripple.
     if (isDown()) {
-      painter.fillPath(shape, QColor(255, 255, 255, 28));
+      painter.fillPath(shape, AppTheme::sheen(28));
     } else if (underMouse()) {
-      painter.fillPath(shape, QColor(255, 255, 255, 18));
+      painter.fillPath(shape, AppTheme::sheen(18));
     }
     if (m_rippleProgress > 0) {
       painter.save();

@@ -59,7 +59,7 @@ class PromoPicture : public QWidget {
     // A receipt on a tablet: the offer in one picture.
     const QRectF tablet(area.center().x() - 70, 24, 140, area.height() - 48);
     painter.setPen(QPen(Qt::white, 3));
-    painter.setBrush(QColor(255, 255, 255, 40));
+    painter.setBrush(AppTheme::sheen(40));
     painter.drawRoundedRect(tablet, 10, 10);
     const QRectF receipt = tablet.adjusted(30, 16, -30, -16);
     painter.setPen(Qt::NoPen);

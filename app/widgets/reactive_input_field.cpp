@@ -1,6 +1,7 @@
 #include "widgets/reactive_input_field.h"
 
 #include "core/logging/log_categories.h"
+#include "themes/app_theme.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,7 +33,7 @@ TextFieldBase::Setup compactSetupOf(const CustomReactiveTextFieldOptions& o) {
   s.hint = o.hint;
   s.keyboardType = o.keyboardType;
   s.dense = true;
-  s.hintColor = QColor(0xB8, 0xBB, 0xC1);
+  s.hintColor = AppTheme::faintText;
   return s;
 }
 }  // namespace

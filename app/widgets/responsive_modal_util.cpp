@@ -1,5 +1,6 @@
 #include "widgets/responsive_modal_util.h"
 
+#include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 
 #include <QAbstractSpinBox>
@@ -159,7 +160,7 @@ ModalSheet* ModalSheet::of(const QWidget* widget) {
 
 void ModalSheet::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(0, 0, 0, qRound(255 * 0.54)));
+  painter.fillRect(rect(), AppTheme::scrim);
 }
 
 void ModalSheet::mousePressEvent(QMouseEvent* event) {

@@ -28,7 +28,7 @@ class DragHandle : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xD6, 0xD8, 0xDC));
+    painter.setBrush(AppTheme::inputBorder);
     painter.drawRoundedRect(rect(), 2, 2);
   }
 };

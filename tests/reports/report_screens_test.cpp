@@ -17,6 +17,7 @@
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -29,9 +30,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace velto;
@@ -344,6 +347,66 @@ class ReportScreensTest : public QObject {
     QCOMPARE(ActivityLogScreen::sectionOf(now, lateYesterday), QStringLiteral("Yesterday"));
     QCOMPARE(ActivityLogScreen::formatRelativeTime(now, lateYesterday), QStringLiteral("15m ago"));
     QCOMPARE(ActivityLogScreen::sectionOf(now, now.addDays(1)), QStringLiteral("Earlier"));
+  }
+
+  // Both charts stand in the frame the reports share: their names, 60 px an interval, and an area
+  // of the chart's height that scrolls sideways only. The sales types are marked in the theme's
+  // chart series, in order, starting again after the last.
+  void chartsShareTheirFrame() {
+    QList<SalesByTypeModel> types;
+    for (int i = 0; i < 6; ++i) {
+      types.append(SalesByTypeModel{i + 1, QStringLiteral("Type %1").arg(i + 1), 100.0 * (6 - i), 1});
+    }
+    QList<SalesOverviewModel> sales;
+    QList<OrderOverviewModel> orders;
+    for (int day = 1; day <= 7; ++day) {
+      const QString date = QStringLiteral("2024-05-%1").arg(day, 2, 10, QLatin1Char('0'));
+      sales.append(SalesOverviewModel{2100, day == 1 ? types : QList<SalesByTypeModel>{}, date});
+      OrderOverviewModel interval;
+      interval.totalOrders = 3;
+      interval.dineInCount = 2;
+      interval.deliveryCount = 1;
+      interval.date = date;
+      orders.append(interval);
+    }
+    QWidget window;
+    window.resize(1280, 720);
+    auto* column = new QVBoxLayout(&window);
+    auto* salesWidget = new SalesChartWidget(sales, GroupBy::lastWeek, &window);
+    column->addWidget(salesWidget);
+    column->addWidget(new OrdersSummaryWidget(orders, GroupBy::lastWeek, &window));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<std::pair<QString, QString>> charts{
+        {QStringLiteral("sales_chart"), QStringLiteral("Revenue by Day chart")},
+        {QStringLiteral("orders_chart"), QStringLiteral("Orders by Type chart")}};
+    for (const auto& [name, accessibleName] : charts) {
+      QWidget* view = window.findChild<QWidget*>(name);
+      QVERIFY2(view, qPrintable(name));
+      QCOMPARE(view->accessibleName(), accessibleName);
+      QCOMPARE(view->minimumWidth(), 7 * 60);
+      QScrollArea* area = nullptr;
+      for (QWidget* up = view->parentWidget(); up && !area; up = up->parentWidget()) {
+        area = qobject_cast<QScrollArea*>(up);
+      }
+      QVERIFY2(area && area->widget() == view, qPrintable(name));
+      QCOMPARE(area->height(), 216);
+      QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+      QCOMPARE(area->focusPolicy(), Qt::NoFocus);
+    }
+    QList<QWidget*> dots;
+    for (QWidget* child : salesWidget->findChildren<QWidget*>()) {
+      if (child->size() == QSize(6, 6)) {
+        dots << child;
+      }
+    }
+    QCOMPARE(dots.size(), types.size());
+    QVERIFY2(types.size() > AppTheme::chartSeries().size(), "the types start the series again");
+    const QImage picture = salesWidget->grab().toImage();
+    for (int i = 0; i < dots.size(); ++i) {
+      const QColor expected = AppTheme::chartSeries().at(i % AppTheme::chartSeries().size());
+      QCOMPARE(picture.pixelColor(dots.at(i)->mapTo(salesWidget, QPoint(3, 3))).name(), expected.name());
+    }
   }
 
   void reportFiguresAndLabels() {

@@ -149,7 +149,7 @@ void BillSummaryCard::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
   // A light shadow under the card.
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 14));
+  painter.setBrush(AppTheme::shadow(14));
   painter.drawRoundedRect(box.translated(0, 1.5), kBillCardRadius, kBillCardRadius);
   painter.setBrush(Qt::white);
   painter.setPen(QPen(isDown() ? AppTheme::inputBorderFocused : AppTheme::divider, 1));

@@ -29,7 +29,7 @@ namespace velto {
 namespace {
 
 const QColor kGreen = AppTheme::success;
-const QColor kAmber{0xE6, 0x8A, 0x00};
+const QColor kAmber = AppTheme::partialText;
 const QColor kGrey = AppTheme::mutedText;
 const QColor kLightGrey = AppTheme::disabledText;
 

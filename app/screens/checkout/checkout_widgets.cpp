@@ -25,8 +25,8 @@ namespace velto {
 
 namespace {
 
-const QColor kCardBorder{0xE5, 0xE7, 0xEB};
-const QColor kAmberText{0x8A, 0x5A, 0x00};
+const QColor kCardBorder = AppTheme::divider;
+const QColor kAmberText = AppTheme::onWarningNotice;
 
 }  // namespace
 

@@ -53,7 +53,7 @@ class CollectionProductTile : public TapArea {
   void paintBackground(QPainter& painter) override {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 12));
+    painter.setBrush(AppTheme::shadow(12));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), 12, 12);
     painter.setPen(QPen(AppTheme::divider, 1));
     painter.setBrush(Qt::white);

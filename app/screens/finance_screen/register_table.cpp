@@ -27,7 +27,7 @@ namespace {
 
 const QColor kRegisterGreen = AppTheme::success;
 const QColor kRegisterRed = AppTheme::onErrorContainer;
-const QColor kRegisterIdBlue{0x15, 0x65, 0xC0};
+const QColor kRegisterIdBlue = AppTheme::onInfoContainer;
 constexpr int kRegisterColumnWidths[] = {50, 120, 100, 110, 130, 190, 160, 100};
 
 QTableWidgetItem* registerCell(const QString& text, const QColor& color) {

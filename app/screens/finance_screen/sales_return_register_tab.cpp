@@ -18,8 +18,8 @@ namespace velto {
 namespace {
 
 RegisterTab::Setup salesReturnSetup() {
-  const QColor red{0xE5, 0x39, 0x35};
-  const QColor orange{0xF5, 0x7C, 0x00};
+  const QColor red = AppTheme::alert;
+  const QColor orange = AppTheme::onPendingContainer;
   RegisterTab::Setup setup;
   setup.countTitle = QStringLiteral("Total Returns");
   setup.amountTitle = QStringLiteral("Total Amount");

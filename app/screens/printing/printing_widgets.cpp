@@ -242,7 +242,7 @@ void DashedLine::paintEvent(QPaintEvent*) {
   }
   const double step = static_cast<double>(width()) / count;
   for (int i = 0; i < count; ++i) {
-    painter.fillRect(QRectF(i * step + (step - 3) / 2, height() / 2, 3, 1), QColor(0xBD, 0xBD, 0xBD));
+    painter.fillRect(QRectF(i * step + (step - 3) / 2, height() / 2, 3, 1), AppTheme::faintText);
   }
 }
 

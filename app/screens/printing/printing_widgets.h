@@ -41,7 +41,7 @@ struct PrintingContext {
 
 namespace printing {
 
-inline const QColor kUsbColour{0xEF, 0x6C, 0x00};
+inline const QColor kUsbColour = AppTheme::usbAccent;
 inline const QColor kNetworkColour = AppTheme::success;
 inline const QColor kRemoveColour = AppTheme::alert;
 

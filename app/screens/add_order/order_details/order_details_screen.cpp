@@ -684,7 +684,8 @@ QCoro::Task<std::optional<int>> OrderDetailsScreen::askCancelChoice() {
   };
   const Entry entries[] = {
       {QStringLiteral("Cancel Both (Bill & Order)"),
-       QStringLiteral("QPushButton { background: #B00020; color: white; border-radius: 8px; font-weight: bold; }"), 3},
+       QStringLiteral("QPushButton { background: %error%; color: %onError%; border-radius: 8px; font-weight: bold; }"),
+       3},
       {QStringLiteral("Cancel Bill Only"),
        QStringLiteral("QPushButton { background: white; color: %error%; border: 1px solid %error%; border-radius: 8px; "
                       "font-weight: bold; }"),

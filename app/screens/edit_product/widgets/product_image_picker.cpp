@@ -36,8 +36,8 @@ class RemoveBadge : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 0, 30), 1));
-    painter.setBrush(QColor(255, 255, 255, 235));
+    painter.setPen(QPen(AppTheme::shadow(30), 1));
+    painter.setBrush(AppTheme::sheen(235));
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     QPen pen(AppTheme::error, 2);
     pen.setCapStyle(Qt::RoundCap);

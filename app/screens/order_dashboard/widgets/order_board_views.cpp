@@ -505,7 +505,7 @@ class TableDashboardCard : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(40, 30, 90, 140));
+    painter.setBrush(AppTheme::tableCardFill);
     painter.drawRoundedRect(QRectF(rect()), 16, 16);
   }
 

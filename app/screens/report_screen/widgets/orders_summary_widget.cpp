@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -131,12 +130,8 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   }
   frame.top = maxY(m_ordersData);
   frame.valueLabelFormat = QStringLiteral("%d");
-  frame.labelsColour = AppTheme::mutedText;
-  frame.gridColour = QColor(0xE8, 0xEA, 0xED);
   frame.topMargin = 16;
-  frame.minimumWidth = std::max<int>(60 * static_cast<int>(m_ordersData.size()), 300);
-  frame.objectName = QStringLiteral("orders_chart");
-  frame.accessibleName = QStringLiteral("Orders by Type chart");
+  report_ui::frameChart(frame, QStringLiteral("orders_chart"), QStringLiteral("Orders by Type chart"));
   const QList<OrderOverviewModel> data = m_ordersData;
   const GroupBy preset = m_groupBy;
   // Called through a connection held by the chart view, a child of this widget.
@@ -145,9 +140,10 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
     if (m_touchedIndex && *m_touchedIndex >= 0) {
       const OrderOverviewModel& interval = data.at(*m_touchedIndex);
       QToolTip::showText(QCursor::pos(),
-                         QStringLiteral("<b>%1 orders</b><br/><span style='color:#6E56CF'>Avg duration: %2</span>"
-                                        "<br/><span style='color:grey'>%3</span>")
+                         QStringLiteral("<b>%1 orders</b><br/><span style='color:%2'>Avg duration: %3</span>"
+                                        "<br/><span style='color:grey'>%4</span>")
                              .arg(interval.totalOrders)
+                             .arg(AppTheme::primary.name())
                              .arg(TimeHelper::formatDurationSeconds(interval.avgDuration),
                                   report_ui::formatIntervalLabel(interval.date, preset, true, true)),
                          m_chart);
@@ -155,17 +151,8 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
       QToolTip::hideText();
     }
   };
-  QWidget* view = report_charts::makeStackedBarChart(barChart);
-  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
-  m_chart = view;
-  auto* scroll = new QScrollArea(card);
-  scroll->setWidget(view);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFixedHeight(216);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  column->addWidget(scroll);
+  m_chart = report_charts::makeStackedBarChart(barChart);
+  column->addWidget(report_ui::chartArea(m_chart, card));
 
   auto* table = new QGridLayout();
   table->setHorizontalSpacing(12);

@@ -2,12 +2,14 @@
 #include "widgets/kit_text.h"
 
 #include "engine/whole_number.h"
+#include "screens/report_screen/charts/report_charts.h"
 #include "themes/app_theme.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -144,6 +146,26 @@ QWidget* reportCard(QWidget* parent, const QString& name) {
       AppTheme::themed(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 14px; }"))
           .arg(name, AppTheme::divider.name()));
   return card;
+}
+
+void frameChart(report_charts::ChartFrame& frame, const QString& objectName, const QString& accessibleName) {
+  frame.labelsColour = AppTheme::mutedText;
+  frame.gridColour = AppTheme::divider;
+  frame.minimumWidth = std::max<int>(60 * static_cast<int>(frame.categories.size()), 300);
+  frame.objectName = objectName;
+  frame.accessibleName = accessibleName;
+}
+
+QWidget* chartArea(QWidget* view, QWidget* card) {
+  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
+  auto* scroll = new QScrollArea(card);
+  scroll->setWidget(view);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFixedHeight(216);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  return scroll;
 }
 
 QWidget* reportEmptyContent(const QString& title, const QString& line, const QString& name, QWidget* parent) {

@@ -9,6 +9,10 @@
 class QLabel;
 class QWidget;
 
+namespace velto::report_charts {
+struct ChartFrame;
+}  // namespace velto::report_charts
+
 namespace velto::report_ui {
 
 // The label of a report interval on the chart's axis (`tooltip` false) or in its detailed tooltip,
@@ -29,10 +33,17 @@ QWidget* reportEmptyContent(const QString& title, const QString& line, const QSt
 // A white card with a light grey border and curved corners.
 QWidget* reportCard(QWidget* parent, const QString& name);
 
+// The look both charts share, set on a frame whose categories are filled: muted labels over a
+// grid in the divider colour, 60 px an interval (300 at the least), and the view's names.
+void frameChart(report_charts::ChartFrame& frame, const QString& objectName, const QString& accessibleName);
+// The chart's view on white, in a scroll area of `card` as tall as the chart that scrolls sideways
+// only and takes no focus of its own.
+QWidget* chartArea(QWidget* view, QWidget* card);
+
 inline const QColor kReportGreen = AppTheme::statusGood;
 inline const QColor kReportRed = AppTheme::error;
 inline const QColor kReportAccent = AppTheme::primary;
-inline const QColor kReportOrange{0xF9, 0x73, 0x16};
+inline const QColor kReportOrange = AppTheme::chartOrange;
 inline const QColor kReportAmber = AppTheme::bulletAmber;
 
 }  // namespace velto::report_ui

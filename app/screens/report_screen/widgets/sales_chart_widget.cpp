@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
-#include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -18,9 +17,6 @@
 namespace velto {
 
 namespace {
-
-const QList<QColor> kSalesPalette{AppTheme::primary, QColor(0xF9, 0x73, 0x16), QColor(0x10, 0xB9, 0x81),
-                                  QColor(0x8B, 0x5C, 0xF6), QColor(0xEC, 0x48, 0x99)};
 
 QWidget* salesEmptyContent(QWidget* parent) {
   return report_ui::reportEmptyContent(
@@ -118,12 +114,8 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   lineChart.lineColour = report_ui::kReportAccent;
   frame.top = maxY(m_salesData);
   frame.valueLabelFormat = QStringLiteral("%.0f");
-  frame.labelsColour = AppTheme::mutedText;
-  frame.gridColour = QColor(0xE8, 0xEA, 0xED);
   frame.topMargin = 24;
-  frame.minimumWidth = std::max<int>(60 * static_cast<int>(m_salesData.size()), 300);
-  frame.objectName = QStringLiteral("sales_chart");
-  frame.accessibleName = QStringLiteral("Revenue by Day chart");
+  report_ui::frameChart(frame, QStringLiteral("sales_chart"), QStringLiteral("Revenue by Day chart"));
   const QList<SalesOverviewModel> data = m_salesData;
   const GroupBy preset = m_groupBy;
   // Called through a connection held by the chart view, a child of this widget.
@@ -140,17 +132,8 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
       QToolTip::hideText();
     }
   };
-  QWidget* view = report_charts::makeLineChart(lineChart);
-  view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
-  m_chart = view;
-  auto* scroll = new QScrollArea(card);
-  scroll->setWidget(view);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFixedHeight(216);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  column->addWidget(scroll);
+  m_chart = report_charts::makeLineChart(lineChart);
+  column->addWidget(report_ui::chartArea(m_chart, card));
 
   // Revenue by type.
   if (!byType.isEmpty()) {
@@ -166,7 +149,7 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
     percentHeader->setAlignment(Qt::AlignRight);
     table->addWidget(percentHeader, 0, 3);
     for (int row = 0; row < byType.size(); ++row) {
-      const QColor colour = kSalesPalette.at(row % kSalesPalette.size());
+      const QColor colour = AppTheme::chartSeries().at(row % AppTheme::chartSeries().size());
       auto* dot = new QWidget(card);
       dot->setFixedSize(6, 6);
       dot->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 3px;")).arg(colour.name()));
