@@ -271,7 +271,14 @@ void applyFirstFrameTheme(QApplication& app) {
   loadFirstFrameFontFaces();
   app.setFont(AppTheme::font(AppTheme::bodyPixelSize));
   app.setPalette(AppTheme::lightPalette());
-  app.setStyleSheet(AppTheme::styleSheet());
+}
+
+void applyScreenTheme() {
+  loadRemainingFonts();
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (app && app->styleSheet().isEmpty()) {
+    app->setStyleSheet(AppTheme::styleSheet());
+  }
 }
 
 QFont AppTheme::font(int pixelSize, QFont::Weight weight) {
@@ -425,6 +432,7 @@ void AppTheme::setTextColor(QWidget* widget, const QColor& color) {
 void AppTheme::apply(QApplication& app) {
   loadRemainingFonts();
   applyFirstFrameTheme(app);
+  app.setStyleSheet(styleSheet());
 }
 
 }  // namespace velto
