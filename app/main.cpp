@@ -36,7 +36,8 @@ extern "C" __attribute__((visibility("default"))) bool velto_main(velto::engine:
       return false;
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      // The faces the splash draws with; start-up registers the others before the next screen.
+      // The palette, font and faces the splash draws with; start-up adds the other faces and the
+      // application-wide style sheet before the next screen.
       velto::applyFirstFrameTheme(*app);
     }
     velto::DeploymentSettings::load(host->executableDir());

@@ -51,8 +51,8 @@ QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelpe
   } catch (...) {
     failure = std::current_exception();
   }
-  // Every screen after the splash may draw bold or Devanagari text.
-  loadRemainingFonts();
+  // Every screen after the splash may draw bold or Devanagari text, and takes the shared looks.
+  applyScreenTheme();
   if (failure) {
     // Reported without a context: its trace is an unhandled error. The root view is never shown.
     try {

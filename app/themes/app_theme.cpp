@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QResource>
 #include <QStyle>
 #include <QWidget>
 
@@ -32,10 +33,22 @@ const char* const kLaterFontFiles[] = {
     ":/velto/fonts/NotoSansDevanagari-Bold.ttf",
 };
 
+// A bundled face is registered in place: the resource's bytes live in the library for the rest of
+// the process, so the font database reads them where they are. Reading the file would copy it (some
+// 300 KB a face) into fresh memory first.
+int addBundledFontFace(const QString& file) {
+  const QResource resource(file);
+  if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data()) {
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
+  }
+  return QFontDatabase::addApplicationFont(file);
+}
+
 template <std::size_t N>
 void registerBundledFonts(const char* const (&files)[N], QStringList& loaded) {
   for (const char* file : files) {
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    const int id = addBundledFontFace(QString::fromLatin1(file));
     if (id < 0) {
       qCWarning(lcTheme) << "could not load bundled font" << file;
       continue;
@@ -207,7 +220,14 @@ void applyFirstFrameTheme(QApplication& app) {
   loadFirstFrameFontFaces();
   app.setFont(AppTheme::font(AppTheme::bodyPixelSize));
   app.setPalette(AppTheme::lightPalette());
-  app.setStyleSheet(AppTheme::styleSheet());
+}
+
+void applyScreenTheme() {
+  loadRemainingFonts();
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (app && app->styleSheet().isEmpty()) {
+    app->setStyleSheet(AppTheme::styleSheet());
+  }
 }
 
 QFont AppTheme::font(int pixelSize, QFont::Weight weight) {
@@ -360,6 +380,7 @@ void AppTheme::setTextColor(QWidget* widget, const QColor& color) {
 void AppTheme::apply(QApplication& app) {
   loadRemainingFonts();
   applyFirstFrameTheme(app);
+  app.setStyleSheet(styleSheet());
 }
 
 }  // namespace velto

@@ -77,6 +77,25 @@ OrderIconButton::OrderIconButton(AppIcon icon, const QString& accessibleName, in
   setFixedSize(diameter, diameter);
 }
 
+OrderTopBar orderTopBar(const QString& name, const QString& title, QWidget* parent) {
+  OrderTopBar top{};
+  top.bar = new QWidget(parent);
+  top.bar->setObjectName(name + QStringLiteral("_bar"));
+  top.bar->setAttribute(Qt::WA_StyledBackground, true);
+  top.bar->setProperty("role", QStringLiteral("topBar"));
+  top.bar->setFixedHeight(60);
+  top.row = new QHBoxLayout(top.bar);
+  top.row->setContentsMargins(12, 0, 20, 0);
+  top.row->setSpacing(10);
+  top.back = new OrderIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40, top.bar);
+  top.back->setObjectName(name + QStringLiteral("_back"));
+  top.back->setColors(AppTheme::onSurface, Qt::transparent);
+  top.row->addWidget(top.back);
+  top.title = kit::text(title, 20, QFont::Bold, AppTheme::onSurface, top.bar);
+  top.row->addWidget(top.title);
+  return top;
+}
+
 void OrderIconButton::setColors(const QColor& icon, const QColor& fill) {
   m_iconColor = icon;
   m_fill = fill;

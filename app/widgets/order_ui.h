@@ -13,8 +13,8 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLineEdit;
-class QNetworkReply;
 
 namespace velto {
 class IconButton;
@@ -71,6 +71,16 @@ class OrderIconButton : public QAbstractButton {
   QColor m_iconColor = AppTheme::primary;
   QColor m_fill = AppTheme::withOpacity(AppTheme::primary, 0.1);
 };
+
+// The top bar of the order-taking pages: the theme's "topBar" look, 60 px high, a round back button
+// ("<name>_back") and the page's title; the page adds its own pieces to `row` after the title.
+struct OrderTopBar {
+  QWidget* bar;
+  QHBoxLayout* row;
+  OrderIconButton* back;
+  QLabel* title;
+};
+OrderTopBar orderTopBar(const QString& name, const QString& title, QWidget* parent);
 
 // A card or row that acts as one button, drawn as a rounded rectangle with a fill and an outline
 // the owner sets (selected rows, chosen tables, the product cards).

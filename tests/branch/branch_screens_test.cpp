@@ -23,8 +23,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
+#include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace velto;
 using namespace velto::test;
@@ -273,6 +277,32 @@ class BranchScreensTest : public QObject {
     await(screen->deleteBranch());
     QVERIFY(scene.window.findChild<PermissionDialog*>());
     QVERIFY(!scene.repo.calls.contains("delete"));
+  }
+
+  // The logo from the server is fetched over http(s) only: an address that names a file on this
+  // machine shows nothing. A picture the user picked stays, whatever the server's logo is.
+  void logoPickerTakesWebAddressesOnly() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    QImage logo(8, 8, QImage::Format_ARGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(path));
+
+    LogoPicker fromServer;
+    fromServer.setNetworkUrl(QUrl::fromLocalFile(path).toString());
+    QTest::qWait(50);
+    QVERIFY(!fromServer.hasImage());
+    QCOMPARE(fromServer.accessibleName(), QStringLiteral("Add Logo"));
+
+    LogoPicker picked;
+    QSignalSpy changes(&picked, &LogoPicker::imageChanged);
+    picked.setLocalPath(path);
+    QVERIFY(picked.hasImage());
+    QCOMPARE(picked.accessibleName(), QStringLiteral("Branch Logo"));
+    picked.setNetworkUrl(QStringLiteral("http://127.0.0.1:9/logo.png"));
+    QTest::qWait(50);
+    QVERIFY(picked.hasImage());
+    QCOMPARE(changes.size(), 1);
   }
 
   void coordinates_data() {

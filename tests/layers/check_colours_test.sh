@@ -8,26 +8,9 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 checker="$root/scripts/check-colours"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-copy_sources() {
-  mkdir -p "$1/scripts"
-  (cd "$root" && find app \( -name '*.cpp' -o -name '*.h' \) -print0 | tar -cf - --null -T -) | tar -xf - -C "$1"
-  for list in check-colours.allow check-styles.allow; do
-    if [ -f "$root/scripts/$list" ]; then
-      cp "$root/scripts/$list" "$1/scripts/"
-    fi
-  done
-}
-
-# Appends the line to the file of the copy and prints "<file>:<line>" where it landed.
-plant() {
-  local copy=$1 file=$2 line=$3
-  mkdir -p "$(dirname "$copy/$file")"
-  printf '%s\n' "$line" >>"$copy/$file"
-  echo "$file:$(wc -l <"$copy/$file")"
-}
+# shellcheck source=planted.sh
+. "$(dirname "$0")/planted.sh"
+copy() { copy_sources "$1" app check-colours.allow check-styles.allow; }
 
 outside=(
   'app/screens/planted/planted_screen.cpp|const QString sheet = QStringLiteral("QPushButton { color: #B00020; }");'
@@ -43,29 +26,16 @@ kept=(
   'app/screens/planted/planted_role.cpp|const QColor accent = AppTheme::primary; int mask = 0xFFFFFF;'
 )
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+copy "$work/clean"
+expect_passes "the unchanged sources are refused" "$work/clean"
 
-copy_sources "$work/clean"
-out=$("$checker" "$work/clean" 2>&1) || fail "the unchanged sources are refused:"$'\n'"$out"
+copy "$work/kept"
+plant_each "$work/kept" append_line "${kept[@]}"
+expect_passes "lines that are no colour outside the theme are refused" "$work/kept"
 
-copy_sources "$work/kept"
-for entry in "${kept[@]}"; do
-  IFS='|' read -r file line <<<"$entry"
-  plant "$work/kept" "$file" "$line" >/dev/null
-done
-out=$("$checker" "$work/kept" 2>&1) || fail "lines that are no colour outside the theme are refused:"$'\n'"$out"
-
-copy_sources "$work/outside"
-set +e
-places=()
-for entry in "${outside[@]}"; do
-  IFS='|' read -r file line <<<"$entry"
-  places+=("$(plant "$work/outside" "$file" "$line")")
-done
-out=$("$checker" "$work/outside" 2>&1)
-rc=$?
-set -e
+copy "$work/outside"
+plant_each "$work/outside" append_line "${outside[@]}"
+run_checker "$work/outside"
 [ "$rc" -eq 1 ] || fail "colours planted outside the theme: exit $rc, not 1"
 for at in "${places[@]}"; do
   grep -qF "$at: colour" <<<"$out" || fail "$at not named:"$'\n'"$out"
@@ -74,25 +44,20 @@ done
 
 # The allow list: a file listed keeps its count and no more; a count above what the file holds,
 # or a line for a file without colours, is refused (the list only shrinks).
-copy_sources "$work/allow"
+copy "$work/allow"
 printf '%s\n' 'app/screens/planted/two.cpp 2' 'app/screens/planted/three.cpp 3' 'app/screens/planted/none.cpp 1' \
   >>"$work/allow/scripts/check-colours.allow"
 mkdir -p "$work/allow/app/screens/planted"
 printf '%s\n' 'const char* a = "#111111";' 'const char* b = "#222222";' >"$work/allow/app/screens/planted/two.cpp"
 printf '%s\n' 'const char* a = "#111111";' 'const char* b = "#222222";' >"$work/allow/app/screens/planted/three.cpp"
 printf '%s\n' 'const char* a = "red";' >"$work/allow/app/screens/planted/none.cpp"
-set +e
-out=$("$checker" "$work/allow" 2>&1)
-rc=$?
-set -e
+run_checker "$work/allow"
 [ "$rc" -eq 1 ] || fail "stale allow lines: exit $rc, not 1"
 grep -q 'two.cpp' <<<"$out" && fail "a file within its count is refused:"$'\n'"$out"
 grep -qF 'app/screens/planted/three.cpp has 2 colour literals, not 3' <<<"$out" || fail "a count too high not named:"$'\n'"$out"
 grep -qF 'app/screens/planted/none.cpp has 0 colour literals, not 1' <<<"$out" || fail "a mended file not named:"$'\n'"$out"
 printf '%s\n' 'const char* c = "#333333";' >>"$work/allow/app/screens/planted/two.cpp"
-set +e
-out=$("$checker" "$work/allow" 2>&1)
-set -e
+run_checker "$work/allow"
 grep -qF 'app/screens/planted/two.cpp: 3 colour literals, the allow list keeps 2' <<<"$out" ||
   fail "a file past its count not refused:"$'\n'"$out"
 grep -qF 'app/screens/planted/two.cpp:3: colour #333333' <<<"$out" || fail "the new colour not named:"$'\n'"$out"
@@ -115,27 +80,17 @@ sheets_kept=(
   'app/themes/planted_theme_sheet.cpp|widget->setStyleSheet(QStringLiteral("color: red;"));'
 )
 
-copy_sources "$work/sheets_kept"
-for entry in "${sheets_kept[@]}"; do
-  IFS='|' read -r file line <<<"$entry"
-  plant "$work/sheets_kept" "$file" "$line" >/dev/null
-done
-out=$("$checker" "$work/sheets_kept" 2>&1) || fail "sheets kept in the theme are refused:"$'\n'"$out"
+copy "$work/sheets_kept"
+plant_each "$work/sheets_kept" append_line "${sheets_kept[@]}"
+expect_passes "sheets kept in the theme are refused" "$work/sheets_kept"
 
-copy_sources "$work/sheets"
-places=()
-for entry in "${sheets[@]}"; do
-  IFS='|' read -r file line <<<"$entry"
-  places+=("$(plant "$work/sheets" "$file" "$line")")
-done
+copy "$work/sheets"
+plant_each "$work/sheets" append_line "${sheets[@]}"
 # A call over several lines is named at the line of the call, and its whole argument is read.
 printf '%s\n' 'card->setStyleSheet(' '    AppTheme::themed(QStringLiteral("color: %primary%;")) +' \
   '    QStringLiteral("QLabel { font-weight: bold; }"));' >"$work/sheets/app/screens/planted/sheet_lines.cpp"
 places+=("app/screens/planted/sheet_lines.cpp:1")
-set +e
-out=$("$checker" "$work/sheets" 2>&1)
-rc=$?
-set -e
+run_checker "$work/sheets"
 [ "$rc" -eq 1 ] || fail "inline sheets planted outside the theme: exit $rc, not 1"
 for at in "${places[@]}"; do
   grep -qF "$at: inline style sheet" <<<"$out" || fail "$at not named:"$'\n'"$out"
@@ -146,7 +101,7 @@ done
 
 # The sheets' allow list: a file keeps its count and no more; a count above what the file holds,
 # or a line for a file without inline sheets, is refused.
-copy_sources "$work/sheets_allow"
+copy "$work/sheets_allow"
 printf '%s\n' 'app/screens/planted/two.cpp 2' 'app/screens/planted/three.cpp 3' 'app/screens/planted/none.cpp 1' \
   >>"$work/sheets_allow/scripts/check-styles.allow"
 mkdir -p "$work/sheets_allow/app/screens/planted"
@@ -155,10 +110,7 @@ printf '%s\n' 'a->setStyleSheet(QStringLiteral("font-size: 12px;"));' 'b->setSty
 cp "$work/sheets_allow/app/screens/planted/two.cpp" "$work/sheets_allow/app/screens/planted/three.cpp"
 printf '%s\n' 'a->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%;")));' \
   >"$work/sheets_allow/app/screens/planted/none.cpp"
-set +e
-out=$("$checker" "$work/sheets_allow" 2>&1)
-rc=$?
-set -e
+run_checker "$work/sheets_allow"
 [ "$rc" -eq 1 ] || fail "stale sheet allow lines: exit $rc, not 1"
 grep -q 'two.cpp' <<<"$out" && fail "a file within its sheet count is refused:"$'\n'"$out"
 grep -qF 'app/screens/planted/three.cpp has 2 inline style sheets, not 3' <<<"$out" ||
@@ -166,16 +118,9 @@ grep -qF 'app/screens/planted/three.cpp has 2 inline style sheets, not 3' <<<"$o
 grep -qF 'app/screens/planted/none.cpp has 0 inline style sheets, not 1' <<<"$out" ||
   fail "a cleared file not named:"$'\n'"$out"
 printf '%s\n' 'c->setStyleSheet(QStringLiteral("padding: 4px;"));' >>"$work/sheets_allow/app/screens/planted/two.cpp"
-set +e
-out=$("$checker" "$work/sheets_allow" 2>&1)
-set -e
+run_checker "$work/sheets_allow"
 grep -qF 'app/screens/planted/two.cpp: 3 inline style sheets, the allow list keeps 2' <<<"$out" ||
   fail "a file past its sheet count not refused:"$'\n'"$out"
 grep -qF 'app/screens/planted/two.cpp:3: inline style sheet' <<<"$out" || fail "the new sheet not named:"$'\n'"$out"
 
-if [ "$failures" -ne 0 ]; then
-  echo "check-colours test: $failures check(s) failed"
-  exit 1
-fi
-echo "check-colours test: ${#outside[@]} planted colours and ${#sheets[@]}+1 inline sheets refused," \
-  "${#kept[@]}+${#sheets_kept[@]} other lines kept"
+finish check-colours "${#outside[@]} planted colours and ${#sheets[@]}+1 inline sheets refused, ${#kept[@]}+${#sheets_kept[@]} other lines kept"

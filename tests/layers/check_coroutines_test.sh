@@ -5,14 +5,9 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 checker="$root/scripts/check-coroutines"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-copy_sources() {
-  mkdir -p "$1"
-  (cd "$root" && find app engine plugins runner \( -name '*.cpp' -o -name '*.h' \) -print0 | tar -cf - --null -T -) |
-    tar -xf - -C "$1"
-}
+# shellcheck source=planted.sh
+. "$(dirname "$0")/planted.sh"
+folders="app engine plugins runner"
 
 # Writes a small coroutine file with `line` as its fourth line and prints "<file>:4".
 plant() {
@@ -38,29 +33,16 @@ kept=(
   "runner/planted_runner.cpp|const std::weak_ptr<const bool> alive = m_lifetime;"
 )
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+copy_sources "$work/clean" "$folders"
+expect_passes "the unchanged sources are refused" --root "$work/clean"
 
-copy_sources "$work/clean"
-out=$("$checker" --root "$work/clean" 2>&1) || fail "the unchanged sources are refused:"$'\n'"$out"
+copy_sources "$work/kept" "$folders"
+plant_each "$work/kept" plant "${kept[@]}"
+expect_passes "lines that are no older guard in app/ are refused" --root "$work/kept"
 
-copy_sources "$work/kept"
-for entry in "${kept[@]}"; do
-  IFS='|' read -r file line <<<"$entry"
-  plant "$work/kept" "$file" "$line" >/dev/null
-done
-out=$("$checker" --root "$work/kept" 2>&1) || fail "lines that are no older guard in app/ are refused:"$'\n'"$out"
-
-copy_sources "$work/older"
-set +e
-places=()
-for entry in "${older[@]}"; do
-  IFS='|' read -r file line <<<"$entry"
-  places+=("$(plant "$work/older" "$file" "$line")")
-done
-out=$("$checker" --root "$work/older" 2>&1)
-rc=$?
-set -e
+copy_sources "$work/older" "$folders"
+plant_each "$work/older" plant "${older[@]}"
+run_checker --root "$work/older"
 [ "$rc" -eq 1 ] || fail "older guards planted in app/: exit $rc, not 1"
 for at in "${places[@]}"; do
   grep -qF "$work/older/$at: " <<<"$out" || fail "$at not named:"$'\n'"$out"
@@ -69,8 +51,4 @@ done
 expected=$((${#older[@]} + 1))
 [ "$(wc -l <<<"$out")" -eq "$expected" ] || fail "expected $expected lines of findings, got:"$'\n'"$out"
 
-if [ "$failures" -ne 0 ]; then
-  echo "check-coroutines test: $failures check(s) failed"
-  exit 1
-fi
-echo "check-coroutines test: ${#older[@]} older guards refused, ${#kept[@]} other lines kept"
+finish check-coroutines "${#older[@]} older guards refused, ${#kept[@]} other lines kept"

@@ -5,26 +5,9 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 checker="$root/scripts/check-layers"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-copy_sources() {
-  mkdir -p "$1"
-  (cd "$root" && find app engine plugins \( -name '*.cpp' -o -name '*.h' \) -print0 | tar -cf - --null -T -) |
-    tar -xf - -C "$1"
-  if [ -f "$root/scripts/check-layers.allow" ]; then
-    mkdir -p "$1/scripts"
-    cp "$root/scripts/check-layers.allow" "$1/scripts/"
-  fi
-}
-
-# Appends the include to the file of the copy and prints "<file>:<line>" where it landed.
-plant() {
-  local copy=$1 file=$2 line=$3
-  mkdir -p "$(dirname "$copy/$file")"
-  printf '%s\n' "$line" >>"$copy/$file"
-  echo "$file:$(wc -l <"$copy/$file")"
-}
+# shellcheck source=planted.sh
+. "$(dirname "$0")/planted.sh"
+copy() { copy_sources "$1" "app engine plugins" check-layers.allow; }
 
 against=(
   "app/core/utils/planted.h|#include \"core/services/storage_service.h\""
@@ -64,32 +47,20 @@ keeping=(
   "app/shell/planted.cpp|#include \"engine/messenger.h\""
 )
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+copy "$work/clean"
+expect_passes "the unchanged sources are refused" "$work/clean"
 
-copy_sources "$work/clean"
-out=$("$checker" "$work/clean" 2>&1) || fail "the unchanged sources are refused:"$'\n'"$out"
+copy "$work/keeping"
+plant_each "$work/keeping" append_line "${keeping[@]}"
+expect_passes "includes that keep the order are refused" "$work/keeping"
 
-copy_sources "$work/keeping"
-for entry in "${keeping[@]}"; do
-  IFS='|' read -r file line <<<"$entry"
-  plant "$work/keeping" "$file" "$line" >/dev/null
-done
-out=$("$checker" "$work/keeping" 2>&1) || fail "includes that keep the order are refused:"$'\n'"$out"
-
-copy_sources "$work/against"
-set +e
-places=()
-for entry in "${against[@]}"; do
-  IFS='|' read -r file line <<<"$entry"
-  places+=("$(plant "$work/against" "$file" "$line")|$line|$file")
-done
-out=$("$checker" "$work/against" 2>&1)
-rc=$?
-set -e
+copy "$work/against"
+plant_each "$work/against" append_line "${against[@]}"
+run_checker "$work/against"
 [ "$rc" -eq 1 ] || fail "planted includes against the order: exit $rc, not 1"
-for place in "${places[@]}"; do
-  IFS='|' read -r at line file <<<"$place"
+for i in "${!against[@]}"; do
+  at=${places[$i]}
+  IFS='|' read -r file line <<<"${against[$i]}"
   if [[ "$file" == app/newfolder/* ]]; then
     grep -qF "$file: its folder has no place" <<<"$out" || fail "$file (a folder outside the layer order) not named"
   else
@@ -102,18 +73,11 @@ expected=$((${#against[@]} + 1))
 
 # The list of older offenders only shrinks: a line that names no offending include is refused, and
 # one that names a kept include (not an offence) is refused as well.
-copy_sources "$work/stale"
+copy "$work/stale"
 printf '%s\n' "app/screens/login/login_screen.cpp -> app/repositories/auth_repo/auth_repo.h" \
   "app/screens/login/login_screen.cpp -> app/blocs/auth_bloc/auth_bloc.h" >>"$work/stale/scripts/check-layers.allow"
-set +e
-out=$("$checker" "$work/stale" 2>&1)
-rc=$?
-set -e
+run_checker "$work/stale"
 [ "$rc" -eq 1 ] || fail "stale lines of the allow list: exit $rc, not 1"
 [ "$(grep -c 'is mended or gone: remove the line' <<<"$out")" -eq 2 ] || fail "stale lines not both named:"$'\n'"$out"
 
-if [ "$failures" -ne 0 ]; then
-  echo "check-layers test: $failures check(s) failed"
-  exit 1
-fi
-echo "check-layers test: ${#against[@]} planted includes refused, ${#keeping[@]} kept"
+finish check-layers "${#against[@]} planted includes refused, ${#keeping[@]} kept"

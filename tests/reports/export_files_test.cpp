@@ -5,15 +5,21 @@
 #include "core/utils/export/excel_helper.h"
 #include "core/utils/export/export_helper.h"
 #include "reports/workbook_reader.h"
+#include "support/shown_messages.h"
 #include "support/test_registry.h"
+#include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
+#include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -248,6 +254,49 @@ class ExportFilesTest : public QObject {
     } catch (const AppException& error) {
       QCOMPARE(error.message(), QStringLiteral("Could not access downloads directory"));
     }
+  }
+
+  // Without the workbook library an export fails where the user sees it: the dialog stays open
+  // with the failure, nothing is written and no success is announced. With the library back, the
+  // same dialog exports.
+  void anExportWithoutTheWorkbookLibraryFailsInTheOpen() {
+    const auto systemLibrary = qScopeGuard([] { ExcelHelper::setLibraryName(QString()); });
+    ExcelHelper::setLibraryName(QStringLiteral("velto_no_such_workbook_library"));
+    QTemporaryDir root;
+    const QString downloads = root.filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    QWidget host;
+    host.resize(1280, 720);
+    host.show();
+    BillSummaryModel bill;
+    bill.id = 7;
+    ExportOptions options;
+    options.baseFileName = QStringLiteral("sales_invoice");
+    options.fiscalYear = QStringLiteral("2081-82");
+    options.bills = {bill};
+    options.save = [&downloads](const QByteArray& bytes, const QString& fileName) {
+      return ExportHelper::saveBytesToFile(bytes, fileName, downloads);
+    };
+    test::ShownMessages shown;
+    QPointer<ExportOptionsSheet> sheet = ExportOptionsSheet::open(&host, &host, options);
+    QVERIFY(sheet);
+    sheet->exportButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->exportButton(), Qt::Key_Return);
+    QCOMPARE(shown.of(SnackbarType::error),
+             QStringList{QStringLiteral("Failed to export: ") + ExcelHelper::kNoLibraryMessage});
+    QVERIFY2(shown.of(SnackbarType::success).isEmpty(), qPrintable(shown.all()));
+    QVERIFY(QDir(downloads).isEmpty());
+    QVERIFY(sheet && ModalSheet::of(sheet));
+    QVERIFY(sheet->exportButton()->isInteractive());
+
+    ExcelHelper::setLibraryName(QString());
+    shown.clear();
+    QTest::keyClick(sheet->exportButton(), Qt::Key_Return);
+    QCOMPARE(shown.of(SnackbarType::success),
+             QStringList{QStringLiteral("Downloads/sales_invoice.xlsx exported successfully!")});
+    QString why;
+    QVERIFY2(!readWorkbook(exportFileBytes(downloads + QStringLiteral("/sales_invoice.xlsx")), &why).isEmpty(),
+             qPrintable(why));
   }
 };
 

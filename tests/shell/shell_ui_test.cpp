@@ -23,11 +23,13 @@
 #include "widgets/fatal_error_view.h"
 #include "widgets/primary_button.h"
 #include "widgets/shell_sources.h"
+#include "widgets/splash_screen.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace velto;
@@ -100,6 +102,24 @@ class ShellUiTest : public QObject {
     QVERIFY(!started.mainApp);
     QVERIFY(host.findChild<FatalErrorView*>());
     QVERIFY(!host.findChild<MainApp*>());
+  }
+
+  // The splash is drawn before the application-wide style sheet is set (parsing it is no part of
+  // the first frame); whatever follows the splash, here the fatal-error view, has it.
+  void theSharedLooksFollowTheSplash() {
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(AppTheme::styleSheet()); });
+    qApp->setStyleSheet(QString());
+    ShellWorld world(false);
+    world.store.channel().failNext(QStringLiteral("readAll"), 5);
+    world.store.channel().failNext(QStringLiteral("read"), 5);
+    world.store.channel().failNext(QStringLiteral("delete"), 5);
+    QWidget host;
+    QCoro::Task<StartedApplication> starting = runApplication(&host, world.options());
+    QVERIFY(host.findChild<SplashScreen*>());
+    QCOMPARE(qApp->styleSheet(), QString());
+    (void)await(std::move(starting));
+    QVERIFY(host.findChild<FatalErrorView*>());
+    QCOMPARE(qApp->styleSheet(), AppTheme::styleSheet());
   }
 
   // Without a stored session the start ends on the start page; the POS check found no session

@@ -123,20 +123,11 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   column->setSpacing(0);
 
   // Title bar.
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("add_item_bar"));
-  bar->setAttribute(Qt::WA_StyledBackground, true);
-  bar->setProperty("role", QStringLiteral("topBar"));
-  bar->setFixedHeight(60);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 0, 20, 0);
-  barRow->setSpacing(10);
-  m_back = new OrderIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40, bar);
-  m_back->setObjectName(QStringLiteral("add_item_back"));
-  m_back->setColors(AppTheme::onSurface, Qt::transparent);
+  const OrderTopBar top = orderTopBar(QStringLiteral("add_item"), kTitle, this);
+  QWidget* bar = top.bar;
+  QHBoxLayout* barRow = top.row;
+  m_back = top.back;
   connect(m_back, &QAbstractButton::clicked, this, &AddItemToOrderScreen::goBack);
-  barRow->addWidget(m_back);
-  barRow->addWidget(kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar));
   barRow->addStretch(1);
   column->addWidget(bar);
 

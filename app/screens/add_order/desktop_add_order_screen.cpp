@@ -1,6 +1,5 @@
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "widgets/app_icons.h"
-#include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
@@ -68,21 +67,11 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("add_order_bar"));
-  bar->setAttribute(Qt::WA_StyledBackground, true);
-  bar->setProperty("role", QStringLiteral("topBar"));
-  bar->setFixedHeight(60);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 0, 20, 0);
-  barRow->setSpacing(10);
-  m_back = new OrderIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40, bar);
-  m_back->setObjectName(QStringLiteral("add_order_back"));
-  m_back->setColors(AppTheme::onSurface, Qt::transparent);
+  const OrderTopBar top = orderTopBar(QStringLiteral("add_order"), kTitle, this);
+  QWidget* bar = top.bar;
+  QHBoxLayout* barRow = top.row;
+  m_back = top.back;
   connect(m_back, &QAbstractButton::clicked, this, [this] { detach(goBack(), QStringLiteral("add order back")); });
-  barRow->addWidget(m_back);
-  auto* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
-  barRow->addWidget(title);
   const bool mart = m_branches && m_branches->isMart();
   if (!mart) {
     AppBadge::Options badge;

@@ -38,37 +38,14 @@ namespace velto {
 
 namespace {
 
-// A centred column of an icon in a tinted circle, a title and (optionally) a text.
+// The notice of a page without bills: an icon in a tinted circle, a title and (optionally) a text.
 QWidget* billHistoryNotice(AppIcon icon, const QColor& colour, const QString& title, QLabel** textOut,
                            const QString& text, QWidget* parent) {
-  auto* page = new QWidget(parent);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(40, 16, 40, 16);
-  column->setSpacing(12);
-  column->addStretch(1);
-  auto* circle = new QLabel(page);
-  circle->setFixedSize(88, 88);
-  circle->setAlignment(Qt::AlignCenter);
-  QColor tint = colour;
-  tint.setAlphaF(0.12);
-  circle->setStyleSheet(
-      AppTheme::themed(QStringLiteral("background: %1; border-radius: 44px;")).arg(tint.name(QColor::HexArgb)));
-  circle->setPixmap(AppIcons::pixmap(icon, 44, colour));
-  a11y::setPicture(circle);
-  column->addWidget(circle, 0, Qt::AlignHCenter);
-  QLabel* heading = kit::text(title, 18, QFont::Bold, AppTheme::onSurface, page);
-  heading->setObjectName(QStringLiteral("bill_history_notice_title"));
-  heading->setAlignment(Qt::AlignCenter);
-  column->addWidget(heading, 0, Qt::AlignHCenter);
-  QLabel* body = kit::text(text, AppTheme::font(14), AppTheme::mutedText, page, true);
-  body->setObjectName(QStringLiteral("bill_history_notice_text"));
-  body->setAlignment(Qt::AlignCenter);
-  column->addWidget(body);  // the full width, so that a wrapped text gets the height it needs
+  const kit::Notice notice = kit::notice(QStringLiteral("bill_history_notice"), icon, colour, 88, title, text, parent);
   if (textOut) {
-    *textOut = body;
+    *textOut = notice.text;
   }
-  column->addStretch(1);
-  return page;
+  return notice.page;
 }
 
 QString billHistoryDay(const QDateTime& time) {

@@ -18,6 +18,7 @@
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
+#include "widgets/remote_image.h"
 #include "widgets/text_field_base.h"
 
 #include <QAbstractItemView>
@@ -27,8 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -44,12 +43,6 @@ namespace {
 constexpr int kPhoneMaxLength = 10;
 const QString kNotProvided = QStringLiteral("Not provided");
 const QString kNoDescription = QStringLiteral("No description provided");
-
-// One client for the branch logos of the run.
-QNetworkAccessManager& logoClient() {
-  static auto* client = new QNetworkAccessManager();
-  return *client;
-}
 
 ValidationMessages messages(std::initializer_list<std::pair<QString, QString>> entries) {
   ValidationMessages result;
@@ -74,6 +67,8 @@ LogoPicker::LogoPicker(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(QStringLiteral("Add Logo"));
+  m_logo = new RemoteImage(this);
+  connect(m_logo, &RemoteImage::changed, this, &LogoPicker::pictureChanged);
   m_fade = new QVariantAnimation(this);
   m_fade->setDuration(300);
   m_fade->setStartValue(0.0);
@@ -84,14 +79,12 @@ LogoPicker::LogoPicker(QWidget* parent) : QAbstractButton(parent) {
   });
 }
 
-LogoPicker::~LogoPicker() {
-  if (m_reply) {
-    m_reply->abort();
-  }
-}
+bool LogoPicker::hasImage() const { return m_logo->hasPicture(); }
 
-void LogoPicker::setImage(const QPixmap& image) {
-  m_image = image;
+void LogoPicker::pictureChanged() {
+  if (m_logo->isLoading()) {
+    return;
+  }
   setAccessibleName(hasImage() ? QStringLiteral("Branch Logo") : QStringLiteral("Add Logo"));
   m_fade->stop();
   m_progress = 0;
@@ -104,35 +97,15 @@ void LogoPicker::setLocalPath(const std::optional<QString>& path) {
   if (!path) {
     return;
   }
-  if (m_reply) {
-    m_reply->abort();
-  }
   m_hasLocal = true;
-  setImage(QPixmap(*path));
+  m_logo->setFile(*path);
 }
 
 void LogoPicker::setNetworkUrl(const std::optional<QString>& url) {
   if (!url || url->isEmpty() || m_hasLocal) {
     return;
   }
-  m_reply = logoClient().get(QNetworkRequest(QUrl(*url)));
-  connect(m_reply, &QNetworkReply::finished, this, &LogoPicker::loaded);
-}
-
-void LogoPicker::loaded() {
-  QPointer<QNetworkReply> reply = m_reply;
-  m_reply = nullptr;
-  if (!reply) {
-    return;
-  }
-  reply->deleteLater();
-  if (reply->error() != QNetworkReply::NoError || m_hasLocal) {
-    return;
-  }
-  QPixmap picture;
-  if (picture.loadFromData(reply->readAll())) {
-    setImage(picture);
-  }
+  m_logo->setUrl(*url);
 }
 
 void LogoPicker::paintEvent(QPaintEvent*) {
@@ -153,10 +126,11 @@ void LogoPicker::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipPath(clip);
     p.setOpacity(m_progress);
-    const QSize scaled = m_image.size().scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding);
+    const QPixmap& logo = m_logo->picture();
+    const QSize scaled = logo.size().scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding);
     const QRectF target(circle.center().x() - scaled.width() / 2.0, circle.center().y() - scaled.height() / 2.0,
                         scaled.width(), scaled.height());
-    p.drawPixmap(target, m_image, QRectF(m_image.rect()));
+    p.drawPixmap(target, logo, QRectF(logo.rect()));
     p.restore();
   } else {
     p.setOpacity(m_progress < 1 ? 0.4 + 0.6 * m_progress : 1.0);

@@ -6,7 +6,6 @@
 
 #include <qcoro/qcorotask.h>
 #include <QAbstractButton>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,20 +26,20 @@ class FlatIconButton;
 class FormGroup;
 class InputFrame;
 class PrimaryButton;
+class RemoteImage;
 
 // The round logo of the branch form: the picked file, else the branch's logo from the server,
-// else a grey circle with "UPLOAD". A small round button at the lower right shows whether a click
+// else a grey circle with "UPLOAD". The server's logo comes through the kit's image loader. A small round button at the lower right shows whether a click
 // replaces the picture or adds one; clicking anywhere on it runs the tap action.
 class LogoPicker : public QAbstractButton {
   Q_OBJECT
  public:
   static constexpr int kDiameter = 140;
   explicit LogoPicker(QWidget* parent = nullptr);
-  ~LogoPicker() override;
 
   void setLocalPath(const std::optional<QString>& path);
   void setNetworkUrl(const std::optional<QString>& url);
-  bool hasImage() const { return !m_image.isNull(); }
+  bool hasImage() const;
   QSize sizeHint() const override { return {kDiameter, kDiameter}; }
 
  Q_SIGNALS:
@@ -51,12 +50,10 @@ class LogoPicker : public QAbstractButton {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void setImage(const QPixmap& image);
-  void loaded();
+  void pictureChanged();
 
-  QPixmap m_image;
+  RemoteImage* m_logo;
   bool m_hasLocal = false;
-  QPointer<QNetworkReply> m_reply;
   QVariantAnimation* m_fade;
   qreal m_progress = 1;
 };

@@ -51,37 +51,12 @@ QString scheduleId(const std::optional<qint64>& value) { return value ? QString:
 // A centred notice: an icon in a tinted circle, a title, a text and optionally a widget below.
 QWidget* scheduleNotice(AppIcon icon, const QColor& colour, const QString& title, const QString& text, QLabel** textOut,
                         QWidget* below, QWidget* parent) {
-  auto* page = new QWidget(parent);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(40, 16, 40, 16);
-  column->setSpacing(12);
-  column->addStretch(1);
-  auto* circle = new QLabel(page);
-  circle->setFixedSize(80, 80);
-  circle->setAlignment(Qt::AlignCenter);
-  QColor tint = colour;
-  tint.setAlphaF(0.12);
-  circle->setStyleSheet(
-      AppTheme::themed(QStringLiteral("background: %1; border-radius: 40px;")).arg(tint.name(QColor::HexArgb)));
-  circle->setPixmap(AppIcons::pixmap(icon, 40, colour));
-  a11y::setPicture(circle);
-  column->addWidget(circle, 0, Qt::AlignHCenter);
-  QLabel* heading = kit::text(title, 18, QFont::Bold, AppTheme::onSurface, page);
-  heading->setObjectName(QStringLiteral("schedule_notice_title"));
-  column->addWidget(heading, 0, Qt::AlignHCenter);
-  QLabel* body = kit::text(text, AppTheme::font(14), AppTheme::mutedText, page, true);
-  body->setObjectName(QStringLiteral("schedule_notice_text"));
-  body->setAlignment(Qt::AlignCenter);
-  column->addWidget(body);  // the full width, so that a wrapped text gets the height it needs
+  const kit::Notice notice =
+      kit::notice(QStringLiteral("schedule_notice"), icon, colour, 80, title, text, parent, below);
   if (textOut) {
-    *textOut = body;
+    *textOut = notice.text;
   }
-  if (below) {
-    below->setParent(page);
-    column->addWidget(below, 0, Qt::AlignHCenter);
-  }
-  column->addStretch(1);
-  return page;
+  return notice.page;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/utils/export/excel_helper.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/money.h"
 
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QLibrary>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -15,6 +17,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace velto {
@@ -52,7 +55,7 @@ struct ExcelLibraryCalls {
   decltype(&::worksheet_write_number) worksheetWriteNumber = nullptr;
   decltype(&::worksheet_set_column) worksheetSetColumn = nullptr;
   decltype(&::lxw_strerror) strerror = nullptr;
-  QString error;  // why the library is not there; empty once every entry point was found
+  bool loaded = false;  // every entry point was found
 };
 
 template <typename Function>
@@ -61,36 +64,55 @@ bool resolveExcelCall(QLibrary& library, const char* name, Function& function) {
   return function != nullptr;
 }
 
-const ExcelLibraryCalls& excelLibrary() {
-  static const ExcelLibraryCalls calls = [] {
-    ExcelLibraryCalls loaded;
-    // Stays loaded for the rest of the process (the QLibrary object going away does not unload it).
-    QLibrary library(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
-    if (!library.load()) {
-      loaded.error = library.errorString();
-      return loaded;
-    }
-    const bool complete = resolveExcelCall(library, "workbook_new_opt", loaded.workbookNewOpt) &&
-                          resolveExcelCall(library, "workbook_add_worksheet", loaded.workbookAddWorksheet) &&
-                          resolveExcelCall(library, "workbook_add_format", loaded.workbookAddFormat) &&
-                          resolveExcelCall(library, "workbook_close", loaded.workbookClose) &&
-                          resolveExcelCall(library, "format_set_bold", loaded.formatSetBold) &&
-                          resolveExcelCall(library, "worksheet_write_string", loaded.worksheetWriteString) &&
-                          resolveExcelCall(library, "worksheet_write_number", loaded.worksheetWriteNumber) &&
-                          resolveExcelCall(library, "worksheet_set_column", loaded.worksheetSetColumn) &&
-                          resolveExcelCall(library, "lxw_strerror", loaded.strerror);
-    if (!complete) {
-      loaded.error = QStringLiteral("%1 lacks an entry point").arg(library.fileName());
-    }
+std::shared_ptr<const ExcelLibraryCalls> loadExcelLibrary(const QString& name) {
+  auto loaded = std::make_shared<ExcelLibraryCalls>();
+  // Stays loaded for the rest of the process (the QLibrary object going away does not unload it).
+  QLibrary library =
+      name.isEmpty() ? QLibrary(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION)) : QLibrary(name);
+  if (!library.load()) {
+    qCWarning(lcGuards).noquote() << "the workbook library could not be loaded:" << library.errorString();
     return loaded;
-  }();
-  return calls;
+  }
+  loaded->loaded = resolveExcelCall(library, "workbook_new_opt", loaded->workbookNewOpt) &&
+                   resolveExcelCall(library, "workbook_add_worksheet", loaded->workbookAddWorksheet) &&
+                   resolveExcelCall(library, "workbook_add_format", loaded->workbookAddFormat) &&
+                   resolveExcelCall(library, "workbook_close", loaded->workbookClose) &&
+                   resolveExcelCall(library, "format_set_bold", loaded->formatSetBold) &&
+                   resolveExcelCall(library, "worksheet_write_string", loaded->worksheetWriteString) &&
+                   resolveExcelCall(library, "worksheet_write_number", loaded->worksheetWriteNumber) &&
+                   resolveExcelCall(library, "worksheet_set_column", loaded->worksheetSetColumn) &&
+                   resolveExcelCall(library, "lxw_strerror", loaded->strerror);
+  if (!loaded->loaded) {
+    qCWarning(lcGuards).noquote() << "the workbook library lacks an entry point:" << library.fileName();
+  }
+  return loaded;
 }
 
-void checkExcel(lxw_error error, const char* what) {
+struct ExcelLibrarySlot {
+  QMutex mutex;
+  QString name;  // empty: the system's library
+  std::shared_ptr<const ExcelLibraryCalls> calls;
+};
+
+ExcelLibrarySlot& excelLibrarySlot() {
+  static ExcelLibrarySlot slot;
+  return slot;
+}
+
+// The library's calls, loaded at the first call (a failed load is not tried again).
+std::shared_ptr<const ExcelLibraryCalls> excelLibrary() {
+  ExcelLibrarySlot& slot = excelLibrarySlot();
+  const QMutexLocker lock(&slot.mutex);
+  if (!slot.calls) {
+    slot.calls = loadExcelLibrary(slot.name);
+  }
+  return slot.calls;
+}
+
+void checkExcel(const ExcelLibraryCalls& library, lxw_error error, const char* what) {
   if (error != LXW_NO_ERROR) {
     throw AppException(QStringLiteral("Could not write the workbook (%1: %2)")
-                           .arg(QLatin1String(what), QString::fromUtf8(excelLibrary().strerror(error))));
+                           .arg(QLatin1String(what), QString::fromUtf8(library.strerror(error))));
   }
 }
 
@@ -192,6 +214,13 @@ std::optional<QString> ExcelHelper::formatDateUncached(const QString& input, boo
   return english.toString(local, includeTime ? QStringLiteral("MMM d, yyyy, h:mm AP") : QStringLiteral("MMM d, yyyy"));
 }
 
+void ExcelHelper::setLibraryName(const QString& name) {
+  ExcelLibrarySlot& slot = excelLibrarySlot();
+  const QMutexLocker lock(&slot.mutex);
+  slot.name = name;
+  slot.calls.reset();
+}
+
 QString ExcelHelper::amount(double rupees) { return money::formatAmount(rupees); }
 
 QString ExcelHelper::yesNo(std::optional<bool> flag) {
@@ -199,6 +228,7 @@ QString ExcelHelper::yesNo(std::optional<bool> flag) {
 }
 
 struct ExcelHelper::Writer::State {
+  std::shared_ptr<const ExcelLibraryCalls> library;
   QTemporaryDir folder;
   QString path;
   lxw_workbook* workbook = nullptr;
@@ -218,12 +248,13 @@ struct ExcelHelper::Writer::State {
 
 ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRows, const QStringList& headers)
     : m_state(std::make_unique<State>()) {
-  if (!excelLibrary().error.isEmpty()) {
-    throw AppException(QStringLiteral("Could not write the workbook (%1)").arg(excelLibrary().error));
+  State& s = *m_state;
+  s.library = excelLibrary();
+  if (!s.library->loaded) {
+    throw AppException(kNoLibraryMessage);
   }
   excelDateCache(false).clear();
   excelDateCache(true).clear();
-  State& s = *m_state;
   if (!s.folder.isValid()) {
     throw AppException(QStringLiteral("Could not write the workbook (no temporary folder)"));
   }
@@ -233,25 +264,26 @@ ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRo
   options.constant_memory = LXW_TRUE;
   options.tmpdir = s.tmpdir.data();
   options.use_zip64 = LXW_FALSE;
-  s.workbook = excelLibrary().workbookNewOpt(excelUtf8(s.path).c_str(), &options);
+  s.workbook = s.library->workbookNewOpt(excelUtf8(s.path).c_str(), &options);
   if (!s.workbook) {
     throw AppException(QStringLiteral("Could not write the workbook"));
   }
-  s.sheet = excelLibrary().workbookAddWorksheet(s.workbook, excelUtf8(sheetName).c_str());
+  s.sheet = s.library->workbookAddWorksheet(s.workbook, excelUtf8(sheetName).c_str());
   if (!s.sheet) {
-    excelLibrary().workbookClose(s.workbook);
+    s.library->workbookClose(s.workbook);
     s.workbook = nullptr;
     throw AppException(QStringLiteral("Could not write the workbook (sheet name)"));
   }
-  s.bold = excelLibrary().workbookAddFormat(s.workbook);
-  excelLibrary().formatSetBold(s.bold);
+  s.bold = s.library->workbookAddFormat(s.workbook);
+  s.library->formatSetBold(s.bold);
   for (const QString& title : titleRows) {
-    checkExcel(excelLibrary().worksheetWriteString(s.sheet, s.nextRow++, 0, excelUtf8(title).c_str(), nullptr),
+    checkExcel(*s.library, s.library->worksheetWriteString(s.sheet, s.nextRow++, 0, excelUtf8(title).c_str(), nullptr),
                "title");
   }
   for (qsizetype column = 0; column < headers.size(); ++column) {
-    checkExcel(excelLibrary().worksheetWriteString(s.sheet, s.nextRow, static_cast<lxw_col_t>(column),
-                                                   excelUtf8(headers.at(column)).c_str(), s.bold),
+    checkExcel(*s.library,
+               s.library->worksheetWriteString(s.sheet, s.nextRow, static_cast<lxw_col_t>(column),
+                                               excelUtf8(headers.at(column)).c_str(), s.bold),
                "header");
     s.note(static_cast<size_t>(column), static_cast<int>(headers.at(column).size()));
   }
@@ -260,7 +292,7 @@ ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRo
 
 ExcelHelper::Writer::~Writer() {
   if (m_state && m_state->workbook) {
-    excelLibrary().workbookClose(m_state->workbook);  // an unfinished workbook is dropped with its folder
+    m_state->library->workbookClose(m_state->workbook);  // an unfinished workbook is dropped with its folder
   }
 }
 
@@ -284,11 +316,12 @@ void ExcelHelper::Writer::addCells(const QList<ExcelCell>& cells) {
     const auto col = static_cast<lxw_col_t>(column);
     if (cell.kind == ExcelCell::Kind::Text) {
       if (!cell.text.isEmpty()) {
-        checkExcel(excelLibrary().worksheetWriteString(s.sheet, s.nextRow, col, excelUtf8(cell.text).c_str(), nullptr),
+        checkExcel(*s.library,
+                   s.library->worksheetWriteString(s.sheet, s.nextRow, col, excelUtf8(cell.text).c_str(), nullptr),
                    "cell");
       }
     } else {
-      checkExcel(excelLibrary().worksheetWriteNumber(s.sheet, s.nextRow, col, cell.number, nullptr), "cell");
+      checkExcel(*s.library, s.library->worksheetWriteNumber(s.sheet, s.nextRow, col, cell.number, nullptr), "cell");
     }
     const qsizetype shown = cell.kind == ExcelCell::Kind::Text || !cell.text.isEmpty()
                                 ? cell.text.size()
@@ -304,11 +337,11 @@ QByteArray ExcelHelper::Writer::finish() {
   for (size_t column = 0; column < s.widths.size(); ++column) {
     const double width = std::min(kWidestExcelColumn, std::max(8, s.widths[column] + 2));
     const auto col = static_cast<lxw_col_t>(column);
-    checkExcel(excelLibrary().worksheetSetColumn(s.sheet, col, col, width, nullptr), "column");
+    checkExcel(*s.library, s.library->worksheetSetColumn(s.sheet, col, col, width, nullptr), "column");
   }
   lxw_workbook* workbook = s.workbook;
   s.workbook = nullptr;
-  checkExcel(excelLibrary().workbookClose(workbook), "close");
+  checkExcel(*s.library, s.library->workbookClose(workbook), "close");
   QFile file(s.path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw AppException(QStringLiteral("Could not read the workbook back"));

@@ -26,6 +26,14 @@ struct ExcelCell {
 // memory used does not grow with the number of rows.
 class ExcelHelper {
  public:
+  // The failure of every workbook when the workbook library cannot be loaded.
+  static inline const QString kNoLibraryMessage =
+      QStringLiteral("Could not write the workbook (the workbook library could not be loaded)");
+
+  // The workbook library loaded at the next workbook, named as QLibrary takes it ("xlsxwriter"); an
+  // empty name is the system's library of the version built against, the default.
+  static void setLibraryName(const QString& name);
+
   // The cell of one value: empty text for none or ""; a whole-number cell for a whole number (digits
   // with an optional sign) unless it has a leading zero ("012345678" stays text); a decimal cell for
   // a plain decimal (digits, a point, digits); anything else as text. Only a number of at most 15
