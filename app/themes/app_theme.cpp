@@ -197,6 +197,57 @@ QToolButton[role="pictureDisc"]:focus { border: 2px solid %primary%; }
 }  // namespace
 // End of the shared looks of catalogue, inventory, branch, accounts, members
 
+// Shared looks: styles, last pass
+namespace {
+
+// Rules of the inventory, branch, member, profile, notification, product and icon-picker screens,
+// picked by "role" (and "state"). Fills that let the page through are the primary or error colour
+// at a given opacity.
+QString lastPassLooks() {
+  return QStringLiteral(R"(
+QComboBox[role="choiceBox"] { background: %hoverFill%; border: 1px solid transparent; border-radius: 12px;
+  padding: 0 40px 0 12px; }
+QComboBox[role="choiceBox"]:focus { border: 2px solid %primary%; }
+QComboBox[role="choiceBox"][state="error"] { border: 1px solid %error%; }
+QComboBox[role="choiceBox"][state="error"]:focus { border: 2px solid %error%; }
+QComboBox[role="choiceBox"]::drop-down { border: none; width: 40px; }
+QComboBox[role="choiceBox"]::down-arrow { image: none; width: 0; height: 0; }
+QComboBox[role="bareField"] { background: transparent; border: none; padding: 4px; }
+QPushButton[role="stepper"] { background: %surface%; border: 1px solid %primary%; border-radius: 8px; }
+QPushButton[role="stepper"]:focus { border: 2px solid %primary%; }
+QPushButton[role="stepper"]:disabled { border-color: %primaryHalf%; }
+QWidget[role="countRow"] { background: %surface%; border: 1px solid %divider%; border-radius: 10px; }
+QWidget[role="countRow"][state="edited"] { background: %primaryWash%; border-color: %primary%; }
+QPushButton[role="segment"] { background: %surface%; color: black; border: none; }
+QPushButton[role="segment"][state="joined"] { border-left: 1px solid %primary%; }
+QPushButton[role="segment"]:checked { background: %primary%; color: %onPrimary%; }
+QPushButton[role="segment"]:focus { text-decoration: underline; }
+QPushButton[role="tabChip"] { background: %lightGreyFill%; color: %onSurface%; border: none; border-radius: 14px;
+  padding: 5px 14px; }
+QPushButton[role="tabChip"]:checked { background: %primary%; color: %onPrimary%; }
+QPushButton[role="tabChip"]:focus { border: 2px solid %onSurface%; }
+QPushButton[role="choiceRow"] { text-align: left; padding: 0 14px; background: %surface%; color: %onSurface%;
+  border: 1px solid %inputBorder%; border-radius: 10px; }
+QPushButton[role="choiceRow"]:checked { background: %primarySoft%; border-color: %primary%; color: %primary%;
+  font-weight: bold; }
+QPushButton[role="choiceRow"]:focus { border: 2px solid %primary%; }
+QPushButton[role="dangerAction"] { background: %errorWash%; color: %error%; border: 1px solid %error%;
+  border-radius: 10px; }
+QPushButton[role="dangerAction"]:focus { border: 2px solid %error%; }
+QWidget[role="imageDot"] { background: rgba(255, 255, 255, 0.5); border-radius: 4px; }
+QWidget[role="imageDot"][state="current"] { background: %surface%; }
+QLabel[role="unreadDot"] { background: %notifyProgress%; border-radius: 4px; }
+)")
+      .replace(QStringLiteral("%primaryWash%"),
+               AppTheme::withOpacity(AppTheme::primary, 20 / 255.0).name(QColor::HexArgb))
+      .replace(QStringLiteral("%primarySoft%"), AppTheme::withOpacity(AppTheme::primary, 0.08).name(QColor::HexArgb))
+      .replace(QStringLiteral("%primaryHalf%"), AppTheme::withOpacity(AppTheme::primary, 0.5).name(QColor::HexArgb))
+      .replace(QStringLiteral("%errorWash%"), AppTheme::withOpacity(AppTheme::error, 0.06).name(QColor::HexArgb));
+}
+
+}  // namespace
+// End of the shared looks of the last pass
+
 QString AppTheme::fontFamily() { return QStringLiteral("Roboto"); }
 
 QString AppTheme::devanagariFamily() { return QStringLiteral("Noto Sans Devanagari"); }
@@ -332,6 +383,7 @@ QPushButton[role="dangerText"] { color: %error%; font-weight: bold; border: none
 QPushButton[role="dangerText"]:focus { border: 1px solid %error%; }
 )");
   sheet += catalogueLooks();
+  sheet += lastPassLooks();  // Shared looks: styles, last pass
   sheet.replace(QStringLiteral("%ON_SURFACE%"), hex(onSurface));
   sheet.replace(QStringLiteral("%BORDER_FOCUS%"), hex(inputBorderFocused));
   sheet.replace(QStringLiteral("%BORDER%"), hex(inputBorder));

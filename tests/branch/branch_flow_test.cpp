@@ -193,6 +193,18 @@ class BranchFlowTest : public QObject {
     QCOMPARE(details->shownBranch().id, created->id);
     QVERIFY(waitUntil([&] { return details->typeName() == QStringLiteral("Mart"); }));
     savePicture(*world.host, QStringLiteral("details_screen.png"));
+    // The logo sits whole inside its ring, and the contact cards' captions are muted under their values.
+    int captions = 0;
+    for (QLabel* label : details->findChildren<QLabel*>()) {
+      if (label->text() == QStringLiteral("Phone number") || label->text() == QStringLiteral("Address")) {
+        QCOMPARE(label->palette().color(QPalette::WindowText).rgb(), AppTheme::mutedText.rgb());
+        ++captions;
+      }
+    }
+    QCOMPARE(captions, 2);
+    auto* logo = details->findChild<QWidget*>(QStringLiteral("branch_details_logo"));
+    QVERIFY(logo);
+    QVERIFY2(logo->parentWidget()->contentsRect().contains(logo->geometry()), "the logo spills out of its ring");
 
     // Edit from the menu: the form starts from the branch's own country, prefix and currency.
     pressEnter(details->menuButton());

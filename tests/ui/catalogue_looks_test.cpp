@@ -2,6 +2,7 @@
 #include "themes/app_theme.h"
 #include "ui_fixture.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +16,14 @@ class CatalogueLooksTest : public QObject {
   Q_OBJECT
 
  private:
-  // A widget of `kind` ("frame", "field", "label" or "button") shown in `parent`, large enough that
+  // A widget of `kind` ("frame", "field", "combo", "label" or "button") shown in `parent`, large enough that
   // its fill and its text have pixels of their own colour.
   static QWidget* sharedLooksWidget(const QString& kind, QWidget* parent) {
     QWidget* widget = nullptr;
     if (kind == QStringLiteral("field")) {
       widget = new QLineEdit(parent);
+    } else if (kind == QStringLiteral("combo")) {
+      widget = new QComboBox(parent);
     } else if (kind == QStringLiteral("label")) {
       widget = new QLabel(QStringLiteral("HIH"), parent);
     } else if (kind == QStringLiteral("button")) {
@@ -91,6 +94,22 @@ class CatalogueLooksTest : public QObject {
     row("muted caption", "label", "captionMuted", "", AppTheme::mutedText, true);
     row("text action", "button", "textAction", "", AppTheme::primary, true);
     row("text action, danger", "button", "textAction", "danger", AppTheme::error, true);
+    // Shared looks: styles, last pass. An outline or a line is found anywhere on the widget, as a text is.
+    row("choice box", "combo", "choiceBox", "", AppTheme::hoverFill, false);
+    row("choice box, error outline", "combo", "choiceBox", "error", AppTheme::error, true);
+    row("stepper", "button", "stepper", "", AppTheme::surface, false);
+    row("stepper outline", "button", "stepper", "", AppTheme::primary, true);
+    row("count row", "frame", "countRow", "", AppTheme::surface, false);
+    row("count row, edited", "frame", "countRow", "edited", AppTheme::withOpacity(AppTheme::primary, 20 / 255.0),
+        false);
+    row("segment", "button", "segment", "", AppTheme::surface, false);
+    row("segment after another, parting line", "button", "segment", "joined", AppTheme::primary, true);
+    row("tab chip", "button", "tabChip", "", AppTheme::lightGreyFill, false);
+    row("choice row", "button", "choiceRow", "", AppTheme::surface, false);
+    row("danger action outline", "button", "dangerAction", "", AppTheme::error, true);
+    row("picture dot", "frame", "imageDot", "", AppTheme::withOpacity(Qt::white, 0.5), false);
+    row("picture dot, current", "frame", "imageDot", "current", AppTheme::surface, false);
+    row("unread dot", "label", "unreadDot", "", AppTheme::notifyProgress, false);
   }
   void catalogueLooksDrawTheirRole() {
     QFETCH(QString, kind);
@@ -142,6 +161,7 @@ class CatalogueLooksTest : public QObject {
     row("picker, error", "button", "pickerField", "error", AppTheme::inputBorder, AppTheme::error);
     row("picker, nothing chosen and an error", "button", "pickerField", "empty error", AppTheme::onSurface,
         AppTheme::error);
+    row("count row", "frame", "countRow", "edited", AppTheme::divider, AppTheme::primary);
   }
   void catalogueLooksFollowTheirState() {
     QFETCH(QString, kind);
@@ -165,6 +185,37 @@ class CatalogueLooksTest : public QObject {
     AppTheme::setRole(widget, role);
     QVERIFY(drawn(plainColour));
     QVERIFY(!drawn(stateColour));
+  }
+
+  // A tab chip, a segment or a choice row is filled as chosen while its button is checked, and as
+  // plain again once it is not. The chosen row's light wash lies over the row's own white.
+  void checkedLooksFollowTheButton_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QColor>("plainFill");
+    QTest::addColumn<QColor>("checkedFill");
+    QTest::newRow("tab chip") << "tabChip" << QColor(AppTheme::lightGreyFill) << QColor(AppTheme::primary);
+    QTest::newRow("segment") << "segment" << QColor(AppTheme::surface) << QColor(AppTheme::primary);
+    QTest::newRow("choice row") << "choiceRow" << QColor(AppTheme::surface)
+                                << over(AppTheme::withOpacity(AppTheme::primary, 0.08), AppTheme::surface);
+  }
+  void checkedLooksFollowTheButton() {
+    QFETCH(QString, role);
+    QFETCH(QColor, plainFill);
+    QFETCH(QColor, checkedFill);
+    auto window = test::makeWindow(400, 100);
+    window->setPalette(QPalette(kDarkPage));
+    auto* button = static_cast<QPushButton*>(sharedLooksWidget(QStringLiteral("button"), window.get()));
+    button->setCheckable(true);
+    AppTheme::setRole(button, role);
+    const auto fill = [&] {
+      QCoreApplication::processEvents();
+      return window->grab().toImage().pixelColor(button->geometry().right() - 8, button->geometry().center().y() + 12);
+    };
+    QVERIFY2(near(fill(), plainFill), qPrintable(fill().name()));
+    button->setChecked(true);
+    QVERIFY2(near(fill(), checkedFill), qPrintable(fill().name()));
+    button->setChecked(false);
+    QVERIFY2(near(fill(), plainFill), qPrintable(fill().name()));
   }
 };
 

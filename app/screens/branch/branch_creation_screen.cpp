@@ -248,7 +248,7 @@ CountryField::CountryField(FormGroup* form, QWidget* parent) : QWidget(parent), 
   m_combo->setPlaceholderText(QStringLiteral("Select country"));
   m_combo->setFocusPolicy(Qt::StrongFocus);
   m_combo->setAccessibleName(QStringLiteral("Country"));
-  m_combo->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; padding: 4px; }"));
+  AppTheme::setRole(m_combo, QStringLiteral("bareField"));
   m_combo->installEventFilter(this);
   label->setBuddy(m_combo);
   row->addWidget(m_combo);

@@ -29,8 +29,8 @@ class PrimaryButton;
 class RemoteImage;
 
 // The round logo of the branch form: the picked file, else the branch's logo from the server,
-// else a grey circle with "UPLOAD". The server's logo comes through the kit's image loader. A small round button at the lower right shows whether a click
-// replaces the picture or adds one; clicking anywhere on it runs the tap action.
+// else a grey circle with "UPLOAD". The server's logo comes through the kit's image loader. A small round button at the
+// lower right shows whether a click replaces the picture or adds one; clicking anywhere on it runs the tap action.
 class LogoPicker : public QAbstractButton {
   Q_OBJECT
  public:

@@ -275,27 +275,28 @@ QWidget* BranchDetailsScreen::sectionHeading(const QString& text) {
 QWidget* BranchDetailsScreen::infoCard(const QString& caption, const QString& value, AppIcon icon, const QColor& tint) {
   auto* card = new QFrame();
   card->setObjectName(QStringLiteral("info_card"));
-  card->setStyleSheet(QStringLiteral("QFrame#info_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                          .arg(AppTheme::withOpacity(tint, 0.05).name(QColor::HexArgb),
-                               AppTheme::withOpacity(tint, 0.2).name(QColor::HexArgb)));
+  // The card, its outline and its icon square are washes of the tint the caller names.
+  card->setStyleSheet(
+      AppTheme::themed(
+          QStringLiteral("QFrame#info_card { background: %1; border: 1px solid %2; border-radius: 12px; }"))
+          .arg(AppTheme::withOpacity(tint, 0.05).name(QColor::HexArgb),
+               AppTheme::withOpacity(tint, 0.2).name(QColor::HexArgb)));
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(14);
   auto* iconBox = new QLabel(card);
   iconBox->setFixedSize(40, 40);
   iconBox->setAlignment(Qt::AlignCenter);
-  iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; border: none;")
+  iconBox->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 10px; border: none;"))
                              .arg(AppTheme::withOpacity(tint, 0.12).name(QColor::HexArgb)));
   iconBox->setPixmap(AppIcons::pixmap(icon, 20, tint));
   row->addWidget(iconBox);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
   auto* captionLabel = kit::text(caption, 12, QFont::Normal, AppTheme::mutedText, card);
-  captionLabel->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
   texts->addWidget(captionLabel);
   auto* valueLabel = kit::text(value, 15, QFont::Bold, AppTheme::onSurface, card);
   valueLabel->setObjectName(QStringLiteral("info_value"));
-  valueLabel->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
   valueLabel->setWordWrap(true);
   valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   valueLabel->setFocusPolicy(Qt::TabFocus);
@@ -326,9 +327,10 @@ void BranchDetailsScreen::rebuild() {
   ring->setStyleSheet(
       AppTheme::themed(QStringLiteral("QFrame#branch_logo_ring { border: 1px solid %inputBorder%; border-radius: 31px; "
                                       "background: %lightGreyFill%; }")));
+  // The avatar keeps a clear margin of its own around its circle: it fills the ring inside the outline.
   auto* ringLayout = new QVBoxLayout(ring);
-  ringLayout->setContentsMargins(3, 3, 3, 3);
-  auto* logo = new NetworkAvatar(56, AppIcon::Store, ring);
+  ringLayout->setContentsMargins(0, 0, 0, 0);
+  auto* logo = new NetworkAvatar(54, AppIcon::Store, ring);
   logo->setObjectName(QStringLiteral("branch_details_logo"));
   if (branch.logo && !branch.logo->isEmpty()) {
     logo->setAccessibleName(QStringLiteral("Logo of ") + branch.name.value_or(QStringLiteral("the branch")));

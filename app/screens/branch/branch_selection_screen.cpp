@@ -40,9 +40,10 @@ QLabel* activeBadge(QWidget* parent) {
   auto* badge = new QLabel(BranchSelectionScreen::kActive, parent);
   badge->setObjectName(QStringLiteral("branch_active_badge"));
   badge->setFont(AppTheme::font(12, QFont::Bold));
-  badge->setStyleSheet(QStringLiteral("QLabel#branch_active_badge { color: %1; border: 1px solid %1; "
-                                      "border-radius: 11px; padding: 2px 10px; background: %2; }")
-                           .arg(kActiveGreen.name(), AppTheme::withOpacity(kActiveGreen, 0.08).name(QColor::HexArgb)));
+  badge->setStyleSheet(AppTheme::themed(QStringLiteral("QLabel#branch_active_badge { color: %success%; border: 1px "
+                                                       "solid %success%; border-radius: 11px; padding: 2px 10px; "
+                                                       "background: %1; }"))
+                           .arg(AppTheme::withOpacity(kActiveGreen, 0.08).name(QColor::HexArgb)));
   return badge;
 }
 

@@ -310,6 +310,7 @@ IconSelectionSheet::IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIco
     tab->setObjectName(QStringLiteral("icon_tab"));
     tab->setCursor(Qt::PointingHandCursor);
     tab->setCheckable(true);
+    AppTheme::setRole(tab, QStringLiteral("tabChip"));
     connect(tab, &QPushButton::clicked, this, [this, name] {
       m_tab = name;
       render();
@@ -330,11 +331,6 @@ void IconSelectionSheet::render() {
   for (QPushButton* tab : m_tabs) {
     const bool selected = tab->text() == m_tab;
     tab->setChecked(selected);
-    tab->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 14px; padding: 5px 14px; "
-                                      "background: %1; color: %2; } QPushButton:focus { border: 2px solid %3; }")
-                           .arg(selected ? AppTheme::primary.name() : AppTheme::lightGreyFill.name(),
-                                selected ? QStringLiteral("white") : AppTheme::onSurface.name(),
-                                AppTheme::onSurface.name()));
   }
   clearLayout(m_grid);
   const IconState state = m_bloc ? m_bloc->state() : IconState{IconInitial{}};

@@ -413,14 +413,7 @@ void ChoiceField::setError(const std::optional<QString>& message) {
   m_error = message;
   m_message->setText(message.value_or(QString()));
   m_message->setVisible(message.has_value());
-  m_combo->setStyleSheet(
-      QStringLiteral("QComboBox { background: %1; border: %2; border-radius: 12px; padding: 0 40px 0 12px; }"
-                     "QComboBox:focus { border: 2px solid %3; }"
-                     "QComboBox::drop-down { border: none; width: 40px; }"
-                     "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
-          .arg(kLightGrey.name(),
-               message ? QStringLiteral("1px solid %1").arg(kRed.name()) : QStringLiteral("1px solid transparent"),
-               message ? kRed.name() : kAccent.name()));
+  AppTheme::setRole(m_combo, QStringLiteral("choiceBox"), message ? QStringLiteral("error") : QString());
   m_combo->setAccessibleDescription(message.value_or(QString()));
 }
 

@@ -29,14 +29,7 @@ MemberChoiceSheet::MemberChoiceSheet(QStringList options, QStringList chosen, bo
     row->setMinimumHeight(44);
     row->setCursor(Qt::PointingHandCursor);
     row->setFont(AppTheme::font(15));
-    row->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 0 14px; border: 1px solid %1; border-radius: 10px;"
-                       " background: white; color: %2; }"
-                       "QPushButton:checked { background: %3; border-color: %4; color: %4; font-weight: bold; }"
-                       "QPushButton:focus { border: 2px solid %5; }")
-            .arg(AppTheme::inputBorder.name(), AppTheme::onSurface.name(),
-                 AppTheme::withOpacity(AppTheme::primary, 0.08).name(QColor::HexArgb), AppTheme::primary.name(),
-                 a11y::focusRingColor().name()));
+    AppTheme::setRole(row, QStringLiteral("choiceRow"));
     a11y::activateOnEnter(row);
     connect(row, &QPushButton::clicked, this, [this, option] { press(option); });
     column->addWidget(row);

@@ -27,7 +27,6 @@ namespace velto {
 
 namespace {
 
-const QColor& kNotificationUnreadDot = AppTheme::notifyProgress;
 const QColor& kNotificationReadAge = AppTheme::hintText;
 
 QPixmap notificationIcon(NotificationStyle::Kind kind, const QColor& color) {
@@ -138,8 +137,9 @@ NotificationCard::NotificationCard(NotificationModel notification, const QDateTi
   tile->setFixedSize(42, 42);
   tile->setAlignment(Qt::AlignCenter);
   tile->setPixmap(notificationIcon(m_style.kind, m_style.iconColor));
-  tile->setStyleSheet(
-      QStringLiteral("background: %1; border-radius: 10px;").arg(m_style.tileColor.name(QColor::HexArgb)));
+  // The tile's fill is the kind's own.
+  tile->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 10px;"))
+                          .arg(m_style.tileColor.name(QColor::HexArgb)));
   a11y::setPicture(tile);
   row->addWidget(tile, 0, Qt::AlignTop);
 
@@ -154,7 +154,7 @@ NotificationCard::NotificationCard(NotificationModel notification, const QDateTi
     auto* dot = new QLabel(this);
     dot->setObjectName(QStringLiteral("notification_unread_dot"));
     dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(kNotificationUnreadDot.name()));
+    AppTheme::setRole(dot, QStringLiteral("unreadDot"));
     firstLine->addWidget(dot, 0, Qt::AlignVCenter);
   }
   QLabel* age = kit::text(m_age, 12, unread ? QFont::DemiBold : QFont::Normal,

@@ -304,8 +304,7 @@ QWidget* ProductDetailsScreen::buildImageHeader(const ProductModel& product) {
     for (int i = 0; i < images.size(); ++i) {
       auto* dot = new QWidget(dots);
       dot->setFixedSize(i == index ? 20 : 8, 8);
-      dot->setStyleSheet(QStringLiteral("background: rgba(255,255,255,%1); border-radius: 4px;")
-                             .arg(i == index ? QStringLiteral("1") : QStringLiteral("0.5")));
+      AppTheme::setRole(dot, QStringLiteral("imageDot"), i == index ? QStringLiteral("current") : QString());
       dotRow->addWidget(dot);
     }
     layout->addWidget(dots, 2, 1, Qt::AlignHCenter | Qt::AlignBottom);

@@ -107,21 +107,16 @@ QPushButton* redButton(const QString& text, QWidget* parent) {
   button->setCursor(Qt::PointingHandCursor);
   button->setFixedHeight(48);
   button->setFont(AppTheme::font(15, QFont::DemiBold));
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: "
-                     "10px; } QPushButton:focus { border: 2px solid %2; }")
-          .arg(AppTheme::withOpacity(AppTheme::error, 0.06).name(QColor::HexArgb), AppTheme::error.name()));
+  AppTheme::setRole(button, QStringLiteral("dangerAction"));
   return button;
 }
 
-QPushButton* textAction(const QString& text, const QColor& color, QWidget* parent) {
+QPushButton* textAction(const QString& text, bool danger, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setCursor(Qt::PointingHandCursor);
   button->setFlat(true);
   button->setFont(AppTheme::font(14, QFont::DemiBold));
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; } "
-                                       "QPushButton:focus { border: 1px solid %1; border-radius: 6px; }")
-                            .arg(color.name()));
+  AppTheme::setRole(button, QStringLiteral("textAction"), danger ? QStringLiteral("danger") : QString());
   return button;
 }
 
@@ -316,7 +311,7 @@ void ProfileScreen::renderContent() {
   actionRow->setContentsMargins(0, 0, 0, 0);
   actionRow->addStretch(1);
   if (user.imageUrl && !user.imageUrl->isEmpty()) {
-    QPushButton* remove = textAction(QStringLiteral("Remove"), AppTheme::error, actions);
+    QPushButton* remove = textAction(QStringLiteral("Remove"), true, actions);
     remove->setObjectName(QStringLiteral("profile_remove_photo"));
     connect(remove, &QPushButton::clicked, this,
             [this] { detach(confirmRemovePhoto(), QStringLiteral("ProfileScreen.removePhoto")); });
@@ -328,7 +323,7 @@ void ProfileScreen::renderContent() {
   }
   QPushButton* upload = textAction(
       user.imageUrl && !user.imageUrl->isEmpty() ? QStringLiteral("Update Photo") : QStringLiteral("Upload Photo"),
-      AppTheme::primary, actions);
+      false, actions);
   upload->setObjectName(QStringLiteral("profile_upload_photo"));
   connect(upload, &QPushButton::clicked, this,
           [this] { detach(pickPhoto(), QStringLiteral("ProfileScreen.pickPhoto")); });

@@ -87,7 +87,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
 QLabel* AccountPage::addHeadline(const QString& text, const QColor& color) {
   auto* label = new QLabel(text, m_content);
   label->setFont(AppTheme::font(30, QFont::Bold));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+  AppTheme::setTextColor(label, color);
   m_column->addWidget(label);
   return label;
 }

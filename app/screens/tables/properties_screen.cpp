@@ -77,7 +77,7 @@ PropertySearchBar::PropertySearchBar(std::function<void(QString)> onChanged, QWi
   m_field->setPlaceholderText(QStringLiteral("Search"));
   m_field->setAccessibleName(QStringLiteral("Search"));
   m_field->setFrame(false);
-  m_field->setStyleSheet(QStringLiteral("background: transparent;"));
+  AppTheme::setRole(m_field, QStringLiteral("bareField"));
   m_field->setFont(AppTheme::font(14));
   inner->addWidget(m_field, 1);
   m_clear = ui::glyphButton(AppIcon::Close, QStringLiteral("Clear search"), box, 16);

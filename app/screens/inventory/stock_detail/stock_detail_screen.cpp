@@ -203,7 +203,7 @@ void StockDetailScreen::render() {
     cardColumn->addWidget(capsLabel(QStringLiteral("STOCK"), 12, card));
     auto* balance = new BalanceButton(card);
     balance->setObjectName(QStringLiteral("stock_balance"));
-    balance->setStyleSheet(QStringLiteral("#stock_balance { background: transparent; border: none; }"));
+    AppTheme::setRole(balance, QStringLiteral("clearPage"));
     balance->setCursor(Qt::PointingHandCursor);
     balance->setFocusRingRadius(6);
     auto* line = new QHBoxLayout(balance);

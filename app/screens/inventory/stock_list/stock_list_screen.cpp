@@ -43,7 +43,7 @@ namespace {
 QWidget* stockItemCard(const StockModel& stock, const std::function<void()>& onTap, QWidget* parent) {
   auto* card = new TapArea(parent);
   card->setObjectName(QStringLiteral("stock_item_card"));
-  card->setStyleSheet(QStringLiteral("#stock_item_card { background: white; border: none; }"));
+  AppTheme::setRole(card, QStringLiteral("surfacePanel"));
   card->setFocusRingRadius(6);
   card->setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(card);
@@ -142,11 +142,8 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
       tab->setFont(AppTheme::font(13, QFont::DemiBold));
       tab->setCursor(Qt::PointingHandCursor);
       tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-      tab->setStyleSheet(QStringLiteral("QPushButton { background: white; color: black; border: none; %1 }"
-                                        "QPushButton:checked { background: %2; color: white; }"
-                                        "QPushButton:focus { text-decoration: underline; }")
-                             .arg(i == 0 ? QString() : QStringLiteral("border-left: 1px solid %1;").arg(kAccent.name()),
-                                  kAccent.name()));
+      // Each tab after the first draws the line that parts it from the one before.
+      AppTheme::setRole(tab, QStringLiteral("segment"), i == 0 ? QString() : QStringLiteral("joined"));
       a11y::activateOnEnter(tab);
       const std::optional<StockStockType> value = choices[i].second;
       connect(tab, &QPushButton::clicked, this, [this, value] { selectFilter(value); });

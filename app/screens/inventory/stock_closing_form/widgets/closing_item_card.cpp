@@ -25,7 +25,6 @@ namespace velto {
 
 using inventory_ui::fixed;
 using inventory_ui::kAccent;
-using inventory_ui::kBorder;
 using inventory_ui::kGrey;
 using inventory_ui::kOutline;
 using inventory_ui::kRed;
@@ -37,8 +36,6 @@ QPushButton* stepper(AppIcon mark, const QString& name, QWidget* parent) {
   button->setAccessibleName(name);
   button->setToolTip(name);
   // Disabled, the mark and the border are drawn at half opacity.
-  QColor faded = kAccent;
-  faded.setAlphaF(0.5);
   const QPixmap drawn = AppIcons::pixmap(mark, 18, kAccent);
   QPixmap half(drawn.size());
   half.setDevicePixelRatio(drawn.devicePixelRatio());
@@ -55,10 +52,7 @@ QPushButton* stepper(AppIcon mark, const QString& name, QWidget* parent) {
   button->setFixedSize(36, 36);
   button->setCursor(Qt::PointingHandCursor);
   button->setFocusPolicy(Qt::StrongFocus);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }"
-                                       "QPushButton:focus { border: 2px solid %1; }"
-                                       "QPushButton:disabled { border-color: %2; background: white; }")
-                            .arg(kAccent.name(), faded.name(QColor::HexArgb)));
+  AppTheme::setRole(button, QStringLiteral("stepper"));
   a11y::activateOnEnter(button);
   return button;
 }
@@ -254,16 +248,10 @@ void ClosingItemCard::refreshRow(int at) {
   const CloseSource& source = m_entry.sources.at(at);
   const CloseSourceRow& row = m_rows.at(at);
   const bool edited = source.edited();
-  row.widget->setStyleSheet(
-      QStringLiteral("#close_source { background: %1; border: 1px solid %2; border-radius: 10px; }")
-          .arg(edited ? AppTheme::withOpacity(AppTheme::primary, 20 / 255.0).name(QColor::HexArgb)
-                      : QStringLiteral("white"),
-               edited ? kAccent.name() : kBorder.name()));
-  const QString titleStyle =
-      QStringLiteral("color: %1; background: transparent;").arg((edited ? kAccent : kGrey).name());
-  row.title->setStyleSheet(titleStyle);
+  AppTheme::setRole(row.widget, QStringLiteral("countRow"), edited ? QStringLiteral("edited") : QString());
+  AppTheme::setTextColor(row.title, edited ? kAccent : kGrey);
   row.title->setFont(AppTheme::font(14, edited ? QFont::DemiBold : QFont::Normal));
-  row.word->setStyleSheet(titleStyle);
+  AppTheme::setTextColor(row.word, edited ? kAccent : kGrey);
   row.word->setFont(AppTheme::font(13, edited ? QFont::DemiBold : QFont::Normal));
   row.remaining->setText(QStringLiteral("Remaining: ") + fixed(source.onHand, 1) + QLatin1Char(' ') + source.unitLabel);
   row.count->setStyleSheet(AppTheme::themed(
