@@ -113,12 +113,21 @@ class World : public AppWorld {
   // Waits for the order list the screen asked for after a creation (nothing may be left running
   // when the world goes).
   bool ordersSettled() const {
-    return waitUntil(
-        [this] {
-          const auto* loaded = std::get_if<OrderLoaded>(&app->providers().read<OrderBloc>().state());
-          return loaded && !loaded->isRefreshing;
-        },
-        std::chrono::seconds(15));
+    const OrderBloc& orders = app->providers().read<OrderBloc>();
+    if (waitUntil(
+            [&orders] {
+              const auto* loaded = std::get_if<OrderLoaded>(&orders.state());
+              return loaded && !loaded->isRefreshing;
+            },
+            std::chrono::seconds(15))) {
+      return true;
+    }
+    // The kind of state only: a loaded list holds customers' names.
+    const OrderState& state = orders.state();
+    const auto* error = std::get_if<OrderError>(&state);
+    qWarning("the order list did not settle within 15 s: state %zu%s%s", state.index(), error ? ", " : "",
+             error ? qPrintable(error->message) : "");
+    return false;
   }
   CartRepository& cartRepo() const { return app->providers().read<CartRepository>(); }
 };

@@ -116,7 +116,19 @@ bool AppWorld::start() {
 }
 
 bool AppWorld::startAtBranchSelection() {
-  return start() && waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20));
+  if (!start()) {
+    return false;
+  }
+  if (waitUntil([this] { return at(QStringLiteral("/select-branch")); }, std::chrono::seconds(20))) {
+    return true;
+  }
+  // Where the start stopped: a slow start on a busy machine and a wrong route read differently.
+  const BranchState state = branches().state();
+  const auto* loaded = std::get_if<BranchLoaded>(&state);
+  qWarning("the start did not reach /select-branch within 20 s: at \"%s\", branch state %zu (%lld branches)",
+           qPrintable(app->router().location()), state.index(),
+           loaded ? static_cast<long long>(loaded->branches.size()) : -1LL);
+  return false;
 }
 
 bool AppWorld::choose(qint64 branchId) {
