@@ -18,6 +18,7 @@ outside=(
   'app/shell/planted_shell.cpp|const QColor accent(0x6E, 0x56, 0xCF);'
   'app/screens/planted/planted_card.h|inline const QColor kFill{0xFFF3F4F6};'
   'app/widgets/planted_short.cpp|label->setProperty("look", "background: #fff;");'
+  'app/screens/planted/planted_wash.cpp|const char* kWash = "#wash { background: rgba(255, 255, 255, 0.55); }";'
   'app/widgets/planted_shadow.cpp|painter.setBrush(QColor(0, 0, 0, isDown() ? 30 : 14));'
   'app/screens/planted/planted_grey.h|inline const QColor kGrey{189, 189, 189};'
   'app/shell/planted_overlay.cpp|const QColor overlay(255, 255, 255, 40);'
@@ -28,6 +29,7 @@ kept=(
   'app/screens/planted/planted_note.cpp|// The card used to be #6E56CF; QColor(0x6E, 0x56, 0xCF) in the comment is no colour.'
   'app/screens/planted/planted_name.cpp|card->setStyleSheet(AppTheme::themed(QStringLiteral("#add_item_page { border: none; } #bad { } #cafe:hover { }")));'
   'app/screens/planted/planted_role.cpp|const QColor accent = AppTheme::primary; int mask = 0xFFFFFF;'
+  'app/screens/planted/planted_rgb_words.cpp|const char* help = "rgba() washes come from the theme";'
   'app/screens/planted/planted_computed.cpp|const QColor mix(red, green, 0); QColor white(Qt::white); brush(AppTheme::shadow(14)); auto c = QColor::fromRgbF(1 - f, 1 - f, 1);'
   'app/themes/planted_theme_tint.cpp|static QColor shadow(int alpha) { return QColor(0, 0, 0, alpha); } const QColor scrim{0, 0, 0, 138};'
 )

@@ -436,7 +436,8 @@ void OrderDashboardScreen::buildDashboard() {
   m_setupOverlay = new QWidget(page);
   m_setupOverlay->setObjectName(QStringLiteral("setup_overlay"));
   m_setupOverlay->setAttribute(Qt::WA_StyledBackground, true);
-  m_setupOverlay->setStyleSheet(AppTheme::themed(QStringLiteral("#setup_overlay { background: rgba(0,0,0,0.35); }")));
+  m_setupOverlay->setStyleSheet(AppTheme::themed(QStringLiteral("#setup_overlay { background: %1; }"))
+                                    .arg(AppTheme::shadow(89).name(QColor::HexArgb)));
   auto* overlayColumn = new QVBoxLayout(m_setupOverlay);
   auto* overlayText = new QLabel(QStringLiteral("Loading…"), m_setupOverlay);
   AppTheme::setTextColor(overlayText, Qt::white);

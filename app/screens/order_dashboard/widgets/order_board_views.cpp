@@ -303,8 +303,8 @@ OrderColumn::OrderColumn(QString title, bool showRemainingTime, const OpenOrderA
     : QWidget(parent), m_name(std::move(title)) {
   setObjectName(QStringLiteral("order_column"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(
-      AppTheme::themed(QStringLiteral("#order_column { background: rgba(255,255,255,0.55); border-radius: 14px; }")));
+  setStyleSheet(AppTheme::themed(QStringLiteral("#order_column { background: %1; border-radius: 14px; }"))
+                    .arg(AppTheme::sheen(140).name(QColor::HexArgb)));
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 12, 8, 10);
@@ -400,8 +400,9 @@ void OrderStatusBoard::showPlaceholder(bool showPaymentPending) {
     placeholder->setObjectName(QStringLiteral("order_shimmer"));
     placeholder->setAttribute(Qt::WA_StyledBackground, true);
     placeholder->setStyleSheet(
-        AppTheme::themed(QStringLiteral("#order_shimmer { background: rgba(255,255,255,0.4); border-radius: 14px; }"
-                                        "QWidget#bar { background: rgba(255,255,255,0.75); border-radius: 8px; }")));
+        AppTheme::themed(QStringLiteral("#order_shimmer { background: %1; border-radius: 14px; }"
+                                        "QWidget#bar { background: %2; border-radius: 8px; }"))
+            .arg(AppTheme::sheen(102).name(QColor::HexArgb), AppTheme::sheen(191).name(QColor::HexArgb)));
     placeholder->setFixedWidth(OrderColumn::kWidth);
     auto* boxes = new QVBoxLayout(placeholder);
     boxes->setContentsMargins(10, 12, 10, 10);

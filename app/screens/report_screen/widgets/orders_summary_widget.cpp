@@ -141,11 +141,12 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
       const OrderOverviewModel& interval = data.at(*m_touchedIndex);
       QToolTip::showText(QCursor::pos(),
                          QStringLiteral("<b>%1 orders</b><br/><span style='color:%2'>Avg duration: %3</span>"
-                                        "<br/><span style='color:grey'>%4</span>")
+                                        "<br/><span style='color:%5'>%4</span>")
                              .arg(interval.totalOrders)
                              .arg(AppTheme::primary.name())
                              .arg(TimeHelper::formatDurationSeconds(interval.avgDuration),
-                                  report_ui::formatIntervalLabel(interval.date, preset, true, true)),
+                                  report_ui::formatIntervalLabel(interval.date, preset, true, true),
+                                  AppTheme::mutedText.name()),
                          m_chart);
     } else {
       QToolTip::hideText();

@@ -124,9 +124,10 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
     if (m_touchedIndex && *m_touchedIndex >= 0) {
       const SalesOverviewModel& interval = data.at(*m_touchedIndex);
       QToolTip::showText(QCursor::pos(),
-                         QStringLiteral("<b>Rs. %1</b><br/><span style='color:grey'>%2</span>")
+                         QStringLiteral("<b>Rs. %1</b><br/><span style='color:%3'>%2</span>")
                              .arg(report_ui::groupedWhole(interval.totalRevenue),
-                                  report_ui::formatIntervalLabel(interval.date, preset, true)),
+                                  report_ui::formatIntervalLabel(interval.date, preset, true),
+                                  AppTheme::mutedText.name()),
                          m_chart);
     } else {
       QToolTip::hideText();
