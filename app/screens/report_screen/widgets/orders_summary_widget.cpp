@@ -139,15 +139,15 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
     m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
     if (m_touchedIndex && *m_touchedIndex >= 0) {
       const OrderOverviewModel& interval = data.at(*m_touchedIndex);
-      QToolTip::showText(QCursor::pos(),
-                         QStringLiteral("<b>%1 orders</b><br/><span style='color:%2'>Avg duration: %3</span>"
-                                        "<br/><span style='color:%5'>%4</span>")
-                             .arg(interval.totalOrders)
-                             .arg(AppTheme::primary.name())
-                             .arg(TimeHelper::formatDurationSeconds(interval.avgDuration),
-                                  report_ui::formatIntervalLabel(interval.date, preset, true, true),
-                                  AppTheme::mutedText.name()),
-                         m_chart);
+      QToolTip::showText(
+          QCursor::pos(),
+          QStringLiteral("<b>%1 orders</b><br/><span style='color:%2'>Avg duration: %3</span>"
+                         "<br/><span style='color:%5'>%4</span>")
+              .arg(interval.totalOrders)
+              .arg(AppTheme::primary.name())
+              .arg(TimeHelper::formatDurationSeconds(interval.avgDuration),
+                   report_ui::formatIntervalLabel(interval.date, preset, true, true), AppTheme::mutedText.name()),
+          m_chart);
     } else {
       QToolTip::hideText();
     }

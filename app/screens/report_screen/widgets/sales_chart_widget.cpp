@@ -123,12 +123,12 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
     m_touchedIndex = state && index >= 0 && index < data.size() ? index : -1;
     if (m_touchedIndex && *m_touchedIndex >= 0) {
       const SalesOverviewModel& interval = data.at(*m_touchedIndex);
-      QToolTip::showText(QCursor::pos(),
-                         QStringLiteral("<b>Rs. %1</b><br/><span style='color:%3'>%2</span>")
-                             .arg(report_ui::groupedWhole(interval.totalRevenue),
-                                  report_ui::formatIntervalLabel(interval.date, preset, true),
-                                  AppTheme::mutedText.name()),
-                         m_chart);
+      QToolTip::showText(
+          QCursor::pos(),
+          QStringLiteral("<b>Rs. %1</b><br/><span style='color:%3'>%2</span>")
+              .arg(report_ui::groupedWhole(interval.totalRevenue),
+                   report_ui::formatIntervalLabel(interval.date, preset, true), AppTheme::mutedText.name()),
+          m_chart);
     } else {
       QToolTip::hideText();
     }
