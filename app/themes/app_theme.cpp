@@ -79,7 +79,8 @@ QStringList loadFirstFrameFontFaces() {
   return loadedFontFamilies();
 }
 
-QString hex(const QColor& color) { return color.name(QColor::HexRgb); }
+// "#RRGGBB", or "#AARRGGBB" for a colour that lets what is behind it through.
+QString hex(const QColor& color) { return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb); }
 
 // The roles a style sheet may name as `%role%`.
 const QList<QPair<QString, QColor>>& themeRoles() {
@@ -151,6 +152,13 @@ const QList<QPair<QString, QColor>>& themeRoles() {
       {QStringLiteral("faintText"), AppTheme::faintText},
       {QStringLiteral("recoveryAction"), AppTheme::recoveryAction},
       {QStringLiteral("warningBorder"), AppTheme::warningBorder},
+      // Tints: the primary or error colour at an opacity, over whatever is behind.
+      {QStringLiteral("selectionFill"), AppTheme::withOpacity(AppTheme::primary, 0.25)},
+      {QStringLiteral("primaryTint"), AppTheme::withOpacity(AppTheme::primary, 0.12)},
+      {QStringLiteral("primaryWash"), AppTheme::withOpacity(AppTheme::primary, 20 / 255.0)},
+      {QStringLiteral("primarySoft"), AppTheme::withOpacity(AppTheme::primary, 0.08)},
+      {QStringLiteral("primaryHalf"), AppTheme::withOpacity(AppTheme::primary, 0.5)},
+      {QStringLiteral("errorWash"), AppTheme::withOpacity(AppTheme::error, 0.06)},
   };
   return roles;
 }
@@ -190,8 +198,7 @@ QPushButton[role="trailChip"][state="current"] { background: %primaryTint%; colo
 QPushButton[role="trailChip"]:focus { border: 2px solid %primary%; }
 QAbstractButton[role="pictureDisc"] { background: rgba(255, 255, 255, 0.86); border: none; border-radius: 20px; }
 QToolButton[role="pictureDisc"]:focus { border: 2px solid %primary%; }
-)")
-      .replace(QStringLiteral("%primaryTint%"), AppTheme::withOpacity(AppTheme::primary, 0.12).name(QColor::HexArgb));
+)");
 }
 
 }  // namespace
@@ -237,12 +244,7 @@ QPushButton[role="dangerAction"]:focus { border: 2px solid %error%; }
 QWidget[role="imageDot"] { background: rgba(255, 255, 255, 0.5); border-radius: 4px; }
 QWidget[role="imageDot"][state="current"] { background: %surface%; }
 QLabel[role="unreadDot"] { background: %notifyProgress%; border-radius: 4px; }
-)")
-      .replace(QStringLiteral("%primaryWash%"),
-               AppTheme::withOpacity(AppTheme::primary, 20 / 255.0).name(QColor::HexArgb))
-      .replace(QStringLiteral("%primarySoft%"), AppTheme::withOpacity(AppTheme::primary, 0.08).name(QColor::HexArgb))
-      .replace(QStringLiteral("%primaryHalf%"), AppTheme::withOpacity(AppTheme::primary, 0.5).name(QColor::HexArgb))
-      .replace(QStringLiteral("%errorWash%"), AppTheme::withOpacity(AppTheme::error, 0.06).name(QColor::HexArgb));
+)");
 }
 
 }  // namespace
@@ -334,17 +336,17 @@ QString AppTheme::styleSheet() {
   // Widgets of the kit draw themselves; the sheet covers the plain Qt widgets screens use
   // directly, with the outlined text-field look and Material-like scroll bars and check boxes.
   QString sheet = QStringLiteral(R"(
-QWidget { color: %ON_SURFACE%; }
+QWidget { color: %onSurface%; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
-  background: transparent; border: 1px solid %BORDER%; border-radius: 10px; padding: 8px 12px;
-  selection-background-color: %PRIMARY_SOFT%; selection-color: %ON_SURFACE%;
+  background: transparent; border: 1px solid %inputBorder%; border-radius: 10px; padding: 8px 12px;
+  selection-background-color: %selectionFill%; selection-color: %onSurface%;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
-QComboBox:focus { border-color: %BORDER_FOCUS%; }
-QLineEdit:disabled, QPlainTextEdit:disabled { color: %DISABLED_TEXT%; }
+QComboBox:focus { border-color: %inputBorderFocused%; }
+QLineEdit:disabled, QPlainTextEdit:disabled { color: %disabledText%; }
 QCheckBox { spacing: 8px; }
-QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %MUTED%; border-radius: 3px; background: white; }
-QCheckBox::indicator:checked { border-color: %PRIMARY%; background: %PRIMARY%;
+QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %mutedText%; border-radius: 3px; background: white; }
+QCheckBox::indicator:checked { border-color: %primary%; background: %primary%;
   image: url(:/velto/icons/check_white.svg); }
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
@@ -354,10 +356,10 @@ QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }
 QScrollBar::handle:horizontal { background: #C9CBD0; border-radius: 2px; min-width: 32px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QToolTip { color: white; background: %ON_SURFACE%; border: none; border-radius: 4px; padding: 4px 8px; }
-QMenu { background: white; border: 1px solid %DIVIDER%; border-radius: 8px; padding: 4px; }
+QToolTip { color: white; background: %onSurface%; border: none; border-radius: 4px; padding: 4px 8px; }
+QMenu { background: white; border: 1px solid %divider%; border-radius: 8px; padding: 4px; }
 QMenu::item { padding: 8px 16px; border-radius: 4px; }
-QMenu::item:selected { background: %PRIMARY_SOFT%; }
+QMenu::item:selected { background: %selectionFill%; }
 QPushButton[role="filterBox"] { background: white; border: 1px solid %inputBorder%; border-radius: 8px;
   padding: 0 12px; text-align: left; }
 QPushButton[role="filterBox"]:focus { border: 2px solid %primary%; }
@@ -389,14 +391,6 @@ QPushButton[role="dangerText"]:focus { border: 1px solid %error%; }
 )");
   sheet += catalogueLooks();
   sheet += lastPassLooks();  // Shared looks: styles, last pass
-  sheet.replace(QStringLiteral("%ON_SURFACE%"), hex(onSurface));
-  sheet.replace(QStringLiteral("%BORDER_FOCUS%"), hex(inputBorderFocused));
-  sheet.replace(QStringLiteral("%BORDER%"), hex(inputBorder));
-  sheet.replace(QStringLiteral("%PRIMARY_SOFT%"), withOpacity(primary, 0.25).name(QColor::HexArgb));
-  sheet.replace(QStringLiteral("%PRIMARY%"), hex(primary));
-  sheet.replace(QStringLiteral("%DISABLED_TEXT%"), hex(disabledText));
-  sheet.replace(QStringLiteral("%MUTED%"), hex(mutedText));
-  sheet.replace(QStringLiteral("%DIVIDER%"), hex(divider));
   return themed(sheet);
 }
 
