@@ -4,7 +4,8 @@
 // the library's UTF-8 text or number before the clock starts). Each run is a process of its own, so
 // that its memory figure starts from a fresh heap: the peak resident size while writing (reset
 // through /proc/self/clear_refs) less the resident size before, with the bills (or the library's
-// cells) already in memory.
+// cells) already in memory and the process's one-time set-up (the zone database, the date and
+// number forms) done in both.
 //
 //   bench_sales_register_workbook [rows [runs]]     default 100,000 rows, 5 runs of each, alternated
 #include "core/utils/export/excel_helper.h"
@@ -181,6 +182,10 @@ int runOnce(const QString& kind, int rows) {
   std::vector<std::vector<LibraryCell>> cells;
   if (kind == QLatin1String("library")) {
     cells = libraryCellsOf(bills);
+  } else {
+    // What a process pays once, whatever it writes (the zone database, the date and number forms),
+    // is paid before the measure, as the library's run pays it converting its cells.
+    (void)libraryCellsOf(bills.mid(0, 1));
   }
   const qint64 before = statusKilobytes("VmRSS:");
   resetPeak();
