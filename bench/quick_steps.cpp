@@ -322,9 +322,8 @@ int run(int rounds) {
         QStringLiteral("/materialized-view"), QStringLiteral("/activity-log"), QStringLiteral("/members"),
         QStringLiteral("/domains"), QStringLiteral("/branch-settings"), QStringLiteral("/printers"),
         QStringLiteral("/setup-branch-billing-profile")}) {
-    drawer.append(DrawerStep{{route + QStringLiteral(" first frame"), {}, {}},
-                             {QStringLiteral("  settled"), {}, {}},
-                             route});
+    drawer.append(
+        DrawerStep{{route + QStringLiteral(" first frame"), {}, {}}, {QStringLiteral("  settled"), {}, {}}, route});
   }
   for (int round = 0; round < rounds; ++round) {
     // The branch list, opened from the board.
