@@ -1,5 +1,6 @@
 #include "shell/router/app_router.h"
 
+#include "core/bloc/bloc_base.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/page_result.h"
