@@ -121,7 +121,8 @@ QCoro::Task<> finishSmokeCheck(QPointer<QWidget> host, QPointer<MainApp> mainApp
   }
   const QString billingFailure = co_await smokeEndpointFailure(graphql, true);
   if (!billingFailure.isEmpty()) {
-    failSmoke(QStringLiteral("the billing endpoint %1 did not answer: %2").arg(AppConfig::billingUrl(), billingFailure));
+    failSmoke(
+        QStringLiteral("the billing endpoint %1 did not answer: %2").arg(AppConfig::billingUrl(), billingFailure));
     co_return;
   }
   // What the first screen does once shown (the session check, its first requests) has had the time
