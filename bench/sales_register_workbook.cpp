@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
   Figures library;
   std::printf("sales register workbook, %d rows, %d runs of each (alternated, one process each)\n", rows, runs);
   for (int run = 0; run < runs; ++run) {
-    for (const QString kind : {QStringLiteral("ours"), QStringLiteral("library")}) {
+    for (const QString& kind : {QStringLiteral("ours"), QStringLiteral("library")}) {
       QProcess child;
       child.start(app.applicationFilePath(), {kind, QString::number(rows)});
       if (!child.waitForFinished(-1) || child.exitCode() != 0) {
