@@ -8,6 +8,8 @@
 // number forms) done in both.
 //
 //   bench_sales_register_workbook [rows [runs]]     default 100,000 rows, 5 runs of each, alternated
+//   bench_sales_register_workbook window <rows>     the export on a worker thread, the window's
+//                                                   thread ticking beside it
 #include "core/utils/export/excel_helper.h"
 #include "core/utils/export/export_helper.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
@@ -18,6 +20,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <xlsxwriter.h>
 
@@ -209,6 +213,37 @@ int runOnce(const QString& kind, int rows) {
   return 0;
 }
 
+// The export as the dialog runs it, on a worker thread, while this (the window's) thread ticks every
+// 10 ms: prints the export's time and the longest gap between two ticks.
+int windowAnswers(int rows) {
+  QTemporaryDir folder;
+  const QList<BillSummaryModel> bills = registerOf(rows);
+  QElapsedTimer timer;
+  timer.start();
+  QFuture<QString> written = QtConcurrent::run([&bills, &folder] {
+    return ExportHelper::writeFileTo(
+        folder.path(), QStringLiteral("sales_invoice.xlsx"),
+        [&bills](const QString& path) { writeBillsXlsx(path, bills, QStringLiteral("2081-82")); });
+  });
+  qint64 last = timer.elapsed();
+  qint64 longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = timer.elapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+    if (written.isFinished()) {
+      QCoreApplication::quit();
+    }
+  });
+  tick.start(10);
+  QCoreApplication::exec();
+  std::printf(
+      "the window's thread during the export of %d rows (%lld ms): longest gap between its 10 ms ticks %lld ms\n", rows,
+      static_cast<long long>(timer.elapsed()), static_cast<long long>(longest));
+  return 0;
+}
+
 struct Figures {
   std::vector<double> ms;
   std::vector<double> kb;
@@ -229,6 +264,9 @@ int main(int argc, char** argv) {
   if (arguments.size() >= 3 &&
       (arguments.at(1) == QLatin1String("ours") || arguments.at(1) == QLatin1String("library"))) {
     return runOnce(arguments.at(1), arguments.at(2).toInt());
+  }
+  if (arguments.size() >= 3 && arguments.at(1) == QLatin1String("window")) {
+    return windowAnswers(arguments.at(2).toInt());
   }
   const int rows = arguments.size() > 1 ? arguments.at(1).toInt() : 100000;
   const int runs = arguments.size() > 2 ? arguments.at(2).toInt() : 5;
