@@ -39,7 +39,7 @@ struct UpdateOrder {
   std::optional<QList<qint64>> tableIds;
   std::optional<QList<OrderItemModel>> items;
   std::optional<QString> overallNote;
-  std::optional<qint64> discount;
+  std::optional<double> discount;  // rupees with paisa
   bool operator==(const UpdateOrder&) const = default;
 };
 

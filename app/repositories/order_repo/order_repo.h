@@ -71,7 +71,7 @@ struct OrderUpdate {
   std::optional<QList<qint64>> tableIds;
   std::optional<QList<OrderItemModel>> items;
   std::optional<QString> settlementNote;
-  std::optional<qint64> discount;
+  std::optional<double> discount;  // rupees with paisa
 };
 
 // Every read and write of orders, order lines and payments. With the remote flag

@@ -367,7 +367,7 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
     input.insert(QStringLiteral("tableIds"), tables);
   }
   if (update.settlementNote) input.insert(QStringLiteral("settlementNote"), *update.settlementNote);
-  if (update.discount) input.insert(QStringLiteral("discount"), *update.discount);
+  if (update.discount) input.insert(QStringLiteral("discount"), money::roundToCents(*update.discount));
 
   QCoro::Task<WriteTarget> find = writeTarget(orderId, kOfflineUpdate);
   const WriteTarget target = co_await std::move(find);
