@@ -2,23 +2,23 @@
 
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/error_handler.h"
+#include "models/order_model/order_mapper.h"
 #include "repositories/order_repo/order_repo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
 
-// The creation's key: its uuid, or the whole input when it carries none.
-QString creationKey(const OrderCreation& input) {
-  const QString uuid = input.uuid.trimmed();
-  return uuid.isEmpty() ? QString::fromUtf8(QJsonDocument(input.toInput(QString(), 0)).toJson(QJsonDocument::Compact))
-                        : uuid;
-}
+// A creation is told by its creation key (OrderCreationKey): the same key is the same order.
+QString creationKey(const OrderCreation& input) { return input.uuid.trimmed(); }
 
 }  // namespace
 
