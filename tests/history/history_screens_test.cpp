@@ -3,6 +3,7 @@
 // range filter it; a quick change of filter never leaves the earlier answer on screen; the schedule of
 // two fiscal years with its totals and its "Schedule 5" workbook. Driven from the keyboard, with
 // pictures at 1280×720.
+#include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/bill_history_bloc/bill_history_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/checkout_bloc/checkout_bloc.h"
@@ -50,10 +51,35 @@ AppWorld::Options historyWorldOptions() {
   return options;
 }
 
+// At the board with branch 1, and the start settled. The start signs the owner in twice: the POS
+// listener restores the owner at once, and the start-up check restores the stored session again
+// after its pause, which loads the branch list once more. Bill history reads again on every new
+// branch state while it shows, so until that second load is over a read of the history may start at
+// any moment: it would take a fault armed at the stand-in for the test's own read, or leave the
+// history loading when the test looks. Tests arm faults and read the state only after it.
 bool historyWorldAtBoard(AppWorld& world) {
-  return world.start() && waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)) &&
-         waitUntil([&] { return world.branches().selectedBranchId() == std::optional<qint64>(1); },
-                   std::chrono::seconds(20));
+  if (!world.start()) {
+    return false;
+  }
+  AuthBloc& auth = world.providers().read<AuthBloc>();
+  bool restored = false;
+  const auto seeRestore = [&] {
+    const std::optional<AuthModel> data = authenticatedData(auth.state());
+    restored = restored || (data && data->accessToken == kPersistedSessionMarker);
+  };
+  const QMetaObject::Connection watch = QObject::connect(&auth, &BlocBase::stateChanged, &auth, seeRestore);
+  seeRestore();
+  const bool settled = waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)) &&
+                       waitUntil(
+                           [&] {
+                             const BranchState state = world.branches().state();
+                             const auto* loaded = std::get_if<BranchLoaded>(&state);
+                             return restored && loaded && !loaded->isRefreshing &&
+                                    world.branches().selectedBranchId() == std::optional<qint64>(1);
+                           },
+                           std::chrono::seconds(20));
+  QObject::disconnect(watch);
+  return settled;
 }
 
 // The drawer offers the destination (inside its "Finance & Reports" section).
