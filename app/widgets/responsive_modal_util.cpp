@@ -256,6 +256,8 @@ void ModalSheet::showEvent(QShowEvent* event) {
     QWidget* focused = QApplication::focusWidget();
     if (focused && focused != this && !isAncestorOf(focused)) {
       m_opener = focused;
+      m_openerParent = focused->parentWidget();
+      m_openerName = focused->objectName();
     }
   }
   const QString name = title();
@@ -274,10 +276,29 @@ void ModalSheet::showEvent(QShowEvent* event) {
 void ModalSheet::hideEvent(QHideEvent* event) {
   // Back to the widget that opened the sheet, before Qt moves the focus on along the window's chain.
   QWidget* focused = QApplication::focusWidget();
-  if (m_opener && m_opener->isVisible() && m_opener->isEnabled() && (!focused || isAncestorOf(focused))) {
-    m_opener->setFocus(Qt::OtherFocusReason);
+  QWidget* opener = openerToFocus();
+  if (opener && (!focused || isAncestorOf(focused))) {
+    opener->setFocus(Qt::OtherFocusReason);
   }
   QDialog::hideEvent(event);
+}
+
+QWidget* ModalSheet::openerToFocus() const {
+  const auto canFocus = [](const QWidget* widget) { return widget && widget->isVisible() && widget->isEnabled(); };
+  if (canFocus(m_opener)) {
+    return m_opener;
+  }
+  // The screen built its content again while the sheet was open: the old opener is deleted (or
+  // hidden, waiting for deletion) and a new widget of the same name stands in its place.
+  if (!m_openerParent || m_openerName.isEmpty()) {
+    return nullptr;
+  }
+  for (QWidget* candidate : m_openerParent->findChildren<QWidget*>(m_openerName, Qt::FindDirectChildrenOnly)) {
+    if (candidate != m_opener && canFocus(candidate)) {
+      return candidate;
+    }
+  }
+  return nullptr;
 }
 
 // Tab and Shift+Tab cycle through the sheet's controls and never leave it while it shows.

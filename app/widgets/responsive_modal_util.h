@@ -37,7 +37,9 @@ struct ModalShape {
 // For the keyboard and assistive technology it is a dialog like a window of its own: read as a
 // dialog named by its title (the content's window title, else the title label it shows), the
 // focus goes to its first control when it opens, Tab and Shift+Tab stay inside it, and when it
-// closes the focus goes back to the widget that had it before.
+// closes the focus goes back to the widget that had it before. A screen that built that widget
+// again while the sheet was open (new data arrived) gets the focus on the new widget of the same
+// object name under the same parent.
 class ModalSheet : public QDialog {
   Q_OBJECT
  public:
@@ -91,9 +93,15 @@ class ModalSheet : public QDialog {
   // The controls Tab visits inside the panel, in order.
   QList<QWidget*> tabStops() const;
   void focusFirstControl();
+  // The opener, or the widget built in its place when it is gone or hidden; nullptr when neither
+  // can take the focus.
+  QWidget* openerToFocus() const;
 
   Options m_options;
   QPointer<QWidget> m_opener;
+  // Where the opener sat and its object name, to find the widget a screen built in its place.
+  QPointer<QWidget> m_openerParent;
+  QString m_openerName;
   QWidget* m_panel;
   QWidget* m_content = nullptr;
   std::any m_result;

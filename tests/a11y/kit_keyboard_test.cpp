@@ -193,6 +193,55 @@ class KitKeyboardTest : public QObject {
     QVERIFY(scene.sheet && scene.sheet->isVisible());
   }
 
+  // The screen builds its content again while a sheet it opened is up (fresh data arrived): the
+  // button that opened it is gone, or hidden and waiting for deletion. Escape gives the focus to the
+  // button of the same name built in its place, not to whatever Qt finds next.
+  void rebuiltOpenerGetsTheFocusBack_data() {
+    QTest::addColumn<bool>("deletedAtOnce");
+    QTest::newRow("old button deleted") << true;
+    QTest::newRow("old button hidden, deleted later") << false;
+  }
+  void rebuiltOpenerGetsTheFocusBack() {
+    QFETCH(bool, deletedAtOnce);
+    SheetScene scene;
+    auto* content = new QWidget(&scene.window);
+    auto* column = new QVBoxLayout(content);
+    static_cast<QVBoxLayout*>(scene.window.layout())->insertWidget(0, content);
+    const auto build = [&] {
+      auto* first = new QPushButton(QStringLiteral("Edit"), content);
+      first->setObjectName(QStringLiteral("scene_edit"));
+      auto* logOut = new QPushButton(QStringLiteral("Log Out"), content);
+      logOut->setObjectName(QStringLiteral("scene_log_out"));
+      column->addWidget(first);
+      column->addWidget(logOut);
+      return logOut;
+    };
+    QPushButton* logOut = build();
+    activate(scene.window);
+    logOut->setFocus(Qt::TabFocusReason);
+    QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(logOut, SheetScene::body(QStringLiteral("Log Out")));
+    QApplication::processEvents();
+    QVERIFY(holdsWidget(sheet, QApplication::focusWidget()));
+
+    while (QLayoutItem* item = column->takeAt(0)) {
+      QWidget* old = item->widget();
+      old->hide();
+      if (deletedAtOnce) {
+        delete old;
+      } else {
+        old->deleteLater();
+      }
+      delete item;
+    }
+    QPushButton* again = build();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QVERIFY(again->isVisible());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+    QCOMPARE(QApplication::focusWidget(), again);
+  }
+
   // The branch details' menu is a menu with its items inside the window (no window of its own,
   // so no black corners round it); the arrows and Tab stay on its items; Escape closes it and the
   // focus is back on the button that opened it.
