@@ -897,6 +897,8 @@ class MainRoadTest : public QObject {
         waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Device Name"); }); },
                   std::chrono::seconds(15)));
     walk.read(QStringLiteral("device set-up"));
+    // A pushed page with a way back.
+    QVERIFY(roadShows(&host, [](const QString& n) { return n == QStringLiteral("Back"); }));
     QVERIFY2(walk.tabTo(QStringLiteral("Device Name")), stop().constData());
     roadType(&host, QStringLiteral("Front Counter"));
     QVERIFY2(walk.tabTo(QStringLiteral("Register Device"), 10), stop().constData());
@@ -1341,7 +1343,9 @@ class MainRoadTest : public QObject {
     QVERIFY2(walk.tabTo(QStringLiteral("Members")), stop().constData());
     roadKey(&host, Qt::Key_Return);
     QVERIFY(waitUntil(
-        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Member actions"); }); },
+        [&] {
+          return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Actions for Demo Waiter"); });
+        },
         std::chrono::seconds(15)));
     walk.read(QStringLiteral("members"));
     QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Status filter: ")); },
@@ -1352,8 +1356,10 @@ class MainRoadTest : public QObject {
     QVERIFY2(walk.sheet(QStringLiteral("Filter by Status"), statusFilter, true), stop().constData());
     roadKey(&host, Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !roadSheet(); }));
-    QVERIFY2(walk.tabTo(QStringLiteral("Member actions")), stop().constData());
-    walk.menu(QStringLiteral("Member actions"), {QStringLiteral("Change Role"), QStringLiteral("Archive Member")});
+    // Each row's menu says whose it is.
+    QVERIFY2(walk.tabTo(QStringLiteral("Actions for Demo Waiter")), stop().constData());
+    walk.menu(QStringLiteral("Actions for Demo Waiter"),
+              {QStringLiteral("Change Role"), QStringLiteral("Archive Member")});
     QVERIFY2(walk.tabTo(QStringLiteral("Invite Member")), stop().constData());
     roadKey(&host, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/invite-member")); }));
