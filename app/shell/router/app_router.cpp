@@ -8,11 +8,14 @@
 #include "shell/router/access_binding.h"
 #include "shell/router/not_found_page.h"
 #include "widgets/custom_error_widget.h"
+#include "widgets/responsive_modal_util.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -68,6 +71,20 @@ class AppRouter::RoutePage : public QWidget {
   std::shared_ptr<PageResult> result;
   // What had the keyboard when the page was pushed: it has it again when the page is popped.
   QPointer<QWidget> opener;
+  AppRouter* router = nullptr;
+
+ protected:
+  // Escape on a pushed page goes back, as its Back button does (a control or a sheet that uses
+  // Escape itself takes it first).
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && router && router->topPage() == this &&
+        router->canPop()) {
+      event->accept();
+      router->pop();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
 };
 
 // The shell page: the shell layout around a stack of shell routes.
@@ -388,6 +405,28 @@ void giveRouteFocusBack(QWidget* top, QWidget* opener) {
   }
 }
 
+// Gives the keyboard to the first control of `page` when it has none yet; a page that builds its
+// controls on its first turn of the event loop gets it once they are there.
+void giveNewPageFocus(QWidget* page) {
+  const auto focusInside = [](QWidget* top) {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused != top && top->isAncestorOf(focused);
+  };
+  if (!page || focusInside(page)) {
+    return;
+  }
+  giveRouteFocusBack(page, nullptr);
+  if (focusInside(page)) {
+    return;
+  }
+  QTimer::singleShot(0, page, [page, focusInside] {
+    QWidget* focused = QApplication::focusWidget();
+    if (page->isVisible() && !focusInside(page) && (!focused || focused == page)) {
+      giveRouteFocusBack(page, nullptr);
+    }
+  });
+}
+
 class BusyScope {
  public:
   explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
@@ -401,6 +440,13 @@ class BusyScope {
 void AppRouter::applyGo(const Target& target) {
   BusyScope busy(m_busy);
   const GoPlan plan = planGo(target);
+  // A keyboard on a page that goes (or nowhere) goes to the new page; one elsewhere (a drawer
+  // entry just pressed) stays there.
+  QWidget* focused = QApplication::focusWidget();
+  bool hadKeyboard = !focused;
+  for (RoutePage* page : pagesRemovedBy(plan)) {
+    hadKeyboard = hadKeyboard || page->isAncestorOf(focused);
+  }
   while (m_root.size() > plan.keepRoot) {
     discard(m_root.back());
     m_root.pop_back();
@@ -427,12 +473,20 @@ void AppRouter::applyGo(const Target& target) {
   }
   ++m_generation;
   showTop();
+  if (hadKeyboard) {
+    giveNewPageFocus(topPage());
+  }
 }
 
 AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
   BusyScope busy(m_busy);
+  // The keyboard goes with the user to the page pushed when it was on the page now covered (or
+  // nowhere); a screen that puts it somewhere itself keeps that.
+  RoutePage* covered = topPage();
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadKeyboard = !focused || (covered && covered->isAncestorOf(focused));
   RoutePage* page = buildPage(target);
-  page->opener = QApplication::focusWidget();
+  page->opener = focused;
   if (target.error.isEmpty() && target.route->placement == RoutePlacement::Shell) {
     auto* shell = m_root.empty() ? nullptr : dynamic_cast<ShellPage*>(m_root.back());
     if (!shell) {
@@ -446,6 +500,9 @@ AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
   }
   ++m_generation;
   showTop();
+  if (hadKeyboard) {
+    giveNewPageFocus(page);
+  }
   return page;
 }
 
@@ -483,6 +540,7 @@ void AppRouter::applyPop(RoutePage* page) {
 
 AppRouter::RoutePage* AppRouter::buildPage(const Target& target) {
   auto* page = new RoutePage();
+  page->router = this;
   page->state = target.state;
   page->route = target.route;
   if (!target.error.isEmpty()) {
@@ -577,6 +635,8 @@ AppRouter::ShellPage* AppRouter::buildShell() {
 }
 
 void AppRouter::discard(QWidget* entry) {
+  // The page's sheets and dialogs go with it (they are shown over the navigator, outside the page).
+  ModalSheet::closeSheetsOf(entry);
   std::vector<RoutePage*> pages;
   if (auto* shell = dynamic_cast<ShellPage*>(entry)) {
     pages = shell->pages;
