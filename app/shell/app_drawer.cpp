@@ -458,23 +458,28 @@ void AppDrawer::rebuild() {
                                           kManagementSection));
   }
 
-  if (!isPosMode && offered(QStringLiteral("/branch-settings"))) {
-    entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, selectsBranchSettings(location),
+  // One entry is highlighted at a time: on the pages "Branch Settings" leads to it is that one, also
+  // where the page has an entry of its own ("Manage Printers", "Billing Profile").
+  const bool branchSettingsShown = !isPosMode && offered(QStringLiteral("/branch-settings"));
+  const bool branchSettingsSelected = branchSettingsShown && selectsBranchSettings(location);
+  if (branchSettingsShown) {
+    entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, branchSettingsSelected,
                                        QStringLiteral("Branch Settings"), go(QStringLiteral("/branch-settings"))));
   }
   if (AppConfig::enablePrinting() && offered(QStringLiteral("/printers"))) {
     // Reachable in POS mode too: printers are set up on the terminal itself.
-    entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, location == QLatin1String("/printers"),
+    entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings,
+                                       !branchSettingsSelected && location == QLatin1String("/printers"),
                                        QStringLiteral("Manage Printers"), go(QStringLiteral("/printers"))));
   }
   if (!isPosMode && billing && branch) {
     // Tax and billing: the branch's billing profile (set-up, details and edit).
     const qint64 profileBranch = branch->id;
-    entries->addWidget(buildDrawerItem(ShellIcon::Finance, location == QLatin1String("/setup-branch-billing-profile"),
-                                       QStringLiteral("Billing Profile"), [this, profileBranch] {
-                                         m_context.router.go(QStringLiteral("/setup-branch-billing-profile"),
-                                                             static_cast<int>(profileBranch));
-                                       }));
+    entries->addWidget(buildDrawerItem(
+        ShellIcon::Finance, !branchSettingsSelected && location == QLatin1String("/setup-branch-billing-profile"),
+        QStringLiteral("Billing Profile"), [this, profileBranch] {
+          m_context.router.go(QStringLiteral("/setup-branch-billing-profile"), static_cast<int>(profileBranch));
+        }));
   }
   if (!isPosMode && billing) {
     entries->addWidget(buildPosModeSwitchTile());
