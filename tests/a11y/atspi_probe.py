@@ -7,6 +7,7 @@
 #   controls                every showing object a user acts on: role, name, actions, extents
 #   find <name>             the showing objects of that name
 #   do <name>\t<action>     runs the named action of the first showing object of that name
+#   cut <name>              the objects around the named one that do not hold all of it
 #
 # The application is found by its name (the first argument, "velto" by default).
 import json
@@ -69,7 +70,7 @@ def walk(node, found, depth=0):
 
 
 def describe(node):
-    entry = {"name": node.name or "", "role": node.getRoleName()}
+    entry = {"name": node.name or "", "role": node.getRoleName(), "description": node.description or ""}
     try:
         action = node.queryAction()
         entry["actions"] = [action.getName(i) for i in range(action.nActions)]
@@ -127,6 +128,21 @@ def answer(command, argument):
                 if action.getName(index) == wanted:
                     return bool(action.doAction(index))
         return False
+    if command == "cut":
+        # The objects around the named one that do not hold all of it: where it is drawn cut.
+        result = []
+        for node in nodes():
+            if (node.name or "") != argument:
+                continue
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            up = node.parent
+            while up is not None and up.getRole() != pyatspi.ROLE_APPLICATION:
+                outer = up.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                if (box.x < outer.x or box.y < outer.y or box.x + box.width > outer.x + outer.width
+                        or box.y + box.height > outer.y + outer.height):
+                    result.append(describe(up))
+                up = up.parent
+        return result
     if command == "ready":
         return application() is not None
     raise ValueError("unknown command " + command)

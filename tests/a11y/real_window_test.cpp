@@ -5,8 +5,10 @@
 #include "support/picture.h"
 #include "support/test_registry.h"
 
+#include <QDate>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -45,17 +47,41 @@ const QStringList& boardControls() {
   return controls;
 }
 
+// Signs in and chooses the demo restaurant by keys alone, in a window of `size`; ends at its board.
+void toBoard(RealWindow& program, QSize size) {
+  if (size != QSize(1280, 720)) {
+    QVERIFY(program.resizeWindow(size));
+  }
+  QVERIFY2(program.signIn(), qPrintable(program.errorString()));
+  QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Velto Restaurant")).isEmpty(); }),
+           qPrintable(program.programOutput()));
+  QStringList passed;
+  QVERIFY2(program.tabTo(QStringLiteral("Velto Restaurant"), &passed), qPrintable(passed.join(" | ")));
+  program.key(QStringLiteral("Return"));
+  QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("By Status")).isEmpty(); }),
+           qPrintable(program.programOutput()));
+  // The board has loaded its orders (its focus chain is built again then).
+  RealWindow::waitFor([] { return false; }, std::chrono::seconds(2));
+}
+
+QString pictureName(const QString& what, QSize size) {
+  return QDir(realWindowPictures())
+      .filePath(QStringLiteral("%1-%2x%3.png").arg(what).arg(size.width()).arg(size.height()));
+}
+
+void addWindowSizes() {
+  QTest::addColumn<QSize>("window");
+  QTest::newRow("1280x720") << QSize(1280, 720);
+  QTest::newRow("1600x900") << QSize(1600, 900);
+}
+
 }  // namespace
 
 class RealWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void boardReachesDrawerByKeys_data() {
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("1280x720") << QSize(1280, 720);
-    QTest::newRow("1600x900") << QSize(1600, 900);
-  }
+  void boardReachesDrawerByKeys_data() { addWindowSizes(); }
 
   // Signed in and at the board by keys alone, Tab runs through the drawer and the board (Shift+Tab
   // back), F6 jumps between them, and one object at a time says it has the focus.
@@ -64,19 +90,11 @@ class RealWindowTest : public QObject {
     VELTO_REQUIRE_DESKTOP();
     RealWindow program;
     QVERIFY2(program.start(), qPrintable(program.errorString()));
-    if (window != QSize(1280, 720)) {
-      QVERIFY(program.resizeWindow(window));
+    toBoard(program, window);
+    if (QTest::currentTestFailed()) {
+      return;
     }
-    QVERIFY2(program.signIn(), qPrintable(program.errorString()));
-    QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Velto Restaurant")).isEmpty(); }),
-             qPrintable(program.programOutput()));
     QStringList passed;
-    QVERIFY2(program.tabTo(QStringLiteral("Velto Restaurant"), &passed), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
-    QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("By Status")).isEmpty(); }),
-             qPrintable(program.programOutput()));
-    // The board has loaded its orders (its focus chain is built again then).
-    RealWindow::waitFor([] { return false; }, std::chrono::seconds(2));
 
     // Tab: a round passes every drawer entry and every control of the board, one object at a time
     // saying it has the focus.
@@ -125,6 +143,103 @@ class RealWindowTest : public QObject {
     QCOMPARE(program.focusedName(), QStringLiteral("Search orders by customer name"));
     program.key(QStringLiteral("shift+F6"));
     QCOMPARE(program.focusedName(), inDrawer);
+
+    // The drawer's branch selector pushes "Select Branch": the keyboard is on its Back button, and
+    // Escape goes back to the board.
+    passed.clear();
+    QVERIFY2(program.tabTo(QStringLiteral("Velto Restaurant"), &passed, 40), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("New Branch")).isEmpty(); }));
+    QCOMPARE(program.focusedName(), QStringLiteral("Back"));
+    program.key(QStringLiteral("Escape"));
+    QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("New Branch")).isEmpty(); }));
+    QVERIFY(!program.find(QStringLiteral("By Status")).isEmpty());
+  }
+
+  void stockPurchaseByKeys_data() { addWindowSizes(); }
+
+  // A stock purchase recorded by keys alone, with its date: the item, the batch sheet (a named
+  // dialog, nothing of it cut) and the date picker (arrows move the day, Return picks it).
+  void stockPurchaseByKeys() {
+    QFETCH(QSize, window);
+    VELTO_REQUIRE_DESKTOP();
+    RealWindow program;
+    QVERIFY2(program.start(), qPrintable(program.errorString()));
+    toBoard(program, window);
+    if (QTest::currentTestFailed()) {
+      return;
+    }
+    QStringList passed;
+    const auto tabTo = [&](const QString& name) {
+      passed.clear();
+      return program.tabTo(name, &passed, 60);
+    };
+    program.key(QStringLiteral("F6"));
+    QVERIFY2(tabTo(QStringLiteral("Stock")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Add Stock")).isEmpty(); }));
+    QVERIFY2(tabTo(QStringLiteral("Add Stock")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Add Item")).isEmpty(); }));
+    QVERIFY2(tabTo(QStringLiteral("Add Item")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("Stock Item"); }));
+    program.key(QStringLiteral("Return"));  // the stock picker
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Search stocks")).isEmpty(); }));
+    program.key(QStringLiteral("Tab"));
+    program.key(QStringLiteral("Return"));  // the first stock
+    QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("Search stocks")).isEmpty(); }));
+    QVERIFY2(tabTo(QStringLiteral("Quantity")), qPrintable(passed.join(" | ")));
+    program.type(QStringLiteral("5"));
+    QVERIFY2(tabTo(QStringLiteral("Type")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Down"));
+    QVERIFY2(tabTo(QStringLiteral("Cost")), qPrintable(passed.join(" | ")));
+    program.type(QStringLiteral("100"));
+    QVERIFY2(tabTo(QStringLiteral("Note")), qPrintable(passed.join(" | ")));  // one named object
+    QVERIFY2(tabTo(QStringLiteral("Next")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+
+    // The batch sheet: a dialog named by its title, every control inside the window and the dialog.
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Batch Details")).isEmpty(); }));
+    const QJsonObject dialog = program.find(QStringLiteral("Batch Details")).first().toObject();
+    QCOMPARE(dialog.value(QStringLiteral("role")).toString(), QStringLiteral("dialog"));
+    // Nothing of it is cut: each control lies inside everything around it, up to the window.
+    for (const QString& name :
+         {QStringLiteral("Supplier Name"), QStringLiteral("Purchased Date"), QStringLiteral("Create Batch")}) {
+      const QJsonArray around = program.probe(QStringLiteral("cut ") + name).toArray();
+      QVERIFY2(around.isEmpty(), qPrintable(name + QStringLiteral(" is cut by ") +
+                                            QString::fromUtf8(QJsonDocument(around).toJson(QJsonDocument::Compact))));
+    }
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("batch-sheet"), window)));
+    }
+    QVERIFY2(tabTo(QStringLiteral("Purchased Date")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Previous month")).isEmpty(); }));
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("date-picker"), window)));
+    }
+    program.key(QStringLiteral("Left"));  // yesterday
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("Previous month")).isEmpty(); }));
+    QCOMPARE(program.focusedName(), QStringLiteral("Purchased Date"));
+    // The field reads the day picked (its description).
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const auto pickedDay = [&] {
+      for (const QJsonValue& found : program.find(QStringLiteral("Purchased Date"))) {
+        if (found.toObject().value(QStringLiteral("role")).toString() == QStringLiteral("push button")) {
+          return found.toObject().value(QStringLiteral("description")).toString();
+        }
+      }
+      return QString();
+    };
+    QVERIFY2(RealWindow::waitFor([&] { return pickedDay() == yesterday; }), qPrintable(pickedDay()));
+    QVERIFY2(tabTo(QStringLiteral("Create Batch")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    // Recorded: the sheet and the form go, back to the stock screen.
+    QVERIFY2(RealWindow::waitFor([&] { return program.find(QStringLiteral("Batch Details")).isEmpty(); }),
+             qPrintable(program.programOutput()));
+    QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("Add Item")).isEmpty(); }));
   }
 };
 
