@@ -210,6 +210,8 @@ class RealWindowTest : public QObject {
       QVERIFY2(around.isEmpty(), qPrintable(name + QStringLiteral(" is cut by ") +
                                             QString::fromUtf8(QJsonDocument(around).toJson(QJsonDocument::Compact))));
     }
+    QCOMPARE(program.focusedName(), QStringLiteral("Supplier Name"));
+    program.type(QStringLiteral("Himal Traders"));
     if (test::picturesWanted()) {
       QVERIFY(program.savePicture(pictureName(QStringLiteral("batch-sheet"), window)));
     }
