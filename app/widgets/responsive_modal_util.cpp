@@ -119,6 +119,8 @@ void ModalSheet::setContent(QWidget* content) {
   m_content = content;
   if (content) {
     m_panel->layout()->addWidget(content);
+    // Content that changes its size while open (an error shown under a field) is laid out again.
+    content->installEventFilter(this);
   }
   relayout();
 }
@@ -180,6 +182,8 @@ void ModalSheet::mousePressEvent(QMouseEvent* event) {
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched && watched == SheetHost::of(this) && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     relayout();
+  } else if (watched && watched == m_content && event->type() == QEvent::LayoutRequest && isVisible()) {
+    QMetaObject::invokeMethod(this, &ModalSheet::relayout, Qt::QueuedConnection);
   }
   return QDialog::eventFilter(watched, event);
 }

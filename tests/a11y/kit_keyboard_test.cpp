@@ -342,6 +342,33 @@ class KitKeyboardTest : public QObject {
     sheet->pop();
   }
 
+  // A sheet whose content grows while it is open (a field's error shown under it) grows with it:
+  // no field is squeezed or cut.
+  void sheetGrowsWithItsContent() {
+    QWidget window;
+    window.resize(1280, 720);
+    activate(window);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    auto* field = new QLineEdit(content);
+    field->setAccessibleName(QStringLiteral("Supplier Name"));
+    field->setMinimumHeight(48);
+    column->addWidget(field);
+    auto* error = new QLabel(QStringLiteral("Required"), content);
+    error->setMinimumHeight(160);  // a tall message makes the growth plain
+    error->hide();
+    column->addWidget(error);
+    column->addWidget(new QPushButton(QStringLiteral("Create Batch"), content));
+    QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(&window, content);
+    QApplication::processEvents();
+    const int before = sheet->panel()->height();
+    error->show();
+    QVERIFY2(waitUntil([&] { return sheet->panel()->height() >= before + 160; }),
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(sheet->panel()->height())));
+    QVERIFY(field->height() >= 48);
+    sheet->pop();
+  }
+
   // A list page's floating add button covers no row: the list has room under its last row, and a
   // control Tab reaches is scrolled out from under the button.
   void floatingActionCoversNoRow() {
