@@ -13,6 +13,7 @@
 #include "screens/finance_screen/register_table.h"
 #include "screens/finance_screen/sales_return_form.h"
 #include "support/await.h"
+#include "support/server_failure.h"
 #include "support/test_registry.h"
 
 #include <qcoro/qcorosignal.h>
@@ -47,7 +48,7 @@ QCoro::Task<QList<BillSummaryModel>> financeHeldRows(std::shared_ptr<HeldAnswer>
     co_await qCoro(answer.get(), &HeldAnswer::done);
   }
   if (answer->failure) {
-    throw AppException(*answer->failure);
+    throw test::serverFailure(*answer->failure);
   }
   co_return answer->rows;
 }

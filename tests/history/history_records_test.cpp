@@ -11,6 +11,7 @@
 #include "screens/bill_history/bill_summary_card.h"
 #include "screens/finance_screen/materialized_view_screen.h"
 #include "support/await.h"
+#include "support/server_failure.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 
@@ -71,7 +72,7 @@ class PagedBillingRepo : public BillingRepo {
       co_await passGate(*page.gate);
     }
     if (page.failure) {
-      throw AppException(*page.failure);
+      throw test::serverFailure(*page.failure);
     }
     co_return page.rows;
   }
@@ -95,7 +96,7 @@ class GatedScheduleRepo : public ScheduleRepo {
       co_await passGate(*answer.gate);
     }
     if (answer.failure) {
-      throw AppException(*answer.failure);
+      throw test::serverFailure(*answer.failure);
     }
     co_return answer.rows;
   }

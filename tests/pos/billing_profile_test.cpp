@@ -20,6 +20,7 @@
 #include "support/await.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
+#include "support/server_failure.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
@@ -66,7 +67,7 @@ class RecordingRepo : public BranchBillingProfileRepo {
       co_await Clock::current().sleep(answerAfter);
     }
     if (failure) {
-      throw AppException(*failure);
+      throw test::serverFailure(*failure);
     }
     co_return profile;
   }
@@ -92,7 +93,7 @@ class RecordingRepo : public BranchBillingProfileRepo {
     calls << QStringLiteral("cbms %1").arg(branchId);
     credentials << qMakePair(username, password);
     if (failure) {
-      throw AppException(*failure);
+      throw test::serverFailure(*failure);
     }
     BranchBillingProfileModel changed = profileOf(branchId);
     changed.cbmsEnabled = true;

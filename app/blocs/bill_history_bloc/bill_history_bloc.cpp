@@ -44,8 +44,7 @@ QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
   } catch (...) {
     if (guard && fetch == m_latestFetch) {
       const std::exception_ptr failure = std::current_exception();
-      const bool branchNotFound =
-          ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+      const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
       emit(BillHistoryError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound});
     }
   }

@@ -43,7 +43,7 @@ QCoro::Task<> SalesInvoiceBloc::onFetchSalesInvoices(FetchSalesInvoices event) {
       co_return;
     }
     const std::exception_ptr failure = std::current_exception();
-    const bool branchNotFound = ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+    const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
     emit(SalesInvoiceError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound});
   }
 }

@@ -24,8 +24,7 @@ QCoro::Task<> ScheduleBloc::onFetchSchedule(FetchSchedule event) {
   } catch (...) {
     if (guard && fetch == m_latestFetch) {
       const std::exception_ptr failure = std::current_exception();
-      const bool branchNotFound =
-          ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+      const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
       emit(ScheduleError{ErrorHandler::formatError(failure, kFetchFailed), branchNotFound});
     }
   }

@@ -36,8 +36,8 @@ const QString kProfileSelection = QStringLiteral(R"(    id
 std::optional<qint64> integerOf(const QJsonValue& value) { return json::wholeNumber<qint64>(value); }
 
 bool isNotFound(const std::exception_ptr& failure) {
-  const QString text = ErrorHandler::describe(failure).toLower();
-  return text.contains(QLatin1String("not found")) || text.contains(QLatin1String("no branchbillingprofile"));
+  const QString code = classifyError(failure).code;
+  return code == error_code::kNotFound || code == error_code::kBranchNotFound;
 }
 
 }  // namespace

@@ -44,7 +44,34 @@ QString seconds(std::chrono::milliseconds duration) {
   return QString::number(static_cast<double>(duration.count()) / 1000.0, 'g', 6);
 }
 
+PrinterError::Cause socketCause(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::SocketAccessError:
+      return PrinterError::Cause::Permission;
+    case QAbstractSocket::SocketTimeoutError:
+      return PrinterError::Cause::WriteTimeout;
+    default:
+      return PrinterError::Cause::Unreachable;
+  }
+}
+
 }  // namespace
+
+QString PrinterError::code() const {
+  switch (m_cause) {
+    case Cause::Unreachable:
+      return error_code::kPrinterUnreachable;
+    case Cause::ConnectTimeout:
+      return error_code::kPrinterConnectTimeout;
+    case Cause::WriteTimeout:
+      return error_code::kPrinterWriteTimeout;
+    case Cause::Permission:
+      return error_code::kPrinterPermission;
+    case Cause::Rejected:
+      break;
+  }
+  return error_code::kPrinterRejected;
+}
 
 PrinterEndpoint PrinterEndpoint::fromAddress(const QString& address) {
   const QStringList pieces = address.split(QLatin1Char(':'));
@@ -93,15 +120,16 @@ QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArr
   timer->stop();
   if (outcome == Gate::TimedOut) {
     socket.abort();
-    throw PrinterError(QStringLiteral("Printer connection timeout: no connection to %1:%2 within %3 s")
+    throw PrinterError(PrinterError::Cause::ConnectTimeout,
+                       QStringLiteral("Printer connection timeout: no connection to %1:%2 within %3 s")
                            .arg(host)
                            .arg(port)
                            .arg(seconds(connectTimeout)));
   }
   if (outcome == Gate::Failed) {
-    const QString reason = socket.errorString();
+    const PrinterError failure(socketCause(socket.error()), socket.errorString());
     socket.abort();
-    throw PrinterError(reason);
+    throw failure;
   }
 
   // A bounded send buffer: a printer that stops taking bytes is then noticed by the write time-out
@@ -125,15 +153,16 @@ QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArr
     timer->stop();
     if (outcome == Gate::TimedOut) {
       socket.abort();
-      throw PrinterError(QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
+      throw PrinterError(PrinterError::Cause::WriteTimeout,
+                         QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
                              .arg(host)
                              .arg(port)
                              .arg(seconds(writeTimeout)));
     }
     if (outcome == Gate::Failed) {
-      const QString reason = socket.errorString();
+      const PrinterError failure(socketCause(socket.error()), socket.errorString());
       socket.abort();
-      throw PrinterError(reason);
+      throw failure;
     }
     socket.readAll();  // the status itself is not read further
   }
@@ -158,15 +187,16 @@ QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArr
   timer->stop();
   if (outcome == Gate::TimedOut) {
     socket.abort();
-    throw PrinterError(QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
+    throw PrinterError(PrinterError::Cause::WriteTimeout,
+                       QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
                            .arg(host)
                            .arg(port)
                            .arg(seconds(writeTimeout)));
   }
   if (outcome == Gate::Failed) {
-    const QString reason = socket.errorString();
+    const PrinterError failure(socketCause(socket.error()), socket.errorString());
     socket.abort();
-    throw PrinterError(reason);
+    throw failure;
   }
   socket.flush();
   socket.disconnectFromHost();
@@ -194,7 +224,8 @@ QCoro::Task<> PrinterTransport::sendRawJob(engine::Messenger* messenger, QByteAr
     error = result.value(QStringLiteral("error")).toString().trimmed();
   }
   if (!printed) {
-    throw PrinterError(error.isEmpty() ? QStringLiteral("The printer did not accept the print job") : error);
+    throw PrinterError(PrinterError::Cause::Rejected,
+                       error.isEmpty() ? QStringLiteral("The printer did not accept the print job") : error);
   }
 }
 
