@@ -24,8 +24,7 @@ SalesInvoiceBloc::SalesInvoiceBloc(BillingRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> SalesInvoiceBloc::onFetchSalesInvoices(FetchSalesInvoices event) {
-  m_awaits.renew();
-  const AwaitGuard guard = m_awaits.guard();
+  const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   QList<BillSummaryModel> previous;
   if (const auto* success = std::get_if<SalesInvoiceSuccess>(&state())) {
     previous = success->invoices;

@@ -24,8 +24,7 @@ SalesReturnBloc::SalesReturnBloc(SalesReturnRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> SalesReturnBloc::onFetchSalesReturns(FetchSalesReturns event) {
-  m_awaits.renew();
-  const AwaitGuard guard = m_awaits.guard();
+  const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   QList<BillSummaryModel> previous;
   if (const auto* success = std::get_if<SalesReturnSuccess>(&state())) {
     previous = success->returns;
