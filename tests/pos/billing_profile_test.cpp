@@ -1,6 +1,5 @@
 // The billing profile's state holder over a recording repository, the CBMS-credentials and
 // entity-link screens, the billing promotion's timing, its wait for the holder and its dialog.
-#include "../core/core_fixtures.h"
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/bloc.h"
@@ -18,6 +17,7 @@
 #include "screens/branch_settings/state_wait.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
 #include "support/server_failure.h"

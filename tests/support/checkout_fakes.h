@@ -3,12 +3,12 @@
 // Fakes of the billing data for the state holders' tests: a billing repository whose answers the
 // test sets and whose calls can be held open, and small builders of bills and orders.
 
-#include "../core/core_fixtures.h"
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
 #include "models/branch_billing_profile_model/branch_billing_profile_model.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "repositories/billing_repo/billing_repo.h"
+#include "support/core_fixtures.h"
 #include "support/server_failure.h"
 
 #include <qcoro/qcorosignal.h>
