@@ -4,6 +4,7 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
+#include "core/utils/creation_key.h"
 #include "core/utils/detach.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -80,7 +80,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
     : QWidget(parent),
       m_context(context),
       m_bloc(context.providers.read<SalesReturnCreateBloc>()),
-      m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+      m_key(CreationKey::make()) {
   setObjectName(QStringLiteral("CreateSalesReturnScreen"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(

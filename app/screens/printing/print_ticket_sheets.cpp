@@ -39,9 +39,8 @@ namespace {
 
 QLabel* heading(const QString& text, QWidget* parent, double scale = 1.25) {
   auto* label = new QLabel(text, parent);
-  QFont font = label->font();
+  QFont font = AppTheme::scaled(label->font(), scale);
   font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * scale);
   label->setFont(font);
   return label;
 }
@@ -371,9 +370,8 @@ void PrintPreviewSheet::rebuild() {
   const auto text = [&](const QString& content, Qt::Alignment align, bool bold = false, double scale = 1.0,
                         const QColor& colour = QColor()) {
     auto* label = new QLabel(content, m_receipt);
-    QFont font = mono;
+    QFont font = AppTheme::scaled(mono, scale);
     font.setBold(bold);
-    font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     label->setAlignment(align);
     label->setWordWrap(true);
@@ -479,10 +477,12 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
     }
     if (guard && printer) {
       OrderSlipPrinterService service(m_printing.messenger);
-      co_await service.print(*printer, m_document, m_branch);
+      const PrintDelivery delivery = co_await service.print(*printer, m_document, m_branch);
       if (guard) {
         if (host) {
-          CustomSnackbar::show(host, kSent, SnackbarType::success);
+          const bool confirmed = delivery == PrintDelivery::confirmed;
+          CustomSnackbar::show(host, confirmed ? kSent : kSentNotConfirmed,
+                               confirmed ? SnackbarType::success : SnackbarType::info);
         }
         closeSheetOf(this);
       }

@@ -36,9 +36,8 @@ QLabel* centredLabel(const QString& text, QWidget* parent, bool bold = false) {
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   if (bold) {
-    QFont font = label->font();
+    QFont font = AppTheme::scaled(label->font(), 1.15);
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.15);
     label->setFont(font);
   } else {
     label->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%;")));
@@ -454,17 +453,21 @@ QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
   refresh();
   try {
     bool passed = true;
+    std::optional<bool> answersStatus;
     if (printer.connectionType == PrinterConnectionType::network) {
       qCInfo(lcPrinter) << "Testing NETWORK connection";
       try {
-        co_await PrinterDiscovery::testConnection(printer.address, timeout);
+        answersStatus = co_await PrinterDiscovery::testConnection(printer.address, timeout);
       } catch (const PrinterError&) {
         passed = false;
       }
     }
     if (guard) {
       if (passed) {
-        const PrinterModel saved = printer.copyWith(std::nullopt, true);
+        // Saved with what the test found: jobs to a printer that does not answer status requests are
+        // sent without one.
+        PrinterModel saved = printer.copyWith(std::nullopt, true);
+        saved.answersStatus = answersStatus;
         co_await storage.savePrinter(saved);
         if (guard) {
           m_connecting.reset();
