@@ -280,6 +280,9 @@ void OrderDetailsScreen::onBillState() {
     }
   } else if (const auto* error = std::get_if<OrderBillError>(&state)) {
     m_fetchingBill = false;
+    // A refused bill (one with a credit note, say) keeps the order as it is: it is not cancelled
+    // after a later cancellation of the bill either.
+    m_pendingCancelReason.reset();
     CustomSnackbar::show(this, error->message, SnackbarType::error);
     rebuildBar();
   } else if (const auto* failed = std::get_if<OrderBillFetchFailed>(&state)) {
