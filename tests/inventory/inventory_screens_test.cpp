@@ -471,6 +471,7 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(chicken->quantityField()->shownError(), std::optional(inventory_ui::kQuantityLimitMessage));
     QCOMPARE(chicken->costField()->shownError(), std::optional(inventory_ui::kCostLimitMessage));
     QVERIFY(!form->batchSheet());
+    QVERIFY(world.picture(QStringLiteral("stock_in_limits.png")));
     typeInto(chicken->quantityField(), QStringLiteral("2500"));
     typeInto(chicken->costField(), QStringLiteral("1500"));
     typeInto(flour->quantityField(), QStringLiteral("2"));

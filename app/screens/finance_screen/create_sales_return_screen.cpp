@@ -253,27 +253,34 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   m_discount = new ReactiveInputField(discountOptions, bottom);
   m_discount->setObjectName(QStringLiteral("return_discount"));
   m_discount->setFixedWidth(200);
-  bottomColumn->addWidget(m_discount, 0, Qt::AlignRight);
+  // The figures on the left, the discount beside them on the right.
+  auto* figuresRow = new QHBoxLayout();
+  figuresRow->setSpacing(32);
+  auto* figures = new QVBoxLayout();
+  figures->setSpacing(6);
+  figuresRow->addLayout(figures, 1);
+  figuresRow->addWidget(m_discount, 0, Qt::AlignTop);
+  bottomColumn->addLayout(figuresRow);
   auto* countRow = new QHBoxLayout();
   countRow->addWidget(kit::text(QStringLiteral("Total Returns"), 14, QFont::Normal, AppTheme::mutedText, bottom), 1);
   m_count = kit::text(QStringLiteral("0 Items"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
   m_count->setObjectName(QStringLiteral("return_count"));
   countRow->addWidget(m_count);
-  bottomColumn->addLayout(countRow);
+  figures->addLayout(countRow);
   // What the credit note will hold: the taxable amount, VAT at the bill's rate and the total.
   auto* taxableRow = new QHBoxLayout();
   taxableRow->addWidget(kit::text(QStringLiteral("Taxable Amount"), 14, QFont::Normal, AppTheme::mutedText, bottom), 1);
   m_taxable = kit::text(QStringLiteral("Rs. 0.00"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
   m_taxable->setObjectName(QStringLiteral("return_taxable"));
   taxableRow->addWidget(m_taxable);
-  bottomColumn->addLayout(taxableRow);
+  figures->addLayout(taxableRow);
   auto* vatRow = new QHBoxLayout();
   m_vatLabel = kit::text(sales_return_form::vatLabel(nullptr), 14, QFont::Normal, AppTheme::mutedText, bottom);
   vatRow->addWidget(m_vatLabel, 1);
   m_vat = kit::text(QStringLiteral("-"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
   m_vat->setObjectName(QStringLiteral("return_vat"));
   vatRow->addWidget(m_vat);
-  bottomColumn->addLayout(vatRow);
+  figures->addLayout(vatRow);
   auto* totalRow = new QHBoxLayout();
   totalRow->addWidget(kit::text(QStringLiteral("Total Amount"), 16, QFont::Bold, AppTheme::onSurface, bottom), 1);
   m_total = kit::text(QStringLiteral("-"), 18, QFont::Bold, AppTheme::primary, bottom);
