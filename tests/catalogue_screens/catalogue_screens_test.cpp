@@ -521,7 +521,8 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return world.shown<CreateCategoryScreen>() == nullptr; }));
     QCOMPARE(world.snackbar(), CategoryBloc::kAdded);
     int frozen = 0;
-    for (const QJsonValue& record : backend.control("GET", QStringLiteral("/records/categories"))["records"].toArray()) {
+    for (const QJsonValue& record :
+         backend.control("GET", QStringLiteral("/records/categories"))["records"].toArray()) {
       frozen += record[QStringLiteral("name")].toString() == QLatin1String("Frozen Food") ? 1 : 0;
     }
     QCOMPARE(frozen, 1);

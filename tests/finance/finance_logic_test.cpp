@@ -146,6 +146,7 @@ class FinanceLogicTest : public QObject {
     QTest::newRow("empty") << "" << qint64(-1) << qint64(-1) << -1.0;
     QTest::newRow("largest int") << "2147483647" << qint64(2147483647) << qint64(2147483647) << -1.0;
     QTest::newRow("past int") << "2147483648" << qint64(-1) << qint64(-1) << -1.0;
+    QTest::newRow("1e20 typed out") << "100000000000000000000" << qint64(-1) << qint64(-1) << -1.0;
     QTest::newRow("one crore") << "10000000" << qint64(10000000) << qint64(10000000) << 10000000.0;
     QTest::newRow("past a crore") << "10000000.01" << qint64(-1) << qint64(-1) << -1.0;
   }

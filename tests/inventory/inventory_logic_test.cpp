@@ -410,6 +410,9 @@ class InventoryLogicTest : public QObject {
     QCOMPARE(check(QStringLiteral("5"), 1, sizeless).quantityUnit,
              std::optional<QString>(QStringLiteral("This unit has no valid size")));
     QVERIFY(check(QString(), std::nullopt, units).quantity);
+    for (const QString& notWhole : {QStringLiteral("-2"), QStringLiteral("abc")}) {
+      QCOMPARE(check(notWhole, 1, units).quantity, std::optional<QString>(QStringLiteral("Whole number only")));
+    }
     // A content the server cannot keep: typed, or once put in the item's own unit.
     QCOMPARE(check(QStringLiteral("100000000000000000000"), 2, units).quantity,
              std::optional(inventory_ui::kQuantityLimitMessage));
