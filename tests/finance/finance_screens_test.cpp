@@ -293,6 +293,34 @@ class FinanceScreensTest : public QObject {
     QCOMPARE(row.rate->shownError(), std::optional<QString>(sales_return_form::kAmountMessage));
     savePicture(*f.world->host, "finance", "create_sales_return_errors.png");
 
+    // A bill of another branch is no bill of this form's branch.
+    const QJsonObject placedOfMart = f.stack.backend.control(
+        "POST", QStringLiteral("/bills"),
+        QJsonObject{{"invoiceNumber", "VM-001-OTHER-1"},
+                    {"orderId", 61000},
+                    {"branchId", 2},
+                    {"billType", "vat"},
+                    {"category", "abbreviated"},
+                    {"subtotal", 100},
+                    {"taxableAmount", 100},
+                    {"vatRate", 13},
+                    {"vatAmount", 13},
+                    {"grandTotal", 113},
+                    {"fiscalYear", TimeHelper::getCurrentNepaliFiscalYear()},
+                    {"invoiceDateBs", "2083-01-01"},
+                    {"invoiceDateAd", QDate::currentDate().toString(Qt::ISODate)},
+                    {"sellerPan", "609876543"},
+                    {"sellerName", "Velto Mart"},
+                    {"sellerAddress", "Kathmandu"},
+                    {"lines", QJsonArray{QJsonObject{
+                                  {"productName", "Soap"}, {"quantity", 1}, {"unitPrice", 100}, {"lineTotal", 100}}}}});
+    const qint64 ofMart = placedOfMart["bill"]["id"].toInteger();
+    QVERIFY(ofMart > 0);
+    type(form->billField(), QString::number(ofMart));
+    form->discountField()->lineEdit()->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return form->billField()->shownError() == sales_return_form::kBillNotFound; }));
+    QVERIFY(!form->returnable());
+
     // A bill of the branch, once read, is offered whole: its items with what remains to return.
     form->removeItem(0);
     type(form->billField(), QString::number(bill->id));

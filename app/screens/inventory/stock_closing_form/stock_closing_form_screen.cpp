@@ -89,8 +89,6 @@ StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, Text
 
 bool StockClosingBatchSheet::validate() { return m_date->validate(); }
 
-void StockClosingBatchSheet::setBusy(bool busy) { m_create->setLoading(busy); }
-
 StockClosingFormScreen::StockClosingFormScreen(AppContext& context, QWidget* parent)
     : QWidget(parent),
       m_context(context),

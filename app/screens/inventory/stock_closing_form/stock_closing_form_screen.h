@@ -35,7 +35,6 @@ class StockClosingBatchSheet : public QWidget {
   StockClosingBatchSheet(TextEditingController* date, TextEditingController* note, std::function<void()> onSubmit,
                          QWidget* parent = nullptr);
   bool validate();
-  void setBusy(bool busy);
   AdDatePicker* dateField() const { return m_date; }
   CustomTextField* noteField() const { return m_note; }
   PrimaryButton* createButton() const { return m_create; }

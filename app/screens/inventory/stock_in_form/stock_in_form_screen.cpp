@@ -108,8 +108,6 @@ bool StockInBatchSheet::validate() {
   return supplier && date;
 }
 
-void StockInBatchSheet::setBusy(bool busy) { m_create->setLoading(busy); }
-
 StockInFormScreen::StockInFormScreen(AppContext& context, QWidget* parent)
     : QWidget(parent),
       m_context(context),

@@ -33,7 +33,6 @@ class StockInBatchSheet : public QWidget {
   StockInBatchSheet(TextEditingController* supplier, TextEditingController* bill, TextEditingController* order,
                     TextEditingController* date, std::function<void()> onSubmit, QWidget* parent = nullptr);
   bool validate();
-  void setBusy(bool busy);
   CustomTextField* supplierField() const { return m_supplier; }
   CustomTextField* billField() const { return m_bill; }
   CustomTextField* orderField() const { return m_order; }
