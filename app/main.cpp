@@ -7,6 +7,7 @@
 #include "shell/app_startup.h"
 #include "shell/main_helper.h"
 #include "shell/root_view.h"
+#include "shell/smoke_check.h"
 #include "themes/theme_fonts.h"
 
 #include <QApplication>
@@ -22,12 +23,18 @@ velto::AppServices* g_services = nullptr;
 QCoro::Task<> start(QPointer<QWidget> host, velto::MainHelperOptions options) {
   velto::StartedApplication started = co_await velto::runApplication(host, std::move(options));
   g_services = started.services.release();
+  if (velto::smokeCheckRequested()) {
+    co_await velto::finishSmokeCheck(host, started.mainApp, g_services);
+  }
 }
 
 }  // namespace
 
 // The application's entry point, called by the engine with the arguments and the view.
 extern "C" __attribute__((visibility("default"))) bool velto_main(velto::engine::AppHost* host) {
+  if (velto::smokeCheckRequested()) {
+    velto::recordStartupWarnings();
+  }
   // Every failure that escapes from here on reaches telemetry.
   velto::installErrorGuards();
   try {

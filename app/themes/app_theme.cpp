@@ -9,6 +9,7 @@
 #include <QResource>
 #include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 // The kit's resources and the category and menu icon drawings (resource files of this static library).
 static void initBundledResources() {
@@ -289,6 +290,15 @@ QFont AppTheme::font(int pixelSize, QFont::Weight weight) {
   font.setPixelSize(pixelSize);
   font.setWeight(weight);
   font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+QFont AppTheme::scaled(QFont font, qreal factor) {
+  if (font.pixelSize() > 0) {
+    font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+  } else if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+  }
   return font;
 }
 

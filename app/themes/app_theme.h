@@ -151,6 +151,9 @@ class AppTheme {
   static QFont bodySmall() { return font(12); }
   static QFont labelLarge() { return font(14); }
   static QFont labelSmall() { return font(11, QFont::Medium); }
+  // `font` scaled by `factor` in its own unit: a pixel size stays a pixel size (rounded, at least 1),
+  // a point size a point size. A font with neither is returned as it is.
+  static QFont scaled(QFont font, qreal factor);
 
   // Registers the bundled fonts once; returns the families that were loaded.
   static QStringList loadFonts();

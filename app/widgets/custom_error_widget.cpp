@@ -45,8 +45,7 @@ CustomErrorWidget::CustomErrorWidget(ErrorDetails details, QWidget* parent)
   auto* title = new QLabel(kTitle, this);
   title->setObjectName(QStringLiteral("errorTitle"));
   title->setAlignment(Qt::AlignCenter);
-  QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+  QFont titleFont = AppTheme::scaled(title->font(), 1.4);
   titleFont.setBold(true);
   title->setFont(titleFont);
   layout->addWidget(title);

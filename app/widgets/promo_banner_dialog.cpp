@@ -130,8 +130,7 @@ PromoBannerDialog::PromoBannerDialog(AppContext& context, QWidget* parent) : QWi
 
   auto* title = new QLabel(kTitle, card);
   title->setObjectName(QStringLiteral("title"));
-  QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+  QFont titleFont = AppTheme::scaled(title->font(), 1.4);
   titleFont.setBold(true);
   title->setFont(titleFont);
   title->setAlignment(Qt::AlignCenter);

@@ -119,7 +119,8 @@ if (portsFile) {
   fs.renameSync(tmp, portsFile);
 }
 process.stdout.write(`${line}\n`);
-if (dev) process.stderr.write(`[velto-standin] listening: ${line}${testMode ? '' : ' (no control interface: add --test-mode)'}\n`);
+// A launcher that asked for a ports file reads the ports there and names them itself.
+if (dev && !portsFile) process.stderr.write(`[velto-standin] listening: ${line}${testMode ? '' : ' (no control interface: add --test-mode)'}\n`);
 
 let stopping = false;
 const stop = async () => {

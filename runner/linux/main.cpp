@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   window->setQuitOnDestroy(true);
-  QApplication::exec();
+  // A window closed ends the loop with 0; the application may end it with a code of its own.
+  const int code = QApplication::exec();
   window.reset();
-  return 0;
+  return code;
 }

@@ -3,9 +3,12 @@
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "ui_fixture.h"
+#include "widgets/custom_error_widget.h"
 
 #include <QGlyphRun>
+#include <QLabel>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
 
@@ -47,6 +50,42 @@ class ThemeFontsTest : public QObject {
       QCOMPARE(run.rawFont().weight(), weight);
       QVERIFY(!run.glyphIndexes().contains(0));  // glyph 0 is the face's "missing" box
     }
+  }
+
+  // The theme's fonts have pixel sizes: scaling one keeps it a pixel size (a point size of a
+  // pixel-sized font is -1, and scaling that only logged a warning and left the text as it was).
+  void scaledFontsGrowInTheirOwnUnit_data() {
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<double>("pointSize");
+    QFont points;
+    points.setPointSizeF(10);
+    QTest::newRow("theme pixels") << AppTheme::font(14) << 1.4 << 20 << -1.0;
+    QTest::newRow("theme pixels, rounded") << AppTheme::font(13) << 1.15 << 15 << -1.0;
+    QTest::newRow("points") << points << 1.25 << -1 << 12.5;
+  }
+  void scaledFontsGrowInTheirOwnUnit() {
+    QFETCH(QFont, font);
+    QFETCH(double, factor);
+    QFETCH(int, pixelSize);
+    QFETCH(double, pointSize);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    const QFont scaled = AppTheme::scaled(font, factor);
+    QCOMPARE(scaled.pixelSize(), pixelSize);
+    QCOMPARE(scaled.pointSizeF(), pointSize);
+    QCOMPARE(scaled.families(), font.families());
+  }
+
+  // A widget's title drawn larger than its text, as the error view draws it, logs nothing.
+  void errorViewTitleIsLargerWithoutWarning() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    CustomErrorWidget view(ErrorDetails{nullptr, QStringLiteral("details"), {}, {}});
+    const auto* title = view.findChild<QLabel*>(QStringLiteral("errorTitle"));
+    QVERIFY(title);
+    QVERIFY2(
+        title->font().pixelSize() > view.font().pixelSize(),
+        qPrintable(QStringLiteral("%1 px beside %2 px").arg(title->font().pixelSize()).arg(view.font().pixelSize())));
   }
 };
 

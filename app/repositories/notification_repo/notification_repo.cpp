@@ -1,5 +1,6 @@
 #include "repositories/notification_repo/notification_repo.h"
 
+#include "core/json/json_fields.h"
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
 

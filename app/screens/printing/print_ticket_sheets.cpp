@@ -39,9 +39,8 @@ namespace {
 
 QLabel* heading(const QString& text, QWidget* parent, double scale = 1.25) {
   auto* label = new QLabel(text, parent);
-  QFont font = label->font();
+  QFont font = AppTheme::scaled(label->font(), scale);
   font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * scale);
   label->setFont(font);
   return label;
 }
@@ -371,9 +370,8 @@ void PrintPreviewSheet::rebuild() {
   const auto text = [&](const QString& content, Qt::Alignment align, bool bold = false, double scale = 1.0,
                         const QColor& colour = QColor()) {
     auto* label = new QLabel(content, m_receipt);
-    QFont font = mono;
+    QFont font = AppTheme::scaled(mono, scale);
     font.setBold(bold);
-    font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     label->setAlignment(align);
     label->setWordWrap(true);

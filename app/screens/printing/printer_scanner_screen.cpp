@@ -36,9 +36,8 @@ QLabel* centredLabel(const QString& text, QWidget* parent, bool bold = false) {
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   if (bold) {
-    QFont font = label->font();
+    QFont font = AppTheme::scaled(label->font(), 1.15);
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.15);
     label->setFont(font);
   } else {
     label->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%;")));

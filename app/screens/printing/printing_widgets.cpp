@@ -106,8 +106,7 @@ QWidget* pageTitleBar(const QString& title, QPushButton** back, QWidget* parent)
   row->addWidget(backButton);
   auto* label = new QLabel(title, bar);
   label->setObjectName(QStringLiteral("page_title"));
-  QFont font = label->font();
-  font.setPointSizeF(font.pointSizeF() * 1.4);
+  QFont font = AppTheme::scaled(label->font(), 1.4);
   font.setBold(true);
   label->setFont(font);
   row->addWidget(label, 1);

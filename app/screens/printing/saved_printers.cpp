@@ -71,9 +71,8 @@ SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidge
   emptyLayout->addWidget(symbol, 0, Qt::AlignCenter);
   auto* heading = new QLabel(QStringLiteral("No printers saved yet"), m_empty);
   heading->setAlignment(Qt::AlignCenter);
-  QFont font = heading->font();
+  QFont font = AppTheme::scaled(heading->font(), 1.15);
   font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * 1.15);
   heading->setFont(font);
   emptyLayout->addWidget(heading);
   const QString button = m_mode == Mode::screen ? QStringLiteral("Add Printer") : QStringLiteral("Add");
@@ -285,9 +284,8 @@ SavedPrintersDialog::SavedPrintersDialog(PrintingContext printing, QWidget* pare
   header->addWidget(icon);
   auto* title = new QLabel(kTitle, this);
   title->setObjectName(QStringLiteral("title"));
-  QFont font = title->font();
+  QFont font = AppTheme::scaled(title->font(), 1.3);
   font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * 1.3);
   title->setFont(font);
   header->addWidget(title, 1);
   m_add = printing::textButton(QStringLiteral("+ Add"), AppTheme::primary, this);
@@ -350,9 +348,8 @@ QCoro::Task<std::optional<QString>> askPrinterName(QWidget* context, QString cur
   column->setContentsMargins(20, 18, 20, 16);
   column->setSpacing(10);
   auto* title = new QLabel(QStringLiteral("Rename Printer"), content);
-  QFont font = title->font();
+  QFont font = AppTheme::scaled(title->font(), 1.25);
   font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * 1.25);
   title->setFont(font);
   column->addWidget(title);
   auto* label = new QLabel(QStringLiteral("Printer Name"), content);

@@ -1,5 +1,8 @@
 #include "shell/router/app_router.h"
 
+#include "blocs/auth_bloc/auth_bloc.h"
+#include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/bloc/bloc_base.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/page_result.h"

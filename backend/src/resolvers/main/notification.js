@@ -124,17 +124,33 @@ export const resolvers = {
   },
 };
 
-// A few notifications of the demo owner in the demo restaurant, of today and of earlier days.
-export function seed(store, { kind }) {
+// A few notifications of the demo owner in the demo restaurant, of today and of earlier days, each
+// about a record of the demo that is there: the stock item that ran out, and, when the demo's book of
+// orders is seeded (src/demo/bills.js), the order in the kitchen and the payment taken today. Seeded
+// after the other seeds, whose records they name.
+export function seedAfter(store, { kind }) {
   if (kind !== 'demo') return;
   const notifications = store.collection('notifications');
   const ago = (minutes) => iso(Date.now() - minutes * 60000);
-  const rows = [
-    { title: 'Payment confirmed', message: 'A cash payment of Rs. 450.50 was recorded.', notificationType: 'payment_confirmed', notificationCategory: 'order', referenceId: null, minutes: 12 },
-    { title: 'Order in progress', message: 'The kitchen started on an order of table 4.', notificationType: 'order_prepared', notificationCategory: 'order', referenceId: null, minutes: 95 },
-    { title: 'Low stock alert', message: 'Chicken Momo ingredients are running low.', notificationType: 'low_stock_alert', notificationCategory: 'inventory', referenceId: null, minutes: 60 * 26, status: 'read' },
-    { title: 'Weekly summary', message: 'Your weekly sales summary is ready to view in Reports.', notificationType: 'info', notificationCategory: 'general', referenceId: null, minutes: 60 * 24 * 4, status: 'read' },
-  ];
+  const rows = [];
+  const wrappers = store.collections.has('stocks') ? store.collection('stocks').find((s) => s.branchId === 1 && s.name === 'Momo Wrappers') : null;
+  if (wrappers) {
+    rows.push({ title: 'Low stock alert', message: 'Momo Wrappers have run out: none are left in stock.', notificationType: 'low_stock_alert', notificationCategory: 'inventory', referenceId: wrappers.id, minutes: 60 * 26 });
+  }
+  rows.push({ title: 'Weekly summary', message: 'Your weekly sales summary is ready to view in Reports.', notificationType: 'info', notificationCategory: 'general', referenceId: null, minutes: 60 * 24 * 4, status: 'read' });
+  const orders = store.collection('orders');
+  const kitchen = orders.find((o) => o.uuid === 'demo-order-today-kitchen');
+  if (kitchen) {
+    const table = kitchen.tableIds?.length ? store.collection('properties').get(kitchen.tableIds[0])?.name : null;
+    const minutes = Math.max(1, Math.round((Date.now() - Date.parse(kitchen.createdAt)) / 60000) - 5);
+    rows.push({ title: 'Order in progress', message: `The kitchen started on order ${kitchen.trackId}${table ? ` of ${table}` : ''}.`, notificationType: 'order_prepared', notificationCategory: 'order', referenceId: kitchen.id, minutes });
+  }
+  const paidOrder = orders.find((o) => o.uuid === 'demo-order-today-paid');
+  const payment = paidOrder ? store.collection('orderPayments').find((p) => p.orderId === paidOrder.id && p.status === 'completed') : null;
+  if (payment) {
+    const minutes = Math.max(0, Math.round((Date.now() - Date.parse(payment.createdAt)) / 60000));
+    rows.push({ title: 'Payment confirmed', message: `A ${payment.method} payment of Rs. ${payment.amount.toFixed(2)} was recorded for order ${paidOrder.trackId}.`, notificationType: 'payment_confirmed', notificationCategory: 'order', referenceId: paidOrder.id, minutes });
+  }
   for (const r of rows) {
     const at = ago(r.minutes);
     notifications.insert({
