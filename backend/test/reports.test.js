@@ -181,6 +181,21 @@ test('an export is queued, refused for a bad address and answered false when the
   assert.equal((await api.control('GET', '/records/reportExports')).json.records.length, 3);
 });
 
+test('an export sent again under its key after a lost answer is queued once', async (t) => {
+  const { api, billing } = await setUp(t);
+  const input = { branchId: 1, email: 'owner@velto.test', fiscalYear: '2081-82', reportType: 'BILL_LIST', idempotencyKey: 'export-1' };
+  await api.control('POST', '/faults', { endpoint: 'billing', operation: 'ExportReport', kind: 'commitThenDrop', failNext: 1 });
+  await api.gql(R.exportReport, { input }, { token: (await api.login()).accessToken, endpoint: 'billing' }).catch(() => null);
+  assert.equal((await billing(R.exportReport, { input })).data.exportReport, true);
+  let queued = (await api.control('GET', '/records/reportExports')).json.records;
+  assert.deepEqual(queued.map((e) => e.idempotencyKey), ['export-1']);
+  // Another key, or the same key at another branch, is another export.
+  assert.equal((await billing(R.exportReport, { input: { ...input, idempotencyKey: 'export-2' } })).data.exportReport, true);
+  assert.equal((await billing(R.exportReport, { input: { ...input, branchId: 2, reportType: 'ACTIVITY_LOG' } })).data.exportReport, true);
+  queued = (await api.control('GET', '/records/reportExports')).json.records;
+  assert.equal(queued.length, 3);
+});
+
 test('the activity log comes from the bills on billing and from the orders on main, newest first', async (t) => {
   const { api, main, billing } = await setUp(t);
   await api.control('POST', '/bills', bill({ createdAt: at(2024, 5, 13, 9), updatedAt: at(2024, 5, 13, 10), isOriginalPrinted: true, issuedByName: 'Asha Owner', createdBy: '1' }));

@@ -662,11 +662,13 @@ class AddOrderTest : public QObject {
     QTest::newRow("answer lost, same cart") << "commitThenDrop" << false;
     QTest::newRow("answer lost, cart changed before the retry") << "commitThenDrop" << true;
     QTest::newRow("refused, same cart") << "graphqlError" << false;
+    QTest::newRow("refused, cart changed before the retry") << "graphqlError" << true;
   }
   // The creation refused, or made by the stand-in with its answer lost: the screen says no success.
-  // Confirming the same cart again sends the same key and the stand-in holds one order; a cart
-  // changed meanwhile is a new order with what the cart now holds, never reported as created from
-  // the old one. The success that follows is said once.
+  // Confirming the same cart again sends the same key and the stand-in holds one order. A cart
+  // changed meanwhile is first looked up by the earlier key: the order that attempt made takes the
+  // changed cart (the cashier is told), else the changed cart is a new order. Either way the
+  // stand-in ends with one order holding what the cart now holds, and one success is said.
   void aRetryAfterAFailure() {
     QFETCH(QString, fault);
     QFETCH(bool, changeCart);
@@ -710,13 +712,21 @@ class AddOrderTest : public QObject {
     OrderConfirmationSheet* again = nullptr;
     QVERIFY(waitUntil([&] { return (again = world.shown<OrderConfirmationSheet>()) != nullptr; }));
     pressEnter(world.allShown<PrimaryButton>(QStringLiteral("order_confirm")).value(0));
-    QVERIFY(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)));
-    QCOMPARE(world.snackbar(), DesktopAddOrderScreen::kCreated);
-    QCOMPARE(messages.of(SnackbarType::success), QStringList{DesktopAddOrderScreen::kCreated});
+    QVERIFY2(waitUntil([&] { return !world.at(QStringLiteral("/add-order")); }, std::chrono::seconds(15)),
+             qPrintable(messages.all()));
     const QJsonArray orders = ordersOf(backend, 1);
-    QCOMPARE(orders.size(), before + (changeCart ? 2 : 1));
-    QCOMPARE(orders.last()["uuid"].toString() == key, !changeCart);
-    QCOMPARE(linesOf(backend, orders.last()["id"].toInteger()), expected);
+    QCOMPARE(orders.size(), before + 1);
+    const QJsonObject order = orders.last().toObject();
+    // The order keeps the key that made it: the first one when the lost attempt made it.
+    QCOMPARE(order["uuid"].toString() == key, made || !changeCart);
+    QCOMPARE(linesOf(backend, order["id"].toInteger()), expected);
+    const QString said = made && changeCart ? DesktopAddOrderScreen::kJoinedEarlier.arg(order["id"].toInteger())
+                                            : DesktopAddOrderScreen::kCreated;
+    QCOMPARE(world.snackbar(), said);
+    QCOMPARE(messages.of(SnackbarType::success), QStringList{said});
+    if (made && changeCart) {
+      savePicture(*world.host, QStringLiteral("changed_cart_joined_earlier_order.png"));
+    }
     QVERIFY(world.ordersSettled());
   }
 

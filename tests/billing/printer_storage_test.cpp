@@ -108,6 +108,7 @@ class PrinterStorageTest : public QObject {
     QCOMPARE(printers[0].vendorId, std::optional<qint64>(3));
     QVERIFY(!printers[0].productId);
     QVERIFY(!printers[0].isConnected);
+    QVERIFY(!printers[0].answersStatus);  // saved before the connection test asked: not known
     QCOMPARE(printers[0].connectionType, PrinterConnectionType::usb);
   }
 
@@ -120,18 +121,22 @@ class PrinterStorageTest : public QObject {
         QJsonDocument::fromJson(preferences.values[QStringLiteral("saved_printers")].toUtf8()).array();
     QCOMPARE(stored.size(), 1);
     const QJsonObject entry = stored[0].toObject();
-    QCOMPARE(entry.keys().size(), 6);
+    QCOMPARE(entry.keys().size(), 7);
     QVERIFY(entry.value(QStringLiteral("vendorId")).isNull() && entry.value(QStringLiteral("productId")).isNull());
     QCOMPARE(entry.value(QStringLiteral("connectionType")), QJsonValue(QStringLiteral("network")));
     QCOMPARE(entry.value(QStringLiteral("isConnected")), QJsonValue(false));
+    QVERIFY(entry.value(QStringLiteral("answersStatus")).isNull());
 
     test::await(service.savePrinter(network("Bar", "192.168.1.50")));  // another address, another entry
     test::await(service.savePrinter(usb("Office")));
-    test::await(service.savePrinter(network("Kitchen 2", "192.168.1.50:9100").copyWith(std::nullopt, true)));
+    PrinterModel tested = network("Kitchen 2", "192.168.1.50:9100").copyWith(std::nullopt, true);
+    tested.answersStatus = false;  // what its connection test found is kept with it
+    test::await(service.savePrinter(tested));
     test::await(service.savePrinter(usb("Counter")));  // the one USB entry is replaced
     auto printers = test::await(service.getSavedPrinters());
     QCOMPARE(names(printers), (QStringList{"Kitchen 2", "Bar", "Counter"}));
     QVERIFY(printers[0].isConnected);
+    QCOMPARE(printers[0].answersStatus, std::optional<bool>(false));
 
     test::await(service.removePrinter(network("whatever", "192.168.1.99")));
     QCOMPARE(names(test::await(service.getSavedPrinters())), (QStringList{"Kitchen 2", "Bar", "Counter"}));
@@ -178,7 +183,7 @@ class PrinterStorageTest : public QObject {
   void recordText() {
     QCOMPARE(network("K", "h:1").toString(),
              QStringLiteral("PrinterModel(name: K, address: h:1, connectionType: network, vendorId: null, productId: "
-                            "null, isConnected: false)"));
+                            "null, isConnected: false, answersStatus: null)"));
     QCOMPARE(PrinterModel::fromJson(usb("U").toJson()), usb("U"));
   }
 };

@@ -153,6 +153,24 @@ class CheckoutE2eTest : public QObject {
     }
   }
 
+  // A discount with paisa, as the order's edit takes it, is read and billed to the paisa.
+  void discountWithPaisaIsBilled() {
+    VELTO_REQUIRE_BACKEND();
+    CheckoutStack stack;
+    QString why;
+    QVERIFY2(stack.start(&why), qPrintable(why));
+    const OrderDetailModel order = stack.settledOrder({{9100, 2}}, 62.25);
+    QCOMPARE(order.discount, std::optional<double>(62.25));
+    Checkout checkout(stack, order);
+    QCOMPARE(std::get<CheckoutEditing>(checkout.bloc->state()).summary.discountAmount, 62.25);
+    QVERIFY(checkout.finalize());
+    QVERIFY2(checkout.success(), qPrintable(toString(checkout.bloc->state())));
+    const QJsonArray bills = stack.serverBills(order.uuid);
+    QCOMPARE(bills.size(), 1);
+    QCOMPARE(bills.at(0)["discountAmount"].toDouble(), 62.25);
+    QCOMPARE(bills.at(0)["subtotal"].toDouble(), 241.0);
+  }
+
   // The bill is committed and its answer lost: finalizing again ends on that bill, and a second
   // checkout of the order finds it too. Never a second bill.
   void lostAnswerNeverMakesASecondBill() {

@@ -167,7 +167,7 @@ struct Line {
   double price;
 };
 
-inline OrderDetailModel orderOf(qint64 id, const QList<Line>& lines, std::optional<qint64> discount = std::nullopt,
+inline OrderDetailModel orderOf(qint64 id, const QList<Line>& lines, std::optional<double> discount = std::nullopt,
                                 QStringList tables = {}) {
   OrderDetailModel order;
   order.id = id;

@@ -49,7 +49,10 @@ class ReplayEndToEndTest : public QObject {
         await(temp.db->run([](SQLite::Database& c) { return sync_queue_table::allRows(c); }));
     QCOMPARE(afterLoss.front().localEntityId, first);
     QCOMPARE(afterLoss.front().retryCount, 1);
-    QVERIFY(afterLoss.front().serverId.has_value());  // the key the lost attempt was sent with
+    // The key the lost attempt was sent with is the order's uuid.
+    const std::optional<QString> sentKey =
+        await(temp.db->run([first](SQLite::Database& c) { return order_tables::orderByLocalId(c, first); }))->uuid;
+    QVERIFY(sentKey && !sentKey->isEmpty());
 
     // A second order joins the queue; the next pass resends the first under the same key.
     const qint64 second = await(temp.db->transaction([](SQLite::Database& c) {
@@ -74,7 +77,8 @@ class ReplayEndToEndTest : public QObject {
         onServer = order.toObject();
       }
     }
-    QCOMPARE(onServer.value("uuid").toString(), *afterLoss.front().serverId);
+    QCOMPARE(onServer.value("uuid").toString(), *sentKey);
+    QCOMPARE(firstRow.uuid, sentKey);
     QCOMPARE(onServer.value("description").toString(), QStringLiteral("no onions"));
     QCOMPARE(onServer.value("address").toString(), QStringLiteral("Thamel"));
     QCOMPARE(onServer.value("duration").toString(), QStringLiteral("00:30:00"));

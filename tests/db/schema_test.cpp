@@ -203,7 +203,7 @@ class SchemaTest : public QObject {
     }
     QCOMPARE(storedSchema(temp.path), expected);
     QCOMPARE(db::allSchemaStatements(), kExpectedSchema);
-    QCOMPARE(userVersion(temp.path), 5);
+    QCOMPARE(userVersion(temp.path), 6);
   }
 
   void versionOneIsUpgraded() {
@@ -226,7 +226,7 @@ class SchemaTest : public QObject {
       }));
       QCOMPARE(uuid, QStringLiteral("key-3"));
     }
-    QCOMPARE(userVersion(path), 5);
+    QCOMPARE(userVersion(path), 6);
     // The upgraded file holds the schema a new file gets (in another order of creation; the
     // catalogue tables are rebuilt, so "categories" has its columns in the order of a new file).
     QStringList after = storedSchema(path);
@@ -284,7 +284,7 @@ class SchemaTest : public QObject {
     }));
     QCOMPARE(rows, (QStringList{"i5:1:a.png", "l100:1:180.25", "o3:1:Dine In:", "order:Guest", "p1:1:Momo", "p2:2:Cola",
                                 "t7:1:Booth 4:", "v10:1:1"}));
-    QCOMPARE(userVersion(path), 5);
+    QCOMPARE(userVersion(path), 6);
     const auto [foreignKeys, broken] = await(db.run([](SQLite::Database& c) {
       SQLite::Statement check(c, "PRAGMA foreign_key_check");
       return std::pair(c.execAndGet("PRAGMA foreign_keys").getInt(), check.executeStep());
@@ -335,8 +335,57 @@ class SchemaTest : public QObject {
       return QString::fromStdString(c.execAndGet("SELECT name FROM categories WHERE id = 7").getString());
     }));
     QCOMPARE(name, QStringLiteral("Drinks"));
-    QCOMPARE(userVersion(path), 5);
+    QCOMPARE(userVersion(path), 6);
     QCOMPARE(categoryColumns(path).size(), 16);
+  }
+
+  // Version 6 keeps an order's creation key in its uuid alone. Of a version 5 file every queued row
+  // stays, and an order whose creation was keyed in its queue row (a replay attempt already went out
+  // under it) takes that key as its uuid, even over another uuid; the queue holds no key afterwards.
+  void versionFiveMovesCreationKeysToTheirOrders() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velto_pos.sqlite"));
+    {
+      SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      for (const QString& statement : db::allSchemaStatements()) {
+        raw.exec(statement.toStdString());
+      }
+      raw.exec("PRAGMA user_version = 5");
+      raw.exec(
+          "INSERT INTO orders (id, branch_id, order_type_id, customer_name, status, total_price, item_count, "
+          "store_name, created_at, user_id, uuid) VALUES "
+          "(3, 1, 1, 'Sita', 'confirmed', 10, 1, 'Store', 0, 1, NULL),"
+          "(4, 1, 1, 'Ram', 'confirmed', 10, 1, 'Store', 0, 1, 'key-4'),"
+          "(5, 1, 1, 'Hari', 'confirmed', 10, 1, 'Store', 0, 1, NULL),"
+          "(6, 1, 1, 'Gita', 'confirmed', 10, 1, 'Store', 0, 1, 'own-6'),"
+          "(7, 1, 1, 'Mina', 'confirmed', 10, 1, 'Store', 0, 1, 'key-7');"
+          "INSERT INTO sync_queue (entity_type, local_entity_id, server_id, action) VALUES "
+          "('ORDER', 3, 'key-3', 'CREATE'), ('ORDER', 4, 'key-4', 'CREATE'), ('ORDER', 5, NULL, 'CREATE'),"
+          "('ORDER', 6, 'sent-6', 'CREATE'), ('ORDER', 6, NULL, 'UPDATE'), ('ORDER', 7, NULL, 'CREATE');");
+    }
+    AppDatabase db(path);
+    const QStringList orders = await(db.run([](SQLite::Database& c) {
+      QStringList found;
+      SQLite::Statement q(c, "SELECT id || ':' || COALESCE(uuid, '-') FROM orders ORDER BY id");
+      while (q.executeStep()) {
+        found << QString::fromStdString(q.getColumn(0).getString());
+      }
+      return found;
+    }));
+    QCOMPARE(orders, (QStringList{"3:key-3", "4:key-4", "5:-", "6:sent-6", "7:key-7"}));
+    const QStringList queue = await(db.run([](SQLite::Database& c) {
+      QStringList found;
+      SQLite::Statement q(c,
+                          "SELECT local_entity_id || ':' || action || ':' || COALESCE(server_id, '-') || ':' || "
+                          "status FROM sync_queue ORDER BY id");
+      while (q.executeStep()) {
+        found << QString::fromStdString(q.getColumn(0).getString());
+      }
+      return found;
+    }));
+    QCOMPARE(queue, (QStringList{"3:CREATE:-:PENDING", "4:CREATE:-:PENDING", "5:CREATE:-:PENDING", "6:CREATE:-:PENDING",
+                                 "6:UPDATE:-:PENDING", "7:CREATE:-:PENDING"}));
+    QCOMPARE(userVersion(path), 6);
   }
 
   void laterVersionOnlyGetsTheMark() {
@@ -345,14 +394,14 @@ class SchemaTest : public QObject {
     writeVersionOneFile(path);
     {
       SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
-      raw.exec("PRAGMA user_version = 6");
+      raw.exec("PRAGMA user_version = 7");
     }
     QStringList ran;
     AppDatabase::setMigrationObserver([&ran](const QString& statement) { ran << statement; });
     AppDatabase db(path);
     await(db.run([](SQLite::Database&) {}));
-    QCOMPARE(ran, (QStringList{"PRAGMA foreign_keys = ON;", "PRAGMA user_version = 5;"}));
-    QCOMPARE(userVersion(path), 5);
+    QCOMPARE(ran, (QStringList{"PRAGMA foreign_keys = ON;", "PRAGMA user_version = 6;"}));
+    QCOMPARE(userVersion(path), 6);
   }
 
   void constraintsHold() {

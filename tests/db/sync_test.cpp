@@ -306,18 +306,21 @@ class SyncQueueTest : public QObject {
     QFETCH(QString, trigger);
     test::TempDatabase temp;
     FakeSyncGraphQL client;
-    const qint64 id = addOrder(*temp.db);
+    db::Companion keyed = test::offlineOrder();
+    keyed.set(QStringLiteral("uuid"), QStringLiteral("key-1"));  // taken offline with its creation key
+    const qint64 id = addOrder(*temp.db, keyed);
     exec(*temp.db, trigger.toStdString());
 
-    const SyncPassResult result = pass(*temp.db, client, [] { return QStringLiteral("key-1"); });
+    const SyncPassResult result = pass(*temp.db, client);
     QCOMPARE(result.sent, 0);
     QCOMPARE(result.failedAttempts, 1);
     const std::vector<SyncQueueItem> rows = queueRows(*temp.db);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].retryCount, 1);
-    QCOMPARE(rows[0].serverId, std::optional<QString>(QStringLiteral("key-1")));
+    QVERIFY(!rows[0].serverId);
     QVERIFY(rows[0].lastError.value_or(QString()).contains(QStringLiteral("disk is full")));
     const OrderCache order = orderRow(*temp.db, id);
+    QCOMPARE(order.uuid, std::optional<QString>(QStringLiteral("key-1")));
     QVERIFY(!order.serverId);
     QVERIFY(!order.isSynced);
 

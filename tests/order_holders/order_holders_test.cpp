@@ -483,6 +483,68 @@ class OrderHoldersTest : public QObject {
     QVERIFY(!bloc.isCreating(createInput(QStringLiteral("confirm-twice"))));
   }
 
+  // 2 × Full and 1 × Half confirmed, made by the stand-in and its answer lost; the cart changed to two
+  // Halves and confirmed again under a new key: the lost attempt's order is found by its key and
+  // takes the changed cart, so the stand-in ends with one order holding the confirmed lines. When
+  // the server cannot be asked, nothing is sent and the earlier attempt stays the one to look for.
+  void changedCartAfterALostAnswerGoesOntoTheOrderItMade() {
+    START_RIG(rig);
+    OrderDetailBloc bloc(*rig.stack.repo);
+    const OrderCreation first = createInput(QStringLiteral("lost-first"));
+    rig.fault({{"operation", "InternalCreateOrder"}, {"kind", "commitThenDrop"}});
+    bloc.add(CreateOrder{first, std::nullopt});
+    QVERIFY(std::holds_alternative<OrderCreating>(bloc.state()));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OrderDetailError>(bloc.state()); }));
+    QCOMPARE(std::get<OrderDetailError>(bloc.state()).unsettledKey, first.uuid);
+    const auto withKey = [&](const QString& key) {
+      QList<qint64> ids;
+      for (const QJsonValue& order : rig.stack.serverOrders()) {
+        if (order["uuid"].toString() == key) {
+          ids << order["id"].toInteger();
+        }
+      }
+      return ids;
+    };
+    const QList<qint64> made = withKey(first.uuid);
+    QCOMPARE(made.size(), 1);
+
+    OrderCreation changed = createInput(QStringLiteral("lost-second"));
+    changed.items = {{9100, 2}, {9101, 2}};
+    rig.fault({{"operation", "GetOrdersByBranch"}, {"kind", "graphqlError"}});
+    bloc.add(CreateOrder{changed, first});
+    QVERIFY(std::holds_alternative<OrderCreating>(bloc.state()));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OrderDetailError>(bloc.state()); }));
+    QCOMPARE(std::get<OrderDetailError>(bloc.state()).message, OrderDetailBloc::kEarlierAttemptUnknown);
+    QCOMPARE(std::get<OrderDetailError>(bloc.state()).unsettledKey, first.uuid);
+    QCOMPARE(rig.stack.journalCount(QStringLiteral("InternalCreateOrder")), 1);
+
+    bloc.add(CreateOrder{changed, first});
+    QVERIFY(std::holds_alternative<OrderCreating>(bloc.state()));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OrderCreateSuccess>(bloc.state()); }));
+    const OrderCreateSuccess success = std::get<OrderCreateSuccess>(bloc.state());
+    QVERIFY(success.joinedEarlier);
+    QCOMPARE(success.orderId.toLongLong(), made.first());
+    QCOMPARE(rig.stack.journalCount(QStringLiteral("InternalCreateOrder")), 1);
+    QVERIFY(withKey(changed.uuid).isEmpty());
+    QCOMPARE(rig.stack.serverLines(made.first()), (QList<QPair<qint64, qint64>>{{9100, 2}, {9101, 2}}));
+
+    // An earlier attempt that made nothing (refused) leaves the changed cart to make its own order.
+    const OrderCreation refused = createInput(QStringLiteral("refused-first"));
+    rig.fault({{"operation", "InternalCreateOrder"}, {"kind", "graphqlError"}});
+    bloc.add(CreateOrder{refused, std::nullopt});
+    QVERIFY(std::holds_alternative<OrderCreating>(bloc.state()));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OrderDetailError>(bloc.state()); }));
+    OrderCreation next = createInput(QStringLiteral("refused-second"));
+    next.items = {{9101, 3}};
+    bloc.add(CreateOrder{next, refused});
+    QVERIFY(std::holds_alternative<OrderCreating>(bloc.state()));
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OrderCreateSuccess>(bloc.state()); }));
+    QVERIFY(!std::get<OrderCreateSuccess>(bloc.state()).joinedEarlier);
+    QVERIFY(withKey(refused.uuid).isEmpty());
+    QCOMPARE(withKey(next.uuid).size(), 1);
+    QCOMPARE(rig.stack.serverLines(withKey(next.uuid).first()), (QList<QPair<qint64, qint64>>{{9101, 3}}));
+  }
+
   // Reading, saving and the refetch that follows a change.
   void detailReadsSavesAndRefetches() {
     START_RIG(rig);

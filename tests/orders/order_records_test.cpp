@@ -49,7 +49,7 @@ class OrderRecordsTest : public QObject {
     const OrderModel order = OrderModel::fromJson(parse(kOrder));
     QCOMPARE(order.status, OrderStatus::paymentPending);
     QCOMPARE(order.totalPrice, 1500.0);
-    QCOMPARE(order.discount.value_or(0), qint64(12));
+    QCOMPARE(order.discount, std::optional<double>(12));
     QCOMPARE(order.items->first().productDetails->pricing->price, 120.5);
     const QJsonObject written = order.toJson();
     QCOMPARE(written["status"].toString(), QStringLiteral("pending_payment"));
@@ -64,6 +64,35 @@ class OrderRecordsTest : public QObject {
     QVERIFY(!OrderModel::fromJson(withoutItems).items.has_value());
     withoutItems.insert(QStringLiteral("items"), QJsonArray());
     QCOMPARE(OrderModel::fromJson(withoutItems).items->size(), 0);
+  }
+
+  // A discount is an amount with paisa wherever it is read: the order, its details and the order
+  // made from them.
+  void discountsWithPaisa_data() {
+    QTest::addColumn<QJsonValue>("discount");
+    QTest::addColumn<std::optional<double>>("expected");
+    QTest::newRow("whole") << QJsonValue(12) << std::optional<double>(12);
+    QTest::newRow("paisa") << QJsonValue(62.25) << std::optional<double>(62.25);
+    QTest::newRow("below a rupee") << QJsonValue(0.5) << std::optional<double>(0.5);
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << std::optional<double>();
+  }
+
+  void discountsWithPaisa() {
+    QFETCH(QJsonValue, discount);
+    QFETCH(std::optional<double>, expected);
+    QJsonObject orderJson = parse(kOrder);
+    orderJson.insert(QStringLiteral("discount"), discount);
+    const OrderModel order = OrderModel::fromJson(orderJson);
+    QCOMPARE(order.discount, expected);
+    QCOMPARE(OrderModel::fromJson(order.toJson()), order);
+    QJsonObject detailJson = parse(kDetail);
+    detailJson.insert(QStringLiteral("discount"), discount);
+    const OrderDetailModel detail = OrderDetailModel::fromJson(detailJson);
+    QCOMPARE(detail.discount, expected);
+    QCOMPARE(OrderMapper::mapToOrderModelFromDetail(detail).discount, expected);
+    QJsonObject text = parse(kDetail);
+    text.insert(QStringLiteral("discount"), QStringLiteral("62.25"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, OrderDetailModel::fromJson(text));
   }
 
   // A record that does not fit fails whole; nothing is defaulted.

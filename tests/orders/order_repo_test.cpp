@@ -145,7 +145,12 @@ class OrderRepoTest : public QObject {
       const QString local = await(repo.createOrder(createInput(QStringLiteral("life-off"))));
       QVERIFY2(local.toLongLong() < 0, qPrintable(local));  // a local order's record id
       QCOMPARE(queueRows(*stack.database).size(), size_t(1));
-      QCOMPARE(queueRows(*stack.database).front().serverId.value_or(QString()), QStringLiteral("life-off"));
+      // The creation key is kept as the stored order's uuid, the one column every replay reads.
+      const qint64 localId = -local.toLongLong();
+      const std::optional<QString> stored = await(stack.database->run(
+          [localId](SQLite::Database& c) { return order_tables::orderByLocalId(c, localId)->uuid; }));
+      QCOMPARE(stored, std::optional<QString>(QStringLiteral("life-off")));
+      QVERIFY(!queueRows(*stack.database).front().serverId);
       const QList<OrderModel> offline = await(repo.getOrdersByBranch(1));
       QCOMPARE(offline.size(), 1);
       QCOMPARE(offline.first().id, local.toLongLong());

@@ -19,22 +19,23 @@
 
 namespace velto::test {
 
-FakePrinter::FakePrinter(const QHostAddress& address, quint16 port) {
+FakePrinter::FakePrinter(const QHostAddress& address, quint16 port, bool answersStatus) {
   if (!m_server.listen(address, port)) {
     return;
   }
-  QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+  QObject::connect(&m_server, &QTcpServer::newConnection, [this, answersStatus] {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
       ++connections;
       auto job = std::make_shared<QByteArray>();
-      auto status = std::make_shared<StatusAnswer>();
-      QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, job, status] {
-        const QByteArray bytes = status->take(socket, socket->readAll());
+      auto status = answersStatus ? std::make_shared<StatusAnswer>() : nullptr;
+      const auto take = [socket, status](QByteArray chunk) { return status ? status->take(socket, chunk) : chunk; };
+      QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, job, take] {
+        const QByteArray bytes = take(socket->readAll());
         received += bytes;
         *job += bytes;
       });
-      QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, job, status] {
-        const QByteArray bytes = status->take(socket, socket->readAll());
+      QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, job, take] {
+        const QByteArray bytes = take(socket->readAll());
         received += bytes;
         *job += bytes;
         jobs.append(*job);

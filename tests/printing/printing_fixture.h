@@ -27,10 +27,12 @@
 namespace velto::test {
 
 // A network printer on a loopback address: takes every connection, answers the status request a
-// job opens with, and keeps the jobs' bytes.
+// job opens with (unless it is one that does not implement it: then the request is kept as any
+// other byte and never answered), and keeps the jobs' bytes.
 class FakePrinter {
  public:
-  explicit FakePrinter(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+  explicit FakePrinter(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0,
+                       bool answersStatus = true);
   bool isListening() const { return m_server.isListening(); }
   quint16 port() const { return m_server.serverPort(); }
   QString address() const;

@@ -1,6 +1,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated initializers name only what matters
 
 #include "blocs/bill_preview_bloc/bill_preview_bloc.h"
+#include "core/services/escpos/printer_transport.h"
 #include "core/services/order_slip_printer_service.h"
 #include "core/services/printer_discovery.h"
 #include "core/utils/error_handler.h"
@@ -546,6 +547,58 @@ class PrintingTest : public QObject {
     QVERIFY(!EscPosDecoder::tagged(working.jobs.at(0)).join('\n').contains(QLatin1String("COPY OF ORIGINAL")));
   }
 
+  // A printer that does not implement the real-time status request: the connection test finds out
+  // (and prints nothing), and a bill sent to it goes without the request and is reported as sent,
+  // not confirmed; a stalled one of those is never reported as printed either.
+  void printerWithoutStatusIsSentToUnconfirmed() {
+    FakePrinter answering;
+    FakePrinter mute(QHostAddress::LocalHost, 0, false);
+    const auto answers = [this](const QString& address) {
+      const auto tested = test::start(PrinterDiscovery::testConnection(address));
+      for (int i = 0; i < 50 && !tested->done; ++i) {
+        QTest::qWait(20);
+        f.clock.advance(std::chrono::milliseconds(100));
+      }
+      return tested->done && !tested->error && tested->value.value_or(false);
+    };
+    QVERIFY(answers(answering.address()));
+    QVERIFY(!answers(mute.address()));
+    QVERIFY(answering.waitForClosed(1) && mute.waitForClosed(1));
+    QVERIFY(answering.received.isEmpty());
+    QCOMPARE(mute.received, PrinterTransport::kStatusRequest);  // asked once, nothing to print
+
+    const BillModel stored =
+        BillModel::fromJson(f.placeBill(billFields(QStringLiteral("VR-MUTE"), "vat", "abbreviated")));
+    PrinterModel printer = mute.printer(QStringLiteral("Print server"));
+    printer.answersStatus = false;
+    auto screen = previewScreen(BillPreviewViewModel::fromStoredBill(stored), printer);
+    printOnce(*screen);
+    QVERIFY(mute.waitForClosed(2));
+    QCOMPARE(snackbarText(f.window.get()), CustomerBillPreviewScreen::kSentNotConfirmed);
+    QCOMPARE(CustomSnackbar::current(f.window.get())->type(), SnackbarType::info);
+    savePicture(f.window.get(), QStringLiteral("bill_sent_not_confirmed"));
+    const QByteArray job = mute.jobs.at(1);
+    QVERIFY(!job.startsWith(PrinterTransport::kStatusRequest));
+    QVERIFY(EscPosDecoder::tagged(job).join('\n').contains(QLatin1String("VR-MUTE")));
+    // The bytes left for the printer: the print counts, so the next one is a copy.
+    QCOMPARE(f.sentFor("RecordBillPrint", stored.id), 1);
+
+    // A jammed printer of that kind takes the small job into its buffers: sent, not confirmed.
+    test::StalledPrinter stalled;
+    PrinterModel jammed = stalled.printer();
+    jammed.answersStatus = false;
+    f.clock.advance(std::chrono::seconds(4));  // the earlier message has gone
+    QTest::qWait(20);
+    auto again = previewScreen(screen->currentBill(), jammed);
+    again->printButton()->click();
+    for (int i = 0; i < 20 && again->isPrinting(); ++i) {
+      QTest::qWait(50);
+      f.clock.advance(std::chrono::seconds(1));
+    }
+    QVERIFY(!again->isPrinting());
+    QCOMPARE(snackbarText(f.window.get()), CustomerBillPreviewScreen::kSentNotConfirmed);
+  }
+
   void failedPrintRecordsNothing_data() {
     QTest::addColumn<bool>("cancelled");
     QTest::newRow("refused printer") << false;
@@ -763,6 +816,7 @@ class PrintingTest : public QObject {
     QCOMPARE(saved.first().address, QStringLiteral("127.0.0.2:%1").arg(port));
     QCOMPARE(saved.first().name, QStringLiteral("Network Printer (127.0.0.2:%1)").arg(port));
     QVERIFY(saved.first().isConnected);
+    QCOMPARE(saved.first().answersStatus, std::optional<bool>(true));  // the test's finding is kept
   }
 
   // The saved printers screen and the choice dialog list, rename, remove and choose.

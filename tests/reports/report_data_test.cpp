@@ -234,7 +234,10 @@ class ReportDataTest : public QObject {
     QCOMPARE(states, (QStringList{"ExportState.success(fileName: activity_log_bulk_export)", "ExportState.initial()"}));
     const QJsonObject sent = m_stack->backend.journal(QStringLiteral("ExportReport")).first().toObject();
     QCOMPARE(sent[QStringLiteral("endpoint")].toString(), QStringLiteral("billing"));
-    QCOMPARE(sent[QStringLiteral("variables")][QStringLiteral("input")].toObject(), exportReportInput(request));
+    const QJsonObject sentInput = sent[QStringLiteral("variables")][QStringLiteral("input")].toObject();
+    const QString key = sentInput[QStringLiteral("idempotencyKey")].toString();
+    QVERIFY(!key.isEmpty());
+    QCOMPARE(sentInput, exportReportInput(request, key));
 
     // The mart has no billing profile: the server answers false and nothing will be e-mailed.
     states.clear();
@@ -294,7 +297,60 @@ class ReportDataTest : public QObject {
     expected.dateFrom = request.dateFrom;
     expected.dateTo = request.dateTo;
     const QJsonObject sent = m_stack->backend.journal(QStringLiteral("ExportReport")).first().toObject();
-    QCOMPARE(sent[QStringLiteral("variables")][QStringLiteral("input")].toObject(), exportReportInput(expected));
+    const QJsonObject sentInput = sent[QStringLiteral("variables")][QStringLiteral("input")].toObject();
+    QCOMPARE(sentInput, exportReportInput(expected, sentInput[QStringLiteral("idempotencyKey")].toString()));
+  }
+
+  // The export is queued and its answer lost: sending it again is the same export (one e-mail); an
+  // export asked for again after an answer is a new one.
+  void exportRetriedAfterALostAnswerIsQueuedOnce() {
+    ExportBloc bloc(*m_stack->graphql);
+    QStringList states;
+    QObject::connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { states.append(toString(bloc.state())); });
+    StartExport request;
+    request.fileName = QStringLiteral("bill_list_bulk_export");
+    request.reportType = ExportReportType::billList;
+    request.branchId = kBillingBranch;
+    request.fiscalYear = QStringLiteral("2081-82");
+    request.email = QStringLiteral("owner@velto.test");
+    const auto queued = [&] {
+      const QJsonArray records =
+          m_stack->backend.control("GET", QStringLiteral("/records/reportExports"))[QStringLiteral("records")]
+              .toArray();
+      int count = 0;
+      for (const QJsonValue& record : records) {
+        count += record[QStringLiteral("fiscalYear")] == QJsonValue(QStringLiteral("2081-82")) &&
+                 record[QStringLiteral("reportType")] == QJsonValue(QStringLiteral("BILL_LIST"));
+      }
+      return count;
+    };
+    const int before = queued();
+    m_stack->backend.addFault(QJsonObject{{QStringLiteral("endpoint"), QStringLiteral("billing")},
+                                          {QStringLiteral("operation"), QStringLiteral("ExportReport")},
+                                          {QStringLiteral("kind"), QStringLiteral("commitThenDrop")},
+                                          {QStringLiteral("failNext"), 1}});
+    bloc.add(request);
+    QVERIFY(waitUntil([&] { return states.size() == 2; }));
+    QVERIFY2(states.first().startsWith(QStringLiteral("ExportState.error")), qPrintable(states.first()));
+    QCOMPARE(queued(), before + 1);
+    states.clear();
+    StartExport again = request;
+    again.fileName = QStringLiteral("bill_list_bulk_export (2)");  // a label only
+    bloc.add(again);
+    QVERIFY(waitUntil([&] { return states.size() == 2; }));
+    QVERIFY2(states.first().startsWith(QStringLiteral("ExportState.success")), qPrintable(states.first()));
+    QCOMPARE(queued(), before + 1);
+    const QJsonArray sent = m_stack->backend.journal(QStringLiteral("ExportReport"));
+    QCOMPARE(sent.at(sent.size() -
+                     1)[QStringLiteral("variables")][QStringLiteral("input")][QStringLiteral("idempotencyKey")],
+             sent.at(sent.size() -
+                     2)[QStringLiteral("variables")][QStringLiteral("input")][QStringLiteral("idempotencyKey")]);
+
+    states.clear();
+    bloc.add(request);
+    QVERIFY(waitUntil([&] { return states.size() == 2; }));
+    QVERIFY2(states.first().startsWith(QStringLiteral("ExportState.success")), qPrintable(states.first()));
+    QCOMPARE(queued(), before + 2);
   }
 
   void activityLogComesFromTheEndpointOfTheBranch() {

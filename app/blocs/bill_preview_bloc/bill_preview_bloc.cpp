@@ -70,8 +70,9 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
     emit(BillPreviewInitial{});
     co_return;
   }
+  PrintDelivery delivery = PrintDelivery::confirmed;
   try {
-    co_await IrdBillPrinterService::sendInvoice(messenger, event.printer, bytes);
+    delivery = co_await IrdBillPrinterService::sendInvoice(messenger, event.printer, bytes);
   } catch (...) {
     if (guard) {
       emit(BillPreviewError{ErrorHandler::formatPrinterError(std::current_exception())});
@@ -83,7 +84,8 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
     co_return;
   }
 
-  // The whole job reached the printer: now it counts.
+  // The whole job reached the printer: now it counts. A job the printer cannot confirm counts too
+  // (it may well be on paper: printing it again is a copy), and is reported as not confirmed.
   BillPreviewViewModel updated = event.currentBill;
   if (records) {
     std::exception_ptr failure;
@@ -124,7 +126,7 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
       updated = withServerAnswer(std::move(updated), *stored);
     }
   }
-  emit(BillPreviewSuccess{std::move(updated), std::move(event.printer)});
+  emit(BillPreviewSuccess{std::move(updated), std::move(event.printer), delivery == PrintDelivery::confirmed});
   emit(BillPreviewInitial{});
 }
 

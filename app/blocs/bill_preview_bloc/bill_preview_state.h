@@ -20,9 +20,12 @@ struct BillPreviewLoading {
 };
 
 // The server counted the print: `updatedBill` carries its copy count, QR data and CBMS state.
+// `confirmed`: the printer confirmed the job; else it was sent to a printer that does not answer
+// status requests, and may not have printed.
 struct BillPreviewSuccess {
   BillPreviewViewModel updatedBill;
   PrinterModel printer;
+  bool confirmed = true;
   bool operator==(const BillPreviewSuccess&) const = default;
 };
 

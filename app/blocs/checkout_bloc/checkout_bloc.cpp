@@ -72,7 +72,7 @@ CheckoutEditing CheckoutBloc::initialForm(const BranchBillingProfileModel& profi
                         << "; the bill uses the lines";
   }
   // A negative discount would raise the bill; it counts as none.
-  const double discount = std::max(0.0, static_cast<double>(order.discount.value_or(0)));
+  const double discount = std::max(0.0, order.discount.value_or(0.0));
   const double taxRate = IrdBillingRulesService::taxRateForBillType(profile.billType);
   CheckoutDiscountViewModel discountRecord;
   discountRecord.amount = discount;

@@ -9,7 +9,7 @@
 
 namespace velto {
 
-QJsonObject exportReportInput(const StartExport& request) {
+QJsonObject exportReportInput(const StartExport& request, const QString& idempotencyKey) {
   QJsonObject input;
   const auto put = [&input](const char* key, const std::optional<QString>& value) {
     if (value && !value->isEmpty()) {
@@ -22,6 +22,7 @@ QJsonObject exportReportInput(const StartExport& request) {
   put("dateTo", request.dateTo);
   put("email", request.email);
   put("fiscalYear", request.fiscalYear);
+  put("idempotencyKey", idempotencyKey);
   input.insert(QStringLiteral("reportType"), exportReportTypeWire(request.reportType));
   return input;
 }
@@ -36,11 +37,15 @@ ExportBloc::ExportBloc(GraphQLService& graphql, QObject* parent) : Bloc(ExportIn
 
 QCoro::Task<> ExportBloc::onStartExport(StartExport event) {
   const AwaitGuard guard = m_awaits.guard();
+  // The label names the file, not the request: it is left out of what the key is kept for.
+  StartExport content = event;
+  content.fileName.clear();
+  const QString key = m_key.keyFor(content);
   std::exception_ptr failure;
   bool refused = false;
   try {
-    QCoro::Task<std::optional<QJsonObject>> request =
-        m_graphql.mutate(kExportReportDocument, QJsonObject{{QStringLiteral("input"), exportReportInput(event)}}, true);
+    QCoro::Task<std::optional<QJsonObject>> request = m_graphql.mutate(
+        kExportReportDocument, QJsonObject{{QStringLiteral("input"), exportReportInput(event, key)}}, true);
     const std::optional<QJsonObject> data = co_await std::move(request);
     // The server answers false when it will not make the report: nothing will be e-mailed.
     refused = data && data->value(QStringLiteral("exportReport")) == QJsonValue(false);
@@ -49,6 +54,12 @@ QCoro::Task<> ExportBloc::onStartExport(StartExport event) {
   }
   if (!guard) {
     co_return;
+  }
+  // An answer of true or false settles this request: the next one is another export. A failure
+  // (perhaps a lost answer) keeps the key, so sending the same request again is recognised; a server
+  // that refused it made nothing under the key either.
+  if (!failure && m_key.current() == key) {
+    m_key.clear();
   }
   if (refused) {
     TelemetryService::instance().reportError(AppException(QStringLiteral("Export refused by the server")), QString(),

@@ -48,7 +48,8 @@ inline QString toString(const ExportEvent& value) {
 }
 
 // The GraphQL input of "ExportReport": the request's keys in order, entries that are null or empty
-// text left out (so "invoiceFormat", "sortDirection" and "status" are never sent).
-QJsonObject exportReportInput(const StartExport& request);
+// text left out (so "invoiceFormat", "sortDirection" and "status" are never sent), and the export's
+// idempotency key when one is given.
+QJsonObject exportReportInput(const StartExport& request, const QString& idempotencyKey = {});
 
 }  // namespace velto

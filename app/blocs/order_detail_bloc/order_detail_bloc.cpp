@@ -2,23 +2,23 @@
 
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/error_handler.h"
+#include "models/order_model/order_mapper.h"
 #include "repositories/order_repo/order_repo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
 
-// The creation's key: its uuid, or the whole input when it carries none.
-QString creationKey(const OrderCreation& input) {
-  const QString uuid = input.uuid.trimmed();
-  return uuid.isEmpty() ? QString::fromUtf8(QJsonDocument(input.toInput(QString(), 0)).toJson(QJsonDocument::Compact))
-                        : uuid;
-}
+// A creation is told by its creation key (OrderCreationKey): the same key is the same order.
+QString creationKey(const OrderCreation& input) { return input.uuid.trimmed(); }
 
 }  // namespace
 
@@ -64,7 +64,9 @@ QString toString(const OrderDetailState& state) {
         } else if constexpr (std::is_same_v<S, OrderDetailLoading>) {
           return QStringLiteral("OrderDetailState.loading(orderId: %1)").arg(s.orderId);
         } else if constexpr (std::is_same_v<S, OrderCreateSuccess>) {
-          return QStringLiteral("OrderDetailState.createSuccess(orderId: %1)").arg(s.orderId);
+          return s.joinedEarlier
+                     ? QStringLiteral("OrderDetailState.createSuccess(orderId: %1, joinedEarlier: true)").arg(s.orderId)
+                     : QStringLiteral("OrderDetailState.createSuccess(orderId: %1)").arg(s.orderId);
         } else if constexpr (std::is_same_v<S, OrderDetailLoaded>) {
           return QStringLiteral("OrderDetailState.loaded(order: %1, orderId: %2)")
               .arg(s.order.toString(), QString::number(s.orderId));
@@ -114,11 +116,41 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
   }
   m_creating.insert(key);
   emit(OrderCreating{});
+  // An earlier attempt of this cart under another key may have made an order though its answer was
+  // lost: the server is asked before anything is sent, so that the cart never makes a second order.
+  const QString earlierKey = event.earlier ? creationKey(*event.earlier) : QString();
+  std::optional<qint64> made;
+  if (!earlierKey.isEmpty() && earlierKey != key) {
+    bool known = true;
+    try {
+      QCoro::Task<std::optional<qint64>> find = m_repo.findOrderMadeBy(event.input.branchId, earlierKey);
+      made = co_await std::move(find);
+    } catch (...) {
+      known = false;
+    }
+    if (!guard) {
+      co_return;
+    }
+    if (!known) {
+      m_creating.remove(key);
+      emit(OrderDetailError{kEarlierAttemptUnknown, std::nullopt, earlierKey});
+      co_return;
+    }
+    if (made) {
+      qCInfo(lcOrders) << "the earlier attempt made order" << *made << "; the changed cart goes onto it";
+    }
+  }
   QString orderId;
   std::exception_ptr failure;
   try {
-    QCoro::Task<QString> create = m_repo.createOrder(event.input);
-    orderId = co_await std::move(create);
+    if (made) {
+      QCoro::Task<> join = joinEarlier(*made, event.input);
+      co_await std::move(join);
+      orderId = QString::number(*made);
+    } else {
+      QCoro::Task<QString> create = m_repo.createOrder(event.input);
+      orderId = co_await std::move(create);
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -126,13 +158,59 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
     co_return;
   }
   m_creating.remove(key);
+  // The attempt that may now hold an order: the earlier one when its order was found, else this one.
+  const QString unsettled = made ? earlierKey : key;
   if (failure) {
-    emit(OrderDetailError{ErrorHandler::formatError(failure, kCreateFailed), std::nullopt});
+    emit(OrderDetailError{ErrorHandler::formatError(failure, kCreateFailed), std::nullopt, unsettled});
   } else if (orderId.isEmpty()) {
-    emit(OrderDetailError{kCreateFailed, std::nullopt});
+    emit(OrderDetailError{kCreateFailed, std::nullopt, unsettled});
   } else {
-    emit(OrderCreateSuccess{orderId});
+    emit(OrderCreateSuccess{orderId, made.has_value()});
   }
+}
+
+QCoro::Task<> OrderDetailBloc::joinEarlier(qint64 orderId, OrderCreation input) {
+  const AwaitGuard guard = m_awaits.guard();
+  QCoro::Task<std::optional<OrderDetailModel>> read = m_repo.getOrderById(orderId);
+  const std::optional<OrderDetailModel> detail = co_await std::move(read);
+  if (!guard) {
+    co_return;
+  }
+  if (!detail) {
+    throw AppException(OrderRepo::kNotOnServer);
+  }
+  // Each line of the cart takes a line of the order of its pricing (its quantity set), or is added;
+  // the order's lines the cart does not name are removed.
+  QList<OrderItemModel> held = OrderMapper::mapToOrderItemModelsFromDetail(*detail);
+  QList<OrderItemModel> lines;
+  for (const OrderCreationLine& line : input.items) {
+    OrderItemModel item;
+    const auto same = std::find_if(held.begin(), held.end(), [&line](const OrderItemModel& candidate) {
+      return candidate.pricingId() == line.productVariantPriceId;
+    });
+    if (same != held.end()) {
+      item = *same;
+      held.erase(same);
+    } else {
+      item.id = QString::number(line.productVariantPriceId);
+    }
+    item.quantity = line.quantity;
+    lines.append(item);
+  }
+  // The texts go as a creation sends them: those with a visible character (the name trimmed).
+  const auto given = [](const QString& text) {
+    return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
+  };
+  OrderUpdate update;
+  update.customerName = given(input.customerName.trimmed());
+  update.description = given(input.description);
+  update.address = given(input.address);
+  update.phoneNumber = given(input.phoneNumber);
+  update.status = detail->status;
+  update.tableIds = input.tableIds;
+  update.items = lines;
+  QCoro::Task<QString> save = m_repo.updateOrder(orderId, update);
+  co_await std::move(save);
 }
 
 QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {

@@ -29,6 +29,8 @@ class OrderDetailBloc : public Bloc<OrderDetailEvent, OrderDetailState> {
   static inline const QString kUpdateFailed = QStringLiteral("Failed to update order");
   static inline const QString kCancelFailed = QStringLiteral("Failed to cancel order");
   static inline const QString kDeleteItemFailed = QStringLiteral("Failed to delete item");
+  static inline const QString kEarlierAttemptUnknown =
+      QStringLiteral("Could not check whether the earlier attempt made this order. Please try again.");
 
   explicit OrderDetailBloc(OrderRepo& repo, QObject* parent = nullptr);
 
@@ -37,6 +39,9 @@ class OrderDetailBloc : public Bloc<OrderDetailEvent, OrderDetailState> {
 
  private:
   QCoro::Task<> onCreate(CreateOrder event);
+  // Puts `input` onto the order `orderId` that an earlier attempt made: its lines, customer and tables
+  // become the input's; its status stays.
+  QCoro::Task<> joinEarlier(qint64 orderId, OrderCreation input);
   QCoro::Task<> onFetch(FetchOrderDetails event);
   QCoro::Task<> onUpdate(UpdateOrder event);
   QCoro::Task<> onCancel(CancelOrder event);

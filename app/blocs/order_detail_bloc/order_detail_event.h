@@ -15,8 +15,13 @@ namespace velto {
 
 // Create an order from the add-order screen's input (passed unchanged to the repository). Its uuid
 // is the creation's key: a creation with a key already under way is not sent again.
+//
+// `earlier` is an earlier attempt of the same cart, under another key, whose outcome is unknown (its
+// answer was lost): the server is first asked whether that key made an order. When it did, the
+// input goes onto that order (its lines become the input's) instead of making a second one.
 struct CreateOrder {
   OrderCreation input;
+  std::optional<OrderCreation> earlier{};
   bool operator==(const CreateOrder&) const = default;
 };
 
@@ -39,7 +44,7 @@ struct UpdateOrder {
   std::optional<QList<qint64>> tableIds;
   std::optional<QList<OrderItemModel>> items;
   std::optional<QString> overallNote;
-  std::optional<qint64> discount;
+  std::optional<double> discount;  // rupees with paisa
   bool operator==(const UpdateOrder&) const = default;
 };
 

@@ -24,9 +24,12 @@ struct OrderDetailLoading {
   bool operator==(const OrderDetailLoading&) const = default;
 };
 
-// An order was created; `orderId` is the id the repository returned, as text.
+// An order was created; `orderId` is the id the repository returned, as text. `joinedEarlier`: the
+// order had been made by an earlier attempt whose answer was lost, and now holds this creation's
+// lines.
 struct OrderCreateSuccess {
   QString orderId;
+  bool joinedEarlier = false;
   bool operator==(const OrderCreateSuccess&) const = default;
 };
 
@@ -45,10 +48,13 @@ struct StatusUpdateSuccess {
   bool operator==(const StatusUpdateSuccess&) const = default;
 };
 
-// A request failed; `orderId` is the order it was about (none for a creation).
+// A request failed; `orderId` is the order it was about (none for a creation). For a creation,
+// `unsettledKey` is the creation key whose outcome is now unknown (the attempt that may have made an
+// order): the input's, or the earlier attempt's when the input was not sent.
 struct OrderDetailError {
   QString message;
   std::optional<qint64> orderId{};
+  QString unsettledKey{};
   bool operator==(const OrderDetailError&) const = default;
 };
 

@@ -37,7 +37,7 @@ void resumeOn(const std::shared_ptr<CallerThread>& thread, std::function<void()>
 // The file is opened, and its schema created or upgraded, by the first statement.
 class AppDatabase {
  public:
-  static constexpr int schemaVersion = 5;
+  static constexpr int schemaVersion = 6;
   static QString fileName() { return QStringLiteral("velto_pos.sqlite"); }
   // "<Documents>/velto_pos.sqlite", or empty when the documents folder cannot be determined.
   static QString defaultPath();

@@ -328,6 +328,20 @@ QStringList upgradeStatements(int fromVersion) {
     statements << QStringLiteral("ALTER TABLE ") + quoted(orders.name) + QStringLiteral(" ADD COLUMN ") +
                       orders.column(QStringLiteral("user_email")).definition() + QLatin1Char(';');
   }
+  if (fromVersion < 6) {
+    // An order's creation key lives in its "uuid" alone. A key kept in a queued creation's row (as
+    // versions 4 and 5 did) is the one its earlier attempts were sent with: it becomes the order's,
+    // and the queue holds no key.
+    statements << QStringLiteral(
+        "UPDATE \"orders\" SET \"uuid\" = (SELECT q.\"server_id\" FROM \"sync_queue\" q WHERE "
+        "q.\"entity_type\" = 'ORDER' AND q.\"action\" = 'CREATE' AND q.\"local_entity_id\" = \"orders\".\"id\" "
+        "AND q.\"server_id\" IS NOT NULL AND q.\"server_id\" <> '' ORDER BY q.\"id\" LIMIT 1) "
+        "WHERE EXISTS (SELECT 1 FROM \"sync_queue\" q WHERE "
+        "q.\"entity_type\" = 'ORDER' AND q.\"action\" = 'CREATE' AND q.\"local_entity_id\" = \"orders\".\"id\" "
+        "AND q.\"server_id\" IS NOT NULL AND q.\"server_id\" <> '');");
+    statements << QStringLiteral(
+        "UPDATE \"sync_queue\" SET \"server_id\" = NULL WHERE \"entity_type\" = 'ORDER' AND \"action\" = 'CREATE';");
+  }
   return statements;
 }
 

@@ -7,7 +7,7 @@
 namespace velto::db {
 
 // The local store's schema, version 4: 17 tables, then 23 indexes, in creation order.
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 const std::vector<TableSpec>& allTables();
 const std::vector<IndexSpec>& allIndexes();

@@ -103,7 +103,7 @@ QString IrdBillPrinterService::branchNameFromCache(const std::optional<QString>&
   return name.isString() ? name.toString() : QString();
 }
 
-QCoro::Task<> IrdBillPrinterService::printBill(PrinterModel printer, BillPreviewViewModel bill) {
+QCoro::Task<PrintDelivery> IrdBillPrinterService::printBill(PrinterModel printer, BillPreviewViewModel bill) {
   // Copies, so nothing of this object is touched after the first suspension.
   engine::Messenger* const messenger = m_messenger;
   const CachedBranchReader readCachedBranch = m_readCachedBranch;
@@ -120,12 +120,14 @@ QCoro::Task<> IrdBillPrinterService::printBill(PrinterModel printer, BillPreview
 
   // The whole document is laid out before anything is sent.
   QByteArray bytes = buildInvoice(bill, headerName, Clock::current().now());
-  co_await sendInvoice(messenger, std::move(printer), std::move(bytes));
+  co_return co_await sendInvoice(messenger, std::move(printer), std::move(bytes));
 }
 
-QCoro::Task<> IrdBillPrinterService::sendInvoice(engine::Messenger* messenger, PrinterModel printer, QByteArray bytes) {
+QCoro::Task<PrintDelivery> IrdBillPrinterService::sendInvoice(engine::Messenger* messenger, PrinterModel printer,
+                                                              QByteArray bytes) {
   const PrinterTransport transport(messenger);
-  co_await transport.send(std::move(printer), std::move(bytes), kJobName, PrinterTransport::kInvoiceConnectTimeout);
+  co_return co_await transport.send(std::move(printer), std::move(bytes), kJobName,
+                                    PrinterTransport::kInvoiceConnectTimeout);
 }
 
 QByteArray IrdBillPrinterService::buildInvoice(const BillPreviewViewModel& bill, const QString& headerName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/escpos/escpos_generator.h"
+#include "core/services/escpos/printer_transport.h"
 #include "engine/messenger.h"
 #include "models/bill_model/checkout_models.h"
 #include "models/printer_model/printer_model.h"
@@ -31,11 +32,12 @@ class IrdBillPrinterService {
   // Builds the whole byte stream, then sends it (TCP with a 15 s connect time-out, or a raw job to
   // the Windows default printer). Fails with the underlying error: layout (escpos::EscPosError),
   // connection (PrinterError) or plugin (engine::ChannelError, PrinterError).
-  QCoro::Task<> printBill(PrinterModel printer, BillPreviewViewModel bill);
+  // Answers whether the printer confirmed the job (PrintDelivery).
+  QCoro::Task<PrintDelivery> printBill(PrinterModel printer, BillPreviewViewModel bill);
 
   // Sends an invoice laid out by buildInvoice() as printBill() does. Completes once the whole job has
   // been written to the printer; fails as printBill() does.
-  static QCoro::Task<> sendInvoice(engine::Messenger* messenger, PrinterModel printer, QByteArray bytes);
+  static QCoro::Task<PrintDelivery> sendInvoice(engine::Messenger* messenger, PrinterModel printer, QByteArray bytes);
 
   // The invoice's bytes. `headerName` heads the invoice (the branch's name, else the seller's);
   // `printedAt` is the instant printed at the bottom, in Nepal local time.

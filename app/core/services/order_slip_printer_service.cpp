@@ -195,13 +195,14 @@ QByteArray OrderSlipPrinterService::build(const OrderSlipDocument& document, con
   return generator.takeBytes();
 }
 
-QCoro::Task<> OrderSlipPrinterService::print(PrinterModel printer, OrderSlipDocument document,
-                                             std::optional<BranchModel> branch) {
+QCoro::Task<PrintDelivery> OrderSlipPrinterService::print(PrinterModel printer, OrderSlipDocument document,
+                                                          std::optional<BranchModel> branch) {
   engine::Messenger* const messenger = m_messenger;
   // The whole document is laid out before anything is sent.
   QByteArray bytes = build(document, branch, Clock::current().now());
   const PrinterTransport transport(messenger);
-  co_await transport.send(std::move(printer), std::move(bytes), kJobName, PrinterTransport::kTicketConnectTimeout);
+  co_return co_await transport.send(std::move(printer), std::move(bytes), kJobName,
+                                    PrinterTransport::kTicketConnectTimeout);
 }
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/escpos/printer_transport.h"
 #include "engine/messenger.h"
 #include "models/branch_model/branch_model.h"
 #include "models/department_type_model/department_type_model.h"
@@ -74,7 +75,8 @@ class OrderSlipPrinterService {
   explicit OrderSlipPrinterService(engine::Messenger* messenger) : m_messenger(messenger) {}
 
   // Lays the document out in memory, then sends it.
-  QCoro::Task<> print(PrinterModel printer, OrderSlipDocument document, std::optional<BranchModel> branch);
+  // Answers whether the printer confirmed the job (PrintDelivery).
+  QCoro::Task<PrintDelivery> print(PrinterModel printer, OrderSlipDocument document, std::optional<BranchModel> branch);
 
  private:
   engine::Messenger* m_messenger;

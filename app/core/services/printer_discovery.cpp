@@ -14,7 +14,9 @@ namespace {
 
 QCoro::Task<bool> probe(QString address, std::chrono::milliseconds timeout) {
   try {
-    co_await PrinterDiscovery::testConnection(address, timeout);
+    // No bytes: connect, then close at once.
+    const PrinterEndpoint endpoint = PrinterEndpoint::fromAddress(address);
+    co_await PrinterTransport::sendOverTcp(endpoint.host, endpoint.port, QByteArray(), timeout);
     co_return true;
   } catch (const std::exception&) {
     co_return false;
@@ -23,10 +25,11 @@ QCoro::Task<bool> probe(QString address, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-QCoro::Task<> PrinterDiscovery::testConnection(QString address, std::chrono::milliseconds timeout) {
+QCoro::Task<bool> PrinterDiscovery::testConnection(QString address, std::chrono::milliseconds timeout) {
   const PrinterEndpoint endpoint = PrinterEndpoint::fromAddress(address);
-  // No bytes: connect, then close at once.
-  co_await PrinterTransport::sendOverTcp(endpoint.host, endpoint.port, QByteArray(), timeout);
+  const bool answers = co_await PrinterTransport::answersStatus(endpoint.host, endpoint.port, timeout);
+  qCInfo(lcPrinter) << "The printer" << (answers ? "answers" : "does not answer") << "real-time status requests";
+  co_return answers;
 }
 
 QStringList PrinterDiscovery::addressRange(const QString& first, const QString& last, quint16 port) {

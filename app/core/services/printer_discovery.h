@@ -19,16 +19,20 @@ class AddressRangeError : public std::invalid_argument {
   explicit AddressRangeError(const QString& message) : std::invalid_argument(message.toStdString()) {}
 };
 
-// Finding and testing network printers. A test opens a TCP connection and closes it again at once;
-// nothing is sent. Discovery probes exactly the addresses it is given, never any other.
+// Finding and testing network printers. Discovery opens a TCP connection and closes it again at
+// once, sending nothing; it probes exactly the addresses it is given, never any other. The
+// connection test also asks for the printer's real-time status (nothing is printed) to learn
+// whether the printer answers it.
 class PrinterDiscovery {
  public:
   static constexpr std::chrono::milliseconds kTestTimeout{15000};
   static constexpr std::chrono::milliseconds kProbeTimeout{1500};
   static constexpr int kMaxRange = 256;
 
-  // Connects to the printer's address (port 9100 when none) and closes; fails with PrinterError.
-  static QCoro::Task<> testConnection(QString address, std::chrono::milliseconds timeout = kTestTimeout);
+  // Connects to the printer's address (port 9100 when none), asks for its status and closes; fails
+  // with PrinterError when no connection is made. Answers whether the printer replied to the status
+  // request (PrinterModel::answersStatus).
+  static QCoro::Task<bool> testConnection(QString address, std::chrono::milliseconds timeout = kTestTimeout);
 
   // "a.b.c.x:port" for every x from the first address's last number to the last one's; both must
   // be IPv4 addresses that differ only in their last number, and the range holds at most

@@ -226,20 +226,32 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
   }
   OrderSyncHandler handler(db, client, std::move(uuid));
 
-  // Every queued creation gets its key before anything is sent, all in one synced commit: each
-  // attempt of a creation, in this pass or after a crash, is sent under the same key.
-  std::vector<std::pair<qint64, QString>> keys;
-  for (SyncQueueItem& row : rows) {
-    if (row.entityType == QLatin1String("ORDER") && row.action == QLatin1String("CREATE") &&
-        row.serverId.value_or(QString()).isEmpty()) {
-      row.serverId = handler.newCreationKey();
-      keys.emplace_back(row.id, *row.serverId);
+  // An order taken offline carries its creation key as its uuid. One stored before keys were kept
+  // gets its key before anything is sent, all in one synced commit: each attempt of the creation, in
+  // this pass or after a crash, is sent under the same key.
+  QList<qint64> creations;
+  for (const SyncQueueItem& row : rows) {
+    if (row.entityType == QLatin1String("ORDER") && row.action == QLatin1String("CREATE")) {
+      creations.append(row.localEntityId);
     }
+  }
+  QList<qint64> unkeyed;
+  if (!creations.isEmpty()) {
+    QCoro::Task<QList<qint64>> find = db->run(
+        [creations](SQLite::Database& connection) { return order_tables::withoutCreationKey(connection, creations); });
+    unkeyed = co_await std::move(find);
+    if (!guard) {
+      co_return result;
+    }
+  }
+  std::vector<std::pair<qint64, QString>> keys;
+  for (qint64 localId : unkeyed) {
+    keys.emplace_back(localId, handler.newCreationKey());
   }
   if (!keys.empty()) {
     QCoro::Task<> keep = db->transaction([keys](SQLite::Database& connection) {
-      for (const auto& [rowId, key] : keys) {
-        sync_queue_table::setServerId(connection, rowId, key);
+      for (const auto& [localId, key] : keys) {
+        order_tables::keepCreationKey(connection, localId, key);
       }
     });
     co_await std::move(keep);

@@ -114,7 +114,7 @@ struct OrderDetailModel {
   std::optional<QString> paymentStatus;
   std::optional<QString> settlementNote;
   std::optional<QString> remarks;
-  std::optional<qint64> discount;
+  std::optional<double> discount;  // rupees with paisa
   QList<OrderedProductDetailModel> orderedProducts;
   OrderStatus status = OrderStatus::pending;
   std::optional<BookingDetailsDetailModel> bookingDetails;

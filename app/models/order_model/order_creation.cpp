@@ -1,7 +1,6 @@
 #include "models/order_model/order_creation.h"
 
 #include "core/json/json_fields.h"
-#include "core/utils/creation_key.h"
 #include "core/utils/money.h"
 
 #include <QJsonArray>
@@ -13,15 +12,6 @@ namespace {
 bool hasVisibleCharacter(const QString& text) { return !text.trimmed().isEmpty(); }
 
 }  // namespace
-
-OrderCreation OrderCreation::keyed() const {
-  OrderCreation copy = *this;
-  copy.uuid = copy.uuid.trimmed();
-  if (copy.uuid.isEmpty()) {
-    copy.uuid = CreationKey::make();
-  }
-  return copy;
-}
 
 QString OrderCreation::createdId(const QJsonObject& data) {
   const QJsonValue id = data.value(QStringLiteral("internalCreateOrder")).toObject().value(QStringLiteral("id"));
@@ -76,16 +66,7 @@ QString OrderCreation::toString() const {
 QString OrderCreationKey::keyFor(const OrderCreation& creation) {
   OrderCreation content = creation;
   content.uuid.clear();
-  if (m_key.isEmpty() || !(content == m_content)) {
-    m_key = CreationKey::make();
-    m_content = std::move(content);
-  }
-  return m_key;
-}
-
-void OrderCreationKey::clear() {
-  m_key.clear();
-  m_content = OrderCreation();
+  return m_kept.keyFor(content);
 }
 
 }  // namespace velto

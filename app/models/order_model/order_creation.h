@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/creation_key.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -27,13 +29,12 @@ struct OrderCreation {
   QString userEmail;
   QList<qint64> tableIds;
   QList<OrderCreationLine> items;
-  // The creation's idempotency key: the same key makes the same order however often it is sent.
+  // The creation's idempotency key: the same key makes the same order however often it is sent. It
+  // is made by OrderCreationKey where the order is taken and travels with the order from then on:
+  // sent online, or kept as the stored order's uuid and sent by every replay of its creation.
   QString uuid;
 
   bool operator==(const OrderCreation&) const = default;
-
-  // This creation with a key: its own, else a new one.
-  OrderCreation keyed() const;
   // The "input" variable of InternalCreateOrder with the order's `status` and total (sent in rupees
   // with its paisa). Texts are sent only when they have a visible character (the name trimmed, the
   // others as typed); and tables only those above 0.
@@ -47,19 +48,21 @@ struct OrderCreation {
 };
 
 // Keeps one creation key per content: a creation sent again unchanged (after a lost answer) keeps
-// its key and stays one order, while a changed content gets a new key.
+// its key and stays one order, while a changed content gets a new key. The one place an order's
+// creation key is made.
 class OrderCreationKey {
  public:
   // The key for `creation` (its own uuid is ignored).
   QString keyFor(const OrderCreation& creation);
   // The key kept now (empty before the first keyFor() and after clear()).
-  QString current() const { return m_key; }
+  QString current() const { return m_kept.current(); }
+  // The content the kept key was made for (its uuid empty).
+  const OrderCreation& content() const { return m_kept.content(); }
   // After the creation succeeded: the next content gets a new key.
-  void clear();
+  void clear() { m_kept.clear(); }
 
  private:
-  QString m_key;
-  OrderCreation m_content;
+  KeptCreationKey<OrderCreation> m_kept;
 };
 
 }  // namespace velto

@@ -101,7 +101,7 @@ struct OrderModel {
   qint64 orderTypeId = 0;
   std::optional<QString> remaningTime;
   std::optional<QString> paymentStatus;
-  std::optional<qint64> discount;
+  std::optional<double> discount;  // rupees with paisa
   std::optional<OrderTypeModel> orderType;
   std::optional<OrderBookingDetails> bookingDetails;
   std::optional<QList<OrderExtendedItem>> items;

@@ -30,7 +30,8 @@ using json::required;
 const auto kPrinterFields = std::make_tuple(
     required("name", &PrinterModel::name), required("address", &PrinterModel::address),
     required("connectionType", &PrinterModel::connectionType), optional("vendorId", &PrinterModel::vendorId),
-    optional("productId", &PrinterModel::productId), defaulted("isConnected", &PrinterModel::isConnected));
+    optional("productId", &PrinterModel::productId), defaulted("isConnected", &PrinterModel::isConnected),
+    optional("answersStatus", &PrinterModel::answersStatus));
 
 }  // namespace
 

@@ -28,6 +28,10 @@ struct PrinterModel {
   std::optional<qint64> vendorId;   // only carried through storage
   std::optional<qint64> productId;  // only carried through storage
   bool isConnected = false;
+  // Whether the printer answers the real-time status request, as its connection test found: jobs to
+  // one that does not are sent without it and cannot be confirmed. None: not tested (saved before
+  // the test asked), taken as answering.
+  std::optional<bool> answersStatus;
 
   bool operator==(const PrinterModel&) const = default;
 
@@ -37,7 +41,7 @@ struct PrinterModel {
   // Fails with json::JsonTypeError when "name" or "address" is not a string, "connectionType" is
   // not "usb" or "network", or another value has the wrong JSON kind.
   static PrinterModel fromJson(const QJsonObject& json);
-  // All six keys, null values included.
+  // All seven keys, null values included.
   QJsonObject toJson() const;
   QString toString() const;
 };

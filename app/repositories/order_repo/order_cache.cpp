@@ -639,7 +639,7 @@ qint64 insertOfflineOrder(SQLite::Database& db, const OfflineOrder& order) {
         .set(QStringLiteral("unit_price"), line.unitPrice);
     lines.push_back(std::move(companion));
   }
-  return order_tables::insertOfflineOrder(db, row, std::move(lines), creation.uuid);
+  return order_tables::insertOfflineOrder(db, row, std::move(lines));
 }
 
 void applyEdit(SQLite::Database& db, qint64 localId, const EditValues& edit, bool sent, bool queueWhenOnServer) {

@@ -96,6 +96,10 @@ const QString OrderRepo::kHistoryOrdersDocument = QStringLiteral(
     "  getOrdersByBranch(branchId: $branchId, input: $input) {\n" VELTO_ORDER_FIELDS_HEAD
     "    remaningTime\n    paymentStatus\n" VELTO_ORDER_FIELDS_TAIL "  }\n}");
 
+const QString OrderRepo::kOrderKeysDocument = QStringLiteral(
+    "query GetOrdersByBranch($branchId: Int!, $input: GetOrdersInput!) {\n"
+    "  getOrdersByBranch(branchId: $branchId, input: $input) {\n    id\n    uuid\n  }\n}");
+
 const QString OrderRepo::kOrderByIdDocument = QStringLiteral(
     "query GetOrderById($getOrderByIdId: Int!) {\n"
     "  getOrderById(id: $getOrderByIdId) {\n"
@@ -419,6 +423,39 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
       [branchId, from, to](SQLite::Database& db) { return order_cache::readToday(db, branchId, from, to); });
   QList<OrderModel> cached = co_await std::move(read);
   co_return cached;
+}
+
+QCoro::Task<std::optional<qint64>> OrderRepo::findOrderMadeBy(qint64 branchId, QString uuid) {
+  const AwaitGuard guard = m_awaits.guard();
+  for (int page = 1; page <= kKeyLookupPages; ++page) {
+    QJsonObject input;
+    input.insert(QStringLiteral("page"), page);
+    input.insert(QStringLiteral("perPage"), kOrdersPerPage);
+    QJsonObject variables;
+    variables.insert(QStringLiteral("branchId"), branchId);
+    variables.insert(QStringLiteral("input"), input);
+    QCoro::Task<std::optional<QJsonObject>> request = query(kOrderKeysDocument, variables);
+    const std::optional<QJsonObject> data = co_await std::move(request);
+    if (!guard) {
+      throwClosed();
+    }
+    const QJsonValue list = data ? data->value(QStringLiteral("getOrdersByBranch")) : QJsonValue();
+    if (!list.isArray()) {
+      throw AppException(kOrdersUnreadable);
+    }
+    const QJsonArray orders = list.toArray();
+    for (const QJsonValue& order : orders) {
+      if (order.toObject().value(QStringLiteral("uuid")).toString() == uuid) {
+        if (const std::optional<qint64> id = json::wholeNumber<qint64>(order.toObject().value(QStringLiteral("id")))) {
+          co_return id;
+        }
+      }
+    }
+    if (orders.size() < kOrdersPerPage) {
+      break;
+    }
+  }
+  co_return std::nullopt;
 }
 
 QCoro::Task<QList<OrderModel>> OrderRepo::getOrderHistory(qint64 branchId, QString fromDate, QString toDate, int page) {

@@ -71,7 +71,7 @@ struct OrderUpdate {
   std::optional<QList<qint64>> tableIds;
   std::optional<QList<OrderItemModel>> items;
   std::optional<QString> settlementNote;
-  std::optional<qint64> discount;
+  std::optional<double> discount;  // rupees with paisa
 };
 
 // Every read and write of orders, order lines and payments. With the remote flag
@@ -100,12 +100,16 @@ class OrderRepo : public QObject {
   QCoro::Task<QList<OrderModel>> getOrderHistory(qint64 branchId, QString fromDate, QString toDate, int page = 1);
   QCoro::Task<std::optional<OrderDetailModel>> getOrderById(qint64 orderId);
   QCoro::Task<std::optional<OrderDetailModel>> getCachedOrderById(qint64 orderId);
+  // The server's order made under the creation key `uuid` at the branch, looked for among its newest
+  // orders (kKeyLookupPages pages); none when the server holds no such order. Throws when the
+  // server cannot be asked: then nobody knows.
+  QCoro::Task<std::optional<qint64>> findOrderMadeBy(qint64 branchId, QString uuid);
   // The caller owns the stream; it is empty (finished at once) unless the last known state is online.
   std::unique_ptr<BranchOrderStream> branchUpdates(qint64 branchId, SocketService& socket);
 
   // ---- writes
-  // The creation's uuid, when given, is its key: the same key creates the same order however often
-  // it is sent. Without one, the call makes its own.
+  // The creation's uuid is its key (OrderCreationKey): the same key creates the same order however
+  // often it is sent. A creation without one is refused.
   QCoro::Task<QString> createOrder(OrderCreation input);
   QCoro::Task<QString> updateOrder(qint64 orderId, OrderUpdate update);
   QCoro::Task<QString> cancelOrder(qint64 orderId, std::optional<QString> remarks);
@@ -123,6 +127,9 @@ class OrderRepo : public QObject {
 
   // The server's page size for order lists (it sends no more than this in one page).
   static constexpr int kOrdersPerPage = 100;
+  // How many pages of the newest orders findOrderMadeBy reads: an attempt just made is among them.
+  static constexpr int kKeyLookupPages = 3;
+  static const QString kOrderKeysDocument;
   static const QString kTodayOrdersDocument;
   static const QString kHistoryOrdersDocument;
   static const QString kOrderByIdDocument;
@@ -145,6 +152,7 @@ class OrderRepo : public QObject {
   static inline const QString kOfflineCancel = QStringLiteral("No internet connection. Offline cancel is disabled.");
   static inline const QString kCreateFailed = QStringLiteral("Failed to create order on server");
   static inline const QString kNotOnServer = QStringLiteral("Order not found on server");
+  static inline const QString kOrdersUnreadable = QStringLiteral("The branch's orders could not be read");
   static inline const QString kNotSyncedYet =
       QStringLiteral("This order has not reached the server yet. Try again once it is synced.");
   static inline const QString kItemRemoved = QStringLiteral("Item deleted successfully");

@@ -180,7 +180,7 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::answerForMadePayment(qint6
     throwClosed();
   }
   if (order) {
-    const double due = order->totalPrice - double(order->discount.value_or(0));
+    const double due = order->totalPrice - order->discount.value_or(0);
     answer.remainingBalance = std::max(0.0, money::roundToCents(due - answer.totalPaid));
     if (order->paymentStatus) {
       try {

@@ -94,8 +94,14 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
   if (!user) {
     throw AppException(kNoUserId);
   }
-  // The caller's key makes a retried creation the same order; without one, this call makes its own.
-  const OrderCreation creation = input.keyed();
+  // The caller's key (OrderCreationKey) makes a retried creation the same order. A creation without
+  // one could be made twice by a retry: it is not sent.
+  OrderCreation creation = std::move(input);
+  creation.uuid = creation.uuid.trimmed();
+  if (creation.uuid.isEmpty()) {
+    qCWarning(lcOrders) << "an order creation without its creation key was not sent";
+    throw AppException(kCreateFailed);
+  }
   QList<std::pair<qint64, qint64>> items;
   for (const OrderCreationLine& line : creation.items) {
     items.append({line.productVariantPriceId, line.quantity});
@@ -367,7 +373,7 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
     input.insert(QStringLiteral("tableIds"), tables);
   }
   if (update.settlementNote) input.insert(QStringLiteral("settlementNote"), *update.settlementNote);
-  if (update.discount) input.insert(QStringLiteral("discount"), *update.discount);
+  if (update.discount) input.insert(QStringLiteral("discount"), money::roundToCents(*update.discount));
 
   QCoro::Task<WriteTarget> find = writeTarget(orderId, kOfflineUpdate);
   const WriteTarget target = co_await std::move(find);

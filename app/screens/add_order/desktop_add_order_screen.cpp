@@ -319,9 +319,14 @@ void DesktopAddOrderScreen::onConfirmOrder(QList<OrderItemModel> lines, QString 
   // One key for one cart until an order exists: a retry of the same cart after a lost answer is the
   // same order to the server (and to the offline queue); a changed cart is a new order.
   input->uuid = m_creationKey.keyFor(*input);
+  m_sent = CreateOrder{*input, std::nullopt};
+  if (m_unsettled && m_unsettled->uuid != input->uuid) {
+    // A changed cart after an attempt that may have made the order: that order takes the change.
+    m_sent.earlier = m_unsettled;
+  }
   m_creating = true;
   m_cartPanel->setBusy(true);
-  m_orderDetail->add(CreateOrder{*input});
+  m_orderDetail->add(m_sent);
 }
 
 void DesktopAddOrderScreen::onOrderDetailState() {
@@ -329,10 +334,12 @@ void DesktopAddOrderScreen::onOrderDetailState() {
     return;  // the shared holder also answers other screens
   }
   const OrderDetailState& state = m_orderDetail->state();
-  if (std::holds_alternative<OrderCreateSuccess>(state)) {
+  if (const auto* success = std::get_if<OrderCreateSuccess>(&state)) {
     m_creating = false;
     m_creationKey.clear();
-    CustomSnackbar::show(this, kCreated, SnackbarType::success);
+    m_unsettled.reset();
+    CustomSnackbar::show(this, success->joinedEarlier ? kJoinedEarlier.arg(success->orderId) : kCreated,
+                         SnackbarType::success);
     if (m_orderCart) {
       m_orderCart->clearCurrent();
       detach(m_orderCart->clearPending(), QStringLiteral("clear pending cart"));
@@ -344,6 +351,10 @@ void DesktopAddOrderScreen::onOrderDetailState() {
     finish(true);
   } else if (const auto* error = std::get_if<OrderDetailError>(&state)) {
     m_creating = false;
+    if (!error->unsettledKey.isEmpty()) {
+      m_unsettled =
+          error->unsettledKey == m_sent.input.uuid ? std::optional<OrderCreation>(m_sent.input) : m_sent.earlier;
+    }
     m_cartPanel->setBusy(false);
     CustomSnackbar::show(this, error->message, SnackbarType::error);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/order_detail_bloc/order_detail_event.h"
 #include "core/utils/await_guard.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_creation.h"
@@ -38,6 +39,10 @@ class DesktopAddOrderScreen : public QWidget {
  public:
   static inline const QString kTitle = QStringLiteral("Add Order");
   static inline const QString kCreated = QStringLiteral("Order created successfully!");
+  // The cart was confirmed again, changed, after an attempt whose answer was lost but which had made
+  // the order: the order now holds the changed cart.
+  static inline const QString kJoinedEarlier =
+      QStringLiteral("The earlier attempt had created order #%1; your changes were added to it.");
   static inline const QString kNoBranch = QStringLiteral("No active branch selected");
   static inline const QString kEmailPattern = QStringLiteral("^[\\w\\-\\.]+@([\\w-]+\\.)+[\\w-]{2,4}$");
 
@@ -116,6 +121,10 @@ class DesktopAddOrderScreen : public QWidget {
   bool m_creating = false;
   bool m_closed = false;
   OrderCreationKey m_creationKey;
+  // The creation last sent, and the attempt of this cart whose outcome is unknown (it failed, perhaps
+  // after the server made the order): a changed cart asks the server about it first.
+  CreateOrder m_sent;
+  std::optional<OrderCreation> m_unsettled;
   std::optional<qint64> m_lastTypeId;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;

@@ -6,6 +6,7 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
+#include "core/utils/creation_key.h"
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "core/utils/money.h"
@@ -29,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,7 +87,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
       m_context(context),
       m_bloc(context.providers.read<SalesReturnCreateBloc>()),
       m_gate(new SubmissionGate(this)),
-      m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+      m_key(CreationKey::make()) {
   setObjectName(QStringLiteral("CreateSalesReturnScreen"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(

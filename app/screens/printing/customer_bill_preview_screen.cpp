@@ -397,7 +397,8 @@ void CustomerBillPreviewScreen::onBlocState() {
     m_currentBill = success->updatedBill;
     rebuild();
     updatePrintOffer();
-    CustomSnackbar::show(&m_context.snackbarHost, kPrinted, SnackbarType::success);
+    CustomSnackbar::show(&m_context.snackbarHost, success->confirmed ? kPrinted : kSentNotConfirmed,
+                         success->confirmed ? SnackbarType::success : SnackbarType::info);
     setPrinting(false);
   } else if (const auto* error = std::get_if<BillPreviewError>(&state)) {
     CustomSnackbar::show(&m_context.snackbarHost, error->error, SnackbarType::error);

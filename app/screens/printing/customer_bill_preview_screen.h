@@ -34,6 +34,8 @@ class CustomerBillPreviewScreen : public QWidget {
  public:
   static inline const QString kTitle = QStringLiteral("Customer Bill Preview");
   static inline const QString kPrinted = QStringLiteral("Bill printed successfully");
+  static inline const QString kSentNotConfirmed =
+      QStringLiteral("Bill sent, not confirmed: this printer does not report whether it printed");
 
   struct Dependencies {
     BillPrintRecorder* recorder = nullptr;

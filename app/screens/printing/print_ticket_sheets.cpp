@@ -477,10 +477,12 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
     }
     if (guard && printer) {
       OrderSlipPrinterService service(m_printing.messenger);
-      co_await service.print(*printer, m_document, m_branch);
+      const PrintDelivery delivery = co_await service.print(*printer, m_document, m_branch);
       if (guard) {
         if (host) {
-          CustomSnackbar::show(host, kSent, SnackbarType::success);
+          const bool confirmed = delivery == PrintDelivery::confirmed;
+          CustomSnackbar::show(host, confirmed ? kSent : kSentNotConfirmed,
+                               confirmed ? SnackbarType::success : SnackbarType::info);
         }
         closeSheetOf(this);
       }

@@ -95,6 +95,8 @@ class PrintPreviewSheet : public QWidget {
   Q_OBJECT
  public:
   static inline const QString kSent = QStringLiteral("Print job sent successfully!");
+  static inline const QString kSentNotConfirmed =
+      QStringLiteral("Print job sent, not confirmed: this printer does not report whether it printed");
 
   PrintPreviewSheet(OrderSlipDocument document, PrintingContext printing, QWidget* snackbarHost,
                     QWidget* parent = nullptr);

@@ -453,17 +453,21 @@ QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
   refresh();
   try {
     bool passed = true;
+    std::optional<bool> answersStatus;
     if (printer.connectionType == PrinterConnectionType::network) {
       qCInfo(lcPrinter) << "Testing NETWORK connection";
       try {
-        co_await PrinterDiscovery::testConnection(printer.address, timeout);
+        answersStatus = co_await PrinterDiscovery::testConnection(printer.address, timeout);
       } catch (const PrinterError&) {
         passed = false;
       }
     }
     if (guard) {
       if (passed) {
-        const PrinterModel saved = printer.copyWith(std::nullopt, true);
+        // Saved with what the test found: jobs to a printer that does not answer status requests are
+        // sent without one.
+        PrinterModel saved = printer.copyWith(std::nullopt, true);
+        saved.answersStatus = answersStatus;
         co_await storage.savePrinter(saved);
         if (guard) {
           m_connecting.reset();

@@ -234,8 +234,7 @@ std::vector<OrderItemCache> itemsOf(SQLite::Database& db, qint64 localOrderId) {
   return items;
 }
 
-qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines,
-                          const QString& creationKey) {
+qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines) {
   // A savepoint makes the three writes one unit also when the caller runs them outside a
   // transaction; inside one it nests.
   db::execCached(db, "SAVEPOINT offline_order");
@@ -245,11 +244,7 @@ qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std:
       line.set(QStringLiteral("local_order_id"), localId);
       line.insert(db);
     }
-    db::Companion queued = SyncQueueCompanion::insert(QStringLiteral("ORDER"), localId, QStringLiteral("CREATE"));
-    if (!creationKey.isEmpty()) {
-      queued.set(QStringLiteral("server_id"), creationKey);
-    }
-    queued.insert(db);
+    SyncQueueCompanion::insert(QStringLiteral("ORDER"), localId, QStringLiteral("CREATE")).insert(db);
     db::execCached(db, "RELEASE offline_order");
     return localId;
   } catch (...) {
@@ -257,6 +252,29 @@ qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std:
     db.exec("RELEASE offline_order");
     throw;
   }
+}
+
+QList<qint64> withoutCreationKey(SQLite::Database& db, const QList<qint64>& localIds) {
+  SQLite::Statement statement(db, "SELECT 1 FROM orders WHERE id = ? AND (uuid IS NULL OR uuid = '')");
+  QList<qint64> found;
+  for (qint64 localId : localIds) {
+    statement.reset();
+    statement.bind(1, static_cast<int64_t>(localId));
+    if (statement.executeStep()) {
+      found.append(localId);
+    }
+  }
+  return found;
+}
+
+QString keepCreationKey(SQLite::Database& db, qint64 localId, const QString& key) {
+  SQLite::Statement keep(db, "UPDATE orders SET uuid = ? WHERE id = ? AND (uuid IS NULL OR uuid = '')");
+  keep.bind(1, key.toStdString());
+  keep.bind(2, static_cast<int64_t>(localId));
+  keep.exec();
+  SQLite::Statement read(db, "SELECT uuid FROM orders WHERE id = ?");
+  read.bind(1, static_cast<int64_t>(localId));
+  return read.executeStep() ? QString::fromStdString(read.getColumn(0).getString()) : QString();
 }
 
 void markCreated(SQLite::Database& db, qint64 localId, const QString& serverId, bool synced) {

@@ -95,11 +95,15 @@ std::vector<OrderItemCache> itemsOf(SQLite::Database& db, qint64 localOrderId);
 
 // Writes an order taken offline: the order row, its lines (each attached to the new row) and one
 // "ORDER"/"CREATE" queue row, all or nothing (a savepoint, nested in the caller's transaction when
-// there is one). A non-empty `creationKey` is kept in the queue row as the uuid every attempt of the
+// there is one). The order's creation key is its "uuid" (set on `order`), which every attempt of the
 // creation is sent with. Returns the new local order id. On the store's thread the statements are
 // prepared once and reused.
-qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines,
-                          const QString& creationKey = {});
+qint64 insertOfflineOrder(SQLite::Database& db, const db::Companion& order, std::vector<db::Companion> lines);
+// Of the orders `localIds`, those that have no creation key ("uuid"), in the given order.
+QList<qint64> withoutCreationKey(SQLite::Database& db, const QList<qint64>& localIds);
+// Gives an order without a creation key (stored before keys were kept) the key `key`; an order that
+// has one keeps it. Returns the order's key as stored, empty when there is no such order.
+QString keepCreationKey(SQLite::Database& db, qint64 localId, const QString& key);
 
 // After a successful creation on the server: sets "server_id", and "is_synced" when the server now
 // holds the row as it is (`synced`).

@@ -100,13 +100,6 @@ void setStatus(SQLite::Database& db, qint64 id, const QString& status) {
   statement.exec();
 }
 
-void setServerId(SQLite::Database& db, qint64 id, const QString& serverId) {
-  SQLite::Statement statement(db, "UPDATE sync_queue SET server_id = ? WHERE id = ?");
-  statement.bind(1, serverId.toStdString());
-  statement.bind(2, static_cast<int64_t>(id));
-  statement.exec();
-}
-
 void deleteRow(SQLite::Database& db, qint64 id) {
   SQLite::Statement statement(db, "DELETE FROM sync_queue WHERE id = ?");
   statement.bind(1, static_cast<int64_t>(id));

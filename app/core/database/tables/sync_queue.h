@@ -26,8 +26,7 @@ struct SyncQueueItem {
   qint64 id = 0;
   QString entityType;
   qint64 localEntityId = 0;
-  // Unused by the schema's other writers; the sync handler keeps the idempotency key of a queued
-  // creation here so that every attempt sends the same one.
+  // Present in the schema; nothing writes it (a queued creation's key is its order's "uuid").
   std::optional<QString> serverId;
   QString action;
   qint64 retryCount = 0;
@@ -52,7 +51,6 @@ namespace sync_queue_table {
 std::vector<SyncQueueItem> pendingRows(SQLite::Database& db);
 std::vector<SyncQueueItem> allRows(SQLite::Database& db);
 void setStatus(SQLite::Database& db, qint64 id, const QString& status);
-void setServerId(SQLite::Database& db, qint64 id, const QString& serverId);
 void deleteRow(SQLite::Database& db, qint64 id);
 // Rows that gave up ("FAILED"): their orders never reached the server.
 int failedCount(SQLite::Database& db);

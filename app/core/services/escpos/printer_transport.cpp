@@ -62,47 +62,97 @@ PrinterEndpoint PrinterEndpoint::fromAddress(const QString& address) {
 
 PrinterTransport::PrinterTransport(engine::Messenger* messenger) : m_messenger(messenger) {}
 
-QCoro::Task<> PrinterTransport::send(PrinterModel printer, QByteArray bytes, QString jobName,
-                                     std::chrono::milliseconds connectTimeout) const {
+QCoro::Task<PrintDelivery> PrinterTransport::send(PrinterModel printer, QByteArray bytes, QString jobName,
+                                                  std::chrono::milliseconds connectTimeout) const {
   if (printer.connectionType == PrinterConnectionType::network) {
     const PrinterEndpoint endpoint = PrinterEndpoint::fromAddress(printer.address);
-    qCInfo(lcPrinter) << "Printing to NETWORK printer via Socket";
-    co_await sendOverTcp(endpoint.host, endpoint.port, std::move(bytes), connectTimeout);
-  } else {
-    qCInfo(lcPrinter) << "Printing to USB printer (Windows default printer) as a raw job";
-    co_await sendRawJob(m_messenger, std::move(bytes), std::move(jobName));
+    // A printer whose test found no answer to the status request gets the job without one.
+    const bool askStatus = printer.answersStatus.value_or(true);
+    qCInfo(lcPrinter) << "Printing to NETWORK printer via Socket" << (askStatus ? "" : "(no status request)");
+    co_return co_await sendOverTcp(endpoint.host, endpoint.port, std::move(bytes), connectTimeout, kWriteTimeout,
+                                   askStatus);
+  }
+  qCInfo(lcPrinter) << "Printing to USB printer (Windows default printer) as a raw job";
+  co_await sendRawJob(m_messenger, std::move(bytes), std::move(jobName));
+  co_return PrintDelivery::confirmed;
+}
+
+namespace {
+
+[[noreturn]] void failWith(QTcpSocket* socket, Gate::Outcome outcome, const QString& host, quint16 port,
+                           std::chrono::milliseconds timeout, bool connecting) {
+  if (outcome == Gate::TimedOut) {
+    socket->abort();
+    if (connecting) {
+      throw PrinterError(QStringLiteral("Printer connection timeout: no connection to %1:%2 within %3 s")
+                             .arg(host)
+                             .arg(port)
+                             .arg(seconds(timeout)));
+    }
+    throw PrinterError(QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
+                           .arg(host)
+                           .arg(port)
+                           .arg(seconds(timeout)));
+  }
+  const QString reason = socket->errorString();
+  socket->abort();
+  throw PrinterError(reason);
+}
+
+// Connects `socket` within `timeout`; fails with PrinterError. `gate` and `timer` are the caller's,
+// wired to the socket's errors and to the gate.
+QCoro::Task<> connectPrinter(QTcpSocket* socket, Gate* gate, ClockTimer* timer, QString host, quint16 port,
+                             std::chrono::milliseconds timeout) {
+  const auto onConnected =
+      QObject::connect(socket, &QAbstractSocket::connected, gate, [gate] { gate->settle(Gate::Done); });
+  timer->start(timeout, true);
+  socket->connectToHost(host, port);
+  const Gate::Outcome outcome = co_await settled(gate);
+  QObject::disconnect(onConnected);
+  timer->stop();
+  if (outcome != Gate::Done) {
+    failWith(socket, outcome, host, port, timeout, true);
   }
 }
 
-QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArray bytes,
-                                            std::chrono::milliseconds connectTimeout,
-                                            std::chrono::milliseconds writeTimeout) {
+// Sends the status request and waits up to `timeout` for any answer.
+QCoro::Task<Gate::Outcome> askForStatus(QTcpSocket* socket, Gate* gate, ClockTimer* timer,
+                                        std::chrono::milliseconds timeout) {
+  gate->reset();
+  const auto onAnswer = QObject::connect(socket, &QIODevice::readyRead, gate, [gate] { gate->settle(Gate::Done); });
+  timer->start(timeout, true);
+  if (socket->write(PrinterTransport::kStatusRequest) != PrinterTransport::kStatusRequest.size()) {
+    gate->settle(Gate::Failed);
+  }
+  const Gate::Outcome outcome = co_await settled(gate);
+  QObject::disconnect(onAnswer);
+  timer->stop();
+  if (outcome == Gate::Done) {
+    socket->readAll();  // the status itself is not read further
+  }
+  co_return outcome;
+}
+
+void closePrinter(QTcpSocket* socket) {
+  socket->flush();
+  socket->disconnectFromHost();
+  if (socket->state() != QAbstractSocket::UnconnectedState) {
+    socket->abort();
+  }
+}
+
+}  // namespace
+
+QCoro::Task<PrintDelivery> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArray bytes,
+                                                         std::chrono::milliseconds connectTimeout,
+                                                         std::chrono::milliseconds writeTimeout, bool askStatus) {
   QTcpSocket socket;
   Gate gate;
   const std::unique_ptr<ClockTimer> timer = Clock::current().createTimer();
   QObject::connect(timer.get(), &ClockTimer::timeout, &gate, [&gate] { gate.settle(Gate::TimedOut); });
   QObject::connect(&socket, &QAbstractSocket::errorOccurred, &gate, [&gate] { gate.settle(Gate::Failed); });
 
-  // Connect.
-  const auto onConnected =
-      QObject::connect(&socket, &QAbstractSocket::connected, &gate, [&gate] { gate.settle(Gate::Done); });
-  timer->start(connectTimeout, true);
-  socket.connectToHost(host, port);
-  Gate::Outcome outcome = co_await settled(&gate);
-  QObject::disconnect(onConnected);
-  timer->stop();
-  if (outcome == Gate::TimedOut) {
-    socket.abort();
-    throw PrinterError(QStringLiteral("Printer connection timeout: no connection to %1:%2 within %3 s")
-                           .arg(host)
-                           .arg(port)
-                           .arg(seconds(connectTimeout)));
-  }
-  if (outcome == Gate::Failed) {
-    const QString reason = socket.errorString();
-    socket.abort();
-    throw PrinterError(reason);
-  }
+  co_await connectPrinter(&socket, &gate, timer.get(), host, port, connectTimeout);
 
   // A bounded send buffer: a printer that stops taking bytes is then noticed by the write time-out
   // instead of the system quietly absorbing megabytes on its behalf.
@@ -111,31 +161,18 @@ QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArr
   // A job of a few KB fits in the socket buffers whether or not the printer reads it, so the
   // writing alone cannot tell a stalled printer. The job therefore opens with a real-time status
   // request, which a printer answers as soon as it has read it: a printer that answers nothing
-  // within the write time-out takes no bytes, and the print fails whatever its size. An empty job
-  // (the connection test) sends nothing at all.
-  if (!bytes.isEmpty()) {
-    gate.reset();
-    const auto onAnswer = QObject::connect(&socket, &QIODevice::readyRead, &gate, [&gate] { gate.settle(Gate::Done); });
-    timer->start(writeTimeout, true);
-    if (socket.write(kStatusRequest) != kStatusRequest.size()) {
-      gate.settle(Gate::Failed);
+  // within the write time-out takes no bytes, and the print fails whatever its size. A printer that
+  // does not implement the request gets the job without it, unconfirmed. An empty job (a probe)
+  // sends nothing at all.
+  if (bytes.isEmpty()) {
+    closePrinter(&socket);
+    co_return PrintDelivery::confirmed;
+  }
+  if (askStatus) {
+    const Gate::Outcome answer = co_await askForStatus(&socket, &gate, timer.get(), writeTimeout);
+    if (answer != Gate::Done) {
+      failWith(&socket, answer, host, port, writeTimeout, false);
     }
-    outcome = co_await settled(&gate);
-    QObject::disconnect(onAnswer);
-    timer->stop();
-    if (outcome == Gate::TimedOut) {
-      socket.abort();
-      throw PrinterError(QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
-                             .arg(host)
-                             .arg(port)
-                             .arg(seconds(writeTimeout)));
-    }
-    if (outcome == Gate::Failed) {
-      const QString reason = socket.errorString();
-      socket.abort();
-      throw PrinterError(reason);
-    }
-    socket.readAll();  // the status itself is not read further
   }
 
   // Write everything. Each bit of progress restarts the write time-out, so only a printer that
@@ -154,25 +191,27 @@ QCoro::Task<> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArr
   } else if (socket.bytesToWrite() == 0) {
     gate.settle(Gate::Done);
   }
-  outcome = co_await settled(&gate);
+  const Gate::Outcome outcome = co_await settled(&gate);
   timer->stop();
-  if (outcome == Gate::TimedOut) {
-    socket.abort();
-    throw PrinterError(QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
-                           .arg(host)
-                           .arg(port)
-                           .arg(seconds(writeTimeout)));
+  if (outcome != Gate::Done) {
+    failWith(&socket, outcome, host, port, writeTimeout, false);
   }
-  if (outcome == Gate::Failed) {
-    const QString reason = socket.errorString();
-    socket.abort();
-    throw PrinterError(reason);
-  }
-  socket.flush();
-  socket.disconnectFromHost();
-  if (socket.state() != QAbstractSocket::UnconnectedState) {
-    socket.abort();
-  }
+  closePrinter(&socket);
+  co_return askStatus ? PrintDelivery::confirmed : PrintDelivery::sentNotConfirmed;
+}
+
+QCoro::Task<bool> PrinterTransport::answersStatus(QString host, quint16 port, std::chrono::milliseconds connectTimeout,
+                                                  std::chrono::milliseconds answerTimeout) {
+  QTcpSocket socket;
+  Gate gate;
+  const std::unique_ptr<ClockTimer> timer = Clock::current().createTimer();
+  QObject::connect(timer.get(), &ClockTimer::timeout, &gate, [&gate] { gate.settle(Gate::TimedOut); });
+  QObject::connect(&socket, &QAbstractSocket::errorOccurred, &gate, [&gate] { gate.settle(Gate::Failed); });
+  co_await connectPrinter(&socket, &gate, timer.get(), host, port, connectTimeout);
+  const Gate::Outcome answer = co_await askForStatus(&socket, &gate, timer.get(), answerTimeout);
+  closePrinter(&socket);
+  // A printer that closes the connection on the request (or fails it) does not answer either.
+  co_return answer == Gate::Done;
 }
 
 QCoro::Task<> PrinterTransport::sendRawJob(engine::Messenger* messenger, QByteArray bytes, QString jobName) {

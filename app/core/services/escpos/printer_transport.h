@@ -20,6 +20,15 @@ class PrinterError : public std::runtime_error {
   explicit PrinterError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// What is known of a job once every byte of it was handed over.
+enum class PrintDelivery {
+  // The printer answered the status request the job opened with, then took the whole job.
+  confirmed,
+  // The job was written, but the printer does not answer status requests: a stalled printer whose
+  // buffers took the job looks the same, so it may not have printed. Never reported as printed.
+  sentNotConfirmed,
+};
+
 // Host and port of a network printer's address: a host, or a host, ":" and a port. The port is
 // 9100 when it is missing, not a decimal number or outside 1 to 65535; pieces after a second ":"
 // are ignored.
@@ -45,24 +54,38 @@ class PrinterTransport {
   static constexpr std::chrono::milliseconds kWriteTimeout{30000};
   // The socket's send buffer: ample for a receipt printer's pace.
   static constexpr int kSendBufferBytes = 16 * 1024;
-  // DLE EOT 1, the real-time request for the printer's status, which opens every job over TCP.
+  // DLE EOT 1, the real-time request for the printer's status, which opens every job over TCP to a
+  // printer that answers it.
   static inline const QByteArray kStatusRequest = QByteArrayLiteral("\x10\x04\x01");
+  // How long the connection test waits for the answer to the status request: a printer that
+  // implements it answers at once.
+  static constexpr std::chrono::milliseconds kStatusAnswerTimeout{3000};
 
   static inline const QString kRawPrinterChannel = QStringLiteral("velto/raw_printer");
 
   explicit PrinterTransport(engine::Messenger* messenger);
 
-  // Completes when the bytes have been handed over; fails with PrinterError (or the channel's
-  // error) otherwise.
-  QCoro::Task<> send(PrinterModel printer, QByteArray bytes, QString jobName,
-                     std::chrono::milliseconds connectTimeout) const;
+  // Completes when the bytes have been handed over, saying whether the printer confirmed it; fails
+  // with PrinterError (or the channel's error) otherwise. A network printer whose test found that it
+  // does not answer status requests gets the job without one (sentNotConfirmed).
+  QCoro::Task<PrintDelivery> send(PrinterModel printer, QByteArray bytes, QString jobName,
+                                  std::chrono::milliseconds connectTimeout) const;
 
-  // Connects with the connect time-out, asks for the printer's status and waits for its answer,
-  // writes every byte, flushes and closes. The print fails when the printer answers nothing, or
-  // takes no byte of the job, for the write time-out. Only the status answer is read.
-  static QCoro::Task<> sendOverTcp(QString host, quint16 port, QByteArray bytes,
-                                   std::chrono::milliseconds connectTimeout,
-                                   std::chrono::milliseconds writeTimeout = kWriteTimeout);
+  // Connects with the connect time-out, asks for the printer's status and waits for its answer
+  // (with `askStatus`), writes every byte, flushes and closes. The print fails when the printer
+  // answers nothing, or takes no byte of the job, for the write time-out. Only the status answer is
+  // read. Without `askStatus` nothing tells a stalled printer whose buffers take the job: the
+  // delivery is sentNotConfirmed. An empty job only connects and closes.
+  static QCoro::Task<PrintDelivery> sendOverTcp(QString host, quint16 port, QByteArray bytes,
+                                                std::chrono::milliseconds connectTimeout,
+                                                std::chrono::milliseconds writeTimeout = kWriteTimeout,
+                                                bool askStatus = true);
+
+  // The connection test: connects with the connect time-out (failing as a job does), sends the
+  // status request alone and answers whether the printer replied within `answerTimeout`. Nothing
+  // is printed.
+  static QCoro::Task<bool> answersStatus(QString host, quint16 port, std::chrono::milliseconds connectTimeout,
+                                         std::chrono::milliseconds answerTimeout = kStatusAnswerTimeout);
 
   // One raw job to the system's default printer (empty printer name). A job the plugin reports as
   // not printed is a failure.

@@ -142,19 +142,12 @@ QCoro::Task<OrderSyncHandler::Record> OrderSyncHandler::send(SyncQueueItem item,
   const qint64 localId = item.localEntityId;
   const bool isUpdate = item.action == QLatin1String("UPDATE");
   const bool isCreate = item.action == QLatin1String("CREATE");
-  QString uuid;
-  if (isCreate) {
-    // One idempotency key for every attempt of this row: a creation whose answer was lost is sent
-    // again under the same key, and the server answers with the order it already made. The key is
-    // stored before the first send.
-    uuid = item.serverId.value_or(QString());
-    if (uuid.isEmpty()) {
-      uuid = m_uuid();
-      const qint64 rowId = item.id;
-      QCoro::Task<> keep =
-          m_db->run([rowId, uuid](SQLite::Database& db) { sync_queue_table::setServerId(db, rowId, uuid); });
-      co_await std::move(keep);
-    }
+  // One idempotency key for every attempt of the creation: the order's uuid, made where the order was
+  // taken (or by the queue pass for an order stored before keys were kept). A creation whose answer
+  // was lost is sent again under the same key, and the server answers with the order it made.
+  const QString uuid = rows->order.uuid.value_or(QString()).trimmed();
+  if (isCreate && uuid.isEmpty()) {
+    throw std::runtime_error("Queued order creation has no creation key");
   }
   // Ids and counts only: the payload carries the customer's name, phone and address.
   qCDebug(lcSync) << "replaying" << item.action << "of local order" << localId << "with" << rows->items.size()

@@ -26,10 +26,10 @@ class OrderSyncHandler {
   static const QString editOrderDocument;
   static const QString deleteOrderDocument;
 
-  // `uuid` makes the idempotency key of a creation; by default CreationKey::make.
+  // `uuid` makes the creation key of a queued order stored without one; by default CreationKey::make.
   OrderSyncHandler(AppDatabase* db, SyncGraphQLClient* client, UuidGenerator uuid = {});
 
-  // A fresh idempotency key for a queued creation.
+  // A fresh creation key for a queued order stored without one.
   QString newCreationKey() const { return m_uuid(); }
 
   // What a row's mutation is built from: the order's current local rows.

@@ -5,6 +5,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
+#include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
 #include "screens/add_order/order_details/order_details_controller.h"
 #include "screens/add_order/order_details/order_details_footer.h"
@@ -205,11 +206,9 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   }
   column->addLayout(body, 1);
 
-  m_discount = new QLineEdit(this);  // holds the discount in whole rupees; shown by the footer and dialog
+  m_discount = new QLineEdit(this);  // holds the discount in rupees with paisa; shown by the footer and dialog
   m_discount->hide();
-  if (m_order && m_order->discount && *m_order->discount >= 1) {
-    m_discount->setText(QString::number(*m_order->discount));
-  }
+  m_discount->setText(orderdetails::discountText(m_order ? m_order->discount : std::nullopt));
   for (QLineEdit* field : {m_customer, m_phone, m_address, m_discount}) {
     connect(field, &QLineEdit::textChanged, this, [this] {
       onFieldChanged();
@@ -247,7 +246,7 @@ bool DesktopOrderDetailsScreen::locked() const {
   return status == OrderStatus::completed || status == OrderStatus::cancelled;
 }
 
-qint64 DesktopOrderDetailsScreen::discountWhole() const { return orderdetails::wholeNumber(m_discount->text()); }
+double DesktopOrderDetailsScreen::discountAmount() const { return orderdetails::discountAmount(m_discount->text()); }
 
 void DesktopOrderDetailsScreen::loadOrderData(const OrderDetailModel& details) {
   m_loaded = details;
@@ -283,7 +282,7 @@ void DesktopOrderDetailsScreen::loadOrderData(const OrderDetailModel& details) {
   m_lines = OrderMapper::mapToOrderItemModelsFromDetail(details);
   m_paymentStatus = details.paymentStatus;
   m_status = details.status;
-  m_discount->setText(details.discount && *details.discount >= 1 ? QString::number(*details.discount) : QString());
+  m_discount->setText(orderdetails::discountText(details.discount));
   m_loading = false;
   rebuildLines();
   m_hasChanges = false;
@@ -297,7 +296,8 @@ void DesktopOrderDetailsScreen::onFieldChanged() {
   bool changes = m_customer->text() != m_order->customerName.value_or(QString()) ||
                  m_address->text() != m_order->address.value_or(QString()) ||
                  m_phone->text() != m_order->phoneNumber.value_or(QString()) ||
-                 discountWhole() != m_order->discount.value_or(0) || (m_status && *m_status != m_order->status);
+                 discountAmount() != money::roundToCents(m_order->discount.value_or(0)) ||
+                 (m_status && *m_status != m_order->status);
   QSet<qint64> booked;
   if (m_loaded->bookingDetails && m_loaded->bookingDetails->bookedProperties) {
     for (const BookedPropertyDetailModel& property : *m_loaded->bookingDetails->bookedProperties) {
@@ -458,7 +458,7 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
     co_return;
   }
   const double total = itemsTotal();
-  const qint64 discount = discountWhole();
+  const double discount = discountAmount();
   if (total < discount) {
     CustomSnackbar::show(this, QStringLiteral("Discount cannot exceed total amount"), SnackbarType::error);
     co_return;
@@ -573,9 +573,10 @@ QCoro::Task<> DesktopOrderDetailsScreen::openPaymentSheet() {
     edit.tableIds = tableIds;
     edit.items = m_lines;
     edit.overallNote = state->note.isEmpty() ? std::nullopt : std::optional<QString>(state->note);
-    bool whole = false;
-    const qint64 typed = m_discount->text().toLongLong(&whole);
-    edit.discount = whole ? std::optional<qint64>(typed) : m_order->discount;
+    bool typed = false;
+    const double amount = m_discount->text().trimmed().toDouble(&typed);
+    edit.discount =
+        typed && std::isfinite(amount) ? std::optional<double>(money::roundToCents(amount)) : m_order->discount;
     update = edit;
   }
   if (!state->payments.isEmpty()) {

@@ -64,7 +64,7 @@ class DesktopOrderDetailsScreen : public QWidget {
   void updateQuantity(int index, qint64 delta);
   QCoro::Task<> removeLine(int index);
   bool locked() const;
-  qint64 discountWhole() const;
+  double discountAmount() const;
 
   AppContext& m_context;
   std::optional<OrderModel> m_order;

@@ -6,6 +6,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
+#include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
 #include "screens/add_order/order_details/order_details_controller.h"
 #include "screens/add_order/order_details/order_details_footer.h"
@@ -171,11 +172,9 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
           [this] { detach(editDiscount(), QStringLiteral("OrderDetails.discount")); });
   column->addWidget(m_bar);
 
-  m_discount = new QLineEdit(this);  // the discount in whole rupees; shown by the bar and the sheet
+  m_discount = new QLineEdit(this);  // the discount in rupees with paisa; shown by the bar and the sheet
   m_discount->hide();
-  if (m_order.discount && *m_order.discount > 0) {
-    m_discount->setText(QString::number(*m_order.discount));
-  }
+  m_discount->setText(orderdetails::discountText(m_order.discount));
   for (QLineEdit* field : {m_customer, m_description, m_address, m_phone, m_discount}) {
     connect(field, &QLineEdit::textChanged, this, [this] {
       if (!m_populating) {
@@ -313,7 +312,7 @@ void OrderDetailsScreen::takeOver(const OrderDetailModel& detail) {
   m_description->setText(detail.description.value_or(QString()));
   m_address->setText(detail.address.value_or(QString()));
   m_phone->setText(detail.phoneNumber.value_or(QString()));
-  m_discount->setText(detail.discount && *detail.discount > 0 ? QString::number(*detail.discount) : QString());
+  m_discount->setText(orderdetails::discountText(detail.discount));
   m_populating = false;
   m_orderIdLabel->setText(QString::number(detail.id));
   m_lines = groupLines(OrderMapper::mapToOrderItemModelsFromDetail(detail));
@@ -345,8 +344,9 @@ bool OrderDetailsScreen::changedFromBaseline(bool withPayments) const {
       m_phone->text() != baseline(m_loaded ? m_loaded->phoneNumber : std::nullopt, m_order.phoneNumber)) {
     return true;
   }
-  const qint64 baseDiscount = m_loaded && m_loaded->discount ? *m_loaded->discount : m_order.discount.value_or(0);
-  if (orderdetails::wholeNumber(m_discount->text()) != baseDiscount) {
+  const double baseDiscount =
+      money::roundToCents(m_loaded && m_loaded->discount ? *m_loaded->discount : m_order.discount.value_or(0));
+  if (orderdetails::discountAmount(m_discount->text()) != baseDiscount) {
     return true;
   }
   if (m_status.value_or(OrderStatus::pending) != baselineStatus()) {
@@ -568,7 +568,7 @@ QCoro::Task<> OrderDetailsScreen::editDiscount() {
   }
 }
 
-void OrderDetailsScreen::sendUpdate(qint64 orderId, std::optional<qint64> discount) {
+void OrderDetailsScreen::sendUpdate(qint64 orderId, std::optional<double> discount) {
   UpdateOrder update;
   update.orderId = orderId;
   update.branchId = m_order.branchId;
@@ -601,12 +601,12 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
   }
   const bool completes = chosen == OrderStatus::completed && baselineStatus() != OrderStatus::completed;
   const double total = itemsTotal();
-  const qint64 discount = orderdetails::wholeNumber(m_discount->text());
-  if (total < static_cast<double>(discount)) {
+  const double discount = orderdetails::discountAmount(m_discount->text());
+  if (total < discount) {
     CustomSnackbar::show(this, QStringLiteral("Discount cannot exceed total amount"), SnackbarType::error);
     co_return;
   }
-  const std::optional<qint64> toSend = discount == 0 ? std::nullopt : std::optional<qint64>(discount);
+  const std::optional<double> toSend = discount == 0 ? std::nullopt : std::optional<double>(discount);
   if (completes) {
     const std::optional<ConfirmOrderDialogResult> result =
         co_await orderdetails::confirmCompletion(this, m_controller, m_lines, discount, m_note);

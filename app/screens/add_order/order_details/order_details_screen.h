@@ -82,7 +82,7 @@ class OrderDetailsScreen : public QWidget {
   bool readOnly() const;
   bool locked() const;
   OrderStatus baselineStatus() const;
-  void sendUpdate(qint64 orderId, std::optional<qint64> discount);
+  void sendUpdate(qint64 orderId, std::optional<double> discount);
 
   AppContext& m_context;
   OrderModel m_order;

@@ -40,10 +40,23 @@ qint64 itemCount(const QList<OrderItemModel>& lines) {
   return count;
 }
 
-qint64 wholeNumber(const QString& text) {
+double discountAmount(const QString& text) {
   bool ok = false;
-  const qint64 value = text.trimmed().toLongLong(&ok);
-  return ok ? value : 0;
+  const double value = text.trimmed().toDouble(&ok);
+  return ok && std::isfinite(value) ? money::roundToCents(value) : 0;
+}
+
+QString discountText(std::optional<double> amount) {
+  if (!amount || !(money::roundToCents(*amount) > 0)) {
+    return QString();
+  }
+  QString text = money::formatAmount(*amount);
+  if (text.endsWith(QLatin1String(".00"))) {
+    text.chop(3);
+  } else if (text.endsWith(QLatin1Char('0'))) {
+    text.chop(1);
+  }
+  return text;
 }
 
 double decimal(const QString& text) {
@@ -427,7 +440,7 @@ QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController>
 
 QCoro::Task<std::optional<ConfirmOrderDialogResult>> confirmCompletion(QWidget* screen,
                                                                        QPointer<OrderDetailsController> controller,
-                                                                       QList<OrderItemModel> lines, qint64 discount,
+                                                                       QList<OrderItemModel> lines, double discount,
                                                                        std::optional<QString> settlementNote) {
   const double total = itemsTotal(lines);
   ConfirmOrderDialog::Inputs inputs;
@@ -436,8 +449,8 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> confirmCompletion(QWidget* 
     inputs.pendingPayments = controller->pendingPayments();
   }
   inputs.totalItems = itemCount(lines);
-  inputs.discount = static_cast<double>(discount);
-  inputs.remainingAmount = std::max(0.0, total - static_cast<double>(discount));
+  inputs.discount = discount;
+  inputs.remainingAmount = std::max(0.0, total - discount);
   inputs.subtotal = total;
   inputs.settlementNote = std::move(settlementNote);
   co_return co_await ConfirmOrderDialog::show(screen, inputs, deleteAction(controller), refundAction(controller));

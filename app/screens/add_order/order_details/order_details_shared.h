@@ -31,8 +31,10 @@ namespace orderdetails {
 
 double itemsTotal(const QList<OrderItemModel>& lines);
 qint64 itemCount(const QList<OrderItemModel>& lines);
-// A whole number of rupees, 0 when empty or not one.
-qint64 wholeNumber(const QString& text);
+// The discount a field holds: rupees with paisa (rounded to the paisa), 0 when empty or not a number.
+double discountAmount(const QString& text);
+// How a discount field holds an amount: "62.25", "62", and empty for none (0 or less).
+QString discountText(std::optional<double> amount);
 double decimal(const QString& text);
 // "NPR " and the amount rounded to whole rupees.
 QString npr(double value);
@@ -95,7 +97,7 @@ QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController>
 // when backed out.
 QCoro::Task<std::optional<ConfirmOrderDialogResult>> confirmCompletion(QWidget* screen,
                                                                        QPointer<OrderDetailsController> controller,
-                                                                       QList<OrderItemModel> lines, qint64 discount,
+                                                                       QList<OrderItemModel> lines, double discount,
                                                                        std::optional<QString> settlementNote);
 
 PaymentInputSection::DeleteAction deleteAction(QPointer<OrderDetailsController> controller);

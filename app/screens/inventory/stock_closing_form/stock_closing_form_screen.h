@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/utils/await_guard.h"
-#include "core/utils/content_key.h"
+#include "core/utils/creation_key.h"
 #include "screens/inventory/stock_closing_form/closing_item_entry.h"
 #include "screens/inventory/stock_closing_form/widgets/closing_item_card.h"
 
 #include <qcoro/qcorotask.h>
 #include <QHash>
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -104,7 +105,7 @@ class StockClosingFormScreen : public QWidget {
   QWidget* m_bottomBar = nullptr;
   QPointer<StockClosingBatchSheet> m_sheet;
   SubmissionGate* m_gate;
-  ContentKey m_creationKey;
+  KeptCreationKey<QJsonObject> m_creationKey;
   AwaitScope m_awaits;
 };
 

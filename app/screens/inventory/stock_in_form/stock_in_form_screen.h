@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/utils/await_guard.h"
-#include "core/utils/content_key.h"
+#include "core/utils/creation_key.h"
 #include "screens/inventory/stock_in_form/widgets/stock_in_item_card.h"
 
 #include <qcoro/qcorotask.h>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -106,7 +107,7 @@ class StockInFormScreen : public QWidget {
   QWidget* m_bottomBar = nullptr;
   QPointer<StockInBatchSheet> m_sheet;
   SubmissionGate* m_gate;
-  ContentKey m_creationKey;
+  KeptCreationKey<QJsonObject> m_creationKey;
   AwaitScope m_awaits;
 };
 

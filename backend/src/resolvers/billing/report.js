@@ -135,6 +135,9 @@ export const resolvers = {
       if (!String(input.fiscalYear ?? '').trim()) throw userError('Fiscal year is required');
       const { store } = ctx.app;
       if (input.reportType !== 'ACTIVITY_LOG' && !profileOf(store, input.branchId)) return false;
+      const key = String(input.idempotencyKey ?? '').trim();
+      // A repeat (a retry after a lost answer) is the export already queued: one e-mail.
+      if (key && store.collection('reportExports').find((e) => e.branchId === input.branchId && e.idempotencyKey === key)) return true;
       store.collection('reportExports').insert({
         branchId: input.branchId,
         reportType: input.reportType,
@@ -144,6 +147,7 @@ export const resolvers = {
         dateFrom: input.dateFrom ?? null,
         dateTo: input.dateTo ?? null,
         requestedBy: user.id,
+        idempotencyKey: key || null,
         createdAt: new Date().toISOString(),
       });
       return true;
