@@ -2,7 +2,8 @@
 // action to the first frame that shows what the step is for, and a bill's print from the "Print
 // Bill" choice to the printer's last byte. Every step runs `rounds` times; the median, the lowest
 // and the highest are printed, with the requests the stand-in journaled during the step (serial
-// requests show as a count close to the step's time divided by one request's time).
+// requests show as a count close to the step's time divided by one request's time). Then every
+// drawer entry, opened from the board: to its first frame and until it has settled.
 // Usage: bench_quick_steps [rounds]   (default 5; needs node and backend/'s packages)
 #include "blocs/bill_preview_bloc/bill_preview_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -26,6 +27,8 @@
 #include "screens/printing/printing_widgets.h"
 #include "shell/router/app_router.h"
 #include "themes/app_theme.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/silent_loading_bar.h"
 
 #ifdef VELTO_BENCH_HAS_TEST_SUPPORT
 #include "support/app_world.h"
@@ -99,6 +102,72 @@ bool timeStep(BackendLauncher& backend, StepFigures& figures, const std::functio
   paintFrame(window);
   figures.ms << static_cast<double>(timer.nsecsElapsed()) / 1e6;
   figures.requests << static_cast<int>(backend.journal().size());
+  return true;
+}
+
+// Whether the window shows anything still loading: a spinner or a busy loading bar.
+bool showsLoading(QWidget& window) {
+  for (AppLoadingIndicator* spinner : window.findChildren<AppLoadingIndicator*>()) {
+    if (spinner->isVisible()) {
+      return true;
+    }
+  }
+  for (SilentLoadingBar* bar : window.findChildren<SilentLoadingBar*>()) {
+    if (bar->isVisible() && bar->isLoading()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A drawer entry: from the navigation to the first frame of its screen, and on until nothing in the
+// window loads any more and the stand-in has had no request for 50 ms (that quiet time itself is
+// not counted).
+struct DrawerStep {
+  StepFigures first;
+  StepFigures settled;
+  QString route;
+};
+
+bool timeDrawerStep(BackendLauncher& backend, AppWorld& world, DrawerStep& step) {
+  QWidget& window = *world.host;
+  backend.clearJournal();
+  QElapsedTimer timer;
+  timer.start();
+  world.app->router().go(step.route);
+  if (!waitUntil([&] { return world.at(step.route); }, std::chrono::seconds(5))) {
+    std::fprintf(stderr, "%s: not shown within 5 s (now at %s)\n", qPrintable(step.route),
+                 qPrintable(world.app->router().location()));
+    return false;
+  }
+  paintFrame(window);
+  step.first.ms << static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  step.first.requests << static_cast<int>(backend.journal().size());
+  qint64 settledAt = -1;
+  qsizetype seen = -1;
+  QElapsedTimer quiet;
+  const bool settled = waitUntil(
+      [&] {
+        const qsizetype requests = backend.journal().size();
+        if (showsLoading(window) || requests != seen) {
+          seen = requests;
+          settledAt = -1;
+          return false;
+        }
+        if (settledAt < 0) {
+          paintFrame(window);
+          settledAt = timer.nsecsElapsed();
+          quiet.start();
+        }
+        return quiet.elapsed() >= 50;
+      },
+      std::chrono::seconds(30));
+  if (!settled) {
+    std::fprintf(stderr, "%s: still loading after 30 s\n", qPrintable(step.route));
+    return false;
+  }
+  step.settled.ms << static_cast<double>(settledAt) / 1e6;
+  step.settled.requests << static_cast<int>(backend.journal().size());
   return true;
 }
 
@@ -243,6 +312,19 @@ int run(int rounds) {
   }
 
   const OrderTypeModel dineIn{1, QStringLiteral("Dine In"), 1, std::nullopt, std::nullopt};
+  // Every entry of the drawer, in its order (the restaurant's; the stock entry when the branch has
+  // inventory on).
+  QList<DrawerStep> drawer;
+  for (const QString& route :
+       {QStringLiteral("/orders"), QStringLiteral("/categories"), QStringLiteral("/products"),
+        QStringLiteral("/collections"), QStringLiteral("/menus"), QStringLiteral("/inventory/dashboard"),
+        QStringLiteral("/bill-history"), QStringLiteral("/reports"), QStringLiteral("/finance"),
+        QStringLiteral("/materialized-view"), QStringLiteral("/activity-log"), QStringLiteral("/members"),
+        QStringLiteral("/domains"), QStringLiteral("/branch-settings"), QStringLiteral("/printers"),
+        QStringLiteral("/setup-branch-billing-profile")}) {
+    drawer.append(
+        DrawerStep{{route + QStringLiteral(" first frame"), {}, {}}, {QStringLiteral("  settled"), {}, {}}, route});
+  }
   for (int round = 0; round < rounds; ++round) {
     // The branch list, opened from the board.
     const bool listed = timeStep(
@@ -311,6 +393,23 @@ int run(int rounds) {
       router.go(QStringLiteral("/orders"));
       waitUntil([&] { return world.shown<OrderDashboardScreen>() != nullptr; });
     }
+    // Every drawer entry, each from the board.
+    for (DrawerStep& step : drawer) {
+      timeDrawerStep(backend, world, step);
+      // Back on the board, and quiet again (its own reads done) before the next entry.
+      router.go(QStringLiteral("/orders"));
+      qsizetype heard = -1;
+      QElapsedTimer quiet;
+      waitUntil([&] {
+        const qsizetype requests = backend.journal().size();
+        if (!world.shown<OrderDashboardScreen>() || showsLoading(window) || requests != heard) {
+          heard = requests;
+          quiet.start();
+          return false;
+        }
+        return quiet.elapsed() >= 100;
+      });
+    }
     // A bill printed as the preview's "Print Bill" runs it: laid out, sent to a loopback printer,
     // and recorded on the billing endpoint once the printer has taken the whole job.
     const QJsonObject placed = backend.control("POST", QStringLiteral("/bills"), benchBill(round));
@@ -340,6 +439,10 @@ int run(int rounds) {
               window.height());
   for (const StepFigures* step : {&branchList, &board, &addOrder, &coldAddOrder, &details, &print, &recordPart}) {
     printFigures(*step);
+  }
+  for (const DrawerStep& step : drawer) {
+    printFigures(step.first);
+    printFigures(step.settled);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/utils/export/excel_helper.h"
 #include "core/utils/export/export_helper.h"
 #include "reports/workbook_reader.h"
+#include "support/picture.h"
 #include "support/shown_messages.h"
 #include "support/test_registry.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
@@ -17,9 +18,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +45,28 @@ QByteArray exportFileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A workbook of 2,048 numbered rows that stops half-way until the test lets it go on (`go`), saying
+// so on `reached`; `finished` is released when the writing ends, however it ends.
+struct ExportGate {
+  QSemaphore reached;
+  QSemaphore go;
+  QSemaphore finished;
+
+  void write(const QString& path, const ExcelProgress& progress) {
+    const auto done = qScopeGuard([this] { finished.release(); });
+    ExcelHelper::Writer writer(path, QStringLiteral("Rows"), {}, {QStringLiteral("N")});
+    writer.setProgress(progress, 2048);
+    for (int row = 0; row < 2048; ++row) {
+      if (row == 1024) {
+        reached.release();
+        go.acquire();
+      }
+      writer.addRow({QString::number(row)});
+    }
+    writer.finish();
+  }
+};
 
 }  // namespace
 
@@ -136,6 +162,42 @@ class ExportFilesTest : public QObject {
     const QJsonObject empty = readWorkbook(billsToXlsx({}, QString()), &why);
     QCOMPARE(empty[QStringLiteral("rows")].toArray().size(), 2);
     QVERIFY(empty[QStringLiteral("rows")].toArray()[1].toArray()[0].toObject()[QStringLiteral("bold")].toBool());
+  }
+
+  // A cell holds at most 32,767 characters: a longer text is cut to that length, its end replaced by
+  // a mark a reader sees, and the workbook is written on (the cells after it and the next rows). A
+  // character of two UTF-16 units at the cut is dropped whole rather than split.
+  void anOverLongTextIsCutAndTheExportGoesOn_data() {
+    const QString mark = QStringLiteral("…[cut]");
+    const qsizetype kept = 32767 - mark.size();
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("40,000 characters") << QString(40000, QLatin1Char('a')) << QString(kept, QLatin1Char('a')) + mark;
+    const QString face = QStringLiteral("\U0001F600");
+    QTest::newRow("a pair of units at the cut")
+        << QString(kept - 1, QLatin1Char('a')) + face.repeated(10) << QString(kept - 1, QLatin1Char('a')) + mark;
+    QTest::newRow("exactly at the limit") << QString(32767, QLatin1Char('b')) << QString(32767, QLatin1Char('b'));
+  }
+  void anOverLongTextIsCutAndTheExportGoesOn() {
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    BillSummaryModel longOne;
+    longOne.id = 7;
+    longOne.customerName = text;
+    longOne.status = QStringLiteral("issued");
+    BillSummaryModel next;
+    next.id = 8;
+    next.customerName = QStringLiteral("Asha");
+    QString why;
+    const QJsonObject book = readWorkbook(billsToXlsx({longOne, next}, QString()), &why);
+    QVERIFY2(!book.isEmpty(), qPrintable(why));
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+    QCOMPARE(rows.size(), 4);
+    const QJsonArray first = rows[2].toArray();
+    QCOMPARE(first[4].toObject(), textCell(written));
+    QCOMPARE(first[11].toObject(), textCell(QStringLiteral("issued")));
+    QCOMPARE(rows[3].toArray()[0].toObject(), numberCell(8));
+    QCOMPARE(rows[3].toArray()[4].toObject(), textCell(QStringLiteral("Asha")));
   }
 
   void anActivityLogWorkbookNumbersItsEntries() {
@@ -274,16 +336,14 @@ class ExportFilesTest : public QObject {
     options.baseFileName = QStringLiteral("sales_invoice");
     options.fiscalYear = QStringLiteral("2081-82");
     options.bills = {bill};
-    options.save = [&downloads](const QByteArray& bytes, const QString& fileName) {
-      return ExportHelper::saveBytesToFile(bytes, fileName, downloads);
-    };
+    options.downloadsFolder = downloads;
     test::ShownMessages shown;
     QPointer<ExportOptionsSheet> sheet = ExportOptionsSheet::open(&host, &host, options);
     QVERIFY(sheet);
     sheet->exportButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(sheet->exportButton(), Qt::Key_Return);
-    QCOMPARE(shown.of(SnackbarType::error),
-             QStringList{QStringLiteral("Failed to export: ") + ExcelHelper::kNoLibraryMessage});
+    QTRY_COMPARE(shown.of(SnackbarType::error),
+                 QStringList{QStringLiteral("Failed to export: ") + ExcelHelper::kNoLibraryMessage});
     QVERIFY2(shown.of(SnackbarType::success).isEmpty(), qPrintable(shown.all()));
     QVERIFY(QDir(downloads).isEmpty());
     QVERIFY(sheet && ModalSheet::of(sheet));
@@ -292,11 +352,111 @@ class ExportFilesTest : public QObject {
     ExcelHelper::setLibraryName(QString());
     shown.clear();
     QTest::keyClick(sheet->exportButton(), Qt::Key_Return);
-    QCOMPARE(shown.of(SnackbarType::success),
-             QStringList{QStringLiteral("Downloads/sales_invoice.xlsx exported successfully!")});
+    QTRY_COMPARE(shown.of(SnackbarType::success),
+                 QStringList{QStringLiteral("Downloads/sales_invoice.xlsx exported successfully!")});
     QString why;
     QVERIFY2(!readWorkbook(exportFileBytes(downloads + QStringLiteral("/sales_invoice.xlsx")), &why).isEmpty(),
              qPrintable(why));
+  }
+
+  // The workbook is written on a worker thread while the window goes on: the dialog shows how far it
+  // has come, and "Cancel" stops it, leaving nothing in the folder (not even the part written so
+  // far) and the dialog ready to export again.
+  void anExportRunsBesideTheWindowAndCanBeCancelled() {
+    QTemporaryDir root;
+    const QString downloads = root.filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    QWidget host;
+    host.resize(1280, 720);
+    host.show();
+    auto gate = std::make_shared<ExportGate>();
+    const auto letGo = qScopeGuard([gate] { gate->go.release(2); });  // never leaves a writer waiting
+    ExportOptions options;
+    options.baseFileName = QStringLiteral("register");
+    options.fiscalYear = QStringLiteral("2081-82");
+    options.recordCount = QStringLiteral("2048 records");
+    options.reportType = ExportReportType::billList;
+    options.downloadsFolder = downloads;
+    options.onExportCurrentView = [gate](const QString&, const QString& path, const ExcelProgress& progress) {
+      gate->write(path, progress);
+    };
+    test::ShownMessages shown;
+    QPointer<ExportOptionsSheet> sheet = ExportOptionsSheet::open(&host, &host, options);
+    QVERIFY(sheet);
+    QVERIFY(!sheet->exportProgress()->isVisible());
+    sheet->exportButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->exportButton(), Qt::Key_Return);
+    // Half written and held there: the window's own timer shows the progress meanwhile.
+    QTRY_VERIFY(gate->reached.available() > 0);
+    gate->reached.acquire();
+    QVERIFY(sheet->isExporting());
+    QVERIFY(sheet->exportProgress()->isVisible());
+    QTRY_COMPARE(sheet->exportProgress()->value(), 1024);
+    QCOMPARE(sheet->exportProgress()->maximum(), 2048);
+    QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("export_progress_text"))->text(),
+             QStringLiteral("1,024 of 2,048 rows"));
+    QCOMPARE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the part file only
+    QVERIFY(QDir(downloads).entryList(QStringList{QStringLiteral("*.xlsx")}, QDir::Files).isEmpty());
+    QVERIFY(!sheet->exportButton()->isInteractive());
+    test::savePicture(host, "reports", QStringLiteral("export_in_progress.png"), 0);
+
+    sheet->cancelButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
+    gate->go.release();
+    QTRY_COMPARE(shown.of(SnackbarType::info), QStringList{ExportOptionsSheet::kCancelled});
+    QVERIFY2(shown.of(SnackbarType::success).isEmpty(), qPrintable(shown.all()));
+    QVERIFY(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(sheet && ModalSheet::of(sheet));
+    QVERIFY(!sheet->isExporting());
+    QVERIFY(!sheet->exportProgress()->isVisible());
+    QVERIFY(sheet->exportButton()->isInteractive());
+
+    // Exported again, all the way.
+    gate->go.release();
+    QTest::keyClick(sheet->exportButton(), Qt::Key_Return);
+    QTRY_COMPARE(shown.of(SnackbarType::success),
+                 QStringList{QStringLiteral("Downloads/register.xlsx exported successfully!")});
+    QCOMPARE(QDir(downloads).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("register.xlsx")});
+    QString why;
+    const QJsonObject book = readWorkbook(exportFileBytes(downloads + QStringLiteral("/register.xlsx")), &why);
+    QVERIFY2(!book.isEmpty(), qPrintable(why));
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+    QCOMPARE(rows.size(), 2049);
+    QCOMPARE(rows[2048].toArray()[0].toObject(), numberCell(2047));
+  }
+
+  // Closing the dialog while the workbook is written stops the writing: no file is left and no
+  // success is announced.
+  void closingTheDialogStopsItsExport() {
+    QTemporaryDir root;
+    const QString downloads = root.filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    QWidget host;
+    host.resize(1280, 720);
+    host.show();
+    auto gate = std::make_shared<ExportGate>();
+    const auto letGo = qScopeGuard([gate] { gate->go.release(2); });  // never leaves a writer waiting
+    ExportOptions options;
+    options.baseFileName = QStringLiteral("register");
+    options.reportType = ExportReportType::billList;
+    options.downloadsFolder = downloads;
+    options.onExportCurrentView = [gate](const QString&, const QString& path, const ExcelProgress& progress) {
+      gate->write(path, progress);
+    };
+    test::ShownMessages shown;
+    QPointer<ExportOptionsSheet> sheet = ExportOptionsSheet::open(&host, &host, options);
+    QVERIFY(sheet);
+    QTest::keyClick(sheet->exportButton(), Qt::Key_Return);
+    QTRY_VERIFY(gate->reached.available() > 0);
+    gate->reached.acquire();
+    QPointer<ModalSheet> modal = ModalSheet::of(sheet);
+    QVERIFY(modal);
+    modal->pop();
+    QTRY_VERIFY(!sheet);
+    gate->go.release();
+    QTRY_VERIFY(gate->finished.available() > 0);
+    QTRY_VERIFY(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY2(shown.of(SnackbarType::success).isEmpty(), qPrintable(shown.all()));
   }
 };
 

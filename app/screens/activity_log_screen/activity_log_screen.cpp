@@ -350,8 +350,9 @@ void ActivityLogScreen::exportActivityLog() {
   options.fiscalYear = fiscalYear;
   options.reportType = ExportReportType::activityLog;
   options.recordCount = QString::number(entries.size()) + QStringLiteral(" records");
-  options.onExportCurrentView = [entries, fiscalYear](const QString&) {
-    return activityLogsToXlsx(entries, fiscalYear);
+  options.onExportCurrentView = [entries, fiscalYear](const QString&, const QString& path,
+                                                      const ExcelProgress& progress) {
+    writeActivityLogsXlsx(path, entries, fiscalYear, progress);
   };
   options.onBulkExport = bulkExportHandOver(m_branches, m_context.providers.read<ExportBloc>());
   ExportOptionsSheet::open(this, &m_context.snackbarHost, std::move(options));

@@ -328,7 +328,9 @@ ExportOptions MaterializedViewScreen::exportOptions() const {
   options.fiscalYear = m_selectedFiscalYear;
   options.reportType = ExportReportType::schedule5;
   options.recordCount = QString::number(rows.size()) + QStringLiteral(" records");
-  options.onExportCurrentView = [rows](const QString&) { return schedulesToXlsx(rows); };
+  options.onExportCurrentView = [rows](const QString&, const QString& path, const ExcelProgress& progress) {
+    writeSchedulesXlsx(path, rows, progress);
+  };
   options.onBulkExport = bulkExportHandOver(m_branches, m_context.providers.read<ExportBloc>());
   return options;
 }

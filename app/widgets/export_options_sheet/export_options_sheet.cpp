@@ -14,12 +14,21 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <exception>
+#include <limits>
 
 namespace velto {
 
@@ -72,8 +81,34 @@ QString exportErrorText(const std::exception& error) {
   }
   return ErrorHandler::describe(error);
 }
+QString exportErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& thrown) {
+    return exportErrorText(thrown);
+  } catch (...) {
+    return ErrorHandler::describe(error);
+  }
+}
+
+// Thrown on the writing thread when the export was cancelled: it unwinds the writing, and the part
+// file is removed on the way out.
+struct ExportCancelledByUser {};
 
 }  // namespace
+
+// What the window and the writing thread share while a workbook is written.
+struct ExportOptionsSheet::ExportRun {
+  std::atomic<bool> cancelled{false};
+  std::atomic<qint64> written{0};
+  std::atomic<qint64> total{0};
+};
+
+struct ExportOptionsSheet::ExportOutcome {
+  QString saved;  // the shown name of the file, when it was written
+  bool cancelled = false;
+  std::exception_ptr error;
+};
 
 std::optional<QString> ExportOptionsSheet::validateEmail(const QString& text) {
   if (text.trimmed().isEmpty()) {
@@ -146,6 +181,42 @@ ExportOptionsSheet::ExportOptionsSheet(ExportOptions options, QWidget* snackbarH
   }
   currentColumn->addSpacing(8);
   currentColumn->addWidget(m_exportButton);
+  // While a workbook is written: how far it has come, and the way to stop it.
+  m_progressRow = new QWidget(currentPage);
+  auto* progressLine = new QHBoxLayout(m_progressRow);
+  progressLine->setContentsMargins(0, 4, 0, 0);
+  progressLine->setSpacing(12);
+  auto* progressColumn = new QVBoxLayout();
+  progressColumn->setSpacing(6);
+  m_progressText = exportSheetLabel(QString(), m_progressRow, 12);
+  m_progressText->setObjectName(QStringLiteral("export_progress_text"));
+  progressColumn->addWidget(m_progressText);
+  m_progress = new QProgressBar(m_progressRow);
+  m_progress->setObjectName(QStringLiteral("export_progress"));
+  m_progress->setAccessibleName(QStringLiteral("Export progress"));
+  m_progress->setRange(0, 0);
+  m_progress->setTextVisible(false);
+  m_progress->setFixedHeight(8);
+  m_progress->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QProgressBar { background: %disabledFill%; border: none; border-radius: 4px; }"
+                                      "QProgressBar::chunk { background: %primary%; border-radius: 4px; }")));
+  progressColumn->addWidget(m_progress);
+  progressLine->addLayout(progressColumn, 1);
+  PrimaryButton::Options cancelLook;
+  cancelLook.width = 120;
+  cancelLook.backgroundColor = Qt::white;
+  cancelLook.textColor = AppTheme::primary;
+  cancelLook.borderSide = QPen(AppTheme::primary, 1);
+  m_cancelButton = new PrimaryButton(QStringLiteral("Cancel"), cancelLook, m_progressRow);
+  m_cancelButton->setObjectName(QStringLiteral("export_cancel"));
+  m_cancelButton->setAccessibleName(QStringLiteral("Cancel export"));
+  m_cancelButton->setOnPressed([this] { cancelExport(); });
+  progressLine->addWidget(m_cancelButton);
+  m_progressRow->hide();
+  currentColumn->addWidget(m_progressRow);
+  m_progressTimer = new QTimer(this);
+  m_progressTimer->setInterval(100);
+  connect(m_progressTimer, &QTimer::timeout, this, [this] { showProgress(); });
   currentColumn->addStretch(1);
   m_pages->addWidget(currentPage);
 
@@ -221,29 +292,123 @@ void ExportOptionsSheet::close() {
   }
 }
 
+ExportOptionsSheet::~ExportOptionsSheet() {
+  if (m_run) {
+    m_run->cancelled = true;  // the writing thread stops at its next row and removes its file
+  }
+}
+
 void ExportOptionsSheet::exportCurrentView() {
   if (m_loading) {
     return;
   }
   setLoading(true);
-  QString fileName;
-  try {
-    const QByteArray bytes = m_options.onExportCurrentView ? m_options.onExportCurrentView(QStringLiteral("xlsx"))
-                                                           : billsToXlsx(m_options.bills, m_fiscalYear->currentText());
-    fileName = ExportHelper::exportFileName(m_fileName->text(), m_options.baseFileName, QStringLiteral(".xlsx"));
-    const QString saved = m_options.save ? m_options.save(bytes, fileName) : ExportHelper::saveBytes(bytes, fileName);
+  const QString fileName =
+      ExportHelper::exportFileName(m_fileName->text(), m_options.baseFileName, QStringLiteral(".xlsx"));
+  std::function<void(const QString& format, const QString& path, const ExcelProgress& progress)> write =
+      m_options.onExportCurrentView;
+  if (!write) {
+    write = [bills = m_options.bills, fiscalYear = m_fiscalYear->currentText()](const QString&, const QString& path,
+                                                                                const ExcelProgress& progress) {
+      writeBillsXlsx(path, bills, fiscalYear, progress);
+    };
+  }
+  auto run = std::make_shared<ExportRun>();
+  m_run = run;
+  const QString folder = m_options.downloadsFolder;
+  QFuture<ExportOutcome> written = QtConcurrent::run([run, write, folder, fileName] {
+    ExportOutcome outcome;
+    const ExcelProgress progress = [run](qint64 done, qint64 total) {
+      run->total = total;
+      run->written = done;
+      if (run->cancelled) {
+        throw ExportCancelledByUser{};
+      }
+    };
+    const std::function<void(const QString&)> writeWorkbook = [&write, &progress, &run](const QString& path) {
+      if (run->cancelled) {
+        throw ExportCancelledByUser{};
+      }
+      write(QStringLiteral("xlsx"), path, progress);
+      if (run->cancelled) {
+        throw ExportCancelledByUser{};  // cancelled while the file was being closed
+      }
+    };
+    try {
+      outcome.saved = folder.isEmpty() ? ExportHelper::writeFile(fileName, writeWorkbook)
+                                       : ExportHelper::writeFileTo(folder, fileName, writeWorkbook);
+    } catch (const ExportCancelledByUser&) {
+      outcome.cancelled = true;
+    } catch (...) {
+      outcome.error = std::current_exception();
+    }
+    return outcome;
+  });
+  m_watcher = new QFutureWatcher<ExportOutcome>(this);
+  connect(m_watcher, &QFutureWatcher<ExportOutcome>::finished, this, [this] { exportFinished(); });
+  m_watcher->setFuture(written);
+  m_progress->setRange(0, 0);
+  m_progressText->setText(QStringLiteral("Writing the workbook…"));
+  m_cancelButton->setLoading(false);
+  m_progressRow->show();
+  m_progressTimer->start();
+  if (auto* sheet = ModalSheet::of(this)) {
+    sheet->relayout();
+  }
+}
+
+void ExportOptionsSheet::showProgress() {
+  if (!m_run) {
+    return;
+  }
+  const qint64 total = m_run->total;
+  if (total > 0) {
+    m_progress->setRange(0, static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max())));
+    m_progress->setValue(static_cast<int>(std::min<qint64>(m_run->written, m_progress->maximum())));
+    static const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+    m_progressText->setText(QStringLiteral("%1 of %2 rows")
+                                .arg(grouped.toString(m_progress->value()), grouped.toString(m_progress->maximum())));
+    m_progress->setAccessibleDescription(m_progressText->text());
+  }
+}
+
+void ExportOptionsSheet::cancelExport() {
+  if (!m_run) {
+    return;
+  }
+  m_run->cancelled = true;
+  m_cancelButton->setLoading(true);
+}
+
+void ExportOptionsSheet::exportFinished() {
+  const ExportOutcome outcome = m_watcher->result();
+  m_watcher->deleteLater();
+  m_watcher = nullptr;
+  m_run.reset();
+  m_progressTimer->stop();
+  m_progressRow->hide();
+  if (!outcome.saved.isEmpty()) {
     QPointer<QWidget> host = m_snackbarHost;
     close();
     if (host) {
-      CustomSnackbar::show(host, saved + QStringLiteral(" exported successfully!"), SnackbarType::success);
+      CustomSnackbar::show(host, outcome.saved + QStringLiteral(" exported successfully!"), SnackbarType::success);
     }
-  } catch (const std::exception& error) {
-    TelemetryService::instance().reportError(error, QString(), QStringLiteral("current_view_export"));
-    setLoading(false);
+    return;
+  }
+  setLoading(false);
+  if (auto* sheet = ModalSheet::of(this)) {
+    sheet->relayout();
+  }
+  if (outcome.cancelled) {
     if (m_snackbarHost) {
-      CustomSnackbar::show(m_snackbarHost, QStringLiteral("Failed to export: ") + exportErrorText(error),
-                           SnackbarType::error);
+      CustomSnackbar::show(m_snackbarHost, kCancelled, SnackbarType::info);
     }
+    return;
+  }
+  TelemetryService::instance().reportError(outcome.error, QString(), QStringLiteral("current_view_export"));
+  if (m_snackbarHost) {
+    CustomSnackbar::show(m_snackbarHost, QStringLiteral("Failed to export: ") + exportErrorText(outcome.error),
+                         SnackbarType::error);
   }
 }
 

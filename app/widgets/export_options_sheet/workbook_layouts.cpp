@@ -27,18 +27,20 @@ ExcelCell scheduleAmountCell(std::optional<double> rupees) {
 }
 }  // namespace
 
-QByteArray billsToXlsx(const QList<BillSummaryModel>& bills, const QString& fiscalYear) {
+void writeBillsXlsx(const QString& path, const QList<BillSummaryModel>& bills, const QString& fiscalYear,
+                    const ExcelProgress& progress) {
   QStringList titles{QStringLiteral("Bills List Report")};
   if (!fiscalYear.isEmpty()) {
     titles.append(QStringLiteral("Fiscal Year: ") + fiscalYear);
   }
   ExcelHelper::Writer writer(
-      QStringLiteral("Sales Invoice"), titles,
+      path, QStringLiteral("Sales Invoice"), titles,
       {QStringLiteral("ID"), QStringLiteral("Invoice No"), QStringLiteral("Bill Date (BS)"),
        QStringLiteral("Bill Date (AD)"), QStringLiteral("Customer"), QStringLiteral("PAN"), QStringLiteral("Subtotal"),
        QStringLiteral("Discount"), QStringLiteral("Taxable"), QStringLiteral("VAT"), QStringLiteral("Total"),
        QStringLiteral("Status"), QStringLiteral("Type"), QStringLiteral("Format"), QStringLiteral("Credit Note"),
        QStringLiteral("Sync IRD"), QStringLiteral("Created By"), QStringLiteral("Created At")});
+  writer.setProgress(progress, bills.size());
   for (const BillSummaryModel& bill : bills) {
     writer.addRow(WorkbookCells{QString::number(bill.id), bill.orderUuid, bill.invoiceDateBs,
                                 ExcelHelper::formatDate(bill.invoiceDateAd, false), bill.customerName, bill.customerPan,
@@ -48,20 +50,22 @@ QByteArray billsToXlsx(const QList<BillSummaryModel>& bills, const QString& fisc
                                 ExcelHelper::yesNo(bill.isCreditNote), bill.syncStatus, bill.createdBy,
                                 ExcelHelper::formatDate(bill.createdAt, true)});
   }
-  return writer.finish();
+  writer.finish();
 }
 
-QByteArray activityLogsToXlsx(const QList<BillAuditEntry>& entries, const QString& fiscalYear) {
+void writeActivityLogsXlsx(const QString& path, const QList<BillAuditEntry>& entries, const QString& fiscalYear,
+                           const ExcelProgress& progress) {
   QStringList titles;
   if (!fiscalYear.isEmpty()) {
     titles.append(QStringLiteral("Fiscal Year: ") + fiscalYear);
   }
   ExcelHelper::Writer writer(
-      QStringLiteral("Activity Log"), titles,
+      path, QStringLiteral("Activity Log"), titles,
       {QStringLiteral("SN"), QStringLiteral("Date & Time"), QStringLiteral("Action"), QStringLiteral("Description"),
        QStringLiteral("User"), QStringLiteral("User ID"), QStringLiteral("Entity Type"), QStringLiteral("Entity ID"),
        QStringLiteral("Order No"), QStringLiteral("Invoice Format"), QStringLiteral("Grand Total"),
        QStringLiteral("Device ID")});
+  writer.setProgress(progress, entries.size());
   qint64 position = 0;
   for (const BillAuditEntry& entry : entries) {
     writer.addRow(
@@ -71,11 +75,11 @@ QByteArray activityLogsToXlsx(const QList<BillAuditEntry>& entries, const QStrin
                       entry.grandTotal ? std::optional<QString>(ExcelHelper::amount(*entry.grandTotal)) : std::nullopt,
                       entry.deviceId});
   }
-  return writer.finish();
+  writer.finish();
 }
 
-QByteArray schedulesToXlsx(const QList<ScheduleRowModel>& rows) {
-  ExcelHelper::Writer writer(QStringLiteral("Schedule 5"), {},
+void writeSchedulesXlsx(const QString& path, const QList<ScheduleRowModel>& rows, const ExcelProgress& progress) {
+  ExcelHelper::Writer writer(path, QStringLiteral("Schedule 5"), {},
                              {QStringLiteral("SN"),
                               QStringLiteral("Fiscal Year"),
                               QStringLiteral("Bill No"),
@@ -101,6 +105,7 @@ QByteArray schedulesToXlsx(const QList<ScheduleRowModel>& rows) {
                               QStringLiteral("Is Realtime"),
                               QStringLiteral("VAT Refund"),
                               QStringLiteral("Transaction ID")});
+  writer.setProgress(progress, rows.size());
   qint64 position = 0;
   for (const ScheduleRowModel& row : rows) {
     writer.addCells(QList<ExcelCell>{
@@ -131,7 +136,19 @@ QByteArray schedulesToXlsx(const QList<ScheduleRowModel>& rows) {
         scheduleTextCell(row.transactionId),
     });
   }
-  return writer.finish();
+  writer.finish();
+}
+
+QByteArray billsToXlsx(const QList<BillSummaryModel>& bills, const QString& fiscalYear) {
+  return ExcelHelper::workbookBytes([&](const QString& path) { writeBillsXlsx(path, bills, fiscalYear); });
+}
+
+QByteArray activityLogsToXlsx(const QList<BillAuditEntry>& entries, const QString& fiscalYear) {
+  return ExcelHelper::workbookBytes([&](const QString& path) { writeActivityLogsXlsx(path, entries, fiscalYear); });
+}
+
+QByteArray schedulesToXlsx(const QList<ScheduleRowModel>& rows) {
+  return ExcelHelper::workbookBytes([&](const QString& path) { writeSchedulesXlsx(path, rows); });
 }
 
 }  // namespace velto

@@ -17,6 +17,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <vector>
 
@@ -27,18 +28,26 @@ namespace {
 // A spreadsheet keeps 15 significant decimal digits of a number.
 constexpr int kExcelExactDigits = 15;
 
-// The significant digits of a plain decimal's digits (point removed): leading zeros do not count,
-// nor do trailing zeros after the point.
-int significantDigits(QString integerPart, QString fraction) {
-  while (fraction.endsWith(QLatin1Char('0'))) {
-    fraction.chop(1);
+// The significant digits of a plain decimal's digits, the integer part value[integerStart,
+// integerEnd) and the fraction value[fractionStart, fractionEnd): leading zeros do not count, nor
+// do trailing zeros after the point.
+qsizetype significantDigits(const QString& value, qsizetype integerStart, qsizetype integerEnd, qsizetype fractionStart,
+                            qsizetype fractionEnd) {
+  while (fractionEnd > fractionStart && value.at(fractionEnd - 1) == QLatin1Char('0')) {
+    --fractionEnd;
   }
-  QString digits = integerPart + fraction;
-  qsizetype first = 0;
-  while (first < digits.size() && digits.at(first) == QLatin1Char('0')) {
+  qsizetype first = integerStart;
+  while (first < integerEnd && value.at(first) == QLatin1Char('0')) {
     ++first;
   }
-  return static_cast<int>(digits.size() - first);
+  if (first == integerEnd) {  // no significant digit before the point: skip the fraction's zeros
+    qsizetype firstInFraction = fractionStart;
+    while (firstInFraction < fractionEnd && value.at(firstInFraction) == QLatin1Char('0')) {
+      ++firstInFraction;
+    }
+    return fractionEnd - firstInFraction;
+  }
+  return (integerEnd - first) + (fractionEnd - fractionStart);
 }
 
 std::string excelUtf8(const QString& text) { return text.toStdString(); }
@@ -50,6 +59,7 @@ struct ExcelLibraryCalls {
   decltype(&::workbook_add_worksheet) workbookAddWorksheet = nullptr;
   decltype(&::workbook_add_format) workbookAddFormat = nullptr;
   decltype(&::workbook_close) workbookClose = nullptr;
+  decltype(&::lxw_workbook_free) workbookFree = nullptr;
   decltype(&::format_set_bold) formatSetBold = nullptr;
   decltype(&::worksheet_write_string) worksheetWriteString = nullptr;
   decltype(&::worksheet_write_number) worksheetWriteNumber = nullptr;
@@ -77,6 +87,7 @@ std::shared_ptr<const ExcelLibraryCalls> loadExcelLibrary(const QString& name) {
                    resolveExcelCall(library, "workbook_add_worksheet", loaded->workbookAddWorksheet) &&
                    resolveExcelCall(library, "workbook_add_format", loaded->workbookAddFormat) &&
                    resolveExcelCall(library, "workbook_close", loaded->workbookClose) &&
+                   resolveExcelCall(library, "lxw_workbook_free", loaded->workbookFree) &&
                    resolveExcelCall(library, "format_set_bold", loaded->formatSetBold) &&
                    resolveExcelCall(library, "worksheet_write_string", loaded->worksheetWriteString) &&
                    resolveExcelCall(library, "worksheet_write_number", loaded->worksheetWriteNumber) &&
@@ -160,19 +171,32 @@ ExcelCell ExcelHelper::buildCellValue(const std::optional<QString>& text) {
   if (!plain) {
     return ExcelCell{ExcelCell::Kind::Text, value, 0};
   }
-  const QString integerPart = value.mid(integerStart, integerEnd - integerStart);
-  const QString fraction = value.mid(fractionStart, fractionEnd - fractionStart);
-  const bool whole = fraction.isEmpty();
-  if (whole && integerPart.size() > 1 && integerPart.startsWith(QLatin1Char('0'))) {
+  const bool whole = fractionEnd == fractionStart;
+  if (whole && integerEnd - integerStart > 1 && value.at(integerStart) == QLatin1Char('0')) {
     return ExcelCell{ExcelCell::Kind::Text, value, 0};  // leading zeros are part of the value
   }
-  if (significantDigits(integerPart, fraction) > kExcelExactDigits) {
+  if (significantDigits(value, integerStart, integerEnd, fractionStart, fractionEnd) > kExcelExactDigits) {
     return ExcelCell{ExcelCell::Kind::Text, value, 0};
   }
-  bool ok = false;
-  const double number = value.toDouble(&ok);
-  if (!ok) {
-    return ExcelCell{ExcelCell::Kind::Text, value, 0};
+  // The value read as the nearest double (what a spreadsheet reads from the same digits).
+  constexpr qsizetype kExcelShortNumber = 64;
+  double number = 0;
+  if (length <= kExcelShortNumber) {
+    char digits[kExcelShortNumber];
+    qsizetype used = 0;
+    for (qsizetype i = value.at(0) == QLatin1Char('+') ? 1 : 0; i < length; ++i) {
+      digits[used++] = static_cast<char>(value.at(i).unicode());
+    }
+    const std::from_chars_result read = std::from_chars(digits, digits + used, number);
+    if (read.ec != std::errc() || read.ptr != digits + used) {
+      return ExcelCell{ExcelCell::Kind::Text, value, 0};
+    }
+  } else {
+    bool ok = false;
+    number = value.toDouble(&ok);
+    if (!ok) {
+      return ExcelCell{ExcelCell::Kind::Text, value, 0};
+    }
   }
   return ExcelCell{whole ? ExcelCell::Kind::Whole : ExcelCell::Kind::Decimal, QString(), number};
 }
@@ -227,16 +251,42 @@ QString ExcelHelper::yesNo(std::optional<bool> flag) {
   return flag.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
+QString ExcelHelper::fitCell(const QString& text) {
+  if (text.size() <= kCellLimit) {
+    return text;
+  }
+  qsizetype kept = kCellLimit - kCutMark.size();
+  if (text.at(kept - 1).isHighSurrogate()) {
+    --kept;  // the pair's second unit would be cut off
+  }
+  return text.left(kept) + kCutMark;
+}
+
+QByteArray ExcelHelper::workbookBytes(const std::function<void(const QString& path)>& write) {
+  const QTemporaryDir folder;
+  if (!folder.isValid()) {
+    throw AppException(QStringLiteral("Could not write the workbook (no temporary folder)"));
+  }
+  const QString path = folder.filePath(QStringLiteral("workbook.xlsx"));
+  write(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw AppException(QStringLiteral("Could not read the workbook back"));
+  }
+  return file.readAll();
+}
+
 struct ExcelHelper::Writer::State {
   std::shared_ptr<const ExcelLibraryCalls> library;
-  QTemporaryDir folder;
-  QString path;
   lxw_workbook* workbook = nullptr;
   lxw_worksheet* sheet = nullptr;
   lxw_format* bold = nullptr;
   lxw_row_t nextRow = 0;
   std::vector<int> widths;  // the longest text per column, in characters
-  std::string tmpdir;
+  std::string utf8;         // the cell being written, reused from cell to cell
+  ExcelProgress progress;
+  qint64 totalRows = 0;
+  qint64 dataRows = 0;
 
   void note(size_t column, int length) {
     if (widths.size() <= column) {
@@ -244,9 +294,51 @@ struct ExcelHelper::Writer::State {
     }
     widths[column] = std::max(widths[column], length);
   }
+
+  // The text as the NUL-terminated UTF-8 the library takes, in `utf8` (a register is mostly
+  // ASCII, copied unit by unit).
+  const char* toUtf8(const QString& text) {
+    const qsizetype length = text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    utf8.resize(static_cast<size_t>(length));
+    for (qsizetype i = 0; i < length; ++i) {
+      if (units[i] >= 0x80) {
+        const QByteArray encoded = text.toUtf8();
+        utf8.assign(encoded.constData(), static_cast<size_t>(encoded.size()));
+        return utf8.c_str();
+      }
+      utf8[static_cast<size_t>(i)] = static_cast<char>(units[i]);
+    }
+    return utf8.c_str();
+  }
+
+  void writeCell(lxw_col_t column, const ExcelCell& cell) {
+    if (cell.kind == ExcelCell::Kind::Text) {
+      if (!cell.text.isEmpty()) {
+        const char* text = cell.text.size() > kCellLimit ? toUtf8(fitCell(cell.text)) : toUtf8(cell.text);
+        checkExcel(*library, library->worksheetWriteString(sheet, nextRow, column, text, nullptr), "cell");
+      }
+    } else {
+      checkExcel(*library, library->worksheetWriteNumber(sheet, nextRow, column, cell.number, nullptr), "cell");
+    }
+    const qsizetype shown = cell.kind == ExcelCell::Kind::Text || !cell.text.isEmpty()
+                                ? std::min(cell.text.size(), kCellLimit)
+                                : QString::number(cell.number, 'f', cell.kind == ExcelCell::Kind::Whole ? 0 : 2).size();
+    note(column, static_cast<int>(shown));
+  }
+
+  void rowDone() {
+    ++nextRow;
+    ++dataRows;
+    constexpr qint64 kExcelProgressEvery = 512;
+    if (progress && dataRows % kExcelProgressEvery == 0) {
+      progress(dataRows, std::max(totalRows, dataRows));
+    }
+  }
 };
 
-ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRows, const QStringList& headers)
+ExcelHelper::Writer::Writer(const QString& path, const QString& sheetName, const QStringList& titleRows,
+                            const QStringList& headers)
     : m_state(std::make_unique<State>()) {
   State& s = *m_state;
   s.library = excelLibrary();
@@ -255,35 +347,29 @@ ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRo
   }
   excelDateCache(false).clear();
   excelDateCache(true).clear();
-  if (!s.folder.isValid()) {
-    throw AppException(QStringLiteral("Could not write the workbook (no temporary folder)"));
-  }
-  s.path = s.folder.filePath(QStringLiteral("workbook.xlsx"));
-  s.tmpdir = excelUtf8(s.folder.path());
   lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.tmpdir = s.tmpdir.data();
+  options.constant_memory = LXW_TRUE;  // each row goes to a temporary file as it is finished
+  options.tmpdir = nullptr;            // the system's anonymous temporary files
   options.use_zip64 = LXW_FALSE;
-  s.workbook = s.library->workbookNewOpt(excelUtf8(s.path).c_str(), &options);
+  s.workbook = s.library->workbookNewOpt(excelUtf8(path).c_str(), &options);
   if (!s.workbook) {
     throw AppException(QStringLiteral("Could not write the workbook"));
   }
   s.sheet = s.library->workbookAddWorksheet(s.workbook, excelUtf8(sheetName).c_str());
   if (!s.sheet) {
-    s.library->workbookClose(s.workbook);
+    s.library->workbookFree(s.workbook);
     s.workbook = nullptr;
     throw AppException(QStringLiteral("Could not write the workbook (sheet name)"));
   }
   s.bold = s.library->workbookAddFormat(s.workbook);
   s.library->formatSetBold(s.bold);
   for (const QString& title : titleRows) {
-    checkExcel(*s.library, s.library->worksheetWriteString(s.sheet, s.nextRow++, 0, excelUtf8(title).c_str(), nullptr),
-               "title");
+    checkExcel(*s.library, s.library->worksheetWriteString(s.sheet, s.nextRow++, 0, s.toUtf8(title), nullptr), "title");
   }
   for (qsizetype column = 0; column < headers.size(); ++column) {
     checkExcel(*s.library,
                s.library->worksheetWriteString(s.sheet, s.nextRow, static_cast<lxw_col_t>(column),
-                                               excelUtf8(headers.at(column)).c_str(), s.bold),
+                                               s.toUtf8(headers.at(column)), s.bold),
                "header");
     s.note(static_cast<size_t>(column), static_cast<int>(headers.at(column).size()));
   }
@@ -292,46 +378,41 @@ ExcelHelper::Writer::Writer(const QString& sheetName, const QStringList& titleRo
 
 ExcelHelper::Writer::~Writer() {
   if (m_state && m_state->workbook) {
-    m_state->library->workbookClose(m_state->workbook);  // an unfinished workbook is dropped with its folder
+    // An unfinished workbook is dropped without writing its file.
+    m_state->library->workbookFree(m_state->workbook);
+  }
+}
+
+void ExcelHelper::Writer::setProgress(ExcelProgress progress, qint64 totalRows) {
+  m_state->progress = std::move(progress);
+  m_state->totalRows = totalRows;
+  if (m_state->progress) {
+    m_state->progress(0, totalRows);
   }
 }
 
 void ExcelHelper::Writer::addRow(const QList<std::optional<QString>>& values) {
-  QList<ExcelCell> cells;
-  cells.reserve(values.size());
-  for (const std::optional<QString>& value : values) {
+  State& s = *m_state;
+  for (qsizetype column = 0; column < values.size(); ++column) {
+    const std::optional<QString>& value = values.at(column);
     ExcelCell cell = buildCellValue(value);
     if (cell.kind != ExcelCell::Kind::Text) {
       cell.text = *value;  // the width of the column follows the text as given
     }
-    cells.append(std::move(cell));
+    s.writeCell(static_cast<lxw_col_t>(column), cell);
   }
-  addCells(cells);
+  s.rowDone();
 }
 
 void ExcelHelper::Writer::addCells(const QList<ExcelCell>& cells) {
   State& s = *m_state;
   for (qsizetype column = 0; column < cells.size(); ++column) {
-    const ExcelCell& cell = cells.at(column);
-    const auto col = static_cast<lxw_col_t>(column);
-    if (cell.kind == ExcelCell::Kind::Text) {
-      if (!cell.text.isEmpty()) {
-        checkExcel(*s.library,
-                   s.library->worksheetWriteString(s.sheet, s.nextRow, col, excelUtf8(cell.text).c_str(), nullptr),
-                   "cell");
-      }
-    } else {
-      checkExcel(*s.library, s.library->worksheetWriteNumber(s.sheet, s.nextRow, col, cell.number, nullptr), "cell");
-    }
-    const qsizetype shown = cell.kind == ExcelCell::Kind::Text || !cell.text.isEmpty()
-                                ? cell.text.size()
-                                : QString::number(cell.number, 'f', cell.kind == ExcelCell::Kind::Whole ? 0 : 2).size();
-    s.note(static_cast<size_t>(column), static_cast<int>(shown));
+    s.writeCell(static_cast<lxw_col_t>(column), cells.at(column));
   }
-  ++s.nextRow;
+  s.rowDone();
 }
 
-QByteArray ExcelHelper::Writer::finish() {
+void ExcelHelper::Writer::finish() {
   State& s = *m_state;
   constexpr int kWidestExcelColumn = 60;
   for (size_t column = 0; column < s.widths.size(); ++column) {
@@ -339,14 +420,12 @@ QByteArray ExcelHelper::Writer::finish() {
     const auto col = static_cast<lxw_col_t>(column);
     checkExcel(*s.library, s.library->worksheetSetColumn(s.sheet, col, col, width, nullptr), "column");
   }
+  if (s.progress) {
+    s.progress(s.dataRows, std::max(s.totalRows, s.dataRows));
+  }
   lxw_workbook* workbook = s.workbook;
   s.workbook = nullptr;
   checkExcel(*s.library, s.library->workbookClose(workbook), "close");
-  QFile file(s.path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw AppException(QStringLiteral("Could not read the workbook back"));
-  }
-  return file.readAll();
 }
 
 }  // namespace velto

@@ -7,6 +7,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace velto {
 
@@ -52,6 +60,40 @@ QString safeExportStem(const QString& typed) {
   return name;
 }
 
+// Gives the written file at `from` the name `to` unless that name is taken by anything (a file, a
+// folder, a link, also one that leads nowhere): true when it was placed, false when the name is taken.
+bool placeExportFile(const QString& from, const QString& to) {
+  const QByteArray source = QFile::encodeName(from);
+  const QByteArray target = QFile::encodeName(to);
+#if defined(Q_OS_LINUX)
+  if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) {
+    return false;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    throw AppException(QStringLiteral("Could not write %1").arg(QFileInfo(to).fileName()));
+  }
+  // A file system that cannot rename without replacing: a second link fails on a taken name too.
+#endif
+#if defined(Q_OS_UNIX)
+  if (::link(source.constData(), target.constData()) == 0) {
+    ::unlink(source.constData());
+    return true;
+  }
+  if (errno == EEXIST) {
+    return false;
+  }
+  throw AppException(QStringLiteral("Could not write %1").arg(QFileInfo(to).fileName()));
+#else
+  if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+    return false;
+  }
+  return QFile::rename(from, to);
+#endif
+}
+
 }  // namespace
 
 QString ExportHelper::exportFileName(const QString& typed, const QString& baseName, const QString& extension) {
@@ -80,36 +122,59 @@ QString ExportHelper::resolveFilePath(const QString& directory, const QString& f
 }
 
 QString ExportHelper::saveBytesToFile(const QByteArray& bytes, const QString& fileName, const QString& directory) {
+  return writeFileTo(directory, fileName, [&bytes, &fileName](const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+      throw AppException(QStringLiteral("Could not write %1").arg(fileName));
+    }
+  });
+}
+
+QString ExportHelper::writeFileTo(const QString& directory, const QString& fileName,
+                                  const std::function<void(const QString& path)>& write) {
   const QFileInfo folder(directory);
   if (directory.isEmpty() || !folder.isDir()) {
     throw AppException(kNoDownloads);
   }
   const QString canonicalFolder = folder.canonicalFilePath();
-  // Another program may take a name between the look and the creation: the creation is exclusive
-  // and moves on to the next free name.
-  constexpr int kExportCreateAttempts = 100;
-  for (int attempt = 0; attempt < kExportCreateAttempts; ++attempt) {
-    const QString path = resolveFilePath(directory, fileName);
-    const QFileInfo target(path);
-    if (QFileInfo(target.absolutePath()).canonicalFilePath() != canonicalFolder) {
-      throw AppException(QStringLiteral("The file name must not leave the downloads folder"));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-      if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        continue;
-      }
-      throw AppException(QStringLiteral("Could not create %1").arg(target.fileName()));
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-      file.close();
-      file.remove();
-      throw AppException(QStringLiteral("Could not write %1").arg(target.fileName()));
-    }
-    file.close();
-    return QDir(canonicalFolder).dirName() + QLatin1Char('/') + target.fileName();
+  if (QFileInfo(QFileInfo(resolveFilePath(directory, fileName)).absolutePath()).canonicalFilePath() !=
+      canonicalFolder) {
+    throw AppException(QStringLiteral("The file name must not leave the downloads folder"));
   }
+  // The part file is created exclusively and readable by the owner only; the file written into it
+  // keeps both.
+  QTemporaryFile part(directory + QStringLiteral("/.export-XXXXXX.part"));
+  if (!part.open()) {
+    throw AppException(QStringLiteral("Could not create %1").arg(fileName));
+  }
+  part.close();
+  const QString partPath = part.fileName();
+  try {
+    write(partPath);
+    // Another program may take a name between the look and the placing: the placing never replaces
+    // a file and moves on to the next free name.
+    constexpr int kExportPlaceAttempts = 100;
+    for (int attempt = 0; attempt < kExportPlaceAttempts; ++attempt) {
+      const QString path = resolveFilePath(directory, fileName);
+      if (placeExportFile(partPath, path)) {
+        part.setAutoRemove(false);
+        return QDir(canonicalFolder).dirName() + QLatin1Char('/') + QFileInfo(path).fileName();
+      }
+    }
+  } catch (...) {
+    part.remove();
+    throw;
+  }
+  part.remove();
   throw AppException(QStringLiteral("Could not find a free file name for %1").arg(fileName));
+}
+
+QString ExportHelper::writeFile(const QString& fileName, const std::function<void(const QString& path)>& write) {
+  const QString directory = downloadsDirectory();
+  if (directory.isEmpty() || !QDir().mkpath(directory)) {
+    throw AppException(kNoDownloads);
+  }
+  return writeFileTo(directory, fileName, write);
 }
 
 QString ExportHelper::downloadsDirectory() {

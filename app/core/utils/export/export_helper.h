@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace velto {
 
 // Saves exported files in the user's Downloads folder. A typed file name never leaves that folder
@@ -31,6 +33,17 @@ class ExportHelper {
 
   // The same in the user's Downloads folder (kNoDownloads when there is none).
   static QString saveBytes(const QByteArray& bytes, const QString& fileName);
+
+  // Makes a new owner-only file in `directory` the way saveBytesToFile does, written by `write`
+  // straight into a hidden part file of that folder (its path is given). Once `write` returns, the
+  // part file takes the first free name for `fileName` (a name taken meanwhile is never replaced)
+  // and the shown name is given. When `write` throws, or the file cannot be placed, the part file is
+  // removed and the failure travels on.
+  static QString writeFileTo(const QString& directory, const QString& fileName,
+                             const std::function<void(const QString& path)>& write);
+
+  // The same in the user's Downloads folder (kNoDownloads when there is none).
+  static QString writeFile(const QString& fileName, const std::function<void(const QString& path)>& write);
 
   // The user's Downloads folder, or an empty text.
   static QString downloadsDirectory();
