@@ -3,7 +3,6 @@
 // gives the focus back when Escape closes it; the branch menu is a menu of items inside the window;
 // an order card and a printer card offer what a click does; "&" survives in every name; pictures
 // are named or hidden.
-#include "a11y_fixture.h"
 #include "models/order_model/order_model.h"
 #include "models/printer_model/printer_model.h"
 #include "screens/branch/branch_details_screen.h"
@@ -11,6 +10,7 @@
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
 #include "screens/printing/printing_widgets.h"
+#include "support/a11y_fixture.h"
 #include "support/await.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"

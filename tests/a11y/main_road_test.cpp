@@ -5,7 +5,6 @@
 // application. On the way every screen and sheet is walked as a screen reader walks it: each
 // control is named, has a role and an action; each sheet is a dialog named by its title with the
 // focus inside, and Escape closes it and gives the focus back.
-#include "a11y_fixture.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/utils/time_helper.h"
@@ -25,6 +24,7 @@
 #include "screens/printing/saved_printers.h"
 #include "screens/profile/profile_screen.h"
 #include "shell/app_drawer.h"
+#include "support/a11y_fixture.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -595,10 +595,7 @@ class MainRoadTest : public QObject {
   // The domains and the branch settings by keyboard alone, from the drawer: the list, its add page,
   // a card's menu and the delete dialog; the settings page's switch and tiles.
   void domainScreensByKeyboardAlone() {
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
@@ -1124,10 +1121,7 @@ class MainRoadTest : public QObject {
   // printers and their "Add Printer" page, the branch details' menu and the branch form, and the
   // catalogue's menus (a category's, a product's).
   void screensByKeyboardAlone() {
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();

@@ -1,6 +1,5 @@
 // The category, collection and table screens, driven in the running application against the
 // stand-in's demo branches: what they show, what they send, and what lands on the stand-in.
-#include "../core/core_fixtures.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/collection_bloc/collection_bloc.h"
@@ -29,6 +28,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"

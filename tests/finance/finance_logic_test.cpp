@@ -1,7 +1,6 @@
 // The finance registers without a server: the credit note input's wire form, the rules of the credit
 // note form, the register lists' state holders (only the newest answer counts) and the register's
 // texts.
-#include "../core/core_fixtures.h"
 #include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "core/network/graphql_service.h"
@@ -14,6 +13,8 @@
 #include "screens/finance_screen/register_table.h"
 #include "screens/finance_screen/sales_return_form.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
+#include "support/server_failure.h"
 #include "support/test_registry.h"
 
 #include <qcoro/qcorosignal.h>
@@ -48,7 +49,7 @@ QCoro::Task<QList<BillSummaryModel>> financeHeldRows(std::shared_ptr<HeldAnswer>
     co_await qCoro(answer.get(), &HeldAnswer::done);
   }
   if (answer->failure) {
-    throw AppException(*answer->failure);
+    throw test::serverFailure(*answer->failure);
   }
   co_return answer->rows;
 }

@@ -2,8 +2,6 @@
 // bills issued through checkout listed with their totals for a range, a quick change of range that
 // never leaves the older range's totals, and a credit note against a bill ID whose lost answer is
 // retried without making a second one. Driven from the keyboard; pictures at 1280×720.
-#include "../a11y/a11y_fixture.h"
-#include "../checkout/checkout_stack.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/checkout_bloc/checkout_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
@@ -20,8 +18,10 @@
 #include "screens/finance_screen/sales_register_tab.h"
 #include "screens/finance_screen/sales_return_register_tab.h"
 #include "shell/router/app_router.h"
+#include "support/a11y_fixture.h"
 #include "support/app_world.h"
 #include "support/await.h"
+#include "support/checkout_stack.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "widgets/app_confirm_dialog.h"

@@ -1,7 +1,6 @@
 // The inventory screens in the running application against the stand-in's demo restaurant: the
 // drawer's way in, the dashboard, list, detail, ledger and activities, and the purchase and closing
 // forms driven by keyboard, with what lands on the stand-in checked afterwards.
-#include "../a11y/a11y_fixture.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/inventory_repo/inventory_repo.h"
@@ -20,6 +19,7 @@
 #include "shell/app_drawer.h"
 #include "shell/main_app.h"
 #include "shell/router/app_router.h"
+#include "support/a11y_fixture.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"

@@ -5,8 +5,8 @@
 #include "core/utils/detach.h"
 #include "shell/router/app_router.h"
 #include "shell/router/not_found_page.h"
-#include "shell_fixture.h"
 #include "support/await.h"
+#include "support/shell_fixture.h"
 #include "support/test_registry.h"
 #include "widgets/custom_error_widget.h"
 

@@ -319,12 +319,17 @@ void AppRouter::runGuarded(std::vector<RoutePage*> pages, std::function<void()> 
     apply();
     return;
   }
-  detach(askGuards(std::move(guarded), std::move(apply), m_generation), QStringLiteral("AppRouter.exitGuard"));
+  detach(askGuards(std::move(guarded), std::move(apply)), QStringLiteral("AppRouter.exitGuard"));
 }
 
-QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply,
-                                   quint64 generation) {
-  const AwaitGuard guard = m_awaits.guard();
+void AppRouter::stackChanged() {
+  // The newest change of the stack: navigations asked for before it are moot.
+  m_awaits.newest(kStackLane);
+}
+
+QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply) {
+  // Anything that changes the stack meanwhile makes this navigation stale.
+  const AwaitGuard guard = m_awaits.underNewest(kStackLane);
   for (const QPointer<QObject>& entry : pages) {
     if (!entry) {
       co_return;
@@ -336,8 +341,7 @@ QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::fu
       co_return;
     }
   }
-  // Anything that changed the stack meanwhile makes this navigation stale.
-  if (m_generation == generation) {
+  if (guard) {
     apply();
   }
 }
@@ -428,7 +432,7 @@ void AppRouter::applyGo(const Target& target) {
   } else if (m_root.empty()) {
     m_root.push_back(buildPage(target));
   }
-  ++m_generation;
+  stackChanged();
   showTop();
 }
 
@@ -447,7 +451,7 @@ AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
   } else {
     m_root.push_back(page);
   }
-  ++m_generation;
+  stackChanged();
   showTop();
   return page;
 }
@@ -477,7 +481,7 @@ void AppRouter::applyPop(RoutePage* page) {
   } else {
     return;
   }
-  ++m_generation;
+  stackChanged();
   showTop();
   if (hadKeyboard) {
     giveRouteFocusBack(topPage(), opener);

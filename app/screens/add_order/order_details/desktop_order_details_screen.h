@@ -80,7 +80,9 @@ class DesktopOrderDetailsScreen : public QWidget {
   QLineEdit* m_discount;
   QLabel* m_typeChip;
   QLabel* m_orderIdLabel;
-  QLabel* m_lockBanner;
+  QWidget* m_lockBanner;
+  QLabel* m_lockIcon;
+  QLabel* m_lockText;
   QLabel* m_remarks;
   QLabel* m_tablesLabel;
   QPushButton* m_statusButton;

@@ -6,6 +6,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -489,7 +490,8 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   auto* head = new QHBoxLayout();
   head->addWidget(kit::text(QStringLiteral("Confirm Order"), 18, QFont::Bold, AppTheme::onSurface, body));
   head->addStretch(1);
-  auto* close = new QPushButton(QStringLiteral("✕"), body);
+  auto* close = new QPushButton(body);
+  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 20));
   close->setFlat(true);
   close->setAccessibleName(QStringLiteral("Close"));
   a11y::activateOnEnter(close);
