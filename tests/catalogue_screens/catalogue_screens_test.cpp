@@ -515,9 +515,17 @@ class CatalogueScreensTest : public QObject {
     type(editor->nameField(), QStringLiteral("Frozen Food"));
     type(editor->descriptionField(), QStringLiteral("Kept cold"));
     world.picture(QStringLiteral("category_create_filled.png"));
+    // Enter twice in one turn: one category.
+    pressEnter(editor->saveButton());
     pressEnter(editor->saveButton());
     QVERIFY(waitUntil([&] { return world.shown<CreateCategoryScreen>() == nullptr; }));
     QCOMPARE(world.snackbar(), CategoryBloc::kAdded);
+    int frozen = 0;
+    for (const QJsonValue& record :
+         backend.control("GET", QStringLiteral("/records/categories"))["records"].toArray()) {
+      frozen += record[QStringLiteral("name")].toString() == QLatin1String("Frozen Food") ? 1 : 0;
+    }
+    QCOMPARE(frozen, 1);
     QJsonObject created = recordNamed(backend, QStringLiteral("categories"), QStringLiteral("Frozen Food"));
     QVERIFY(!created.isEmpty());
     const qint64 id = created[QStringLiteral("id")].toInteger();

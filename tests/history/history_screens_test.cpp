@@ -289,13 +289,15 @@ class HistoryScreensTest : public QObject {
     BackendLauncher backend;
     QVERIFY2(backend.start({QStringLiteral("--demo-bills")}), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
-    // The stand-in's bills by fiscal year: count and total.
+    // The stand-in's bills and credit notes by fiscal year: count and total, the returns netted.
     QMap<QString, QPair<int, double>> years;
+    QMap<QString, int> returns;
     for (const QJsonValue& bill : backend.control("GET", QStringLiteral("/records/bills"))["records"].toArray()) {
-      if (bill["branchId"].toInteger() == 1 && !bill["isCreditNote"].toBool()) {
+      if (bill["branchId"].toInteger() == 1) {
         auto& year = years[bill["fiscalYear"].toString()];
         year.first += 1;
         year.second += bill["grandTotal"].toDouble();
+        returns[bill["fiscalYear"].toString()] += bill["isCreditNote"].toBool() ? 1 : 0;
       }
     }
     QVERIFY2(years.size() >= 2, qPrintable(years.keys().join(QLatin1Char(' '))));
@@ -330,6 +332,7 @@ class HistoryScreensTest : public QObject {
     QCOMPARE(screen->selectedFiscalYear(), current);
     QVERIFY(tableOf(current));
     QCOMPARE(screen->table()->rowCount(), years.value(current).first);
+    QVERIFY(returns.value(current) > 0);
     QCOMPARE(qRound(totalShown() * 100), qRound(years.value(current).second * 100));
     savePicture(*world.host, "history", QStringLiteral("schedule.png"));
 

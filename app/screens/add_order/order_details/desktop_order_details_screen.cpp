@@ -513,6 +513,11 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
 
 QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
   const AwaitGuard guard = m_awaits.guard();
+  // One cancellation at a time: a second press while its dialogs are open is dropped.
+  const SubmissionGate::Attempt attempt = m_cancelGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   if (!orderdetails::mayCancelOrders(m_context)) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Permission Denied");

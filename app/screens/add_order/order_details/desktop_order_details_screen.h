@@ -6,6 +6,7 @@
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_model.h"
 #include "models/property_model/property_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -103,6 +104,7 @@ class DesktopOrderDetailsScreen : public QWidget {
   bool m_replaced = false;
   bool m_replaceAfterSave = false;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  SubmissionGate* m_cancelGate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

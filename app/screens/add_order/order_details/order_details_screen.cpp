@@ -279,6 +279,9 @@ void OrderDetailsScreen::onBillState() {
     }
   } else if (const auto* error = std::get_if<OrderBillError>(&state)) {
     m_fetchingBill = false;
+    // A refused bill (one with a credit note, say) keeps the order as it is: it is not cancelled
+    // after a later cancellation of the bill either.
+    m_pendingCancelReason.reset();
     CustomSnackbar::show(this, error->message, SnackbarType::error);
     rebuildBar();
   } else if (const auto* failed = std::get_if<OrderBillFetchFailed>(&state)) {
@@ -626,6 +629,11 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
 
 QCoro::Task<> OrderDetailsScreen::cancelOrder() {
   const AwaitGuard guard = m_awaits.guard();
+  // One cancellation at a time: a second press while its dialogs are open is dropped.
+  const SubmissionGate::Attempt attempt = m_cancelGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   if (!orderdetails::mayCancelOrders(m_context)) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Permission Denied");

@@ -374,6 +374,11 @@ void PaymentInputSection::recalculate() {
 
 QCoro::Task<> PaymentInputSection::confirmDelete(OrderPaymentRecordModel payment) {
   const AwaitGuard guard = m_awaits.guard();
+  // One payment change at a time, from its dialog to the server's answer.
+  const SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Payment?");
   options.message = QStringLiteral("Are you sure you want to delete this ") + methodLabel(payment.method) +
@@ -405,6 +410,11 @@ std::optional<double> PaymentInputSection::refundAmount(const QString& text, dou
 
 QCoro::Task<> PaymentInputSection::confirmRefund(OrderPaymentRecordModel payment) {
   const AwaitGuard guard = m_awaits.guard();
+  // One payment change at a time, from its dialog to the server's answer.
+  const SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   // Rupees with paisa: what is left of the payment after earlier refunds.
   const double refundable = std::round((payment.amount - payment.refundedAmount) * 100.0) / 100.0;
   if (refundable < 0.01) {
