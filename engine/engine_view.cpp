@@ -8,7 +8,9 @@ namespace velto::engine {
 
 EngineView::EngineView(int width, int height, QWidget* parent) : QWidget(parent) {
   resize(width, height);
-  setFocusPolicy(Qt::StrongFocus);
+  // The application's controls inside the view take the keyboard; the view's own surface is no
+  // stop of Tab (assistive technology would land on an unnamed object there).
+  setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(true);
 }
 

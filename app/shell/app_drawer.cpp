@@ -96,7 +96,7 @@ QString orEmpty(const std::optional<QString>& text) { return text.value_or(QStri
 // ---------------------------------------------------------------------------------------------
 // DrawerTile
 
-DrawerTile::DrawerTile(ShellIcon icon, QString text, bool selected, QWidget* parent)
+DrawerTile::DrawerTile(AppIcon icon, QString text, bool selected, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_selected(selected) {
   a11y::setLiteralText(this, text);
   setObjectName(QStringLiteral("drawer_item:") + this->text());
@@ -164,7 +164,7 @@ void DrawerTile::paintEvent(QPaintEvent*) {
   const QColor foreground = m_selected ? AppTheme::primary : (m_bold ? AppTheme::onSurface : AppTheme::mutedText);
   const int x = kSidePadding + m_indent;
   const int iconSize = 20;
-  ShellIcons::paint(painter, m_icon, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize), foreground);
+  AppIcons::paint(painter, m_icon, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize), foreground);
 
   QFont font = AppTheme::font(14, (m_selected || m_bold) ? QFont::Bold : QFont::Normal);
   painter.setFont(font);
@@ -187,7 +187,7 @@ void DrawerTile::paintEvent(QPaintEvent*) {
       painter.rotate(180);
       painter.translate(-chevron.center());
     }
-    ShellIcons::paint(painter, ShellIcon::ChevronDown, chevron, AppTheme::mutedText);
+    AppIcons::paint(painter, AppIcon::ChevronDown, chevron, AppTheme::mutedText);
     painter.restore();
   }
   if (hasFocus()) {
@@ -408,73 +408,77 @@ void AppDrawer::rebuild() {
   const auto go = [this](const QString& path) { return [this, path] { m_context.router.go(path); }; };
   // A destination whose screen is not built yet is not offered: it would only lead to "Page Not Found".
   const auto offered = [this](const QString& path) { return m_context.router.hasScreen(path); };
-  const auto item = [&](ShellIcon icon, const QString& text, const QString& path) {
+  const auto item = [&](AppIcon icon, const QString& text, const QString& path) {
     return buildDrawerItem(icon, location == path, text, go(path));
   };
-  const auto addItem = [&](ShellIcon icon, const QString& text, const QString& path) {
+  const auto addItem = [&](AppIcon icon, const QString& text, const QString& path) {
     if (offered(path)) {
       entries->addWidget(item(icon, text, path));
     }
   };
-  const auto addTo = [&](QList<DrawerTile*>& section, ShellIcon icon, const QString& text, const QString& path) {
+  const auto addTo = [&](QList<DrawerTile*>& section, AppIcon icon, const QString& text, const QString& path) {
     if (offered(path)) {
       section << item(icon, text, path);
     }
   };
 
-  addItem(ShellIcon::Orders, QStringLiteral("Orders"), QStringLiteral("/orders"));
-  addItem(ShellIcon::Categories, QStringLiteral("Categories"), QStringLiteral("/categories"));
-  addItem(ShellIcon::Products, QStringLiteral("Products"), QStringLiteral("/products"));
-  addItem(ShellIcon::Collections, QStringLiteral("Collections"), QStringLiteral("/collections"));
-  addItem(ShellIcon::Menu, QStringLiteral("Menu"), QStringLiteral("/menus"));
+  addItem(AppIcon::Orders, QStringLiteral("Orders"), QStringLiteral("/orders"));
+  addItem(AppIcon::Categories, QStringLiteral("Categories"), QStringLiteral("/categories"));
+  addItem(AppIcon::Products, QStringLiteral("Products"), QStringLiteral("/products"));
+  addItem(AppIcon::Collections, QStringLiteral("Collections"), QStringLiteral("/collections"));
+  addItem(AppIcon::Menu, QStringLiteral("Menu"), QStringLiteral("/menus"));
   if (!isMart) {
-    addItem(ShellIcon::Properties, QStringLiteral("Properties"), QStringLiteral("/properties"));
+    addItem(AppIcon::Properties, QStringLiteral("Properties"), QStringLiteral("/properties"));
   }
   if (AppConfig::inventory().isEnabled) {
-    addItem(ShellIcon::Stock, QStringLiteral("Stock"), QStringLiteral("/inventory/dashboard"));
+    addItem(AppIcon::Stock, QStringLiteral("Stock"), QStringLiteral("/inventory/dashboard"));
   }
 
   QList<DrawerTile*> finance;
   if (billing) {
-    addTo(finance, ShellIcon::BillHistory, QStringLiteral("Bill History"), QStringLiteral("/bill-history"));
+    addTo(finance, AppIcon::BillHistory, QStringLiteral("Bill History"), QStringLiteral("/bill-history"));
   }
-  addTo(finance, ShellIcon::Reports, QStringLiteral("Reports"), QStringLiteral("/reports"));
-  addTo(finance, ShellIcon::Finance, QStringLiteral("Finance"), QStringLiteral("/finance"));
-  addTo(finance, ShellIcon::MaterializedView, QStringLiteral("Materialized View"),
-        QStringLiteral("/materialized-view"));
-  addTo(finance, ShellIcon::ActivityLog, QStringLiteral("Activity Log"), QStringLiteral("/activity-log"));
+  addTo(finance, AppIcon::Reports, QStringLiteral("Reports"), QStringLiteral("/reports"));
+  addTo(finance, AppIcon::Finance, QStringLiteral("Finance"), QStringLiteral("/finance"));
+  addTo(finance, AppIcon::MaterializedView, QStringLiteral("Materialized View"), QStringLiteral("/materialized-view"));
+  addTo(finance, AppIcon::ActivityLog, QStringLiteral("Activity Log"), QStringLiteral("/activity-log"));
   if (!finance.isEmpty()) {
     entries->addWidget(
-        buildDrawerSection(finance, ShellIcon::FinanceReports, financePaths().contains(location), kFinanceSection));
+        buildDrawerSection(finance, AppIcon::FinanceReports, financePaths().contains(location), kFinanceSection));
   }
 
   QList<DrawerTile*> management;
-  addTo(management, ShellIcon::Members, QStringLiteral("Members"), QStringLiteral("/members"));
+  addTo(management, AppIcon::Members, QStringLiteral("Members"), QStringLiteral("/members"));
   if (AppConfig::enableProductsFeature()) {
-    addTo(management, ShellIcon::Domains, QStringLiteral("Domains"), QStringLiteral("/domains"));
+    addTo(management, AppIcon::Domains, QStringLiteral("Domains"), QStringLiteral("/domains"));
   }
   if (!management.isEmpty()) {
-    entries->addWidget(buildDrawerSection(management, ShellIcon::Management, managementPaths().contains(location),
-                                          kManagementSection));
+    entries->addWidget(
+        buildDrawerSection(management, AppIcon::Management, managementPaths().contains(location), kManagementSection));
   }
 
-  if (!isPosMode && offered(QStringLiteral("/branch-settings"))) {
-    entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, selectsBranchSettings(location),
+  // One entry is highlighted at a time: on the pages "Branch Settings" leads to it is that one, also
+  // where the page has an entry of its own ("Manage Printers", "Billing Profile").
+  const bool branchSettingsShown = !isPosMode && offered(QStringLiteral("/branch-settings"));
+  const bool branchSettingsSelected = branchSettingsShown && selectsBranchSettings(location);
+  if (branchSettingsShown) {
+    entries->addWidget(buildDrawerItem(AppIcon::BranchSettings, branchSettingsSelected,
                                        QStringLiteral("Branch Settings"), go(QStringLiteral("/branch-settings"))));
   }
   if (AppConfig::enablePrinting() && offered(QStringLiteral("/printers"))) {
     // Reachable in POS mode too: printers are set up on the terminal itself.
-    entries->addWidget(buildDrawerItem(ShellIcon::BranchSettings, location == QLatin1String("/printers"),
+    entries->addWidget(buildDrawerItem(AppIcon::BranchSettings,
+                                       !branchSettingsSelected && location == QLatin1String("/printers"),
                                        QStringLiteral("Manage Printers"), go(QStringLiteral("/printers"))));
   }
   if (!isPosMode && billing && branch) {
     // Tax and billing: the branch's billing profile (set-up, details and edit).
     const qint64 profileBranch = branch->id;
-    entries->addWidget(buildDrawerItem(ShellIcon::Finance, location == QLatin1String("/setup-branch-billing-profile"),
-                                       QStringLiteral("Billing Profile"), [this, profileBranch] {
-                                         m_context.router.go(QStringLiteral("/setup-branch-billing-profile"),
-                                                             static_cast<int>(profileBranch));
-                                       }));
+    entries->addWidget(buildDrawerItem(
+        AppIcon::Finance, !branchSettingsSelected && location == QLatin1String("/setup-branch-billing-profile"),
+        QStringLiteral("Billing Profile"), [this, profileBranch] {
+          m_context.router.go(QStringLiteral("/setup-branch-billing-profile"), static_cast<int>(profileBranch));
+        }));
   }
   if (!isPosMode && billing) {
     entries->addWidget(buildPosModeSwitchTile());
@@ -543,7 +547,7 @@ QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMod
   auto* first = new QHBoxLayout();
   first->setSpacing(10);
   if (!orEmpty(branch.logo).trimmed().isEmpty()) {
-    auto* logo = new NetworkAvatar(36, ShellIcon::Store, card);
+    auto* logo = new NetworkAvatar(36, AppIcon::Store, card);
     logo->setObjectName(QStringLiteral("drawer_branch_logo"));
     logo->setUrl(*branch.logo);
     first->addWidget(logo, 0, Qt::AlignTop);
@@ -580,7 +584,7 @@ QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMod
   first->addLayout(nameColumn, 1);
 
   auto* chevron = new QLabel(card);
-  chevron->setPixmap(ShellIcons::pixmap(ShellIcon::ChevronRight, 16, AppTheme::mutedText));
+  chevron->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 16, AppTheme::mutedText));
   first->addWidget(chevron, 0, Qt::AlignTop);
   column->addLayout(first);
 
@@ -610,7 +614,7 @@ QWidget* AppDrawer::buildBottomSelector(const std::optional<BranchModel>& branch
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 10, 10, 10);
   auto* icon = new QLabel(box);
-  icon->setPixmap(ShellIcons::pixmap(ShellIcon::Store, 18, AppTheme::mutedText));
+  icon->setPixmap(AppIcons::pixmap(AppIcon::Store, 18, AppTheme::mutedText));
   row->addWidget(icon);
   const QString name = branch && branch->name && !branch->name->isEmpty() ? *branch->name : kSelectBranch;
   auto* text = new ElidedLabel(name, box);
@@ -618,7 +622,7 @@ QWidget* AppDrawer::buildBottomSelector(const std::optional<BranchModel>& branch
   text->setFont(AppTheme::font(14, QFont::Medium));
   row->addWidget(text, 1);
   auto* arrow = new QLabel(box);
-  arrow->setPixmap(ShellIcons::pixmap(ShellIcon::ChevronRight, 18, AppTheme::mutedText));
+  arrow->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, 18, AppTheme::mutedText));
   row->addWidget(arrow);
   box->setAccessibleName(name);
   box->setAccessibleDescription(QStringLiteral("Choose the branch to work in"));
@@ -626,15 +630,14 @@ QWidget* AppDrawer::buildBottomSelector(const std::optional<BranchModel>& branch
   return box;
 }
 
-DrawerTile* AppDrawer::buildDrawerItem(ShellIcon icon, bool selected, const QString& text,
-                                       std::function<void()> onTap) {
+DrawerTile* AppDrawer::buildDrawerItem(AppIcon icon, bool selected, const QString& text, std::function<void()> onTap) {
   auto* tile = new DrawerTile(icon, text, selected, this);
   tile->setProperty("selected", selected);
   connect(tile, &QAbstractButton::clicked, tile, [onTap = std::move(onTap)] { onTap(); });
   return tile;
 }
 
-QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, ShellIcon icon, bool initiallyExpanded,
+QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, AppIcon icon, bool initiallyExpanded,
                                        const QString& title) {
   auto* section = new QWidget(this);
   section->setObjectName(QStringLiteral("drawer_section:") + title);
@@ -678,7 +681,7 @@ QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, ShellI
 }
 
 QWidget* AppDrawer::buildPosModeSwitchTile() {
-  auto* tile = new DrawerTile(ShellIcon::PosMode, QStringLiteral("POS Mode"), false, this);
+  auto* tile = new DrawerTile(AppIcon::PosMode, QStringLiteral("POS Mode"), false, this);
   tile->setObjectName(QStringLiteral("PosModeSwitchTile"));
   // The switch is the control (focus, name, checked state); the row around it only widens the
   // area a click reaches.

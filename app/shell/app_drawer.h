@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/branch_model/branch_model.h"
-#include "widgets/shell_icons.h"
+#include "widgets/app_icons.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -24,7 +24,7 @@ class DrawerTile : public QAbstractButton {
   Q_OBJECT
  public:
   enum class Trailing { None, Expand, Collapse };
-  DrawerTile(ShellIcon icon, QString label, bool selected, QWidget* parent = nullptr);
+  DrawerTile(AppIcon icon, QString label, bool selected, QWidget* parent = nullptr);
 
   bool isSelected() const { return m_selected; }
   void setBold(bool bold);
@@ -41,7 +41,7 @@ class DrawerTile : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
-  ShellIcon m_icon;
+  AppIcon m_icon;
   bool m_selected;
   bool m_bold = false;
   bool m_hover = false;
@@ -123,8 +123,8 @@ class AppDrawer : public QWidget {
   void scheduleBillingProfileFetch();
   QWidget* buildRestaurantCard(const BranchModel& branch, bool isPosMode);
   QWidget* buildBottomSelector(const std::optional<BranchModel>& branch);
-  DrawerTile* buildDrawerItem(ShellIcon icon, bool selected, const QString& label, std::function<void()> onTap);
-  QWidget* buildDrawerSection(const QList<DrawerTile*>& entries, ShellIcon icon, bool initiallyExpanded,
+  DrawerTile* buildDrawerItem(AppIcon icon, bool selected, const QString& label, std::function<void()> onTap);
+  QWidget* buildDrawerSection(const QList<DrawerTile*>& entries, AppIcon icon, bool initiallyExpanded,
                               const QString& title);
   QWidget* buildPosModeSwitchTile();
 

@@ -40,6 +40,7 @@
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
 #include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
+#include "blocs/sales_return_create_bloc/returnable_bill_lookup.h"
 #include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
 #include "blocs/schedule_bloc/schedule_bloc.h"
 #include "blocs/signup_bloc/signup_bloc.h"
@@ -220,6 +221,10 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
       [](Providers& p) { return std::make_unique<SalesReturnBloc>(p.read<SalesReturnRepo>()); });
   providers.add<SalesReturnCreateBloc>(
       [](Providers& p) { return std::make_unique<SalesReturnCreateBloc>(p.read<SalesReturnRepo>()); });
+  // The credit note form's read of what a bill still has to return.
+  providers.add<ReturnableBillLookup>([](Providers& p) {
+    return std::make_unique<ReturnableBillLookup>(p.read<BillingRepo>(), p.read<SalesReturnRepo>());
+  });
   // The forms' own reads of the stock items and their packagings.
   providers.add<InventoryLookup>(
       [](Providers& p) { return std::make_unique<InventoryLookup>(p.read<InventoryRepo>()); });

@@ -29,10 +29,6 @@ namespace velto {
 
 namespace {
 
-bool isNetworkFailure(const QString& text) {
-  return text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup"));
-}
-
 ModalSheet* openProgress(QWidget* from) {
   auto* content = new QWidget();
   content->setObjectName(QStringLiteral("PosModeProgress"));
@@ -121,8 +117,7 @@ QCoro::Task<> PosFlows::runEnablePosMode(AppContext* context, QPointer<QWidget> 
     co_return;
   }
   if (failure) {
-    const QString described = ErrorHandler::describe(failure);
-    if (isNetworkFailure(described)) {
+    if (classifyError(failure).kind == ErrorKind::Network) {
       CustomSnackbar::show(&context->snackbarHost, kNetworkError, SnackbarType::error);
     } else {
       // Something else went wrong (the server, an unreadable answer or stored record): that is

@@ -7,9 +7,21 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShortcut>
 
 namespace velto {
+
+namespace {
+// The widget the keys go to: the application's focus, else the window's own (a window that is not
+// the active one still hands its keys to the control that last had the focus there).
+QWidget* layoutKeyboardWidget(const QWidget* inside) {
+  if (QWidget* focused = QApplication::focusWidget()) {
+    return focused;
+  }
+  return inside->window() ? inside->window()->focusWidget() : nullptr;
+}
+}  // namespace
 
 ResponsiveLayout::ResponsiveLayout(AppContext& context, QWidget* child, std::function<QString()> matchedLocation,
                                    QWidget* parent)
@@ -84,7 +96,7 @@ QList<QWidget*> ResponsiveLayout::tabStops(QWidget* pane) const {
 
 // One ring: the drawer's controls, then the content's.
 bool ResponsiveLayout::focusNextPrevChild(bool next) {
-  QWidget* focused = QApplication::focusWidget();
+  QWidget* focused = layoutKeyboardWidget(this);
   if (!focused || !isAncestorOf(focused) || ModalSheet::of(focused)) {
     return QWidget::focusNextPrevChild(next);
   }
@@ -103,8 +115,18 @@ bool ResponsiveLayout::focusNextPrevChild(bool next) {
   return true;
 }
 
+void ResponsiveLayout::keyPressEvent(QKeyEvent* event) {
+  // F6 also where the shortcut is not heard (a window the platform has not made the active one).
+  if (event->key() == Qt::Key_F6 && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+    event->accept();
+    switchPane();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void ResponsiveLayout::switchPane() {
-  QWidget* focused = QApplication::focusWidget();
+  QWidget* focused = layoutKeyboardWidget(this);
   if (focused && ModalSheet::of(focused)) {
     return;  // a sheet keeps the keyboard until it closes
   }

@@ -37,6 +37,7 @@ class ResponsiveLayout : public QWidget {
 
  protected:
   bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The controls Tab visits in `pane`, in order.

@@ -3,7 +3,9 @@
 #include "themes/app_theme.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
@@ -16,11 +18,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPersistentModelIndex>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -406,7 +411,199 @@ class ChoiceAccessible : public QAccessibleWidget {
   }
 };
 
+// One tab of a tab bar: a page tab, selected while it is the current one and focused only while
+// the bar has the keyboard (Qt's own reading calls the current tab focused wherever the keyboard
+// is, so a screen reader would hear of it from every other control).
+class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TabAccessible(QTabBar* bar, int index) : m_bar(bar), m_index(index) {}
+
+  int tabIndex() const { return m_index; }
+  bool isValid() const override { return m_bar && m_index >= 0 && m_index < m_bar->count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) {
+      return {};
+    }
+    if (t == QAccessible::Name) {
+      QString name = m_bar->tabText(m_index);
+      name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+      name.remove(QLatin1Char('&'));
+      name.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+      return name;
+    }
+    if (t == QAccessible::Description) {
+      return m_bar->tabToolTip(m_index);
+    }
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) {
+      return {};
+    }
+    const QRect shown = m_bar->tabRect(m_index);
+    return QRect(m_bar->mapToGlobal(shown.topLeft()), shown.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    if (!isValid()) {
+      state.invalid = true;
+      return state;
+    }
+    const bool current = m_bar->currentIndex() == m_index;
+    state.focusable = true;
+    state.selectable = true;
+    state.selected = current;
+    state.focused = current && m_bar->hasFocus();
+    state.disabled = !m_bar->isTabEnabled(m_index);
+    state.invisible = !m_bar->isVisible() || m_bar->tabRect(m_index).isEmpty();
+    return state;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && isValid() && m_bar->isTabEnabled(m_index)) {
+      m_bar->setCurrentIndex(m_index);
+    }
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<QTabBar> m_bar;
+  int m_index;
+};
+
+// A tab bar: a page tab list whose children are its tabs.
+class TabBarAccessible : public QAccessibleWidget {
+ public:
+  explicit TabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+  ~TabBarAccessible() override {
+    for (QAccessible::Id id : std::as_const(m_tabs)) {
+      QAccessible::deleteAccessibleInterface(id);
+    }
+  }
+  TabBarAccessible(const TabBarAccessible&) = delete;
+  TabBarAccessible& operator=(const TabBarAccessible&) = delete;
+
+  QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+  int childCount() const override { return bar()->count(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= bar()->count()) {
+      return nullptr;
+    }
+    if (const auto found = m_tabs.constFind(index); found != m_tabs.constEnd()) {
+      if (QAccessibleInterface* tab = QAccessible::accessibleInterface(*found)) {
+        return tab;
+      }
+      m_tabs.remove(index);
+    }
+    auto* tab = new TabAccessible(bar(), index);
+    m_tabs.insert(index, QAccessible::registerAccessibleInterface(tab));
+    return tab;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child && child->role() == QAccessible::PageTab && !child->object() && child->parent() == this) {
+      return static_cast<const TabAccessible*>(child)->tabIndex();
+    }
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const int index = bar()->tabAt(bar()->mapFromGlobal(QPoint(x, y)));
+    return index >= 0 ? child(index) : nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    return bar()->hasFocus() && bar()->currentIndex() >= 0 ? child(bar()->currentIndex()) : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    // Read as its current tab, as Qt reads it; a name of its own ("Order views") is its description.
+    if (t == QAccessible::Name && bar()->currentIndex() >= 0) {
+      QAccessibleInterface* current = child(bar()->currentIndex());
+      return current ? current->text(QAccessible::Name) : QString();
+    }
+    if (t == QAccessible::Description && !widget()->accessibleName().isEmpty()) {
+      return widget()->accessibleName();
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+ private:
+  mutable QHash<int, QAccessible::Id> m_tabs;
+};
+
+// The application as assistive technology reads it: its windows and, unlike Qt's own reading
+// (which leaves every popup out), the menu on show, so that a screen reader walking the windows
+// finds the menu, its name and its items.
+class ApplicationAccessible : public QAccessibleApplication {
+ public:
+  static QList<QWidget*> openMenus() {
+    QList<QWidget*> menus;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible() && qobject_cast<QMenu*>(top)) {
+        menus << top;
+      }
+    }
+    return menus;
+  }
+  int childCount() const override { return QAccessibleApplication::childCount() + int(openMenus().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const int windows = QAccessibleApplication::childCount();
+    if (index < windows) {
+      return QAccessibleApplication::child(index);
+    }
+    const QList<QWidget*> menus = openMenus();
+    return index - windows < menus.size() ? QAccessible::queryAccessibleInterface(menus.at(index - windows)) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const int window = QAccessibleApplication::indexOfChild(child);
+    if (window >= 0 || !child) {
+      return window;
+    }
+    const qsizetype menu = openMenus().indexOf(qobject_cast<QWidget*>(child->object()));
+    return menu < 0 ? -1 : QAccessibleApplication::childCount() + int(menu);
+  }
+};
+
+// The surface a multi-line field scrolls its text on: part of the field, which has the name and the
+// focus (Qt reads it as a second, unnamed object that has the focus too).
+class ScrolledSurfaceAccessible : public QAccessibleWidget {
+ public:
+  explicit ScrolledSurfaceAccessible(QWidget* surface) : QAccessibleWidget(surface, QAccessible::Client) {}
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focused = false;
+    state.focusable = false;
+    return state;
+  }
+};
+
+bool isTextSurface(const QObject* object) {
+  if (!object || !object->isWidgetType() || object->objectName() != QLatin1String("qt_scrollarea_viewport")) {
+    return false;
+  }
+  return qobject_cast<const QPlainTextEdit*>(object->parent()) || qobject_cast<const QTextEdit*>(object->parent());
+}
+
 QAccessibleInterface* kitFactory(const QString&, QObject* object) {
+  if (object && object == qApp) {
+    return new ApplicationAccessible();
+  }
+  if (auto* bar = qobject_cast<QTabBar*>(object)) {
+    return new TabBarAccessible(bar);
+  }
+  if (isTextSurface(object)) {
+    return new ScrolledSurfaceAccessible(static_cast<QWidget*>(object));
+  }
   if (auto* combo = qobject_cast<QComboBox*>(object)) {
     return new ChoiceAccessible(combo);
   }
@@ -424,6 +621,14 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object) {
 void installFactory() {
   static const bool installed = [] {
     QAccessible::installFactory(kitFactory);
+    // The application's reading may have been made before (the desktop asks for it first): made
+    // again from here on, with its menus.
+    if (qApp) {
+      QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+      if (application && !dynamic_cast<ApplicationAccessible*>(application)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
+      }
+    }
     return true;
   }();
   Q_UNUSED(installed);
@@ -639,6 +844,7 @@ void hideActionIcon(QAction* action) {
 }
 
 void popUpMenu(QMenu* menu, QWidget* opener, const QString& name) {
+  installFactory();  // the application's reading lists the menu
   menu->setTitle(name);
   menu->setAccessibleName(name);
   if (!menu->testAttribute(Qt::WA_WState_Created)) {

@@ -7,13 +7,16 @@
 #include "widgets/app_icons.h"
 #include "widgets/responsive_modal_util.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -164,6 +167,37 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
       " outline: 0; background: white; }"
       "QCalendarWidget QAbstractItemView:disabled { color: %faintText%; }")));
   layout->addWidget(m_calendar, 1);
+  // By keyboard: the arrows move the day, Return picks it (as OK does); the month buttons, the
+  // month and the year are Tab stops with names of their own.
+  const struct {
+    const char* objectName;
+    QString name;
+  } navigation[] = {{"qt_calendar_prevmonth", QStringLiteral("Previous month")},
+                    {"qt_calendar_nextmonth", QStringLiteral("Next month")},
+                    {"qt_calendar_monthbutton", QString()},
+                    {"qt_calendar_yearbutton", QString()}};
+  for (const auto& entry : navigation) {
+    if (auto* button = m_calendar->findChild<QToolButton*>(QString::fromLatin1(entry.objectName))) {
+      button->setFocusPolicy(Qt::TabFocus);
+      if (!entry.name.isEmpty()) {
+        button->setAccessibleName(entry.name);
+        button->setToolTip(entry.name);
+      }
+    }
+  }
+  // The days are read as the calendar they are, each day by its number.
+  m_calendar->setAccessibleName(QStringLiteral("Select date"));
+  if (auto* days = m_calendar->findChild<QAbstractItemView*>()) {
+    days->setAccessibleName(QStringLiteral("Select date"));
+  }
+  if (auto* year = m_calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) {
+    year->setAccessibleName(QStringLiteral("Year"));
+  }
+  connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) {
+    if (ModalSheet* sheet = ModalSheet::of(this); sheet && date.isValid()) {
+      sheet->pop(date);
+    }
+  });
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -233,6 +233,10 @@ void paintMark(QPainter& p, AppIcon icon, const QColor& color) {
 // The drawer's and app bar's marks, as vector outlines (1.8-unit strokes); empty for the others.
 QString outline(AppIcon icon) {
   switch (icon) {
+    case AppIcon::Print:
+      return "<path d='M7 9V3h10v6'/><rect x='3' y='9' width='18' height='8' rx='2'/><path d='M7 14h10v7H7z'/>";
+    case AppIcon::Copy:
+      return "<rect x='8' y='8' width='12' height='12' rx='2'/><path d='M16 8V4H4v12h4'/>";
     case AppIcon::Orders:
       return "<path d='M6 3h12v18l-3-2-3 2-3-2-3 2z'/><path d='M9 8h6M9 12h6M9 16h3'/>";
     case AppIcon::Categories:

@@ -69,6 +69,8 @@ enum class AppIcon {
   Wallet,
   Store,
   Bell,
+  Print,
+  Copy,
   // Destinations of the drawer.
   Orders,
   Categories,

@@ -5,7 +5,6 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
-#include "widgets/shell_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,7 +47,7 @@ InAppNotificationBanner::InAppNotificationBanner(const QString& title, const QSt
     tint.setAlphaF(0.12);
     painter.setBrush(tint);
     painter.drawEllipse(rect);
-    ShellIcons::paint(painter, ShellIcon::Bell, rect.adjusted(10, 10, -10, -10), AppTheme::primary);
+    AppIcons::paint(painter, AppIcon::Bell, rect.adjusted(10, 10, -10, -10), AppTheme::primary);
   });
   bell->setPixmap(circle);
   bell->setFixedSize(40, 40);

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -18,6 +19,10 @@
 #include <functional>
 
 namespace velto {
+
+namespace {
+constexpr int kListPageActionInset = 24;  // the floating action from the page's corner
+}  // namespace
 
 namespace {
 
@@ -35,7 +40,7 @@ class ActionPlacer : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize) {
       m_place();
     }
     return QObject::eventFilter(watched, event);
@@ -111,7 +116,7 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_rows = new QWidget(m_scroll);
   paintPageWhite(m_rows);
   m_rowColumn = new QVBoxLayout(m_rows);
-  m_rowColumn->setContentsMargins(16, 12, 16, 96);  // the floating action covers none of the last row
+  m_rowColumn->setContentsMargins(m_listMargins);
   m_rowColumn->setSpacing(12);
   m_rowColumn->addStretch(1);
   m_scroll->setWidget(m_rows);
@@ -156,11 +161,16 @@ void ListPage::setFloatingAction(QWidget* action) {
   action->setParent(this);
   action->installEventFilter(new ActionPlacer(action, [this] { placeAction(); }));
   placeAction();
+  if (!m_focusWatch) {
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepClearOfAction(now); });
+  }
 }
 
 void ListPage::setListSpacing(const QMargins& margins, int spacing) {
-  m_rowColumn->setContentsMargins(margins);
+  m_listMargins = margins;
   m_rowColumn->setSpacing(spacing);
+  placeAction();
 }
 
 void ListPage::resizeEvent(QResizeEvent* event) {
@@ -168,10 +178,34 @@ void ListPage::resizeEvent(QResizeEvent* event) {
   placeAction();
 }
 
+int ListPage::actionRoom() const {
+  return m_action && !m_action->isHidden() ? m_action->height() + 2 * kListPageActionInset : 0;
+}
+
 void ListPage::placeAction() {
+  // Room under the last row for the floating action, so that no row has to end under it.
+  QMargins margins = m_listMargins;
+  margins.setBottom(std::max(margins.bottom(), actionRoom()));
+  if (m_rowColumn->contentsMargins() != margins) {
+    m_rowColumn->setContentsMargins(margins);
+  }
   if (m_action) {
-    m_action->move(width() - m_action->width() - 24, height() - m_action->height() - 24);
+    m_action->move(width() - m_action->width() - kListPageActionInset,
+                   height() - m_action->height() - kListPageActionInset);
     m_action->raise();
+  }
+}
+
+void ListPage::keepClearOfAction(QWidget* focused) {
+  // A control the keyboard reaches is scrolled up out of the strip the floating action covers.
+  if (!focused || !m_rows->isAncestorOf(focused) || actionRoom() == 0 || m_view != View::List) {
+    return;
+  }
+  const QRect shown(focused->mapTo(m_scroll->viewport(), QPoint(0, 0)), focused->size());
+  const int clearBottom = m_scroll->viewport()->height() - actionRoom();
+  if (shown.bottom() > clearBottom) {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::min(bar->maximum(), bar->value() + shown.bottom() - clearBottom));
   }
 }
 

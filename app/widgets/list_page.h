@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -61,6 +62,8 @@ class ListPage : public QWidget {
  private:
   void switchTo(View view, QWidget* page);
   void placeAction();
+  int actionRoom() const;
+  void keepClearOfAction(QWidget* focused);
 
   View m_view = View::Blank;
   QStackedWidget* m_stack;
@@ -75,6 +78,8 @@ class ListPage : public QWidget {
   QLabel* m_message;
   PrimaryButton* m_retry;
   QWidget* m_action = nullptr;
+  QMargins m_listMargins{16, 12, 16, 96};  // the floating action covers none of the last row
+  QMetaObject::Connection m_focusWatch;
 };
 
 }  // namespace velto

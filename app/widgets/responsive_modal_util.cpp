@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -118,6 +119,8 @@ void ModalSheet::setContent(QWidget* content) {
   m_content = content;
   if (content) {
     m_panel->layout()->addWidget(content);
+    // Content that changes its size while open (an error shown under a field) is laid out again.
+    content->installEventFilter(this);
   }
   relayout();
 }
@@ -139,6 +142,11 @@ void ModalSheet::relayout() {
       panelWidth = std::clamp(hint.width(), std::min(kMinWidth, widthLimit), widthLimit);
     }
     panelWidth = std::min(panelWidth, m_content->maximumWidth());
+    // Never narrower than the content can be laid out (its own minimum width included), or its
+    // right part would be cut: within the room there is.
+    if (QLayout* layout = m_panel->layout()) {
+      panelWidth = std::max(panelWidth, std::min(layout->minimumSize().width(), availableWidth));
+    }
     panelHeight = m_content->hasHeightForWidth() ? m_content->heightForWidth(panelWidth) : hint.height();
     if (panelHeight < 0) {
       panelHeight = hint.height();
@@ -174,6 +182,8 @@ void ModalSheet::mousePressEvent(QMouseEvent* event) {
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched && watched == SheetHost::of(this) && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     relayout();
+  } else if (watched && watched == m_content && event->type() == QEvent::LayoutRequest && isVisible()) {
+    QMetaObject::invokeMethod(this, &ModalSheet::relayout, Qt::QueuedConnection);
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -337,9 +347,54 @@ QWidget* ResponsiveModalUtil::navigatorFor(QWidget* context) {
   return context;
 }
 
+int ModalSheet::closeSheetsOf(QWidget* page) {
+  if (!page) {
+    return 0;
+  }
+  QList<QPointer<ModalSheet>> open;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (ModalSheet* sheet : top->findChildren<ModalSheet*>()) {
+      if (sheet->isVisible()) {
+        open << sheet;
+      }
+    }
+  }
+  // Sheets of the page first, then sheets opened from those, until none is left to add.
+  QList<QPointer<ModalSheet>> closing;
+  const auto inside = [](QWidget* container, QWidget* widget) {
+    return widget && (widget == container || container->isAncestorOf(widget));
+  };
+  for (bool added = true; added;) {
+    added = false;
+    for (const QPointer<ModalSheet>& sheet : open) {
+      if (!sheet || closing.contains(sheet)) {
+        continue;
+      }
+      bool owned = inside(page, sheet->owner());
+      for (const QPointer<ModalSheet>& outer : closing) {
+        owned = owned || (outer && inside(outer, sheet->owner()));
+      }
+      if (owned) {
+        closing << sheet;
+        added = true;
+      }
+    }
+  }
+  int closed = 0;
+  // The last opened first, so that each gives the focus back to what is still there.
+  for (qsizetype i = closing.size() - 1; i >= 0; --i) {
+    if (closing.at(i) && closing.at(i)->isVisible()) {
+      closing.at(i)->pop();
+      ++closed;
+    }
+  }
+  return closed;
+}
+
 ModalSheet* ResponsiveModalUtil::open(QWidget* context, QWidget* content, Options options, bool useRootNavigator) {
   QWidget* host = useRootNavigator && context ? context->window() : navigatorFor(context);
   auto* sheet = new ModalSheet(host, std::move(options));
+  sheet->setOwner(context);
   sheet->setContent(content);
   QObject::connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
   // A child overlay: the barrier makes it modal, so it is shown rather than opened as a window.

@@ -81,6 +81,13 @@ class ModalSheet : public QDialog {
   // The sheet that holds `widget`, or nullptr.
   static ModalSheet* of(const QWidget* widget);
 
+  // The widget the sheet was opened from (its page), when it was opened through ResponsiveModalUtil.
+  QWidget* owner() const { return m_owner; }
+  void setOwner(QWidget* owner) { m_owner = owner; }
+  // Closes (with no value) every open sheet opened from inside `page`, and the sheets opened from
+  // those: a page that goes takes its sheets and dialogs with it. Gives how many it closed.
+  static int closeSheetsOf(QWidget* page);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -102,6 +109,7 @@ class ModalSheet : public QDialog {
   // Where the opener sat and its object name, to find the widget a screen built in its place.
   QPointer<QWidget> m_openerParent;
   QString m_openerName;
+  QPointer<QWidget> m_owner;
   QWidget* m_panel;
   QWidget* m_content = nullptr;
   std::any m_result;

@@ -179,3 +179,45 @@ test('a unit whose multiplier is zero or negative counts as one base unit', asyn
     assert.deepEqual(usage.data.stockUsageItems.items.map((u) => u.value), [3]);
   }
 });
+
+test('numbers the books cannot hold are refused with the limit, and change nothing', async (t) => {
+  const { gql } = await owner(t);
+  const flour = (await stocksOf(gql, 1)).find((s) => s.name === 'Flour');
+  const sack = flour.balanceData.raw[0].conversion;
+  const open = (patch) => ({ stockId: flour.id, stockType: 'open', value: 1, ...patch });
+  const cases = [
+    [[open({ value: 1e20 })], 'Quantity cannot exceed 1,000,000,000'],
+    [[open({ value: 1e300 })], 'Quantity cannot exceed 1,000,000,000'],
+    [[{ stockId: flour.id, stockType: 'packaged', stockConversionId: sack.id, value: 1e10 }], 'Quantity cannot exceed 1,000,000,000'],
+    [[open({ value: 6e8, measurementUnitId: 2 }), open({ value: 6e8, measurementUnitId: 2 })], "The stock's balance cannot exceed 1,000,000,000 of a packaging or unit"],
+    [[open({ cost: -1 })], 'Cost must be a whole number from 0 to 2,147,483,647'],
+  ];
+  for (const [items, message] of cases) {
+    const r = await gql(Q.stockIn, { branchId: 1, input: { batch: { supplierName: 'S' }, items } });
+    assert.equal(r.errors?.[0]?.message, message, JSON.stringify(items));
+  }
+  // A cost over the 32-bit field does not reach the books either.
+  const wide = await gql(Q.stockIn, { branchId: 1, input: { batch: { supplierName: 'S' }, items: [open({ cost: 2147483648 })] } });
+  assert.ok(wide.errors?.length);
+  const edge = await gql(Q.stockIn, { branchId: 1, input: { batch: { supplierName: 'S' }, items: [open({ value: 1e9 - 30000, measurementUnitId: 1, cost: 2147483647 })] } });
+  assert.equal(edge.errors, undefined, JSON.stringify(edge.errors));
+
+  const closing = await gql(Q.closing, { branchId: 1, input: { batch: { closingType: 'remaining' }, items: [{ stockId: flour.id, stockType: 'direct', value: 1e20 }] } });
+  assert.equal(closing.errors?.[0]?.message, 'Quantity cannot exceed 1,000,000,000');
+  const packaged = await gql(Q.addStock, { input: { stockType: 'raw', branchId: 1, name: 'Huge', measurementUnitId: 5, packagings: [{ quantity: 1e20, unit: 6 }] } });
+  assert.equal(packaged.errors?.[0]?.message, 'Package content cannot exceed 1,000,000,000');
+  const after = await stocksOf(gql, 1);
+  assert.equal(after.find((s) => s.id === flour.id).balanceTotal, flour.balanceTotal + 1e9 - 30000);
+  assert.equal(after.find((s) => s.name === 'Huge'), undefined);
+});
+
+test('a closing with no changed count is recorded and moves the last closing', async (t) => {
+  const { gql } = await owner(t);
+  const before = (await gql(Q.timeline, { branchId: 2, input: {} })).data.stockTimeline;
+  const r = await gql(Q.closing, { branchId: 2, input: { batch: { closingDatetime: '2099-01-02', closingType: 'remaining' }, items: [] } });
+  assert.equal(r.errors, undefined, JSON.stringify(r.errors));
+  const after = (await gql(Q.timeline, { branchId: 2, input: {} })).data.stockTimeline;
+  assert.equal(after.total, before.total + 1);
+  assert.notEqual(after.lastClosed, before.lastClosed);
+  assert.match(after.lastClosed, /^2099-01-02/);
+});

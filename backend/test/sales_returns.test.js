@@ -12,7 +12,13 @@ function placedBill(n, patch = {}) {
   return {
     invoiceNumber: `VR-001-2083-84-${String(n).padStart(5, '0')}`, orderId: 7000 + n, branchId: 1, billType: 'vat', category: 'abbreviated',
     subtotal: 1000, taxableAmount: 1000, vatRate: 13, vatAmount: 130, grandTotal: 1130, fiscalYear: '2083-84', invoiceDateBs: '2083-08-29',
-    invoiceDateAd: '2026-12-14', sellerPan: '609876543', sellerName: 'Velto Restaurant Pvt. Ltd.', sellerAddress: 'Thamel, Kathmandu', ...patch,
+    invoiceDateAd: '2026-12-14', sellerPan: '609876543', sellerName: 'Velto Restaurant Pvt. Ltd.', sellerAddress: 'Thamel, Kathmandu',
+    lines: [
+      { productName: 'Momo', quantity: 4, unitPrice: 120.5, lineTotal: 482 },
+      { productName: 'Tea', quantity: 12, unitPrice: 43, lineTotal: 516 },
+      { productName: 'Water', quantity: 1, unitPrice: 2, lineTotal: 2 },
+    ],
+    ...patch,
   };
 }
 
@@ -89,7 +95,7 @@ test('a creation that breaks a rule is refused and stores nothing', async (t) =>
     [{ lines: line({ productName: ' ' }) }, 'Product name is required'],
     [{ discountAmount: -5 }, 'Discount must be 0 or more with at most two decimals'],
     [{ discountAmount: 500 }, 'Discount cannot exceed the returned amount'],
-    [{ lines: line({ returnQty: 30 }) }, "The returns exceed the bill's amount"],
+    [{ lines: line({ returnQty: 1, unitPrice: 1200 }) }, "The returns exceed the bill's amount"],
   ];
   for (const [patch, message] of cases) {
     const answer = await billing(CREATE, { input: returnInput(patch.billId ?? bill.id, { ...patch, idempotencyKey: null }) });
@@ -101,7 +107,7 @@ test('a creation that breaks a rule is refused and stores nothing', async (t) =>
   // Returns add up against the bill: 1130 in all, then nothing more; a credit note is no bill to return.
   const first = await billing(CREATE, { input: returnInput(bill.id, { lines: line({ returnQty: 10, unitPrice: 50 }), idempotencyKey: 'a' }) });
   assert.equal(first.data.createSalesReturn.grandTotal, -565);
-  const second = await billing(CREATE, { input: returnInput(bill.id, { lines: line({ returnQty: 10, unitPrice: 50.01 }), idempotencyKey: 'b' }) });
+  const second = await billing(CREATE, { input: returnInput(bill.id, { lines: line({ returnQty: 2, unitPrice: 250.01 }), idempotencyKey: 'b' }) });
   assert.equal(second.errors[0].message, "The returns exceed the bill's amount");
   const ofNote = await billing(CREATE, { input: returnInput(first.data.createSalesReturn.id, { idempotencyKey: 'c' }) });
   assert.equal(ofNote.errors[0].message, 'A credit note cannot be returned');
@@ -135,3 +141,73 @@ test('the demo bill history carries credit notes in each fiscal year, listed as 
   const listed = (await api.gql(LIST, { branchId: 1, input: { adjustmentType: 'sales_return' } }, { token, endpoint: 'billing' })).json.data.getBills;
   assert.equal(listed.length, notes.length);
 });
+
+test('a return takes only what the bill sold, of its own branch, and never more than remains', async (t) => {
+  const { api, billing, place, credits } = await setUp(t);
+  const bill = await place(1, { lines: [{ productName: 'Momo', quantity: 3, unitPrice: 100, lineTotal: 300 }, { productName: 'Tea', quantity: 2, unitPrice: 50, lineTotal: 100 }],
+    subtotal: 400, taxableAmount: 400, vatAmount: 52, grandTotal: 452 });
+  const line = (productName, returnQty, patch = {}) => ({ lineId: null, returnQty, productName, unitPrice: 100, ...patch });
+  const cases = [
+    [{ lines: [line('Momo', 4)] }, 'The return quantity exceeds what remains unreturned on the bill'],
+    [{ lines: [line('Momo', 2), line(' momo ', 2)] }, 'The return quantity exceeds what remains unreturned on the bill'],
+    [{ lines: [line('Pizza', 1)] }, 'A returned item is not on the bill'],
+    [{ lines: [line('Momo', 1, { lineId: 99999 })] }, 'A returned item is not on the bill'],
+    [{ branchId: 2 }, 'This bill belongs to another branch'],
+  ];
+  for (const [patch, message] of cases) {
+    const answer = await billing(CREATE, { input: returnInput(bill.id, { ...patch, idempotencyKey: null }) });
+    assert.equal(answer.data.createSalesReturn, null, JSON.stringify(patch));
+    assert.equal(answer.errors[0].message, message, JSON.stringify(patch));
+  }
+  assert.equal((await credits()).length, 0);
+
+  // Two of three pieces come back, by name in any case, then the third by its line id; a fourth is refused.
+  const two = await billing(CREATE, { input: returnInput(bill.id, { branchId: 1, lines: [line('MOMO', 2)], idempotencyKey: 'r1' }) });
+  assert.equal(two.errors, undefined, JSON.stringify(two.errors));
+  const momoLine = bill.lines.find((l) => l.productName === 'Momo');
+  const third = await billing(CREATE, { input: returnInput(bill.id, { lines: [line('Momo', 1, { lineId: momoLine.id })], idempotencyKey: 'r2' }) });
+  assert.equal(third.errors, undefined, JSON.stringify(third.errors));
+  const fourth = await billing(CREATE, { input: returnInput(bill.id, { lines: [line('Momo', 1)], idempotencyKey: 'r3' }) });
+  assert.equal(fourth.errors[0].message, 'The return quantity exceeds what remains unreturned on the bill');
+  assert.equal((await credits()).length, 2);
+
+  // A bill of a branch without a billing profile is refused with the server's sentence.
+  const mart = await place(2, { branchId: 2, invoiceNumber: 'VM-001-2083-84-00001' });
+  const ofMart = await billing(CREATE, { input: returnInput(mart.id, { idempotencyKey: null }) });
+  assert.equal(ofMart.errors[0].message, 'No BranchBillingProfile found for this branch');
+  assert.equal((await api.control('GET', '/records/bills')).json.records.filter((b) => b.isCreditNote).length, 2);
+});
+
+test('the last return of a bill takes exactly what remains, to the paisa', async (t) => {
+  const { billing, place } = await setUp(t);
+  // 120.50 + 165.50 taxable at 13 %: 37.18 VAT, while the two returns round to 15.67 and 21.52.
+  const bill = await place(1, { lines: [{ productName: 'Momo', quantity: 1, unitPrice: 120.5, lineTotal: 120.5 }, { productName: 'Chowmein', quantity: 1, unitPrice: 165.5, lineTotal: 165.5 }],
+    subtotal: 286, taxableAmount: 286, vatAmount: 37.18, grandTotal: 323.18 });
+  const first = await billing(CREATE, { input: returnInput(bill.id, { lines: [{ lineId: null, returnQty: 1, productName: 'Momo', unitPrice: 120.5 }], idempotencyKey: 'p1' }) });
+  assert.deepEqual([first.data.createSalesReturn.taxableAmount, first.data.createSalesReturn.vatAmount, first.data.createSalesReturn.grandTotal], [-120.5, -15.67, -136.17]);
+  const rest = await billing(CREATE, { input: returnInput(bill.id, { lines: [{ lineId: null, returnQty: 1, productName: 'Chowmein', unitPrice: 165.5 }], idempotencyKey: 'p2' }) });
+  assert.equal(rest.errors, undefined, JSON.stringify(rest.errors));
+  const note = rest.data.createSalesReturn;
+  assert.deepEqual([note.taxableAmount, note.vatAmount, note.grandTotal], [-165.5, -21.51, -187.01]);
+  assert.equal(Math.round((136.17 + 187.01) * 100), Math.round(bill.grandTotal * 100));
+});
+
+test('a bill with a live credit note cannot be cancelled', async (t) => {
+  const { billing, place } = await setUp(t);
+  const CANCEL = `mutation CancelBill($billId: Int!, $reason: String!) { cancelBill(billId: $billId, reason: $reason) { id status } }`;
+  const returned = await place(1);
+  const plain = await place(2);
+  const made = await billing(CREATE, { input: returnInput(returned.id) });
+  assert.equal(made.errors, undefined, JSON.stringify(made.errors));
+  const refused = await billing(CANCEL, { billId: returned.id, reason: 'Wrong table' });
+  assert.equal(refused.data.cancelBill, null);
+  assert.equal(refused.errors[0].message, 'A bill with a credit note cannot be cancelled');
+  const records = (await setUpRecords(billing, returned.id));
+  assert.equal(records, 'issued');
+  assert.equal((await billing(CANCEL, { billId: plain.id, reason: 'Wrong table' })).data.cancelBill.status, 'cancelled');
+});
+
+async function setUpRecords(billing, id) {
+  const answer = await billing(`query GetBill($id: Int!) { getBill(id: $id) { status } }`, { id });
+  return answer.data.getBill.status;
+}

@@ -1,6 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer } from './helpers.js';
+import { fiscalYearOf } from '../src/resolvers/billing/bill.js';
 
 const ROW = 'serialNo fiscalYear billNo invoiceNumber billDate billDateBs customerName customerPan amount discount taxableAmount taxAmount totalAmount grandTotal vatAmount vatRebateAmount syncWithIrd isBillPrinted isBillActive printedTime enteredBy enteredById printedBy printedById paymentMethod vatRefundAmount isRealtime transactionId reprintCount saleDate billCount totalRevenue totalVat referenceBillNo reason cancelledAt';
 const SCHEDULE = `query GetScheduleMV($type: ScheduleType!, $branchId: Int!, $fiscalYear: String!) { getScheduleMV(type: $type, branchId: $branchId, fiscalYear: $fiscalYear) { ${ROW} } }`;
@@ -37,7 +38,8 @@ test('tests start from an empty bill book; the demo seed brings bills of two fis
   // Each year's schedule has that year's bills, numbered from 1, with the same totals.
   for (const year of years) {
     const rows = (await demo.schedule(year)).data.getScheduleMV;
-    const ofYear = bills.filter((b) => b.fiscalYear === year);
+    const notes = (await demo.billing(LIST, { branchId: 1, input: { adjustmentType: 'sales_return' } })).data.getBills.filter((b) => b.fiscalYear === year);
+    const ofYear = [...bills.filter((b) => b.fiscalYear === year), ...notes];
     assert.equal(rows.length, ofYear.length);
     assert.deepEqual(rows.map((r) => r.serialNo), ofYear.map((_, i) => i + 1));
     const sum = (list, key) => Math.round(list.reduce((s, x) => s + x[key], 0) * 100) / 100;
@@ -56,12 +58,11 @@ test('tests start from an empty bill book; the demo seed brings bills of two fis
   assert.equal(issued.length, 9);
 });
 
-test('a schedule row is read from its bill; credit notes, other years and other branches stay out', async (t) => {
+test('a schedule row is read from its bill; other years and other branches stay out', async (t) => {
   const { api, schedule } = await setUp(t);
   await api.control('POST', '/bills', bill({ customerName: 'Hari Traders', customerPan: '301234567', paymentMethod: 'Card',
     isOriginalPrinted: true, reprintCount: 2, createdAt: '2024-05-13T06:00:00.000Z', updatedAt: '2024-05-13T06:05:00.000Z' }));
   await api.control('POST', '/bills', bill({ invoiceDateAd: '2024-05-12', status: 'cancelled', cancellationReason: 'wrong table', updatedAt: '2024-05-12T09:00:00.000Z' }));
-  await api.control('POST', '/bills', bill({ isCreditNote: true, grandTotal: -203.4 }));
   await api.control('POST', '/bills', bill({ fiscalYear: '2081-82', invoiceDateAd: '2024-08-01' }));
   const rows = (await schedule('2080-81')).data.getScheduleMV;
   assert.equal(rows.length, 2);
@@ -111,4 +112,31 @@ test('a bill placed by a test lists like an issued one', async (t) => {
   const listed = await billing('query GetBills($branchId: Int!, $input: GetBillsInput) { getBills(branchId: $branchId, input: $input) { id invoiceFormat wasOffline isCreditNote } }', { branchId: 1, input: {} });
   assert.equal(listed.errors, undefined);
   assert.deepEqual(listed.data.getBills.map(({ invoiceFormat, wasOffline }) => ({ invoiceFormat, wasOffline })), [{ invoiceFormat: 'standard', wasOffline: false }]);
+});
+
+test('the schedule lists credit notes with their bill, and its sums net the returns to the paisa', async (t) => {
+  const { api, billing, schedule } = await setUp(t);
+  const CREATE = 'mutation CreateSalesReturn($input: CreateSalesReturnInput!) { createSalesReturn(input: $input) { id fiscalYear invoiceNumber grandTotal } }';
+  const made = [];
+  // Credit notes are dated the server's day: the bills are of that day's fiscal year.
+  const today = new Date();
+  const year = fiscalYearOf({ y: today.getFullYear(), mo: today.getMonth() + 1, d: today.getDate() });
+  for (const [n, price] of [[1, 120.5], [2, 99.99]]) {
+    const placedBill = (await api.control('POST', '/bills', bill({ invoiceNumber: `R-${n}`, fiscalYear: year, invoiceDateAd: '2000-01-01', subtotal: price * 3, discountAmount: 0, taxableAmount: price * 3,
+      vatAmount: Math.round(price * 3 * 13) / 100, grandTotal: Math.round(price * 3 * 113) / 100, lines: [{ productName: 'Momo', quantity: 3, unitPrice: price, lineTotal: price * 3 }] }))).json.bill;
+    const note = await billing(CREATE, { input: { billId: placedBill.id, reason: 'Cold', lines: [{ returnQty: 1, productName: 'Momo', unitPrice: price }], idempotencyKey: `s-${n}` } });
+    assert.equal(note.errors, undefined, JSON.stringify(note.errors));
+    made.push({ bill: placedBill, note: note.data.createSalesReturn });
+  }
+  assert.equal(made[0].note.fiscalYear, year);
+  const rows = (await schedule(year)).data.getScheduleMV;
+  const noteRows = rows.filter((r) => r.referenceBillNo);
+  assert.deepEqual(noteRows.map((r) => [r.billNo, r.referenceBillNo, r.reason]), made.map((m) => [m.note.invoiceNumber, m.bill.invoiceNumber, 'Cold']));
+  // The year's sums are its bills less its credit notes.
+  const bills = (await billing(LIST, { branchId: 1, input: {} })).data.getBills.filter((b) => b.fiscalYear === year && b.status !== 'cancelled');
+  const notes = (await billing(LIST, { branchId: 1, input: { adjustmentType: 'sales_return' } })).data.getBills.filter((b) => b.fiscalYear === year);
+  const paisa = (list, key) => list.reduce((s, x) => s + Math.round(x[key] * 100), 0);
+  assert.ok(notes.length >= 1);
+  assert.equal(paisa(rows, 'totalAmount'), paisa(bills, 'grandTotal') + paisa(notes, 'grandTotal'));
+  assert.ok(noteRows.every((r) => r.totalAmount < 0 && r.taxAmount < 0 && r.taxableAmount < 0));
 });

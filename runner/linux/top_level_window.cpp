@@ -39,15 +39,36 @@ class TopLevelWindow::NativeWindow : public QWidget {
   }
   void focusInEvent(QFocusEvent* e) override {
     QWidget::focusInEvent(e);
-    if (m_owner && m_owner->m_child) {
-      m_owner->m_child->setFocus();
-    }
+    focusChild();
   }
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_owner && m_owner->m_child) {
-      m_owner->m_child->setFocus();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+      focusChild();
     }
+  }
+
+ private:
+  // The keyboard belongs to the hosted view: the control inside it that had the focus keeps it
+  // (Qt gives it back on activation); with none, the view's first control gets it, never the
+  // view's bare surface (nothing a user can act on or have read).
+  void focusChild() {
+    if (!m_owner || !m_owner->m_child) {
+      return;
+    }
+    QWidget* child = m_owner->m_child;
+    QWidget* focused = focusWidget();
+    if (focused && focused != this && focused != child && child->isAncestorOf(focused)) {
+      return;
+    }
+    for (QWidget* at = child->nextInFocusChain(); at && at != child; at = at->nextInFocusChain()) {
+      if (child->isAncestorOf(at) && at->isVisible() && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus) &&
+          !at->focusProxy()) {
+        at->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    }
+    child->setFocus();
   }
 
  private:
@@ -96,6 +117,9 @@ bool TopLevelWindow::showNormal() {
     return false;
   }
   m_window->showNormal();
+  // Shown, the window takes the keyboard, as a window manager gives it to a new window; without
+  // one (a bare X server, a kiosk) nothing else would, and no key would reach a control.
+  m_window->activateWindow();
   return true;
 }
 

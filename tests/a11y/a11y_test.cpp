@@ -1,9 +1,6 @@
 // Keyboard and assistive-technology access of the start page, the log-in page and the shell: the
 // accessibility tree as a screen reader walks it, the Tab order, the snackbar's alert, and
 // signing in with the keyboard alone against the stand-in.
-#include "../shell/shell_fixture.h"
-#include "../shell/shell_scene.h"
-#include "a11y_fixture.h"
 #include "blocs/login_bloc/login_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
@@ -15,8 +12,11 @@
 #include "shell/app_screens.h"
 #include "shell/main_app.h"
 #include "shell/router/app_router.h"
+#include "support/a11y_fixture.h"
 #include "support/backend_launcher.h"
 #include "support/fake_clock.h"
+#include "support/shell_fixture.h"
+#include "support/shell_scene.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "top_level_window.h"

@@ -3,7 +3,6 @@
 // gives the focus back when Escape closes it; the branch menu is a menu of items inside the window;
 // an order card and a printer card offer what a click does; "&" survives in every name; pictures
 // are named or hidden.
-#include "a11y_fixture.h"
 #include "models/order_model/order_model.h"
 #include "models/printer_model/printer_model.h"
 #include "screens/branch/branch_details_screen.h"
@@ -11,26 +10,35 @@
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
 #include "screens/printing/printing_widgets.h"
+#include "support/a11y_fixture.h"
 #include "support/await.h"
+#include "support/fake_clock.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/ad_date_picker.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/list_page.h"
 #include "widgets/network_avatar.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_header.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -296,6 +304,261 @@ class KitKeyboardTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), more);
   }
 
+  // A popup menu (a window of its own) is read where assistive technology looks for windows: among
+  // the application's children, named for whose actions it holds, its items pressable.
+  void popupMenusAreInTheApplicationTree() {
+    QWidget window;
+    window.resize(640, 360);
+    auto* row = new QHBoxLayout(&window);
+    auto* more = new QToolButton(&window);
+    more->setAccessibleName(QStringLiteral("Actions for Demo Waiter"));
+    row->addWidget(more, 0, Qt::AlignTop);
+    activate(window);
+    more->setFocus(Qt::TabFocusReason);
+
+    auto* menu = new QMenu(more);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Change Role"));
+    menu->addAction(QStringLiteral("Archive Member"));
+    QPointer<QMenu> shown(menu);
+    a11y::popUpMenu(menu, more, more->accessibleName());
+    QVERIFY(waitUntil([&] { return shown && shown->isVisible(); }));
+
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application);
+    QAccessibleInterface* found = nullptr;
+    for (int i = 0; i < application->childCount(); ++i) {
+      QAccessibleInterface* child = application->child(i);
+      if (child && child->object() == menu) {
+        found = child;
+        QCOMPARE(application->indexOfChild(child), i);
+      }
+    }
+    QVERIFY2(found, "the open menu is not among the application's children");
+    QCOMPARE(found->role(), QAccessible::PopupMenu);
+    QCOMPARE(found->text(QAccessible::Name), QStringLiteral("Actions for Demo Waiter"));
+    QCOMPARE(found->parent()->object(), qApp);
+    QStringList items;
+    for (int i = 0; i < found->childCount(); ++i) {
+      items << found->child(i)->text(QAccessible::Name);
+      QVERIFY(found->child(i)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    QCOMPARE(items, (QStringList{QStringLiteral("Change Role"), QStringLiteral("Archive Member")}));
+
+    menu->close();
+    QVERIFY(waitUntil([&] { return !shown || !shown->isVisible(); }));
+    for (int i = 0; i < application->childCount(); ++i) {
+      QVERIFY(!application->child(i) || application->child(i)->object() != shown.data());
+    }
+  }
+
+  // A sheet is as wide as its content needs (its minimum width included), so that nothing of it is
+  // cut, in the content area beside the drawer at 1280x720 and in a wide window.
+  void sheetsAreWideEnoughForTheirContent_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("1280 beside the drawer") << 999;
+    QTest::newRow("1600") << 1600;
+  }
+  void sheetsAreWideEnoughForTheirContent() {
+    QFETCH(int, width);
+    QWidget window;
+    window.resize(width, 720);
+    activate(window);
+    auto* content = new QWidget();
+    content->setMinimumWidth(480);  // as the batch sheets ask for
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QLabel(QStringLiteral("Batch Details"), content));
+    auto* field = new QLineEdit(content);
+    field->setAccessibleName(QStringLiteral("Supplier Name"));
+    column->addWidget(field);
+    auto* create = new QPushButton(QStringLiteral("Create Batch"), content);
+    column->addWidget(create);
+    ModalSheet::Options options;
+    options.maxWidth = 560;
+    QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(&window, content, options);
+    QApplication::processEvents();
+    QWidget* panel = sheet->panel();
+    QVERIFY2(panel->width() >= 480, qPrintable(QString::number(panel->width())));
+    const QRect inPanel(content->mapTo(panel, QPoint(0, 0)), content->size());
+    QVERIFY2(panel->rect().contains(inPanel), qPrintable(QStringLiteral("%1 %2 %3 %4 in %5")
+                                                             .arg(inPanel.x())
+                                                             .arg(inPanel.y())
+                                                             .arg(inPanel.width())
+                                                             .arg(inPanel.height())
+                                                             .arg(panel->width())));
+    const QRect buttonInWindow(create->mapTo(&window, QPoint(0, 0)), create->size());
+    QVERIFY(window.rect().contains(buttonInWindow));
+    sheet->pop();
+  }
+
+  // A sheet whose content grows while it is open (a field's error shown under it) grows with it:
+  // no field is squeezed or cut.
+  void sheetGrowsWithItsContent() {
+    QWidget window;
+    window.resize(1280, 720);
+    activate(window);
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    auto* field = new QLineEdit(content);
+    field->setAccessibleName(QStringLiteral("Supplier Name"));
+    field->setMinimumHeight(48);
+    column->addWidget(field);
+    auto* error = new QLabel(QStringLiteral("Required"), content);
+    error->setMinimumHeight(160);  // a tall message makes the growth plain
+    error->hide();
+    column->addWidget(error);
+    column->addWidget(new QPushButton(QStringLiteral("Create Batch"), content));
+    QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(&window, content);
+    QApplication::processEvents();
+    const int before = sheet->panel()->height();
+    error->show();
+    QVERIFY2(waitUntil([&] { return sheet->panel()->height() >= before + 160; }),
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(sheet->panel()->height())));
+    QVERIFY(field->height() >= 48);
+    sheet->pop();
+  }
+
+  // A list page's floating add button covers no row: the list has room under its last row, and a
+  // control Tab reaches is scrolled out from under the button.
+  void floatingActionCoversNoRow() {
+    QWidget window;
+    window.resize(640, 420);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ListPage(QStringLiteral("rows"), &window);
+    page->setListSpacing(QMargins(24, 8, 24, 8), 10);
+    column->addWidget(page);
+    auto* add = new QPushButton(QStringLiteral("+"));
+    add->setAccessibleName(QStringLiteral("Invite Member"));
+    add->setFixedSize(56, 56);
+    page->setFloatingAction(add);
+    QList<QWidget*> rows;
+    QList<QPushButton*> menus;
+    for (int i = 0; i < 8; ++i) {
+      auto* row = new QWidget(page->rowParent());
+      row->setFixedHeight(64);
+      auto* line = new QHBoxLayout(row);
+      line->addStretch(1);
+      auto* menu = new QPushButton(QStringLiteral("Actions for member %1").arg(i), row);
+      line->addWidget(menu);
+      menus << menu;
+      rows << row;
+    }
+    page->showRows(rows);
+    activate(window);
+    const QRect button(add->mapTo(&window, QPoint(0, 0)), add->size());
+    for (QPushButton* menu : menus) {
+      menu->setFocus(Qt::TabFocusReason);
+      QApplication::processEvents();
+      const QRect shown(menu->mapTo(&window, QPoint(0, 0)), menu->size());
+      QVERIFY2(!shown.intersects(button), qPrintable(menu->text()));
+    }
+  }
+
+  // A tab bar's current tab says it has the focus only while the bar has it: a screen reader hears
+  // of no tab while the keyboard is on another control.
+  void currentTabIsFocusedOnlyWithTheBar() {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bar = new QTabBar(&window);
+    bar->addTab(QStringLiteral("By Status"));
+    bar->addTab(QStringLiteral("By Tables"));
+    bar->setFocusPolicy(Qt::StrongFocus);
+    auto* search = new QLineEdit(&window);
+    search->setAccessibleName(QStringLiteral("Search orders by customer name"));
+    column->addWidget(bar);
+    column->addWidget(search);
+    activate(window);
+    const auto sayFocused = [&window] {
+      QStringList names;
+      for (QAccessibleInterface* node : AccessibleTree(&window).nodes) {
+        if (node->state().focused && node->role() != QAccessible::PageTabList) {
+          names << node->text(QAccessible::Name);
+        }
+      }
+      return names;
+    };
+    search->setFocus(Qt::TabFocusReason);
+    QCOMPARE(sayFocused(), QStringList{QStringLiteral("Search orders by customer name")});
+    bar->setFocus(Qt::TabFocusReason);
+    QCOMPARE(sayFocused(), QStringList{QStringLiteral("By Status")});
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(sayFocused(), QStringList{QStringLiteral("By Tables")});
+    // The tabs are pressable page tabs, the current one selected.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+    QCOMPARE(list->childCount(), 2);
+    QAccessibleInterface* first = list->child(0);
+    QCOMPARE(first->role(), QAccessible::PageTab);
+    QCOMPARE(list->indexOfChild(first), 0);
+    QVERIFY(!first->state().selected);
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(bar->currentIndex(), 0);
+    QVERIFY(list->child(0)->state().selected);
+  }
+
+  // The date picker is finished by keys: it opens on today, the arrows move the day, Return picks
+  // it; the month buttons are named Tab stops that turn the month, and month and year are Tab stops.
+  void datePickerByKeys() {
+    test::FakeClock clock(QDateTime(QDate(2025, 3, 5), QTime(8, 0), Qt::UTC));
+    test::FakeClock::Scope scope(clock);
+    QWidget window;
+    window.resize(1280, 720);
+    auto* column = new QVBoxLayout(&window);
+    TextEditingController date;
+    QStringList changes;
+    auto* picker = new AdDatePicker(&date, QStringLiteral("Select Date"), [&](QString text) { changes << text; });
+    column->addWidget(picker);
+    column->addStretch(1);
+    activate(window);
+    picker->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(picker, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return picker->openDialog() && picker->openDialog()->isVisible(); }));
+    QPointer<ModalSheet> dialog(picker->openDialog());
+    auto* body = qobject_cast<DatePickerDialog*>(dialog->content());
+    QVERIFY(body);
+    QCalendarWidget* calendar = body->calendar();
+    QVERIFY(calendar->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 5));
+
+    // The month buttons: named, Tab stops, pressable; month and year: Tab stops.
+    QStringList named;
+    for (QToolButton* button : calendar->findChildren<QToolButton*>()) {
+      if (!button->isVisible()) {
+        continue;
+      }
+      QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->objectName()));
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(button);
+      QVERIFY2(!node->text(QAccessible::Name).isEmpty(), qPrintable(button->objectName()));
+      const QStringList actions = node->actionInterface() ? node->actionInterface()->actionNames() : QStringList();
+      // (The next month is after today, the last day offered: that button is disabled.)
+      QVERIFY2(!button->isEnabled() || actions.contains(QAccessibleActionInterface::pressAction()) ||
+                   actions.contains(QAccessibleActionInterface::showMenuAction()),
+               qPrintable(button->objectName()));
+      named << node->text(QAccessible::Name);
+    }
+    QVERIFY2(named.contains(QStringLiteral("Previous month")) && named.contains(QStringLiteral("Next month")) &&
+                 named.contains(QStringLiteral("March")) && named.contains(QStringLiteral("2025")),
+             qPrintable(named.join(QStringLiteral(", "))));
+    auto* previous = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+    QAccessible::queryAccessibleInterface(previous)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    QCOMPARE(calendar->monthShown(), 2);
+
+    // Back in the days: Left moves a day, Return picks it and closes the dialog.
+    calendar->setSelectedDate(QDate(2025, 3, 5));
+    QWidget* days = calendar->findChild<QAbstractItemView*>();
+    days->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(days, Qt::Key_Left);
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 4));
+    QTest::keyClick(days, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    QVERIFY2(waitUntil([&] { return !changes.isEmpty(); }), qPrintable(date.text()));
+    QCOMPARE(date.text(), QStringLiteral("2025-03-04"));
+    QCOMPARE(changes, QStringList{QStringLiteral("2025-03-04")});
+    QCOMPARE(QApplication::focusWidget(), picker);
+  }
+
   // The board's order cards are list items whose "press" opens the order, as Enter does (not a
   // "toggle" of a selection the list does not have).
   void orderCardsOpenByPress() {
@@ -408,6 +671,14 @@ class KitKeyboardTest : public QObject {
     QCOMPARE(interactiveNames(tree), (QStringList{QStringLiteral("Description (Optional)"), QStringLiteral("Save")}));
     field->textEdit()->setFocus(Qt::TabFocusReason);
     QCOMPARE(focusedName(), QStringLiteral("Description (Optional)"));
+    // Only the field says it has the focus (not also the unnamed surface it scrolls its text on).
+    QStringList sayFocused;
+    for (QAccessibleInterface* node : AccessibleTree(&window).nodes) {
+      if (node->state().focused) {
+        sayFocused << describe(node);
+      }
+    }
+    QCOMPARE(sayFocused.size(), 1);
     // Tab leaves the field for the next control (it types no tab character).
     QTest::keyClick(field->textEdit(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), next);

@@ -5,7 +5,6 @@
 // application. On the way every screen and sheet is walked as a screen reader walks it: each
 // control is named, has a role and an action; each sheet is a dialog named by its title with the
 // focus inside, and Escape closes it and gives the focus back.
-#include "a11y_fixture.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/utils/time_helper.h"
@@ -25,6 +24,7 @@
 #include "screens/printing/saved_printers.h"
 #include "screens/profile/profile_screen.h"
 #include "shell/app_drawer.h"
+#include "support/a11y_fixture.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -595,10 +595,7 @@ class MainRoadTest : public QObject {
   // The domains and the branch settings by keyboard alone, from the drawer: the list, its add page,
   // a card's menu and the delete dialog; the settings page's switch and tiles.
   void domainScreensByKeyboardAlone() {
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
@@ -897,6 +894,8 @@ class MainRoadTest : public QObject {
         waitUntil([&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Device Name"); }); },
                   std::chrono::seconds(15)));
     walk.read(QStringLiteral("device set-up"));
+    // A pushed page with a way back.
+    QVERIFY(roadShows(&host, [](const QString& n) { return n == QStringLiteral("Back"); }));
     QVERIFY2(walk.tabTo(QStringLiteral("Device Name")), stop().constData());
     roadType(&host, QStringLiteral("Front Counter"));
     QVERIFY2(walk.tabTo(QStringLiteral("Register Device"), 10), stop().constData());
@@ -1124,10 +1123,7 @@ class MainRoadTest : public QObject {
   // printers and their "Add Printer" page, the branch details' menu and the branch form, and the
   // catalogue's menus (a category's, a product's).
   void screensByKeyboardAlone() {
-    QString why;
-    if (!BackendLauncher::available(&why)) {
-      QSKIP(qPrintable(why));
-    }
+    VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
@@ -1341,7 +1337,9 @@ class MainRoadTest : public QObject {
     QVERIFY2(walk.tabTo(QStringLiteral("Members")), stop().constData());
     roadKey(&host, Qt::Key_Return);
     QVERIFY(waitUntil(
-        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Member actions"); }); },
+        [&] {
+          return roadShows(&host, [](const QString& n) { return n == QStringLiteral("Actions for Demo Waiter"); });
+        },
         std::chrono::seconds(15)));
     walk.read(QStringLiteral("members"));
     QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Status filter: ")); },
@@ -1352,8 +1350,10 @@ class MainRoadTest : public QObject {
     QVERIFY2(walk.sheet(QStringLiteral("Filter by Status"), statusFilter, true), stop().constData());
     roadKey(&host, Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !roadSheet(); }));
-    QVERIFY2(walk.tabTo(QStringLiteral("Member actions")), stop().constData());
-    walk.menu(QStringLiteral("Member actions"), {QStringLiteral("Change Role"), QStringLiteral("Archive Member")});
+    // Each row's menu says whose it is.
+    QVERIFY2(walk.tabTo(QStringLiteral("Actions for Demo Waiter")), stop().constData());
+    walk.menu(QStringLiteral("Actions for Demo Waiter"),
+              {QStringLiteral("Change Role"), QStringLiteral("Archive Member")});
     QVERIFY2(walk.tabTo(QStringLiteral("Invite Member")), stop().constData());
     roadKey(&host, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/invite-member")); }));

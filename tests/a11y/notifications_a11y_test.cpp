@@ -1,12 +1,12 @@
 // The notifications screen and the live banner as a screen reader and the keyboard find them: every
 // control named, with a role and an action, and Tab reaching each of them.
-#include "../notifications/notifications_fixture.h"
-#include "../shell/shell_scene.h"
-#include "a11y_fixture.h"
 #include "blocs/notification_bloc/notification_bloc.h"
 #include "screens/notifications/notifications_screen.h"
+#include "support/a11y_fixture.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
+#include "support/notifications_fixture.h"
+#include "support/shell_scene.h"
 #include "support/test_registry.h"
 #include "widgets/in_app_notification.h"
 

@@ -1,6 +1,5 @@
 // Order taking: the price-line search, the variant sheet's lines, and the add-order screen driven
 // in the running application against the stand-in's demo restaurant, online and offline.
-#include "../core/core_fixtures.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
@@ -34,6 +33,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/shown_messages.h"
 #include "support/test_registry.h"

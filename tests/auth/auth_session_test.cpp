@@ -1,5 +1,4 @@
 // Sign-in, start-up and sign-out against the stand-in backend.
-#include "auth_fixture.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/login_bloc/login_bloc.h"
@@ -9,6 +8,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
 #include "repositories/profile_repo/user_repo.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"

@@ -1,6 +1,5 @@
 // The log-in page: validation, the server's sentence in a snackbar, and its picture.
 #include "screens/login/login_screen.h"
-#include "auth_fixture.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/login_bloc/login_bloc.h"
@@ -10,6 +9,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
 #include "repositories/profile_repo/user_repo.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/picture.h"
 #include "support/test_registry.h"

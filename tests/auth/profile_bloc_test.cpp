@@ -1,7 +1,7 @@
 #include "blocs/profile_bloc/profile_bloc.h"
-#include "auth_fixture.h"
 #include "core/utils/app_exception.h"
 #include "repositories/profile_repo/user_repo.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/test_registry.h"
 

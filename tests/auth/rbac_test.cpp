@@ -1,13 +1,14 @@
 // Roles and permissions: parsing, the state holder's refresh and clearing, and the gate over the
 // role matrix the stand-in backend serves.
-#include "auth_fixture.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/services/rbac_service.h"
 #include "core/utils/app_exception.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/member_repo/member_repo.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
+#include "support/sign_in.h"
 #include "support/test_registry.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/permission_gate.h"
@@ -200,8 +201,7 @@ class RbacTest : public QObject {
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
     test::AuthServices services;
-    AuthRepo authRepo(*services.graphql, *services.storage);
-    await(authRepo.login(email, QStringLiteral("Velto@123")));
+    test::signIn(*services.graphql, *services.storage, email);
     MemberRepo memberRepo(*services.graphql);
     RbacBloc bloc(memberRepo, RbacService());
     bloc.add(FetchRole{1});

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../core/core_fixtures.h"
 #include "core/network/graphql_service.h"
 #include "repositories/branch_repo/branch_repo.h"
+#include "support/core_fixtures.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -1,6 +1,5 @@
 // The branch pages in the running application against the stand-in: a mart is created with a
 // logo, chosen, renamed and deleted, each step driven through the pages as a user would.
-#include "../core/core_fixtures.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
@@ -23,6 +22,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"

@@ -2,7 +2,6 @@
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
-#include "catalogue_fixture.h"
 #include "core/utils/app_exception.h"
 #include "repositories/category_repo/category_repo.h"
 #include "repositories/collection_repo/collection_repo.h"
@@ -10,6 +9,7 @@
 #include "repositories/property_repo/property_repo.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/catalogue_fixture.h"
 #include "support/test_registry.h"
 
 #include <SQLiteCpp/Database.h>

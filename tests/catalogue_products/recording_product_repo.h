@@ -3,10 +3,10 @@
 // A product repository that answers from memory and records every write it is asked for, so that
 // the state holders' use of the draft operations can be checked call by call.
 
-#include "../catalogue/catalogue_fixture.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
 #include "repositories/product_repo/product_repo.h"
+#include "support/catalogue_fixture.h"
 
 #include <QHash>
 #include <QJsonDocument>

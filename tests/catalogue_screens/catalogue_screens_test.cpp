@@ -1,6 +1,5 @@
 // The category, collection and table screens, driven in the running application against the
 // stand-in's demo branches: what they show, what they send, and what lands on the stand-in.
-#include "../core/core_fixtures.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/collection_bloc/collection_bloc.h"
@@ -29,6 +28,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
@@ -515,9 +515,17 @@ class CatalogueScreensTest : public QObject {
     type(editor->nameField(), QStringLiteral("Frozen Food"));
     type(editor->descriptionField(), QStringLiteral("Kept cold"));
     world.picture(QStringLiteral("category_create_filled.png"));
+    // Enter twice in one turn: one category.
+    pressEnter(editor->saveButton());
     pressEnter(editor->saveButton());
     QVERIFY(waitUntil([&] { return world.shown<CreateCategoryScreen>() == nullptr; }));
     QCOMPARE(world.snackbar(), CategoryBloc::kAdded);
+    int frozen = 0;
+    for (const QJsonValue& record :
+         backend.control("GET", QStringLiteral("/records/categories"))["records"].toArray()) {
+      frozen += record[QStringLiteral("name")].toString() == QLatin1String("Frozen Food") ? 1 : 0;
+    }
+    QCOMPARE(frozen, 1);
     QJsonObject created = recordNamed(backend, QStringLiteral("categories"), QStringLiteral("Frozen Food"));
     QVERIFY(!created.isEmpty());
     const qint64 id = created[QStringLiteral("id")].toInteger();

@@ -1,10 +1,10 @@
 // The checkout's state holder over a fake billing repository: what each invoice type sends, the one
 // idempotency key of a checkout, a bill that exists already, failures and the cart snapshot.
 #include "blocs/checkout_bloc/checkout_bloc.h"
-#include "checkout_fakes.h"
 #include "core/utils/clock.h"
 #include "state_text.h"
 #include "support/await.h"
+#include "support/checkout_fakes.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 

@@ -2,11 +2,11 @@
 // type, buyer, amounts, fiscal year and number; a bill committed whose answer was lost is found again
 // instead of made twice; the billing repository's reads and the profile cache.
 #include "blocs/checkout_bloc/checkout_bloc.h"
-#include "checkout_stack.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/time_helper.h"
 #include "state_text.h"
 #include "support/await.h"
+#include "support/checkout_stack.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
 // "/checkout" on a router against the stand-in: the gate's outcomes, and the settlement driven by
 // mouse and keyboard from an order's details to the bill handed back. Pictures go to test-output/.
 #include "screens/checkout/checkout_screen.h"
-#include "checkout_stack.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/storage_service.h"
 #include "screens/checkout/checkout_widgets.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
+#include "support/checkout_stack.h"
 #include "support/picture.h"
 #include "support/shown_messages.h"
 #include "support/test_registry.h"
@@ -111,12 +111,16 @@ struct CheckoutScreenScene {
   CheckoutScreenWrapper* wrapper() const { return window.findChild<CheckoutScreenWrapper*>(); }
   CheckoutSettlementScreen* settlement() const { return wrapper() ? wrapper()->settlement() : nullptr; }
 
-  // The screen fills the window and shows something; its picture is kept when pictures are asked for.
-  bool picture(const QString& name) {
+  // What the screen's picture fails to show of `mustShow` (none: it fills the window and shows each
+  // text where its widget stands); the picture is kept when pictures are asked for.
+  QString notShown(const QString& name, const QStringList& mustShow) {
     QApplication::processEvents();
     const QImage image = window.grab().toImage();
     savePicture(window, QStringLiteral("checkout"), name, 300);
-    return image.size() == QSize(1280, 720) && distinctColours(image) > 4;
+    if (image.size() != QSize(1280, 720)) {
+      return QStringLiteral("the window is not 1280x720");
+    }
+    return textsNotShown(window, image, mustShow).join(QStringLiteral(", "));
   }
 };
 
@@ -148,7 +152,9 @@ class CheckoutScreenTest : public QObject {
     QCOMPARE(scene.wrapper()->mode(), std::optional<CheckoutMode>(CheckoutMode::posModeDisabled));
     QCOMPARE(scene.wrapper()->gate()->title(), QStringLiteral("POS Mode Disabled"));
     QCOMPARE(scene.stack.journalCount(QStringLiteral("GetBranchBillingProfile")), 0);
-    QVERIFY(scene.picture(QStringLiteral("checkout_gate_pos_mode_disabled.png")));
+    QCOMPARE(scene.notShown(QStringLiteral("checkout_gate_pos_mode_disabled.png"),
+                            {QStringLiteral("POS Mode Disabled"), QStringLiteral("Go Back")}),
+             QString());
     // "Go Back" by keyboard closes the checkout without a result.
     QVERIFY(scene.wrapper()->gate()->button()->hasFocus());
     QTest::keyClick(scene.wrapper()->gate()->button(), Qt::Key_Return);
@@ -169,7 +175,9 @@ class CheckoutScreenTest : public QObject {
     QCOMPARE(scene.wrapper()->gate()->message(),
              QStringLiteral("This terminal is registered as \"PENDINGACK\". Notify your owner to exit POS mode and "
                             "manage devices."));
-    QVERIFY(scene.picture(QStringLiteral("checkout_gate_device_not_ready.png")));
+    QCOMPARE(scene.notShown(QStringLiteral("checkout_gate_device_not_ready.png"),
+                            {QStringLiteral("This terminal is registered as \"PENDINGACK\"")}),
+             QString());
     scene.router->pop();
 
     // Any case of "ready" or "active" passes.
@@ -192,7 +200,9 @@ class CheckoutScreenTest : public QObject {
     QVERIFY(waitUntil([&] { return scene.wrapper()->mode().has_value(); }));
     QCOMPARE(scene.wrapper()->mode(), std::optional<CheckoutMode>(CheckoutMode::missingDevice));
     QCOMPARE(scene.wrapper()->gate()->title(), QStringLiteral("POS Device Setup Required"));
-    QVERIFY(scene.picture(QStringLiteral("checkout_gate_device_missing.png")));
+    QCOMPARE(scene.notShown(QStringLiteral("checkout_gate_device_missing.png"),
+                            {QStringLiteral("POS Device Setup Required"), scene.wrapper()->gate()->button()->text()}),
+             QString());
   }
 
   // From the order's details to the bill, by mouse: an abbreviated VAT bill; two quick clicks on
@@ -225,7 +235,10 @@ class CheckoutScreenTest : public QObject {
     QCOMPARE(screen->invoiceIndicator()->label(), QStringLiteral("Abbreviated VAT Invoice"));
     QTest::mouseClick(screen->paymentSection()->tile(QStringLiteral("Card")), Qt::LeftButton);
     QVERIFY(screen->paymentSection()->tile(QStringLiteral("Card"))->isSelected());
-    QVERIFY(scene.picture(QStringLiteral("checkout_settlement_abbreviated_vat.png")));
+    QCOMPARE(scene.notShown(
+                 QStringLiteral("checkout_settlement_abbreviated_vat.png"),
+                 {QStringLiteral("Abbreviated VAT Invoice"), QStringLiteral("Card"), screen->finalizeButton()->text()}),
+             QString());
 
     QTest::mouseClick(screen->finalizeButton(), Qt::LeftButton);
     QTest::mouseClick(screen->finalizeButton(), Qt::LeftButton);
@@ -265,7 +278,9 @@ class CheckoutScreenTest : public QObject {
     QVERIFY(screen->buyerSection()->notice()->isVisible());
     QLineEdit* name = screen->buyerSection()->nameInput()->lineEdit();
     QTRY_VERIFY(name->hasFocus());
-    QVERIFY(scene.picture(QStringLiteral("checkout_settlement_standard_vat.png")));
+    QCOMPARE(scene.notShown(QStringLiteral("checkout_settlement_standard_vat.png"),
+                            {QStringLiteral("Standard VAT Invoice"), QStringLiteral("Buyer Info (Required)")}),
+             QString());
 
     // Blanks are no name.
     QTest::keyClicks(name, QStringLiteral("   "));
@@ -371,7 +386,10 @@ class CheckoutScreenTest : public QObject {
     QVERIFY(screen);
     QCOMPARE(screen->invoiceIndicator()->label(), QStringLiteral("Abbreviated PAN Invoice"));
     QCOMPARE(screen->summaryCard()->rows(), (QList<QPair<QString, QString>>{{"Subtotal", "NPR 135.00"}}));
-    QVERIFY(scene.picture(QStringLiteral("checkout_settlement_abbreviated_pan.png")));
+    QCOMPARE(scene.notShown(
+                 QStringLiteral("checkout_settlement_abbreviated_pan.png"),
+                 {QStringLiteral("Abbreviated PAN Invoice"), QStringLiteral("Subtotal"), QStringLiteral("NPR 135.00")}),
+             QString());
   }
 };
 

@@ -1,9 +1,9 @@
 // The order's bill state holder: a lookup answered with a bill or without one, a failed lookup that
 // must not read as "no bill", cancellation, and answers overtaken by a newer request.
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
-#include "checkout_fakes.h"
 #include "state_text.h"
 #include "support/await.h"
+#include "support/checkout_fakes.h"
 #include "support/test_registry.h"
 
 #include <QTest>

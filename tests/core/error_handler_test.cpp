@@ -1,12 +1,15 @@
 #include "core/utils/error_handler.h"
+#include "core/database/table_spec.h"
 #include "core/network/execute_with_timeout.h"
 #include "core/network/graphql_service.h"
+#include "core/services/escpos/printer_transport.h"
 #include "core/services/telemetry_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/graphql_exceptions.h"
 #include "engine/messenger.h"
 #include "support/test_registry.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <QTest>
 
 #include <functional>
@@ -68,7 +71,8 @@ class ErrorHandlerTest : public QObject {
         << operation({gqlError(QStringLiteral("Invalid: the order is closed"))}, nullptr) << fallback
         << QStringLiteral("Invalid: the order is closed");
     QTest::newRow("operation failure with link only")
-        << operation({}, std::make_shared<NetworkException>(NetworkException::Kind::Socket, QStringLiteral("refused")))
+        << operation({},
+                     std::make_shared<NetworkException>(NetworkException::Transport::Socket, QStringLiteral("refused")))
         << fallback << QStringLiteral("Network error: Please check your connection.");
   }
   void formatError() {
@@ -78,29 +82,100 @@ class ErrorHandlerTest : public QObject {
     QCOMPARE(ErrorHandler::formatError(error(), custom), expected);
   }
 
+  // A printer failure is worded by its cause; any other failure shows its own text when short.
   void formatPrinterError_data() {
-    QTest::addColumn<QString>("description");
+    QTest::addColumn<Maker>("error");
     QTest::addColumn<QString>("expected");
+    using Cause = PrinterError::Cause;
     const QString connect = QStringLiteral("Cannot connect to the printer. Is it turned on and in range?");
-    QTest::newRow("bluetooth") << QStringLiteral("Bluetooth adapter off")
-                               << QStringLiteral("Please ensure Bluetooth is turned on and the printer is paired.");
-    QTest::newRow("connect before timeout") << QStringLiteral("connection timeout") << connect;
-    QTest::newRow("not found") << QStringLiteral("Printer not found") << connect;
-    QTest::newRow("offline") << QStringLiteral("printer OFFLINE") << connect;
-    QTest::newRow("timeout") << QStringLiteral("Operation timeout")
-                             << QStringLiteral("Printer connection timed out. Please try again.");
-    QTest::newRow("paper") << QStringLiteral("Paper end") << QStringLiteral("Printer might be out of paper.");
-    QTest::newRow("permission") << QStringLiteral("Permission denied")
+    // The causes' own texts say something else on purpose: only the cause decides.
+    QTest::newRow("unreachable") << make<PrinterError>(Cause::Unreachable, QStringLiteral("Paper end")) << connect;
+    QTest::newRow("connect time-out") << make<PrinterError>(Cause::ConnectTimeout,
+                                                            QStringLiteral("Printer connection timeout"))
+                                      << connect;
+    QTest::newRow("write time-out") << make<PrinterError>(Cause::WriteTimeout, QStringLiteral("not found"))
+                                    << QStringLiteral("Printer connection timed out. Please try again.");
+    QTest::newRow("permission") << make<PrinterError>(Cause::Permission, QStringLiteral("offline"))
                                 << QStringLiteral("Please grant the necessary permissions to access the printer.");
-    QTest::newRow("marker removed") << QStringLiteral("Exception:   Head too hot") << QStringLiteral("Head too hot");
-    QTest::newRow("100 characters") << QString(100, QLatin1Char('x')) << QString(100, QLatin1Char('x'));
-    QTest::newRow("101 characters") << QString(101, QLatin1Char('x'))
+    QTest::newRow("rejected job shows its reason")
+        << make<PrinterError>(Cause::Rejected, QStringLiteral("Printer not found"))
+        << QStringLiteral("Printer not found");
+    QTest::newRow("other failure with printer words")
+        << make<std::runtime_error>("connection timeout") << QStringLiteral("connection timeout");
+    QTest::newRow("marker removed") << make<AppException>(QStringLiteral("  Head too hot"))
+                                    << QStringLiteral("Head too hot");
+    QTest::newRow("100 characters") << make<PrinterError>(Cause::Rejected, QString(100, QLatin1Char('x')))
+                                    << QString(100, QLatin1Char('x'));
+    QTest::newRow("101 characters") << make<PrinterError>(Cause::Rejected, QString(101, QLatin1Char('x')))
                                     << QStringLiteral("An unknown printer error occurred.");
   }
   void formatPrinterError() {
-    QFETCH(QString, description);
+    QFETCH(Maker, error);
     QFETCH(QString, expected);
-    QCOMPARE(ErrorHandler::formatPrinterError(description), expected);
+    QCOMPARE(ErrorHandler::formatPrinterError(error()), expected);
+  }
+
+  // The kind and code of each layer's failures come from their types, whatever their text says.
+  void classify_data() {
+    QTest::addColumn<Maker>("error");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("code");
+    using Transport = NetworkException::Transport;
+    auto link = [](auto exception) { return operation({}, std::make_shared<decltype(exception)>(exception)); };
+    QTest::newRow("socket") << link(NetworkException(Transport::Socket, QStringLiteral("refused")))
+                            << int(ErrorKind::Network) << QStringLiteral("socket");
+    QTest::newRow("closed") << make<NetworkException>(Transport::ConnectionClosed, QString()) << int(ErrorKind::Network)
+                            << QStringLiteral("closed");
+    QTest::newRow("time-out") << make<TimeoutException>(std::chrono::milliseconds(5000)) << int(ErrorKind::Timeout)
+                              << QStringLiteral("5000");
+    QTest::newRow("not JSON") << link(ResponseFormatException(502, QStringLiteral("SocketException")))
+                              << int(ErrorKind::Response) << QStringLiteral("502");
+    QTest::newRow("401 status") << link(ServerException(401, std::nullopt)) << int(ErrorKind::Session)
+                                << QStringLiteral("401");
+    QTest::newRow("503 status") << link(ServerException(503, std::nullopt)) << int(ErrorKind::Server)
+                                << QStringLiteral("503");
+    QTest::newRow("session code") << operation(
+                                         {gqlError(QStringLiteral("Access denied"),
+                                                   {{QStringLiteral("code"), QStringLiteral("UNAUTHENTICATED")}})},
+                                         nullptr)
+                                  << int(ErrorKind::Session) << QStringLiteral("UNAUTHENTICATED");
+    QTest::newRow("unauthenticated in message")
+        << operation({gqlError(QStringLiteral("User is Unauthenticated"))}, nullptr) << int(ErrorKind::Session)
+        << QStringLiteral("UNAUTHENTICATED");
+    QTest::newRow("named failure")
+        << operation({gqlError(QStringLiteral("ErrBillAlreadyExists: this order already has a bill"))}, nullptr)
+        << int(ErrorKind::Server) << error_code::kBillAlreadyExists;
+    QTest::newRow("branch not found") << operation({gqlError(QStringLiteral("Billing BRANCH not found"))}, nullptr)
+                                      << int(ErrorKind::Server) << error_code::kBranchNotFound;
+    QTest::newRow("no profile") << operation(
+                                       {gqlError(QStringLiteral("No BranchBillingProfile found for this branch"))},
+                                       nullptr)
+                                << int(ErrorKind::Server) << error_code::kNotFound;
+    QTest::newRow("server code") << operation({gqlError(QStringLiteral("Bad input"),
+                                                        {{QStringLiteral("code"), QStringLiteral("BAD_USER_INPUT")}})},
+                                              nullptr)
+                                 << int(ErrorKind::Server) << QStringLiteral("BAD_USER_INPUT");
+    QTest::newRow("worded network failure keeps its kind")
+        << make<AppException>(GraphQLService::kNetworkMessage, ErrorClass{ErrorKind::Network, QStringLiteral("socket")})
+        << int(ErrorKind::Network) << QStringLiteral("socket");
+    QTest::newRow("store row") << make<db::InvalidDataError>(QStringLiteral("Sorry, bad row")) << int(ErrorKind::Store)
+                               << QStringLiteral("invalid-data");
+    QTest::newRow("SQLite") << make<SQLite::Exception>("database is locked", 5) << int(ErrorKind::Store)
+                            << QStringLiteral("5");
+    QTest::newRow("printer") << make<PrinterError>(PrinterError::Cause::WriteTimeout, QStringLiteral("x"))
+                             << int(ErrorKind::Printer) << error_code::kPrinterWriteTimeout;
+    QTest::newRow("plugin") << make<engine::ChannelError>(QStringLiteral("unavailable"), QStringLiteral("gone"))
+                            << int(ErrorKind::Channel) << QStringLiteral("unavailable");
+    QTest::newRow("text says nothing") << make<std::runtime_error>("SocketException: Connection refused")
+                                       << int(ErrorKind::Unknown) << QString();
+  }
+  void classify() {
+    QFETCH(Maker, error);
+    QFETCH(int, kind);
+    QFETCH(QString, code);
+    const ErrorClass got = classifyError(error());
+    QCOMPARE(int(got.kind), kind);
+    QCOMPARE(got.code, code);
   }
 
   void operationName_data() {
@@ -125,15 +200,15 @@ class ErrorHandlerTest : public QObject {
     QTest::addColumn<Maker>("failure");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("reported");
-    using Kind = NetworkException::Kind;
+    using Transport = NetworkException::Transport;
     auto link = [](auto exception) { return operation({}, std::make_shared<decltype(exception)>(exception)); };
     QTest::newRow("time-out") << make<TimeoutException>(std::chrono::milliseconds(30000))
                               << GraphQLService::kTimeoutMessage << true;
-    QTest::newRow("refused") << link(NetworkException(Kind::Socket, QStringLiteral("Connection refused")))
+    QTest::newRow("refused") << link(NetworkException(Transport::Socket, QStringLiteral("Connection refused")))
                              << GraphQLService::kNetworkMessage << false;
-    QTest::newRow("handshake") << link(NetworkException(Kind::Handshake, QStringLiteral("bad cert")))
+    QTest::newRow("handshake") << link(NetworkException(Transport::Handshake, QStringLiteral("bad cert")))
                                << GraphQLService::kNetworkMessage << false;
-    QTest::newRow("closed") << link(NetworkException(Kind::ConnectionClosed, QString()))
+    QTest::newRow("closed") << link(NetworkException(Transport::ConnectionClosed, QString()))
                             << GraphQLService::kNetworkMessage << false;
     QTest::newRow("unauthorized message") << operation({gqlError(QStringLiteral("UNAUTHORIZED access"))}, nullptr)
                                           << GraphQLService::kSessionExpiredMessage << true;

@@ -2,9 +2,9 @@
 #include "core/services/telemetry_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/detach.h"
-#include "core_fixtures.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
-#include "core_fixtures.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "core/services/branch_settings_service.h"
-#include "core/core_fixtures.h"
 #include "core/services/storage_preferences.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QDir>

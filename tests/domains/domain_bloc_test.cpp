@@ -1,13 +1,13 @@
 // The domains state holder over a scripted repository: the loading rules, the one-shot texts and a
 // change whose following list request fails.
 #include "blocs/domain_bloc/domain_bloc.h"
-#include "core/core_fixtures.h"
 #include "core/json/json_fields.h"
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
 #include "models/domain_model/domain_model.h"
 #include "repositories/domain_repo/domain_repo.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

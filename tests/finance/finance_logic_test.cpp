@@ -1,11 +1,11 @@
 // The finance registers without a server: the credit note input's wire form, the rules of the credit
 // note form, the register lists' state holders (only the newest answer counts) and the register's
 // texts.
-#include "../core/core_fixtures.h"
 #include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/money.h"
 #include "models/bill_model/sales_return_input.h"
 #include "repositories/billing_repo/billing_repo.h"
 #include "repositories/sales_return_repo/sales_return_repo.h"
@@ -13,6 +13,8 @@
 #include "screens/finance_screen/register_table.h"
 #include "screens/finance_screen/sales_return_form.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
+#include "support/server_failure.h"
 #include "support/test_registry.h"
 
 #include <qcoro/qcorosignal.h>
@@ -47,7 +49,7 @@ QCoro::Task<QList<BillSummaryModel>> financeHeldRows(std::shared_ptr<HeldAnswer>
     co_await qCoro(answer.get(), &HeldAnswer::done);
   }
   if (answer->failure) {
-    throw AppException(*answer->failure);
+    throw test::serverFailure(*answer->failure);
   }
   co_return answer->rows;
 }
@@ -110,8 +112,8 @@ class FinanceLogicTest : public QObject {
                    SalesReturnLineInput{std::nullopt, 1, QStringLiteral("Tea"), 45}};
     input.idempotencyKey = QStringLiteral("k-1");
     const QJsonObject json = input.toJson();
-    QCOMPARE(json.keys(),
-             (QStringList{"billId", "discountAmount", "discountRate", "idempotencyKey", "lines", "reason", "remarks"}));
+    QCOMPARE(json.keys(), (QStringList{"billId", "branchId", "discountAmount", "discountRate", "idempotencyKey",
+                                       "lines", "reason", "remarks"}));
     QVERIFY(json["discountAmount"].isNull());
     QVERIFY(json["discountRate"].isNull());
     QVERIFY(json["remarks"].isNull());
@@ -145,6 +147,7 @@ class FinanceLogicTest : public QObject {
     QTest::newRow("empty") << "" << qint64(-1) << qint64(-1) << -1.0;
     QTest::newRow("largest int") << "2147483647" << qint64(2147483647) << qint64(2147483647) << -1.0;
     QTest::newRow("past int") << "2147483648" << qint64(-1) << qint64(-1) << -1.0;
+    QTest::newRow("1e20 typed out") << "100000000000000000000" << qint64(-1) << qint64(-1) << -1.0;
     QTest::newRow("one crore") << "10000000" << qint64(10000000) << qint64(10000000) << 10000000.0;
     QTest::newRow("past a crore") << "10000000.01" << qint64(-1) << qint64(-1) << -1.0;
   }
@@ -266,6 +269,82 @@ class FinanceLogicTest : public QObject {
     QCOMPARE(form::totalText(rows, QStringLiteral("41")), QStringLiteral("Rs. 200.00"));
     QCOMPARE(form::totalText(rows, QStringLiteral("x")), QStringLiteral("Rs. 241.00"));
     QCOMPARE(form::totalText(rows, QStringLiteral("500")), QStringLiteral("Rs. 0.00"));
+  }
+
+  // What the credit note will hold follows the bill: VAT at its rate, and the return that takes the
+  // rest of the bill takes exactly the VAT left (120.50 and 165.50 at 13 % round to 15.67 and 21.52,
+  // one paisa over the bill's 37.18). Items are matched by name; no more comes back than remains.
+  void returnAmountsAndLimitsFollowTheBill() {
+    BillModel bill;
+    bill.id = 5;
+    bill.invoiceNumber = QStringLiteral("VR-1");
+    bill.status = QStringLiteral("issued");
+    bill.subtotal = 286;
+    bill.taxableAmount = 286;
+    bill.vatRate = 13;
+    bill.vatAmount = 37.18;
+    bill.grandTotal = 323.18;
+    const auto line = [](const QString& name, qint64 quantity, double price) {
+      BillLineModel made;
+      made.productName = name;
+      made.quantity = quantity;
+      made.unitPrice = price;
+      made.lineTotal = quantity * price;
+      return made;
+    };
+    bill.lines = {line(QStringLiteral("Momo"), 1, 120.5), line(QStringLiteral("Chowmein"), 1, 165.5)};
+    const ReturnableBill fresh = ReturnableBill::of(bill, {});
+    form::Values momo{QStringLiteral("5"), QString(), std::nullopt, {{QStringLiteral("Momo"), "1", "120.50"}}};
+    form::ReturnAmounts amounts = form::amountsOf(momo, &fresh);
+    QCOMPARE((QList<double>{amounts.taxable, *amounts.vat, *amounts.total}), (QList<double>{120.5, 15.67, 136.17}));
+    QCOMPARE(form::vatLabel(&fresh), QStringLiteral("VAT (13%)"));
+    // Without the bill no VAT or total is claimed.
+    QVERIFY(!form::amountsOf(momo, nullptr).vat);
+    QCOMPARE(form::shownRupees(form::amountsOf(momo, nullptr).total), QStringLiteral("-"));
+
+    BillModel note;
+    note.isCreditNote = true;
+    note.status = QStringLiteral("issued");
+    note.referenceInvoiceNumber = QStringLiteral("VR-1");
+    note.taxableAmount = -120.5;
+    note.vatAmount = -15.67;
+    note.lines = {line(QStringLiteral(" momo "), 1, 120.5)};
+    BillModel cancelled = note;
+    cancelled.status = QStringLiteral("cancelled");
+    cancelled.lines = {line(QStringLiteral("Chowmein"), 1, 165.5)};
+    BillModel ofAnother = cancelled;
+    ofAnother.status = QStringLiteral("issued");
+    ofAnother.referenceInvoiceNumber = QStringLiteral("VR-2");
+    const ReturnableBill rest = ReturnableBill::of(bill, {note, cancelled, ofAnother});
+    QCOMPARE(rest.remainingOf(QStringLiteral("MOMO")), std::optional<qint64>(0));
+    QCOMPARE(rest.remainingOf(QStringLiteral(" chowmein")), std::optional<qint64>(1));
+    QCOMPARE(rest.remainingOf(QStringLiteral("Pizza")), std::nullopt);
+    QCOMPARE(form::rowsOf(rest), (QList<form::ItemRow>{{QStringLiteral("Chowmein"), "1", "165.50"}}));
+    form::Values chowmein{QStringLiteral("5"), QString(), std::nullopt, {{QStringLiteral("Chowmein"), "1", "165.50"}}};
+    amounts = form::amountsOf(chowmein, &rest);
+    QCOMPARE((QList<double>{amounts.taxable, *amounts.vat, *amounts.total}), (QList<double>{165.5, 21.51, 187.01}));
+    QCOMPARE(money::toPaisa(136.17) + money::toPaisa(*amounts.total), money::toPaisa(bill.grandTotal));
+
+    const struct {
+      QList<form::ItemRow> rows;
+      QString fault;
+    } cases[] = {
+        {{{QStringLiteral("Chowmein"), "1", "165.50"}}, QString()},
+        {{{QStringLiteral("Momo"), "1", "120.50"}}, form::remainingMessage(0)},
+        {{{QStringLiteral("Pizza"), "1", "100"}}, form::kNotOnBill},
+        {{{QStringLiteral("Chowmein"), "1", "165.50"}, {QStringLiteral("chowmein "), "1", "165.50"}},
+         QStringLiteral("Only 1 left to return")},
+        {{{QStringLiteral("Chowmein"), "2", "165.50"}}, QStringLiteral("Only 1 left to return")},
+    };
+    for (const auto& each : cases) {
+      const form::Values values{QStringLiteral("5"), QString(), std::nullopt, each.rows};
+      QCOMPARE(form::firstFault(values, &rest).value_or(QString()), each.fault);
+      QVERIFY(!form::firstFault(values));  // without the bill only the form's own rules apply
+      QCOMPARE(form::inputOf(values, QStringLiteral("Cold"), QStringLiteral("k"), &rest, 1).has_value(),
+               each.fault.isEmpty());
+    }
+    QCOMPARE(form::inputOf(chowmein, QStringLiteral("Cold"), QStringLiteral("k"), &rest, 1)->branchId,
+             std::optional<qint64>(1));
   }
 
   // The answer to an older filter that arrives after the newer one changes nothing: the rows and the

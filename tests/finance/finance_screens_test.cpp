@@ -2,10 +2,9 @@
 // bills issued through checkout listed with their totals for a range, a quick change of range that
 // never leaves the older range's totals, and a credit note against a bill ID whose lost answer is
 // retried without making a second one. Driven from the keyboard; pictures at 1280×720.
-#include "../a11y/a11y_fixture.h"
-#include "../checkout/checkout_stack.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/checkout_bloc/checkout_bloc.h"
+#include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
@@ -19,8 +18,10 @@
 #include "screens/finance_screen/sales_register_tab.h"
 #include "screens/finance_screen/sales_return_register_tab.h"
 #include "shell/router/app_router.h"
+#include "support/a11y_fixture.h"
 #include "support/app_world.h"
 #include "support/await.h"
+#include "support/checkout_stack.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "widgets/app_confirm_dialog.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -245,8 +247,11 @@ class FinanceScreensTest : public QObject {
     QCOMPARE(tab->datePicker()->text(), RegisterTab::rangeText(financeDays(5, 1)));
   }
 
-  // A credit note against a bill ID: text and 0 are refused as bill IDs, bad lines are refused, and
-  // a lost answer retried from the form leaves exactly one credit note. The register then lists it.
+  // A credit note against a bill ID: text and 0 are refused as bill IDs, bad lines are refused; the
+  // bill read offers its items and refuses more than remains; the form shows what the note holds;
+  // a double Enter sends one request, and a lost answer retried from the form leaves exactly one
+  // credit note. The register then lists it, the bill can no longer be cancelled, and the last
+  // return takes exactly what remains of the bill.
   void creditNoteAgainstABillIdOnce() {
     VELTO_REQUIRE_BACKEND();
     FinanceWorld f;
@@ -287,12 +292,57 @@ class FinanceScreensTest : public QObject {
     QCOMPARE(row.quantity->shownError(), std::optional<QString>(sales_return_form::kQuantityMessage));
     QCOMPARE(row.rate->shownError(), std::optional<QString>(sales_return_form::kAmountMessage));
     savePicture(*f.world->host, "finance", "create_sales_return_errors.png");
+
+    // A bill of another branch is no bill of this form's branch.
+    const QJsonObject placedOfMart = f.stack.backend.control(
+        "POST", QStringLiteral("/bills"),
+        QJsonObject{{"invoiceNumber", "VM-001-OTHER-1"},
+                    {"orderId", 61000},
+                    {"branchId", 2},
+                    {"billType", "vat"},
+                    {"category", "abbreviated"},
+                    {"subtotal", 100},
+                    {"taxableAmount", 100},
+                    {"vatRate", 13},
+                    {"vatAmount", 13},
+                    {"grandTotal", 113},
+                    {"fiscalYear", TimeHelper::getCurrentNepaliFiscalYear()},
+                    {"invoiceDateBs", "2083-01-01"},
+                    {"invoiceDateAd", QDate::currentDate().toString(Qt::ISODate)},
+                    {"sellerPan", "609876543"},
+                    {"sellerName", "Velto Mart"},
+                    {"sellerAddress", "Kathmandu"},
+                    {"lines", QJsonArray{QJsonObject{
+                                  {"productName", "Soap"}, {"quantity", 1}, {"unitPrice", 100}, {"lineTotal", 100}}}}});
+    const qint64 ofMart = placedOfMart["bill"]["id"].toInteger();
+    QVERIFY(ofMart > 0);
+    type(form->billField(), QString::number(ofMart));
+    form->discountField()->lineEdit()->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return form->billField()->shownError() == sales_return_form::kBillNotFound; }));
+    QVERIFY(!form->returnable());
+
+    // A bill of the branch, once read, is offered whole: its items with what remains to return.
+    form->removeItem(0);
     type(form->billField(), QString::number(bill->id));
-    type(row.quantity, QStringLiteral("1"));
-    type(row.rate, QStringLiteral("120.50"));
-    type(form->discountField(), QStringLiteral("41"));
-    QCOMPARE(form->totalLabel()->text(), QStringLiteral("Rs. 79.50"));
+    form->discountField()->lineEdit()->setFocus(Qt::TabFocusReason);  // leaving the field reads the bill
+    QVERIFY(waitUntil([&] { return form->returnable().has_value() && form->items().size() == 1; }));
+    const BillLineModel sold = bill->lines.at(0);
+    const CreateSalesReturnScreen::ItemRowWidgets offered = form->items().at(0);
+    QCOMPARE(offered.name->text(), sold.productName);
+    QCOMPARE(offered.quantity->text(), QStringLiteral("2"));
+    QCOMPARE(offered.rate->text(), QString::number(sold.unitPrice, 'f', 2));
+    type(offered.quantity, QStringLiteral("3"));
+    pressEnter(form->submitButton());
+    QCOMPARE(offered.quantity->shownError(), std::optional<QString>(QStringLiteral("Only 2 left to return")));
+    QVERIFY(!f.world->shownAnywhere<AppConfirmDialog>());
+    type(offered.quantity, QStringLiteral("1"));
+    QCOMPARE(offered.quantity->shownError(), std::nullopt);
     QCOMPARE(form->countLabel()->text(), QStringLiteral("1 Items"));
+    const QString shownTaxable = form->taxableLabel()->text();
+    const QString shownVat = form->vatLabel()->text();
+    const QString shownTotal = form->totalLabel()->text();
+    QCOMPARE(shownTaxable, money::formatRupees(sold.unitPrice));
+    QVERIFY(shownVat != QStringLiteral("-"));
     QCOMPARE(f.faults(), QStringList());
     savePicture(*f.world->host, "finance", "create_sales_return.png");
     QVERIFY(!f.world->shownAnywhere<AppConfirmDialog>());
@@ -301,10 +351,28 @@ class FinanceScreensTest : public QObject {
     // The first answer is lost after the credit note was stored.
     f.stack.backend.addFault(
         QJsonObject{{"endpoint", "billing"}, {"operation", "CreateSalesReturn"}, {"kind", "commitThenDrop"}});
+    const auto dialogsShown = [] {
+      int shown = 0;
+      for (QWidget* widget : QApplication::allWidgets()) {
+        shown += qobject_cast<AppConfirmDialog*>(widget) && widget->isVisible() ? 1 : 0;
+      }
+      return shown;
+    };
     const auto confirm = [&](const QString& reason) -> bool {
+      // Enter pressed twice in one turn opens one dialog.
+      pressEnter(form->submitButton());
       pressEnter(form->submitButton());
       AppConfirmDialog* dialog = nullptr;
       if (!waitUntil([&] { return (dialog = f.world->shownAnywhere<AppConfirmDialog>()) != nullptr; })) {
+        return false;
+      }
+      QTest::qWait(50);
+      if (dialogsShown() != 1) {
+        qWarning() << "dialogs shown:" << dialogsShown();
+        return false;
+      }
+      auto* summary = dialog->findChild<QLabel*>(QStringLiteral("return_summary"));
+      if (!summary || !summary->text().contains(shownTotal) || !summary->text().contains(shownVat)) {
         return false;
       }
       auto* field = dialog->findChild<QPlainTextEdit*>(QStringLiteral("return_reason"));
@@ -319,7 +387,12 @@ class FinanceScreensTest : public QObject {
       field->setFocus(Qt::TabFocusReason);
       QTest::keyClicks(field, reason);
       savePicture(*f.world->host, "finance", "create_sales_return_confirm.png");
-      pressEnter(dialog->confirmButton());
+      // Confirmed twice in one turn: one request.
+      QPointer<QWidget> button = dialog->confirmButton();
+      pressEnter(button);
+      if (button) {
+        pressEnter(button);
+      }
       return waitUntil([&] { return f.world->shownAnywhere<AppConfirmDialog>() == nullptr; });
     };
     QVERIFY(confirm(QStringLiteral("Cold food")));
@@ -328,6 +401,7 @@ class FinanceScreensTest : public QObject {
                       std::chrono::seconds(40)));
     QVERIFY(f.world->shown<CreateSalesReturnScreen>() == form);
     QCOMPARE(form->billField()->text(), QString::number(bill->id));
+    QCOMPARE(f.stack.backend.journal(QStringLiteral("CreateSalesReturn")).size(), 1);
 
     // Sent again from the same form: the same key answers the credit note already made.
     QVERIFY(confirm(QStringLiteral("Cold food")));
@@ -338,18 +412,27 @@ class FinanceScreensTest : public QObject {
     const QJsonObject input = sent.at(0)["variables"]["input"].toObject();
     QCOMPARE(sent.at(1)["variables"]["input"].toObject(), input);
     QCOMPARE(input["billId"].toInteger(), bill->id);
+    QCOMPARE(input["branchId"].toInteger(), qint64(1));
     QVERIFY(input["discountRate"].isNull());
     QVERIFY(input["lines"][0]["lineId"].isNull());
     QCOMPARE(input["lines"][0]["returnQty"].toInteger(), qint64(1));
     QVERIFY(!input["idempotencyKey"].toString().isEmpty());
-    QJsonArray notes;
-    for (const QJsonValue& record : f.stack.serverBills()) {
-      if (record["isCreditNote"].toBool()) {
-        notes.append(record);
+    const auto creditNotes = [&] {
+      QJsonArray notes;
+      for (const QJsonValue& record : f.stack.serverBills()) {
+        if (record["isCreditNote"].toBool()) {
+          notes.append(record);
+        }
       }
-    }
+      return notes;
+    };
+    QJsonArray notes = creditNotes();
     QCOMPARE(notes.size(), 1);
     QCOMPARE(notes.at(0)["referenceInvoiceNumber"].toString(), bill->invoiceNumber);
+    // The form showed what the credit note holds.
+    QCOMPARE(money::formatRupees(-notes.at(0)["taxableAmount"].toDouble()), shownTaxable);
+    QCOMPARE(money::formatRupees(-notes.at(0)["vatAmount"].toDouble()), shownVat);
+    QCOMPARE(money::formatRupees(-notes.at(0)["grandTotal"].toDouble()), shownTotal);
 
     // The register fetched again and lists it, its negative amount shown as positive.
     QVERIFY(waitUntil([&] { return tab->shownRows().size() == 1; }, std::chrono::seconds(15)));
@@ -358,9 +441,43 @@ class FinanceScreensTest : public QObject {
     QVERIFY(back < 0);
     QCOMPARE(financeCard(tab, true), money::formatRupees(-back));
     QCOMPARE(tab->table()->cellText(0, 4), money::formatRupees(-back));
-    QCOMPARE(tab->table()->cellText(0, 3), QStringLiteral("Rs. 41.00"));
+    QCOMPARE(tab->table()->cellText(0, 3), QStringLiteral("-"));
     QCOMPARE(f.faults(), QStringList());
     savePicture(*f.world->host, "finance", "finance_sales_return.png");
+
+    // The bill with a credit note against it is not cancelled; the message says why.
+    OrderBillBloc& bills = f.world->providers().read<OrderBillBloc>();
+    bills.add(CancelBill{bill->id, QStringLiteral("Wrong table"), bill->orderUuid.value_or(QString())});
+    QVERIFY(waitUntil([&] { return std::holds_alternative<OrderBillError>(bills.state()); }, std::chrono::seconds(15)));
+    QCOMPARE(std::get<OrderBillError>(bills.state()).message,
+             QStringLiteral("A bill with a credit note cannot be cancelled"));
+
+    // The rest of the bill: the form offers the one piece left, and the two notes make the bill whole.
+    pressEnter(tab->createButton());
+    QVERIFY(waitUntil([&] { return (form = f.world->shown<CreateSalesReturnScreen>()) != nullptr; }));
+    form->removeItem(0);
+    type(form->billField(), QString::number(bill->id));
+    form->discountField()->lineEdit()->setFocus(Qt::TabFocusReason);  // leaving the field reads the bill
+    QVERIFY(waitUntil([&] { return form->returnable().has_value() && form->items().size() == 1; }));
+    QCOMPARE(form->items().at(0).quantity->text(), QStringLiteral("1"));
+    const QString restTotal = form->totalLabel()->text();
+    pressEnter(form->submitButton());
+    AppConfirmDialog* last = nullptr;
+    QVERIFY(waitUntil([&] { return (last = f.world->shownAnywhere<AppConfirmDialog>()) != nullptr; }));
+    auto* reason = last->findChild<QPlainTextEdit*>(QStringLiteral("return_reason"));
+    reason->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(reason, QStringLiteral("Rest of the order"));
+    pressEnter(last->confirmButton());
+    QVERIFY2(waitUntil([&] { return f.world->shown<CreateSalesReturnScreen>() == nullptr; }, std::chrono::seconds(20)),
+             qPrintable(f.world->snackbar()));
+    notes = creditNotes();
+    QCOMPARE(notes.size(), 2);
+    qint64 returnedPaisa = 0;
+    for (const QJsonValue& note : notes) {
+      returnedPaisa -= money::toPaisa(note["grandTotal"].toDouble());
+    }
+    QCOMPARE(returnedPaisa, money::toPaisa(bill->grandTotal));
+    QCOMPARE(restTotal, money::formatRupees(-notes.at(1)["grandTotal"].toDouble()));
   }
 };
 

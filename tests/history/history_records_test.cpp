@@ -3,7 +3,6 @@
 // holders' paging, failures and overtaken answers.
 #include "blocs/bill_history_bloc/bill_history_bloc.h"
 #include "blocs/schedule_bloc/schedule_bloc.h"
-#include "checkout/checkout_fakes.h"
 #include "core/json/json_fields.h"
 #include "models/schedule_row_model/schedule_row_model.h"
 #include "repositories/schedule_repo/schedule_repo.h"
@@ -11,6 +10,8 @@
 #include "screens/bill_history/bill_summary_card.h"
 #include "screens/finance_screen/materialized_view_screen.h"
 #include "support/await.h"
+#include "support/checkout_fakes.h"
+#include "support/server_failure.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 
@@ -71,7 +72,7 @@ class PagedBillingRepo : public BillingRepo {
       co_await passGate(*page.gate);
     }
     if (page.failure) {
-      throw AppException(*page.failure);
+      throw test::serverFailure(*page.failure);
     }
     co_return page.rows;
   }
@@ -95,7 +96,7 @@ class GatedScheduleRepo : public ScheduleRepo {
       co_await passGate(*answer.gate);
     }
     if (answer.failure) {
-      throw AppException(*answer.failure);
+      throw test::serverFailure(*answer.failure);
     }
     co_return answer.rows;
   }

@@ -8,11 +8,9 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/checkout_bloc/checkout_bloc.h"
 #include "blocs/schedule_bloc/schedule_bloc.h"
-#include "checkout/checkout_stack.h"
 #include "core/bloc/providers.h"
 #include "core/utils/export/export_helper.h"
 #include "core/utils/time_helper.h"
-#include "reports/workbook_reader.h"
 #include "screens/bill_history/bill_history_screen.h"
 #include "screens/bill_history/bill_summary_card.h"
 #include "screens/finance_screen/materialized_view_screen.h"
@@ -22,7 +20,9 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/checkout_stack.h"
 #include "support/test_registry.h"
+#include "support/workbook_reader.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -315,13 +315,15 @@ class HistoryScreensTest : public QObject {
     BackendLauncher backend;
     QVERIFY2(backend.start({QStringLiteral("--demo-bills")}), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
-    // The stand-in's bills by fiscal year: count and total.
+    // The stand-in's bills and credit notes by fiscal year: count and total, the returns netted.
     QMap<QString, QPair<int, double>> years;
+    QMap<QString, int> returns;
     for (const QJsonValue& bill : backend.control("GET", QStringLiteral("/records/bills"))["records"].toArray()) {
-      if (bill["branchId"].toInteger() == 1 && !bill["isCreditNote"].toBool()) {
+      if (bill["branchId"].toInteger() == 1) {
         auto& year = years[bill["fiscalYear"].toString()];
         year.first += 1;
         year.second += bill["grandTotal"].toDouble();
+        returns[bill["fiscalYear"].toString()] += bill["isCreditNote"].toBool() ? 1 : 0;
       }
     }
     QVERIFY2(years.size() >= 2, qPrintable(years.keys().join(QLatin1Char(' '))));
@@ -356,6 +358,7 @@ class HistoryScreensTest : public QObject {
     QCOMPARE(screen->selectedFiscalYear(), current);
     QVERIFY(tableOf(current));
     QCOMPARE(screen->table()->rowCount(), years.value(current).first);
+    QVERIFY(returns.value(current) > 0);
     QCOMPARE(qRound(totalShown() * 100), qRound(years.value(current).second * 100));
     savePicture(*world.host, "history", QStringLiteral("schedule.png"));
 

@@ -14,8 +14,8 @@
 #include "core/json/json_fields.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
-#include "inventory_fixture.h"
 #include "support/fake_clock.h"
+#include "support/inventory_fixture.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>

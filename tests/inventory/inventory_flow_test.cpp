@@ -7,9 +7,9 @@
 #include "blocs/stock_detail_bloc/stock_detail_bloc.h"
 #include "blocs/stock_in_bloc/stock_in_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
-#include "inventory_fixture.h"
 #include "models/inventory/stock_quantities.h"
 #include "support/await.h"
+#include "support/inventory_fixture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

@@ -330,6 +330,16 @@ class InventoryLogicTest : public QObject {
                               << "-5" << QStringList{"", kQuantity, kCost};
     QTest::newRow("packages in halves") << true << true << qint64(0) << "2.5"
                                         << "12.5" << QStringList{"", kWholeNumber, kCost};
+    // What the server's fields cannot hold is refused with the limit named.
+    QTest::newRow("1e20") << true << false << qint64(2) << "100000000000000000000"
+                          << "100000000000000000000"
+                          << QStringList{"", inventory_ui::kQuantityLimitMessage, inventory_ui::kCostLimitMessage};
+    QTest::newRow("over the fields") << true << true << qint64(0) << "1000000001"
+                                     << "2147483648"
+                                     << QStringList{"", inventory_ui::kQuantityLimitMessage,
+                                                    inventory_ui::kCostLimitMessage};
+    QTest::newRow("at the limits") << true << true << qint64(0) << "1000000000"
+                                   << "2147483647" << QStringList{"", "", ""};
     QTest::newRow("valid open") << true << false << qint64(2) << "2.5"
                                 << "0" << QStringList{"", "", ""};
     QTest::newRow("valid packaged") << true << true << qint64(0) << "3"
@@ -400,12 +410,25 @@ class InventoryLogicTest : public QObject {
     QCOMPARE(check(QStringLiteral("5"), 1, sizeless).quantityUnit,
              std::optional<QString>(QStringLiteral("This unit has no valid size")));
     QVERIFY(check(QString(), std::nullopt, units).quantity);
+    for (const QString& notWhole : {QStringLiteral("-2"), QStringLiteral("abc")}) {
+      QCOMPARE(check(notWhole, 1, units).quantity, std::optional<QString>(QStringLiteral("Whole number only")));
+    }
+    // A content the server cannot keep: typed, or once put in the item's own unit.
+    QCOMPARE(check(QStringLiteral("100000000000000000000"), 2, units).quantity,
+             std::optional(inventory_ui::kQuantityLimitMessage));
+    const std::optional<MeasurementUnitModel> gram = units.at(0);
+    QCOMPARE(StockFormScreen::checkPackaging(QStringLiteral("2000000"), 2, 6, gram, units).quantity,
+             std::optional(inventory_ui::kQuantityLimitMessage));
+    QVERIFY(StockFormScreen::checkPackaging(QStringLiteral("1000000"), 2, 6, gram, units).ok());
 
     for (const QString& bad : {QStringLiteral("0"), QStringLiteral("-2"), QStringLiteral("inf"), QStringLiteral("nan"),
                                QStringLiteral("1e400"), QStringLiteral("abc")}) {
       QCOMPARE(StockConversionFormScreen::contentError(bad), std::optional(StockConversionFormScreen::kContentMessage));
     }
     QCOMPARE(StockConversionFormScreen::contentError(QString()), std::optional<QString>(QStringLiteral("Required")));
+    for (const QString& huge : {QStringLiteral("100000000000000000000"), QStringLiteral("1000000000.5")}) {
+      QCOMPARE(StockConversionFormScreen::contentError(huge), std::optional(inventory_ui::kQuantityLimitMessage));
+    }
     QVERIFY(!StockConversionFormScreen::contentError(QStringLiteral("0.25")));
   }
 };

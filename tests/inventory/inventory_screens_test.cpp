@@ -1,7 +1,6 @@
 // The inventory screens in the running application against the stand-in's demo restaurant: the
 // drawer's way in, the dashboard, list, detail, ledger and activities, and the purchase and closing
 // forms driven by keyboard, with what lands on the stand-in checked afterwards.
-#include "../a11y/a11y_fixture.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/inventory_repo/inventory_repo.h"
@@ -20,6 +19,7 @@
 #include "shell/app_drawer.h"
 #include "shell/main_app.h"
 #include "shell/router/app_router.h"
+#include "support/a11y_fixture.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -31,6 +31,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QAccessible>
@@ -463,6 +464,16 @@ class InventoryScreensTest : public QObject {
     QVERIFY(!chicken->quantityField()->shownError());
     QVERIFY(!form->batchSheet());
     QVERIFY(world.picture(QStringLiteral("stock_in_errors.png")));
+    // What the server's fields cannot hold is refused on the form, naming the limit.
+    typeInto(chicken->quantityField(), QStringLiteral("100000000000000000000"));
+    typeInto(chicken->costField(), QStringLiteral("2147483648"));
+    pressEnter(form->nextButton());
+    QCOMPARE(chicken->quantityField()->shownError(), std::optional(inventory_ui::kQuantityLimitMessage));
+    QCOMPARE(chicken->costField()->shownError(), std::optional(inventory_ui::kCostLimitMessage));
+    QVERIFY(!form->batchSheet());
+    QVERIFY(world.picture(QStringLiteral("stock_in_limits.png")));
+    typeInto(chicken->quantityField(), QStringLiteral("2500"));
+    typeInto(chicken->costField(), QStringLiteral("1500"));
     typeInto(flour->quantityField(), QStringLiteral("2"));
     typeInto(oil->quantityField(), QStringLiteral("1"));
     typeInto(oil->costField(), QStringLiteral("3100"));
@@ -479,12 +490,24 @@ class InventoryScreensTest : public QObject {
     typeInto(sheet->billField(), QStringLiteral("VT-7"));
     sheet->dateField()->controller()->setText(QStringLiteral("2026-03-01"));
     QVERIFY(world.picture(QStringLiteral("stock_in_batch_sheet.png")));
+    // The batch is received and its answer lost; Enter twice in one turn sends it once.
+    backend.addFault(
+        QJsonObject{{"endpoint", "main"}, {"operation", "CreateStockInBatch"}, {"kind", "commitThenDrop"}});
+    pressEnter(sheet->createButton());
+    pressEnter(sheet->createButton());
+    QVERIFY(waitUntil([&] { return !form->gate()->busy(); }, std::chrono::seconds(40)));
+    QVERIFY(world.shown<StockInFormScreen>() == form);
+    QCOMPARE(backend.journal(QStringLiteral("CreateStockInBatch")).size(), 1);
+    // Sent again unchanged: the same key, so the server answers the batch it made.
     pressEnter(sheet->createButton());
     QVERIFY(waitUntil([&] { return world.shown<StockInFormScreen>() == nullptr; }));
     QVERIFY(world.snackbarSays(QStringLiteral("Purchase batch created successfully")));
 
     const QJsonArray sent = backend.journal(QStringLiteral("CreateStockInBatch"));
-    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.size(), 2);
+    const QString key = sent.at(0)["variables"]["input"]["batch"]["idempotencyKey"].toString();
+    QVERIFY(!key.isEmpty());
+    QCOMPARE(sent.at(1)["variables"]["input"]["batch"]["idempotencyKey"].toString(), key);
     QCOMPARE(standInBalance(world, QStringLiteral("Flour")), flourBefore + 2 * 25000);
     QCOMPARE(standInBalance(world, QStringLiteral("Cooking Oil")), oilBefore + 15000);
     QCOMPARE(standInBalance(world, QStringLiteral("Chicken")), chickenBefore + 2500);
@@ -552,12 +575,23 @@ class InventoryScreensTest : public QObject {
     sheet->dateField()->controller()->setText(QStringLiteral("2026-03-02"));
     typeInto(sheet->noteField(), QStringLiteral("Night count"));
     QVERIFY(world.picture(QStringLiteral("closing_batch_sheet.png")));
+    // The count is recorded and its answer lost; Enter twice in one turn sends it once.
+    backend.addFault(
+        QJsonObject{{"endpoint", "main"}, {"operation", "CreateStockClosingBatch"}, {"kind", "commitThenDrop"}});
+    pressEnter(sheet->createButton());
+    pressEnter(sheet->createButton());
+    QVERIFY(waitUntil([&] { return !form->gate()->busy(); }, std::chrono::seconds(40)));
+    QVERIFY(world.shown<StockClosingFormScreen>() == form);
+    QCOMPARE(backend.journal(QStringLiteral("CreateStockClosingBatch")).size(), 1);
     pressEnter(sheet->createButton());
     QVERIFY(waitUntil([&] { return world.shown<StockClosingFormScreen>() == nullptr; }));
     QVERIFY(world.snackbarSays(QStringLiteral("Closing batch created successfully")));
 
     const QJsonArray sent = backend.journal(QStringLiteral("CreateStockClosingBatch"));
-    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.size(), 2);
+    const QString key = sent.at(0)["variables"]["input"]["batch"]["idempotencyKey"].toString();
+    QVERIFY(!key.isEmpty());
+    QCOMPARE(sent.at(1)["variables"]["input"]["batch"]["idempotencyKey"].toString(), key);
     // Cola: 1 crate of 24 and the 9 loose pieces; chicken 6.5 kg.
     QCOMPARE(standInBalance(world, QStringLiteral("Cola")), 24.0 + 9.0);
     QCOMPARE(standInBalance(world, QStringLiteral("Chicken")), 6500.0);

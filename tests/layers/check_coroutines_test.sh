@@ -24,6 +24,8 @@ older=(
   "app/repositories/planted_repo/planted_repo.cpp|const std::weak_ptr<const bool> alive = m_lifetime;"
   "app/core/services/planted_service.cpp|std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);"
   "app/blocs/planted_bloc/planted_bloc.cpp|if (!m_graphql) { gone(); }"
+  "app/blocs/planted_bloc/planted_counter.cpp|quint64 m_latestFetch = 0;"
+  "app/screens/planted/planted_scopes.cpp|AwaitScope m_fetches;"
 )
 kept=(
   "app/widgets/planted_panel.cpp|QPointer<QLabel> m_title;"

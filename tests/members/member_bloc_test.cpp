@@ -1,13 +1,14 @@
 // The branch's members: reading the member list, the state holder's steps against the stand-in, and
 // the rule that lists and writes never cross from one branch to another.
 #include "blocs/member_bloc/member_bloc.h"
-#include "../auth/auth_fixture.h"
 #include "core/json/json_fields.h"
 #include "models/member_model/member_model.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/member_repo/member_repo.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/sign_in.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -24,8 +25,7 @@ namespace {
 struct MemberScene {
   explicit MemberScene(test::BackendLauncher& backend, const QString& email = QStringLiteral("owner@velto.test"))
       : backend(backend) {
-    AuthRepo auth(*services.graphql, *services.storage);
-    await(auth.login(email, QStringLiteral("Velto@123")));
+    test::signIn(*services.graphql, *services.storage, email);
     QObject::connect(&bloc, &BlocBase::stateChanged, &bloc, [this] { states << bloc.state(); });
   }
   ~MemberScene() {

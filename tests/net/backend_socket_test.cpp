@@ -1,8 +1,8 @@
 #include "core/services/socket_service.h"
-#include "net_fixtures.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_clock.h"
+#include "support/net_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>

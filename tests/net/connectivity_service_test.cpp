@@ -1,9 +1,9 @@
 #include "core/services/connectivity_service.h"
 #include "core/services/connectivity_guard.h"
 #include "core/utils/detach.h"
-#include "net_fixtures.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
+#include "support/net_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "blocs/socket_bloc/socket_bloc.h"
 #include "core/services/socket_service.h"
 #include "fake_ws_server.h"
-#include "net_fixtures.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
+#include "support/net_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>

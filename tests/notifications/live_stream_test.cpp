@@ -1,11 +1,11 @@
 // The live notification stream of NotificationService: which results ask for a banner, and the
 // stream's life against the stand-in (renewed when it ends while signed in, closed at sign-out).
-#include "../net/net_fixtures.h"
 #include "core/services/notification_service.h"
 #include "core/services/socket_service.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_clock.h"
+#include "support/net_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTest>

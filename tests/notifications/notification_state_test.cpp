@@ -1,14 +1,14 @@
 // The notification record, its repository against the stand-in, and the state holder over a scripted
 // repository on a fake clock.
-#include "../core/core_fixtures.h"
 #include "blocs/notification_bloc/notification_bloc.h"
 #include "core/json/json_fields.h"
 #include "core/network/graphql_service.h"
-#include "notifications_fixture.h"
 #include "repositories/notification_repo/notification_repo.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_clock.h"
+#include "support/notifications_fixture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

@@ -2,13 +2,13 @@
 // the local day, cards and their taps, "Mark all read", the loading, empty and error bodies; the
 // banner's own behaviour (time-out, tap, close, keys).
 #include "screens/notifications/notifications_screen.h"
-#include "../shell/shell_scene.h"
 #include "blocs/notification_bloc/notification_bloc.h"
 #include "core/utils/app_exception.h"
-#include "notifications_fixture.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
+#include "support/notifications_fixture.h"
 #include "support/picture.h"
+#include "support/shell_scene.h"
 #include "support/test_registry.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"

@@ -1,6 +1,6 @@
 #include "repositories/cart_repo/cart_repo.h"
-#include "../core/core_fixtures.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>

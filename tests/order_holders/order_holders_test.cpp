@@ -1,4 +1,3 @@
-#include "../orders/order_fixture.h"
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
@@ -8,6 +7,7 @@
 #include "models/order_model/order_mapper.h"
 #include "support/await.h"
 #include "support/fake_channel.h"
+#include "support/order_fixture.h"
 #include "support/test_registry.h"
 
 #include <QSet>

@@ -2,7 +2,6 @@
 // stand-in, signed in as the demo owner on Velto Restaurant: orders appear by polling and by live
 // branch updates, payments survive a failed save without being recorded twice, and a discount, a
 // cancellation and a completion reach the server as the screens show them.
-#include "../core/core_fixtures.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
@@ -32,6 +31,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"

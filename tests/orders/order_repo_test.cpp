@@ -3,9 +3,9 @@
 #include "core/services/connectivity_service.h"
 #include "core/services/socket_service.h"
 #include "models/order_model/order_mapper.h"
-#include "order_fixture.h"
 #include "support/await.h"
 #include "support/fake_channel.h"
+#include "support/order_fixture.h"
 #include "support/test_registry.h"
 
 #include <SQLiteCpp/Database.h>

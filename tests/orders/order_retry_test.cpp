@@ -1,6 +1,6 @@
 #include "models/order_model/order_mapper.h"
-#include "order_fixture.h"
 #include "support/await.h"
+#include "support/order_fixture.h"
 #include "support/test_registry.h"
 
 #include <QtTest>

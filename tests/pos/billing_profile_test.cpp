@@ -1,6 +1,5 @@
 // The billing profile's state holder over a recording repository, the CBMS-credentials and
 // entity-link screens, the billing promotion's timing, its wait for the holder and its dialog.
-#include "../core/core_fixtures.h"
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "core/bloc/bloc.h"
@@ -18,8 +17,10 @@
 #include "screens/branch_settings/state_wait.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
+#include "support/server_failure.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
@@ -66,7 +67,7 @@ class RecordingRepo : public BranchBillingProfileRepo {
       co_await Clock::current().sleep(answerAfter);
     }
     if (failure) {
-      throw AppException(*failure);
+      throw test::serverFailure(*failure);
     }
     co_return profile;
   }
@@ -92,7 +93,7 @@ class RecordingRepo : public BranchBillingProfileRepo {
     calls << QStringLiteral("cbms %1").arg(branchId);
     credentials << qMakePair(username, password);
     if (failure) {
-      throw AppException(*failure);
+      throw test::serverFailure(*failure);
     }
     BranchBillingProfileModel changed = profileOf(branchId);
     changed.cbmsEnabled = true;

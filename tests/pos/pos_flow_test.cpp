@@ -2,7 +2,6 @@
 // billing device on the devices page and switches POS mode on with their password; counter staff
 // sign in and out (the unfinished cart carried across), a member of another branch is refused, the
 // owner leaves POS mode with their password, and signing out suspends the device at the server.
-#include "../core/core_fixtures.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -31,6 +30,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"

@@ -1,6 +1,5 @@
 // The device repository, the POS session and the device gate's state holder against the stand-in:
 // the secret rule, the membership check and the sign-in mends.
-#include "../core/core_fixtures.h"
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "blocs/pos_session_bloc/pos_cart_store.h"
@@ -13,6 +12,7 @@
 #include "repositories/cart_repo/cart_repo.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

@@ -1,7 +1,6 @@
 // The report, export and activity-log data layer over real HTTP against the stand-in: which
 // operations go to which endpoint with which variables, how offline and failed reads end, and what
 // the state holders publish.
-#include "../inventory/inventory_fixture.h"
 #include "blocs/activity_log_bloc/activity_log_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/export_bloc/bulk_export_hand_over.h"
@@ -16,6 +15,7 @@
 #include "repositories/report_repo/report_repo.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
+#include "support/inventory_fixture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

@@ -194,6 +194,11 @@ class ReportScreensTest : public QObject {
     QCOMPARE(lastYear->accessibleName(), QStringLiteral("Last Year"));
     pressSpace(lastYear);
     QVERIFY(reportFor(GroupBy::lastYear));
+    // The chips choose one period of five: radio buttons, the chosen one checked.
+    QAccessibleInterface* chosen = QAccessible::queryAccessibleInterface(lastYear);
+    QCOMPARE(chosen->role(), QAccessible::RadioButton);
+    QVERIFY(chosen->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(todayChip)->state().checked);
     const auto& year = std::get<ReportSuccess>(bloc.state());
     QVERIFY(!year.salesOverview.isEmpty());    // billed sales by calendar year
     QVERIFY(year.ordersOverview.size() >= 4);  // orders by month

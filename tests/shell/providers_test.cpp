@@ -6,7 +6,7 @@
 #include "core/services/pos_mode_service.h"
 #include "shell/bloc_provider.h"
 #include "shell/repository_provider.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>

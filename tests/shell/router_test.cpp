@@ -5,16 +5,20 @@
 #include "core/utils/detach.h"
 #include "shell/router/app_router.h"
 #include "shell/router/not_found_page.h"
-#include "shell_fixture.h"
 #include "support/await.h"
+#include "support/shell_fixture.h"
 #include "support/test_registry.h"
 #include "widgets/custom_error_widget.h"
+#include "widgets/responsive_modal_util.h"
 
 #include <qcoro/qcorosignal.h>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace velto;
 using velto::test::AuthDependencies;
@@ -448,6 +452,103 @@ class RouterTest : public QObject {
 
   // A pushed page hands its pop result to whoever waits for it; a page replaced by go hands
   // nothing.
+  // Escape on a pushed page goes back as its Back button does (a field that does not use Escape
+  // passes it on); on the bottom page it does nothing.
+  void escapeGoesBackFromPushedPages() {
+    AppRouter& router = *m_router;
+    auto* layout = new QVBoxLayout(m_host.get());
+    layout->addWidget(router.view());
+    m_host->resize(1280, 720);
+    m_host->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    const auto focusedField = [&router] {
+      auto* field = new QLineEdit(visibleProbe(router));
+      field->show();
+      field->setFocus(Qt::TabFocusReason);
+      return field;
+    };
+    router.go(QStringLiteral("/orders"));
+    router.push(QStringLiteral("/order-details"));  // inside the shell
+    router.push(QStringLiteral("/profile"));        // a window of its own
+    QTest::keyClick(focusedField(), Qt::Key_Escape);
+    QCOMPARE(router.stackLocations(), (QStringList{"/orders", "/order-details"}));
+    QTest::keyClick(focusedField(), Qt::Key_Escape);
+    QCOMPARE(router.stackLocations(), QStringList{"/orders"});
+    QTest::keyClick(focusedField(), Qt::Key_Escape);
+    QCOMPARE(router.stackLocations(), QStringList{"/orders"});
+  }
+
+  // The keyboard goes with the user: to the first control of a page pushed from the page it was on,
+  // and of the page a redirect or go() leads to from a page that goes; a control that stays keeps it.
+  void keyboardFollowsToTheNewPage() {
+    AppRouter& router = *m_router;
+    m_router->setScreen(QStringLiteral("/order-details"), [](AppContext&, const RouteState&) {
+      auto screen = std::make_unique<QWidget>();
+      auto* column = new QVBoxLayout(screen.get());
+      column->addWidget(new QPushButton(QStringLiteral("Back"), screen.get()));
+      column->addWidget(new QLineEdit(screen.get()));
+      return screen;
+    });
+    auto* layout = new QVBoxLayout(m_host.get());
+    auto* outside = new QPushButton(QStringLiteral("Outside"), m_host.get());
+    layout->addWidget(outside);
+    layout->addWidget(router.view());
+    m_host->resize(1280, 720);
+    m_host->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    router.go(QStringLiteral("/orders"));
+    auto* field = new QLineEdit(visibleProbe(router));
+    field->show();
+    field->setFocus(Qt::TabFocusReason);
+    router.push(QStringLiteral("/order-details"));
+    auto* back = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    QVERIFY2(back && back->text() == QStringLiteral("Back"),
+             QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    // Replaced from the page that had it: the new page's first control.
+    router.go(QStringLiteral("/order-details"));
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != back);
+    QCOMPARE(qobject_cast<QPushButton*>(QApplication::focusWidget())->text(), QStringLiteral("Back"));
+    // A control outside the pages keeps the keyboard.
+    outside->setFocus(Qt::TabFocusReason);
+    router.push(QStringLiteral("/order-details"));
+    QCOMPARE(QApplication::focusWidget(), outside);
+  }
+
+  // A page that goes takes the sheets and dialogs opened from it (and the sheets opened from those)
+  // with it, whether it is popped or replaced; a page that stays keeps its own.
+  void sheetsGoWithTheirPage() {
+    AppRouter& router = *m_router;
+    auto* layout = new QVBoxLayout(m_host.get());
+    layout->addWidget(router.view());
+    m_host->resize(1280, 720);
+    m_host->show();
+    router.go(QStringLiteral("/orders"));
+    router.push(QStringLiteral("/order-details"));
+    QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(visibleProbe(router), new QLabel(QStringLiteral("b")));
+    auto* inner = new QLabel(QStringLiteral("c"));
+    QPointer<ModalSheet> stacked = ResponsiveModalUtil::open(sheet->content(), inner);
+    QVERIFY(sheet->isVisible() && stacked->isVisible());
+    router.pop();
+    settle();
+    QVERIFY(!sheet || !sheet->isVisible());
+    QVERIFY(!stacked || !stacked->isVisible());
+
+    // Replaced by a drawer entry (go) with a dialog open: the dialog goes too.
+    router.push(QStringLiteral("/order-details"));
+    sheet = ResponsiveModalUtil::open(visibleProbe(router), new QLabel(QStringLiteral("Confirm Return")));
+    router.go(QStringLiteral("/categories"));
+    settle();
+    QVERIFY(!sheet || !sheet->isVisible());
+
+    // A page pushed over one with a sheet leaves the sheet where it is.
+    sheet = ResponsiveModalUtil::open(visibleProbe(router), new QLabel(QStringLiteral("d")));
+    router.push(QStringLiteral("/profile"));
+    settle();
+    QVERIFY(sheet && !sheet->isHidden());
+  }
+
   void pushForResult() {
     AppRouter& router = *m_router;
     router.go(QStringLiteral("/orders"));

@@ -12,10 +12,10 @@
 #include "shell/responsive_layout.h"
 #include "shell/router/app_router.h"
 #include "shell/router/not_found_page.h"
-#include "shell_fixture.h"
-#include "shell_scene.h"
 #include "support/fake_clock.h"
 #include "support/picture.h"
+#include "support/shell_fixture.h"
+#include "support/shell_scene.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
@@ -233,18 +233,17 @@ class ShellUiTest : public QObject {
   }
 
   // Without the stand-in pages the drawer offers only destinations with a screen (none leads to
-  // "Page Not Found"); on each location the entry that leads there is highlighted, and "Branch
-  // Settings" also on the pages its tiles lead to.
+  // "Page Not Found"); on each location one entry is highlighted: the one that leads there, or
+  // "Branch Settings" on the pages its tiles lead to (also where such a page has an entry too).
   void drawerOffersBuiltDestinationsWithOneHighlight_data() {
     QTest::addColumn<bool>("standInPages");
     QTest::addColumn<QString>("location");
     QTest::addColumn<QStringList>("selected");
-    QTest::newRow("printers") << false << QStringLiteral("/printers")
-                              << QStringList{"Branch Settings", "Manage Printers"};
+    QTest::newRow("printers") << false << QStringLiteral("/printers") << QStringList{"Branch Settings"};
     QTest::newRow("orders") << false << QStringLiteral("/orders") << QStringList{"Orders"};
     QTest::newRow("branch settings") << false << QStringLiteral("/branch-settings") << QStringList{"Branch Settings"};
     QTest::newRow("printers beside branch settings")
-        << true << QStringLiteral("/printers") << QStringList{"Branch Settings", "Manage Printers"};
+        << true << QStringLiteral("/printers") << QStringList{"Branch Settings"};
   }
   void drawerOffersBuiltDestinationsWithOneHighlight() {
     QFETCH(bool, standInPages);

@@ -1,11 +1,11 @@
 // The sign-up and password-reset state holders against the stand-in, and against a repository
 // that answers what the stand-in never does.
-#include "auth/auth_fixture.h"
 #include "blocs/login_bloc/login_bloc.h"
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
 #include "blocs/signup_bloc/signup_bloc.h"
 #include "core/utils/app_exception.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/test_registry.h"

@@ -1,6 +1,5 @@
 // The sign-up, verification and password-reset pages, driven through the router against the
 // stand-in, with their pictures.
-#include "auth/auth_fixture.h"
 #include "blocs/login_bloc/login_bloc.h"
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
 #include "blocs/signup_bloc/signup_bloc.h"
@@ -11,6 +10,7 @@
 #include "screens/signup/signup_screen.h"
 #include "shell/router/app_router.h"
 #include "shell/signup_routes.h"
+#include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_clock.h"
@@ -94,12 +94,16 @@ struct Scene : test::AuthStack {
     CustomSnackbar* shown = CustomSnackbar::current(const_cast<QWidget*>(&window));
     return shown ? shown->message() : QString();
   }
-  // The screen fills the window and shows something; its picture is kept when pictures are asked for.
-  bool picture(const QString& name) {
+  // What the screen's picture fails to show of `mustShow` (none: it fills the window and shows each
+  // text where its widget stands); the picture is kept when pictures are asked for.
+  QString notShown(const QString& name, const QStringList& mustShow) {
     QApplication::processEvents();
     const QImage image = window.grab().toImage();
     test::savePicture(window, QStringLiteral("signup"), name, 350);
-    return image.size() == QSize(1280, 720) && test::distinctColours(image) > 4;
+    if (image.size() != QSize(1280, 720)) {
+      return QStringLiteral("the window is not 1280x720");
+    }
+    return test::textsNotShown(window, image, mustShow).join(QStringLiteral(", "));
   }
 };
 
@@ -201,7 +205,10 @@ class AccountScreensTest : public QObject {
     type(signup->emailField(), email);
     type(signup->passwordField(), QStringLiteral("secret1"));
     type(signup->confirmField(), QStringLiteral("secret1"));
-    QVERIFY(scene.picture(QStringLiteral("signup_screen.png")));
+    QCOMPARE(scene.notShown(QStringLiteral("signup_screen.png"),
+                            {QStringLiteral("Welcome"), QStringLiteral("Fresh"), QStringLiteral("Owner"), email,
+                             QStringLiteral("Sign up")}),
+             QString());
     QTest::keyClick(signup->confirmField()->lineEdit(), Qt::Key_Return);
     QVERIFY(signup->signupButton()->isLoading());
     QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/email-verification"); }));
@@ -215,7 +222,10 @@ class AccountScreensTest : public QObject {
     verify->verify();
     QCOMPARE(shownError(verify->codeField()), QStringLiteral("minLength"));
     QVERIFY(!std::holds_alternative<SignupLoading>(scene.signupBloc.state()));
-    QVERIFY(scene.picture(QStringLiteral("email_verification_screen.png")));
+    QCOMPARE(
+        scene.notShown(QStringLiteral("email_verification_screen.png"),
+                       {QStringLiteral("Verification"), QStringLiteral("12345"), QStringLiteral("Verify Account")}),
+        QString());
 
     const QJsonObject code = m_backend->otp(email, QStringLiteral("signup"));
     QCOMPARE(code.value(QStringLiteral("id")).toInteger(), verify->currentId());
@@ -252,7 +262,9 @@ class AccountScreensTest : public QObject {
     QVERIFY(verify->resendButton()->isEnabled());
     clock.advance(240s);
     QVERIFY(verify->countdownLabel()->text().contains(EmailVerificationScreen::kExpired));
-    QVERIFY(scene.picture(QStringLiteral("email_verification_expired.png")));
+    QCOMPARE(scene.notShown(QStringLiteral("email_verification_expired.png"),
+                            {EmailVerificationScreen::kExpired, verify->resendButton()->text()}),
+             QString());
 
     // A refused new code (the stand-in knows no request 41) leaves the id and the countdown.
     verify->resend();
@@ -275,7 +287,10 @@ class AccountScreensTest : public QObject {
     QCOMPARE(shownError(emailPage->emailField()), QStringLiteral("required"));
     type(emailPage->emailField(), QStringLiteral("owner@velto"));
     QCOMPARE(shownError(emailPage->emailField()), QStringLiteral("email"));
-    QVERIFY(scene.picture(QStringLiteral("reset_password_screen.png")));
+    QCOMPARE(
+        scene.notShown(QStringLiteral("reset_password_screen.png"),
+                       {QStringLiteral("Reset Password"), QStringLiteral("owner@velto"), QStringLiteral("Continue")}),
+        QString());
     type(emailPage->emailField(), kScreensOwner);
     QTest::keyClick(emailPage->emailField()->lineEdit(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/reset-password-verify"); }));
@@ -289,7 +304,10 @@ class AccountScreensTest : public QObject {
     QCOMPARE(scene.snackbar(), QStringLiteral("Invalid verification code"));
     QVERIFY(waitUntil([&] { return std::holds_alternative<OTPSent>(scene.resetBloc.state()); }));
     QCOMPARE(scene.router->location(), QStringLiteral("/reset-password-verify"));
-    QVERIFY(scene.picture(QStringLiteral("reset_password_verify_screen.png")));
+    QCOMPARE(scene.notShown(QStringLiteral("reset_password_verify_screen.png"),
+                            {QStringLiteral("We have sent the verification code to your Email address"),
+                             QStringLiteral("Verify OTP"), QStringLiteral("Invalid verification code")}),
+             QString());
 
     const QJsonObject code = m_backend->otp(kScreensOwner, QStringLiteral("reset"));
     type(codePage->codeField(), QString::number(code.value(QStringLiteral("code")).toInteger()).rightJustified(6, '0'));
@@ -304,7 +322,10 @@ class AccountScreensTest : public QObject {
     type(passwordPage->newPasswordField(), fresh);
     QCOMPARE(shownError(passwordPage->confirmField()), QStringLiteral("mustMatch"));
     QVERIFY(passwordPage->newPasswordField()->isObscured() && passwordPage->confirmField()->isObscured());
-    QVERIFY(scene.picture(QStringLiteral("enter_new_password_screen.png")));
+    QCOMPARE(scene.notShown(QStringLiteral("enter_new_password_screen.png"),
+                            {QStringLiteral("Set New Password"), QStringLiteral("New Password"),
+                             QStringLiteral("Confirm Password")}),
+             QString());
     type(passwordPage->confirmField(), fresh);
     QCOMPARE(shownError(passwordPage->confirmField()), QString());
     QTest::keyClick(passwordPage->confirmField()->lineEdit(), Qt::Key_Return);

@@ -1,6 +1,5 @@
 // The whole application started against the stand-in backend: what a first start sends and logs,
 // and how often the role is asked for when a staff member's session is restored.
-#include "../core/core_fixtures.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -13,8 +12,10 @@
 #include "shell/main_helper.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/fake_clock.h"
+#include "support/sign_in.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -26,8 +27,6 @@ using velto::test::await;
 using velto::test::waitUntil;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Velto@123");
 
 // Every message logged while it lives.
 class LogCapture {
@@ -164,8 +163,8 @@ class StartupTest : public QObject {
     test::FakeClock::Scope scope(clock);
     OnlineWorld world;
     world.start();
-    AuthRepo authRepo(world.services->instanceProvider().graphQLService, world.store.storage());
-    await(authRepo.login(QStringLiteral("staff@velto.test"), kPassword));
+    test::signIn(world.services->instanceProvider().graphQLService, world.store.storage(),
+                 QStringLiteral("staff@velto.test"));
     await(world.store.storage().setPosModeActive(true));
     await(world.store.storage().savePosAdminEmail(QStringLiteral("owner@velto.test")));
     m_backend->clearJournal();

@@ -8,6 +8,7 @@
 #include "screens/branch/branch_widgets.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
+#include "support/sign_in.h"
 #include "widgets/custom_snackbar.h"
 
 #include <QApplication>
@@ -96,8 +97,7 @@ bool AppWorld::start() {
   services = await(mainHelper(options));
   if (m_signedIn) {
     // Signed in before the start, so the start restores the session.
-    AuthRepo login(services->instanceProvider().graphQLService, store.storage());
-    await(login.login(m_email, QStringLiteral("Velto@123")));
+    test::signIn(services->instanceProvider().graphQLService, store.storage(), m_email);
   }
   if (m_savedBranch != 0) {
     await(store.storage().saveSelectedBranch(m_savedBranch));

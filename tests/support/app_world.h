@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/core_fixtures.h"
 #include "core/services/remote_config_service.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "support/core_fixtures.h"
 #include "support/fake_channel.h"
 #include "support/picture.h"
 

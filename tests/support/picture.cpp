@@ -1,9 +1,14 @@
 #include "support/picture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QWidget>
+#include <QtMath>
 
 namespace velto::test {
 
@@ -28,6 +33,57 @@ void savePicture(QWidget& widget, const QString& suite, const QString& name, int
   if (!widget.grab().save(path)) {
     qWarning("could not write the picture %s", qPrintable(path));
   }
+}
+
+namespace {
+// What a widget says: a label's text (rich text read as plain), a button's, a field's, and its
+// accessible name.
+QStringList saidBy(const QWidget& widget) {
+  QStringList said{widget.accessibleName()};
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    said << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+  } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+    said << button->text();
+  } else if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
+    said << field->text() << field->placeholderText();
+  }
+  return said;
+}
+}  // namespace
+
+QStringList textsNotShown(QWidget& window, const QImage& picture, const QStringList& texts) {
+  const qreal ratio = picture.devicePixelRatio();
+  const QRect windowArea = window.rect();
+  QStringList missing;
+  for (const QString& text : texts) {
+    bool shown = false;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(&window)) {
+        continue;
+      }
+      bool says = false;
+      for (const QString& said : saidBy(*widget)) {
+        says = says || said.contains(text, Qt::CaseInsensitive);
+      }
+      if (!says) {
+        continue;
+      }
+      const QRect area = QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()).intersected(windowArea);
+      if (area.isEmpty()) {
+        continue;
+      }
+      const QRect pixels(QPoint(qFloor(area.left() * ratio), qFloor(area.top() * ratio)),
+                         QSize(qCeil(area.width() * ratio), qCeil(area.height() * ratio)));
+      if (distinctColours(picture, pixels) > 1) {
+        shown = true;
+        break;
+      }
+    }
+    if (!shown) {
+      missing << text;
+    }
+  }
+  return missing;
 }
 
 }  // namespace velto::test

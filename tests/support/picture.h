@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -35,6 +36,12 @@ inline int distinctColours(const QImage& picture, QRect area = QRect()) {
   }
   return static_cast<int>(colours.size());
 }
+
+// The texts of `texts` that `picture` (a grab of `window`) does not show: a text is shown when a
+// visible label, button, field or named widget of `window` says it (its text, or its accessible name,
+// in any letter case), lies inside the window and has something drawn where it stands (its area of
+// the picture shows more than one colour).
+QStringList textsNotShown(QWidget& window, const QImage& picture, const QStringList& texts);
 
 // Whether two pictures differ anywhere inside `area`.
 inline bool differIn(const QImage& a, const QImage& b, const QRect& area) {

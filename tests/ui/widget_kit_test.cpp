@@ -14,6 +14,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/submission_gate.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -133,6 +134,43 @@ class WidgetKitTest : public QObject {
     QVERIFY(!busy->loadingIndicator()->isVisible());
     click(busy);
     QCOMPARE(presses, 2);
+  }
+
+  // One submission at a time: a second begin is refused while one is under way; an attempt that
+  // returns early frees the form, one that was kept leaves it to the outcome; the driven button
+  // shows it and ignores presses meanwhile.
+  void submissionGateAdmitsOneAtATime() {
+    SubmissionGate gate;
+    int pressed = 0;
+    PrimaryButton::Options options;
+    options.onPressed = [&pressed] { ++pressed; };
+    PrimaryButton button(QStringLiteral("Send"), options);
+    gate.drive(&button);
+    {
+      SubmissionGate::Attempt first = gate.attempt();
+      QVERIFY(first);
+      QVERIFY(button.isLoading());
+      QVERIFY(!gate.attempt());  // a second press in the same turn
+      QTest::keyClick(&button, Qt::Key_Return);
+      QCOMPARE(pressed, 0);
+    }  // a check failed: the attempt ends with its scope
+    QVERIFY(!gate.busy());
+    QVERIFY(!button.isLoading());
+    {
+      SubmissionGate::Attempt sent = gate.attempt();
+      QVERIFY(sent);
+      sent.keep();  // the request went out
+    }
+    QVERIFY(gate.busy());
+    QVERIFY(!gate.begin());
+    gate.end();  // its outcome came back
+    QVERIFY(gate.begin());
+    {
+      auto* gone = new SubmissionGate;
+      SubmissionGate::Attempt outlived = gone->attempt();
+      QVERIFY(outlived);
+      delete gone;  // the form closed meanwhile: ending the attempt touches nothing
+    }
   }
 
   void confirmDialogResults() {

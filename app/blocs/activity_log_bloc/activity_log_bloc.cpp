@@ -15,8 +15,7 @@ ActivityLogBloc::ActivityLogBloc(BranchBillingProfileRepo& profiles, ActivityLog
 }
 
 QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
-  const AwaitGuard guard = m_awaits.guard();
-  const quint64 fetch = ++m_latestFetch;
+  const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   emit(ActivityLogLoading{});
   co_await Clock::current().sleep(std::chrono::milliseconds(250));
   if (!guard) {
@@ -36,11 +35,11 @@ QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
   try {
     QCoro::Task<QList<BillAuditEntry>> read = m_repo.getBranchActivityLog(event.branchId, event.fiscalYear, useBilling);
     QList<BillAuditEntry> logs = co_await std::move(read);
-    if (guard && fetch == m_latestFetch) {
+    if (guard) {
       emit(ActivityLogSuccess{std::move(logs), true});
     }
   } catch (...) {
-    if (guard && fetch == m_latestFetch) {
+    if (guard) {
       emit(ActivityLogError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

@@ -25,7 +25,6 @@ class ActivityLogBloc : public Bloc<ActivityLogEvent, ActivityLogState> {
 
   BranchBillingProfileRepo& m_profiles;
   ActivityLogRepo& m_repo;
-  quint64 m_latestFetch = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -16,13 +16,12 @@ BillHistoryBloc::BillHistoryBloc(BillingRepo& repo, QObject* parent)
 QCoro::Task<std::optional<BillModel>> BillHistoryBloc::getBill(qint64 id) { return m_repo.getBill(id); }
 
 QCoro::Task<> BillHistoryBloc::onClear(ClearBillHistory) {
-  ++m_latestFetch;
+  m_awaits.renew();
   emit(BillHistoryInitial{});
   co_return;
 }
 
 QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
-  const AwaitGuard guard = m_awaits.guard();
   QList<BillSummaryModel> previous;
   if (const auto* success = std::get_if<BillHistorySuccess>(&state())) {
     if (event.isLoadMore && success->hasReachedMax) {
@@ -30,22 +29,21 @@ QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
     }
     previous = success->bills;
   }
-  const quint64 fetch = ++m_latestFetch;
+  const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   emit(BillHistoryLoading{previous, event.input});
   try {
     QCoro::Task<QList<BillSummaryModel>> read = m_repo.getBills(event.branchId, event.input);
     QList<BillSummaryModel> received = co_await std::move(read);
-    if (!guard || fetch != m_latestFetch) {
+    if (!guard) {
       co_return;
     }
     const bool hasReachedMax = received.size() < event.input.perPage.value_or(kDefaultPageSize);
     QList<BillSummaryModel> rows = event.isLoadMore ? previous + received : received;
     emit(BillHistorySuccess{std::move(rows), event.input, hasReachedMax});
   } catch (...) {
-    if (guard && fetch == m_latestFetch) {
+    if (guard) {
       const std::exception_ptr failure = std::current_exception();
-      const bool branchNotFound =
-          ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+      const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
       emit(BillHistoryError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound});
     }
   }

@@ -32,7 +32,6 @@ class BillHistoryBloc : public Bloc<BillHistoryEvent, BillHistoryState> {
   QCoro::Task<> onClear(ClearBillHistory event);
 
   BillingRepo& m_repo;
-  quint64 m_latestFetch = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -248,7 +248,7 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
       co_return;
     }
     if (createFailure) {
-      if (!ErrorHandler::describe(createFailure).contains(kBillExistsMarker)) {
+      if (classifyError(createFailure).code != error_code::kBillAlreadyExists) {
         std::rethrow_exception(createFailure);
       }
       // The order has a bill already (an earlier attempt whose answer was lost, another terminal):

@@ -29,7 +29,6 @@ class CheckoutBloc : public Bloc<CheckoutEvent, CheckoutState> {
 
   static inline const QString kFallbackMessage = QStringLiteral("Unable to complete checkout. Please try again.");
   static inline const QString kCancelledBillMessage = QStringLiteral("This order's bill was cancelled");
-  static inline const QString kBillExistsMarker = QStringLiteral("ErrBillAlreadyExists");
 
   CheckoutBloc(BranchBillingProfileModel profile, BillingRepo& repo, std::optional<QString> deviceId,
                std::optional<QString> deviceSecret, OrderDetailModel order, QString issuerName,

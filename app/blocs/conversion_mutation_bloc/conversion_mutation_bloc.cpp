@@ -15,24 +15,23 @@ ConversionMutationBloc::ConversionMutationBloc(InventoryRepo& repo, QObject* par
 }
 
 void ConversionMutationBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(ConversionMutationInitial{});
 }
 
 QCoro::Task<> ConversionMutationBloc::onAdd(AddConversionMutation event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(ConversionMutationLoading{});
   // A brand name that is present (also an empty one) is what the packaging form always sends.
   const QJsonValue brand = event.input.value(QStringLiteral("brandName"));
   const QString sentence = brand.isUndefined() || brand.isNull() ? kAdded : kAddedWithBrand;
   try {
     const qint64 id = co_await m_repo.addStockConversion(event.branchId, event.input);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ConversionMutationSuccess{sentence, id});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kAddFailed)});
     }
   }
@@ -40,15 +39,14 @@ QCoro::Task<> ConversionMutationBloc::onAdd(AddConversionMutation event) {
 
 QCoro::Task<> ConversionMutationBloc::onUpdate(UpdateConversionMutation event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(ConversionMutationLoading{});
   try {
     co_await m_repo.updateStockConversion(event.branchId, event.id, event.input);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ConversionMutationSuccess{kUpdated, event.id});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kUpdateFailed)});
     }
   }
@@ -56,15 +54,14 @@ QCoro::Task<> ConversionMutationBloc::onUpdate(UpdateConversionMutation event) {
 
 QCoro::Task<> ConversionMutationBloc::onDelete(DeleteConversionMutation event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(ConversionMutationLoading{});
   try {
     co_await m_repo.deleteStockConversion(event.branchId, event.id);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ConversionMutationSuccess{kDeleted, event.id});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kDeleteFailed)});
     }
   }

@@ -36,8 +36,6 @@ class ConversionMutationBloc : public Bloc<ConversionMutationEvent, ConversionMu
   QCoro::Task<> onDelete(DeleteConversionMutation event);
 
   InventoryRepo& m_repo;
-  // Raised by reset(); handlers that started before drop their results.
-  quint64 m_generation = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

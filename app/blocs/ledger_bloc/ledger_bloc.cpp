@@ -14,24 +14,23 @@ LedgerBloc::LedgerBloc(InventoryRepo& repo, QObject* parent) : Bloc(LedgerInitia
 }
 
 void LedgerBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(LedgerInitial{});
 }
 
 QCoro::Task<> LedgerBloc::onFetchLedger(FetchLedger event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(LedgerLoading{});
   try {
     QList<StockLedgerItemModel> rows = co_await m_repo.getStockLedger(event.branchId, event.stockId);
-    if (!guard || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     std::reverse(rows.begin(), rows.end());  // the server's last row first
     const std::optional<QString> unit = rows.isEmpty() ? std::nullopt : rows.first().unitAbbreviation;
     emit(LedgerLoaded{rows, unit});
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(LedgerFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

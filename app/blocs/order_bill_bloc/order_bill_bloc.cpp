@@ -53,17 +53,16 @@ OrderBillBloc::OrderBillBloc(BillingRepo& repo, QObject* parent) : Bloc(OrderBil
 }
 
 QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
-  const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = ++m_generation;
+  const AwaitGuard guard = m_awaits.newest();  // a newer lookup or cancellation makes this one moot
   emit(OrderBillLoading{event.orderUuid});
   try {
     std::optional<BillModel> bill = co_await m_repo.getBillByOrderUuid(event.orderUuid, event.branchId);
-    if (!guard || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     emit(OrderBillLoaded{std::move(bill), event.orderUuid});
   } catch (...) {
-    if (!guard || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     // Not "no bill": offering checkout on a failed lookup could settle a billed order again.
@@ -74,18 +73,17 @@ QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
 }
 
 QCoro::Task<> OrderBillBloc::onCancelBill(CancelBill event) {
-  const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = ++m_generation;
+  const AwaitGuard guard = m_awaits.newest();  // a newer lookup or cancellation makes this one moot
   emit(OrderBillLoading{event.orderUuid});
   try {
     BillModel bill = co_await m_repo.cancelBill(event.billId, event.reason);
-    if (!guard || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     emit(OrderBillCancelSuccess{bill, event.orderUuid});
     emit(OrderBillLoaded{std::move(bill), event.orderUuid});
   } catch (...) {
-    if (!guard || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     emit(OrderBillError{ErrorHandler::formatError(std::current_exception(), kFallbackMessage), event.orderUuid});

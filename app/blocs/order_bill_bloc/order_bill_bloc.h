@@ -25,7 +25,6 @@ class OrderBillBloc : public Bloc<OrderBillEvent, OrderBillState> {
   QCoro::Task<> onCancelBill(CancelBill event);
 
   BillingRepo& m_repo;
-  quint64 m_generation = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

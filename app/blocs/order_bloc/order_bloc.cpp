@@ -72,9 +72,8 @@ void OrderBloc::dropLiveUpdates() {
 }
 
 QCoro::Task<> OrderBloc::onFetch(FetchOrders event) {
-  // Only the newest fetch counts: it renews the scope, so every older one drops its result.
-  m_awaits.renew();
-  const AwaitGuard guard = m_awaits.guard();
+  // Only the newest fetch counts: every older one drops its result.
+  const AwaitGuard guard = m_awaits.newest();
 
   const OrderState start = state();
   const auto* held = std::get_if<OrderLoaded>(&start);

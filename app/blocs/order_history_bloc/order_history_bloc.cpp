@@ -53,9 +53,7 @@ OrderHistoryBloc::OrderHistoryBloc(OrderRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> OrderHistoryBloc::onFetch(FetchOrderHistory event) {
-  const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = ++m_fetchGeneration;
-  const auto current = [&] { return guard && generation == m_fetchGeneration; };
+  const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one, and its pages, moot
 
   const OrderHistoryState start = state();
   const auto* held = std::get_if<OrderHistoryLoaded>(&start);
@@ -65,7 +63,7 @@ QCoro::Task<> OrderHistoryBloc::onFetch(FetchOrderHistory event) {
     emit(OrderHistoryLoading{});
     QCoro::Task<> pause = Clock::current().sleep(std::chrono::milliseconds(300));
     co_await std::move(pause);
-    if (!current()) {
+    if (!guard) {
       co_return;
     }
   }
@@ -75,28 +73,26 @@ QCoro::Task<> OrderHistoryBloc::onFetch(FetchOrderHistory event) {
   try {
     QCoro::Task<QList<OrderModel>> read = m_repo.getOrderHistory(event.branchId, event.fromDate, event.toDate, 1);
     QList<OrderModel> orders = co_await std::move(read);
-    if (!current()) {
+    if (!guard) {
       co_return;
     }
     m_pages = 1;
     const bool last = orders.size() < OrderRepo::kOrdersPerPage;
     emit(OrderHistoryLoaded{std::move(orders), false, last, false});
   } catch (...) {
-    if (current()) {
+    if (guard) {
       emit(OrderHistoryError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }
 }
 
 QCoro::Task<> OrderHistoryBloc::onLoadMore(LoadMoreOrderHistory) {
-  const AwaitGuard guard = m_awaits.guard();
+  const AwaitGuard guard = m_awaits.underNewest();  // a page of the newest fetch
   const OrderHistoryState start = state();
   const auto* held = std::get_if<OrderHistoryLoaded>(&start);
   if (!held || held->hasReachedMax || held->isLoadingMore || held->isRefreshing || !m_range || m_pages < 1) {
     co_return;
   }
-  const quint64 generation = m_fetchGeneration;
-  const auto current = [&] { return guard && generation == m_fetchGeneration; };
   const FetchOrderHistory range = *m_range;
   const int page = m_pages + 1;
   OrderHistoryLoaded loading = *held;
@@ -105,7 +101,7 @@ QCoro::Task<> OrderHistoryBloc::onLoadMore(LoadMoreOrderHistory) {
   try {
     QCoro::Task<QList<OrderModel>> read = m_repo.getOrderHistory(range.branchId, range.fromDate, range.toDate, page);
     const QList<OrderModel> more = co_await std::move(read);
-    if (!current()) {
+    if (!guard) {
       co_return;
     }
     const auto* now = std::get_if<OrderHistoryLoaded>(&state());
@@ -133,7 +129,7 @@ QCoro::Task<> OrderHistoryBloc::onLoadMore(LoadMoreOrderHistory) {
     // The pages already shown stay; the next scroll to the end asks for the page again.
     qCWarning(lcOrders).noquote() << "page" << page << "of the order history failed:"
                                   << ErrorHandler::formatError(std::current_exception(), kFetchFailed);
-    if (current()) {
+    if (guard) {
       if (const auto* now = std::get_if<OrderHistoryLoaded>(&state())) {
         OrderHistoryLoaded kept = *now;
         kept.isLoadingMore = false;

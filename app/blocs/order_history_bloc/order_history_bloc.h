@@ -32,7 +32,6 @@ class OrderHistoryBloc : public Bloc<OrderHistoryEvent, OrderHistoryState> {
 
   OrderRepo& m_repo;
   std::optional<qint64> m_lastBranchId;
-  quint64 m_fetchGeneration = 0;
   // The range of the list shown and the number of its pages read.
   std::optional<FetchOrderHistory> m_range;
   int m_pages = 0;

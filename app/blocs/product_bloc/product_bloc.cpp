@@ -61,8 +61,7 @@ ProductBloc::ProductBloc(ProductRepo& repo, QObject* parent) : Bloc(ProductIniti
 }
 
 QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
-  m_fetches.renew();
-  const AwaitGuard guard = m_fetches.guard();
+  const AwaitGuard guard = m_awaits.newest();  // an older fetch answering later publishes nothing
   const ProductState start = state();
   const auto* held = std::get_if<ProductLoaded>(&start);
   if (held && m_lastBranchId == event.branchId) {

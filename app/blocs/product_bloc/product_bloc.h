@@ -41,8 +41,6 @@ class ProductBloc : public Bloc<ProductEvent, ProductState> {
 
   ProductRepo& m_repo;
   std::optional<qint64> m_lastBranchId;
-  // Renewed by every fetch: an older fetch answering later publishes nothing.
-  AwaitScope m_fetches;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

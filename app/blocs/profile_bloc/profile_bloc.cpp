@@ -18,7 +18,6 @@ ProfileBloc::ProfileBloc(UserRepo& repo, QObject* parent) : Bloc(ProfileInitial{
 
 QCoro::Task<> ProfileBloc::onFetchProfile(FetchProfile) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   if (const auto* loaded = std::get_if<ProfileLoaded>(&state())) {
     emit(loaded->copyWithRefreshing(true));
   } else {
@@ -26,11 +25,11 @@ QCoro::Task<> ProfileBloc::onFetchProfile(FetchProfile) {
   }
   try {
     UserModel user = co_await m_repo.getMe();
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ProfileLoaded{std::move(user), false});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ProfileError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }
@@ -46,7 +45,6 @@ QCoro::Task<UserModel> keepingUser(QCoro::Task<> change, UserModel held) {
 
 QCoro::Task<> ProfileBloc::changeProfile(Change change, bool refreshing, QString success, QString failure) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   const auto* loaded = std::get_if<ProfileLoaded>(&state());
   if (!loaded) {
     co_return;
@@ -56,14 +54,14 @@ QCoro::Task<> ProfileBloc::changeProfile(Change change, bool refreshing, QString
   try {
     QCoro::Task<UserModel> running = change(held);
     UserModel user = co_await std::move(running);
-    if (guard && generation == m_generation) {
+    if (guard) {
       if (!success.isEmpty()) {
         emit(ProfileUpdateSuccess{success});
       }
       emit(ProfileLoaded{std::move(user), false});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(ProfileError{ErrorHandler::formatError(std::current_exception(), failure)});
       emit(ProfileLoaded{held, false});
     }
@@ -96,7 +94,7 @@ QCoro::Task<> ProfileBloc::onRemoveProfileImage(RemoveProfileImage) {
 
 QCoro::Task<> ProfileBloc::onResetProfile(ResetProfile) {
   // Work still under way for the previous user must not bring their profile back.
-  ++m_generation;
+  m_awaits.renew();
   emit(ProfileInitial{});
   co_return;
 }

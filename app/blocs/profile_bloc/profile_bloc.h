@@ -38,8 +38,6 @@ class ProfileBloc : public Bloc<ProfileEvent, ProfileState> {
   QCoro::Task<> changeProfile(Change change, bool refreshing, QString success, QString failure);
 
   UserRepo& m_repo;
-  // Raised by ResetProfile; handlers that started before drop their results.
-  quint64 m_generation = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -57,9 +57,9 @@ PropertyBloc::PropertyBloc(PropertyRepo& repo, QObject* parent) : Bloc(PropertyI
 }
 
 QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
-  const AwaitGuard guard = m_awaits.guard();
+  // A fetch that answers after a later one began leaves the state to that one.
+  const AwaitGuard guard = m_awaits.newest();
   m_lastBranchId = event.branchId;
-  const quint64 generation = ++m_fetchGeneration;
   const bool wasLoaded = std::holds_alternative<PropertyLoaded>(state());
   if (const auto* held = std::get_if<PropertyLoaded>(&state())) {
     emit(PropertyLoaded{held->properties, held->propertyTypes, true});
@@ -73,7 +73,7 @@ QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!guard || generation != m_fetchGeneration) {
+  if (!guard) {
     co_return;
   }
   if (!failure) {

@@ -101,8 +101,6 @@ class PropertyBloc : public Bloc<PropertyEvent, PropertyState> {
   QList<PropertyModel> m_keptTables;
   QList<PropertyTypeModel> m_keptTypes;
   std::optional<qint64> m_lastBranchId;
-  // Counts table fetches: one that answers after a later fetch began leaves the state to that one.
-  quint64 m_fetchGeneration = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -57,7 +57,6 @@ void RbacBloc::stopTimer() {
 
 QCoro::Task<> RbacBloc::onFetchRole(FetchRole event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   m_requestedBranchId = event.branchId;
   const bool heldForThisBranch = std::holds_alternative<RbacSuccess>(state()) && m_successBranchId == event.branchId;
   if (!heldForThisBranch) {
@@ -68,9 +67,7 @@ QCoro::Task<> RbacBloc::onFetchRole(FetchRole event) {
     }
     emit(RbacLoading{});
   }
-  const auto stale = [&] {
-    return !guard || generation != m_generation || m_requestedBranchId != std::optional<qint64>(event.branchId);
-  };
+  const auto stale = [&] { return !guard || m_requestedBranchId != std::optional<qint64>(event.branchId); };
   try {
     const MyPermissionsModel answer = co_await m_repo.getMyPermissions(event.branchId);
     if (stale()) {
@@ -95,7 +92,7 @@ QCoro::Task<> RbacBloc::onFetchRole(FetchRole event) {
 }
 
 QCoro::Task<> RbacBloc::onClearRole(ClearRole) {
-  ++m_generation;
+  m_awaits.renew();
   stopTimer();
   m_requestedBranchId.reset();
   m_successBranchId.reset();

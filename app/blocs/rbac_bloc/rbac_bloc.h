@@ -50,7 +50,6 @@ class RbacBloc : public Bloc<RbacEvent, RbacState>, public PermissionSource {
   // The branch of the latest FetchRole since the last ClearRole; answers for any other are dropped.
   std::optional<qint64> m_requestedBranchId;
   std::optional<qint64> m_successBranchId;
-  quint64 m_generation = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

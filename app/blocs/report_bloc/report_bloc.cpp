@@ -27,8 +27,7 @@ ReportBloc::ReportBloc(ReportRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> ReportBloc::onFetchReports(FetchReports event) {
-  const AwaitGuard guard = m_awaits.guard();
-  const quint64 run = ++m_latestRun;
+  const AwaitGuard guard = m_awaits.newest();  // a newer run makes this one moot
   emit(ReportLoading{event.input});
   try {
     // The three requests go out together and are awaited together.
@@ -61,13 +60,13 @@ QCoro::Task<> ReportBloc::onFetchReports(FetchReports event) {
     if (insight) {
       insightAnswer = co_await std::move(*insight);
     }
-    if (!guard || run != m_latestRun) {
+    if (!guard) {
       co_return;
     }
     emit(ReportSuccess{event.input, sortedByInterval(ordersAnswer.value), sortedByInterval(salesAnswer.value),
                        insightAnswer.value, ordersAnswer.failed || salesAnswer.failed || insightAnswer.failed});
   } catch (...) {
-    if (guard && run == m_latestRun) {
+    if (guard) {
       emit(ReportError{event.input, ErrorHandler::formatError(std::current_exception(), kReportFailed)});
     }
   }

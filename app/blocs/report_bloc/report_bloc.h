@@ -29,7 +29,6 @@ class ReportBloc : public Bloc<ReportEvent, ReportState> {
 
   ReportRepo& m_repo;
   std::function<bool()> m_insightEnabled;
-  quint64 m_latestRun = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

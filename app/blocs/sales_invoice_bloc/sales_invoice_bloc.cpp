@@ -24,8 +24,7 @@ SalesInvoiceBloc::SalesInvoiceBloc(BillingRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> SalesInvoiceBloc::onFetchSalesInvoices(FetchSalesInvoices event) {
-  m_awaits.renew();
-  const AwaitGuard guard = m_awaits.guard();
+  const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   QList<BillSummaryModel> previous;
   if (const auto* success = std::get_if<SalesInvoiceSuccess>(&state())) {
     previous = success->invoices;
@@ -43,7 +42,7 @@ QCoro::Task<> SalesInvoiceBloc::onFetchSalesInvoices(FetchSalesInvoices event) {
       co_return;
     }
     const std::exception_ptr failure = std::current_exception();
-    const bool branchNotFound = ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+    const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
     emit(SalesInvoiceError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound});
   }
 }

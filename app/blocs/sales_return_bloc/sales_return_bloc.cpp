@@ -24,8 +24,7 @@ SalesReturnBloc::SalesReturnBloc(SalesReturnRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> SalesReturnBloc::onFetchSalesReturns(FetchSalesReturns event) {
-  m_awaits.renew();
-  const AwaitGuard guard = m_awaits.guard();
+  const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   QList<BillSummaryModel> previous;
   if (const auto* success = std::get_if<SalesReturnSuccess>(&state())) {
     previous = success->returns;
@@ -43,7 +42,7 @@ QCoro::Task<> SalesReturnBloc::onFetchSalesReturns(FetchSalesReturns event) {
       co_return;
     }
     const std::exception_ptr failure = std::current_exception();
-    const bool branchNotFound = ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+    const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
     emit(SalesReturnError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound});
   }
 }

@@ -12,20 +12,18 @@ ScheduleBloc::ScheduleBloc(ScheduleRepo& repo, QObject* parent) : Bloc(ScheduleI
 }
 
 QCoro::Task<> ScheduleBloc::onFetchSchedule(FetchSchedule event) {
-  const AwaitGuard guard = m_awaits.guard();
-  const quint64 fetch = ++m_latestFetch;
+  const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   emit(ScheduleLoading{});
   try {
     QCoro::Task<QList<ScheduleRowModel>> read = m_repo.getSchedule(event.branchId, event.fiscalYear);
     QList<ScheduleRowModel> rows = co_await std::move(read);
-    if (guard && fetch == m_latestFetch) {
+    if (guard) {
       emit(ScheduleSuccess{std::move(rows)});
     }
   } catch (...) {
-    if (guard && fetch == m_latestFetch) {
+    if (guard) {
       const std::exception_ptr failure = std::current_exception();
-      const bool branchNotFound =
-          ErrorHandler::describe(failure).toLower().contains(QStringLiteral("branch not found"));
+      const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
       emit(ScheduleError{ErrorHandler::formatError(failure, kFetchFailed), branchNotFound});
     }
   }

@@ -22,7 +22,6 @@ class ScheduleBloc : public Bloc<ScheduleEvent, ScheduleState> {
   QCoro::Task<> onFetchSchedule(FetchSchedule event);
 
   ScheduleRepo& m_repo;
-  quint64 m_latestFetch = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -13,17 +13,16 @@ StockActivityBloc::StockActivityBloc(InventoryRepo& repo, QObject* parent)
 }
 
 void StockActivityBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(StockActivityInitial{});
 }
 
 QCoro::Task<> StockActivityBloc::onFetchActivity(FetchActivity event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(StockActivityLoading{});
   try {
     const std::optional<QJsonObject> answer = co_await m_repo.getStockActivity(event.branchId, event.type, event.id);
-    if (!guard || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     if (!answer) {
@@ -47,7 +46,7 @@ QCoro::Task<> StockActivityBloc::onFetchActivity(FetchActivity event) {
       emit(StockActivityFailure{kUnsupported});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockActivityFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

@@ -13,18 +13,13 @@ StockBloc::StockBloc(InventoryRepo& repo, QObject* parent) : Bloc(StockInitial{}
 }
 
 void StockBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(StockInitial{});
 }
 
 QCoro::Task<> StockBloc::onFetchStocks(FetchStocks event) {
-  const AwaitGuard guard = m_awaits.guard();
-  const quint64 fetch = ++m_fetches;
-  const quint64 generation = m_generation;
-  // Whether this fetch is still the newest one of the current session.
-  const auto current = [&guard, this, fetch, generation] {
-    return guard && fetch == m_fetches && generation == m_generation;
-  };
+  // Only the newest fetch of the current session may emit.
+  const AwaitGuard guard = m_awaits.newest();
   try {
     const auto* loaded = std::get_if<StockLoaded>(&state());
     if (loaded && !event.refresh) {
@@ -32,18 +27,18 @@ QCoro::Task<> StockBloc::onFetchStocks(FetchStocks event) {
     } else {
       emit(StockLoading{});
       co_await Clock::current().sleep(std::chrono::milliseconds(300));
-      if (!current()) {
+      if (!guard) {
         co_return;
       }
     }
     const InventoryPage<StockModel> page =
         co_await m_repo.getStocks(event.branchId, event.perPage, event.query, event.stockType);
-    if (!current()) {
+    if (!guard) {
       co_return;
     }
     emit(StockLoaded{page.items, false});
   } catch (...) {
-    if (current()) {
+    if (guard) {
       if (const auto* held = std::get_if<StockLoaded>(&state())) {
         emit(StockLoaded{held->stocks, false});
       } else {

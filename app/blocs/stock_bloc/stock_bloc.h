@@ -29,10 +29,6 @@ class StockBloc : public Bloc<StockEvent, StockState> {
   QCoro::Task<> onFetchStocks(FetchStocks event);
 
   InventoryRepo& m_repo;
-  // Raised by reset(); handlers that started before drop their results.
-  quint64 m_generation = 0;
-  // Counts the fetches; only the newest may emit.
-  quint64 m_fetches = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -15,21 +15,20 @@ StockClosingBloc::StockClosingBloc(InventoryRepo& repo, QObject* parent)
 }
 
 void StockClosingBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(StockClosingInitial{});
 }
 
 QCoro::Task<> StockClosingBloc::onFetchBatches(FetchStockClosingBatches event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(StockClosingLoading{});
   try {
     const InventoryPage<StockClosingBatchModel> page = co_await m_repo.getStockClosingBatches(event.branchId);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockClosingBatchesLoaded{page.items, false});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       // A list that another fetch brought in meanwhile stays, without a message.
       if (const auto* held = std::get_if<StockClosingBatchesLoaded>(&state())) {
         emit(StockClosingBatchesLoaded{held->batches, false});
@@ -42,7 +41,6 @@ QCoro::Task<> StockClosingBloc::onFetchBatches(FetchStockClosingBatches event) {
 
 QCoro::Task<> StockClosingBloc::onCreateBatch(CreateStockClosingBatch event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(StockClosingSubmitting{});
   QJsonArray items;
   for (const QJsonObject& item : event.items) {
@@ -50,11 +48,11 @@ QCoro::Task<> StockClosingBloc::onCreateBatch(CreateStockClosingBatch event) {
   }
   try {
     const qint64 id = co_await m_repo.createStockClosingBatch(event.branchId, event.batch, items);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockClosingSuccess{kCreated, id});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockClosingFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
     }
   }

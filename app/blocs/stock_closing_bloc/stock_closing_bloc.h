@@ -30,8 +30,6 @@ class StockClosingBloc : public Bloc<StockClosingEvent, StockClosingState> {
   QCoro::Task<> onCreateBatch(CreateStockClosingBatch event);
 
   InventoryRepo& m_repo;
-  // Raised by reset(); handlers that started before drop their results.
-  quint64 m_generation = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -14,13 +14,12 @@ StockDetailBloc::StockDetailBloc(InventoryRepo& repo, QObject* parent)
 }
 
 void StockDetailBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(StockDetailInitial{});
 }
 
 QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   try {
     emit(StockDetailLoading{});
     // The three requests run at once; the first failure fails the detail, once all have ended.
@@ -48,7 +47,7 @@ QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
     } catch (...) {
       failure = failure ? failure : std::current_exception();
     }
-    if (!guard || generation != m_generation) {
+    if (!guard) {
       co_return;
     }
     if (failure) {
@@ -64,7 +63,7 @@ QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
     }
     emit(StockDetailLoaded{conversions, unitNames, dailyUsage});
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockDetailFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
     }
   }

@@ -14,21 +14,20 @@ StockInBloc::StockInBloc(InventoryRepo& repo, QObject* parent) : Bloc(StockInIni
 }
 
 void StockInBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(StockInInitial{});
 }
 
 QCoro::Task<> StockInBloc::onFetchBatches(FetchStockInBatches event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(StockInLoading{});
   try {
     const InventoryPage<StockInBatchModel> page = co_await m_repo.getStockInBatches(event.branchId);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockInBatchesLoaded{page.items, false});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       // A list that another fetch brought in meanwhile stays, without a message.
       if (const auto* held = std::get_if<StockInBatchesLoaded>(&state())) {
         emit(StockInBatchesLoaded{held->batches, false});
@@ -41,7 +40,6 @@ QCoro::Task<> StockInBloc::onFetchBatches(FetchStockInBatches event) {
 
 QCoro::Task<> StockInBloc::onCreateBatch(CreateStockInBatch event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(StockInLoading{});
   QJsonArray items;
   for (const QJsonObject& item : event.items) {
@@ -49,11 +47,11 @@ QCoro::Task<> StockInBloc::onCreateBatch(CreateStockInBatch event) {
   }
   try {
     const qint64 id = co_await m_repo.createStockInBatch(event.branchId, event.batch, items);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockInSuccess{kCreated, id});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockInFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
     }
   }

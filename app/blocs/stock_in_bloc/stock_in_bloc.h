@@ -30,8 +30,6 @@ class StockInBloc : public Bloc<StockInEvent, StockInState> {
   QCoro::Task<> onCreateBatch(CreateStockInBatch event);
 
   InventoryRepo& m_repo;
-  // Raised by reset(); handlers that started before drop their results.
-  quint64 m_generation = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

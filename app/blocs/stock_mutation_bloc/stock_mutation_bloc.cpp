@@ -14,21 +14,20 @@ StockMutationBloc::StockMutationBloc(InventoryRepo& repo, QObject* parent)
 }
 
 void StockMutationBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(StockMutationInitial{});
 }
 
 QCoro::Task<> StockMutationBloc::onAddStock(AddStockMutation event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(StockMutationLoading{});
   try {
     const qint64 id = co_await m_repo.addStock(event.input);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockMutationSuccess{kAdded, id});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockMutationFailure{ErrorHandler::formatError(std::current_exception(), kAddFailed)});
     }
   }
@@ -36,15 +35,14 @@ QCoro::Task<> StockMutationBloc::onAddStock(AddStockMutation event) {
 
 QCoro::Task<> StockMutationBloc::onDeleteStock(DeleteStockMutation event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   emit(StockMutationLoading{});
   try {
     co_await m_repo.deleteStock(event.branchId, event.id);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockMutationSuccess{kDeleted, event.id});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockMutationFailure{ErrorHandler::formatError(std::current_exception(), kDeleteFailed)});
     }
   }

@@ -32,8 +32,6 @@ class StockMutationBloc : public Bloc<StockMutationEvent, StockMutationState> {
   QCoro::Task<> onDeleteStock(DeleteStockMutation event);
 
   InventoryRepo& m_repo;
-  // Raised by reset(); handlers that started before drop their results.
-  quint64 m_generation = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

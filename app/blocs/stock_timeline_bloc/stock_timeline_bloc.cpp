@@ -13,13 +13,12 @@ StockTimelineBloc::StockTimelineBloc(InventoryRepo& repo, QObject* parent)
 }
 
 void StockTimelineBloc::reset() {
-  ++m_generation;
+  m_awaits.renew();  // handlers that started before drop their results
   emit(StockTimelineInitial{});
 }
 
 QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {
   const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = m_generation;
   // The entries stay on screen while a plain fetch runs; the last dates are not carried over.
   if (const auto* loaded = std::get_if<StockTimelineLoaded>(&state()); loaded && !event.refresh) {
     emit(StockTimelineLoaded{loaded->entries, true, std::nullopt, std::nullopt});
@@ -28,11 +27,11 @@ QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {
   }
   try {
     const StockTimelinePage page = co_await m_repo.getStockTimeline(event.branchId, event.perPage);
-    if (guard && generation == m_generation) {
+    if (guard) {
       emit(StockTimelineLoaded{page.items, false, page.lastAdded, page.lastClosed});
     }
   } catch (...) {
-    if (guard && generation == m_generation) {
+    if (guard) {
       if (const auto* held = std::get_if<StockTimelineLoaded>(&state())) {
         emit(StockTimelineLoaded{held->entries, false, std::nullopt, std::nullopt});
       } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/app_error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -63,10 +65,13 @@ struct IndexSpec {
   QString statement;
 };
 
-// An insert or update proposal that was refused before anything was written.
-class InvalidDataError : public std::runtime_error {
+// An insert or update proposal that was refused before anything was written. Kind Store; code
+// "invalid-data".
+class InvalidDataError : public std::runtime_error, public TypedError {
  public:
   explicit InvalidDataError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  ErrorKind kind() const override { return ErrorKind::Store; }
+  QString code() const override { return QStringLiteral("invalid-data"); }
 };
 
 // A set of present-or-absent column values for one table. Only present values are written: absent

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/app_error.h"
 #include "core/utils/clock.h"
 
 #include <qcoro/qcorosignal.h>
@@ -16,12 +17,13 @@
 
 namespace velto {
 
-// The failure of an operation that did not complete in time. Its text names the time-out kind so
-// the failure mapping recognises it.
-class TimeoutException : public std::runtime_error {
+// The failure of an operation that did not complete in time. Kind Timeout; code the limit in ms.
+class TimeoutException : public std::runtime_error, public TypedError {
  public:
   explicit TimeoutException(std::chrono::milliseconds limit);
   std::chrono::milliseconds limit() const { return m_limit; }
+  ErrorKind kind() const override { return ErrorKind::Timeout; }
+  QString code() const override { return QString::number(m_limit.count()); }
 
  private:
   std::chrono::milliseconds m_limit;

@@ -68,18 +68,6 @@ class FileOpenException : public std::runtime_error {
   FileOpenException() : std::runtime_error("FileSystemException: Cannot open the file to upload") {}
 };
 
-const QString kNetworkMarkers[] = {QStringLiteral("SocketException"), QStringLiteral("HandshakeException"),
-                                   QStringLiteral("ClientException"), QStringLiteral("Connection closed")};
-
-bool isNetworkDescription(const QString& description) {
-  for (const QString& marker : kNetworkMarkers) {
-    if (description.contains(marker)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The body of a request that must reach the server at most once. Qt's HTTP layer sends a request
 // again by itself when the connection closes before any answer, by rewinding the body; this body
 // cannot be rewound once a byte of it was read, so such a resend ends the request with
@@ -114,16 +102,16 @@ class OneShotBody final : public QIODevice {
 
 // The failure of a request that got no usable response. The detail never holds the address.
 NetworkException transportFailure(QNetworkReply* reply) {
-  using Kind = NetworkException::Kind;
+  using Transport = NetworkException::Transport;
   const auto error = reply->error();
   QString detail = reply->errorString();
   detail.replace(reply->url().toString(), QStringLiteral("<endpoint>"));
   switch (error) {
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ContentReSendError:  // a mutation whose connection closed before any answer
-      return NetworkException(Kind::ConnectionClosed, detail);
+      return NetworkException(Transport::ConnectionClosed, detail);
     case QNetworkReply::SslHandshakeFailedError:
-      return NetworkException(Kind::Handshake, detail);
+      return NetworkException(Transport::Handshake, detail);
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TimeoutError:
@@ -134,9 +122,9 @@ NetworkException transportFailure(QNetworkReply* reply) {
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
-      return NetworkException(Kind::Socket, detail);
+      return NetworkException(Transport::Socket, detail);
     default:
-      return NetworkException(Kind::Client, detail);
+      return NetworkException(Transport::Client, detail);
   }
 }
 
@@ -164,12 +152,7 @@ QString stripLeadingOperationMarker(QString text) {
 }
 
 QString messageOrSession(const GraphQLError& error) {
-  const QString lower = error.message.toLower();
-  if (lower.contains(QStringLiteral("unauthorized")) || lower.contains(QStringLiteral("unauthenticated")) ||
-      lower.contains(QStringLiteral("401"))) {
-    return GraphQLService::kSessionExpiredMessage;
-  }
-  return error.message;
+  return error.classify().kind == ErrorKind::Session ? GraphQLService::kSessionExpiredMessage : error.message;
 }
 
 bool isProgrammingError(const std::exception_ptr& failure) {
@@ -188,7 +171,7 @@ namespace {
 QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRequest request, QByteArray body,
                                       std::shared_ptr<detail::GraphQLRequestState> state) {
   if (state->cancelled) {
-    throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request cancelled"));
+    throw NetworkException(NetworkException::Transport::Client, QStringLiteral("request cancelled"));
   }
   QPointer<QNetworkReply> reply;
   if (state->resendable) {
@@ -204,7 +187,7 @@ QCoro::Task<GraphQLResponse> sendHttp(QNetworkAccessManager* network, QNetworkRe
   state->reply = reply;
   co_await waitForReplyFinished(reply);
   if (!reply) {
-    throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request abandoned"));
+    throw NetworkException(NetworkException::Transport::Client, QStringLiteral("request abandoned"));
   }
   state->reply = nullptr;
   reply->deleteLater();
@@ -296,7 +279,7 @@ QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJso
     token.reset();  // the request goes without the header
   }
   if (!guard) {
-    throw NetworkException(NetworkException::Kind::Client, QStringLiteral("client closed"));
+    throw NetworkException(NetworkException::Transport::Client, QStringLiteral("client closed"));
   }
   const QUrl url(endpoint == Endpoint::Billing ? AppConfig::billingUrl() : AppConfig::baseUrl());
   QNetworkRequest request = baseRequest(url);
@@ -335,7 +318,8 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
       }
     } catch (const LinkException& error) {
       linkFailure = error.clone();
-      unauthorized = error.description().contains(QStringLiteral("401"));
+      const auto* server = dynamic_cast<const ServerException*>(&error);
+      unauthorized = server && server->isUnauthorized();
     }
     // Resent only when the tokens changed since this request read them and a session is held: a
     // refresh in flight is joined below, and an ended session has no current token to send.
@@ -349,7 +333,7 @@ QCoro::Task<std::optional<QJsonObject>> GraphQLService::runChain(QString documen
     QCoro::Task<bool> refresh = refreshToken();
     const bool refreshed = co_await std::move(refresh);
     if (!guard) {
-      throw NetworkException(NetworkException::Kind::Client, QStringLiteral("client closed"));
+      throw NetworkException(NetworkException::Transport::Client, QStringLiteral("client closed"));
     }
     if (refreshed) {
       // The resend's outcome, success or failure, is the answer; it is not examined again.
@@ -527,57 +511,45 @@ QString GraphQLService::extractErrorMessage(const OperationException& failure) {
     const QString text = stripLeadingOperationMarker(failure.description());
     return text.isEmpty() ? kUnknownMessage : text;
   }
-  if (dynamic_cast<const NetworkException*>(link.get())) {
-    return kNetworkMessage;
-  }
   const auto* server = dynamic_cast<const ServerException*>(link.get());
-  if (!server) {
-    const QString description = link->description();
-    if (description.contains(QStringLiteral("SocketException")) ||
-        description.contains(QStringLiteral("ClientException")) ||
-        description.contains(QStringLiteral("Connection closed"))) {
-      return kNetworkMessage;
-    }
-    if (description.contains(QStringLiteral("FormatException"))) {
-      return kInvalidResponseMessage;
-    }
-    return kConnectionErrorMessage;
-  }
-  if (server->parsedResponse() && !server->parsedResponse()->errors.isEmpty()) {
+  if (server && server->parsedResponse() && !server->parsedResponse()->errors.isEmpty()) {
     return messageOrSession(server->parsedResponse()->errors.first());
   }
-  return isNetworkDescription(server->description()) ? kNetworkMessage : kServerUnreachableMessage;
+  switch (link->kind()) {
+    case ErrorKind::Network:
+      return kNetworkMessage;
+    case ErrorKind::Response:
+      return kInvalidResponseMessage;
+    case ErrorKind::Server:
+    case ErrorKind::Session:
+      return kServerUnreachableMessage;
+    default:
+      return kConnectionErrorMessage;
+  }
 }
 
 std::exception_ptr GraphQLService::mapRequestError(const std::exception_ptr& failure, const QString& document,
                                                    const QString& stackTrace) {
-  const QString description = ErrorHandler::describe(failure);
-  const bool network = isNetworkDescription(description);
-  if (!network) {
+  const ErrorClass origin = classifyError(failure);
+  if (origin.kind != ErrorKind::Network) {
     TelemetryService::instance().reportGraphQLError(extractOperationName(document), failure, stackTrace);
   }
-  try {
-    std::rethrow_exception(failure);
-  } catch (const TimeoutException&) {
-    return std::make_exception_ptr(AppException(kTimeoutMessage));
-  } catch (...) {
+  if (origin.kind == ErrorKind::Timeout) {
+    return std::make_exception_ptr(AppException(kTimeoutMessage, origin));
   }
-  if (description.contains(QStringLiteral("TimeoutException"))) {
-    return std::make_exception_ptr(AppException(kTimeoutMessage));
-  }
-  if (network) {
-    return std::make_exception_ptr(AppException(kNetworkMessage));
+  if (origin.kind == ErrorKind::Network) {
+    return std::make_exception_ptr(AppException(kNetworkMessage, origin));
   }
   try {
     std::rethrow_exception(failure);
   } catch (const OperationException& operation) {
-    return std::make_exception_ptr(AppException(extractErrorMessage(operation)));
+    return std::make_exception_ptr(AppException(extractErrorMessage(operation), origin));
   } catch (...) {
   }
   if (!isProgrammingError(failure)) {
     return failure;
   }
-  return std::make_exception_ptr(AppException(kConnectionFailedMessage));
+  return std::make_exception_ptr(AppException(kConnectionFailedMessage, origin));
 }
 
 // --- Multipart upload --------------------------------------------------------------------------
@@ -612,28 +584,20 @@ QUrl GraphQLService::uploadUrl(const QString& baseUrl, const QString& servicePat
 
 std::exception_ptr GraphQLService::mapUploadError(const std::exception_ptr& failure, const QString& document,
                                                   const QString& stackTrace) {
-  const QString description = ErrorHandler::describe(failure);
-  const bool network = isNetworkDescription(description);
-  if (!network) {
+  const ErrorClass origin = classifyError(failure);
+  if (origin.kind != ErrorKind::Network) {
     TelemetryService::instance().reportGraphQLError(document, failure, stackTrace);
   }
-  bool timeout = description.contains(QStringLiteral("TimeoutException"));
-  try {
-    std::rethrow_exception(failure);
-  } catch (const TimeoutException&) {
-    timeout = true;
-  } catch (...) {
+  if (origin.kind == ErrorKind::Timeout) {
+    return std::make_exception_ptr(AppException(kTimeoutMessage, origin));
   }
-  if (timeout) {
-    return std::make_exception_ptr(AppException(kTimeoutMessage));
-  }
-  if (network) {
-    return std::make_exception_ptr(AppException(kNetworkMessage));
+  if (origin.kind == ErrorKind::Network) {
+    return std::make_exception_ptr(AppException(kNetworkMessage, origin));
   }
   if (!isProgrammingError(failure)) {
     return failure;
   }
-  return std::make_exception_ptr(AppException(kConnectionFailedMessage));
+  return std::make_exception_ptr(AppException(kConnectionFailedMessage, origin));
 }
 
 QCoro::Task<QJsonObject> GraphQLService::uploadMultipart(QString filePath, QString mimeType, QString document,
@@ -739,7 +703,7 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
   QCoro::Task<> whole = executeWithTimeout(waitForReplyFinished(reply), kTimeout, abort);
   co_await std::move(whole);
   if (!reply) {
-    throw NetworkException(NetworkException::Kind::Client, QStringLiteral("request abandoned"));
+    throw NetworkException(NetworkException::Transport::Client, QStringLiteral("request abandoned"));
   }
   const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusAttribute.isValid() || isTransportError(reply->error())) {
@@ -748,25 +712,28 @@ QCoro::Task<QJsonObject> GraphQLService::sendUpload(QString filePath, QString do
   const int status = statusAttribute.toInt();
   const QByteArray body = reply->readAll();
   if (status == 401) {
-    throw AppException(QStringLiteral("Upload failed: session expired. Please log in again."));
+    throw AppException(QStringLiteral("Upload failed: session expired. Please log in again."),
+                       {ErrorKind::Session, QString::number(status)});
   }
   if (status != 200) {
     // The status alone: the body of a refusal is the server's (or a proxy's) text, never the user's.
-    throw AppException(QStringLiteral("Upload failed: %1").arg(status));
+    throw AppException(QStringLiteral("Upload failed: %1").arg(status), {ErrorKind::Server, QString::number(status)});
   }
   const QJsonDocument json = QJsonDocument::fromJson(body);
   if (!json.isObject()) {
-    throw AppException(QStringLiteral("Upload failed: unexpected server response."));
+    throw AppException(QStringLiteral("Upload failed: unexpected server response."),
+                       {ErrorKind::Response, QString::number(status)});
   }
   const QJsonObject decoded = json.object();
   const QJsonValue errors = decoded.value(QStringLiteral("errors"));
   if (errors.isArray() && !errors.toArray().isEmpty()) {
     const QJsonValue first = errors.toArray().first();
     const QJsonValue message = first.isObject() ? first.toObject().value(QStringLiteral("message")) : QJsonValue();
+    const GraphQLError error = GraphQLError::fromJson(first);
     if (!message.isUndefined() && !message.isNull()) {
-      throw AppException(message.toVariant().toString());
+      throw AppException(message.toVariant().toString(), error.classify());
     }
-    throw AppException(QStringLiteral("Upload failed: server returned errors."));
+    throw AppException(QStringLiteral("Upload failed: server returned errors."), error.classify());
   }
   co_return decoded;
 }

@@ -75,7 +75,7 @@ QCoro::Task<QList<PrinterModel>> PrinterDiscovery::discover(QStringList addresse
 
 QCoro::Task<QList<PrinterModel>> PrinterDiscovery::installedPrinters(engine::Messenger* messenger) {
   if (!messenger) {
-    throw PrinterError(QStringLiteral("the printer service is not available"));
+    throw PrinterError(PrinterError::Cause::Rejected, QStringLiteral("the printer service is not available"));
   }
   const engine::MethodChannel channel(messenger, PrinterTransport::kRawPrinterChannel);
   const QVariant answer = co_await channel.invoke(QStringLiteral("printerNames"), QVariant());

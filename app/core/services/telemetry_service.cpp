@@ -74,14 +74,14 @@ QString telemetryCode(const QString& code) {
 
 TelemetryService::ErrorFacts telemetryLinkFacts(const LinkException& link) {
   if (const auto* network = dynamic_cast<const NetworkException*>(&link)) {
-    switch (network->kind()) {
-      case NetworkException::Kind::Socket:
+    switch (network->transport()) {
+      case NetworkException::Transport::Socket:
         return {QStringLiteral("network"), QStringLiteral("socket")};
-      case NetworkException::Kind::Handshake:
+      case NetworkException::Transport::Handshake:
         return {QStringLiteral("network"), QStringLiteral("handshake")};
-      case NetworkException::Kind::Client:
+      case NetworkException::Transport::Client:
         return {QStringLiteral("network"), QStringLiteral("client")};
-      case NetworkException::Kind::ConnectionClosed:
+      case NetworkException::Transport::ConnectionClosed:
         return {QStringLiteral("network"), QStringLiteral("connection_closed")};
     }
   }

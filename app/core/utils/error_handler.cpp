@@ -5,6 +5,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/graphql_exceptions.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <QRegularExpression>
 
 #include <cxxabi.h>
@@ -39,6 +40,33 @@ QString withException(const std::exception_ptr& error, Fn fn, const QString& unk
   }
 }
 }  // namespace
+
+ErrorClass classifyError(const std::exception& error) {
+  if (const auto* typed = dynamic_cast<const TypedError*>(&error)) {
+    return {typed->kind(), typed->code()};
+  }
+  if (const auto* store = dynamic_cast<const SQLite::Exception*>(&error)) {
+    const int extended = store->getExtendedErrorCode();
+    return {ErrorKind::Store, QString::number(extended >= 0 ? extended : store->getErrorCode())};
+  }
+  if (const auto* channel = dynamic_cast<const engine::ChannelError*>(&error)) {
+    return {ErrorKind::Channel, channel->code()};
+  }
+  return {};
+}
+
+ErrorClass classifyError(const std::exception_ptr& error) {
+  if (!error) {
+    return {};
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return classifyError(e);
+  } catch (...) {
+    return {};
+  }
+}
 
 QString ErrorHandler::describe(const std::exception& error) {
   if (const auto* app = dynamic_cast<const AppException*>(&error)) {
@@ -110,35 +138,32 @@ QString ErrorHandler::formatError(const std::exception_ptr& error, const QString
       customMessage.isNull() ? kDefaultMessage : customMessage);
 }
 
-QString ErrorHandler::formatPrinterError(const QString& description) {
-  const QString lower = description.toLower();
-  if (lower.contains(QStringLiteral("bluetooth"))) {
-    return QStringLiteral("Please ensure Bluetooth is turned on and the printer is paired.");
+QString ErrorHandler::formatPrinterError(const std::exception& error) {
+  const ErrorClass failure = classifyError(error);
+  if (failure.kind == ErrorKind::Printer) {
+    if (failure.code == error_code::kPrinterUnreachable || failure.code == error_code::kPrinterConnectTimeout) {
+      return kPrinterConnect;
+    }
+    if (failure.code == error_code::kPrinterWriteTimeout) {
+      return QStringLiteral("Printer connection timed out. Please try again.");
+    }
+    if (failure.code == error_code::kPrinterPermission) {
+      return QStringLiteral("Please grant the necessary permissions to access the printer.");
+    }
   }
-  if (lower.contains(QStringLiteral("connect")) || lower.contains(QStringLiteral("not found")) ||
-      lower.contains(QStringLiteral("offline"))) {
-    return kPrinterConnect;
-  }
-  if (lower.contains(QStringLiteral("timeout"))) {
-    return QStringLiteral("Printer connection timed out. Please try again.");
-  }
-  if (lower.contains(QStringLiteral("paper"))) {
-    return QStringLiteral("Printer might be out of paper.");
-  }
-  if (lower.contains(QStringLiteral("permission"))) {
-    return QStringLiteral("Please grant the necessary permissions to access the printer.");
-  }
+  // Any other failure (a job the print service refused, a character the printer cannot print):
+  // its own text when it is short enough to show.
   static const QRegularExpression leadingMarker(QStringLiteral("^Exception:\\s*"));
-  QString text = description;
+  QString text = describe(error);
   text.remove(leadingMarker);
   text = text.trimmed();
   return text.size() <= 100 ? text : QStringLiteral("An unknown printer error occurred.");
 }
 
-QString ErrorHandler::formatPrinterError(const std::exception& error) { return formatPrinterError(describe(error)); }
-
 QString ErrorHandler::formatPrinterError(const std::exception_ptr& error) {
-  return formatPrinterError(describe(error));
+  return withException(
+      error, [](const std::exception& e) { return formatPrinterError(e); },
+      QStringLiteral("An unknown printer error occurred."));
 }
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/app_error.h"
+
 #include <QString>
 
 #include <exception>
@@ -16,10 +18,10 @@ class ErrorHandler {
   static QString formatError(const std::exception& error, const QString& customMessage = QString());
   static QString formatError(const std::exception_ptr& error, const QString& customMessage = QString());
 
-  // A sentence for a printer failure, chosen by the words of its description.
+  // A sentence for a printer failure, chosen by its cause (ErrorKind::Printer); any other failure
+  // gives its own text when that is at most 100 characters.
   static QString formatPrinterError(const std::exception& error);
   static QString formatPrinterError(const std::exception_ptr& error);
-  static QString formatPrinterError(const QString& description);
 
   // The description text of a failure: "Exception: " and the message for a failure that carries
   // only a message (AppException), the description of a GraphQL or transport failure, else what().

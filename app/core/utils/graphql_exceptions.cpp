@@ -1,6 +1,7 @@
 #include "core/utils/graphql_exceptions.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace velto {
@@ -14,15 +15,15 @@ QString describeErrors(const QList<GraphQLError>& errors) {
   return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QString networkDescription(NetworkException::Kind kind, const QString& detail) {
-  switch (kind) {
-    case NetworkException::Kind::Socket:
+QString networkDescription(NetworkException::Transport transport, const QString& detail) {
+  switch (transport) {
+    case NetworkException::Transport::Socket:
       return QStringLiteral("SocketException: ") + detail;
-    case NetworkException::Kind::Handshake:
+    case NetworkException::Transport::Handshake:
       return QStringLiteral("HandshakeException: ") + detail;
-    case NetworkException::Kind::ConnectionClosed:
+    case NetworkException::Transport::ConnectionClosed:
       return QStringLiteral("ClientException: Connection closed before the full response was received");
-    case NetworkException::Kind::Client:
+    case NetworkException::Transport::Client:
       break;
   }
   return QStringLiteral("ClientException: ") + detail;
@@ -62,6 +63,26 @@ bool GraphQLError::isUnauthorized() const {
   return http.isObject() && http.toObject().value(QStringLiteral("status")).toInt(-1) == 401;
 }
 
+ErrorClass GraphQLError::classify() const {
+  const QString lower = message.toLower();
+  if (isUnauthorized() || lower.contains(QStringLiteral("unauthenticated")) || lower.contains(QStringLiteral("401"))) {
+    return {ErrorKind::Session, QStringLiteral("UNAUTHENTICATED")};
+  }
+  // The server names some failures at the head of the message: "ErrBillAlreadyExists: …".
+  static const QRegularExpression namedFailure(QStringLiteral("^(Err[A-Z][A-Za-z]*)(?::|$)"));
+  const QRegularExpressionMatch named = namedFailure.match(message);
+  if (named.hasMatch()) {
+    return {ErrorKind::Server, named.captured(1)};
+  }
+  if (lower.contains(QStringLiteral("branch not found"))) {
+    return {ErrorKind::Server, error_code::kBranchNotFound};
+  }
+  if (lower.contains(QStringLiteral("not found")) || lower.contains(QStringLiteral("no branchbillingprofile"))) {
+    return {ErrorKind::Server, error_code::kNotFound};
+  }
+  return {ErrorKind::Server, extensions.value(QStringLiteral("code")).toString()};
+}
+
 GraphQLResponse GraphQLResponse::fromJson(const QJsonObject& body) {
   GraphQLResponse response;
   const QJsonValue data = body.value(QStringLiteral("data"));
@@ -80,8 +101,22 @@ GraphQLResponse GraphQLResponse::fromJson(const QJsonObject& body) {
 DescribedException::DescribedException(const QString& description)
     : std::runtime_error(description.toStdString()), m_description(description) {}
 
-NetworkException::NetworkException(Kind kind, const QString& detail)
-    : LinkException(networkDescription(kind, detail)), m_kind(kind) {}
+NetworkException::NetworkException(Transport transport, const QString& detail)
+    : LinkException(networkDescription(transport, detail)), m_transport(transport) {}
+
+QString NetworkException::code() const {
+  switch (m_transport) {
+    case Transport::Socket:
+      return QStringLiteral("socket");
+    case Transport::Handshake:
+      return QStringLiteral("handshake");
+    case Transport::ConnectionClosed:
+      return QStringLiteral("closed");
+    case Transport::Client:
+      break;
+  }
+  return QStringLiteral("client");
+}
 
 std::shared_ptr<const LinkException> NetworkException::clone() const {
   return std::make_shared<NetworkException>(*this);
@@ -91,6 +126,20 @@ ServerException::ServerException(int statusCode, std::optional<GraphQLResponse> 
     : LinkException(serverDescription(statusCode, parsedResponse)),
       m_statusCode(statusCode),
       m_parsed(std::move(parsedResponse)) {}
+
+bool ServerException::isUnauthorized() const {
+  if (m_statusCode == 401) {
+    return true;
+  }
+  if (m_parsed) {
+    for (const GraphQLError& error : m_parsed->errors) {
+      if (error.classify().kind == ErrorKind::Session) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 std::shared_ptr<const LinkException> ServerException::clone() const { return std::make_shared<ServerException>(*this); }
 
@@ -111,5 +160,19 @@ OperationException::OperationException(QList<GraphQLError> graphqlErrors,
                                   describeErrors(graphqlErrors))),
       m_errors(std::move(graphqlErrors)),
       m_link(std::move(linkException)) {}
+
+ErrorKind OperationException::kind() const {
+  if (m_link) {
+    return m_link->kind();
+  }
+  return m_errors.isEmpty() ? ErrorKind::Unknown : m_errors.first().classify().kind;
+}
+
+QString OperationException::code() const {
+  if (m_link) {
+    return m_link->code();
+  }
+  return m_errors.isEmpty() ? QString() : m_errors.first().classify().code;
+}
 
 }  // namespace velto

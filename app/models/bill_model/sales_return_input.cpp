@@ -18,7 +18,8 @@ const auto kSalesReturnInputFields =
                     json::optional("discountRate", &CreateSalesReturnInput::discountRate),
                     json::optional("remarks", &CreateSalesReturnInput::remarks),
                     json::defaulted("lines", &CreateSalesReturnInput::lines),
-                    json::required("idempotencyKey", &CreateSalesReturnInput::idempotencyKey));
+                    json::required("idempotencyKey", &CreateSalesReturnInput::idempotencyKey),
+                    json::optional("branchId", &CreateSalesReturnInput::branchId));
 
 }  // namespace
 

@@ -24,7 +24,8 @@ struct SalesReturnLineInput {
 };
 
 // The input that raises a credit note against an issued bill. `idempotencyKey` is made once per
-// creation form: a request sent again with it answers the credit note already made.
+// creation form: a request sent again with it answers the credit note already made. `branchId` is
+// the branch the form returns in: the server refuses a bill of another branch.
 struct CreateSalesReturnInput {
   qint64 billId = 0;
   QString reason;
@@ -33,6 +34,7 @@ struct CreateSalesReturnInput {
   std::optional<QString> remarks;
   QList<SalesReturnLineInput> lines;
   QString idempotencyKey;
+  std::optional<qint64> branchId;
 
   bool operator==(const CreateSalesReturnInput&) const = default;
   static CreateSalesReturnInput fromJson(const QJsonObject& json);

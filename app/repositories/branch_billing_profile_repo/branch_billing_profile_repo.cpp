@@ -36,8 +36,8 @@ const QString kProfileSelection = QStringLiteral(R"(    id
 std::optional<qint64> integerOf(const QJsonValue& value) { return json::wholeNumber<qint64>(value); }
 
 bool isNotFound(const std::exception_ptr& failure) {
-  const QString text = ErrorHandler::describe(failure).toLower();
-  return text.contains(QLatin1String("not found")) || text.contains(QLatin1String("no branchbillingprofile"));
+  const QString code = classifyError(failure).code;
+  return code == error_code::kNotFound || code == error_code::kBranchNotFound;
 }
 
 }  // namespace
@@ -79,12 +79,12 @@ const QString BranchBillingProfileRepo::kAddBranchToEntityDocument =
 
 void BranchBillingProfileRepo::clearCache() {
   m_cache.clear();
-  ++m_generation;
+  m_awaits.renew();  // answers of requests sent before are not stored
 }
 
 void BranchBillingProfileRepo::store(qint64 branchId, std::optional<BranchBillingProfileModel> profile,
-                                     quint64 generation) {
-  if (generation == m_generation) {
+                                     const AwaitGuard& guard) {
+  if (guard) {
     m_cache.insert(branchId, std::move(profile));
   }
 }
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<BranchBillingProfileModel>> BranchBillingProfileRepo::
   if (const auto it = m_cache.constFind(branchId); it != m_cache.constEnd()) {
     co_return *it;
   }
-  const quint64 generation = m_generation;
+  const AwaitGuard guard = m_awaits.guard();
   const QJsonObject variables{{QStringLiteral("branchId"), static_cast<double>(branchId)}};
   const QString field = QStringLiteral("getBranchBillingProfile");
   std::exception_ptr failure;
@@ -102,11 +102,11 @@ QCoro::Task<std::optional<BranchBillingProfileModel>> BranchBillingProfileRepo::
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBranchBillingProfileDocument, variables, true);
     const QJsonValue value = data ? data->value(field) : QJsonValue();
     if (value.isUndefined() || value.isNull()) {
-      store(branchId, std::nullopt, generation);
+      store(branchId, std::nullopt, guard);
       co_return std::nullopt;
     }
     BranchBillingProfileModel profile = json::readValue<BranchBillingProfileModel>(value, field);
-    store(branchId, profile, generation);
+    store(branchId, profile, guard);
     co_return profile;
   } catch (...) {
     failure = std::current_exception();
@@ -190,14 +190,14 @@ QCoro::Task<> BranchBillingProfileRepo::setupBusinessTaxProfile(QJsonObject inpu
 }
 
 QCoro::Task<BranchBillingProfileModel> BranchBillingProfileRepo::upsertBranchBillingProfile(QJsonObject input) {
-  const quint64 generation = m_generation;
+  const AwaitGuard guard = m_awaits.guard();
   const QJsonObject variables{{QStringLiteral("input"), upsertWireInput(input)}};
   const QString field = QStringLiteral("upsertBranchBillingProfile");
   const std::optional<qint64> branchId = integerOf(input.value(QStringLiteral("branchId")));
   BranchBillingProfileModel profile =
       co_await mutateProfile(kUpsertBranchBillingProfileDocument, variables, true, field, kUpsertFailed);
   if (branchId) {
-    store(*branchId, profile, generation);
+    store(*branchId, profile, guard);
   }
   co_return profile;
 }
@@ -205,7 +205,7 @@ QCoro::Task<BranchBillingProfileModel> BranchBillingProfileRepo::upsertBranchBil
 QCoro::Task<BranchBillingProfileModel> BranchBillingProfileRepo::updateCbmsCredentials(qint64 branchId,
                                                                                        QString cbmsUsername,
                                                                                        QString cbmsPassword) {
-  const quint64 generation = m_generation;
+  const AwaitGuard guard = m_awaits.guard();
   const QJsonObject variables{
       {QStringLiteral("branchId"), static_cast<double>(branchId)},
       {QStringLiteral("cbmsUsername"), cbmsUsername},
@@ -215,19 +215,19 @@ QCoro::Task<BranchBillingProfileModel> BranchBillingProfileRepo::updateCbmsCrede
   BranchBillingProfileModel profile =
       co_await mutateProfile(kUpdateCbmsCredentialsDocument, variables, true, field, kCbmsFailed);
   // The server's profile after the change (CBMS now on, for one) replaces what was cached.
-  store(branchId, profile, generation);
+  store(branchId, profile, guard);
   co_return profile;
 }
 
 QCoro::Task<BranchBillingProfileModel> BranchBillingProfileRepo::addBranchToEntity(QJsonObject input) {
-  const quint64 generation = m_generation;
+  const AwaitGuard guard = m_awaits.guard();
   const QJsonObject variables{{QStringLiteral("input"), input}};
   const QString field = QStringLiteral("addBranchToEntity");
   const std::optional<qint64> branchId = integerOf(input.value(QStringLiteral("externalBranchId")));
   BranchBillingProfileModel profile =
       co_await mutateProfile(kAddBranchToEntityDocument, variables, false, field, kLinkFailed);
   if (branchId) {
-    store(*branchId, profile, generation);
+    store(*branchId, profile, guard);
   }
   co_return profile;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/await_guard.h"
 #include "models/branch_billing_profile_model/branch_billing_profile_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -61,11 +62,15 @@ class BranchBillingProfileRepo {
  private:
   QCoro::Task<BranchBillingProfileModel> mutateProfile(QString document, QJsonObject variables, bool billing,
                                                        QString field, QString failure);
-  void store(qint64 branchId, std::optional<BranchBillingProfileModel> profile, quint64 generation);
+  // Caches the answer of a request unless the cache was cleared (or the repository destroyed) since
+  // it was sent.
+  void store(qint64 branchId, std::optional<BranchBillingProfileModel> profile, const AwaitGuard& guard);
 
   GraphQLService& m_graphql;
   QHash<qint64, std::optional<BranchBillingProfileModel>> m_cache;
-  quint64 m_generation = 0;  // raised by clearCache; answers of requests sent before are not stored
+  // Renewed by clearCache. Ends first: a coroutine that resumes after the owner is gone stops at its
+  // guard.
+  AwaitScope m_awaits;
 };
 
 }  // namespace velto

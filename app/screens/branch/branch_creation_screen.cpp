@@ -524,6 +524,7 @@ void BranchCreationScreen::buildForm() {
   options.onPressed = [this] { detach(submit(), QStringLiteral("branch.submit")); };
   m_submit = new PrimaryButton(isEditMode() ? kUpdateButton : kCreateButton, options, bottom);
   m_submit->setObjectName(QStringLiteral("branch_form_submit"));
+  m_gate->drive(m_submit);
   m_submit->setAccessibleName(isEditMode() ? kUpdateButton : kCreateButton);
   bottomRow->addWidget(m_submit, 0, Qt::AlignHCenter);
   auto* divider = new QFrame(this);
@@ -616,7 +617,7 @@ void BranchCreationScreen::refreshDerived() {
   }
   m_badge->setText(badge);
 
-  m_submit->setLoading(std::holds_alternative<BranchDetailLoading>(state));
+  m_submit->setLoading(m_gate->busy() || std::holds_alternative<BranchDetailLoading>(state));
 }
 
 void BranchCreationScreen::onDetailState() {
@@ -641,6 +642,7 @@ void BranchCreationScreen::onDetailState() {
     return;
   }
   if (const auto* error = std::get_if<BranchDetailError>(&state)) {
+    m_gate->end();  // refused: the form can be sent again
     branch_ui::showSnackbar(m_context, error->error, false);
     return;
   }
@@ -671,6 +673,11 @@ QCoro::Task<> BranchCreationScreen::pickImage() {
 
 QCoro::Task<> BranchCreationScreen::submit() {
   const AwaitGuard guard = m_awaits.guard();
+  // One submission at a time: a second press while this one checks or sends is dropped.
+  SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -709,6 +716,7 @@ QCoro::Task<> BranchCreationScreen::submit() {
     event.logo = logo;
     event.localLogoPath = m_localLogoPath;
     event.description = optionalText("description");
+    attempt.keep();
     m_detail->add(event);
   } else {
     CreateBranch event;
@@ -720,6 +728,7 @@ QCoro::Task<> BranchCreationScreen::submit() {
     event.logo = logo;
     event.localLogoPath = m_localLogoPath;
     event.description = optionalText("description");
+    attempt.keep();
     m_detail->add(event);
   }
 }

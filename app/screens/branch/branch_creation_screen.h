@@ -3,6 +3,7 @@
 #include "core/utils/await_guard.h"
 #include "models/branch_model/branch_model.h"
 #include "widgets/reactive_input_field.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QAbstractButton>
@@ -152,6 +153,8 @@ class BranchCreationScreen : public QWidget {
   QList<ReactiveInputField*> m_fields;
   PrimaryButton* m_submit = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  // One submission at a time (the button shows it).
+  SubmissionGate* m_gate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

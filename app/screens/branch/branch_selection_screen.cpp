@@ -11,6 +11,7 @@
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 
 #include <QApplication>
@@ -73,8 +74,18 @@ BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* paren
   appBar->setObjectName(QStringLiteral("select_branch_app_bar"));
   appBar->setFixedHeight(64);
   auto* barRow = new QHBoxLayout(appBar);
-  barRow->setContentsMargins(24, 8, 16, 8);
+  barRow->setContentsMargins(12, 8, 16, 8);
+  // Back, when the page was pushed (from the drawer's branch selector); not on the page the start
+  // leads to.
+  m_back = new IconButton(AppIcon::ArrowBack, AppTheme::onSurface, 22, appBar);
+  m_back->setObjectName(QStringLiteral("select_branch_back"));
+  m_back->setAccessibleName(QStringLiteral("Back"));
+  m_back->setVisible(false);
+  connect(m_back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
+  barRow->addWidget(m_back);
+  barRow->addSpacing(4);
   auto* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
+  title->setContentsMargins(8, 0, 0, 0);
   title->setAccessibleName(kTitle);
   barRow->addWidget(title, 1);
   m_newBranch = new FlatIconButton(AppIcon::Plus, kNewBranch, AppTheme::primary, appBar);
@@ -101,6 +112,11 @@ BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* paren
     m_branches->add(FetchBranches{});
   }
   rebuild();
+}
+
+void BranchSelectionScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  m_back->setVisible(m_context.router.canPop());
 }
 
 void BranchSelectionScreen::rebuild() {

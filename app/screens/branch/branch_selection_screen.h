@@ -19,6 +19,7 @@ struct AppContext;
 class BranchBloc;
 class CardButton;
 class FlatIconButton;
+class IconButton;
 class PrimaryButton;
 
 // "/select-branch": the signed-in user's branches; a tap makes one the current branch of the
@@ -46,6 +47,9 @@ class BranchSelectionScreen : public QWidget {
   QList<CardButton*> cards() const { return m_cards; }
   QString errorText() const { return m_errorText; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void rebuild();
   QWidget* buildCard(const BranchModel& branch, bool current);
@@ -56,6 +60,7 @@ class BranchSelectionScreen : public QWidget {
   AppContext& m_context;
   QPointer<BranchBloc> m_branches;
   FlatIconButton* m_newBranch;
+  IconButton* m_back = nullptr;
   QScrollArea* m_scroll;
   QWidget* m_body = nullptr;
   PrimaryButton* m_create = nullptr;

@@ -10,6 +10,7 @@
 #include "core/router/navigator.h"
 #include "core/services/branch_settings_service.h"
 #include "core/services/url_launcher.h"
+#include "core/utils/app_error.h"
 #include "core/utils/detach.h"
 #include "screens/branch_settings/billing_profile_ui.h"
 #include "themes/app_theme.h"
@@ -320,26 +321,22 @@ QCoro::Task<> BranchSettingsScreen::openDevicesScreen() {
     co_return;
   }
   const ProfileLookup lookup = m_profileLookup;
-  QString failure;
+  std::exception_ptr failure;
   bool hasProfile = false;
-  bool failed = false;
   try {
     if (!lookup) {
       throw std::runtime_error("no billing profile lookup");
     }
     const std::optional<BranchBillingProfileModel> profile = co_await lookup(*branchId);
     hasProfile = profile.has_value();
-  } catch (const std::exception& error) {
-    failed = true;
-    failure = QString::fromUtf8(error.what());
   } catch (...) {
-    failed = true;
+    failure = std::current_exception();
   }
   if (!guard || !isVisible()) {
     co_return;
   }
-  if (failed) {
-    if (failure.contains(QLatin1String("SocketException")) || failure.contains(QLatin1String("Failed host lookup"))) {
+  if (failure) {
+    if (classifyError(failure).kind == ErrorKind::Network) {
       CustomSnackbar::show(&m_context.snackbarHost, QStringLiteral("Network error. Please check your connection."),
                            SnackbarType::error);
       co_return;

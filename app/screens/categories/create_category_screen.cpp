@@ -205,6 +205,7 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
   m_save = new PrimaryButton(isEditing() ? QStringLiteral("Update Category") : QStringLiteral("Create Category"), save,
                              this);
   m_save->setObjectName(QStringLiteral("category_save"));
+  m_gate->drive(m_save);
   bottom->addWidget(m_save);
   column->addWidget(ui::divider(this));
   column->addLayout(bottom);
@@ -245,7 +246,7 @@ void CreateCategoryScreen::render() {
       AppTheme::setTextColor(m_parentLabel, AppTheme::hintText);
     }
   }
-  m_save->setLoading(m_bloc && std::holds_alternative<CategoryLoading>(m_bloc->state()));
+  m_save->setLoading(m_gate->busy() || (m_bloc && std::holds_alternative<CategoryLoading>(m_bloc->state())));
 }
 
 void CreateCategoryScreen::onState() {
@@ -263,6 +264,8 @@ void CreateCategoryScreen::onState() {
     ui::snackbar(m_context, success->message, SnackbarType::success);
     m_context.router.pop();
   } else if (const auto* error = std::get_if<CategoryError>(&state)) {
+    m_gate->end();
+    render();
     ui::snackbar(m_context, error->message, SnackbarType::error);
   }
 }
@@ -404,6 +407,11 @@ QCoro::Task<> CreateCategoryScreen::showImageSheet() {
 
 QCoro::Task<> CreateCategoryScreen::onSave() {
   const AwaitGuard guard = m_awaits.guard();
+  // One submission at a time: a second press while this one checks or sends is dropped.
+  SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const bool isOnline = co_await ui::online(m_context, this);
   if (!guard || !isOnline || !isVisible() || !m_bloc) {
     co_return;
@@ -424,6 +432,7 @@ QCoro::Task<> CreateCategoryScreen::onSave() {
   if (!branchId) {
     co_return;
   }
+  attempt.keep();
   if (m_category) {
     m_bloc->add(UpdateCategory{m_category->id, input(std::nullopt)});
   } else {

@@ -4,6 +4,7 @@
 #include "blocs/category_image_bloc/category_image_bloc.h"
 #include "core/utils/await_guard.h"
 #include "screens/categories/category_sheets.h"
+#include "widgets/submission_gate.h"
 
 #include <QPointer>
 #include <QSet>
@@ -91,6 +92,8 @@ class CreateCategoryScreen : public QWidget {
   QPushButton* m_removeParent = nullptr;
   PrimaryButton* m_save;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  // One submission at a time (the button shows it).
+  SubmissionGate* m_gate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

@@ -378,9 +378,8 @@ CheckoutScreenWrapper::~CheckoutScreenWrapper() {
 }
 
 void CheckoutScreenWrapper::retry() {
-  const quint64 generation = ++m_generation;
   showChecking();
-  detach(runGate(generation), QStringLiteral("CheckoutScreenWrapper.runGate"));
+  detach(runGate(), QStringLiteral("CheckoutScreenWrapper.runGate"));
 }
 
 void CheckoutScreenWrapper::setPage(QWidget* page) {
@@ -408,8 +407,8 @@ void CheckoutScreenWrapper::showChecking() {
   setPage(page);
 }
 
-QCoro::Task<> CheckoutScreenWrapper::runGate(quint64 generation) {
-  const AwaitGuard guard = m_awaits.guard();
+QCoro::Task<> CheckoutScreenWrapper::runGate() {
+  const AwaitGuard guard = m_awaits.newest();  // a Retry replaces this check
   Providers& providers = m_context.providers;
   std::optional<CheckoutAccessState> access;
   try {
@@ -417,7 +416,7 @@ QCoro::Task<> CheckoutScreenWrapper::runGate(quint64 generation) {
   } catch (...) {
     access.reset();
   }
-  if (!guard || generation != m_generation) {
+  if (!guard) {
     co_return;  // the screen is gone, or a Retry replaced this check
   }
   m_checking = false;

@@ -126,7 +126,7 @@ class CheckoutScreenWrapper : public QWidget {
   void retry();
 
  private:
-  QCoro::Task<> runGate(quint64 generation);
+  QCoro::Task<> runGate();
   void showChecking();
   void showOutcome(const CheckoutAccessState& access);
   void showFailure();
@@ -144,7 +144,6 @@ class CheckoutScreenWrapper : public QWidget {
   std::optional<CheckoutMode> m_mode;
   bool m_checking = false;
   bool m_failed = false;
-  quint64 m_generation = 0;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -204,6 +204,7 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   m_submit = new PrimaryButton(isEditing() ? QStringLiteral("Save Changes") : QStringLiteral("Create Collection"),
                                submit, this);
   m_submit->setObjectName(QStringLiteral("collection_submit"));
+  m_gate->drive(m_submit);
   bottom->addWidget(m_submit);
   column->addWidget(ui::divider(this));
   column->addLayout(bottom);
@@ -342,7 +343,7 @@ void CollectionFormScreen::render() {
     m_productList->addWidget(row);
   }
   m_productsError->setVisible(productsError);
-  m_submit->setLoading(m_bloc && std::holds_alternative<CollectionLoading>(m_bloc->state()));
+  m_submit->setLoading(m_gate->busy() || (m_bloc && std::holds_alternative<CollectionLoading>(m_bloc->state())));
 }
 
 void CollectionFormScreen::onState() {
@@ -352,7 +353,10 @@ void CollectionFormScreen::onState() {
   const CollectionState state = m_bloc->state();
   const bool changed = state != m_lastState;
   m_lastState = state;
-  m_submit->setLoading(std::holds_alternative<CollectionLoading>(state));
+  if (changed && std::holds_alternative<CollectionError>(state)) {
+    m_gate->end();
+  }
+  m_submit->setLoading(m_gate->busy() || std::holds_alternative<CollectionLoading>(state));
   if (!changed) {
     return;
   }
@@ -404,6 +408,11 @@ QCoro::Task<> CollectionFormScreen::showProductSelection() {
 
 QCoro::Task<> CollectionFormScreen::onSubmit() {
   const AwaitGuard guard = m_awaits.guard();
+  // One submission at a time: a second press while this one checks or sends is dropped.
+  SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const bool isOnline = co_await ui::online(m_context, this);
   if (!guard || !isOnline || !isVisible() || !m_bloc) {
     co_return;
@@ -432,9 +441,11 @@ QCoro::Task<> CollectionFormScreen::onSubmit() {
       event.imagePath = m_imagePath;
     }
     event.productIds = productIds;
+    attempt.keep();
     m_bloc->add(event);
     co_return;
   }
+  attempt.keep();
   m_bloc->add(CreateCollection{*branchId, m_name->text(), m_description->text(), m_imagePath, productIds});
 }
 

@@ -2,6 +2,7 @@
 
 #include "blocs/collection_bloc/collection_bloc.h"
 #include "core/utils/await_guard.h"
+#include "widgets/submission_gate.h"
 
 #include <QPointer>
 #include <QSet>
@@ -86,6 +87,8 @@ class CollectionFormScreen : public QWidget {
   QLabel* m_productsError;
   PrimaryButton* m_submit;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  // One submission at a time (the button shows it).
+  SubmissionGate* m_gate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

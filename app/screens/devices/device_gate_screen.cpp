@@ -9,6 +9,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/icon_button.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 
@@ -35,9 +36,18 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
   auto* bar = new QWidget(this);
   bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(12, 4, 12, 4);
+  // Back to the page that opened it (a set-up left for later); the title stays centred.
+  m_back = new IconButton(AppIcon::ArrowBack, AppTheme::onSurface, 22, bar);
+  m_back->setObjectName(QStringLiteral("device_gate_back"));
+  m_back->setAccessibleName(QStringLiteral("Back"));
+  m_back->setVisible(false);
+  connect(m_back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
+  barRow->addWidget(m_back);
   QLabel* title = kit::text(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar);
   title->setAlignment(Qt::AlignCenter);
-  barRow->addWidget(title);
+  barRow->addWidget(title, 1);
+  barRow->addSpacing(m_back->width());
   layout->addWidget(bar);
 
   auto* scroll = new QScrollArea(this);
@@ -281,6 +291,11 @@ void DeviceGateScreen::render() {
     view->layout()->addWidget(m_primary);
     setView(view, error->message);
   }
+}
+
+void DeviceGateScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  m_back->setVisible(m_context.router.canPop());
 }
 
 }  // namespace velto

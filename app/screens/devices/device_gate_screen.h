@@ -12,6 +12,7 @@ namespace velto {
 
 struct AppContext;
 class DeviceRegistrationBloc;
+class IconButton;
 class PrimaryButton;
 
 // "/device-gate": leads this terminal through registration and activation as the branch's billing
@@ -31,6 +32,9 @@ class DeviceGateScreen : public QWidget {
   PrimaryButton* primaryButton() const { return m_primary; }
   QWidget* view() const { return m_view; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void render();
   void setView(QWidget* view, const QString& title);
@@ -44,6 +48,7 @@ class DeviceGateScreen : public QWidget {
   QPointer<QWidget> m_view;
   QString m_viewTitle;
   PrimaryButton* m_primary = nullptr;
+  IconButton* m_back = nullptr;
   int m_renderedKind = -1;
 };
 

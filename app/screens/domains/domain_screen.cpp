@@ -18,7 +18,6 @@
 #include "widgets/list_page.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
-#include "widgets/shell_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,7 +67,7 @@ QWidget* domainEmptyState() {
   circle->setFixedSize(88, 88);
   circle->setAlignment(Qt::AlignCenter);
   circle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %lightGreyFill%; border-radius: 44px;")));
-  circle->setPixmap(ShellIcons::pixmap(ShellIcon::Domains, 40, AppTheme::mutedText));
+  circle->setPixmap(AppIcons::pixmap(AppIcon::Domains, 40, AppTheme::mutedText));
   a11y::setPicture(circle);
   column->addWidget(circle, 0, Qt::AlignHCenter);
   QLabel* title = kit::text(DomainScreen::kEmpty, 18, QFont::Bold, AppTheme::onSurface, empty);
@@ -103,7 +102,7 @@ DomainCard::DomainCard(AppContext& context, DomainModel domain, QWidget* parent)
   auto* top = new QHBoxLayout();
   top->setSpacing(8);
   auto* globe = new QLabel(this);
-  globe->setPixmap(ShellIcons::pixmap(ShellIcon::Domains, 18, AppTheme::info));
+  globe->setPixmap(AppIcons::pixmap(AppIcon::Domains, 18, AppTheme::info));
   a11y::setPicture(globe);
   top->addWidget(globe);
   QLabel* name = kit::text(m_domain.domainName, 16, QFont::Bold, AppTheme::onSurface, this);
@@ -116,8 +115,8 @@ DomainCard::DomainCard(AppContext& context, DomainModel domain, QWidget* parent)
   m_menu->setObjectName(QStringLiteral("domain_menu"));
   m_menu->setAutoRaise(true);
   m_menu->setFocusPolicy(Qt::StrongFocus);
-  m_menu->setText(QStringLiteral("⋮"));
-  m_menu->setFont(AppTheme::font(18, QFont::Bold));
+  m_menu->setIcon(AppIcons::icon(AppIcon::More, AppTheme::onSurface, 22));
+  m_menu->setIconSize(QSize(22, 22));
   m_menu->setAccessibleName(QStringLiteral("Domain actions"));
   a11y::activateOnEnter(m_menu);
   m_actions = new QMenu(m_menu);

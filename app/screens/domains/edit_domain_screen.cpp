@@ -97,6 +97,7 @@ EditDomainScreen::EditDomainScreen(AppContext& context, std::optional<DomainMode
   m_submit = new PrimaryButton(isEditing() ? QStringLiteral("Update Domain") : QStringLiteral("Add Domain"),
                                submitOptions, body);
   m_submit->setObjectName(QStringLiteral("edit_domain_submit"));
+  m_gate->drive(m_submit);
   a11y::activateOnEnter(m_submit);
   rows->addWidget(m_submit);
   column->addWidget(body, 1);
@@ -120,7 +121,7 @@ void EditDomainScreen::showEvent(QShowEvent* event) {
 }
 
 void EditDomainScreen::submit() {
-  if (m_submit->isLoading()) {
+  if (m_submit->isLoading() || m_gate->busy()) {
     return;
   }
   detach(submitChecked(), QStringLiteral("EditDomainScreen.submit"));
@@ -128,6 +129,11 @@ void EditDomainScreen::submit() {
 
 QCoro::Task<> EditDomainScreen::submitChecked() {
   const AwaitGuard guard = m_awaits.guard();
+  // One submission at a time: a second press while this one checks or sends is dropped.
+  SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -152,6 +158,7 @@ QCoro::Task<> EditDomainScreen::submitChecked() {
     co_return;
   }
   m_sent = true;
+  attempt.keep();
   if (isEditing()) {
     m_bloc->add(UpdateDomain{m_domain->id, *branchId, fullName});
     co_return;
@@ -170,7 +177,10 @@ void EditDomainScreen::onState() {
   const DomainState state = m_bloc->state();
   const DomainState last = m_lastState;
   m_lastState = state;
-  m_submit->setLoading(state.isLoading);
+  if (m_sent && state.error && state.error != last.error) {
+    m_gate->end();
+  }
+  m_submit->setLoading(m_gate->busy() || state.isLoading);
   if (!m_sent || !isVisible()) {
     return;
   }

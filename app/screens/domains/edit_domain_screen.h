@@ -3,6 +3,7 @@
 #include "blocs/domain_bloc/domain_bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/domain_model/domain_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -62,6 +63,8 @@ class EditDomainScreen : public QWidget {
   QString m_sentName;
   QString m_idempotencyKey;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  // One submission at a time (the button shows it).
+  SubmissionGate* m_gate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

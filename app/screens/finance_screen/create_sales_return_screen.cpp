@@ -1,11 +1,15 @@
 #include "screens/finance_screen/create_sales_return_screen.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/sales_return_create_bloc/returnable_bill_lookup.h"
 #include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/creation_key.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
+#include "core/utils/money.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
@@ -16,6 +20,7 @@
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +32,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace velto {
@@ -80,6 +86,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
     : QWidget(parent),
       m_context(context),
       m_bloc(context.providers.read<SalesReturnCreateBloc>()),
+      m_gate(new SubmissionGate(this)),
       m_key(CreationKey::make()) {
   setObjectName(QStringLiteral("CreateSalesReturnScreen"));
   setAttribute(Qt::WA_StyledBackground);
@@ -104,10 +111,13 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   layout->addWidget(bar);
 
   m_form = new FormGroup(this);
-  m_form->addControl(QStringLiteral("billNo"), QString(),
-                     {Validators::required(), returnCheck("billId", [](const QString& t) {
-                        return sales_return_form::billIdOf(t).has_value();
-                      })});
+  m_form->addControl(
+      QStringLiteral("billNo"), QString(),
+      {Validators::required(),
+       returnCheck("billId", [](const QString& t) { return sales_return_form::billIdOf(t).has_value(); }),
+       returnCheck("billMissing", [this](const QString& t) {
+         return m_billMissing == 0 || sales_return_form::billIdOf(t) != m_billMissing;
+       })});
   m_form->addControl(
       QStringLiteral("discountAmount"), QString(),
       {returnCheck("amount", [](const QString& t) { return sales_return_form::amountOf(t).has_value(); })});
@@ -134,9 +144,16 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   billOptions.form = m_form;
   billOptions.hint = QStringLiteral("Enter Reference To Bill No.");
   billOptions.keyboardType = TextInputType::number;
-  billOptions.validationMessages = returnMessages({{"required", kBillRequired}, {"billId", kBillIdMessage}});
+  billOptions.validationMessages = returnMessages(
+      {{"required", kBillRequired}, {"billId", kBillIdMessage}, {"billMissing", sales_return_form::kBillNotFound}});
   m_billNo = new ReactiveInputField(billOptions, body);
   m_billNo->setObjectName(QStringLiteral("return_bill_no"));
+  connect(m_billNo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    if (const std::optional<qint64> id = sales_return_form::billIdOf(m_billNo->text());
+        id && (!m_returnable || m_returnable->bill.id != *id)) {
+      detach(readBill(*id));
+    }
+  });
   auto* firstRow = new QHBoxLayout();
   firstRow->setSpacing(16);
   firstRow->addWidget(m_billNo, 1, Qt::AlignTop);
@@ -236,16 +253,37 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   m_discount = new ReactiveInputField(discountOptions, bottom);
   m_discount->setObjectName(QStringLiteral("return_discount"));
   m_discount->setFixedWidth(200);
-  bottomColumn->addWidget(m_discount, 0, Qt::AlignRight);
+  // The figures on the left, the discount beside them on the right.
+  auto* figuresRow = new QHBoxLayout();
+  figuresRow->setSpacing(32);
+  auto* figures = new QVBoxLayout();
+  figures->setSpacing(6);
+  figuresRow->addLayout(figures, 1);
+  figuresRow->addWidget(m_discount, 0, Qt::AlignTop);
+  bottomColumn->addLayout(figuresRow);
   auto* countRow = new QHBoxLayout();
   countRow->addWidget(kit::text(QStringLiteral("Total Returns"), 14, QFont::Normal, AppTheme::mutedText, bottom), 1);
   m_count = kit::text(QStringLiteral("0 Items"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
   m_count->setObjectName(QStringLiteral("return_count"));
   countRow->addWidget(m_count);
-  bottomColumn->addLayout(countRow);
+  figures->addLayout(countRow);
+  // What the credit note will hold: the taxable amount, VAT at the bill's rate and the total.
+  auto* taxableRow = new QHBoxLayout();
+  taxableRow->addWidget(kit::text(QStringLiteral("Taxable Amount"), 14, QFont::Normal, AppTheme::mutedText, bottom), 1);
+  m_taxable = kit::text(QStringLiteral("Rs. 0.00"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
+  m_taxable->setObjectName(QStringLiteral("return_taxable"));
+  taxableRow->addWidget(m_taxable);
+  figures->addLayout(taxableRow);
+  auto* vatRow = new QHBoxLayout();
+  m_vatLabel = kit::text(sales_return_form::vatLabel(nullptr), 14, QFont::Normal, AppTheme::mutedText, bottom);
+  vatRow->addWidget(m_vatLabel, 1);
+  m_vat = kit::text(QStringLiteral("-"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
+  m_vat->setObjectName(QStringLiteral("return_vat"));
+  vatRow->addWidget(m_vat);
+  figures->addLayout(vatRow);
   auto* totalRow = new QHBoxLayout();
   totalRow->addWidget(kit::text(QStringLiteral("Total Amount"), 16, QFont::Bold, AppTheme::onSurface, bottom), 1);
-  m_total = kit::text(QStringLiteral("Rs. 0.00"), 18, QFont::Bold, AppTheme::primary, bottom);
+  m_total = kit::text(QStringLiteral("-"), 18, QFont::Bold, AppTheme::primary, bottom);
   m_total->setObjectName(QStringLiteral("return_total"));
   totalRow->addWidget(m_total);
   bottomColumn->addLayout(totalRow);
@@ -254,6 +292,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   submitOptions.onPressed = [this] { submit(); };
   m_submit = new PrimaryButton(kSubmitLabel, submitOptions, bottom);
   m_submit->setObjectName(QStringLiteral("return_submit"));
+  m_gate->drive(m_submit);
   bottomColumn->addWidget(m_submit);
   layout->addWidget(bottom);
 
@@ -274,11 +313,24 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
 void CreateSalesReturnScreen::addItem() {
   ItemRowWidgets item;
   auto* group = new FormGroup(this);
-  group->addControl(QStringLiteral("name"), QString(), {Validators::required()});
-  group->addControl(QStringLiteral("quantity"), QString(),
-                    {Validators::required(), returnCheck("quantity", [](const QString& t) {
-                       return sales_return_form::quantityOf(t).has_value();
-                     })});
+  QPointer<FormGroup> groupGuard(group);
+  // Against the bill, once it is known: an item it has, and no more pieces than remain.
+  const auto billCheck = [this, groupGuard](const char* key, bool itemFault) -> FormValidator {
+    const QString name = QString::fromLatin1(key);
+    return [this, groupGuard, name, itemFault](const QString&) -> std::optional<std::pair<QString, QVariant>> {
+      const std::optional<QString> fault = rowBillFault(groupGuard);
+      if (!fault || (*fault == sales_return_form::kNotOnBill) != itemFault) {
+        return std::nullopt;
+      }
+      return std::make_pair(name, QVariant(*fault));
+    };
+  };
+  group->addControl(QStringLiteral("name"), QString(), {Validators::required(), billCheck("onBill", true)});
+  group->addControl(
+      QStringLiteral("quantity"), QString(),
+      {Validators::required(),
+       returnCheck("quantity", [](const QString& t) { return sales_return_form::quantityOf(t).has_value(); }),
+       billCheck("left", false)});
   group->addControl(QStringLiteral("price"), QString(),
                     {Validators::required(), returnCheck("amount", [](const QString& t) {
                        return sales_return_form::amountOf(t).has_value();
@@ -305,10 +357,15 @@ void CreateSalesReturnScreen::addItem() {
     return input;
   };
   const QString which = QStringLiteral(" of item %1").arg(number);
+  const auto shownFault = [](const QVariant& fault) { return fault.toString(); };
+  ValidationMessages nameMessages = returnMessages({{"required", kRequired}});
+  nameMessages.insert(QStringLiteral("onBill"), shownFault);
+  ValidationMessages quantityMessages = returnMessages({{"required", kRequired}, {"quantity", kQuantityMessage}});
+  quantityMessages.insert(QStringLiteral("left"), shownFault);
   item.name = field("name", QStringLiteral("Name"), QStringLiteral("Name") + which, TextInputType::text,
-                    returnMessages({{"required", kRequired}}));
+                    std::move(nameMessages));
   item.quantity = field("quantity", QStringLiteral("0"), QStringLiteral("Quantity") + which, TextInputType::number,
-                        returnMessages({{"required", kRequired}, {"quantity", kQuantityMessage}}));
+                        std::move(quantityMessages));
   item.rate = field("price", QStringLiteral("0.00"), QStringLiteral("Rate") + which, TextInputType::number,
                     returnMessages({{"required", kRequired}, {"amount", kAmountMessage}}));
   line->addWidget(item.name, 3, Qt::AlignTop);
@@ -393,11 +450,102 @@ void CreateSalesReturnScreen::refreshTotals() {
     }
   }
   m_count->setText(sales_return_form::itemCountText(now.rows));
-  m_total->setText(sales_return_form::totalText(now.rows, now.discount));
+  const ReturnableBill* bill = m_returnable ? &*m_returnable : nullptr;
+  const sales_return_form::ReturnAmounts amounts = sales_return_form::amountsOf(now, bill);
+  m_taxable->setText(money::formatRupees(amounts.taxable));
+  m_vatLabel->setText(sales_return_form::vatLabel(bill));
+  m_vat->setText(sales_return_form::shownRupees(amounts.vat));
+  m_total->setText(sales_return_form::shownRupees(amounts.total));
+  // A change of one row can change what the others may still take of the same item.
+  for (const ItemRowWidgets& item : m_items) {
+    if (item.group) {
+      Q_EMIT item.group->control(QStringLiteral("name"))->statusChanged();
+      Q_EMIT item.group->control(QStringLiteral("quantity"))->statusChanged();
+    }
+  }
+}
+
+std::optional<QString> CreateSalesReturnScreen::rowBillFault(const FormGroup* group) const {
+  if (!m_returnable || !group) {
+    return std::nullopt;
+  }
+  const sales_return_form::Values now = values();
+  const sales_return_form::ItemRow row{group->control(QStringLiteral("name"))->value(),
+                                       group->control(QStringLiteral("quantity"))->value(),
+                                       group->control(QStringLiteral("price"))->value()};
+  if (row.name.trimmed().isEmpty() || !sales_return_form::quantityOf(row.quantity)) {
+    return std::nullopt;
+  }
+  return sales_return_form::billFault(row, now.rows, *m_returnable);
+}
+
+QCoro::Task<> CreateSalesReturnScreen::readBill(qint64 billId) {
+  const AwaitGuard guard = m_awaits.guard();
+  co_await loadBill(billId);
+  if (!guard) {
+    co_return;
+  }
+}
+
+QCoro::Task<bool> CreateSalesReturnScreen::loadBill(qint64 billId) {
+  const AwaitGuard guard = m_awaits.guard();
+  const std::optional<qint64> branchId = m_context.providers.read<BranchBloc>().selectedBranchId();
+  if (!branchId) {
+    co_return false;
+  }
+  m_loadingBill = billId;
+  std::optional<ReturnableBill> loaded;
+  try {
+    loaded = co_await m_context.providers.read<ReturnableBillLookup>().load(*branchId, billId);
+  } catch (...) {
+    if (guard && m_loadingBill == billId) {
+      m_loadingBill = 0;
+      CustomSnackbar::show(&m_context.snackbarHost,
+                           ErrorHandler::formatError(std::current_exception(), kBillLoadFailed), SnackbarType::error);
+    }
+    co_return false;
+  }
+  if (!guard || m_loadingBill != billId) {
+    co_return false;
+  }
+  m_loadingBill = 0;
+  if (sales_return_form::billIdOf(m_billNo->text()) != billId) {
+    co_return false;
+  }
+  if (!loaded) {
+    m_returnable.reset();
+    m_billMissing = billId;
+    m_form->control(QStringLiteral("billNo"))->markAsTouched();
+    Q_EMIT m_form->control(QStringLiteral("billNo"))->statusChanged();
+    refreshTotals();
+    co_return false;
+  }
+  m_billMissing = 0;
+  Q_EMIT m_form->control(QStringLiteral("billNo"))->statusChanged();
+  m_returnable = std::move(loaded);
+  // A form with no item typed yet is offered what the bill has left to return.
+  const sales_return_form::Values typed = values();
+  const bool untouched = std::all_of(typed.rows.begin(), typed.rows.end(), [](const sales_return_form::ItemRow& row) {
+    return row.name.trimmed().isEmpty() && row.quantity.trimmed().isEmpty() && row.rate.trimmed().isEmpty();
+  });
+  if (untouched) {
+    while (!m_items.isEmpty()) {
+      removeItem(int(m_items.size()) - 1);
+    }
+    for (const sales_return_form::ItemRow& offered : sales_return_form::rowsOf(*m_returnable)) {
+      addItem();
+      const ItemRowWidgets& item = m_items.last();
+      item.group->control(QStringLiteral("name"))->setValue(offered.name);
+      item.group->control(QStringLiteral("quantity"))->setValue(offered.quantity);
+      item.group->control(QStringLiteral("price"))->setValue(offered.rate);
+    }
+  }
+  refreshTotals();
+  co_return true;
 }
 
 void CreateSalesReturnScreen::submit() {
-  if (m_submit->isLoading()) {
+  if (m_gate->busy() || std::holds_alternative<SalesReturnCreateLoading>(m_bloc.state())) {
     return;
   }
   m_form->markAllAsTouched();
@@ -414,18 +562,57 @@ void CreateSalesReturnScreen::submit() {
     valid = false;
   }
   const sales_return_form::Values typed = values();
-  if (!valid || sales_return_form::firstFault(typed)) {
+  if (!valid || sales_return_form::firstFault(typed, m_returnable ? &*m_returnable : nullptr)) {
     focusFirstFault();
     return;
   }
-  detach(confirmAndSend(typed));
+  // From here to the outcome this is the one submission of the form.
+  if (!m_gate->begin()) {
+    return;
+  }
+  detach(confirmAndSend());
 }
 
-QCoro::Task<> CreateSalesReturnScreen::confirmAndSend(sales_return_form::Values typed) {
+QCoro::Task<> CreateSalesReturnScreen::confirmAndSend() {
   const AwaitGuard guard = m_awaits.guard();
+  const qint64 billId = sales_return_form::billIdOf(m_billNo->text()).value_or(0);
+  if (!m_returnable || m_returnable->bill.id != billId) {
+    const bool loaded = co_await loadBill(billId);
+    if (!guard) {
+      co_return;
+    }
+    if (!loaded) {
+      m_gate->end();
+      focusFirstFault();
+      co_return;
+    }
+  }
+  // The bill may have changed what the rows can take (the rows offered were typed over meanwhile).
+  sales_return_form::Values typed = values();
+  if (sales_return_form::firstFault(typed, &*m_returnable)) {
+    m_form->markAllAsTouched();
+    for (const ItemRowWidgets& item : m_items) {
+      if (item.group) {
+        item.group->markAllAsTouched();
+      }
+    }
+    m_gate->end();
+    focusFirstFault();
+    co_return;
+  }
+  const sales_return_form::ReturnAmounts amounts = sales_return_form::amountsOf(typed, &*m_returnable);
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
+  // What the credit note will hold, before it is confirmed.
+  QLabel* summary =
+      kit::text(QStringLiteral("Taxable Amount %1, %2 %3, Total Amount %4")
+                    .arg(money::formatRupees(amounts.taxable), sales_return_form::vatLabel(&*m_returnable),
+                         sales_return_form::shownRupees(amounts.vat), sales_return_form::shownRupees(amounts.total)),
+                13, QFont::DemiBold, AppTheme::onSurface, content);
+  summary->setObjectName(QStringLiteral("return_summary"));
+  summary->setWordWrap(true);
+  column->addWidget(summary);
   QLabel* label = kit::text(QStringLiteral("Reason"), 13, QFont::DemiBold, AppTheme::onSurface, content);
   column->addWidget(label);
   auto* field = new QPlainTextEdit(content);
@@ -460,11 +647,16 @@ QCoro::Task<> CreateSalesReturnScreen::confirmAndSend(sales_return_form::Values 
     }
   };
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!guard || !answer.value_or(false)) {
+  if (!guard) {
     co_return;
   }
-  const std::optional<CreateSalesReturnInput> input = sales_return_form::inputOf(typed, *reason, m_key);
+  const std::optional<CreateSalesReturnInput> input =
+      answer.value_or(false) && m_returnable
+          ? sales_return_form::inputOf(typed, *reason, m_key, &*m_returnable,
+                                       m_context.providers.read<BranchBloc>().selectedBranchId())
+          : std::nullopt;
   if (!input) {
+    m_gate->end();
     co_return;
   }
   m_submitted = true;
@@ -495,7 +687,11 @@ void CreateSalesReturnScreen::focusFirstFault() {
 
 void CreateSalesReturnScreen::onState() {
   const SalesReturnCreateState& state = m_bloc.state();
-  m_submit->setLoading(std::holds_alternative<SalesReturnCreateLoading>(state));
+  if (m_submitted && std::holds_alternative<SalesReturnCreateFailure>(state)) {
+    // The outcome is known: the form can be sent again.
+    m_gate->end();
+  }
+  m_submit->setLoading(m_gate->busy() || std::holds_alternative<SalesReturnCreateLoading>(state));
   if (!m_submitted) {
     return;
   }

@@ -69,7 +69,29 @@ QString totalText(const QList<ItemRow>& rows, const QString& discount) {
   return money::formatRupees(std::max(0.0, sum - returnFormShownNumber(discount)));
 }
 
-std::optional<QString> firstFault(const Values& values) {
+QString remainingMessage(qint64 remaining) {
+  return remaining <= 0 ? QStringLiteral("Nothing left to return")
+                        : QStringLiteral("Only %1 left to return").arg(remaining);
+}
+
+std::optional<QString> billFault(const ItemRow& row, const QList<ItemRow>& rows, const ReturnableBill& bill) {
+  const std::optional<qint64> remaining = bill.remainingOf(row.name);
+  if (!remaining) {
+    return kNotOnBill;
+  }
+  qint64 asked = 0;
+  for (const ItemRow& other : rows) {
+    if (ReturnableBill::itemKey(other.name) == ReturnableBill::itemKey(row.name)) {
+      asked += quantityOf(other.quantity).value_or(0);
+    }
+  }
+  if (asked > *remaining) {
+    return remainingMessage(*remaining);
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> firstFault(const Values& values, const ReturnableBill* bill) {
   if (values.billNo.trimmed().isEmpty()) {
     return kBillRequired;
   }
@@ -93,11 +115,19 @@ std::optional<QString> firstFault(const Values& values) {
       return kAmountMessage;
     }
   }
+  if (bill) {
+    for (const ItemRow& row : values.rows) {
+      if (const std::optional<QString> fault = billFault(row, values.rows, *bill)) {
+        return fault;
+      }
+    }
+  }
   return std::nullopt;
 }
 
-std::optional<CreateSalesReturnInput> inputOf(const Values& values, const QString& reason, const QString& key) {
-  if (firstFault(values) || reason.trimmed().isEmpty()) {
+std::optional<CreateSalesReturnInput> inputOf(const Values& values, const QString& reason, const QString& key,
+                                              const ReturnableBill* bill, std::optional<qint64> branchId) {
+  if (firstFault(values, bill) || reason.trimmed().isEmpty()) {
     return std::nullopt;
   }
   CreateSalesReturnInput input;
@@ -111,7 +141,61 @@ std::optional<CreateSalesReturnInput> inputOf(const Values& values, const QStrin
     input.lines.append(SalesReturnLineInput{std::nullopt, *quantityOf(row.quantity), row.name, *amountOf(row.rate)});
   }
   input.idempotencyKey = key;
+  input.branchId = branchId;
   return input;
+}
+
+ReturnAmounts amountsOf(const Values& values, const ReturnableBill* bill) {
+  double subtotal = 0;
+  for (const ItemRow& row : values.rows) {
+    subtotal += money::roundToCents(returnFormShownNumber(row.quantity) * returnFormShownNumber(row.rate));
+  }
+  ReturnAmounts amounts;
+  amounts.taxable = money::roundToCents(std::max(0.0, subtotal - returnFormShownNumber(values.discount)));
+  if (!bill) {
+    return amounts;
+  }
+  const double vatLeft = money::roundToCents(std::max(0.0, std::fabs(bill->bill.vatAmount) - bill->returnedVat));
+  // The last return: every piece of the bill comes back and the taxable amount is the bill's rest.
+  bool takesEverything = true;
+  for (const ReturnableLine& line : bill->lines) {
+    qint64 asked = 0;
+    for (const ItemRow& row : values.rows) {
+      if (ReturnableBill::itemKey(row.name) == ReturnableBill::itemKey(line.productName)) {
+        asked += quantityOf(row.quantity).value_or(0);
+      }
+    }
+    takesEverything = takesEverything && asked == line.remaining;
+  }
+  const double taxableLeft = std::fabs(bill->bill.taxableAmount) - bill->returnedTaxable;
+  if (takesEverything && std::fabs(taxableLeft - amounts.taxable) < 0.001) {
+    amounts.vat = vatLeft;
+  } else {
+    amounts.vat = std::min(money::roundToCents(amounts.taxable * bill->bill.vatRate / 100.0), vatLeft);
+  }
+  amounts.total = money::roundToCents(amounts.taxable + *amounts.vat);
+  return amounts;
+}
+
+QString vatLabel(const ReturnableBill* bill) {
+  if (!bill) {
+    return QStringLiteral("VAT");
+  }
+  return QStringLiteral("VAT (%1%)").arg(QString::number(bill->bill.vatRate, 'g', 4));
+}
+
+QString shownRupees(const std::optional<double>& rupees) {
+  return rupees ? money::formatRupees(*rupees) : QStringLiteral("-");
+}
+
+QList<ItemRow> rowsOf(const ReturnableBill& bill) {
+  QList<ItemRow> rows;
+  for (const ReturnableLine& line : bill.lines) {
+    if (line.remaining > 0) {
+      rows.append(ItemRow{line.productName, QString::number(line.remaining), QString::number(line.unitPrice, 'f', 2)});
+    }
+  }
+  return rows;
 }
 
 }  // namespace velto::sales_return_form

@@ -35,7 +35,7 @@ OrderTapCard* option(AppIcon icon, const QString& title, const QString& subtitle
   texts->addWidget(kit::text(title, 16, QFont::DemiBold, AppTheme::onSurface, card));
   texts->addWidget(kit::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, card));
   row->addLayout(texts, 1);
-  row->addWidget(kit::text(QStringLiteral("›"), 22, QFont::Normal, AppTheme::mutedText, card));
+  row->addWidget(AppIcons::label(AppIcon::ChevronRight, 22, AppTheme::mutedText, card));
   card->setAccessibleName(title);
   card->setAccessibleDescription(subtitle);
   return card;

@@ -10,7 +10,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
-#include "widgets/shell_icons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -342,7 +341,7 @@ class InventoryChoiceBox : public QComboBox {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF mark(width() - 12 - 20, (height() - 20) / 2.0, 20, 20);
-    ShellIcons::paint(painter, ShellIcon::ChevronDown, mark, isEnabled() ? AppTheme::mutedText : kLightGrey);
+    AppIcons::paint(painter, AppIcon::ChevronDown, mark, isEnabled() ? AppTheme::mutedText : kLightGrey);
   }
 };
 

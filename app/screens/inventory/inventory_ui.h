@@ -53,6 +53,13 @@ QString plainNumber(double value);
 // white space around it; none for anything else (letters, a comma, an exponent, inf, nan).
 std::optional<double> parseDecimal(const QString& text);
 
+// The largest quantity the server keeps for a line, a package's content or what one packaging or
+// unit of an item holds, and the largest cost its 32-bit field takes.
+inline constexpr double kMaxQuantity = 1e9;
+inline constexpr qint64 kMaxCost = 2147483647;
+inline const QString kQuantityLimitMessage = QStringLiteral("Enter at most 1,000,000,000");
+inline const QString kCostLimitMessage = QStringLiteral("Enter at most 2,147,483,647");
+
 // The dashboard's date of a server timestamp: "Today", "Yesterday", "3 days ago" under a week,
 // else the local "d MMM" (5 Mar); "" for an empty text; an unreadable text as it came.
 QString shortRelativeDate(const QString& text, const QDateTime& now);

@@ -110,6 +110,7 @@ InviteMemberScreen::InviteMemberScreen(AppContext& context, QWidget* parent) : Q
     connect(control, &FormControl::statusChanged, this, &InviteMemberScreen::refreshButton);
   }
   connect(m_bloc, &BlocBase::stateChanged, this, &InviteMemberScreen::onState);
+  connect(m_gate, &SubmissionGate::busyChanged, this, &InviteMemberScreen::refreshButton);
   refreshRolePicker();
   refreshButton();
   setFocusProxy(m_email);
@@ -138,10 +139,13 @@ void InviteMemberScreen::refreshButton() {
   } else {
     m_send->setOnPressed({});
   }
-  m_send->setLoading(m_bloc && m_bloc->state().isLoading);
+  m_send->setLoading(m_gate->busy() || (m_bloc && m_bloc->state().isLoading));
 }
 
 void InviteMemberScreen::onState() {
+  if (m_bloc && m_bloc->state().error && !m_bloc->state().isLoading) {
+    m_gate->end();  // refused: the form can be sent again
+  }
   refreshButton();
   if (!m_bloc) {
     return;
@@ -180,6 +184,11 @@ QCoro::Task<> InviteMemberScreen::openRoleSheet() {
 
 QCoro::Task<> InviteMemberScreen::submit() {
   const AwaitGuard guard = m_awaits.guard();
+  // One submission at a time: a second press while this one checks or sends is dropped.
+  SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   ConnectivityService* connectivity =
       m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
   QPointer<QWidget> host(&m_context.snackbarHost);
@@ -208,6 +217,7 @@ QCoro::Task<> InviteMemberScreen::submit() {
   event.branchId = *branch;
   event.email = m_form->control(QStringLiteral("email"))->value();
   event.role = m_form->control(QStringLiteral("role"))->value();
+  attempt.keep();
   m_bloc->add(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "blocs/member_bloc/member_bloc.h"
 #include "core/utils/await_guard.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -47,6 +48,8 @@ class InviteMemberScreen : public QWidget {
   QPushButton* m_rolePicker;
   PrimaryButton* m_send;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  // One submission at a time (the button shows it).
+  SubmissionGate* m_gate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

@@ -132,7 +132,7 @@ MemberCard::MemberCard(const MemberModel& member, bool withMenu, QWidget* parent
   row->addLayout(texts, 1);
   row->addWidget(memberPill(m_member.memberStatus.toUpper(), statusColor(), this), 0, Qt::AlignVCenter);
   if (withMenu) {
-    m_menu = memberMenuButton(QStringLiteral("Member actions"), this);
+    m_menu = memberMenuButton(QStringLiteral("Actions for ") + name.trimmed(), this);
     connect(m_menu, &QToolButton::clicked, this, [this] {
       openMemberMenu(m_menu,
                      {{QStringLiteral("role"), QStringLiteral("Change Role"), false},
@@ -178,7 +178,7 @@ InvitationCard::InvitationCard(const InvitationModel& invitation, QStringList en
   row->addWidget(memberPill(m_invitation.status.toUpper(), memberStatusColor(m_invitation.status), this), 0,
                  Qt::AlignVCenter);
   if (!m_entries.isEmpty()) {
-    m_menu = memberMenuButton(QStringLiteral("Invitation actions"), this);
+    m_menu = memberMenuButton(QStringLiteral("Actions for ") + m_invitation.email, this);
     connect(m_menu, &QToolButton::clicked, this, [this] {
       QList<std::tuple<QString, QString, bool>> items;
       if (m_entries.contains(QStringLiteral("resend"))) {

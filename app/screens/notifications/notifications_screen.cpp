@@ -14,7 +14,6 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
-#include "widgets/shell_icons.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -32,9 +31,9 @@ const QColor& kNotificationReadAge = AppTheme::hintText;
 QPixmap notificationIcon(NotificationStyle::Kind kind, const QColor& color) {
   switch (kind) {
     case NotificationStyle::Kind::Payment:
-      return ShellIcons::pixmap(ShellIcon::Finance, 20, color);
+      return AppIcons::pixmap(AppIcon::Finance, 20, color);
     case NotificationStyle::Kind::Created:
-      return ShellIcons::pixmap(ShellIcon::Orders, 20, color);
+      return AppIcons::pixmap(AppIcon::Orders, 20, color);
     case NotificationStyle::Kind::Progress:
       return AppIcons::pixmap(AppIcon::History, 20, color, 2.0);
     case NotificationStyle::Kind::Confirmed:
@@ -42,7 +41,7 @@ QPixmap notificationIcon(NotificationStyle::Kind kind, const QColor& color) {
     case NotificationStyle::Kind::Other:
       break;
   }
-  return ShellIcons::pixmap(ShellIcon::Bell, 20, color);
+  return AppIcons::pixmap(AppIcon::Bell, 20, color);
 }
 
 QLabel* notificationSectionHeader(const QString& text, QWidget* parent) {
@@ -68,7 +67,7 @@ QWidget* notificationEmptyView() {
     tint.setAlphaF(0.1);
     painter.setBrush(tint);
     painter.drawEllipse(rect);
-    ShellIcons::paint(painter, ShellIcon::Bell, rect.adjusted(26, 26, -26, -26), AppTheme::primary);
+    AppIcons::paint(painter, AppIcon::Bell, rect.adjusted(26, 26, -26, -26), AppTheme::primary);
   }));
   bell->setFixedSize(96, 96);
   a11y::setPicture(bell);

@@ -332,7 +332,8 @@ void OrderDashboardScreen::buildDashboard() {
   connect(m_search, &QLineEdit::textChanged, this, [this] { refilter(); });
   searchRow->addWidget(m_search, 1);
   auto* history = new QToolButton(page);
-  history->setText(QStringLiteral("🕘"));
+  history->setIcon(AppIcons::icon(AppIcon::History, AppTheme::onSurface, 22));
+  history->setIconSize(QSize(22, 22));
   history->setFixedSize(45, 45);
   history->setAccessibleName(QStringLiteral("Order history"));
   history->setToolTip(QStringLiteral("Order history"));

@@ -92,7 +92,9 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   column->setSpacing(0);
   auto* bar = new QHBoxLayout();
   bar->setContentsMargins(12, 10, 16, 10);
-  auto* back = new QPushButton(QStringLiteral("←"), this);
+  auto* back = new QPushButton(this);
+  back->setIcon(AppIcons::icon(AppIcon::ArrowBack, AppTheme::onSurface, 20));
+  back->setIconSize(QSize(20, 20));
   back->setFixedSize(36, 36);
   back->setAccessibleName(QStringLiteral("Back"));
   back->setStyleSheet(
@@ -123,6 +125,7 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   filters->addWidget(m_search);
   auto* row = new QHBoxLayout();
   m_typeBox = dropdown(this);
+  m_typeBox->setIcon(AppIcons::icon(AppIcon::ChevronDown, AppTheme::mutedText, 18));
   connect(m_typeBox, &QPushButton::clicked, this,
           [this] { detach(pickTypes(), QStringLiteral("OrderHistory.types")); });
   row->addWidget(m_typeBox, 1);
@@ -166,7 +169,8 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   emptyText->setAlignment(Qt::AlignCenter);
   AppTheme::setTextColor(emptyText, AppTheme::mutedText);
   emptyColumn->addWidget(emptyText);
-  auto* clear = new QPushButton(QStringLiteral("✕ Clear All Filters"), emptyPage);
+  auto* clear = new QPushButton(QStringLiteral("Clear All Filters"), emptyPage);
+  clear->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 16));
   clear->setFlat(true);
   a11y::activateOnEnter(clear);
   connect(clear, &QPushButton::clicked, this, [this] {
@@ -242,7 +246,7 @@ QString OrderHistoryScreen::typeLabel() const {
 }
 
 void OrderHistoryScreen::render() {
-  m_typeBox->setText(typeLabel() + QStringLiteral("  ▾"));
+  m_typeBox->setText(typeLabel());
   m_typeBox->setAccessibleName(QStringLiteral("Order types: ") + typeLabel());
   const QLocale english(QLocale::English, QLocale::UnitedStates);
   const QString dates = m_range
@@ -385,7 +389,8 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
   clear->setVisible(!working->isEmpty());
   a11y::activateOnEnter(clear);
   head->addWidget(clear);
-  auto* close = new QPushButton(QStringLiteral("✕"), body);
+  auto* close = new QPushButton(body);
+  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 20));
   close->setFlat(true);
   close->setAccessibleName(QStringLiteral("Close"));
   a11y::activateOnEnter(close);

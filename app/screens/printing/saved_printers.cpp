@@ -112,12 +112,11 @@ SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidge
 QList<PrinterCard*> SavedPrintersView::cards() const { return m_list->findChildren<PrinterCard*>(); }
 
 QCoro::Task<> SavedPrintersView::reload() {
-  const AwaitGuard guard = m_awaits.guard();
-  const quint64 generation = ++m_generation;
+  const AwaitGuard guard = m_awaits.newest();  // a newer reload makes this one moot
   m_loading = true;
   rebuild();
   QList<PrinterModel> printers = co_await m_printing.printers.getSavedPrinters();
-  if (!guard || generation != m_generation) {
+  if (!guard) {
     co_return;
   }
   m_printers = std::move(printers);

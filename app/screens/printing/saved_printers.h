@@ -56,7 +56,6 @@ class SavedPrintersView : public QWidget {
   Mode m_mode;
   QList<PrinterModel> m_printers;
   bool m_loading = true;
-  quint64 m_generation = 0;
   QStackedWidget* m_stack;
   QWidget* m_spinner;
   QWidget* m_empty;

@@ -516,7 +516,7 @@ QWidget* ProductScreen::buildFlatRow(const FlatVariantItem& item) {
   auto* priceLabel = kit::text(price, 14, QFont::DemiBold, AppTheme::primary, row);
   priceLabel->setObjectName(QStringLiteral("price"));
   layout->addWidget(priceLabel);
-  auto* chevron = kit::text(QStringLiteral("›"), 20, QFont::Normal, AppTheme::mutedText, row);
+  auto* chevron = AppIcons::label(AppIcon::ChevronRight, 20, AppTheme::mutedText, row);
   layout->addWidget(chevron);
   row->setAccessibleName(item.product.name.value_or(QString()) + QStringLiteral(", ") + line + QStringLiteral(", ") +
                          price);

@@ -141,6 +141,8 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
     chip->setCursor(Qt::PointingHandCursor);
     chip->setFocusPolicy(Qt::StrongFocus);
     chip->setAccessibleName(groupByLabel(preset));
+    // One of the five periods is chosen: read as radio buttons, the chosen one checked.
+    a11y::describe(chip, QAccessible::RadioButton);
     a11y::activateOnEnter(chip);
     chip->setMinimumHeight(34);
     chip->setStyleSheet(

@@ -66,6 +66,7 @@ CreatePropertyScreen::CreatePropertyScreen(AppContext& context, std::optional<Pr
 
   connect(m_bloc, &BlocBase::stateChanged, this, &CreatePropertyScreen::onState);
   connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, &CreatePropertyScreen::refreshButton);
+  connect(m_gate, &SubmissionGate::busyChanged, this, &CreatePropertyScreen::refreshButton);  // (re)made in POS mode
   refreshButton();
   m_bloc->add(FetchPropertyTypes{});
 }
@@ -94,7 +95,7 @@ void CreatePropertyScreen::refreshButton() {
     m_submit->setObjectName(QStringLiteral("table_submit"));
     m_bottom->addWidget(m_submit);
   }
-  m_submit->setLoading(m_bloc && std::holds_alternative<PropertyLoading>(m_bloc->state()));
+  m_submit->setLoading(m_gate->busy() || (m_bloc && std::holds_alternative<PropertyLoading>(m_bloc->state())));
 }
 
 void CreatePropertyScreen::onState() {
@@ -114,12 +115,18 @@ void CreatePropertyScreen::onState() {
       m_context.router.pop();
     }
   } else if (const auto* error = std::get_if<PropertyError>(&state)) {
+    m_gate->end();
     ui::snackbar(m_context, error->message, SnackbarType::error);
   }
 }
 
 QCoro::Task<> CreatePropertyScreen::onSubmit() {
   const AwaitGuard guard = m_awaits.guard();
+  // One submission at a time: a second press while this one checks or sends is dropped.
+  SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const bool isOnline = co_await ui::online(m_context, this);
   if (!guard || !isOnline || !isVisible() || !m_bloc) {
     co_return;
@@ -135,6 +142,7 @@ QCoro::Task<> CreatePropertyScreen::onSubmit() {
     co_return;
   }
   if (m_table) {
+    attempt.keep();
     m_bloc->add(UpdateProperty{m_table->id, name, capacity});
     co_return;
   }
@@ -146,6 +154,7 @@ QCoro::Task<> CreatePropertyScreen::onSubmit() {
   if (const auto* loaded = std::get_if<PropertyLoaded>(&m_bloc->state()); loaded && !loaded->propertyTypes.isEmpty()) {
     typeId = loaded->propertyTypes.first().id;
   }
+  attempt.keep();
   m_bloc->add(CreateProperty{QJsonObject{{QStringLiteral("name"), name},
                                          {QStringLiteral("capacity"), capacity},
                                          {QStringLiteral("branchId"), *branchId},

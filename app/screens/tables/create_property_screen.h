@@ -2,6 +2,7 @@
 
 #include "blocs/property_bloc/property_bloc.h"
 #include "core/utils/await_guard.h"
+#include "widgets/submission_gate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -50,6 +51,8 @@ class CreatePropertyScreen : public QWidget {
   QVBoxLayout* m_bottom;
   PrimaryButton* m_submit = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  // One submission at a time (the button shows it).
+  SubmissionGate* m_gate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

@@ -11,11 +11,14 @@
 #include "shell/router/access_binding.h"
 #include "shell/router/not_found_page.h"
 #include "widgets/custom_error_widget.h"
+#include "widgets/responsive_modal_util.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -71,6 +74,20 @@ class AppRouter::RoutePage : public QWidget {
   std::shared_ptr<PageResult> result;
   // What had the keyboard when the page was pushed: it has it again when the page is popped.
   QPointer<QWidget> opener;
+  AppRouter* router = nullptr;
+
+ protected:
+  // Escape on a pushed page goes back, as its Back button does (a control or a sheet that uses
+  // Escape itself takes it first).
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && router && router->topPage() == this &&
+        router->canPop()) {
+      event->accept();
+      router->pop();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
 };
 
 // The shell page: the shell layout around a stack of shell routes.
@@ -319,12 +336,17 @@ void AppRouter::runGuarded(std::vector<RoutePage*> pages, std::function<void()> 
     apply();
     return;
   }
-  detach(askGuards(std::move(guarded), std::move(apply), m_generation), QStringLiteral("AppRouter.exitGuard"));
+  detach(askGuards(std::move(guarded), std::move(apply)), QStringLiteral("AppRouter.exitGuard"));
 }
 
-QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply,
-                                   quint64 generation) {
-  const AwaitGuard guard = m_awaits.guard();
+void AppRouter::stackChanged() {
+  // The newest change of the stack: navigations asked for before it are moot.
+  m_awaits.newest(kStackLane);
+}
+
+QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply) {
+  // Anything that changes the stack meanwhile makes this navigation stale.
+  const AwaitGuard guard = m_awaits.underNewest(kStackLane);
   for (const QPointer<QObject>& entry : pages) {
     if (!entry) {
       co_return;
@@ -336,8 +358,7 @@ QCoro::Task<> AppRouter::askGuards(std::vector<QPointer<QObject>> pages, std::fu
       co_return;
     }
   }
-  // Anything that changed the stack meanwhile makes this navigation stale.
-  if (m_generation == generation) {
+  if (guard) {
     apply();
   }
 }
@@ -391,6 +412,28 @@ void giveRouteFocusBack(QWidget* top, QWidget* opener) {
   }
 }
 
+// Gives the keyboard to the first control of `page` when it has none yet; a page that builds its
+// controls on its first turn of the event loop gets it once they are there.
+void giveNewPageFocus(QWidget* page) {
+  const auto focusInside = [](QWidget* top) {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused != top && top->isAncestorOf(focused);
+  };
+  if (!page || focusInside(page)) {
+    return;
+  }
+  giveRouteFocusBack(page, nullptr);
+  if (focusInside(page)) {
+    return;
+  }
+  QTimer::singleShot(0, page, [page, focusInside] {
+    QWidget* focused = QApplication::focusWidget();
+    if (page->isVisible() && !focusInside(page) && (!focused || focused == page)) {
+      giveRouteFocusBack(page, nullptr);
+    }
+  });
+}
+
 class BusyScope {
  public:
   explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
@@ -404,6 +447,13 @@ class BusyScope {
 void AppRouter::applyGo(const Target& target) {
   BusyScope busy(m_busy);
   const GoPlan plan = planGo(target);
+  // A keyboard on a page that goes (or nowhere) goes to the new page; one elsewhere (a drawer
+  // entry just pressed) stays there.
+  QWidget* focused = QApplication::focusWidget();
+  bool hadKeyboard = !focused;
+  for (RoutePage* page : pagesRemovedBy(plan)) {
+    hadKeyboard = hadKeyboard || page->isAncestorOf(focused);
+  }
   while (m_root.size() > plan.keepRoot) {
     discard(m_root.back());
     m_root.pop_back();
@@ -428,14 +478,22 @@ void AppRouter::applyGo(const Target& target) {
   } else if (m_root.empty()) {
     m_root.push_back(buildPage(target));
   }
-  ++m_generation;
+  stackChanged();
   showTop();
+  if (hadKeyboard) {
+    giveNewPageFocus(topPage());
+  }
 }
 
 AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
   BusyScope busy(m_busy);
+  // The keyboard goes with the user to the page pushed when it was on the page now covered (or
+  // nowhere); a screen that puts it somewhere itself keeps that.
+  RoutePage* covered = topPage();
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadKeyboard = !focused || (covered && covered->isAncestorOf(focused));
   RoutePage* page = buildPage(target);
-  page->opener = QApplication::focusWidget();
+  page->opener = focused;
   if (target.error.isEmpty() && target.route->placement == RoutePlacement::Shell) {
     auto* shell = m_root.empty() ? nullptr : dynamic_cast<ShellPage*>(m_root.back());
     if (!shell) {
@@ -447,8 +505,11 @@ AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
   } else {
     m_root.push_back(page);
   }
-  ++m_generation;
+  stackChanged();
   showTop();
+  if (hadKeyboard) {
+    giveNewPageFocus(page);
+  }
   return page;
 }
 
@@ -477,7 +538,7 @@ void AppRouter::applyPop(RoutePage* page) {
   } else {
     return;
   }
-  ++m_generation;
+  stackChanged();
   showTop();
   if (hadKeyboard) {
     giveRouteFocusBack(topPage(), opener);
@@ -486,6 +547,7 @@ void AppRouter::applyPop(RoutePage* page) {
 
 AppRouter::RoutePage* AppRouter::buildPage(const Target& target) {
   auto* page = new RoutePage();
+  page->router = this;
   page->state = target.state;
   page->route = target.route;
   if (!target.error.isEmpty()) {
@@ -580,6 +642,8 @@ AppRouter::ShellPage* AppRouter::buildShell() {
 }
 
 void AppRouter::discard(QWidget* entry) {
+  // The page's sheets and dialogs go with it (they are shown over the navigator, outside the page).
+  ModalSheet::closeSheetsOf(entry);
   std::vector<RoutePage*> pages;
   if (auto* shell = dynamic_cast<ShellPage*>(entry)) {
     pages = shell->pages;

@@ -115,7 +115,12 @@ class AppRouter : public Navigator {
   RoutePage* applyPush(const Target& target);
   void applyPop(RoutePage* page);
   void runGuarded(std::vector<RoutePage*> pages, std::function<void()> apply);
-  QCoro::Task<> askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply, quint64 generation);
+  QCoro::Task<> askGuards(std::vector<QPointer<QObject>> pages, std::function<void()> apply);
+  // Called on every change of the stack; see kStackLane.
+  void stackChanged();
+  // The await lane of the stack's changes: a navigation that waits for exit guards holds only
+  // until the stack changes.
+  static constexpr int kStackLane = 0;
   RoutePage* buildPage(const Target& target);
   ShellPage* buildShell();
   void discard(QWidget* entry);
@@ -134,7 +139,6 @@ class AppRouter : public Navigator {
   QHash<QString, RouteProviders> m_routeProviders;
   ShellBuilder m_shellBuilder;
   ErrorViewBuilder m_errorViewBuilder;
-  quint64 m_generation = 0;
   bool m_busy = false;
   QString m_lastLocation;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.

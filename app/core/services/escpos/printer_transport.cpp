@@ -44,7 +44,34 @@ QString seconds(std::chrono::milliseconds duration) {
   return QString::number(static_cast<double>(duration.count()) / 1000.0, 'g', 6);
 }
 
+PrinterError::Cause socketCause(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::SocketAccessError:
+      return PrinterError::Cause::Permission;
+    case QAbstractSocket::SocketTimeoutError:
+      return PrinterError::Cause::WriteTimeout;
+    default:
+      return PrinterError::Cause::Unreachable;
+  }
+}
+
 }  // namespace
+
+QString PrinterError::code() const {
+  switch (m_cause) {
+    case Cause::Unreachable:
+      return error_code::kPrinterUnreachable;
+    case Cause::ConnectTimeout:
+      return error_code::kPrinterConnectTimeout;
+    case Cause::WriteTimeout:
+      return error_code::kPrinterWriteTimeout;
+    case Cause::Permission:
+      return error_code::kPrinterPermission;
+    case Cause::Rejected:
+      break;
+  }
+  return error_code::kPrinterRejected;
+}
 
 PrinterEndpoint PrinterEndpoint::fromAddress(const QString& address) {
   const QStringList pieces = address.split(QLatin1Char(':'));
@@ -84,19 +111,21 @@ namespace {
   if (outcome == Gate::TimedOut) {
     socket->abort();
     if (connecting) {
-      throw PrinterError(QStringLiteral("Printer connection timeout: no connection to %1:%2 within %3 s")
+      throw PrinterError(PrinterError::Cause::ConnectTimeout,
+                         QStringLiteral("Printer connection timeout: no connection to %1:%2 within %3 s")
                              .arg(host)
                              .arg(port)
                              .arg(seconds(timeout)));
     }
-    throw PrinterError(QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
+    throw PrinterError(PrinterError::Cause::WriteTimeout,
+                       QStringLiteral("Printer write timeout: the printer at %1:%2 took no data for %3 s")
                            .arg(host)
                            .arg(port)
                            .arg(seconds(timeout)));
   }
-  const QString reason = socket->errorString();
+  const PrinterError failure(socketCause(socket->error()), socket->errorString());
   socket->abort();
-  throw PrinterError(reason);
+  throw failure;
 }
 
 // Connects `socket` within `timeout`; fails with PrinterError. `gate` and `timer` are the caller's,
@@ -233,7 +262,8 @@ QCoro::Task<> PrinterTransport::sendRawJob(engine::Messenger* messenger, QByteAr
     error = result.value(QStringLiteral("error")).toString().trimmed();
   }
   if (!printed) {
-    throw PrinterError(error.isEmpty() ? QStringLiteral("The printer did not accept the print job") : error);
+    throw PrinterError(PrinterError::Cause::Rejected,
+                       error.isEmpty() ? QStringLiteral("The printer did not accept the print job") : error);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/app_error.h"
 #include "engine/messenger.h"
 #include "models/printer_model/printer_model.h"
 
@@ -12,12 +13,25 @@
 
 namespace velto {
 
-// A print that did not reach the printer. The text is the underlying reason (socket error,
-// time-out, what the raw-printer plugin reported); ErrorHandler.formatPrinterError words it for
-// the user.
-class PrinterError : public std::runtime_error {
+// A print that did not reach the printer. Kind Printer; its cause says what the user is told
+// (ErrorHandler::formatPrinterError), the text is the underlying reason for the log (socket error,
+// time-out, what the raw-printer plugin reported).
+class PrinterError : public std::runtime_error, public TypedError {
  public:
-  explicit PrinterError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  enum class Cause {
+    Unreachable,     // no connection: refused, no such host, connection lost
+    ConnectTimeout,  // no connection within the connect time-out
+    WriteTimeout,    // connected, but the printer took no data within the write time-out
+    Permission,      // the system refused access to the printer
+    Rejected,        // the print service refused the job; the text says why
+  };
+  PrinterError(Cause cause, const QString& message) : std::runtime_error(message.toStdString()), m_cause(cause) {}
+  Cause cause() const { return m_cause; }
+  ErrorKind kind() const override { return ErrorKind::Printer; }
+  QString code() const override;
+
+ private:
+  Cause m_cause;
 };
 
 // What is known of a job once every byte of it was handed over.

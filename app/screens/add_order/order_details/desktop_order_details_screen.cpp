@@ -58,7 +58,7 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   // App bar.
   auto* bar = new QHBoxLayout();
   bar->setContentsMargins(12, 8, 16, 8);
-  QPushButton* back = orderdetails::iconButton(QStringLiteral("←"), QStringLiteral("Back"), this);
+  QPushButton* back = orderdetails::iconButton(AppIcon::ArrowBack, QStringLiteral("Back"), this);
   connect(back, &QPushButton::clicked, this,
           [this] { detach(this->back(), QStringLiteral("DesktopOrderDetails.leave")); });
   bar->addWidget(back);
@@ -70,7 +70,7 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   bar->addWidget(m_typeChip);
   bar->addStretch(1);
   if (orderdetails::canPrint(context)) {
-    QPushButton* print = orderdetails::iconButton(QStringLiteral("🖨"), QStringLiteral("Print"), this);
+    QPushButton* print = orderdetails::iconButton(AppIcon::Print, QStringLiteral("Print"), this);
     connect(print, &QPushButton::clicked, this, [this] {
       // No bill: the editor's sheet does not offer the customer bill.
       if (m_loaded) {
@@ -135,9 +135,18 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   auto* form = new QVBoxLayout(content);
   form->setContentsMargins(20, 16, 20, 16);
   form->setSpacing(10);
-  m_lockBanner = new QLabel(content);
-  m_lockBanner->setAlignment(Qt::AlignCenter);
-  m_lockBanner->setFont(AppTheme::font(14, QFont::Bold));
+  m_lockBanner = new QWidget(content);
+  auto* lockRow = new QHBoxLayout(m_lockBanner);
+  lockRow->setContentsMargins(0, 0, 0, 0);
+  lockRow->setSpacing(6);
+  lockRow->addStretch(1);
+  m_lockIcon = new QLabel(m_lockBanner);
+  m_lockIcon->setFixedSize(18, 18);
+  lockRow->addWidget(m_lockIcon);
+  m_lockText = new QLabel(m_lockBanner);
+  m_lockText->setFont(AppTheme::font(14, QFont::Bold));
+  lockRow->addWidget(m_lockText);
+  lockRow->addStretch(1);
   m_lockBanner->hide();
   form->addWidget(m_lockBanner);
   auto* idRow = new QHBoxLayout();
@@ -147,7 +156,7 @@ DesktopOrderDetailsScreen::DesktopOrderDetailsScreen(AppContext& context, std::o
   m_orderIdLabel = new QLabel(m_order ? QString::number(m_order->id) : QString(), content);
   m_orderIdLabel->setFont(AppTheme::font(18, QFont::Bold));
   idRow->addWidget(m_orderIdLabel);
-  QPushButton* copy = orderdetails::iconButton(QStringLiteral("⧉"), QStringLiteral("Copy order ID"), content);
+  QPushButton* copy = orderdetails::iconButton(AppIcon::Copy, QStringLiteral("Copy order ID"), content);
   connect(copy, &QPushButton::clicked, this, [this] {
     QApplication::clipboard()->setText(m_orderIdLabel->text());
     CustomSnackbar::show(this, QStringLiteral("Order ID copied to clipboard"), SnackbarType::success);
@@ -333,12 +342,13 @@ void DesktopOrderDetailsScreen::rebuildLines() {
   const bool isLocked = locked();
   m_lockBanner->setVisible(isLocked && m_status.has_value());
   if (isLocked && m_status) {
-    const QString colour = *m_status == OrderStatus::cancelled   ? AppTheme::error.name()
-                           : *m_status == OrderStatus::completed ? AppTheme::statusGood.name()
-                                                                 : AppTheme::action.name();
-    m_lockBanner->setText((*m_status == OrderStatus::completed ? QStringLiteral("✓ ") : QStringLiteral("✕ ")) +
-                          QStringLiteral("Order ") + orderStatusLabel(*m_status));
-    m_lockBanner->setStyleSheet(AppTheme::themed(QStringLiteral("color: %1;")).arg(colour));
+    const QColor colour = *m_status == OrderStatus::cancelled   ? AppTheme::error
+                          : *m_status == OrderStatus::completed ? AppTheme::statusGood
+                                                                : AppTheme::action;
+    const AppIcon mark = *m_status == OrderStatus::completed ? AppIcon::Check : AppIcon::Close;
+    m_lockIcon->setPixmap(AppIcons::pixmap(mark, 18, colour));
+    m_lockText->setText(QStringLiteral("Order ") + orderStatusLabel(*m_status));
+    AppTheme::setTextColor(m_lockText, colour);
   }
   const std::optional<QString> remarks = m_loaded ? m_loaded->remarks : std::nullopt;
   m_remarks->setVisible(remarks && !remarks->isEmpty());
@@ -396,7 +406,7 @@ void DesktopOrderDetailsScreen::rebuildFooter() {
   content.subtotal = itemsTotal();
   content.discount = orderdetails::decimal(m_discount->text());
   if (!isLocked && m_status == OrderStatus::completed) {
-    content.cancelLink = QStringLiteral("✕ Cancel Order");
+    content.cancelLink = QStringLiteral("Cancel Order");
   }
   if (m_paymentStatus) {
     QString text;
@@ -503,6 +513,11 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
 
 QCoro::Task<> DesktopOrderDetailsScreen::cancelOrder() {
   const AwaitGuard guard = m_awaits.guard();
+  // One cancellation at a time: a second press while its dialogs are open is dropped.
+  const SubmissionGate::Attempt attempt = m_cancelGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   if (!orderdetails::mayCancelOrders(m_context)) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Permission Denied");

@@ -6,6 +6,7 @@
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_model.h"
 #include "models/property_model/property_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -79,7 +80,9 @@ class DesktopOrderDetailsScreen : public QWidget {
   QLineEdit* m_discount;
   QLabel* m_typeChip;
   QLabel* m_orderIdLabel;
-  QLabel* m_lockBanner;
+  QWidget* m_lockBanner;
+  QLabel* m_lockIcon;
+  QLabel* m_lockText;
   QLabel* m_remarks;
   QLabel* m_tablesLabel;
   QPushButton* m_statusButton;
@@ -101,6 +104,7 @@ class DesktopOrderDetailsScreen : public QWidget {
   bool m_replaced = false;
   bool m_replaceAfterSave = false;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  SubmissionGate* m_cancelGate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

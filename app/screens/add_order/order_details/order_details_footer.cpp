@@ -28,6 +28,7 @@ void OrderDetailsFooter::setContent(const Content& content, const ActionRow& act
     row->addStretch(1);
     QPushButton* cancel = orderdetails::link(*content.cancelLink, AppTheme::error, this);
     cancel->setObjectName(QStringLiteral("cancel_link"));
+    cancel->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::error, 16));
     connect(cancel, &QPushButton::clicked, this, &OrderDetailsFooter::cancelClicked);
     row->addWidget(cancel);
     m_column->addLayout(row);

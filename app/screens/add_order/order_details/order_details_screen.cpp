@@ -55,7 +55,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   barWidget->setProperty("role", QStringLiteral("topBar"));
   auto* bar = new QHBoxLayout(barWidget);
   bar->setContentsMargins(12, 8, 16, 8);
-  QPushButton* back = orderdetails::iconButton(QStringLiteral("←"), QStringLiteral("Back"), barWidget);
+  QPushButton* back = orderdetails::iconButton(AppIcon::ArrowBack, QStringLiteral("Back"), barWidget);
   connect(back, &QPushButton::clicked, this, [this] { detach(this->back(), QStringLiteral("OrderDetails.leave")); });
   bar->addWidget(back);
   auto* title = new QLabel(QStringLiteral("Order details"), barWidget);
@@ -72,7 +72,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   bar->addWidget(m_billChip);
   bar->addStretch(1);
   if (orderdetails::canPrint(context)) {
-    QPushButton* print = orderdetails::iconButton(QStringLiteral("🖨"), QStringLiteral("Print"), barWidget);
+    QPushButton* print = orderdetails::iconButton(AppIcon::Print, QStringLiteral("Print"), barWidget);
     connect(print, &QPushButton::clicked, this, [this] { showPrintPreview(); });
     bar->addWidget(print);
   }
@@ -100,7 +100,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   m_orderIdLabel = new QLabel(QString::number(m_order.id), content);
   m_orderIdLabel->setFont(AppTheme::font(22, QFont::Bold));
   idRow->addWidget(m_orderIdLabel);
-  QPushButton* copy = orderdetails::iconButton(QStringLiteral("⧉"), QStringLiteral("Copy order ID"), content);
+  QPushButton* copy = orderdetails::iconButton(AppIcon::Copy, QStringLiteral("Copy order ID"), content);
   connect(copy, &QPushButton::clicked, this, [this] {
     QApplication::clipboard()->setText(m_orderIdLabel->text());
     CustomSnackbar::show(this, QStringLiteral("Order ID copied to clipboard"), SnackbarType::success);
@@ -145,7 +145,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, OrderModel order, QW
   m_itemsTitle->setFont(AppTheme::font(16, QFont::Bold));
   itemsHeader->addWidget(m_itemsTitle);
   itemsHeader->addStretch(1);
-  m_addItems = orderdetails::iconButton(QStringLiteral("+"), QStringLiteral("Add items"), content);
+  m_addItems = orderdetails::iconButton(AppIcon::Plus, QStringLiteral("Add items"), content);
   m_addItems->setObjectName(QStringLiteral("add_items"));
   m_addItems->setStyleSheet(AppTheme::themed(
       QStringLiteral("QPushButton { background: %selectedFill%; color: %primary%; border: none; border-radius: 8px; "
@@ -279,6 +279,9 @@ void OrderDetailsScreen::onBillState() {
     }
   } else if (const auto* error = std::get_if<OrderBillError>(&state)) {
     m_fetchingBill = false;
+    // A refused bill (one with a credit note, say) keeps the order as it is: it is not cancelled
+    // after a later cancellation of the bill either.
+    m_pendingCancelReason.reset();
     CustomSnackbar::show(this, error->message, SnackbarType::error);
     rebuildBar();
   } else if (const auto* failed = std::get_if<OrderBillFetchFailed>(&state)) {
@@ -482,7 +485,7 @@ void OrderDetailsScreen::rebuildBar() {
   content.subtotal = subtotal;
   content.discount = discount;
   if (status == OrderStatus::completed) {
-    content.cancelLink = hasBill && !billCancelled ? QStringLiteral("✕ Cancel") : QStringLiteral("✕ Cancel Order");
+    content.cancelLink = hasBill && !billCancelled ? QStringLiteral("Cancel") : QStringLiteral("Cancel Order");
   }
   if (remaining <= 0) {
     content.chipText = QStringLiteral("100% Paid");
@@ -626,6 +629,11 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
 
 QCoro::Task<> OrderDetailsScreen::cancelOrder() {
   const AwaitGuard guard = m_awaits.guard();
+  // One cancellation at a time: a second press while its dialogs are open is dropped.
+  const SubmissionGate::Attempt attempt = m_cancelGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   if (!orderdetails::mayCancelOrders(m_context)) {
     AppConfirmDialog::Options options;
     options.title = QStringLiteral("Permission Denied");

@@ -6,6 +6,7 @@
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_model/order_model.h"
 #include "models/order_payment_model/order_payment_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -124,6 +125,7 @@ class OrderDetailsScreen : public QWidget {
   bool m_hasChanges = false;
   bool m_populating = false;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  SubmissionGate* m_cancelGate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

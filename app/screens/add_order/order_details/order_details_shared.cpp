@@ -160,8 +160,10 @@ const QString kDetailsIconButtonSheet = QStringLiteral(
     "QPushButton:hover { background: %hoverFill%; }"
     "QPushButton:focus { border: 2px solid %primary%; }");
 
-QPushButton* iconButton(const QString& glyph, const QString& name, QWidget* parent) {
-  auto* button = new QPushButton(glyph, parent);
+QPushButton* iconButton(AppIcon icon, const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setIcon(AppIcons::icon(icon, AppTheme::onSurface, 20));
+  button->setIconSize(QSize(20, 20));
   button->setFixedSize(36, 36);
   button->setAccessibleName(name);
   button->setToolTip(name);
@@ -212,13 +214,14 @@ QPushButton* statusButton(QLabel* caption, int height, QWidget* parent) {
   button->setStyleSheet(AppTheme::themed(QStringLiteral(
       "QPushButton { background: %action%; color: white; font-weight: bold; border-radius: 8px; text-align: left; "
       "padding: 0 14px; } QPushButton:focus { border: 2px solid %focusRing%; }")));
+  button->setIcon(AppIcons::icon(AppIcon::ChevronDown, Qt::white, 18));
   a11y::activateOnEnter(button);
   a11y::labelField(caption, button);
   return button;
 }
 
 void showStatus(QPushButton* button, OrderStatus status) {
-  button->setText(orderStatusLabel(status) + QStringLiteral("  ▾"));
+  button->setText(orderStatusLabel(status));
   button->setAccessibleName(QStringLiteral("Status: ") + orderStatusLabel(status));
 }
 
@@ -294,23 +297,24 @@ void fillLineGroups(QVBoxLayout* layout, QWidget* parent, const QList<OrderItemM
       if (locked) {
         row->addWidget(new QLabel(QStringLiteral("Qty: ") + QString::number(line.quantity), card));
       } else {
-        QPushButton* minus = iconButton(
-            QStringLiteral("−"), QStringLiteral("Decrease ") + line.name + QLatin1Char(' ') + line.variant, card);
+        QPushButton* minus =
+            iconButton(AppIcon::Minus, QStringLiteral("Decrease ") + line.name + QLatin1Char(' ') + line.variant, card);
         minus->setFixedSize(26, 26);
+        minus->setIconSize(QSize(16, 16));
         QObject::connect(minus, &QPushButton::clicked, card, [decrement, i] { decrement(i); });
         row->addWidget(minus);
         auto* quantity = new QLabel(QString::number(line.quantity), card);
         quantity->setAccessibleName(QStringLiteral("Quantity ") + QString::number(line.quantity));
         row->addWidget(quantity);
-        QPushButton* plus = iconButton(QStringLiteral("+"),
-                                       QStringLiteral("Increase ") + line.name + QLatin1Char(' ') + line.variant, card);
+        QPushButton* plus =
+            iconButton(AppIcon::Plus, QStringLiteral("Increase ") + line.name + QLatin1Char(' ') + line.variant, card);
         plus->setFixedSize(26, 26);
+        plus->setIconSize(QSize(16, 16));
         QObject::connect(plus, &QPushButton::clicked, card, [increment, i] { increment(i); });
         row->addWidget(plus);
-        QPushButton* del = iconButton(QStringLiteral("🗑"),
-                                      QStringLiteral("Remove ") + line.name + QLatin1Char(' ') + line.variant, card);
-        del->setStyleSheet(
-            AppTheme::themed(kDetailsIconButtonSheet + QStringLiteral("QPushButton { color: %error%; }")));
+        QPushButton* del =
+            iconButton(AppIcon::Delete, QStringLiteral("Remove ") + line.name + QLatin1Char(' ') + line.variant, card);
+        del->setIcon(AppIcons::icon(AppIcon::Delete, AppTheme::error, 20));
         QObject::connect(del, &QPushButton::clicked, card, [remove, i] { remove(i); });
         row->addWidget(del);
       }
@@ -388,7 +392,7 @@ QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController>
   title->setFont(AppTheme::font(18, QFont::Bold));
   head->addWidget(title);
   head->addStretch(1);
-  QPushButton* close = iconButton(QStringLiteral("✕"), QStringLiteral("Close"), body);
+  QPushButton* close = iconButton(AppIcon::Close, QStringLiteral("Close"), body);
   head->addWidget(close);
   column->addLayout(head);
   QPushButton* save = nullptr;

@@ -6,6 +6,8 @@
 #include "models/order_payment_record_model/order_payment_record_model.h"
 #include "screens/add_order/order_details/widgets/payment_input_section.h"
 
+#include "widgets/app_icons.h"
+
 #include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QPointer>
@@ -59,7 +61,7 @@ bool canPrint(AppContext& context);
 bool hasBillingPermission(AppContext& context, bool create);
 bool mayCancelOrders(AppContext& context);
 
-QPushButton* iconButton(const QString& glyph, const QString& name, QWidget* parent);
+QPushButton* iconButton(AppIcon icon, const QString& name, QWidget* parent);
 QPushButton* link(const QString& text, const QColor& colour, QWidget* parent);
 QPushButton* primaryButton(const QString& text, QWidget* parent);
 QLabel* chip(const QString& text, const QColor& colour, QWidget* parent);

@@ -205,7 +205,7 @@ void CategorySelectionSheet::rebuild() {
       layout->addWidget(global);
     }
     if (selected) {
-      layout->addWidget(kit::text(QStringLiteral("✓"), 16, QFont::Bold, AppTheme::primary, row));
+      layout->addWidget(AppIcons::label(AppIcon::Check, 18, AppTheme::primary, row));
     }
     row->setAccessibleName(category.name.value_or(QString()));
     connect(row, &QAbstractButton::clicked, this, [this, category] { tap(category); });

@@ -1,6 +1,7 @@
 #include "screens/edit_product/widgets/diet_type_selection_sheet.h"
 #include "widgets/kit_text.h"
 
+#include "widgets/app_icons.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
 #include "widgets/responsive_modal_util.h"
@@ -41,7 +42,7 @@ DietTypeSelectionSheet::DietTypeSelectionSheet(QList<DietTypeModel> dietTypes, s
                                 selected ? AppTheme::primary : AppTheme::onSurface, row),
                       1);
     if (selected) {
-      layout->addWidget(kit::text(QStringLiteral("✓"), 16, QFont::Bold, AppTheme::primary, row));
+      layout->addWidget(AppIcons::label(AppIcon::Check, 18, AppTheme::primary, row));
     }
     row->setAccessibleName(name);
     connect(row, &QAbstractButton::clicked, this, [this, diet, onSelected] {

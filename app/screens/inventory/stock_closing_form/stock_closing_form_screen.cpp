@@ -20,9 +20,11 @@
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -87,13 +89,12 @@ StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, Text
 
 bool StockClosingBatchSheet::validate() { return m_date->validate(); }
 
-void StockClosingBatchSheet::setBusy(bool busy) { m_create->setLoading(busy); }
-
 StockClosingFormScreen::StockClosingFormScreen(AppContext& context, QWidget* parent)
     : QWidget(parent),
       m_context(context),
       m_date(new TextEditingController(QString(), this)),
-      m_note(new TextEditingController(QString(), this)) {
+      m_note(new TextEditingController(QString(), this)),
+      m_gate(new SubmissionGate(this)) {
   setObjectName(QStringLiteral("StockClosingFormScreen"));
   const BatchFormPages built =
       batchFormPages(this, context,
@@ -285,11 +286,11 @@ void StockClosingFormScreen::showBatchDetails() {
   options.maxHeight = static_cast<int>(ResponsiveModalUtil::navigatorFor(this)->height() * 0.85);
   options.shape = ModalShape::topRounded(16);
   ResponsiveModalUtil::open(this, sheet, options);
-  sheet->setBusy(m_submitted && m_bloc && std::holds_alternative<StockClosingSubmitting>(m_bloc->state()));
+  m_gate->drive(sheet->createButton());
 }
 
 void StockClosingFormScreen::submit() {
-  if (!m_sheet || !m_sheet->validate()) {
+  if (m_gate->busy() || !m_sheet || !m_sheet->validate()) {
     return;
   }
   const std::optional<qint64> branch = currentBranchId(m_context.providers);
@@ -309,6 +310,17 @@ void StockClosingFormScreen::submit() {
   for (ClosingItemCard* card : m_cards) {
     items << card->entry().toMaps();
   }
+  QJsonArray content;
+  for (const QJsonObject& item : items) {
+    content.append(item);
+  }
+  // The same count sent again (after a lost answer) keeps its key, so the server records it once.
+  batch.insert(QStringLiteral("idempotencyKey"), m_creationKey.keyFor(QJsonObject{{QStringLiteral("branchId"), *branch},
+                                                                                  {QStringLiteral("batch"), batch},
+                                                                                  {QStringLiteral("items"), content}}));
+  if (!m_gate->begin()) {
+    return;
+  }
   m_submitted = true;
   m_bloc->add(CreateStockClosingBatch{.branchId = *branch, .batch = batch, .items = items});
 }
@@ -318,12 +330,9 @@ void StockClosingFormScreen::onState() {
     return;
   }
   const StockClosingState state = m_bloc->state();
-  if (std::holds_alternative<StockClosingSubmitting>(state)) {
-    if (m_sheet) {
-      m_sheet->setBusy(true);
-    }
-  } else if (const auto* success = std::get_if<StockClosingSuccess>(&state)) {
+  if (const auto* success = std::get_if<StockClosingSuccess>(&state)) {
     m_submitted = false;
+    m_creationKey.clear();
     if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
       m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
                                                             .query = std::nullopt,
@@ -343,9 +352,7 @@ void StockClosingFormScreen::onState() {
     m_context.router.pop();
   } else if (const auto* failure = std::get_if<StockClosingFailure>(&state)) {
     m_submitted = false;
-    if (m_sheet) {
-      m_sheet->setBusy(false);
-    }
+    m_gate->end();
     CustomSnackbar::show(this, failure->message, SnackbarType::error);
   }
 }

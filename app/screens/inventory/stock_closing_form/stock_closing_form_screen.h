@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/utils/await_guard.h"
+#include "core/utils/creation_key.h"
 #include "screens/inventory/stock_closing_form/closing_item_entry.h"
 #include "screens/inventory/stock_closing_form/widgets/closing_item_card.h"
 
 #include <qcoro/qcorotask.h>
 #include <QHash>
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +26,7 @@ class AdDatePicker;
 class CustomTextField;
 class PrimaryButton;
 class StockClosingBloc;
+class SubmissionGate;
 class TextEditingController;
 
 // The "Batch Details" sheet of a closing: the closing date, a note and "Create Closing Batch".
@@ -33,7 +36,6 @@ class StockClosingBatchSheet : public QWidget {
   StockClosingBatchSheet(TextEditingController* date, TextEditingController* note, std::function<void()> onSubmit,
                          QWidget* parent = nullptr);
   bool validate();
-  void setBusy(bool busy);
   AdDatePicker* dateField() const { return m_date; }
   CustomTextField* noteField() const { return m_note; }
   PrimaryButton* createButton() const { return m_create; }
@@ -60,6 +62,9 @@ class StockClosingFormScreen : public QWidget {
   QLabel* noRowsLabel() const { return m_noRows; }
   StockClosingBatchSheet* batchSheet() const { return m_sheet; }
   const QList<StockModel>& stocks() const { return m_stocks; }
+  // The key the count on the form is sent with (empty before the first send).
+  QString creationKey() const { return m_creationKey.current(); }
+  SubmissionGate* gate() const { return m_gate; }
 
   void addItem();
   void showBatchDetails();
@@ -99,6 +104,8 @@ class StockClosingFormScreen : public QWidget {
   QPushButton* m_createStock = nullptr;
   QWidget* m_bottomBar = nullptr;
   QPointer<StockClosingBatchSheet> m_sheet;
+  SubmissionGate* m_gate;
+  KeptCreationKey<QJsonObject> m_creationKey;
   AwaitScope m_awaits;
 };
 

@@ -54,6 +54,9 @@ std::optional<QString> StockConversionFormScreen::contentError(const QString& te
   if (!value || *value <= 0) {
     return kContentMessage;
   }
+  if (*value > inventory_ui::kMaxQuantity) {
+    return inventory_ui::kQuantityLimitMessage;
+  }
   return std::nullopt;
 }
 

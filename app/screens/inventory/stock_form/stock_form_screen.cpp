@@ -17,6 +17,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/primary_button.h"
+#include "widgets/submission_gate.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QCompleter>
@@ -125,6 +126,8 @@ StockFormScreen::PackagingErrors StockFormScreen::checkPackaging(const QString& 
     errors.quantity = QStringLiteral("Whole number only");
   } else if (quantity.toDouble() <= 0) {
     errors.quantity = kQuantityAboveZero;
+  } else if (quantity.toDouble() > inventory_ui::kMaxQuantity) {
+    errors.quantity = inventory_ui::kQuantityLimitMessage;
   }
   if (!quantityUnitId) {
     errors.quantityUnit = QStringLiteral("Req");
@@ -139,6 +142,11 @@ StockFormScreen::PackagingErrors StockFormScreen::checkPackaging(const QString& 
       errors.quantityUnit = kSameMeasure;
     } else if (!validMultiplier(unit->baseMultiplier)) {
       errors.quantityUnit = kUnitSize;
+    } else if (!errors.quantity &&
+               inventory::contentInStockUnit(quantity.toDouble(), unit->baseMultiplier, stockUnit->baseMultiplier) >
+                   inventory_ui::kMaxQuantity) {
+      // The server keeps the content in the item's own unit: 1,000,000 kg of a gram item is too much.
+      errors.quantity = inventory_ui::kQuantityLimitMessage;
     }
   }
   if (!unitId) {
@@ -217,6 +225,8 @@ StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
   submit.backgroundColor = kAccent;
   m_submit = new PrimaryButton(QStringLiteral("Add Stock"), submit, bar);
   m_submit->setObjectName(QStringLiteral("stock_form_submit"));
+  m_gate = new SubmissionGate(this);
+  m_gate->drive(m_submit);
   barLayout->addWidget(m_submit);
   column->addWidget(divider(this));
   column->addWidget(bar);
@@ -328,7 +338,7 @@ StockFormPackaging* StockFormScreen::addPackaging() {
 }
 
 void StockFormScreen::submit() {
-  if (m_submitting) {
+  if (m_gate->busy()) {
     return;
   }
   const QList<MeasurementUnitModel> units = loadedUnits();
@@ -383,18 +393,18 @@ void StockFormScreen::submit() {
     }
     input.insert(QStringLiteral("packagings"), packagings);
   }
-  m_submitting = true;
-  m_submit->setLoading(true);
+  if (!m_gate->begin()) {
+    return;
+  }
   m_mutation->add(AddStockMutation{.input = input});
 }
 
 void StockFormScreen::onMutation() {
-  if (!m_mutation || !m_submitting) {
+  if (!m_mutation || !m_gate->busy()) {
     return;
   }
   const StockMutationState state = m_mutation->state();
   if (const auto* success = std::get_if<StockMutationSuccess>(&state)) {
-    m_submitting = false;
     CustomSnackbar::show(this, success->message, SnackbarType::success);
     if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
       m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
@@ -405,8 +415,7 @@ void StockFormScreen::onMutation() {
     }
     m_context.router.pop();
   } else if (const auto* failure = std::get_if<StockMutationFailure>(&state)) {
-    m_submitting = false;
-    m_submit->setLoading(false);
+    m_gate->end();
     CustomSnackbar::show(this, failure->message, SnackbarType::error);
   }
 }

@@ -22,6 +22,7 @@ struct AppContext;
 class CustomTextField;
 class PrimaryButton;
 class StockMutationBloc;
+class SubmissionGate;
 class TextEditingController;
 
 namespace inventory_ui {
@@ -94,7 +95,6 @@ class StockFormScreen : public QWidget {
 
   AppContext& m_context;
   QPointer<StockMutationBloc> m_mutation;
-  bool m_submitting = false;
   QStringList m_existingNames;
   TextEditingController* m_name;
   CustomTextField* m_nameField = nullptr;
@@ -106,6 +106,7 @@ class StockFormScreen : public QWidget {
   QVBoxLayout* m_packagingLayout = nullptr;
   QList<StockFormPackaging*> m_packagings;
   PrimaryButton* m_submit = nullptr;
+  SubmissionGate* m_gate = nullptr;
   AwaitScope m_awaits;
 };
 

@@ -20,9 +20,11 @@
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -106,15 +108,14 @@ bool StockInBatchSheet::validate() {
   return supplier && date;
 }
 
-void StockInBatchSheet::setBusy(bool busy) { m_create->setLoading(busy); }
-
 StockInFormScreen::StockInFormScreen(AppContext& context, QWidget* parent)
     : QWidget(parent),
       m_context(context),
       m_supplier(new TextEditingController(QString(), this)),
       m_bill(new TextEditingController(QString(), this)),
       m_order(new TextEditingController(QString(), this)),
-      m_date(new TextEditingController(QString(), this)) {
+      m_date(new TextEditingController(QString(), this)),
+      m_gate(new SubmissionGate(this)) {
   setObjectName(QStringLiteral("StockInFormScreen"));
   const BatchFormPages built =
       batchFormPages(this, context,
@@ -273,11 +274,11 @@ void StockInFormScreen::showBatchDetails() {
   options.maxHeight = static_cast<int>(ResponsiveModalUtil::navigatorFor(this)->height() * 0.85);
   options.shape = ModalShape::topRounded(16);
   ResponsiveModalUtil::open(this, sheet, options);
-  sheet->setBusy(m_submitted && m_bloc && std::holds_alternative<StockInLoading>(m_bloc->state()));
+  m_gate->drive(sheet->createButton());
 }
 
 void StockInFormScreen::submit() {
-  if (!m_sheet || !m_sheet->validate()) {
+  if (m_gate->busy() || !m_sheet || !m_sheet->validate()) {
     return;
   }
   const std::optional<qint64> branch = currentBranchId(m_context.providers);
@@ -297,8 +298,17 @@ void StockInFormScreen::submit() {
     batch.insert(QStringLiteral("purchasedDate"), m_date->text());
   }
   QList<QJsonObject> items;
+  QJsonArray content;
   for (StockInItemCard* card : m_cards) {
     items << card->toMap();
+    content.append(items.last());
+  }
+  // The same purchase sent again (after a lost answer) keeps its key, so the server receives it once.
+  batch.insert(QStringLiteral("idempotencyKey"), m_creationKey.keyFor(QJsonObject{{QStringLiteral("branchId"), *branch},
+                                                                                  {QStringLiteral("batch"), batch},
+                                                                                  {QStringLiteral("items"), content}}));
+  if (!m_gate->begin()) {
+    return;
   }
   m_submitted = true;
   m_bloc->add(CreateStockInBatch{.branchId = *branch, .batch = batch, .items = items});
@@ -309,12 +319,9 @@ void StockInFormScreen::onState() {
     return;
   }
   const StockInState state = m_bloc->state();
-  if (std::holds_alternative<StockInLoading>(state)) {
-    if (m_sheet) {
-      m_sheet->setBusy(true);
-    }
-  } else if (const auto* success = std::get_if<StockInSuccess>(&state)) {
+  if (const auto* success = std::get_if<StockInSuccess>(&state)) {
     m_submitted = false;
+    m_creationKey.clear();
     if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
       m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
                                                             .query = std::nullopt,
@@ -334,9 +341,7 @@ void StockInFormScreen::onState() {
     m_context.router.pop();
   } else if (const auto* failure = std::get_if<StockInFailure>(&state)) {
     m_submitted = false;
-    if (m_sheet) {
-      m_sheet->setBusy(false);
-    }
+    m_gate->end();
     CustomSnackbar::show(this, failure->message, SnackbarType::error);
   }
 }

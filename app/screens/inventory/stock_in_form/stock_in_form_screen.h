@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/utils/await_guard.h"
+#include "core/utils/creation_key.h"
 #include "screens/inventory/stock_in_form/widgets/stock_in_item_card.h"
 
 #include <qcoro/qcorotask.h>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -21,6 +23,7 @@ class CustomTextField;
 class ModalSheet;
 class PrimaryButton;
 class StockInBloc;
+class SubmissionGate;
 class TextEditingController;
 
 // The "Batch Details" sheet of a purchase: supplier, bill and order numbers, the purchase date,
@@ -31,7 +34,6 @@ class StockInBatchSheet : public QWidget {
   StockInBatchSheet(TextEditingController* supplier, TextEditingController* bill, TextEditingController* order,
                     TextEditingController* date, std::function<void()> onSubmit, QWidget* parent = nullptr);
   bool validate();
-  void setBusy(bool busy);
   CustomTextField* supplierField() const { return m_supplier; }
   CustomTextField* billField() const { return m_bill; }
   CustomTextField* orderField() const { return m_order; }
@@ -47,7 +49,8 @@ class StockInBatchSheet : public QWidget {
 };
 
 // Receives one purchase into the current branch's stock ("/inventory/create-stock-in"): rows of
-// stock items with their quantity, type and cost, then the batch details, sent as one batch.
+// stock items with their quantity, type and cost, then the batch details, sent as one batch, one
+// submission at a time, with one idempotency key while the form's content stays the same.
 class StockInFormScreen : public QWidget {
   Q_OBJECT
  public:
@@ -60,6 +63,9 @@ class StockInFormScreen : public QWidget {
   QPushButton* createStockButton() const { return m_createStock; }
   QLabel* noRowsLabel() const { return m_noRows; }
   StockInBatchSheet* batchSheet() const { return m_sheet; }
+  // The key the purchase on the form is sent with (empty before the first send).
+  QString creationKey() const { return m_creationKey.current(); }
+  SubmissionGate* gate() const { return m_gate; }
   const StockInSources& sources() const { return m_sources; }
 
   void addItem();
@@ -100,6 +106,8 @@ class StockInFormScreen : public QWidget {
   QPushButton* m_createStock = nullptr;
   QWidget* m_bottomBar = nullptr;
   QPointer<StockInBatchSheet> m_sheet;
+  SubmissionGate* m_gate;
+  KeptCreationKey<QJsonObject> m_creationKey;
   AwaitScope m_awaits;
 };
 

@@ -59,6 +59,7 @@ std::optional<qint64> parseWholeNumber(const QString& text) {
 StockInRowErrors checkStockInRow(std::optional<qint64> stockId, const std::optional<StockInTypeOption>& type,
                                  const QString& quantity, const QString& cost) {
   using namespace stock_in_messages;
+  static const QRegularExpression costDigits(QStringLiteral(R"(^\s*\d+\s*$)"));
   StockInRowErrors errors;
   if (!stockId) {
     errors.stock = kRequired;
@@ -72,13 +73,18 @@ StockInRowErrors checkStockInRow(std::optional<qint64> stockId, const std::optio
     errors.quantity = kRequired;
   } else if (const std::optional<double> value = inventory_ui::parseDecimal(quantity); !value || *value <= 0) {
     errors.quantity = kQuantity;
+  } else if (*value > inventory_ui::kMaxQuantity) {
+    errors.quantity = inventory_ui::kQuantityLimitMessage;
   } else if (type && type->type == StockInItemType::packaged && *value != std::floor(*value)) {
     errors.quantity = kWholeNumber;
   }
   if (cost.isEmpty()) {
     errors.cost = kRequired;
-  } else if (!parseWholeNumber(cost)) {
+  } else if (!costDigits.match(cost).hasMatch()) {
     errors.cost = kCost;
+  } else if (const std::optional<qint64> whole = parseWholeNumber(cost); !whole || *whole > inventory_ui::kMaxCost) {
+    // Digits beyond what a number of 15 figures holds are over the limit too.
+    errors.cost = inventory_ui::kCostLimitMessage;
   }
   return errors;
 }

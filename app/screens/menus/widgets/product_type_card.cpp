@@ -3,6 +3,7 @@
 
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
+#include "widgets/app_icons.h"
 #include "widgets/catalogue_product_ui.h"
 
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ ProductTypeCard::ProductTypeCard(AppContext& context, ProductTypeModel type, QWi
     texts->addWidget(subtitle);
   }
   row->addLayout(texts, 1);
-  row->addWidget(kit::text(QStringLiteral("›"), 22, QFont::Normal, AppTheme::mutedText, this));
+  row->addWidget(AppIcons::label(AppIcon::ChevronRight, 22, AppTheme::mutedText, this));
   setAccessibleName(name);
   setAccessibleDescription(diets);
   connect(this, &QAbstractButton::clicked, this,

@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/order_cards.h"
 
@@ -106,9 +107,7 @@ ConnectivityBanner::ConnectivityBanner(QWidget* parent) : QWidget(parent) {
   setStyleSheet(AppTheme::themed(QStringLiteral("#connectivity_banner { background: %error%; }")));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 6, 16, 6);
-  auto* icon = new QLabel(QStringLiteral("⚠"), this);
-  AppTheme::setTextColor(icon, Qt::white);
-  row->addWidget(icon);
+  row->addWidget(AppIcons::label(AppIcon::WarningOutline, 18, Qt::white, this));
   m_label = new QLabel(QStringLiteral("Offline mode. New orders will sync when you are online."), this);
   m_label->setFont(AppTheme::font(13, QFont::Medium));
   AppTheme::setTextColor(m_label, Qt::white);

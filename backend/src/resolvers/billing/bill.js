@@ -27,6 +27,7 @@ export const TEXTS = {
   deviceSuspended: 'Device is suspended',
   deviceNotActive: 'Device is not active',
   alreadyCancelled: 'Bill is already cancelled',
+  hasCreditNote: 'A bill with a credit note cannot be cancelled',
   cancelledPrint: 'A cancelled bill cannot be printed',
   originalPrinted: 'The original of this bill has already been printed',
   originalNotPrinted: 'The original of this bill has not been printed yet',
@@ -313,6 +314,10 @@ export const resolvers = {
       const bill = billForMember(ctx, billId, 'cancel_bill', 'You do not have permission to cancel bills');
       if (bill.status === 'cancelled') throw userError(TEXTS.alreadyCancelled);
       const { store } = ctx.app;
+      // Goods returned against the bill stay counted against it: it is no longer cancelled whole.
+      if (store.collection('bills').find((b) => b.isCreditNote && b.referenceBillId === bill.id && b.status !== 'cancelled')) {
+        throw userError(TEXTS.hasCreditNote);
+      }
       const updated = store.collection('bills').update(bill.id, { status: 'cancelled', cancellationReason: reason.trim() || null, updatedAt: iso() });
       return billAnswer(store, updated);
     },

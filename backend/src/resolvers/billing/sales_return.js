@@ -4,7 +4,7 @@
 // creation sent again with the same idempotency key answers the credit note it made.
 import { userError, requireUser, requireMember, forbidden, notFound } from '../../graphql/errors.js';
 import { hasPermission } from '../main/rbac.js';
-import { profileOf } from './profile.js';
+import { profileOf, NO_PROFILE } from './profile.js';
 import { billAnswer, bsDateOf, fiscalYearOf } from './bill.js';
 
 export const RETURN_TEXTS = {
@@ -22,6 +22,9 @@ export const RETURN_TEXTS = {
   discountTooLarge: 'Discount cannot exceed the returned amount',
   exceeds: "The returns exceed the bill's amount",
   keyReused: 'Idempotency key was already used for another bill',
+  notOnBill: 'A returned item is not on the bill',
+  overQuantity: 'The return quantity exceeds what remains unreturned on the bill',
+  otherBranch: 'This bill belongs to another branch',
 };
 
 const round2 = (x) => Math.sign(x) * Math.round(Math.abs(x) * 100) / 100;
@@ -36,16 +39,52 @@ function localDay(now = new Date()) {
   return { y, mo, d, date: new Date(Date.UTC(y, mo - 1, d)), text: `${y}-${String(mo).padStart(2, '0')}-${String(d).padStart(2, '0')}` };
 }
 
-// Checks the input and gives the credit note's amounts (positive) and lines.
-function returnAmounts(input, bill) {
+const nameKey = (s) => String(s ?? '').trim().toLowerCase();
+
+// The live credit notes of a bill.
+function creditNotesOf(store, bill) {
+  return store.collection('bills').filter((b) => b.isCreditNote && b.referenceBillId === bill.id && b.status !== 'cancelled');
+}
+
+// Checks the returned goods against what the bill sold and what earlier credit notes took back: every
+// line names an item of the bill (by its line id, else by its name), and no item comes back more
+// often than it was sold.
+function checkAgainstBill(store, bill, lines) {
+  const sold = store.collection('billLines').filter((l) => l.billId === bill.id);
+  const notes = new Set(creditNotesOf(store, bill).map((b) => b.id));
+  const returned = store.collection('billLines').filter((l) => notes.has(l.billId));
+  const remaining = new Map();
+  for (const line of sold) remaining.set(nameKey(line.productName), (remaining.get(nameKey(line.productName)) ?? 0) + line.quantity);
+  for (const line of returned) remaining.set(nameKey(line.productName), (remaining.get(nameKey(line.productName)) ?? 0) - line.quantity);
+  for (const line of lines) {
+    const byId = line.lineId == null ? null : sold.find((l) => l.id === line.lineId);
+    if (line.lineId != null && !byId) throw userError(RETURN_TEXTS.notOnBill);
+    const key = byId ? nameKey(byId.productName) : nameKey(line.productName);
+    if (!remaining.has(key)) throw userError(RETURN_TEXTS.notOnBill);
+    const left = remaining.get(key) - line.returnQty;
+    if (left < 0) throw userError(RETURN_TEXTS.overQuantity);
+    remaining.set(key, left);
+  }
+  // Nothing of the bill is left once this return is made: it takes exactly what remains.
+  return [...remaining.values()].every((left) => left === 0);
+}
+
+// The checks of the input that need no bill.
+function checkLines(input) {
   if (blank(input.reason)) throw userError(RETURN_TEXTS.reason);
   if (!input.lines.length) throw userError(RETURN_TEXTS.noLines);
-  const lines = input.lines.map((line) => {
+  for (const line of input.lines) {
     if (!Number.isInteger(line.returnQty) || line.returnQty < 1) throw userError(RETURN_TEXTS.quantity);
     if (!(line.unitPrice >= 0) || !cents(line.unitPrice)) throw userError(RETURN_TEXTS.price);
     if (blank(line.productName)) throw userError(RETURN_TEXTS.name);
-    return { productName: String(line.productName).trim(), quantity: line.returnQty, unitPrice: round2(line.unitPrice), lineTotal: round2(line.returnQty * line.unitPrice) };
-  });
+  }
+}
+
+// Gives the credit note's amounts (positive) and lines. `before` holds what the
+// bill's earlier credit notes took back (positive); the last return of a bill takes the rest of its
+// VAT, so that the returns add up to the bill to the paisa.
+function returnAmounts(input, bill, before, last) {
+  const lines = input.lines.map((line) => ({ productName: String(line.productName).trim(), quantity: line.returnQty, unitPrice: round2(line.unitPrice), lineTotal: round2(line.returnQty * line.unitPrice) }));
   const subtotal = round2(lines.reduce((sum, l) => sum + l.lineTotal, 0));
   let discountAmount = 0;
   if (input.discountAmount != null) {
@@ -57,18 +96,28 @@ function returnAmounts(input, bill) {
   }
   if (discountAmount > subtotal + 0.001) throw userError(RETURN_TEXTS.discountTooLarge);
   const taxableAmount = round2(subtotal - discountAmount);
-  const vatAmount = round2((taxableAmount * (bill.vatRate ?? 0)) / 100);
+  const billTaxable = Math.abs(bill.taxableAmount ?? 0);
+  const billVat = Math.abs(bill.vatAmount ?? 0);
+  if (before.taxableAmount + taxableAmount > billTaxable + 0.001) throw userError(RETURN_TEXTS.exceeds);
+  const vatLeft = round2(Math.max(0, billVat - before.vatAmount));
+  const takesRest = last && Math.abs(before.taxableAmount + taxableAmount - billTaxable) < 0.001;
+  const vatAmount = takesRest ? vatLeft : Math.min(round2((taxableAmount * (bill.vatRate ?? 0)) / 100), vatLeft);
   return { lines, subtotal, discountAmount, taxableAmount, vatAmount, grandTotal: round2(taxableAmount + vatAmount) };
 }
 
 // Stores one credit note against `bill` (no checks of who asks); gives the stored record.
 export function insertCreditNote(store, bill, input, { userId = null, day = localDay(), now = new Date().toISOString() } = {}) {
-  const amounts = returnAmounts(input, bill);
+  checkLines(input);
+  const last = checkAgainstBill(store, bill, input.lines);
+  const notes = creditNotesOf(store, bill);
+  const before = {
+    taxableAmount: round2(notes.reduce((sum, b) => sum + Math.abs(b.taxableAmount), 0)),
+    vatAmount: round2(notes.reduce((sum, b) => sum + Math.abs(b.vatAmount), 0)),
+    grandTotal: round2(notes.reduce((sum, b) => sum + Math.abs(b.grandTotal), 0)),
+  };
+  const amounts = returnAmounts(input, bill, before, last);
+  if (before.grandTotal + amounts.grandTotal > Math.abs(bill.grandTotal) + 0.001) throw userError(RETURN_TEXTS.exceeds);
   const bills = store.collection('bills');
-  const returned = bills
-    .filter((b) => b.isCreditNote && b.referenceBillId === bill.id && b.status !== 'cancelled')
-    .reduce((sum, b) => sum + Math.abs(b.grandTotal), 0);
-  if (returned + amounts.grandTotal > Math.abs(bill.grandTotal) + 0.001) throw userError(RETURN_TEXTS.exceeds);
 
   const profile = profileOf(store, bill.branchId);
   const code = profile?.branch?.branchCode ?? `B${bill.branchId}`;
@@ -158,6 +207,9 @@ export const resolvers = {
           throw userError(RETURN_TEXTS.keyReused);
         }
       }
+      // The form names its own branch: a bill of another branch is not returned there.
+      if (input.branchId != null && input.branchId !== bill.branchId) throw userError(RETURN_TEXTS.otherBranch);
+      if (!profileOf(store, bill.branchId)) throw userError(NO_PROFILE, 'NOT_FOUND');
       if (bill.isCreditNote) throw userError(RETURN_TEXTS.creditNote);
       if (bill.status === 'cancelled') throw userError(RETURN_TEXTS.cancelled);
       return billAnswer(store, insertCreditNote(store, bill, input, { userId: user.id }));

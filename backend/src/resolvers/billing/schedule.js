@@ -1,5 +1,6 @@
-// The Annex 5 schedule: one row per sales bill of a branch's fiscal year, read from the stored bills
-// as the billing server's materialized view serves it. The demo's bill history is seeded here.
+// The Annex 5 schedule: one row per bill and per credit note of a branch's fiscal year, read from the
+// stored bills as the billing server's materialized view serves it. A credit note's row carries its
+// negative amounts and the number of the bill it returns, so the column sums net the returns. The demo's bill history is seeded here.
 import { requireUser, requireMember, notFound } from '../../graphql/errors.js';
 import { profileOf } from './profile.js';
 import { seedDemoBills } from '../../demo/bills.js';
@@ -46,7 +47,7 @@ export function scheduleRowOf(bill, serialNo) {
     totalRevenue: null,
     totalVat: null,
     referenceBillNo: bill.referenceInvoiceNumber ?? null,
-    reason: cancelled ? bill.cancellationReason ?? null : null,
+    reason: cancelled ? bill.cancellationReason ?? null : bill.isCreditNote ? bill.returnReason ?? null : null,
     cancelledAt: cancelled ? bill.updatedAt ?? null : null,
   };
 }
@@ -60,7 +61,7 @@ export const resolvers = {
       if (!profileOf(store, branchId)) throw notFound(NO_BILLING_BRANCH);
       return store
         .collection('bills')
-        .filter((b) => b.branchId === branchId && b.fiscalYear === fiscalYear && !b.isCreditNote)
+        .filter((b) => b.branchId === branchId && b.fiscalYear === fiscalYear)
         .sort((a, b) => String(a.invoiceDateAd).localeCompare(String(b.invoiceDateAd)) || a.id - b.id)
         .map((b, i) => scheduleRowOf(b, i + 1));
     },

@@ -23,6 +23,18 @@ const now = () => new Date().toISOString();
 // Quantities are kept to six decimals, the precision the client sends.
 export const roundQuantity = (x) => Math.round(x * 1e6) / 1e6;
 
+// The largest quantity a line, a package's content or a holding may reach: at six decimals a
+// quantity up to a thousand million (and its base amount, up to a thousand times more) is still
+// kept exactly. Costs are the server's 32-bit integers.
+export const MAX_QUANTITY = 1e9;
+export const MAX_COST = 2147483647;
+export const LIMIT_TEXTS = {
+  quantity: 'Quantity cannot exceed 1,000,000,000',
+  content: 'Package content cannot exceed 1,000,000,000',
+  holding: "The stock's balance cannot exceed 1,000,000,000 of a packaging or unit",
+  cost: 'Cost must be a whole number from 0 to 2,147,483,647',
+};
+
 // A multiplier that cannot be a unit's size (absent, not a number, zero or negative) counts as 1.
 export function effectiveMultiplier(m) {
   return typeof m === 'number' && Number.isFinite(m) && m > 0 ? m : 1;
@@ -156,6 +168,15 @@ function checkPositive(value, message) {
   if (typeof value !== 'number' || !Number.isFinite(value) || value <= 0) throw userError(message);
 }
 
+function checkAtMost(value, limit, message) {
+  if (value > limit) throw userError(message);
+}
+
+function checkCost(cost) {
+  if (cost == null) return;
+  if (!Number.isInteger(cost) || cost < 0 || cost > MAX_COST) throw userError(LIMIT_TEXTS.cost);
+}
+
 // A unit of the same measurement type as the stock item's own unit; absent or 0 means the item's unit.
 function amountUnit(store, stock, unitId) {
   const own = unitOf(store, stock.measurementUnitId);
@@ -171,6 +192,7 @@ function insertPackaging(store, stock, { unitId, value, brandName, packagingUnit
   if (!unit || unit.measurementTypeId !== own?.measurementTypeId) throw userError('Unit must measure the same as the stock');
   if (packagingUnitId != null && !unitOf(store, packagingUnitId)) throw userError('Packaging unit not found');
   checkPositive(value, 'Package content must be greater than zero');
+  checkAtMost(value, MAX_QUANTITY, LIMIT_TEXTS.content);
   const at = now();
   return col(store, 'stockConversions').insert({
     stockId: stock.id, unitId, packagingUnitId: packagingUnitId ?? null, value: roundQuantity(value),
@@ -214,6 +236,8 @@ export function receiveStock(store, branchId, batchInput, lines, { userId = null
     if (typeof line.value !== 'number' || !Number.isFinite(line.value) || line.value <= 0) {
       throw userError('Quantity must be greater than zero');
     }
+    checkAtMost(line.value, MAX_QUANTITY, LIMIT_TEXTS.quantity);
+    checkCost(line.cost);
     if (line.stockType === 'packaged') {
       const packaging = col(store, 'stockConversions').get(line.stockConversionId);
       if (!packaging || packaging.stockId !== stock.id) throw userError('Packaging not found for this stock');
@@ -223,6 +247,14 @@ export function receiveStock(store, branchId, batchInput, lines, { userId = null
     if (line.stockType === 'open') return { line, stock, unit: amountUnit(store, stock, line.measurementUnitId) };
     throw userError('Choose whether the line counts packages or an amount');
   });
+  // What each packaging and loose unit would hold after the batch (lines of one item add up).
+  const holdings = new Map();
+  for (const { line, stock, packaging, unit } of planned) {
+    const key = packaging ? `p${packaging.id}` : `l${stock.id}:${unit.id}`;
+    const held = holdings.get(key) ?? (packaging ? stock.packs?.[packaging.id] : stock.loose?.[unit.id]) ?? 0;
+    holdings.set(key, held + line.value);
+    checkAtMost(held + line.value, MAX_QUANTITY, LIMIT_TEXTS.holding);
+  }
   const batch = col(store, 'stockInBatches').insert({
     branchId,
     purchasedDate: batchInput.purchasedDate ?? null,
@@ -264,13 +296,15 @@ export function receiveStock(store, branchId, batchInput, lines, { userId = null
 
 // Records a closing count: every line sets what remains of one packaging (packages) or one loose
 // unit; the difference is the consumption, booked in the ledger and as the day's usage.
+// A count without lines (nothing differed from the books) is recorded as a closing all the same.
 export function closeStock(store, branchId, batchInput, lines, { userId = null, at = now() } = {}) {
-  if (!Array.isArray(lines) || lines.length === 0) throw userError('Add at least one item');
+  if (!Array.isArray(lines)) throw userError('Add at least one item');
   const planned = lines.map((line) => {
     const stock = requireStock(store, branchId, line.stockId);
     if (typeof line.value !== 'number' || !Number.isFinite(line.value) || line.value < 0) {
       throw userError('Remaining quantity cannot be negative');
     }
+    checkAtMost(line.value, MAX_QUANTITY, LIMIT_TEXTS.quantity);
     if (line.stockType === 'conversion') {
       const packaging = col(store, 'stockConversions').get(line.stockConversionId);
       if (!packaging || packaging.stockId !== stock.id) throw userError('Packaging not found for this stock');
@@ -468,6 +502,7 @@ export const resolvers = {
       for (const p of input.packagings ?? []) {
         if (!unitOf(store, p.unit)) throw userError('Packaging unit not found');
         checkPositive(p.quantity, 'Package content must be greater than zero');
+        checkAtMost(p.quantity, MAX_QUANTITY, LIMIT_TEXTS.content);
       }
       const at = now();
       const stock = col(store, 'stocks').insert({
@@ -521,6 +556,7 @@ export const resolvers = {
       }
       if (input.value != null) {
         checkPositive(input.value, 'Package content must be greater than zero');
+        checkAtMost(input.value, MAX_QUANTITY, LIMIT_TEXTS.content);
         patch.value = roundQuantity(input.value);
       }
       if (input.packagingUnitId != null) {

@@ -6,6 +6,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -373,6 +374,11 @@ void PaymentInputSection::recalculate() {
 
 QCoro::Task<> PaymentInputSection::confirmDelete(OrderPaymentRecordModel payment) {
   const AwaitGuard guard = m_awaits.guard();
+  // One payment change at a time, from its dialog to the server's answer.
+  const SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Payment?");
   options.message = QStringLiteral("Are you sure you want to delete this ") + methodLabel(payment.method) +
@@ -404,6 +410,11 @@ std::optional<double> PaymentInputSection::refundAmount(const QString& text, dou
 
 QCoro::Task<> PaymentInputSection::confirmRefund(OrderPaymentRecordModel payment) {
   const AwaitGuard guard = m_awaits.guard();
+  // One payment change at a time, from its dialog to the server's answer.
+  const SubmissionGate::Attempt attempt = m_gate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   // Rupees with paisa: what is left of the payment after earlier refunds.
   const double refundable = std::round((payment.amount - payment.refundedAmount) * 100.0) / 100.0;
   if (refundable < 0.01) {
@@ -479,7 +490,8 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   auto* head = new QHBoxLayout();
   head->addWidget(kit::text(QStringLiteral("Confirm Order"), 18, QFont::Bold, AppTheme::onSurface, body));
   head->addStretch(1);
-  auto* close = new QPushButton(QStringLiteral("✕"), body);
+  auto* close = new QPushButton(body);
+  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 20));
   close->setFlat(true);
   close->setAccessibleName(QStringLiteral("Close"));
   a11y::activateOnEnter(close);

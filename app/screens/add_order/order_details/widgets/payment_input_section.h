@@ -3,6 +3,7 @@
 #include "core/utils/await_guard.h"
 #include "models/order_payment_model/order_payment_model.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QWidget>
@@ -86,6 +87,7 @@ class PaymentInputSection : public QWidget {
   double m_remaining = 0;
   bool m_filling = false;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
+  SubmissionGate* m_gate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

@@ -1,4 +1,4 @@
-#include "checkout_stack.h"
+#include "support/checkout_stack.h"
 
 #include "repositories/order_repo/order_repo.h"
 #include "support/await.h"

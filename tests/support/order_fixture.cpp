@@ -1,4 +1,4 @@
-#include "order_fixture.h"
+#include "support/order_fixture.h"
 
 #include "core/utils/app_exception.h"
 #include "support/await.h"

@@ -11,7 +11,7 @@
 #include "shell/app_drawer.h"
 #include "shell/app_screens.h"
 #include "shell/router/app_router.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/shell_sources.h"

@@ -1,4 +1,4 @@
-#include "inventory_fixture.h"
+#include "support/inventory_fixture.h"
 
 #include "support/await.h"
 

@@ -1,8 +1,9 @@
-#include "catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 #include "core/network/app_config.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "support/await.h"
+#include "support/sign_in.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -37,8 +38,7 @@ CatalogueTerminal::~CatalogueTerminal() {
 }
 
 void CatalogueTerminal::signIn(const QString& email) {
-  AuthRepo auth(*graphql, *storage);
-  const AuthModel signedIn = await(auth.login(email, QStringLiteral("Velto@123")));
+  const AuthModel signedIn = test::signIn(*graphql, *storage, email);
   if (!await(storage->getUserId())) {
     await(storage->saveUserId(signedIn.userId.value_or(0)));
   }

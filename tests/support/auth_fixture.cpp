@@ -1,4 +1,4 @@
-#include "auth_fixture.h"
+#include "support/auth_fixture.h"
 
 #include "support/await.h"
 

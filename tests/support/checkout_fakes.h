@@ -3,12 +3,13 @@
 // Fakes of the billing data for the state holders' tests: a billing repository whose answers the
 // test sets and whose calls can be held open, and small builders of bills and orders.
 
-#include "../core/core_fixtures.h"
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
 #include "models/branch_billing_profile_model/branch_billing_profile_model.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "repositories/billing_repo/billing_repo.h"
+#include "support/core_fixtures.h"
+#include "support/server_failure.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QObject>
@@ -91,7 +92,7 @@ class FakeBillingRepo : public BillingRepo {
     Answer<std::optional<BillModel>> answer = take(lookups);
     co_await passGate(lookupGate);
     if (answer.failure) {
-      throw AppException(*answer.failure);
+      throw test::serverFailure(*answer.failure);
     }
     co_return answer.value.value_or(std::nullopt);
   }
@@ -101,7 +102,7 @@ class FakeBillingRepo : public BillingRepo {
     Answer<BillModel> answer = take(creations);
     co_await passGate(createGate);
     if (answer.failure) {
-      throw AppException(*answer.failure);
+      throw test::serverFailure(*answer.failure);
     }
     co_return *answer.value;
   }
@@ -109,7 +110,7 @@ class FakeBillingRepo : public BillingRepo {
     calls << QStringLiteral("cancel %1 %2").arg(billId).arg(reason);
     Answer<BillModel> answer = take(cancellations);
     if (answer.failure) {
-      throw AppException(*answer.failure);
+      throw test::serverFailure(*answer.failure);
     }
     co_return *answer.value;
   }

@@ -4,7 +4,6 @@
 // signed in as the demo owner, the billing and profile repositories, this terminal's device record in
 // an in-memory secure store, and settled demo orders made on the stand-in.
 
-#include "../core/core_fixtures.h"
 #include "core/network/graphql_service.h"
 #include "core/services/pos_mode_service.h"
 #include "models/order_detail_model/order_detail_model.h"
@@ -12,6 +11,7 @@
 #include "repositories/billing_repo/billing_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "support/backend_launcher.h"
+#include "support/core_fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

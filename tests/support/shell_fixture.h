@@ -1,6 +1,5 @@
 #pragma once
 
-#include "../core/core_fixtures.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -14,6 +13,7 @@
 #include "repositories/profile_repo/user_repo.h"
 #include "shell/main_helper.h"
 #include "support/await.h"
+#include "support/core_fixtures.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "support/backend_launcher.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace velto::test {
+
+// The program itself (the built velto_business with its data/app.so), started the way the run
+// script starts it on a machine without a desktop: against the stand-in, on a private session
+// bus with a keyring of its own, on a virtual X screen without a window manager. It is driven as a
+// keyboard user drives it (real key events through the X server's test extension) and read as a
+// screen reader reads it (the desktop accessibility bus, through tests/a11y/atspi_probe.py).
+//
+//   RealWindow window;
+//   VELTO_REQUIRE_DESKTOP();
+//   QVERIFY2(window.start(), qPrintable(window.errorString()));
+//   window.key("Tab");
+//   QCOMPARE(window.focusedName(), "Orders");
+class RealWindow {
+ public:
+  RealWindow();
+  ~RealWindow();
+  RealWindow(const RealWindow&) = delete;
+  RealWindow& operator=(const RealWindow&) = delete;
+
+  // Whether everything the drive needs is installed (Xvfb, xdotool, dbus-daemon, the keyring
+  // daemon, python3 with pyatspi, node with the stand-in's packages, the built program); `why`
+  // says what is missing.
+  static bool available(QString* why = nullptr);
+
+  // Starts the X screen (`screen` pixels), the bus, the keyring, the stand-in and the program, and
+  // waits until the program's window is in the accessibility tree.
+  bool start(QSize screen = QSize(1600, 900));
+  void stop();
+  QString errorString() const { return m_error; }
+  BackendLauncher& backend() { return m_backend; }
+
+  // Real key presses, as xdotool names them ("Tab", "shift+Tab", "F6", "Return", "ctrl+Tab").
+  void key(const QString& keys);
+  void type(const QString& text);
+  // Moves or sizes the program's window (no window manager does it here).
+  bool resizeWindow(QSize size);
+  // Saves the X screen as a PNG.
+  bool savePicture(const QString& path);
+
+  // One probe command; its value (null with errorString() set on failure).
+  QJsonValue probe(const QString& command);
+  // The objects that say they have the keyboard focus (each {name, role, ...}).
+  QJsonArray focused();
+  // The name of the one focused object; "<none>" or "<n objects: a | b>" otherwise.
+  QString focusedName();
+  QJsonArray controls();
+  QJsonArray find(const QString& name);
+  bool doAction(const QString& name, const QString& action);
+
+  // Presses `keys` until the focused object's name is `name`; gives the names passed on the way
+  // (the last one the match) and whether it got there within `limit` presses.
+  bool tabTo(const QString& name, QStringList* passed = nullptr, int limit = 80, const QString& keys = "Tab");
+  // Waits until `predicate` holds (real time; the program runs on its own clock).
+  static bool waitFor(const std::function<bool()>& predicate,
+                      std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+  // Signs in as the demo owner from the start page, by keys alone.
+  bool signIn(const QString& email = QStringLiteral("owner@velto.test"),
+              const QString& password = QStringLiteral("Velto@123"));
+
+  QString programOutput();
+
+ private:
+  bool fail(const QString& why);
+  QProcessEnvironment environment() const;
+
+  QTemporaryDir m_home;
+  BackendLauncher m_backend;
+  std::unique_ptr<QProcess> m_xserver;
+  std::unique_ptr<QProcess> m_bus;
+  std::unique_ptr<QProcess> m_keyring;
+  std::unique_ptr<QProcess> m_program;
+  std::unique_ptr<QProcess> m_probe;
+  QString m_display;
+  QString m_busAddress;
+  QString m_error;
+  QByteArray m_programOutput;
+};
+
+}  // namespace velto::test
+
+// In a test function: fails when the desktop tools or the stand-in are missing, so that CI never
+// passes a drive that did not run; with VELTO_ALLOW_SKIP set it is skipped instead.
+#define VELTO_REQUIRE_DESKTOP()                                                                      \
+  do {                                                                                               \
+    QString velto_desktop_missing;                                                                   \
+    if (!::velto::test::RealWindow::available(&velto_desktop_missing)) {                             \
+      if (qEnvironmentVariableIsSet("VELTO_ALLOW_SKIP")) {                                           \
+        QSKIP(qPrintable(velto_desktop_missing));                                                    \
+      }                                                                                              \
+      QFAIL(qPrintable(velto_desktop_missing +                                                       \
+                       QStringLiteral(" (set VELTO_ALLOW_SKIP=1 to skip the real-window drives)"))); \
+    }                                                                                                \
+  } while (false)
