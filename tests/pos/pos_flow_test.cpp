@@ -49,6 +49,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
+
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace velto;
 using namespace velto::test;
@@ -341,6 +343,17 @@ class PosFlowTest : public QObject {
     // stand-in holds it and answers it last. Every profile shown from here on is recorded.
     ProfileBloc& profiles = world.providers().read<ProfileBloc>();
     const QString meOperation = QStringLiteral("Me");
+    // The owner's own profile reads (the sign-in's and the one after the password check that
+    // switched POS mode on) are theirs to show, and one still on its way would take the hold meant
+    // for the refresh below: the recording starts once both have been answered and shown.
+    QVERIFY(waitUntil([&] {
+      const QJsonArray mes = backend.journal(meOperation);
+      const bool answered = mes.size() >= 2 && std::all_of(mes.begin(), mes.end(), [](const QJsonValue& me) {
+                              return me.toObject().contains(QStringLiteral("status"));
+                            });
+      const auto* loaded = std::get_if<ProfileLoaded>(&profiles.state());
+      return answered && loaded && !loaded->isRefreshing;
+    }));
     const qsizetype mesBefore = backend.journal(meOperation).size();
     backend.addFault({{QStringLiteral("operation"), meOperation}, {QStringLiteral("hold"), true}});
     profiles.add(FetchProfile{});
