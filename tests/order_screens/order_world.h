@@ -100,13 +100,9 @@ class OrderWorld : public AppWorld {
               QJsonObject{
                   {"id", 9101}, {"variantId", 9010}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}}}}},
     };
-    for (const QJsonObject& entry : catalogue) {
-      const QJsonObject answer = backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
-                                                 QJsonObject{{"records", entry["records"]}});
-      if (answer.contains(QStringLiteral("error"))) {
-        qWarning() << "seeding" << entry["collection"].toString() << answer["error"].toString();
-        return false;
-      }
+    if (const QString refused = backend.addRecords(catalogue); !refused.isEmpty()) {
+      qWarning() << "seeding the catalogue" << refused;
+      return false;
     }
     return true;
   }

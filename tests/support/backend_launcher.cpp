@@ -221,6 +221,17 @@ QJsonObject BackendLauncher::request(const QByteArray& method, const QString& ur
   return result;
 }
 
+QString BackendLauncher::addRecords(std::span<const QJsonObject> entries) {
+  for (const QJsonObject& entry : entries) {
+    const QJsonObject answer = control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
+                                       QJsonObject{{"records", entry["records"]}});
+    if (answer.contains(QStringLiteral("error"))) {
+      return answer["error"].toString();
+    }
+  }
+  return QString();
+}
+
 QJsonObject BackendLauncher::control(const QByteArray& method, const QString& pathAndQuery, const QJsonValue& body) {
   QByteArray payload;
   if (body.isObject()) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 
 class QNetworkAccessManager;
 
@@ -66,6 +67,9 @@ class BackendLauncher {
   // "error" (and the HTTP status under "status").
   QJsonObject control(const QByteArray& method, const QString& pathAndQuery, const QJsonValue& body = QJsonValue());
   QJsonArray journal(const QString& operation = QString(), const QString& endpoint = QString());
+  // Adds records through the control interface: each entry names its "collection" and holds its
+  // "records". Stops at the first refusal, whose error it gives; an empty text when all were added.
+  QString addRecords(std::span<const QJsonObject> entries);
   void clearJournal();
   QJsonObject addFault(const QJsonObject& rule);
   void clearFaults();

@@ -43,13 +43,9 @@ bool CheckoutStack::start(QString* why, bool withDevice) {
             QJsonObject{{"id", 9101}, {"variantId", 9010}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
             QJsonObject{{"id", 9110}, {"variantId", 9011}, {"name", "Cup"}, {"price", 45}, {"currency", "NPR"}}}}},
   };
-  for (const QJsonObject& entry : catalogue) {
-    const QJsonObject answer = backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
-                                               QJsonObject{{"records", entry["records"]}});
-    if (answer.contains(QStringLiteral("error"))) {
-      *why = answer["error"].toString();
-      return false;
-    }
+  if (const QString refused = backend.addRecords(catalogue); !refused.isEmpty()) {
+    *why = refused;
+    return false;
   }
   graphql = std::make_unique<GraphQLService>(store.storage());
   const QJsonObject session = backend.login();

@@ -74,13 +74,9 @@ bool OrderStack::start(QString* why) {
             QJsonObject{{"id", 9101}, {"variantId", 9010}, {"name", "Half"}, {"price", 79.49}, {"currency", "NPR"}},
             QJsonObject{{"id", 9102}, {"variantId", 9010}, {"name", "Plate"}, {"price", 55.25}, {"currency", "NPR"}}}}},
   };
-  for (const QJsonObject& entry : catalogue) {
-    const QJsonObject answer = backend.control("POST", QStringLiteral("/records/") + entry["collection"].toString(),
-                                               QJsonObject{{"records", entry["records"]}});
-    if (answer.contains(QStringLiteral("error"))) {
-      *why = answer["error"].toString();
-      return false;
-    }
+  if (const QString refused = backend.addRecords(catalogue); !refused.isEmpty()) {
+    *why = refused;
+    return false;
   }
 
   storage = std::make_unique<StorageService>(&messenger, directory.filePath(QStringLiteral("preferences.ini")));
