@@ -294,8 +294,8 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
         co_return;
       }
     }
-  } catch (...) {
-    refusal = ErrorHandler::formatError(std::current_exception(), kLoginFallback);
+  } catch (const std::exception& error) {
+    refusal = ErrorHandler::formatError(error, kLoginFallback);
   }
   if (!guard || !refusal) {
     co_return;
@@ -406,8 +406,8 @@ QCoro::Task<> PosSessionBloc::onExitPosMode(ExitPosMode event) {
       emit(PosSessionNoSession{});
       co_return;
     }
-  } catch (...) {
-    failure = ErrorHandler::formatError(std::current_exception(), kExitFallback);
+  } catch (const std::exception& error) {
+    failure = ErrorHandler::formatError(error, kExitFallback);
   }
   if (!guard) {
     co_return;
