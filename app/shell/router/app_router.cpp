@@ -592,7 +592,14 @@ AppRouter::RoutePage* AppRouter::buildPage(const Target& target) {
       }
     }
   } catch (...) {
-    reportCurrentException(QStringLiteral("building ") + location);
+    QString description = QStringLiteral("unknown error");
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      description = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    reportUnhandledError(description, QStringLiteral("building ") + location);
     delete body;
     page->failed = true;
     if (!page->context) {
