@@ -168,7 +168,8 @@ class ProfileBlocTest : public QObject {
     setUnhandledErrorReporter({});
     QVERIFY(arrived);
     QCOMPARE(reported.size(), 1);
-    QVERIFY2(reported.first().contains(QLatin1String("ProfileBloc")) && reported.first().endsWith(QLatin1String("|unknown error")),
+    QVERIFY2(reported.first().contains(QLatin1String("ProfileBloc")) &&
+                 reported.first().endsWith(QLatin1String("|unknown error")),
              qPrintable(reported.first()));
     QCOMPARE(scene.states, QList<ProfileState>{ProfileLoading{}});
   }

@@ -199,7 +199,8 @@ class ErrorHandlerTest : public QObject {
   void forLog() {
     const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJlX3NpZ25hdHVyZQ");
     const QString logged = ErrorHandler::forLog(AppException(QStringLiteral("refresh refused for Bearer ") + token));
-    QVERIFY2(logged.startsWith(QLatin1String("velto::AppException: Exception: refresh refused for")), qPrintable(logged));
+    QVERIFY2(logged.startsWith(QLatin1String("velto::AppException: Exception: refresh refused for")),
+             qPrintable(logged));
     QVERIFY2(!logged.contains(token) && logged.contains(QLatin1String("[redacted]")), qPrintable(logged));
     QCOMPARE(ErrorHandler::forLog(SQLite::Exception("database is locked", 5)),
              QStringLiteral("SQLite::Exception: database is locked"));

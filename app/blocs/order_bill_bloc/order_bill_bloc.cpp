@@ -67,8 +67,7 @@ QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
     }
     // Not "no bill": offering checkout on a failed lookup could settle a billed order again.
     qCInfo(lcOrders) << "Bill lookup failed for an order of branch" << event.branchId;
-    emit(OrderBillFetchFailed{ErrorHandler::formatError(error, kFetchFallbackMessage),
-                              event.orderUuid});
+    emit(OrderBillFetchFailed{ErrorHandler::formatError(error, kFetchFallbackMessage), event.orderUuid});
   }
 }
 

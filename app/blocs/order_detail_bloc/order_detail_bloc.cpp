@@ -126,7 +126,8 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
       QCoro::Task<std::optional<qint64>> find = m_repo.findOrderMadeBy(event.input.branchId, earlierKey);
       made = co_await std::move(find);
     } catch (const std::exception& error) {
-      qCInfo(lcOrders).noquote() << "could not ask whether the earlier attempt made an order:" << ErrorHandler::forLog(error);
+      qCInfo(lcOrders).noquote() << "could not ask whether the earlier attempt made an order:"
+                                 << ErrorHandler::forLog(error);
       known = false;
     }
     if (!guard) {
@@ -223,7 +224,8 @@ QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
     detail = co_await std::move(read);
   } catch (const std::exception& error) {
     // Offline or any failure of the server read: the local store is asked instead.
-    qCInfo(lcOrders).noquote() << "order" << event.orderId << "is read from the local store:" << ErrorHandler::forLog(error);
+    qCInfo(lcOrders).noquote() << "order" << event.orderId
+                               << "is read from the local store:" << ErrorHandler::forLog(error);
     detail.reset();
   }
   if (!guard) {

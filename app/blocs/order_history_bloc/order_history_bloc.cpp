@@ -127,8 +127,8 @@ QCoro::Task<> OrderHistoryBloc::onLoadMore(LoadMoreOrderHistory) {
     emit(grown);
   } catch (const std::exception& error) {
     // The pages already shown stay; the next scroll to the end asks for the page again.
-    qCWarning(lcOrders).noquote() << "page" << page << "of the order history failed:"
-                                  << ErrorHandler::formatError(error, kFetchFailed);
+    qCWarning(lcOrders).noquote() << "page" << page
+                                  << "of the order history failed:" << ErrorHandler::formatError(error, kFetchFailed);
     if (guard) {
       if (const auto* now = std::get_if<OrderHistoryLoaded>(&state())) {
         OrderHistoryLoaded kept = *now;

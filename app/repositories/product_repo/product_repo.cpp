@@ -557,7 +557,8 @@ QCoro::Task<ProductModel> ProductRepo::getProductById(qint64 productId, std::opt
     }
   } catch (const std::exception& error) {
     // The drafts may hold it (a product not yet published).
-    qCInfo(lcGraphQL).noquote() << "product" << productId << "could not be read from the server:" << ErrorHandler::forLog(error);
+    qCInfo(lcGraphQL).noquote() << "product" << productId
+                                << "could not be read from the server:" << ErrorHandler::forLog(error);
     found.reset();
   }
   if (found) {
