@@ -164,5 +164,4 @@ void OrderDetailsScreen::wideBar() {
   });
 }
 
-
 }  // namespace velto

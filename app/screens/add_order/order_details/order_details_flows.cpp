@@ -302,8 +302,8 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
   // The editor sends the note typed at completion only; the narrow layout keeps the order's own.
   std::optional<QString> note;
   if (chosen == OrderStatus::completed && previous != OrderStatus::completed) {
-    const std::optional<ConfirmOrderDialogResult> result = co_await orderdetails::confirmCompletion(
-        this, m_controller, m_lines, discount, wide() ? std::nullopt : m_note);
+    const std::optional<ConfirmOrderDialogResult> result =
+        co_await orderdetails::confirmCompletion(this, m_controller, m_lines, discount, wide() ? std::nullopt : m_note);
     if (!guard || !result) {
       co_return;
     }
