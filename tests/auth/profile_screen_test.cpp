@@ -121,8 +121,7 @@ class ProfileScreenTest : public QObject {
     typeIntoProfileField(passwords.at(0), QStringLiteral("Velto@123"));
     typeIntoProfileField(passwords.at(1), QStringLiteral("Velto@456"));
     typeIntoProfileField(passwords.at(2), QStringLiteral("Velto@456"));
-    const QPointer<PrimaryButton> savePassword =
-        passwordPanel->findChild<PrimaryButton*>(QStringLiteral("edit_save"));
+    const QPointer<PrimaryButton> savePassword = passwordPanel->findChild<PrimaryButton*>(QStringLiteral("edit_save"));
     QVERIFY(savePassword);
     QCOMPARE(pressTwiceAndConfirm([&] {
                if (savePassword) {
