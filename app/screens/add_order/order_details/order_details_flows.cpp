@@ -287,6 +287,11 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
   if (!orderId) {
     co_return;
   }
+  // One save at a time: a second press while the completion's dialog is open is dropped.
+  const SubmissionGate::Attempt attempt = m_saveGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const OrderStatus chosen = m_status.value_or(wide() ? OrderStatus::confirmed : OrderStatus::pending);
   const OrderStatus previous = baselineStatus().value_or(OrderStatus::pending);
   if (chosen == OrderStatus::cancelled && previous != OrderStatus::cancelled) {
