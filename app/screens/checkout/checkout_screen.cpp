@@ -15,6 +15,7 @@
 #include "themes/app_theme.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
 #include <QHBoxLayout>
@@ -42,23 +43,17 @@ void paintWhite(QWidget* widget) {
 
 // The app bar: a back button and the centred, bold title.
 QWidget* appBar(const QString& title, QWidget* parent, std::function<void()> onBack) {
-  auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("checkout_app_bar"));
-  bar->setFixedHeight(60);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(12, 8, 12, 8);
-  auto* back = new CheckoutIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), bar);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("checkout_app_bar");
+  look.height = 60;
+  look.margins = QMargins(12, 8, 12, 8);
+  look.spacing = -1;
+  look.titleFont = AppTheme::font(18, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  look.centredTitle = true;
+  auto* back = new CheckoutIconButton(AppIcon::ArrowBack, QStringLiteral("Back"));
   back->setObjectName(QStringLiteral("checkout_back"));
-  QObject::connect(back, &QAbstractButton::clicked, bar, [onBack] { onBack(); });
-  row->addWidget(back);
-  auto* label = kit::text(title, 18, QFont::Bold, AppTheme::onSurface, bar);
-  label->setAlignment(Qt::AlignCenter);
-  label->setAccessibleName(title);
-  row->addWidget(label, 1);
-  auto* balance = new QWidget(bar);
-  balance->setFixedSize(40, 40);
-  row->addWidget(balance);
-  return bar;
+  return kit::titleBar(title, look, back, std::move(onBack), parent).widget;
 }
 
 // Gives `widget` the keyboard focus once the page is on screen (pages are built before they show).
