@@ -201,7 +201,8 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_loading = new QWidget(m_stack);
   m_loading->setObjectName(name + QStringLiteral("_loading"));
   auto* loading = new QVBoxLayout(m_loading);
-  loading->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, m_loading), 0, Qt::AlignCenter);
+  m_spinner = new AppLoadingIndicator(AppTheme::primary, 32, 3, m_loading);
+  loading->addWidget(m_spinner, 0, Qt::AlignCenter);
   m_stack->addWidget(m_loading);
 
   m_scroll = new QScrollArea(m_stack);
@@ -287,6 +288,8 @@ void ListPage::setListSpacing(const QMargins& margins, int spacing) {
 }
 
 void ListPage::setListFill(const QColor& colour) { static_cast<RowSurface*>(m_rows)->setFill(colour); }
+
+void ListPage::setLoadingName(const QString& name) { m_spinner->setAccessibleName(name); }
 
 void ListPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

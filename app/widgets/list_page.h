@@ -85,8 +85,10 @@ class ListPage : public QWidget {
   void setFloatingAction(QWidget* action);
   // The margins and spacing of the list's column.
   void setListSpacing(const QMargins& margins, int spacing);
-  // The colour under the rows (white unless set).
+  // The colour under the rows (white unless set; transparent leaves the page's own colour).
   void setListFill(const QColor& colour);
+  // What a screen reader says of the loading view's spinner ("Issuing the bill").
+  void setLoadingName(const QString& name);
 
   void showBlank();
   void showLoading();
@@ -132,6 +134,7 @@ class ListPage : public QWidget {
   QStackedWidget* m_stack;
   QWidget* m_blank;
   QWidget* m_loading;
+  QWidget* m_spinner;
   QScrollArea* m_scroll;
   QWidget* m_rows;
   QVBoxLayout* m_rowColumn;

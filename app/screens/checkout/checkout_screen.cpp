@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -157,11 +156,12 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   column->addWidget(appBar(QStringLiteral("Checkout"), this, [this] { m_context.router.pop(); }));
   column->addWidget(rule(this));
 
-  m_body = new QStackedWidget(this);
+  m_body = new ListPage(QStringLiteral("checkout"), this);
+  m_body->setLoadingName(QStringLiteral("Issuing the bill"));
   column->addWidget(m_body, 1);
 
   // The form, centred and at most 600 wide, scrolling.
-  auto* scroll = new QScrollArea(m_body);
+  auto* scroll = new QScrollArea();
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setFocusPolicy(Qt::NoFocus);
@@ -178,7 +178,8 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   pageRow->addWidget(m_form, 100);
   pageRow->addStretch(1);
   scroll->setWidget(page);
-  m_body->addWidget(scroll);
+  m_body->setContent(scroll);
+  m_body->showContent();
 
   form->addWidget(new CheckoutSectionHeader(AppIcon::Receipt, QStringLiteral("Order Summary"), m_form));
   auto* indicators = new QHBoxLayout();
@@ -210,15 +211,6 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   });
   form->addWidget(m_payment);
   form->addStretch(1);
-
-  m_progress = new QWidget(m_body);
-  auto* progressColumn = new QVBoxLayout(m_progress);
-  auto* spinner = new AppLoadingIndicator(AppTheme::primary, 36, 3.5, m_progress);
-  spinner->setAccessibleName(QStringLiteral("Issuing the bill"));
-  progressColumn->addWidget(spinner, 0, Qt::AlignCenter);
-  m_body->addWidget(m_progress);
-  m_empty = new QWidget(m_body);
-  m_body->addWidget(m_empty);
 
   // The bottom bar: the grand total and the finalize button, only while editing.
   m_bottomBar = new QWidget(this);
@@ -265,10 +257,10 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
 }
 
 QString CheckoutSettlementScreen::bodyShown() const {
-  if (m_body->currentWidget() == m_progress) {
+  if (m_body->view() == ListPage::View::Loading) {
     return QStringLiteral("progress");
   }
-  if (m_body->currentWidget() == m_empty) {
+  if (m_body->view() == ListPage::View::Blank) {
     return QStringLiteral("empty");
   }
   return QStringLiteral("form");
@@ -308,8 +300,8 @@ void CheckoutSettlementScreen::onState() {
   const bool changed = !(state == m_lastState);
   m_lastState = state;
   if (const auto* editing = std::get_if<CheckoutEditing>(&state)) {
-    const bool returning = m_body->currentIndex() != 0;  // back from an attempt that failed
-    m_body->setCurrentIndex(0);
+    const bool returning = m_body->view() != ListPage::View::Content;  // back from an attempt that failed
+    m_body->showContent();
     m_bottomBar->show();
     m_invoiceIndicator->set(editing->forceStandardInvoice ? AppIcon::WarningOutline : AppIcon::CheckCircleOutline,
                             invoiceTypeLabel(editing->invoiceType),
@@ -327,10 +319,10 @@ void CheckoutSettlementScreen::onState() {
   }
   m_bottomBar->hide();
   if (std::holds_alternative<CheckoutProcessing>(state)) {
-    m_body->setCurrentWidget(m_progress);
+    m_body->showLoading();
     return;
   }
-  m_body->setCurrentWidget(m_empty);
+  m_body->showBlank();
   if (!changed) {
     return;
   }

@@ -16,13 +16,13 @@
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
 class CheckoutBuyerInfoSection;
+class ListPage;
 class CheckoutIndicator;
 class CheckoutPaymentSection;
 class CheckoutSectionHeader;
@@ -89,10 +89,8 @@ class CheckoutSettlementScreen : public QWidget {
   QPointer<CheckoutBloc> m_bloc;
   OrderDetailModel m_order;
   CheckoutState m_lastState;
-  QStackedWidget* m_body;
+  ListPage* m_body;
   QWidget* m_form;
-  QWidget* m_progress;
-  QWidget* m_empty;
   CheckoutIndicator* m_invoiceIndicator;
   CheckoutIndicator* m_paymentIndicator = nullptr;
   CheckoutSummaryCard* m_summary;
