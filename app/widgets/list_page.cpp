@@ -229,12 +229,13 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
 
   m_failure = new QWidget(m_stack);
   auto* failure = new QVBoxLayout(m_failure);
+  failure->setContentsMargins(24, 24, 24, 24);
   failure->addStretch(1);
   m_message = kit::text(QString(), 15, QFont::Normal, AppTheme::error, m_failure);
   m_message->setObjectName(name + QStringLiteral("_error"));
   m_message->setWordWrap(true);
   m_message->setAlignment(Qt::AlignCenter);
-  failure->addWidget(m_message, 0, Qt::AlignHCenter);
+  failure->addWidget(m_message);  // the page's width: a long message wraps and shows whole
   PrimaryButton::Options retry;
   retry.width = 120;
   retry.height = 40;

@@ -107,6 +107,13 @@ class ListPageTest : public QObject {
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("things_error"))->text(), page->failureText());
     page->retryButton()->click();
     QCOMPARE(retries.size(), 1);
+    // A message longer than a line wraps over the page's width and shows whole.
+    page->showFailure(QStringLiteral("Unable to load the things of this branch. Please try again."));
+    auto* message = page->findChild<QLabel*>(QStringLiteral("things_error"));
+    QTRY_VERIFY(message->isVisible());
+    QApplication::processEvents();
+    QVERIFY(message->width() > 300);
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
     page->showBlank();
     QCOMPARE(page->failureText(), QString());
 
