@@ -272,8 +272,7 @@ TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
     Navigator* router = &popWith->router;
     onBack = [router] { router->pop(); };
   }
-  const kit::TitleBar made = kit::titleBar(title, look, back, std::move(onBack), parent);
-  return TitleBar{.widget = made.widget, .title = made.title, .back = back, .trailing = made.trailing};
+  return kit::titleBar(title, look, back, std::move(onBack), parent);
 }
 
 QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
