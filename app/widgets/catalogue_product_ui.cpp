@@ -12,6 +12,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -29,29 +30,28 @@
 namespace velto::catalogue_ui {
 
 QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing, QWidget* parent) {
-  auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("title_bar"));
-  bar->setFixedHeight(56);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(onBack ? 4 : 16, 0, 12, 0);
-  row->setSpacing(8);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("title_bar");
+  look.titleName = QStringLiteral("title");
+  look.height = 56;
+  look.margins = QMargins(onBack ? 4 : 16, 0, 12, 0);
+  look.titleFont = AppTheme::font(20, QFont::DemiBold);
+  look.titleColor = AppTheme::onSurface;
+  look.titleTakesRoom = false;
+  look.stretchAfterTitle = true;
+  look.trailingSpacing = -1;
+  IconButton* back = nullptr;
   if (onBack) {
-    auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24, bar);
+    back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24);
     back->setObjectName(QStringLiteral("back_button"));
     back->setAccessibleName(QStringLiteral("Back"));
-    QObject::connect(back, &QAbstractButton::clicked, bar, [onBack = std::move(onBack)] { onBack(); });
-    row->addWidget(back);
   }
-  auto* heading = kit::text(title, 20, QFont::DemiBold, AppTheme::onSurface, bar);
-  heading->setObjectName(QStringLiteral("title"));
-  heading->setAccessibleName(title);
-  row->addWidget(heading);
-  row->addStretch(1);
+  const kit::TitleBar bar = kit::titleBar(title, look, back, std::move(onBack), parent);
   for (QWidget* widget : trailing) {
-    widget->setParent(bar);
-    row->addWidget(widget);
+    widget->setParent(bar.widget);
+    bar.trailing->addWidget(widget);
   }
-  return bar;
+  return bar.widget;
 }
 
 QWidget* centredMessage(const QString& message, const QColor& color, QWidget* parent) {

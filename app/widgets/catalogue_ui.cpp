@@ -104,26 +104,21 @@ QToolButton* glyphButton(AppIcon glyph, const QString& name, QWidget* parent, in
 }
 
 TitleBar titleBar(const QString& title, bool withBack, QWidget* parent) {
-  TitleBar bar;
-  bar.widget = new QWidget(parent);
-  bar.widget->setObjectName(QStringLiteral("catalogue_title_bar"));
-  bar.widget->setFixedHeight(56);
-  auto* row = new QHBoxLayout(bar.widget);
-  row->setContentsMargins(withBack ? 8 : 20, 0, 16, 0);
-  row->setSpacing(8);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("catalogue_title_bar");
+  look.titleName = QStringLiteral("title_text");
+  look.height = 56;
+  look.margins = QMargins(withBack ? 8 : 20, 0, 16, 0);
+  look.titleFont = AppTheme::font(20, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  look.trailingSpacing = 4;
+  QToolButton* back = nullptr;
   if (withBack) {
-    bar.back = glyphButton(AppIcon::ChevronLeft, QStringLiteral("Back"), bar.widget, 22);
-    bar.back->setObjectName(QStringLiteral("title_back"));
-    row->addWidget(bar.back);
+    back = glyphButton(AppIcon::ChevronLeft, QStringLiteral("Back"), nullptr, 22);
+    back->setObjectName(QStringLiteral("title_back"));
   }
-  bar.title = kit::text(title, 20, QFont::Bold, AppTheme::onSurface, bar.widget);
-  bar.title->setObjectName(QStringLiteral("title_text"));
-  bar.title->setAccessibleName(title);
-  row->addWidget(bar.title, 1);
-  bar.trailing = new QHBoxLayout();
-  bar.trailing->setSpacing(4);
-  row->addLayout(bar.trailing);
-  return bar;
+  const kit::TitleBar made = kit::titleBar(title, look, back, {}, parent);
+  return TitleBar{.widget = made.widget, .back = back, .title = made.title, .trailing = made.trailing};
 }
 
 QToolButton* addButton(const QString& name, QWidget* parent) {

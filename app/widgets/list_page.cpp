@@ -5,10 +5,14 @@
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -20,18 +24,110 @@
 
 namespace velto {
 
+namespace kit {
+
+TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButton* back, std::function<void()> onBack,
+                  QWidget* parent) {
+  TitleBar bar;
+  bar.widget = new QWidget(parent);
+  bar.widget->setObjectName(look.name);
+  if (look.height > 0) {
+    bar.widget->setFixedHeight(look.height);
+  }
+  if (look.fill) {
+    bar.widget->setAutoFillBackground(true);
+    QPalette palette = bar.widget->palette();
+    palette.setColor(QPalette::Window, *look.fill);
+    bar.widget->setPalette(palette);
+  }
+  if (!look.role.isEmpty()) {
+    bar.widget->setAttribute(Qt::WA_StyledBackground, true);
+    bar.widget->setProperty("role", look.role);
+  }
+  bar.row = new QHBoxLayout();
+  bar.row->setContentsMargins(look.margins);
+  if (look.spacing >= 0) {
+    bar.row->setSpacing(look.spacing);
+  }
+  if (look.divider) {
+    auto* column = new QVBoxLayout(bar.widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(bar.row);
+    auto* line = new QWidget(bar.widget);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    AppTheme::setRole(line, QStringLiteral("divider"));
+    column->addWidget(line);
+  } else {
+    bar.widget->setLayout(bar.row);
+  }
+
+  if (back) {
+    bar.back = back;
+    back->setParent(bar.widget);
+    if (onBack) {
+      QObject::connect(back, &QAbstractButton::clicked, bar.widget, [onBack = std::move(onBack)] { onBack(); });
+    }
+    bar.row->addWidget(back);
+  }
+  bar.title =
+      look.titleColor ? kit::text(title, look.titleFont, *look.titleColor, bar.widget) : new QLabel(title, bar.widget);
+  if (!look.titleColor) {
+    bar.title->setTextFormat(Qt::PlainText);
+    bar.title->setFont(look.titleFont);
+  }
+  if (!look.titleName.isEmpty()) {
+    bar.title->setObjectName(look.titleName);
+  }
+  if (look.speaksTitle) {
+    bar.title->setAccessibleName(title);
+  }
+  if (look.centredTitle) {
+    bar.title->setAlignment(Qt::AlignCenter);
+  }
+  bar.row->addWidget(bar.title, look.titleTakesRoom ? 1 : 0);
+  if (!look.titleTakesRoom && look.stretchAfterTitle) {
+    bar.row->addStretch(1);
+  }
+  bar.trailing = new QHBoxLayout();
+  bar.trailing->setSpacing(look.trailingSpacing);
+  bar.row->addLayout(bar.trailing);
+  if (look.centredTitle) {
+    auto* balance = new QWidget(bar.widget);
+    balance->setFixedSize(back ? back->sizeHint() : QSize(0, 0));
+    bar.row->addWidget(balance);
+  }
+  return bar;
+}
+
+}  // namespace kit
+
 namespace {
 constexpr int kListPageActionInset = 24;  // the floating action from the page's corner
 }  // namespace
 
 namespace {
 
-void paintPageWhite(QWidget* widget) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  widget->setPalette(palette);
-}
+// The surface under the rows. It paints its own fill: a palette set in code is put back to the one
+// the style sheet saw when a screen is polished again (moved into the navigator, say).
+class RowSurface : public QWidget {
+ public:
+  explicit RowSurface(QWidget* parent) : QWidget(parent) {}
+  void setFill(const QColor& colour) {
+    m_fill = colour;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), m_fill);
+  }
+
+ private:
+  QColor m_fill = Qt::white;
+};
 
 // Places the list page's floating action again whenever it is shown or changes size.
 class ActionPlacer : public QObject {
@@ -105,7 +201,8 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_loading = new QWidget(m_stack);
   m_loading->setObjectName(name + QStringLiteral("_loading"));
   auto* loading = new QVBoxLayout(m_loading);
-  loading->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, m_loading), 0, Qt::AlignCenter);
+  m_spinner = new AppLoadingIndicator(AppTheme::primary, 32, 3, m_loading);
+  loading->addWidget(m_spinner, 0, Qt::AlignCenter);
   m_stack->addWidget(m_loading);
 
   m_scroll = new QScrollArea(m_stack);
@@ -113,8 +210,7 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_scroll->setObjectName(name + QStringLiteral("_scroll"));
   m_scroll->setWidgetResizable(true);
   m_scroll->setFrameShape(QFrame::NoFrame);
-  m_rows = new QWidget(m_scroll);
-  paintPageWhite(m_rows);
+  m_rows = new RowSurface(m_scroll);
   m_rowColumn = new QVBoxLayout(m_rows);
   m_rowColumn->setContentsMargins(m_listMargins);
   m_rowColumn->setSpacing(12);
@@ -126,14 +222,20 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_emptyColumn = new QVBoxLayout(m_empty);
   m_stack->addWidget(m_empty);
 
+  m_content = new QWidget(m_stack);
+  m_contentColumn = new QVBoxLayout(m_content);
+  m_contentColumn->setContentsMargins(0, 0, 0, 0);
+  m_stack->addWidget(m_content);
+
   m_failure = new QWidget(m_stack);
   auto* failure = new QVBoxLayout(m_failure);
+  failure->setContentsMargins(24, 24, 24, 24);
   failure->addStretch(1);
   m_message = kit::text(QString(), 15, QFont::Normal, AppTheme::error, m_failure);
   m_message->setObjectName(name + QStringLiteral("_error"));
   m_message->setWordWrap(true);
   m_message->setAlignment(Qt::AlignCenter);
-  failure->addWidget(m_message, 0, Qt::AlignHCenter);
+  failure->addWidget(m_message);  // the page's width: a long message wraps and shows whole
   PrimaryButton::Options retry;
   retry.width = 120;
   retry.height = 40;
@@ -151,9 +253,19 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_stack->setCurrentWidget(m_blank);
 }
 
-void ListPage::setEmptyContent(QWidget* content) {
+void ListPage::setEmptyContent(QWidget* content, Qt::Alignment alignment) {
   content->setParent(m_empty);
   m_emptyColumn->addWidget(content);
+  m_emptyOnTop = alignment.testFlag(Qt::AlignTop);
+  if (m_emptyOnTop) {
+    m_emptyColumn->setContentsMargins(m_listMargins.left(), m_listMargins.top(), m_listMargins.right(), 0);
+    m_emptyColumn->addStretch(1);
+  }
+}
+
+void ListPage::setContent(QWidget* content) {
+  content->setParent(m_content);
+  m_contentColumn->addWidget(content);
 }
 
 void ListPage::setFloatingAction(QWidget* action) {
@@ -170,8 +282,15 @@ void ListPage::setFloatingAction(QWidget* action) {
 void ListPage::setListSpacing(const QMargins& margins, int spacing) {
   m_listMargins = margins;
   m_rowColumn->setSpacing(spacing);
+  if (m_emptyOnTop) {
+    m_emptyColumn->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
+  }
   placeAction();
 }
+
+void ListPage::setListFill(const QColor& colour) { static_cast<RowSurface*>(m_rows)->setFill(colour); }
+
+void ListPage::setLoadingName(const QString& name) { m_spinner->setAccessibleName(name); }
 
 void ListPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -217,6 +336,8 @@ void ListPage::switchTo(View view, QWidget* page) {
 void ListPage::showBlank() { switchTo(View::Blank, m_blank); }
 
 void ListPage::showLoading() { switchTo(View::Loading, m_loading); }
+
+void ListPage::showContent() { switchTo(View::Content, m_content); }
 
 void ListPage::showFailure(const QString& message) {
   m_message->setText(message);

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMargins>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -14,26 +21,74 @@ namespace velto {
 
 class PrimaryButton;
 
-// The kit's list page: the part of a list screen below its title and search. It shows one of five
-// views: blank (nothing asked yet), loading (a spinner), the list (a scrolled column of rows),
-// empty (the caller's empty content) and failure (the message and a Retry button). F5 inside the
-// page's parent (the screen) asks for a refresh, and a floating action (an add button) is kept in
-// the lower right corner above the views. The page knows no state holder: the screen renders its
-// state into it.
+namespace kit {
+
+// How a screen's title bar is laid out. Every bar has the same parts (an optional back button, the
+// title, room for trailing actions); screens differ only in these measures and names.
+struct TitleBarLook {
+  QString name;       // the bar's object name
+  QString titleName;  // the title's object name; empty leaves it unnamed
+  int height = 0;     // a fixed height; 0 lets the content decide
+  QMargins margins{16, 8, 16, 8};
+  int spacing = 8;  // between the parts; -1 keeps the style's spacing
+  int trailingSpacing = 8;
+  QFont titleFont;
+  // The title's colour; none leaves the label in the palette's text colour.
+  std::optional<QColor> titleColor;
+  bool speaksTitle = true;         // the title's text is also its accessible name
+  bool centredTitle = false;       // centred: a box as wide as the back button balances it on the right
+  bool titleTakesRoom = true;      // the title takes the free width; else a stretch follows it (see below)
+  bool stretchAfterTitle = false;  // with titleTakesRoom off: the free width goes between title and actions
+  std::optional<QColor> fill;      // a painted background
+  QString role;                    // a theme role ("topBar") for a styled background
+  bool divider = false;            // a 1 px divider under the bar
+};
+
+// The parts of a title bar. `row` holds them all (back, title, trailing); `trailing` is for the
+// actions at the right end.
+struct TitleBar {
+  QWidget* widget = nullptr;
+  QHBoxLayout* row = nullptr;
+  QAbstractButton* back = nullptr;
+  QLabel* title = nullptr;
+  QHBoxLayout* trailing = nullptr;
+};
+
+// The title bar of a screen: `back` (made in the screen's own look, or none for a bar without one)
+// comes first and runs `onBack` when pressed (when given); then the title and the trailing room.
+TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButton* back, std::function<void()> onBack,
+                  QWidget* parent);
+
+}  // namespace kit
+
+// The kit's page: the part of a screen below its title bar (kit::titleBar) and search. It shows one
+// of six views: blank (nothing asked yet), loading (a spinner), the list (a scrolled column of
+// rows), empty (the caller's empty content), failure (the message and a Retry button) and content
+// (one widget of the caller's, for a page that is not a list: a form, a record's details). F5
+// inside the page's parent (the screen) asks for a refresh, and a floating action (an add button) is
+// kept in the lower right corner above the views. The page knows no state holder by name: follow()
+// binds it to one, and the screen's render function shows each state in it.
 class ListPage : public QWidget {
   Q_OBJECT
  public:
-  enum class View { Blank, Loading, List, Empty, Failure };
+  enum class View { Blank, Loading, List, Empty, Failure, Content };
 
   // `name` prefixes the object names of the parts ("<name>_scroll", "<name>_error", "<name>_retry").
   explicit ListPage(const QString& name, QWidget* parent = nullptr);
 
-  // What the empty view shows; the page takes it over.
-  void setEmptyContent(QWidget* content);
+  // What the empty view shows; the page takes it over. Centred content fills the view; top-aligned
+  // content stands where the first row would, inside the list's margins.
+  void setEmptyContent(QWidget* content, Qt::Alignment alignment = Qt::AlignCenter);
+  // What the content view shows; the page takes it over.
+  void setContent(QWidget* content);
   // A widget (the add button or its permission gate) kept in the lower right corner, 24 pixels in.
   void setFloatingAction(QWidget* action);
   // The margins and spacing of the list's column.
   void setListSpacing(const QMargins& margins, int spacing);
+  // The colour under the rows (white unless set; transparent leaves the page's own colour).
+  void setListFill(const QColor& colour);
+  // What a screen reader says of the loading view's spinner ("Issuing the bill").
+  void setLoadingName(const QString& name);
 
   void showBlank();
   void showLoading();
@@ -41,6 +96,16 @@ class ListPage : public QWidget {
   // Replaces the rows (made with rowParent() as parent) and shows the list, or the empty view when
   // there are none.
   void showRows(const QList<QWidget*>& rows);
+  void showContent();
+
+  // Binds the page to a state holder: `render` gets the holder's state now and after every change,
+  // and shows it in the page (showLoading, showFailure, showRows or showContent).
+  template <typename Holder, typename Render>
+  void follow(Holder* holder, Render render) {
+    auto update = [holder, render] { render(holder->state()); };
+    connect(holder, &Holder::stateChanged, this, update);
+    update();
+  }
 
   View view() const { return m_view; }
   QWidget* rowParent() const { return m_rows; }
@@ -69,11 +134,15 @@ class ListPage : public QWidget {
   QStackedWidget* m_stack;
   QWidget* m_blank;
   QWidget* m_loading;
+  QWidget* m_spinner;
   QScrollArea* m_scroll;
   QWidget* m_rows;
   QVBoxLayout* m_rowColumn;
   QWidget* m_empty;
   QVBoxLayout* m_emptyColumn;
+  bool m_emptyOnTop = false;
+  QWidget* m_content;
+  QVBoxLayout* m_contentColumn;
   QWidget* m_failure;
   QLabel* m_message;
   PrimaryButton* m_retry;

@@ -7,6 +7,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/remote_image.h"
 
 #include <QEvent>
@@ -78,22 +79,21 @@ OrderIconButton::OrderIconButton(AppIcon icon, const QString& accessibleName, in
 }
 
 OrderTopBar orderTopBar(const QString& name, const QString& title, QWidget* parent) {
-  OrderTopBar top{};
-  top.bar = new QWidget(parent);
-  top.bar->setObjectName(name + QStringLiteral("_bar"));
-  top.bar->setAttribute(Qt::WA_StyledBackground, true);
-  top.bar->setProperty("role", QStringLiteral("topBar"));
-  top.bar->setFixedHeight(60);
-  top.row = new QHBoxLayout(top.bar);
-  top.row->setContentsMargins(12, 0, 20, 0);
-  top.row->setSpacing(10);
-  top.back = new OrderIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40, top.bar);
-  top.back->setObjectName(name + QStringLiteral("_back"));
-  top.back->setColors(AppTheme::onSurface, Qt::transparent);
-  top.row->addWidget(top.back);
-  top.title = kit::text(title, 20, QFont::Bold, AppTheme::onSurface, top.bar);
-  top.row->addWidget(top.title);
-  return top;
+  kit::TitleBarLook look;
+  look.name = name + QStringLiteral("_bar");
+  look.role = QStringLiteral("topBar");
+  look.height = 60;
+  look.margins = QMargins(12, 0, 20, 0);
+  look.spacing = 10;
+  look.titleFont = AppTheme::font(20, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  look.speaksTitle = false;
+  look.titleTakesRoom = false;
+  auto* back = new OrderIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40);
+  back->setObjectName(name + QStringLiteral("_back"));
+  back->setColors(AppTheme::onSurface, Qt::transparent);
+  const kit::TitleBar made = kit::titleBar(title, look, back, {}, parent);
+  return OrderTopBar{.bar = made.widget, .row = made.row, .back = back, .title = made.title};
 }
 
 void OrderIconButton::setColors(const QColor& icon, const QColor& fill) {

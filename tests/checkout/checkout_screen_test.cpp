@@ -4,7 +4,6 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/storage_service.h"
-#include "screens/checkout/checkout_widgets.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/checkout_stack.h"

@@ -2,6 +2,7 @@
 // drawer's way in, the dashboard, list, detail, ledger and activities, and the purchase and closing
 // forms driven by keyboard, with what lands on the stand-in checked afterwards.
 #include "blocs/measurement_bloc/measurement_bloc.h"
+#include "blocs/stock_activity_bloc/stock_activity_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/inventory_repo/inventory_repo.h"
 #include "screens/inventory/dashboard/inventory_activities_screen.h"
@@ -44,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -407,6 +409,27 @@ class InventoryScreensTest : public QObject {
     }));
     QVERIFY(world.at(QStringLiteral("/inventory/activity/PURCHASE/1")));
     QVERIFY(world.picture(QStringLiteral("activity_purchase.png")));
+
+    // A batch of a kind the store does not know fails to load; the failure offers Retry, which asks
+    // again.
+    world.app->router().push(QStringLiteral("/inventory/activity/TRANSFER/1"));
+    QVERIFY(world.at(QStringLiteral("/inventory/activity/TRANSFER/1")));
+    activity = world.waitShown<StockActivityDetailScreen>();
+    QVERIFY(activity);
+    QLabel* error = nullptr;
+    QVERIFY(waitUntil([&] {
+      error = activity->findChild<QLabel*>(QStringLiteral("activity_error"));
+      return error && error->isVisible();
+    }));
+    QCOMPARE(error->text(), StockActivityBloc::kFetchFailed);  // "Please try again."
+    auto* retry = activity->findChild<QAbstractButton*>(QStringLiteral("activity_retry"));
+    QVERIFY(retry);
+    QVERIFY(retry->isVisible());
+    QSignalSpy asked(&world.app->providers().read<StockActivityBloc>(), &BlocBase::stateChanged);
+    pressEnter(retry);
+    QVERIFY(waitUntil([&] { return asked.size() >= 2; }));  // loading, then the failure again
+    QVERIFY(waitUntil([&] { return error->isVisible(); }));
+    QVERIFY(world.picture(QStringLiteral("activity_failure.png")));
   }
 
   // A purchase of two packaged rows and one loose row, after each invalid entry was refused with its

@@ -1,8 +1,12 @@
-// The kit's list page: its five views, the rows it replaces, Retry and F5, and the floating action
-// kept in the lower right corner.
+// The kit's page frame: the list page's views, the rows it replaces, Retry and F5, the floating
+// action kept in the lower right corner, its binding to a state holder, and the title bar.
 #include "widgets/list_page.h"
 #include "support/test_registry.h"
+#include "themes/app_theme.h"
 #include "widgets/primary_button.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
 
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <variant>
 
 using namespace velto;
 
@@ -37,6 +43,24 @@ QList<QWidget*> listPageRows(const QStringList& names, QWidget* parent, const QS
   }
   return rows;
 }
+
+// The least a state holder gives the page: its state and a signal when it changes.
+class FakeHolder : public QObject {
+  Q_OBJECT
+ public:
+  using State = std::variant<std::monostate, QString, QStringList>;  // loading, failure, rows
+  const State& state() const { return m_state; }
+  void emit(State state) {
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+  }
+
+ Q_SIGNALS:
+  void stateChanged();
+
+ private:
+  State m_state;
+};
 
 }  // namespace
 
@@ -83,6 +107,13 @@ class ListPageTest : public QObject {
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("things_error"))->text(), page->failureText());
     page->retryButton()->click();
     QCOMPARE(retries.size(), 1);
+    // A message longer than a line wraps over the page's width and shows whole.
+    page->showFailure(QStringLiteral("Unable to load the things of this branch. Please try again."));
+    auto* message = page->findChild<QLabel*>(QStringLiteral("things_error"));
+    QTRY_VERIFY(message->isVisible());
+    QApplication::processEvents();
+    QVERIFY(message->width() > 300);
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
     page->showBlank();
     QCOMPARE(page->failureText(), QString());
 
@@ -177,6 +208,134 @@ class ListPageTest : public QObject {
     add->hide();
     add->show();  // shown again (POS mode left): still in the corner, above the list
     QCOMPARE(add->geometry(), QRect(700 - 56 - 24, 500 - 56 - 24, 56, 56));
+  }
+
+  // A page bound to a holder shows its state at once and every state after.
+  void followsAHolder() {
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* page = new ListPage(QStringLiteral("things"), &screen);
+    column->addWidget(page);
+    FakeHolder holder;
+    int renders = 0;
+    page->follow(&holder, [page, &renders](const FakeHolder::State& state) {
+      ++renders;
+      if (const auto* failure = std::get_if<QString>(&state)) {
+        page->showFailure(*failure);
+      } else if (const auto* names = std::get_if<QStringList>(&state)) {
+        page->showRows(listPageRows(*names, page->rowParent()));
+      } else {
+        page->showLoading();
+      }
+    });
+    QCOMPARE(renders, 1);
+    QCOMPARE(page->view(), ListPage::View::Loading);
+    holder.emit(QStringList{"Chicken", "Rice"});
+    QCOMPARE(page->view(), ListPage::View::List);
+    QCOMPARE(page->rows().size(), 2);
+    holder.emit(QStringLiteral("Error: the server is away"));
+    QCOMPARE(page->failureText(), QStringLiteral("Error: the server is away"));
+    QCOMPARE(renders, 3);
+    // The page is the binding's context: once it goes, a change renders nothing.
+    delete page;
+    holder.emit(QStringList{"Tea"});
+    QCOMPARE(renders, 3);
+  }
+
+  // The content view (a page that is not a list), the empty view on top and the colour under the
+  // rows, drawn under the application's style sheet.
+  void showsContentAndFills() {
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::styleSheet());
+    // The screen is built, shown, and then moved into the window that holds it (as the navigator
+    // does), which polishes it again.
+    QWidget window;
+    auto* windowColumn = new QVBoxLayout(&window);
+    windowColumn->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QWidget(&window);
+    windowColumn->addWidget(first);
+    window.resize(400, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* held = new QWidget();
+    QWidget& screen = *held;
+    auto* column = new QVBoxLayout(&screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ListPage(QStringLiteral("things"), &screen);
+    column->addWidget(page);
+    auto* form = new QLabel(QStringLiteral("a form"));
+    page->setContent(form);
+    auto* none = new QLabel(QStringLiteral("No things"));
+    page->setListSpacing(QMargins(16, 20, 16, 16), 0);
+    page->setEmptyContent(none, Qt::AlignTop);
+    page->setListFill(AppTheme::pageWash);
+    screen.show();
+    screen.hide();
+    delete first;
+    screen.setParent(&window);
+    windowColumn->addWidget(&screen);
+    screen.show();
+    QApplication::processEvents();
+
+    page->showContent();
+    QCOMPARE(page->view(), ListPage::View::Content);
+    QVERIFY(form->isVisible());
+
+    page->showRows({});
+    QTRY_VERIFY(none->isVisible());
+    QTRY_COMPARE(none->mapTo(&screen, QPoint(0, 0)).y(), 20);  // where the first row would stand
+
+    page->showRows({new QLabel(QStringLiteral("a"), page->rowParent())});
+    QApplication::processEvents();
+    const QImage picture = window.grab().toImage();
+    QCOMPARE(QColor(picture.pixel(200, 500)), AppTheme::pageWash);
+    qApp->setStyleSheet(sheet);
+  }
+
+  // One title bar for every screen: the back button first (pressing it runs onBack), the title
+  // named for a screen reader, the trailing actions last; a centred title is balanced by a box as
+  // wide as the back button.
+  void buildsTheTitleBar() {
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    kit::TitleBarLook look;
+    look.name = QStringLiteral("things_bar");
+    look.titleName = QStringLiteral("things_title");
+    look.height = 56;
+    look.titleColor = Qt::black;
+    look.centredTitle = true;
+    auto* back = new QPushButton(QStringLiteral("Back"));
+    back->setFixedSize(40, 40);
+    int backs = 0;
+    const kit::TitleBar bar = kit::titleBar(
+        QStringLiteral("Things"), look, back, [&backs] { ++backs; }, &screen);
+    auto* action = new QPushButton(QStringLiteral("Add"));
+    bar.trailing->addWidget(action);
+    column->addWidget(bar.widget);
+    column->addStretch(1);
+    screen.resize(600, 300);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    QCOMPARE(bar.widget->objectName(), QStringLiteral("things_bar"));
+    QCOMPARE(bar.widget->height(), 56);
+    QCOMPARE(bar.back, back);
+    QCOMPARE(back->parentWidget(), bar.widget);
+    QCOMPARE(bar.title->objectName(), QStringLiteral("things_title"));
+    QCOMPARE(bar.title->accessibleName(), QStringLiteral("Things"));
+    QVERIFY(back->x() < bar.title->x());
+    QVERIFY(bar.title->geometry().right() < action->x());
+    QCOMPARE(bar.title->alignment(), Qt::AlignCenter);
+    back->click();
+    QCOMPARE(backs, 1);
+
+    // Without a back button and a spoken title: nothing but the title and the actions.
+    kit::TitleBarLook plain;
+    plain.speaksTitle = false;
+    const kit::TitleBar bare = kit::titleBar(QStringLiteral("Plain"), plain, nullptr, {}, &screen);
+    QVERIFY(!bare.back);
+    QVERIFY(bare.title->accessibleName().isEmpty());
+    QCOMPARE(bare.title->text(), QStringLiteral("Plain"));
   }
 };
 

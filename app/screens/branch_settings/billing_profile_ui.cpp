@@ -4,6 +4,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
 
 #include <QAccessible>
@@ -101,24 +102,23 @@ void SwitchRow::focusOutEvent(QFocusEvent* event) {
 }
 
 QWidget* appBar(const QString& title, std::function<void()> onBack, QWidget* parent) {
-  auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("billing_app_bar"));
-  bar->setFixedHeight(56);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(16, 0, 16, 0);
-  auto* back = new QToolButton(bar);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("billing_app_bar");
+  look.titleName = QStringLiteral("title");
+  look.height = 56;
+  look.margins = QMargins(16, 0, 16, 0);
+  look.spacing = -1;
+  look.titleFont = AppTheme::font(20, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  look.speaksTitle = false;
+  auto* back = new QToolButton();
   back->setObjectName(QStringLiteral("billing_back"));
   back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
   back->setAutoRaise(true);
   back->setFocusPolicy(Qt::StrongFocus);
   back->setAccessibleName(QStringLiteral("Back"));
   a11y::activateOnEnter(back);
-  QObject::connect(back, &QToolButton::clicked, bar, [onBack = std::move(onBack)] { onBack(); });
-  row->addWidget(back);
-  QLabel* label = kit::text(title, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar);
-  label->setObjectName(QStringLiteral("title"));
-  row->addWidget(label, 1);
-  return bar;
+  return kit::titleBar(title, look, back, std::move(onBack), parent).widget;
 }
 
 QLabel* sectionHeader(const QString& title, QWidget* parent) {

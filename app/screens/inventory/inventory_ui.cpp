@@ -10,6 +10,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -244,44 +245,34 @@ QLabel* glyphLabel(AppIcon mark, int size, const QColor& color, QWidget* parent)
 }
 
 TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
-  TitleBar bar;
-  bar.widget = new QWidget(parent);
-  bar.widget->setObjectName(QStringLiteral("inventory_title_bar"));
-  paintBackground(bar.widget, Qt::white);
-  auto* column = new QVBoxLayout(bar.widget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* row = new QHBoxLayout();
-  row->setContentsMargins(popWith ? 8 : 16, 8, 16, 8);
-  row->setSpacing(8);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("inventory_title_bar");
+  look.titleName = QStringLiteral("inventory_title");
+  look.margins = QMargins(popWith ? 8 : 16, 8, 16, 8);
+  look.titleFont = AppTheme::font(20, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  look.fill = Qt::white;
+  look.divider = true;
+  QPushButton* back = nullptr;
+  std::function<void()> onBack;
   if (popWith) {
-    bar.back = new QPushButton(bar.widget);
-    bar.back->setObjectName(QStringLiteral("inventory_back"));
-    bar.back->setAccessibleName(QStringLiteral("Back"));
-    bar.back->setToolTip(QStringLiteral("Back"));
-    bar.back->setIcon(QIcon(AppIcons::pixmap(AppIcon::ArrowBack, 22, AppTheme::onSurface)));
-    bar.back->setIconSize(QSize(22, 22));
-    bar.back->setFixedSize(40, 40);
-    bar.back->setCursor(Qt::PointingHandCursor);
-    bar.back->setStyleSheet(
+    back = new QPushButton();
+    back->setObjectName(QStringLiteral("inventory_back"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setIcon(QIcon(AppIcons::pixmap(AppIcon::ArrowBack, 22, AppTheme::onSurface)));
+    back->setIconSize(QSize(22, 22));
+    back->setFixedSize(40, 40);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(
         AppTheme::themed(QStringLiteral("QPushButton { border: none; border-radius: 20px; background: transparent; }"
                                         "QPushButton:hover { background: %hoverFill%; }"
                                         "QPushButton:focus { border: 2px solid %primary%; }")));
-    a11y::activateOnEnter(bar.back);
+    a11y::activateOnEnter(back);
     Navigator* router = &popWith->router;
-    QObject::connect(bar.back, &QPushButton::clicked, bar.widget, [router] { router->pop(); });
-    row->addWidget(bar.back);
+    onBack = [router] { router->pop(); };
   }
-  bar.title = kit::text(title, 20, QFont::Bold, AppTheme::onSurface, bar.widget);
-  bar.title->setObjectName(QStringLiteral("inventory_title"));
-  bar.title->setAccessibleName(title);
-  row->addWidget(bar.title, 1);
-  bar.trailing = new QHBoxLayout();
-  bar.trailing->setSpacing(8);
-  row->addLayout(bar.trailing);
-  column->addLayout(row);
-  column->addWidget(divider(bar.widget));
-  return bar;
+  return kit::titleBar(title, look, back, std::move(onBack), parent);
 }
 
 QScrollArea* scrollArea(QWidget* content, QWidget* parent) {

@@ -5,6 +5,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
+#include "widgets/list_page.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -86,14 +87,9 @@ void paintBackground(QWidget* widget, const QColor& color);
 // A label showing `mark` at `size` logical pixels, read by assistive technology as a picture.
 QLabel* glyphLabel(AppIcon mark, int size, const QColor& color, QWidget* parent);
 
-// The bar over a screen: an optional back button that pops the route, the title, and room for
-// actions at the right.
-struct TitleBar {
-  QWidget* widget = nullptr;
-  QLabel* title = nullptr;
-  QPushButton* back = nullptr;
-  QHBoxLayout* trailing = nullptr;
-};
+// The bar over a screen (the kit's): an optional back button that pops the route, the title, and
+// room for actions at the right.
+using TitleBar = kit::TitleBar;
 TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent);
 
 // A scroll area over `content` that lets it take the full width.

@@ -7,6 +7,7 @@
 #include "core/services/storage_service.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
@@ -95,25 +96,22 @@ QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* 
 }
 
 QWidget* pageTitleBar(const QString& title, QPushButton** back, QWidget* parent) {
-  auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("printing_title_bar"));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(12, 8, 16, 8);
-  row->setSpacing(8);
-  auto* backButton = textButton(QStringLiteral("\u2190"), AppTheme::onSurface, bar);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("printing_title_bar");
+  look.titleName = QStringLiteral("page_title");
+  look.margins = QMargins(12, 8, 16, 8);
+  look.speaksTitle = false;
+  auto* backButton = textButton(QStringLiteral("\u2190"), AppTheme::onSurface, nullptr);
   backButton->setAccessibleName(QStringLiteral("Back"));
   backButton->setToolTip(QStringLiteral("Back"));
-  row->addWidget(backButton);
-  auto* label = new QLabel(title, bar);
-  label->setObjectName(QStringLiteral("page_title"));
-  QFont font = AppTheme::scaled(label->font(), 1.4);
+  const kit::TitleBar bar = kit::titleBar(title, look, backButton, {}, parent);
+  QFont font = AppTheme::scaled(bar.title->font(), 1.4);
   font.setBold(true);
-  label->setFont(font);
-  row->addWidget(label, 1);
+  bar.title->setFont(font);
   if (back) {
     *back = backButton;
   }
-  return bar;
+  return bar.widget;
 }
 
 namespace {

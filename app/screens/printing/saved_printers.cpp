@@ -7,6 +7,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -48,19 +47,12 @@ SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidge
     : QWidget(parent), m_printing(std::move(printing)), m_mode(mode) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  m_stack = new QStackedWidget(this);
-  column->addWidget(m_stack);
+  m_page = new ListPage(QStringLiteral("saved_printers"), this);
+  m_page->setListSpacing(QMargins(8, 4, 8, 4), 0);
+  m_page->setListFill(Qt::transparent);  // the cards stand on the page's own colour
+  column->addWidget(m_page);
 
-  m_spinner = new QWidget(m_stack);
-  auto* spinnerLayout = new QVBoxLayout(m_spinner);
-  spinnerLayout->addStretch(1);
-  spinnerLayout->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, m_spinner), 0, Qt::AlignCenter);
-  spinnerLayout->addStretch(1);
-  if (m_mode == Mode::dialog) {
-    m_spinner->setFixedHeight(160);
-  }
-
-  m_empty = new QWidget(m_stack);
+  m_empty = new QWidget();
   auto* emptyLayout = new QVBoxLayout(m_empty);
   emptyLayout->setContentsMargins(16, 16, 16, 16);
   emptyLayout->setSpacing(8);
@@ -88,28 +80,15 @@ SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidge
   }
   emptyLayout->addStretch(1);
 
-  m_scroll = new QScrollArea(m_stack);
-  m_scroll->setWidgetResizable(true);
-  // Tab goes to the controls inside; the area itself is no stop.
-  m_scroll->setFocusPolicy(Qt::NoFocus);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_list = new QWidget(m_scroll);
-  m_listLayout = new QVBoxLayout(m_list);
-  m_listLayout->setContentsMargins(8, 4, 8, 4);
-  m_listLayout->setSpacing(0);
-  m_scroll->setWidget(m_list);
+  m_page->setEmptyContent(m_empty);
   if (m_mode == Mode::dialog) {
-    m_scroll->setMaximumHeight(280);
+    m_page->scrollArea()->setMaximumHeight(280);
   }
-
-  m_stack->addWidget(m_spinner);
-  m_stack->addWidget(m_empty);
-  m_stack->addWidget(m_scroll);
   rebuild();
   detach(reload(), QStringLiteral("load saved printers"));
 }
 
-QList<PrinterCard*> SavedPrintersView::cards() const { return m_list->findChildren<PrinterCard*>(); }
+QList<PrinterCard*> SavedPrintersView::cards() const { return m_page->rowParent()->findChildren<PrinterCard*>(); }
 
 QCoro::Task<> SavedPrintersView::reload() {
   const AwaitGuard guard = m_awaits.newest();  // a newer reload makes this one moot
@@ -125,22 +104,15 @@ QCoro::Task<> SavedPrintersView::reload() {
 }
 
 void SavedPrintersView::rebuild() {
-  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->deleteLater();
-    }
-    delete item;
-  }
   if (m_loading) {
-    m_stack->setCurrentWidget(m_spinner);
-  } else if (m_printers.isEmpty()) {
-    m_stack->setCurrentWidget(m_empty);
+    m_page->showLoading();
   } else {
+    QList<QWidget*> rows;
     for (qsizetype i = 0; i < m_printers.size(); ++i) {
       if (i > 0) {
-        m_listLayout->addWidget(divider(m_list));
+        rows << divider(m_page->rowParent());
       }
-      auto* card = new PrinterCard(m_printers.at(i), m_mode == Mode::dialog, m_list);
+      auto* card = new PrinterCard(m_printers.at(i), m_mode == Mode::dialog, m_page->rowParent());
       connect(card, &PrinterCard::chosen, this, &SavedPrintersView::chosen);
       connect(card, &PrinterCard::renameRequested, this, [this](const PrinterModel& printer) {
         detach(renamePrinter(printer), QStringLiteral("rename printer"));
@@ -148,16 +120,15 @@ void SavedPrintersView::rebuild() {
       connect(card, &PrinterCard::removeRequested, this, [this](const PrinterModel& printer) {
         detach(removePrinter(printer), QStringLiteral("remove printer"));
       });
-      m_listLayout->addWidget(card);
+      rows << card;
     }
-    m_listLayout->addStretch(1);
-    m_stack->setCurrentWidget(m_scroll);
+    m_page->showRows(rows);
   }
   if (m_mode == Mode::dialog) {
     // The list grows with its printers up to 280 pixels; the dialog sizes itself to it.
     const int rows = static_cast<int>(m_printers.size());
-    m_scroll->setMinimumHeight(std::min(280, rows * 70 + 8));
-    m_stack->setFixedHeight(m_loading ? 160 : (m_printers.isEmpty() ? 260 : std::min(280, rows * 70 + 8)));
+    m_page->scrollArea()->setMinimumHeight(std::min(280, rows * 70 + 8));
+    m_page->setFixedHeight(m_loading ? 160 : (m_printers.isEmpty() ? 260 : std::min(280, rows * 70 + 8)));
   }
   Q_EMIT contentChanged();
 }

@@ -14,13 +14,11 @@
 class QLabel;
 class QAbstractButton;
 class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
+class ListPage;
 class PrimaryButton;
 
 // The list of saved printers shared by the printers screen and the printer choice dialog: reads the
@@ -56,12 +54,8 @@ class SavedPrintersView : public QWidget {
   Mode m_mode;
   QList<PrinterModel> m_printers;
   bool m_loading = true;
-  QStackedWidget* m_stack;
-  QWidget* m_spinner;
+  ListPage* m_page;
   QWidget* m_empty;
-  QScrollArea* m_scroll;
-  QWidget* m_list;
-  QVBoxLayout* m_listLayout;
   QAbstractButton* m_emptyAdd = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;

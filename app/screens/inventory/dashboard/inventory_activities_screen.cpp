@@ -11,14 +11,12 @@
 #include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_loading_indicator.h"
+#include "widgets/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,7 +25,6 @@ namespace velto {
 
 using inventory_ui::currentBranchId;
 using inventory_ui::dayHeader;
-using inventory_ui::EmptyState;
 using inventory_ui::emptyState;
 using inventory_ui::kAccent;
 using inventory_ui::kBorder;
@@ -35,7 +32,6 @@ using inventory_ui::kGrey;
 using inventory_ui::kOutline;
 using inventory_ui::paintBackground;
 using inventory_ui::relativeTime;
-using inventory_ui::scrollArea;
 using inventory_ui::textButton;
 using inventory_ui::TitleBar;
 using inventory_ui::titleBar;
@@ -116,17 +112,16 @@ InventoryActivitiesScreen::InventoryActivitiesScreen(AppContext& context, QWidge
   connect(refresh, &QPushButton::clicked, this, &InventoryActivitiesScreen::fetchTimeline);
   bar.trailing->addWidget(refresh);
   column->addWidget(bar.widget);
-  auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
-  connect(shortcut, &QShortcut::activated, this, &InventoryActivitiesScreen::fetchTimeline);
-  m_bodyWidget = new QWidget();
-  paintBackground(m_bodyWidget, Qt::white);
-  m_body = new QVBoxLayout(m_bodyWidget);
-  m_body->setContentsMargins(16, 16, 16, 16);
-  m_body->setSpacing(0);
-  column->addWidget(scrollArea(m_bodyWidget, this), 1);
+  m_page = new ListPage(QStringLiteral("activities"), this);
+  m_page->setListSpacing(QMargins(16, 16, 16, 16), 0);
+  m_empty =
+      emptyState(QStringLiteral("No Activity"), QStringLiteral("No activities recorded yet"), QString(), {}, nullptr)
+          .widget;
+  m_page->setEmptyContent(m_empty, Qt::AlignTop);
+  connect(m_page, &ListPage::refreshRequested, this, &InventoryActivitiesScreen::fetchTimeline);
+  column->addWidget(m_page, 1);
   m_timeline = &context.providers.read<StockTimelineBloc>();
-  connect(m_timeline, &BlocBase::stateChanged, this, &InventoryActivitiesScreen::render);
-  render();
+  m_page->follow(m_timeline.data(), [this](const StockTimelineState& state) { render(state); });
   fetchTimeline();
 }
 
@@ -146,20 +141,10 @@ void InventoryActivitiesScreen::open(const InventoryActivityUiModel& model) {
                         QString::number(model.batchId));
 }
 
-void InventoryActivitiesScreen::render() {
-  while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+void InventoryActivitiesScreen::render(const StockTimelineState& state) {
   m_cards.clear();
-  const StockTimelineState state = m_timeline ? m_timeline->state() : StockTimelineState{};
   if (std::holds_alternative<StockTimelineLoading>(state)) {
-    m_body->addStretch(1);
-    m_body->addWidget(new AppLoadingIndicator(kAccent, 32, 3, m_bodyWidget), 0, Qt::AlignCenter);
-    m_body->addStretch(1);
+    m_page->showLoading();
     return;
   }
   QList<InventoryActivityUiModel> models;
@@ -170,11 +155,8 @@ void InventoryActivitiesScreen::render() {
     }
   }
   if (models.isEmpty()) {
-    EmptyState empty = emptyState(QStringLiteral("No Activity"), QStringLiteral("No activities recorded yet"),
-                                  QString(), {}, m_bodyWidget);
-    empty.widget->setMinimumHeight(static_cast<int>(height() * 0.4));
-    m_body->addWidget(empty.widget);
-    m_body->addStretch(1);
+    m_empty->setMinimumHeight(static_cast<int>(height() * 0.4));
+    m_page->showRows({});
     return;
   }
   std::stable_sort(
@@ -194,14 +176,15 @@ void InventoryActivitiesScreen::render() {
       groups.last().second << model;
     }
   }
+  QList<QWidget*> rows;
   for (const auto& [label, members] : groups) {
-    QLabel* header = kit::text(label, 14, QFont::DemiBold, kGrey, m_bodyWidget);
+    QLabel* header = kit::text(label, 14, QFont::DemiBold, kGrey, m_page->rowParent());
     header->setObjectName(QStringLiteral("activity_day"));
     header->setContentsMargins(0, 12, 0, 8);
-    m_body->addWidget(header);
+    rows << header;
     for (qsizetype i = 0; i < members.size(); ++i) {
       const InventoryActivityUiModel& model = members.at(i);
-      auto* row = new QWidget(m_bodyWidget);
+      auto* row = new QWidget(m_page->rowParent());
       auto* rowLayout = new QHBoxLayout(row);
       rowLayout->setContentsMargins(0, 0, 0, 0);
       rowLayout->setSpacing(8);
@@ -232,10 +215,10 @@ void InventoryActivitiesScreen::render() {
       cardColumnOuter->addWidget(card);
       rowLayout->addLayout(cardColumnOuter, 1);
       m_cards << card;
-      m_body->addWidget(row);
+      rows << row;
     }
   }
-  m_body->addStretch(1);
+  m_page->showRows(rows);
   a11y::orderTabsAsTree(this);
 }
 

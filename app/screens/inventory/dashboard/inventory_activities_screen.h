@@ -1,13 +1,13 @@
 #pragma once
 
+#include "blocs/stock_timeline_bloc/stock_timeline_state.h"
 #include "core/utils/await_guard.h"
 #include "models/inventory/inventory_activity_ui_model.h"
 #include "models/inventory/stock_timeline_entry_model.h"
+#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
-
-class QVBoxLayout;
 
 namespace velto {
 
@@ -25,17 +25,17 @@ class InventoryActivitiesScreen : public QWidget {
 
   // The activity cards on show, in order.
   QList<QWidget*> cards() const { return m_cards; }
-  QWidget* body() const { return m_bodyWidget; }
+  QWidget* body() const { return m_page; }
 
  private:
   void fetchTimeline();
-  void render();
+  void render(const StockTimelineState& state);
   void open(const InventoryActivityUiModel& model);
 
   AppContext& m_context;
   QPointer<StockTimelineBloc> m_timeline;
-  QWidget* m_bodyWidget = nullptr;
-  QVBoxLayout* m_body = nullptr;
+  ListPage* m_page = nullptr;
+  QWidget* m_empty = nullptr;
   QList<QWidget*> m_cards;
 };
 

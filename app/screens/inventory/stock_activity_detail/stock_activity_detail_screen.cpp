@@ -10,11 +10,10 @@
 #include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_loading_indicator.h"
+#include "widgets/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -27,10 +26,8 @@ using inventory_ui::kBorder;
 using inventory_ui::kDark;
 using inventory_ui::kGreen;
 using inventory_ui::kGrey;
-using inventory_ui::kRed;
 using inventory_ui::paintBackground;
 using inventory_ui::plainNumber;
-using inventory_ui::scrollArea;
 using inventory_ui::titleBar;
 
 namespace {
@@ -76,16 +73,18 @@ StockActivityDetailScreen::StockActivityDetailScreen(AppContext& context, QStrin
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(titleBar(QStringLiteral("Activity Details"), &context, this).widget);
-  m_bodyWidget = new QWidget();
-  paintBackground(m_bodyWidget, AppTheme::pageWash);
-  m_body = new QVBoxLayout(m_bodyWidget);
-  m_body->setContentsMargins(16, 16, 16, 16);
-  m_body->setSpacing(12);
-  column->addWidget(scrollArea(m_bodyWidget, this), 1);
+  m_page = new ListPage(QStringLiteral("activity"), this);
+  m_page->setListSpacing(QMargins(16, 16, 16, 16), 12);
+  m_page->setListFill(AppTheme::pageWash);
+  connect(m_page, &ListPage::retryRequested, this, &StockActivityDetailScreen::fetch);
+  column->addWidget(m_page, 1);
   m_bloc = &context.providers.read<StockActivityBloc>();
-  connect(m_bloc, &BlocBase::stateChanged, this, &StockActivityDetailScreen::render);
-  render();
-  if (const std::optional<qint64> branch = currentBranchId(context.providers)) {
+  m_page->follow(m_bloc.data(), [this](const StockActivityState& state) { render(state); });
+  fetch();
+}
+
+void StockActivityDetailScreen::fetch() {
+  if (const std::optional<qint64> branch = currentBranchId(m_context.providers); branch && m_bloc) {
     m_bloc->add(FetchActivity{.branchId = *branch, .type = m_type, .id = m_id});
   }
 }
@@ -109,31 +108,17 @@ QWidget* StockActivityDetailScreen::headerCard(const QList<InfoRow>& rows, QWidg
   return card;
 }
 
-void StockActivityDetailScreen::render() {
-  while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-  const StockActivityState state = m_bloc ? m_bloc->state() : StockActivityState{};
+void StockActivityDetailScreen::render(const StockActivityState& state) {
   if (std::holds_alternative<StockActivityLoading>(state)) {
-    m_body->addStretch(1);
-    m_body->addWidget(new AppLoadingIndicator(kAccent, 32, 3, m_bodyWidget), 0, Qt::AlignCenter);
-    m_body->addStretch(1);
+    m_page->showLoading();
   } else if (const auto* failure = std::get_if<StockActivityFailure>(&state)) {
-    m_body->addStretch(1);
-    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
-    message->setObjectName(QStringLiteral("activity_error"));
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    m_body->addWidget(message);
-    m_body->addStretch(1);
+    m_page->showFailure(failure->message);
   } else if (const auto* purchase = std::get_if<StockActivityLoadedPurchase>(&state)) {
-    addPurchase(purchase->batch);
+    m_page->showRows(purchaseView(purchase->batch));
   } else if (const auto* closing = std::get_if<StockActivityLoadedClosing>(&state)) {
-    addClosing(closing->batch);
+    m_page->showRows(closingView(closing->batch));
+  } else {
+    m_page->showBlank();
   }
 }
 
@@ -194,12 +179,13 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
 
 }  // namespace
 
-void StockActivityDetailScreen::addPurchase(const StockInBatchModel& batch) {
-  m_body->addWidget(headerCard(purchaseRows(batch), m_bodyWidget));
-  m_body->addWidget(kit::text(QStringLiteral("Items Added"), 16, QFont::Bold, kDark, m_bodyWidget));
+QList<QWidget*> StockActivityDetailScreen::purchaseView(const StockInBatchModel& batch) {
+  QList<QWidget*> rows;
+  rows << headerCard(purchaseRows(batch), m_page->rowParent());
+  rows << kit::text(QStringLiteral("Items Added"), 16, QFont::Bold, kDark, m_page->rowParent());
   const QList<StockInItemModel> items = batch.items.value_or(QList<StockInItemModel>{});
   if (items.isEmpty()) {
-    m_body->addWidget(kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_bodyWidget));
+    rows << kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_page->rowParent());
   }
   for (const StockInItemModel& item : items) {
     const std::optional<double> amount = item.baseValue ? item.baseValue : item.value;
@@ -210,21 +196,22 @@ void StockActivityDetailScreen::addPurchase(const StockInBatchModel& batch) {
     if (item.note && !item.note->isEmpty()) {
       extras.append({QStringLiteral("Note: "), *item.note});
     }
-    m_body->addWidget(activityItemCard(
+    rows << activityItemCard(
         activityItemName(item.stock, item.stockId),
         item.stockType == StockInItemType::packaged ? QStringLiteral("Via Conversion") : QStringLiteral("Direct"), true,
         optionalNumber(amount), item.baseUnit.value_or(QString()), item.balanceBefore, item.balanceAfter, extras,
-        m_bodyWidget));
+        m_page->rowParent());
   }
-  m_body->addStretch(1);
+  return rows;
 }
 
-void StockActivityDetailScreen::addClosing(const StockClosingBatchModel& batch) {
-  m_body->addWidget(headerCard(closingRows(batch), m_bodyWidget));
-  m_body->addWidget(kit::text(QStringLiteral("Items Closed"), 16, QFont::Bold, kDark, m_bodyWidget));
+QList<QWidget*> StockActivityDetailScreen::closingView(const StockClosingBatchModel& batch) {
+  QList<QWidget*> rows;
+  rows << headerCard(closingRows(batch), m_page->rowParent());
+  rows << kit::text(QStringLiteral("Items Closed"), 16, QFont::Bold, kDark, m_page->rowParent());
   const QList<StockClosingItemModel> items = batch.items.value_or(QList<StockClosingItemModel>{});
   if (items.isEmpty()) {
-    m_body->addWidget(kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_bodyWidget));
+    rows << kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_page->rowParent());
   }
   for (const StockClosingItemModel& item : items) {
     const std::optional<double> consumed = item.consumption ? item.consumption
@@ -234,14 +221,13 @@ void StockActivityDetailScreen::addClosing(const StockClosingBatchModel& batch) 
     if (item.remark && !item.remark->isEmpty()) {
       extras.append({QStringLiteral("Remark: "), *item.remark});
     }
-    m_body->addWidget(activityItemCard(activityItemName(item.stock, item.stockId),
-                                       item.stockType == StockClosingItemType::conversion
-                                           ? QStringLiteral("Via Conversion")
-                                           : QStringLiteral("Direct"),
-                                       false, optionalNumber(consumed), item.baseUnit.value_or(QString()),
-                                       item.balanceBefore, item.balanceAfter, extras, m_bodyWidget));
+    rows << activityItemCard(activityItemName(item.stock, item.stockId),
+                             item.stockType == StockClosingItemType::conversion ? QStringLiteral("Via Conversion")
+                                                                                : QStringLiteral("Direct"),
+                             false, optionalNumber(consumed), item.baseUnit.value_or(QString()), item.balanceBefore,
+                             item.balanceAfter, extras, m_page->rowParent());
   }
-  m_body->addStretch(1);
+  return rows;
 }
 
 }  // namespace velto

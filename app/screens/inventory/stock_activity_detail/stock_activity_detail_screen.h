@@ -1,12 +1,12 @@
 #pragma once
 
+#include "blocs/stock_activity_bloc/stock_activity_state.h"
 #include "models/inventory/stock_closing_batch_model.h"
 #include "models/inventory/stock_in_batch_model.h"
+#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
-
-class QVBoxLayout;
 
 namespace velto {
 
@@ -28,20 +28,21 @@ class StockActivityDetailScreen : public QWidget {
   static QList<InfoRow> purchaseRows(const StockInBatchModel& batch);
   static QList<InfoRow> closingRows(const StockClosingBatchModel& batch);
 
-  QWidget* body() const { return m_bodyWidget; }
+  QWidget* body() const { return m_page; }
 
  private:
-  void render();
+  void fetch();
+  void render(const StockActivityState& state);
   QWidget* headerCard(const QList<InfoRow>& rows, QWidget* parent);
-  void addPurchase(const StockInBatchModel& batch);
-  void addClosing(const StockClosingBatchModel& batch);
+  // The rows of a batch: its header card, the items' heading and one card per item.
+  QList<QWidget*> purchaseView(const StockInBatchModel& batch);
+  QList<QWidget*> closingView(const StockClosingBatchModel& batch);
 
   AppContext& m_context;
   QString m_type;
   qint64 m_id;
   QPointer<StockActivityBloc> m_bloc;
-  QWidget* m_bodyWidget = nullptr;
-  QVBoxLayout* m_body = nullptr;
+  ListPage* m_page = nullptr;
 };
 
 }  // namespace velto

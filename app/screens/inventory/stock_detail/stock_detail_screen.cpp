@@ -16,15 +16,14 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,7 +39,6 @@ using inventory_ui::kGrey;
 using inventory_ui::kRed;
 using inventory_ui::lastUpdatedText;
 using inventory_ui::paintBackground;
-using inventory_ui::scrollArea;
 using inventory_ui::TitleBar;
 using inventory_ui::titleBar;
 using inventory_ui::wholeOrTwo;
@@ -126,23 +124,21 @@ StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWid
   bar.trailing->addWidget(m_edit);
   column->addWidget(bar.widget);
 
-  m_bodyWidget = new QWidget();
-  m_bodyWidget->setObjectName(QStringLiteral("stock_detail_body"));
-  paintBackground(m_bodyWidget, AppTheme::pageWash);
-  m_body = new QVBoxLayout(m_bodyWidget);
-  m_body->setContentsMargins(16, 16, 16, 16);
-  m_body->setSpacing(0);
-  column->addWidget(scrollArea(m_bodyWidget, this), 1);
+  m_page = new ListPage(QStringLiteral("stock_detail"), this);
+  m_page->setObjectName(QStringLiteral("stock_detail_body"));
+  m_page->setListSpacing(QMargins(16, 16, 16, 16), 0);
+  m_page->setListFill(AppTheme::pageWash);
+  connect(m_page, &ListPage::retryRequested, this, &StockDetailScreen::fetchDetail);
+  column->addWidget(m_page, 1);
 
   Providers& providers = context.providers;
   m_detail = &providers.read<StockDetailBloc>();
   m_stockMutation = &providers.read<StockMutationBloc>();
   m_conversionMutation = &providers.read<ConversionMutationBloc>();
-  connect(m_detail, &BlocBase::stateChanged, this, &StockDetailScreen::render);
   connect(m_stockMutation, &BlocBase::stateChanged, this, &StockDetailScreen::onStockMutation);
   connect(m_conversionMutation, &BlocBase::stateChanged, this, &StockDetailScreen::onConversionMutation);
   m_branchId = currentBranchId(providers);
-  render();
+  m_page->follow(m_detail.data(), [this](const StockDetailState& state) { render(state); });
   fetchDetail();
 }
 
@@ -161,16 +157,8 @@ void StockDetailScreen::fetchDetail() {
       FetchStockDetail{.branchId = *m_branchId, .stockId = m_stock.id, .fromDate = fromDate, .toDate = toDate});
 }
 
-void StockDetailScreen::render() {
-  while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+void StockDetailScreen::render(const StockDetailState& state) {
   m_balanceButton = nullptr;
-  const StockDetailState state = m_detail ? m_detail->state() : StockDetailState{};
 
   // The menu: "Add Conversion" always; "Delete Stock" unless the item is known to have packagings.
   m_menu->clear();
@@ -185,19 +173,16 @@ void StockDetailScreen::render() {
   }
 
   if (std::holds_alternative<StockDetailLoading>(state)) {
-    m_body->addStretch(1);
-    m_body->addWidget(new AppLoadingIndicator(kAccent, 32, 3, m_bodyWidget), 0, Qt::AlignCenter);
-    m_body->addStretch(1);
+    m_page->showLoading();
   } else if (const auto* failure = std::get_if<StockDetailFailure>(&state)) {
-    m_body->addStretch(1);
-    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
-    message->setObjectName(QStringLiteral("stock_detail_error"));
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    m_body->addWidget(message);
-    m_body->addStretch(1);
+    m_page->showFailure(failure->message);
   } else if (loaded) {
-    QWidget* card = whiteCard(QStringLiteral("stock_card"), 4, m_bodyWidget);
+    // The item's card and its packagings scroll as one.
+    auto* bodyWidget = new QWidget(m_page->rowParent());
+    auto* body = new QVBoxLayout(bodyWidget);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    QWidget* card = whiteCard(QStringLiteral("stock_card"), 4, bodyWidget);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(20, 20, 20, 20);
     cardColumn->setSpacing(12);
@@ -233,20 +218,22 @@ void StockDetailScreen::render() {
     italic.setItalic(true);
     updated->setFont(italic);
     cardColumn->addWidget(updated);
-    m_body->addWidget(card);
-    m_body->addSpacing(24);
-    m_body->addWidget(capsLabel(QStringLiteral("PACKAGINGS"), 12, m_bodyWidget));
-    m_body->addSpacing(12);
+    body->addWidget(card);
+    body->addSpacing(24);
+    body->addWidget(capsLabel(QStringLiteral("PACKAGINGS"), 12, bodyWidget));
+    body->addSpacing(12);
     if (loaded->conversions.isEmpty()) {
-      QLabel* none = kit::text(QStringLiteral("No packagings defined"), 14, QFont::Normal, kGrey, m_bodyWidget);
+      QLabel* none = kit::text(QStringLiteral("No packagings defined"), 14, QFont::Normal, kGrey, bodyWidget);
       none->setObjectName(QStringLiteral("stock_no_packagings"));
-      m_body->addWidget(none);
+      body->addWidget(none);
     }
     for (const StockConversionModel& packaging : loaded->conversions) {
-      m_body->addWidget(packagingCard(packaging, m_bodyWidget));
-      m_body->addSpacing(12);
+      body->addWidget(packagingCard(packaging, bodyWidget));
+      body->addSpacing(12);
     }
-    m_body->addStretch(1);
+    m_page->showRows({bodyWidget});
+  } else {
+    m_page->showBlank();
   }
   a11y::orderTabsAsTree(this);
 }

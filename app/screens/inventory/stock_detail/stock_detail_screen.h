@@ -1,8 +1,10 @@
 #pragma once
 
+#include "blocs/stock_detail_bloc/stock_detail_state.h"
 #include "core/utils/await_guard.h"
 #include "models/inventory/stock_conversion_model.h"
 #include "models/inventory/stock_model.h"
+#include "widgets/list_page.h"
 #include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
@@ -15,7 +17,6 @@ class QAbstractButton;
 class QLabel;
 class QMenu;
 class QToolButton;
-class QVBoxLayout;
 
 namespace velto {
 
@@ -45,11 +46,11 @@ class StockDetailScreen : public QWidget {
   QAbstractButton* balanceButton() const { return m_balanceButton; }
   QToolButton* editMenuButton() const { return m_edit; }
   QMenu* editMenu() const { return m_menu; }
-  QWidget* body() const { return m_bodyWidget; }
+  QWidget* body() const { return m_page; }
 
  private:
   void fetchDetail();
-  void render();
+  void render(const StockDetailState& state);
   void renderBalance();
   void onStockMutation();
   void onConversionMutation();
@@ -68,8 +69,7 @@ class StockDetailScreen : public QWidget {
   QPointer<ConversionMutationBloc> m_conversionMutation;
   QToolButton* m_edit = nullptr;
   QMenu* m_menu = nullptr;
-  QWidget* m_bodyWidget = nullptr;
-  QVBoxLayout* m_body = nullptr;
+  ListPage* m_page = nullptr;
   QAbstractButton* m_balanceButton = nullptr;
   QLabel* m_number = nullptr;
   QLabel* m_unit = nullptr;

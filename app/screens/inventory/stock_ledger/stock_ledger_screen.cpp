@@ -10,14 +10,12 @@
 #include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_loading_indicator.h"
+#include "widgets/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -32,7 +30,6 @@ using inventory_ui::kGrey;
 using inventory_ui::kOutline;
 using inventory_ui::kRed;
 using inventory_ui::paintBackground;
-using inventory_ui::scrollArea;
 using inventory_ui::textButton;
 using inventory_ui::TitleBar;
 using inventory_ui::titleBar;
@@ -105,17 +102,13 @@ StockLedgerScreen::StockLedgerScreen(AppContext& context, StockModel stock, QWid
   connect(refresh, &QPushButton::clicked, this, &StockLedgerScreen::fetch);
   bar.trailing->addWidget(refresh);
   column->addWidget(bar.widget);
-  auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
-  connect(shortcut, &QShortcut::activated, this, &StockLedgerScreen::fetch);
-  m_bodyWidget = new QWidget();
-  paintBackground(m_bodyWidget, Qt::white);
-  m_body = new QVBoxLayout(m_bodyWidget);
-  m_body->setContentsMargins(16, 16, 16, 16);
-  m_body->setSpacing(0);
-  column->addWidget(scrollArea(m_bodyWidget, this), 1);
+  m_page = new ListPage(QStringLiteral("ledger"), this);
+  m_page->setListSpacing(QMargins(16, 16, 16, 16), 0);
+  connect(m_page, &ListPage::refreshRequested, this, &StockLedgerScreen::fetch);
+  connect(m_page, &ListPage::retryRequested, this, &StockLedgerScreen::fetch);
+  column->addWidget(m_page, 1);
   m_ledger = &context.providers.read<LedgerBloc>();
-  connect(m_ledger, &BlocBase::stateChanged, this, &StockLedgerScreen::render);
-  render();
+  m_page->follow(m_ledger.data(), [this](const LedgerState& state) { render(state); });
   fetch();
 }
 
@@ -133,31 +126,20 @@ QString StockLedgerScreen::ledgerUnit() const {
   return m_stock.balanceUnit.value_or(QString());
 }
 
-void StockLedgerScreen::render() {
-  while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+void StockLedgerScreen::render(const LedgerState& state) {
   m_balance = nullptr;
   m_switch = nullptr;
-  const LedgerState state = m_ledger ? m_ledger->state() : LedgerState{};
   if (std::holds_alternative<LedgerLoading>(state)) {
-    m_body->addStretch(1);
-    m_body->addWidget(new AppLoadingIndicator(kAccent, 32, 3, m_bodyWidget), 0, Qt::AlignCenter);
-    m_body->addStretch(1);
+    m_page->showLoading();
   } else if (const auto* failure = std::get_if<LedgerFailure>(&state)) {
-    m_body->addStretch(1);
-    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_bodyWidget);
-    message->setObjectName(QStringLiteral("ledger_error"));
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    m_body->addWidget(message);
-    m_body->addStretch(1);
+    m_page->showFailure(failure->message);
   } else if (const auto* loaded = std::get_if<LedgerLoaded>(&state)) {
-    auto* card = new QWidget(m_bodyWidget);
+    // The balance card and the timeline scroll as one.
+    auto* bodyWidget = new QWidget(m_page->rowParent());
+    auto* body = new QVBoxLayout(bodyWidget);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto* card = new QWidget(bodyWidget);
     card->setObjectName(QStringLiteral("ledger_balance_card"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(AppTheme::themed(QStringLiteral(
@@ -181,21 +163,21 @@ void StockLedgerScreen::render() {
       cardColumn->addWidget(m_switch, 0, Qt::AlignLeft);
     }
     renderBalance();
-    m_body->addWidget(card);
-    m_body->addSpacing(24);
-    m_body->addWidget(kit::text(QStringLiteral("Activity Timeline"), 18, QFont::Bold, kDark, m_bodyWidget));
-    m_body->addSpacing(16);
+    body->addWidget(card);
+    body->addSpacing(24);
+    body->addWidget(kit::text(QStringLiteral("Activity Timeline"), 18, QFont::Bold, kDark, bodyWidget));
+    body->addSpacing(16);
     if (loaded->entries.isEmpty()) {
-      QLabel* none = kit::text(QStringLiteral("No activity found"), 14, QFont::Normal, kGrey, m_bodyWidget);
+      QLabel* none = kit::text(QStringLiteral("No activity found"), 14, QFont::Normal, kGrey, bodyWidget);
       none->setObjectName(QStringLiteral("ledger_empty"));
       none->setAlignment(Qt::AlignCenter);
-      m_body->addSpacing(32);
-      m_body->addWidget(none);
+      body->addSpacing(32);
+      body->addWidget(none);
     }
     for (qsizetype i = 0; i < loaded->entries.size(); ++i) {
       const StockLedgerItemModel& entry = loaded->entries.at(i);
       const bool added = isAddition(entry.type);
-      auto* row = new QWidget(m_bodyWidget);
+      auto* row = new QWidget(bodyWidget);
       row->setObjectName(QStringLiteral("ledger_row"));
       auto* rowLayout = new QHBoxLayout(row);
       rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -230,9 +212,11 @@ void StockLedgerScreen::render() {
       }
       rowLayout->addLayout(content, 1);
       row->setAccessibleName(spoken);
-      m_body->addWidget(row);
+      body->addWidget(row);
     }
-    m_body->addStretch(1);
+    m_page->showRows({bodyWidget});
+  } else {
+    m_page->showBlank();
   }
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "blocs/ledger_bloc/ledger_state.h"
 #include "models/inventory/stock_ledger_item_model.h"
 #include "models/inventory/stock_model.h"
+#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace velto {
 
@@ -29,11 +30,11 @@ class StockLedgerScreen : public QWidget {
 
   QLabel* balanceLabel() const { return m_balance; }
   QPushButton* switchButton() const { return m_switch; }
-  QWidget* body() const { return m_bodyWidget; }
+  QWidget* body() const { return m_page; }
 
  private:
   void fetch();
-  void render();
+  void render(const LedgerState& state);
   void renderBalance();
   QString ledgerUnit() const;
 
@@ -41,8 +42,7 @@ class StockLedgerScreen : public QWidget {
   StockModel m_stock;
   bool m_baseUnit = true;
   QPointer<LedgerBloc> m_ledger;
-  QWidget* m_bodyWidget = nullptr;
-  QVBoxLayout* m_body = nullptr;
+  ListPage* m_page = nullptr;
   QLabel* m_balance = nullptr;
   QPushButton* m_switch = nullptr;
 };

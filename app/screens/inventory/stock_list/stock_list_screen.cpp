@@ -10,15 +10,13 @@
 #include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
+#include "widgets/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -32,10 +30,7 @@ using inventory_ui::kAccent;
 using inventory_ui::kDark;
 using inventory_ui::kGrey;
 using inventory_ui::kLightGrey;
-using inventory_ui::kRed;
 using inventory_ui::paintBackground;
-using inventory_ui::scrollArea;
-using inventory_ui::textButton;
 using inventory_ui::titleBar;
 
 namespace {
@@ -157,13 +152,15 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
     selectFilter(std::nullopt);
   }
 
-  m_list = new QWidget();
-  m_list->setObjectName(QStringLiteral("stock_list_area"));
-  paintBackground(m_list, Qt::white);
-  m_listLayout = new QVBoxLayout(m_list);
-  m_listLayout->setContentsMargins(16, 0, 16, 80);
-  m_listLayout->setSpacing(0);
-  column->addWidget(scrollArea(m_list, this), 1);
+  m_page = new ListPage(QStringLiteral("stock_list"), this);
+  m_page->setObjectName(QStringLiteral("stock_list_area"));
+  m_page->setListSpacing(QMargins(16, 0, 16, 80), 0);
+  m_page->setEmptyContent(
+      emptyState(QStringLiteral("No stock items"), QStringLiteral("No stock items found"), QString(), {}, nullptr)
+          .widget,
+      Qt::AlignTop);
+  connect(m_page, &ListPage::retryRequested, this, [this] { fetchStocks(std::nullopt, true); });
+  column->addWidget(m_page, 1);
 
   m_add = new QPushButton(this);
   m_add->setObjectName(QStringLiteral("stock_add"));
@@ -183,8 +180,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
   addRow->addWidget(m_add);
   column->addLayout(addRow);
 
-  auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
-  connect(shortcut, &QShortcut::activated, this, [this] {
+  connect(m_page, &ListPage::refreshRequested, this, [this] {
     // The list's pull-to-refresh: every stock item, without query or type.
     if (const std::optional<qint64> branch = currentBranchId(m_context.providers); branch && m_stocks) {
       m_stocks->add(FetchStocks{.branchId = *branch,
@@ -196,8 +192,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
   });
 
   m_stocks = &context.providers.read<StockBloc>();
-  connect(m_stocks, &BlocBase::stateChanged, this, &StockListScreen::render);
-  render();
+  m_page->follow(m_stocks.data(), [this](const StockState& state) { render(state); });
   fetchStocks(std::nullopt, false);
 }
 
@@ -226,50 +221,25 @@ void StockListScreen::selectFilter(std::optional<StockStockType> filter) {
   }
 }
 
-void StockListScreen::render() {
-  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-  const StockState state = m_stocks ? m_stocks->state() : StockState{};
+void StockListScreen::render(const StockState& state) {
   if (std::holds_alternative<StockLoading>(state)) {
-    m_listLayout->addStretch(1);
-    m_listLayout->addWidget(new AppLoadingIndicator(kAccent, 32, 3, m_list), 0, Qt::AlignCenter);
-    m_listLayout->addStretch(1);
+    m_page->showLoading();
   } else if (const auto* failure = std::get_if<StockFailure>(&state)) {
-    m_listLayout->addStretch(1);
-    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_list);
-    message->setObjectName(QStringLiteral("stock_list_error"));
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    m_listLayout->addWidget(message);
-    m_listLayout->addSpacing(16);
-    QPushButton* retry =
-        textButton(QStringLiteral("Retry"), kAccent, m_list, AppIcons::pixmap(AppIcon::Refresh, 18, kAccent));
-    retry->setObjectName(QStringLiteral("stock_list_retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { fetchStocks(std::nullopt, true); });
-    m_listLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    m_listLayout->addStretch(1);
+    m_page->showFailure(failure->message);
   } else if (const auto* loaded = std::get_if<StockLoaded>(&state)) {
-    if (loaded->stocks.isEmpty()) {
-      m_listLayout->addWidget(
-          emptyState(QStringLiteral("No stock items"), QStringLiteral("No stock items found"), QString(), {}, m_list)
-              .widget);
-      m_listLayout->addStretch(1);
-    } else {
-      for (qsizetype i = 0; i < loaded->stocks.size(); ++i) {
-        if (i > 0) {
-          m_listLayout->addWidget(divider(m_list));
-        }
-        const StockModel stock = loaded->stocks.at(i);
-        m_listLayout->addWidget(stockItemCard(
-            stock, [this, stock] { m_context.router.push(QStringLiteral("/inventory/stock-detail"), stock); }, m_list));
+    QList<QWidget*> rows;
+    for (qsizetype i = 0; i < loaded->stocks.size(); ++i) {
+      if (i > 0) {
+        rows << divider(m_page->rowParent());
       }
-      m_listLayout->addStretch(1);
+      const StockModel stock = loaded->stocks.at(i);
+      rows << stockItemCard(
+          stock, [this, stock] { m_context.router.push(QStringLiteral("/inventory/stock-detail"), stock); },
+          m_page->rowParent());
     }
+    m_page->showRows(rows);
+  } else {
+    m_page->showBlank();
   }
   a11y::orderTabsAsTree(this);
 }

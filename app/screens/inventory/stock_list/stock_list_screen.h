@@ -1,6 +1,8 @@
 #pragma once
 
+#include "blocs/stock_bloc/stock_state.h"
 #include "enums/stock_stock_type.h"
+#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,12 +32,12 @@ class StockListScreen : public QWidget {
   // The filter tabs, "All", "By products", "By materials" (empty when the bar is not shown).
   QList<QPushButton*> filterTabs() const { return m_tabs; }
   QPushButton* addButton() const { return m_add; }
-  QWidget* listArea() const { return m_list; }
+  QWidget* listArea() const { return m_page; }
 
  private:
   void fetchStocks(std::optional<QString> query, bool refresh);
   void selectFilter(std::optional<StockStockType> filter);
-  void render();
+  void render(const StockState& state);
 
   AppContext& m_context;
   QPointer<StockBloc> m_stocks;
@@ -44,8 +46,7 @@ class StockListScreen : public QWidget {
   IconButton* m_clear = nullptr;
   QList<QPushButton*> m_tabs;
   QPushButton* m_add = nullptr;
-  QWidget* m_list = nullptr;
-  QVBoxLayout* m_listLayout = nullptr;
+  ListPage* m_page = nullptr;
 };
 
 }  // namespace velto
