@@ -72,6 +72,7 @@ class OrderDashboardScreen : public QWidget {
  private:
   void buildDashboard();
   void follow();
+  void claimKeyboard();
   void render();
   void refilter();
   void startPolling();
