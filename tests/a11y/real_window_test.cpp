@@ -5,12 +5,21 @@
 #include "support/picture.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <signal.h>
+#include <sys/types.h>
 
 using namespace velto;
 using namespace velto::test;
@@ -60,9 +69,17 @@ void toBoard(RealWindow& program, QSize size) {
   program.key(QStringLiteral("Return"));
   QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("By Status")).isEmpty(); }),
            qPrintable(program.programOutput()));
+  // The keyboard is on the board's first control once it shows, not nowhere.
+  QVERIFY2(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("By Status"); },
+                               std::chrono::seconds(10)),
+           qPrintable(QStringLiteral("with the board shown the keyboard is on ") + program.focusedName()));
   // The board has loaded its orders (its focus chain is built again then).
   RealWindow::waitFor([] { return false; }, std::chrono::seconds(2));
 }
+
+// The status columns' titles ("Completed (0)").
+const QString kColumnTitles =
+    QStringLiteral(R"((Pending|Payment Pending|Confirmed \(Todo\)|In Progress|Completed|Cancelled) \(\d+\))");
 
 QString pictureName(const QString& what, QSize size) {
   return QDir(realWindowPictures())
@@ -75,7 +92,68 @@ void addWindowSizes() {
   QTest::newRow("1600x900") << QSize(1600, 900);
 }
 
+// Set in a child drive of endedDriveLeavesNothing: how it ends ("fail" or "abort").
+const char* const kEndedDriveVariable = "VELTO_REAL_WINDOW_END";
+
+// The processes still alive (not zombies) that belong to a drive: one of `ids`, or one that runs
+// in its home folder. Each as "pid command line".
+QStringList driveLeftovers(const QList<qint64>& ids, const QString& home) {
+  QStringList left;
+  const QByteArray homeEntry = "HOME=" + home.toLocal8Bit();
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number || pid == QCoreApplication::applicationPid()) {
+      continue;
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+      continue;
+    }
+    const QByteArray status = stat.readAll();
+    const qsizetype end = status.lastIndexOf(')');
+    if (end < 0 || end + 2 >= status.size() || status.at(end + 2) == 'Z' || status.at(end + 2) == 'X') {
+      continue;
+    }
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    const bool inHome = environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(homeEntry);
+    if (ids.contains(pid) || inHome) {
+      QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+      command.open(QIODevice::ReadOnly);
+      left << QString::number(pid) + QLatin1Char(' ') + QString::fromLocal8Bit(command.readAll().replace('\0', ' '));
+    }
+  }
+  return left;
+}
+
 }  // namespace
+
+// The child drive of RealWindowTest::endedDriveLeavesNothing: starts everything, says what it
+// started, and ends as a failed check or a timed-out test function ends.
+class RealWindowEndedDrive : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void drive() {
+    RealWindow program;
+    QVERIFY2(program.start(), qPrintable(program.errorString()));
+    QStringList ids;
+    for (const qint64 id : program.processIds()) {
+      ids << QString::number(id);
+    }
+    std::printf("drive: %s %s\n", qPrintable(program.home()), qPrintable(ids.join(QLatin1Char(','))));
+    std::fflush(stdout);
+    if (qgetenv(kEndedDriveVariable) == "abort") {
+      qFatal("Test function timed out");  // what QtTest's watchdog does at a time-out
+    }
+    QFAIL("the drive fails");
+  }
+};
+
+static const int g_endedDriveRegistration =
+    qEnvironmentVariableIsSet(kEndedDriveVariable)
+        ? registerTestClass("RealWindowEndedDrive", [] { return std::unique_ptr<QObject>(new RealWindowEndedDrive); })
+        : 0;
 
 class RealWindowTest : public QObject {
   Q_OBJECT
@@ -98,6 +176,21 @@ class RealWindowTest : public QObject {
 
     // Tab: a round passes every drawer entry and every control of the board, one object at a time
     // saying it has the focus.
+    // Nothing of the board is half shown: a column is in view whole, or not at all.
+    const auto halfShown = [&] {
+      const QJsonArray found = program.probe(QStringLiteral("half-shown ") + kColumnTitles).toArray();
+      return found.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(found).toJson(QJsonDocument::Compact));
+    };
+    const QString atRest = halfShown();
+    QVERIFY2(atRest.isEmpty(), qPrintable(atRest));
+    // Every control a screen reader meets on the board and in the drawer has a name.
+    QStringList unnamed;
+    for (const QJsonValue& control : program.controls()) {
+      if (control[QStringLiteral("name")].toString().trimmed().isEmpty()) {
+        unnamed << QString::fromUtf8(QJsonDocument(control.toObject()).toJson(QJsonDocument::Compact));
+      }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
     QStringList forward;
     for (int i = 0; i < 90; ++i) {
       program.key(QStringLiteral("Tab"));
@@ -105,6 +198,17 @@ class RealWindowTest : public QObject {
       QVERIFY2(!now.startsWith(QLatin1Char('<')),
                qPrintable(
                    QStringLiteral("after %1 Tabs: %2 (%3)").arg(i + 1).arg(now, forward.join(QStringLiteral(" | ")))));
+      // What has the keyboard is in view, whole (the board scrolls to the column that has it).
+      const QJsonArray cut = program.probe(QStringLiteral("cut-focused")).toArray();
+      QVERIFY2(cut.isEmpty(), qPrintable(now + QStringLiteral(" is cut by ") +
+                                         QString::fromUtf8(QJsonDocument(cut).toJson(QJsonDocument::Compact))));
+      if (now.endsWith(QStringLiteral(" orders"))) {
+        const QString shown = halfShown();
+        QVERIFY2(shown.isEmpty(), qPrintable(now + QStringLiteral(": ") + shown));
+        if (test::picturesWanted() && now == QStringLiteral("No cancelled orders")) {
+          QVERIFY(program.savePicture(pictureName(QStringLiteral("board-last-column"), window)));
+        }
+      }
       if (forward.contains(now) && forward.contains(QStringLiteral("By Status")) &&
           forward.contains(QStringLiteral("Orders"))) {
         break;
@@ -114,6 +218,14 @@ class RealWindowTest : public QObject {
     for (const QString& entry : drawerEntries() + boardControls()) {
       QVERIFY2(forward.contains(entry),
                qPrintable(QStringLiteral("Tab never reached %1: %2").arg(entry, forward.join(QStringLiteral(" | ")))));
+    }
+    // Every status column: its cards, or the text that says it has none.
+    for (const QString& column : {QStringLiteral("Confirmed (Todo)"), QStringLiteral("In Progress"),
+                                  QStringLiteral("Completed"), QStringLiteral("Cancelled")}) {
+      QVERIFY2(forward.contains(column + QStringLiteral(" orders")) ||
+                   forward.contains(QStringLiteral("No %1 orders").arg(column.toLower())),
+               qPrintable(QStringLiteral("Tab never reached the column %1: %2")
+                              .arg(column, forward.join(QStringLiteral(" | ")))));
     }
     // The drawer's part of the round: from the first entry after the board's last control.
     const qsizetype boardStart = forward.indexOf(QStringLiteral("By Status"));
@@ -154,6 +266,74 @@ class RealWindowTest : public QObject {
     program.key(QStringLiteral("Escape"));
     QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("New Branch")).isEmpty(); }));
     QVERIFY(!program.find(QStringLiteral("By Status")).isEmpty());
+
+    // Signing out from the profile by keys: the profile sheet, its "Log Out", the dialog that
+    // asks, its "Log Out"; the log-in page then.
+    passed.clear();
+    QVERIFY2(program.tabTo(QStringLiteral("Profile"), &passed, 60), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    const auto logOuts = [&] { return program.find(QStringLiteral("Log Out")).size(); };
+    QVERIFY(RealWindow::waitFor([&] { return logOuts() > 0; }));
+    const qsizetype onProfile = logOuts();
+    passed.clear();
+    QVERIFY2(program.tabTo(QStringLiteral("Log Out"), &passed, 40), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY2(RealWindow::waitFor([&] { return logOuts() > onProfile; }), qPrintable(program.focusedName()));
+    const QJsonArray asking = program.find(QStringLiteral("Log Out"));
+    QVERIFY2(std::any_of(asking.begin(), asking.end(),
+                         [](const QJsonValue& node) { return node[QStringLiteral("role")].toString() == "dialog"; }),
+             qPrintable(QString::fromUtf8(QJsonDocument(asking).toJson(QJsonDocument::Compact))));
+    passed.clear();
+    QVERIFY2(program.tabTo(QStringLiteral("Log Out"), &passed, 10), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Password")).isEmpty(); }),
+             qPrintable(program.focusedName()));
+  }
+
+  void endedDriveLeavesNothing_data() {
+    QTest::addColumn<QByteArray>("how");
+    QTest::newRow("failed check") << QByteArray("fail");
+    QTest::newRow("time-out") << QByteArray("abort");
+  }
+
+  // A drive that fails, or that a time-out ends at once (no destructor runs then), leaves none of
+  // its processes behind: the X server, the buses, the keyring, the stand-in, the program, the probe.
+  void endedDriveLeavesNothing() {
+    QFETCH(QByteArray, how);
+    VELTO_REQUIRE_DESKTOP();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kEndedDriveVariable), QString::fromLatin1(how));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-class"), QStringLiteral("RealWindowEndedDrive")});
+    QVERIFY(child.waitForStarted(10000));
+    QVERIFY2(child.waitForFinished(180000), "the child drive did not end");
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0, qPrintable(output));
+    const qsizetype at = output.indexOf(QStringLiteral("drive: "));
+    QVERIFY2(at >= 0, qPrintable(output + QString::fromLocal8Bit(child.readAllStandardError())));
+    const QStringList said = output.mid(at + 7, output.indexOf(QLatin1Char('\n'), at) - at - 7).split(QLatin1Char(' '));
+    QCOMPARE(said.size(), 2);
+    const QString home = said.at(0);
+    QList<qint64> ids;
+    for (const QString& id : said.at(1).split(QLatin1Char(','))) {
+      ids << id.toLongLong();
+    }
+    QCOMPARE(ids.size(), 6);
+    QStringList left;
+    const bool gone = RealWindow::waitFor(
+        [&] {
+          left = driveLeftovers(ids, home);
+          return left.isEmpty();
+        },
+        std::chrono::seconds(15));
+    // A drive that did not end its processes: they are ended here, so that this check leaves
+    // nothing either.
+    for (const QString& process : std::as_const(left)) {
+      ::kill(static_cast<pid_t>(process.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
+    }
+    QDir(home).removeRecursively();
+    QVERIFY2(gone, qPrintable(left.join(QLatin1Char('\n'))));
   }
 
   void stockPurchaseByKeys_data() { addWindowSizes(); }
