@@ -222,10 +222,11 @@ class RealWindowTest : public QObject {
     // Every status column: its cards, or the text that says it has none.
     for (const QString& column : {QStringLiteral("Confirmed (Todo)"), QStringLiteral("In Progress"),
                                   QStringLiteral("Completed"), QStringLiteral("Cancelled")}) {
-      QVERIFY2(forward.contains(column + QStringLiteral(" orders")) ||
-                   forward.contains(QStringLiteral("No %1 orders").arg(column.toLower())),
-               qPrintable(QStringLiteral("Tab never reached the column %1: %2")
-                              .arg(column, forward.join(QStringLiteral(" | ")))));
+      QVERIFY2(
+          forward.contains(column + QStringLiteral(" orders")) ||
+              forward.contains(QStringLiteral("No %1 orders").arg(column.toLower())),
+          qPrintable(
+              QStringLiteral("Tab never reached the column %1: %2").arg(column, forward.join(QStringLiteral(" | ")))));
     }
     // The drawer's part of the round: from the first entry after the board's last control.
     const qsizetype boardStart = forward.indexOf(QStringLiteral("By Status"));
@@ -305,7 +306,8 @@ class RealWindowTest : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kEndedDriveVariable), QString::fromLatin1(how));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-class"), QStringLiteral("RealWindowEndedDrive")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("-class"), QStringLiteral("RealWindowEndedDrive")});
     QVERIFY(child.waitForStarted(10000));
     QVERIFY2(child.waitForFinished(180000), "the child drive did not end");
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
@@ -334,6 +336,51 @@ class RealWindowTest : public QObject {
     }
     QDir(home).removeRecursively();
     QVERIFY2(gone, qPrintable(left.join(QLatin1Char('\n'))));
+  }
+
+  void inviteMemberByKeys_data() { addWindowSizes(); }
+
+  // A member invited by keys alone: the drawer's "Members", "Invite Member", the e-mail, the role
+  // sheet, "Send Invitation"; the page goes once the invitation is sent.
+  void inviteMemberByKeys() {
+    QFETCH(QSize, window);
+    VELTO_REQUIRE_DESKTOP();
+    RealWindow program;
+    QVERIFY2(program.start(), qPrintable(program.errorString()));
+    toBoard(program, window);
+    if (QTest::currentTestFailed()) {
+      return;
+    }
+    QStringList passed;
+    const auto tabTo = [&](const QString& name) {
+      passed.clear();
+      return program.tabTo(name, &passed, 60);
+    };
+    program.key(QStringLiteral("F6"));
+    QVERIFY2(tabTo(QStringLiteral("Management")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));  // the section opens
+    QVERIFY2(tabTo(QStringLiteral("Members")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Invite Member")).isEmpty(); }));
+    QVERIFY2(tabTo(QStringLiteral("Invite Member")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Send Invitation")).isEmpty(); }));
+    QVERIFY2(tabTo(QStringLiteral("Email Address")), qPrintable(passed.join(" | ")));
+    program.type(QStringLiteral("new.staff@velto.test"));
+    QVERIFY2(tabTo(QStringLiteral("Assign Role: Select Role")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Member Role")).isEmpty(); }));
+    QVERIFY2(tabTo(QStringLiteral("Staff")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("space"));
+    QVERIFY2(tabTo(QStringLiteral("Confirm")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY2(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("Assign Role: Staff"); }),
+             qPrintable(program.focusedName()));
+    QVERIFY2(tabTo(QStringLiteral("Send Invitation")), qPrintable(passed.join(" | ")));
+    program.key(QStringLiteral("Return"));
+    QVERIFY2(RealWindow::waitFor([&] { return program.find(QStringLiteral("Send Invitation")).isEmpty(); }),
+             qPrintable(program.programOutput()));
+    QVERIFY(!program.find(QStringLiteral("Invite Member")).isEmpty());
   }
 
   void stockPurchaseByKeys_data() { addWindowSizes(); }

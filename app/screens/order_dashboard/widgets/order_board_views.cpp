@@ -410,8 +410,8 @@ void OrderStatusBoard::showFocused(QWidget* focused) {
     return;
   }
   const qsizetype index = std::distance(
-      m_shown.cbegin(),
-      std::find_if(m_shown.cbegin(), m_shown.cend(), [focused](QWidget* column) { return column->isAncestorOf(focused); }));
+      m_shown.cbegin(), std::find_if(m_shown.cbegin(), m_shown.cend(),
+                                     [focused](QWidget* column) { return column->isAncestorOf(focused); }));
   if (index >= m_shown.size()) {
     return;
   }
