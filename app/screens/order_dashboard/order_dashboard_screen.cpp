@@ -33,7 +33,6 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
-#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -519,12 +518,8 @@ void OrderDashboardScreen::follow() {
     }
     return;
   }
-  const bool arriving = m_frame->currentIndex() != 2;
   m_frame->setCurrentIndex(2);
   placeAddButton();
-  if (arriving) {
-    claimKeyboard();
-  }
   m_branch->setText(loaded->selectedBranch->name.value_or(QString()));
   const qint64 id = loaded->selectedBranch->id;
   if (!m_promotionConsidered) {
@@ -567,22 +562,6 @@ void OrderDashboardScreen::follow() {
   if (changed && providers.contains<NotificationService>()) {
     providers.read<NotificationService>().listenToDesktopNotifications();
   }
-}
-
-void OrderDashboardScreen::claimKeyboard() {
-  // Shown once its branch is there: while it waited there was nothing here to give the keyboard
-  // to, so the keyboard that is nowhere (or on a control hidden since) comes to the board.
-  if (!isVisible()) {
-    return;
-  }
-  QWidget* focused = QApplication::focusWidget();
-  if (!focused && window()) {
-    focused = window()->focusWidget();
-  }
-  if (focused && focused != window() && focused->isVisible()) {
-    return;
-  }
-  m_tabBar->setFocus(Qt::OtherFocusReason);
 }
 
 void OrderDashboardScreen::render() {

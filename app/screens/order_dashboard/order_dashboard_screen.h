@@ -72,7 +72,6 @@ class OrderDashboardScreen : public QWidget {
  private:
   void buildDashboard();
   void follow();
-  void claimKeyboard();
   void render();
   void refilter();
   void startPolling();
