@@ -91,6 +91,8 @@ def describe(node):
     entry["focused"] = states.contains(pyatspi.STATE_FOCUSED)
     entry["focusable"] = states.contains(pyatspi.STATE_FOCUSABLE)
     entry["enabled"] = states.contains(pyatspi.STATE_ENABLED)
+    entry["checkable"] = states.contains(pyatspi.STATE_CHECKABLE)
+    entry["checked"] = states.contains(pyatspi.STATE_CHECKED)
     return entry
 
 

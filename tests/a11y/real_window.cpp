@@ -364,6 +364,35 @@ QString RealWindow::focusedName() {
   return QStringLiteral("<%1 objects: %2>").arg(all.size()).arg(names.join(QStringLiteral(" | ")));
 }
 
+QJsonObject RealWindow::focusedObject() {
+  const QJsonArray all = focused();
+  if (all.size() == 1) {
+    return all.first().toObject();
+  }
+  if (all.size() == 2 &&
+      all.at(0).toObject().value(QStringLiteral("role")).toString().endsWith(QStringLiteral("list"))) {
+    return all.at(1).toObject();
+  }
+  return {};
+}
+
+bool RealWindow::tabToMatching(const std::function<bool(const QJsonObject&)>& wanted, QStringList* passed, int limit,
+                               const QString& keys) {
+  for (int i = 0; i <= limit; ++i) {
+    const QJsonObject now = focusedObject();
+    if (passed) {
+      *passed << now.value(QStringLiteral("name")).toString();
+    }
+    if (!now.isEmpty() && wanted(now)) {
+      return true;
+    }
+    if (i < limit) {
+      key(keys);
+    }
+  }
+  return false;
+}
+
 QJsonArray RealWindow::controls() { return probe(QStringLiteral("controls")).toArray(); }
 
 QJsonArray RealWindow::find(const QString& name) { return probe(QStringLiteral("find ") + name).toArray(); }

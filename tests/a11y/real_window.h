@@ -66,6 +66,11 @@ class RealWindow {
   QJsonArray find(const QString& name);
   bool doAction(const QString& name, const QString& action);
 
+  // The one focused object (a list's current item rather than the list); empty when none or several.
+  QJsonObject focusedObject();
+  // Presses `keys` until the focused object meets `wanted`; the names passed on the way.
+  bool tabToMatching(const std::function<bool(const QJsonObject&)>& wanted, QStringList* passed = nullptr,
+                     int limit = 80, const QString& keys = QStringLiteral("Tab"));
   // Presses `keys` until the focused object's name is `name`; gives the names passed on the way
   // (the last one the match) and whether it got there within `limit` presses.
   bool tabTo(const QString& name, QStringList* passed = nullptr, int limit = 80, const QString& keys = "Tab");

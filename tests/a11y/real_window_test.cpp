@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <algorithm>
@@ -159,6 +161,16 @@ class RealWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void counterRoadByKeysAt1280x720() {
+    VELTO_REQUIRE_DESKTOP();
+    counterRoad(QSize(1280, 720));
+  }
+
+  void counterRoadByKeysAt1600x900() {
+    VELTO_REQUIRE_DESKTOP();
+    counterRoad(QSize(1600, 900));
+  }
+
   void boardReachesDrawerByKeys_data() { addWindowSizes(); }
 
   // Signed in and at the board by keys alone, Tab runs through the drawer and the board (Shift+Tab
@@ -469,6 +481,266 @@ class RealWindowTest : public QObject {
     QVERIFY2(RealWindow::waitFor([&] { return program.find(QStringLiteral("Batch Details")).isEmpty(); }),
              qPrintable(program.programOutput()));
     QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("Add Item")).isEmpty(); }));
+  }
+
+ private:
+  // The counter's road by keys alone in a window of `window`: an order taken and paid, the terminal
+  // put in POS mode, the cashier's checkout and printed bill, the staff switched, POS mode left and
+  // the owner signed out. (One test function a size: each takes minutes, and the suite's shards
+  // share them out.)
+  void counterRoad(QSize window) {
+    RealWindow program;
+    QVERIFY2(program.start(), qPrintable(program.errorString()));
+    toBoard(program, window);
+    if (QTest::currentTestFailed()) {
+      return;
+    }
+    QStringList passed;
+    const auto trail = [&] { return passed.join(QStringLiteral(" | ")).toLocal8Bit(); };
+    const auto tabTo = [&](const QString& name, int limit = 60) {
+      passed.clear();
+      return program.tabTo(name, &passed, limit);
+    };
+    const auto tabToMatching = [&](const std::function<bool(const QJsonObject&)>& wanted, int limit = 60) {
+      passed.clear();
+      return program.tabToMatching(wanted, &passed, limit);
+    };
+    // Back first (what a page has before the keyboard's place is often nearer), then forward.
+    const auto reach = [&](const std::function<bool(const QJsonObject&)>& wanted) {
+      passed.clear();
+      return program.tabToMatching(wanted, &passed, 40, QStringLiteral("shift+Tab")) ||
+             program.tabToMatching(wanted, &passed, 150);
+    };
+    const auto named = [](const QString& prefix) {
+      return [prefix](const QJsonObject& node) { return node[QStringLiteral("name")].toString().startsWith(prefix); };
+    };
+    const auto shows = [&](const QString& name, std::chrono::seconds limit = std::chrono::seconds(30)) {
+      return RealWindow::waitFor([&] { return !program.find(name).isEmpty(); }, limit);
+    };
+    const auto gone = [&](const QString& name) {
+      return RealWindow::waitFor([&] { return program.find(name).isEmpty(); });
+    };
+    const auto press = [&](const QString& name, int limit = 60) {
+      if (!tabTo(name, limit)) {
+        return false;
+      }
+      program.key(QStringLiteral("Return"));
+      return true;
+    };
+
+    // --- Take a dine-in order: a variant of Chicken Momo and a free table.
+    QVERIFY2(press(QStringLiteral("Add order")), trail().constData());
+    QVERIFY(shows(QStringLiteral("Chicken Momo")));
+    QVERIFY2(press(QStringLiteral("Chicken Momo")), trail().constData());
+    QVERIFY(shows(QStringLiteral("Continue")));
+    QVERIFY2(tabToMatching(named(QStringLiteral("Add one "))), trail().constData());
+    program.key(QStringLiteral("space"));
+    QVERIFY2(press(QStringLiteral("Continue")), trail().constData());
+    QVERIFY(gone(QStringLiteral("Continue")));
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("add-order"), window)));
+    }
+    QVERIFY2(reach(named(QStringLiteral("Table: "))), trail().constData());
+    program.key(QStringLiteral("Return"));
+    QVERIFY(shows(QStringLiteral("Select table")));
+    QVERIFY2(tabTo(QStringLiteral("Booth 4"), 20), trail().constData());  // free in the demo
+    program.key(QStringLiteral("space"));
+    QVERIFY2(press(QStringLiteral("Confirm")), trail().constData());
+    QVERIFY(gone(QStringLiteral("Select table")));
+    QVERIFY2(reach(named(QStringLiteral("Create Order"))), trail().constData());
+    program.key(QStringLiteral("Return"));
+    QVERIFY(shows(QStringLiteral("Items (1)")));
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("order-confirmation"), window)));
+    }
+    QVERIFY2(press(QStringLiteral("Confirm")), trail().constData());
+    QVERIFY2(shows(QStringLiteral("By Status")), qPrintable(program.programOutput()));
+
+    // --- Open it from the board.
+    qint64 orderId = 0;
+    for (const QJsonValue& order :
+         program.backend().control("GET", QStringLiteral("/records/orders"))[QStringLiteral("records")].toArray()) {
+      if (order[QStringLiteral("branchId")].toInteger() == 1) {
+        orderId = std::max(orderId, order[QStringLiteral("id")].toInteger());
+      }
+    }
+    QVERIFY(orderId > 0);
+    // Its card reads "Order-<id>, …".
+    const QString orderCard = QStringLiteral("Order-%1,").arg(orderId);
+    const auto isTheOrder = [&](const QJsonObject& node) {
+      return node[QStringLiteral("name")].toString().startsWith(orderCard);
+    };
+    QVERIFY(RealWindow::waitFor([&] {
+      for (const QJsonValue& node : program.controls()) {
+        if (isTheOrder(node.toObject())) {
+          return true;
+        }
+      }
+      return false;
+    }));
+    QVERIFY2(tabToMatching(isTheOrder, 60), trail().constData());
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("board-with-order"), window)));
+    }
+    program.key(QStringLiteral("Return"));
+
+    // --- Complete it and pay cash.
+    QVERIFY(RealWindow::waitFor([&] {
+      for (const QJsonValue& node : program.controls()) {
+        if (named(QStringLiteral("Status: "))(node.toObject())) {
+          return true;
+        }
+      }
+      return false;
+    }));
+    QVERIFY2(tabToMatching(named(QStringLiteral("Status: "))), trail().constData());
+    program.key(QStringLiteral("Return"));
+    QVERIFY(shows(QStringLiteral("Update Order Status")));
+    QVERIFY2(press(QStringLiteral("Completed"), 20), trail().constData());
+    QVERIFY2(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("Status: Completed"); }),
+             qPrintable(program.focusedName()));
+    QVERIFY2(press(QStringLiteral("Save Changes")), trail().constData());
+    QVERIFY(shows(QStringLiteral("Confirm Order")));
+    QVERIFY2(press(QStringLiteral("Auto Fill Cash"), 30), trail().constData());
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("payment-dialog"), window)));
+    }
+    QVERIFY2(press(QStringLiteral("Save & Pay"), 30), trail().constData());
+    QVERIFY2(gone(QStringLiteral("Confirm Order")), qPrintable(program.programOutput()));
+    QVERIFY(shows(QStringLiteral("Checkout")));
+
+    // --- POS mode from the drawer's switch: the device set-up on the way, then the password.
+    QVERIFY2(press(QStringLiteral("Back")), trail().constData());
+    QVERIFY(shows(QStringLiteral("Add order")));
+    program.key(QStringLiteral("F6"));
+    QVERIFY2(tabTo(QStringLiteral("POS Mode")), trail().constData());
+    program.key(QStringLiteral("space"));
+    QVERIFY(shows(QStringLiteral("Set Up Now")));
+    QVERIFY2(press(QStringLiteral("Set Up Now"), 10), trail().constData());
+    QVERIFY(shows(QStringLiteral("Device Name")));
+    QVERIFY2(tabTo(QStringLiteral("Device Name")), trail().constData());
+    program.type(QStringLiteral("Front Counter"));
+    QVERIFY2(press(QStringLiteral("Register Device"), 10), trail().constData());
+    QVERIFY(shows(QStringLiteral("Make Active")));
+    QVERIFY2(press(QStringLiteral("Make Active"), 20), trail().constData());
+    QVERIFY(shows(QStringLiteral("Done")));
+    QVERIFY2(press(QStringLiteral("Done"), 20), trail().constData());
+    QVERIFY(shows(QStringLiteral("Admin Password")));
+    QVERIFY2(tabTo(QStringLiteral("Admin Password"), 10), trail().constData());
+    program.type(QStringLiteral("Velto@123"));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(shows(QStringLiteral("Staff ID / Email")));
+
+    // --- A staff member takes the terminal.
+    const auto staffLogIn = [&](const QString& email) {
+      if (!shows(QStringLiteral("Staff ID / Email")) || !tabTo(QStringLiteral("Staff ID / Email"))) {
+        return false;
+      }
+      program.type(email);
+      if (!tabTo(QStringLiteral("Password"), 5)) {
+        return false;
+      }
+      program.type(QStringLiteral("Velto@123"));
+      program.key(QStringLiteral("Return"));
+      return shows(QStringLiteral("Add order"));
+    };
+    QVERIFY2(staffLogIn(QStringLiteral("cashier@velto.test")), trail().constData());
+
+    // --- The cashier checks the paid order out and prints its bill on a printer added on the way.
+    QVERIFY(RealWindow::waitFor([&] {
+      for (const QJsonValue& node : program.controls()) {
+        if (isTheOrder(node.toObject())) {
+          return true;
+        }
+      }
+      return false;
+    }));
+    QVERIFY2(tabToMatching(isTheOrder, 60), trail().constData());
+    program.key(QStringLiteral("Return"));
+    const bool checkoutShown = shows(QStringLiteral("Checkout"));
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("cashier-order"), window)));
+    }
+    QStringList names;
+    for (const QJsonValue& node : program.controls()) {
+      names << node[QStringLiteral("name")].toString();
+    }
+    QVERIFY2(checkoutShown,
+             qPrintable(program.focusedName() + QStringLiteral(": ") + names.join(QStringLiteral(" | "))));
+    QVERIFY2(press(QStringLiteral("Checkout")), trail().constData());
+    QVERIFY(shows(QStringLiteral("Finalize & Issue Bill")));
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("checkout"), window)));
+    }
+    QVERIFY2(press(QStringLiteral("Finalize & Issue Bill")), trail().constData());
+    QVERIFY2(shows(QStringLiteral("Print Bill")), qPrintable(program.programOutput()));
+    QTcpServer printer;
+    QVERIFY(printer.listen(QHostAddress::LocalHost));
+    QByteArray printed;
+    QObject::connect(&printer, &QTcpServer::newConnection, &printer, [&] {
+      while (QTcpSocket* socket = printer.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&printed, socket] { printed += socket->readAll(); });
+      }
+    });
+    QVERIFY2(press(QStringLiteral("Print Bill")), trail().constData());
+    QVERIFY(shows(QStringLiteral("Select Printer")));
+    QVERIFY2(press(QStringLiteral("Add"), 20), trail().constData());
+    QVERIFY(shows(QStringLiteral("Network")));
+    QVERIFY2(tabTo(QStringLiteral("Network"), 40), trail().constData());
+    program.key(QStringLiteral("space"));
+    QVERIFY2(tabTo(QStringLiteral("IP Address"), 40), trail().constData());
+    program.type(QStringLiteral("127.0.0.1"));
+    QVERIFY2(tabTo(QStringLiteral("Port"), 3), trail().constData());
+    program.key(QStringLiteral("ctrl+a"));
+    program.type(QString::number(printer.serverPort()));
+    if (test::picturesWanted()) {
+      QVERIFY(program.savePicture(pictureName(QStringLiteral("add-printer"), window)));
+    }
+    QVERIFY2(press(QStringLiteral("Connect"), 10), trail().constData());
+    QVERIFY(gone(QStringLiteral("IP Address")));
+    QVERIFY2(tabToMatching(
+                 [](const QJsonObject& node) {
+                   return node[QStringLiteral("name")].toString().contains(QStringLiteral("127.0.0.1"));
+                 },
+                 20),
+             trail().constData());
+    program.key(QStringLiteral("Return"));
+    QVERIFY2(RealWindow::waitFor([&] { return !printed.isEmpty(); }), qPrintable(program.programOutput()));
+    QVERIFY(gone(QStringLiteral("Print Bill")));
+
+    // --- Back to the board; the cashier logs out and the waiter takes over.
+    QVERIFY2(press(QStringLiteral("Back")), trail().constData());
+    QVERIFY(shows(QStringLiteral("Back")));
+    QVERIFY2(press(QStringLiteral("Back")), trail().constData());
+    QVERIFY(shows(QStringLiteral("Add order")));
+    const auto logOut = [&](const QString& action) {
+      if (!tabTo(QStringLiteral("Profile")) || (program.key(QStringLiteral("Return")), !shows(action)) ||
+          !tabTo(action, 40)) {
+        return false;
+      }
+      const qsizetype before = program.find(action).size();
+      program.key(QStringLiteral("Return"));
+      if (!RealWindow::waitFor([&] { return program.find(action).size() > before; })) {
+        return false;
+      }
+      return tabTo(QStringLiteral("Log Out"), 10);
+    };
+    QVERIFY2(logOut(QStringLiteral("POS Log Out")), trail().constData());
+    program.key(QStringLiteral("Return"));
+    QVERIFY2(staffLogIn(QStringLiteral("waiter@velto.test")), trail().constData());
+
+    // --- The waiter logs out, the owner leaves POS mode and signs out.
+    QVERIFY2(logOut(QStringLiteral("POS Log Out")), trail().constData());
+    program.key(QStringLiteral("Return"));
+    QVERIFY(shows(QStringLiteral("Exit POS Mode (Admin required)")));
+    QVERIFY2(press(QStringLiteral("Exit POS Mode (Admin required)")), trail().constData());
+    QVERIFY2(tabTo(QStringLiteral("Admin Password"), 10), trail().constData());
+    program.type(QStringLiteral("Velto@123"));
+    program.key(QStringLiteral("Return"));
+    QVERIFY(shows(QStringLiteral("Add order")));
+    QVERIFY2(logOut(QStringLiteral("Log Out")), trail().constData());
+    program.key(QStringLiteral("Return"));
+    QVERIFY(shows(QStringLiteral("Password")));
   }
 };
 
