@@ -790,16 +790,18 @@ class OrderScreensTest : public QObject {
       auto* screen = world.openDetails<DesktopOrderDetailsScreen>(id);
       QVERIFY(screen);
       controller = screen->controller();
-      complete = [screen] {
+      complete = [screen] {  // Save pressed twice in one turn
         screen->setStatus(OrderStatus::completed);
+        detach(screen->saveChanges(), QStringLiteral("test.complete"));
         detach(screen->saveChanges(), QStringLiteral("test.complete"));
       };
     } else {
       auto* screen = world.openDetails<OrderDetailsScreen>(id, QStringLiteral("/preview-order-details"));
       QVERIFY(screen);
       controller = screen->controller();
-      complete = [screen] {
+      complete = [screen] {  // Save pressed twice in one turn
         screen->setStatus(OrderStatus::completed);
+        detach(screen->saveChanges(), QStringLiteral("test.complete"));
         detach(screen->saveChanges(), QStringLiteral("test.complete"));
       };
     }
@@ -807,9 +809,19 @@ class OrderScreensTest : public QObject {
     QSignalSpy saved(controller, &OrderDetailsController::saved);
     backend.control("POST", QStringLiteral("/faults"),
                     QJsonObject{{"operation", "EditOrder"}, {"kind", "graphqlError"}});
+    const auto completionDialogs = [&] {
+      QTest::qWait(200);  // a second dialog, when the second press let one through, is open by now
+      int shown = 0;
+      for (QWidget* widget : QApplication::allWidgets()) {
+        shown += qobject_cast<PaymentInputSection*>(widget) && widget->isVisible() ? 1 : 0;
+      }
+      return shown;
+    };
+    const qsizetype editsBefore = backend.journal(QStringLiteral("EditOrder")).size();
     QPointer<PaymentInputSection> first;
     complete();
     QVERIFY(waitUntil([&] { return (first = world.shown<PaymentInputSection>()) != nullptr; }));
+    QCOMPARE(completionDialogs(), 1);
     QTest::keyClicks(first->amountField(0), QStringLiteral("300"));
     QPushButton* pay = nullptr;
     QVERIFY(waitUntil([&] { return (pay = buttonNamed(first->window(), QStringLiteral("Save & Pay"))) != nullptr; }));
@@ -826,6 +838,7 @@ class OrderScreensTest : public QObject {
       second = world.shown<PaymentInputSection>();
       return second && second != first;
     }));
+    QCOMPARE(completionDialogs(), 1);
     const QString shown = second->amountField(0)->text();
     if (shown.isEmpty()) {
       QTest::keyClicks(second->amountField(0), QStringLiteral("300"));
@@ -839,6 +852,8 @@ class OrderScreensTest : public QObject {
     QCOMPARE(payments.first()["amount"].toDouble(), 300.0);
     QCOMPARE(shown, QStringLiteral("300.00"));
     QCOMPARE(world.serverOrder(id)["status"].toString(), QStringLiteral("completed"));
+    // The refused update and the retry's, nothing more.
+    QCOMPARE(backend.journal(QStringLiteral("EditOrder")).size(), editsBefore + 2);
   }
 
   void discountCancellationAndCompletion() {

@@ -93,8 +93,10 @@ QCoro::Task<PrintDelivery> PrinterTransport::send(PrinterModel printer, QByteArr
                                                   std::chrono::milliseconds connectTimeout) const {
   if (printer.connectionType == PrinterConnectionType::network) {
     const PrinterEndpoint endpoint = PrinterEndpoint::fromAddress(printer.address);
-    // A printer whose test found no answer to the status request gets the job without one.
-    const bool askStatus = printer.answersStatus.value_or(true);
+    // Only a printer whose connection test found it answering gets the status request. One that does
+    // not, or one never tested (saved before the test asked), gets the job without it: the job is then
+    // sent unconfirmed rather than failed on a printer that cannot answer.
+    const bool askStatus = printer.answersStatus.value_or(false);
     qCInfo(lcPrinter) << "Printing to NETWORK printer via Socket" << (askStatus ? "" : "(no status request)");
     co_return co_await sendOverTcp(endpoint.host, endpoint.port, std::move(bytes), connectTimeout, kWriteTimeout,
                                    askStatus);

@@ -461,6 +461,11 @@ QCoro::Task<> DesktopOrderDetailsScreen::saveChanges() {
   if (!id || m_controller->isSaving()) {
     co_return;
   }
+  // One save at a time: a second press while the completion's dialog is open is dropped.
+  const SubmissionGate::Attempt attempt = m_saveGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const OrderStatus target = m_status.value_or(OrderStatus::confirmed);
   const OrderStatus previous = m_loaded ? m_loaded->status : m_order->status;
   if (target == OrderStatus::cancelled && previous != OrderStatus::cancelled) {

@@ -105,6 +105,7 @@ class DesktopOrderDetailsScreen : public QWidget {
   bool m_replaceAfterSave = false;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   SubmissionGate* m_cancelGate = new SubmissionGate(this);
+  SubmissionGate* m_saveGate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

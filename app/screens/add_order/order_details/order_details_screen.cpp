@@ -589,6 +589,11 @@ QCoro::Task<> OrderDetailsScreen::saveChanges() {
   if (m_controller->isSaving()) {
     co_return;
   }
+  // One save at a time: a second press while the completion's dialog is open is dropped.
+  const SubmissionGate::Attempt attempt = m_saveGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   bool whole = false;
   const qint64 orderId = m_orderIdLabel->text().toLongLong(&whole);
   if (!whole) {
