@@ -8,9 +8,13 @@
 #   find <name>             the showing objects of that name
 #   do <name>\t<action>     runs the named action of the first showing object of that name
 #   cut <name>              the objects around the named one that do not hold all of it
+#   cut-focused             the same for each focused object
+#   half-shown <pattern>    the objects whose name matches the regular expression of which only a
+#                           part is inside all the objects around them (some of it seen, not all)
 #
 # The application is found by its name (the first argument, "velto" by default).
 import json
+import re
 import sys
 
 import pyatspi
@@ -87,6 +91,8 @@ def describe(node):
     entry["focused"] = states.contains(pyatspi.STATE_FOCUSED)
     entry["focusable"] = states.contains(pyatspi.STATE_FOCUSABLE)
     entry["enabled"] = states.contains(pyatspi.STATE_ENABLED)
+    entry["checkable"] = states.contains(pyatspi.STATE_CHECKABLE)
+    entry["checked"] = states.contains(pyatspi.STATE_CHECKED)
     return entry
 
 
@@ -102,6 +108,20 @@ def nodes():
         except Exception:
             pass
         walk(app, found)
+    return found
+
+
+def cut_by(node):
+    """The objects around `node` that do not hold all of it."""
+    found = []
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    up = node.parent
+    while up is not None and up.getRole() != pyatspi.ROLE_APPLICATION:
+        outer = up.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        if (box.x < outer.x or box.y < outer.y or box.x + box.width > outer.x + outer.width
+                or box.y + box.height > outer.y + outer.height):
+            found.append(up)
+        up = up.parent
     return found
 
 
@@ -132,16 +152,35 @@ def answer(command, argument):
         # The objects around the named one that do not hold all of it: where it is drawn cut.
         result = []
         for node in nodes():
-            if (node.name or "") != argument:
+            if (node.name or "") == argument:
+                result.extend(describe(up) for up in cut_by(node))
+        return result
+    if command == "cut-focused":
+        result = []
+        for node in nodes():
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                result.extend(describe(up) for up in cut_by(node))
+        return result
+    if command == "half-shown":
+        pattern = re.compile(argument)
+        result = []
+        for node in nodes():
+            if not pattern.fullmatch(node.name or ""):
                 continue
+            # What of it can be seen: the part inside every object around it.
             box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            left, top, right, bottom = box.x, box.y, box.x + box.width, box.y + box.height
             up = node.parent
             while up is not None and up.getRole() != pyatspi.ROLE_APPLICATION:
                 outer = up.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                if (box.x < outer.x or box.y < outer.y or box.x + box.width > outer.x + outer.width
-                        or box.y + box.height > outer.y + outer.height):
-                    result.append(describe(up))
+                left, top = max(left, outer.x), max(top, outer.y)
+                right, bottom = min(right, outer.x + outer.width), min(bottom, outer.y + outer.height)
                 up = up.parent
+            seen = left < right and top < bottom
+            whole = (left, top, right, bottom) == (box.x, box.y, box.x + box.width, box.y + box.height)
+            if seen and not whole:
+                result.append({"name": node.name, "box": [box.x, box.y, box.width, box.height],
+                               "seen": [left, top, right - left, bottom - top]})
         return result
     if command == "ready":
         return application() is not None

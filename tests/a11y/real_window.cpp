@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace velto::test {
 
 namespace {
@@ -34,6 +37,12 @@ bool pyatspiInstalled() {
   }();
   return installed;
 }
+
+// Reads process ids, one a line ("-" forgets those read before), until its input closes; then
+// kills them and its own process group, itself last.
+const char* const kSweepScript =
+    "pids=''; while read -r line; do if [ \"$line\" = - ]; then pids=''; else pids=\"$pids $line\"; fi; done; "
+    "for pid in $pids; do kill -KILL \"$pid\" 2>/dev/null; done; kill -KILL 0";
 
 void stopProcess(std::unique_ptr<QProcess>& process) {
   if (!process) {
@@ -97,10 +106,38 @@ QProcessEnvironment RealWindow::environment() const {
   return env;
 }
 
+std::unique_ptr<QProcess> RealWindow::driveProcess() const {
+  auto process = std::make_unique<QProcess>();
+  const pid_t group = static_cast<pid_t>(m_group);
+  process->setChildProcessModifier([group] { ::setpgid(0, group); });
+  return process;
+}
+
+QList<qint64> RealWindow::processIds() const {
+  QList<qint64> ids;
+  for (const QProcess* process : {m_xserver.get(), m_bus.get(), m_keyring.get(), m_program.get(), m_probe.get()}) {
+    if (process && process->state() != QProcess::NotRunning) {
+      ids << process->processId();
+    }
+  }
+  if (const qint64 node = m_backend.processId(); node > 0) {
+    ids << node;
+  }
+  return ids;
+}
+
 bool RealWindow::start(QSize screen) {
   if (!m_home.isValid()) {
     return fail(QStringLiteral("no temporary folder"));
   }
+  m_sweeper = std::make_unique<QProcess>();
+  m_sweeper->setChildProcessModifier([] { ::setpgid(0, 0); });
+  m_sweeper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_sweeper->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(kSweepScript)});
+  if (!m_sweeper->waitForStarted(5000)) {
+    return fail(QStringLiteral("the drive's process group could not be made"));
+  }
+  m_group = m_sweeper->processId();
   for (const char* folder : {"config", "data", "cache", "run"}) {
     QDir(m_home.path()).mkpath(QString::fromLatin1(folder));
   }
@@ -114,7 +151,7 @@ bool RealWindow::start(QSize screen) {
         QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
       continue;
     }
-    auto server = std::make_unique<QProcess>();
+    std::unique_ptr<QProcess> server = driveProcess();
     server->setProcessChannelMode(QProcess::MergedChannels);
     server->start(QStringLiteral("Xvfb"),
                   {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -138,7 +175,7 @@ bool RealWindow::start(QSize screen) {
   }
 
   // A private session bus (the accessibility bus is started on it when first asked for).
-  m_bus = std::make_unique<QProcess>();
+  m_bus = driveProcess();
   QProcessEnvironment busEnv = environment();
   busEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
   m_bus->setProcessEnvironment(busEnv);
@@ -153,7 +190,7 @@ bool RealWindow::start(QSize screen) {
   m_busAddress = QString::fromLocal8Bit(m_bus->readLine()).trimmed();
 
   // A keyring of its own, unlocked with a password made for this drive.
-  m_keyring = std::make_unique<QProcess>();
+  m_keyring = driveProcess();
   m_keyring->setProcessEnvironment(environment());
   m_keyring->start(QStringLiteral("gnome-keyring-daemon"), {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                                                             QStringLiteral("--components=secrets")});
@@ -166,6 +203,7 @@ bool RealWindow::start(QSize screen) {
   if (!m_backend.start()) {
     return fail(QStringLiteral("the stand-in did not start: ") + m_backend.errorString());
   }
+  m_sweeper->write(QByteArray::number(m_backend.processId()) + '\n');
 
   QProcessEnvironment env = environment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -178,7 +216,7 @@ bool RealWindow::start(QSize screen) {
   env.insert(QStringLiteral("VELTO_CLOUD_PROJECT_ID"), QStringLiteral("velto-stand-in"));
   env.insert(QStringLiteral("VELTO_CLOUD_APP_ID"), QStringLiteral("velto-stand-in"));
   env.insert(QStringLiteral("VELTO_CLOUD_API_KEY"), QStringLiteral("stand-in"));
-  m_program = std::make_unique<QProcess>();
+  m_program = driveProcess();
   m_program->setProcessEnvironment(env);
   m_program->setProcessChannelMode(QProcess::MergedChannels);
   QObject::connect(m_program.get(), &QProcess::readyRead, [this] { m_programOutput += m_program->readAll(); });
@@ -187,7 +225,7 @@ bool RealWindow::start(QSize screen) {
     return fail(QStringLiteral("the program did not start"));
   }
 
-  m_probe = std::make_unique<QProcess>();
+  m_probe = driveProcess();
   m_probe->setProcessEnvironment(environment());
   m_probe->start(kPython, {probeScript(), QStringLiteral("velto")});
   if (!m_probe->waitForStarted(10000)) {
@@ -216,6 +254,16 @@ void RealWindow::stop() {
   stopProcess(m_keyring);
   stopProcess(m_bus);
   stopProcess(m_xserver);
+  // What the bus started for the drive (the accessibility bus and its registry) goes with the group.
+  if (m_sweeper) {
+    m_sweeper->write("-\n");
+    m_sweeper->closeWriteChannel();
+    if (!m_sweeper->waitForFinished(5000)) {
+      m_sweeper->kill();
+      m_sweeper->waitForFinished(5000);
+    }
+    m_sweeper.reset();
+  }
 }
 
 QString RealWindow::programOutput() {
@@ -314,6 +362,35 @@ QString RealWindow::focusedName() {
     names << node.toObject().value(QStringLiteral("name")).toString();
   }
   return QStringLiteral("<%1 objects: %2>").arg(all.size()).arg(names.join(QStringLiteral(" | ")));
+}
+
+QJsonObject RealWindow::focusedObject() {
+  const QJsonArray all = focused();
+  if (all.size() == 1) {
+    return all.first().toObject();
+  }
+  if (all.size() == 2 &&
+      all.at(0).toObject().value(QStringLiteral("role")).toString().endsWith(QStringLiteral("list"))) {
+    return all.at(1).toObject();
+  }
+  return {};
+}
+
+bool RealWindow::tabToMatching(const std::function<bool(const QJsonObject&)>& wanted, QStringList* passed, int limit,
+                               const QString& keys) {
+  for (int i = 0; i <= limit; ++i) {
+    const QJsonObject now = focusedObject();
+    if (passed) {
+      *passed << now.value(QStringLiteral("name")).toString();
+    }
+    if (!now.isEmpty() && wanted(now)) {
+      return true;
+    }
+    if (i < limit) {
+      key(keys);
+    }
+  }
+  return false;
 }
 
 QJsonArray RealWindow::controls() { return probe(QStringLiteral("controls")).toArray(); }

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -65,6 +66,11 @@ class RealWindow {
   QJsonArray find(const QString& name);
   bool doAction(const QString& name, const QString& action);
 
+  // The one focused object (a list's current item rather than the list); empty when none or several.
+  QJsonObject focusedObject();
+  // Presses `keys` until the focused object meets `wanted`; the names passed on the way.
+  bool tabToMatching(const std::function<bool(const QJsonObject&)>& wanted, QStringList* passed = nullptr,
+                     int limit = 80, const QString& keys = QStringLiteral("Tab"));
   // Presses `keys` until the focused object's name is `name`; gives the names passed on the way
   // (the last one the match) and whether it got there within `limit` presses.
   bool tabTo(const QString& name, QStringList* passed = nullptr, int limit = 80, const QString& keys = "Tab");
@@ -78,11 +84,26 @@ class RealWindow {
 
   QString programOutput();
 
+  // What the drive runs, for a check that it all ends with the drive: the display, the session
+  // bus, and the ids of the processes started (the X server, the bus, the keyring, the stand-in,
+  // the program and the probe).
+  QString home() const { return m_home.path(); }
+  QString display() const { return m_display; }
+  QString busAddress() const { return m_busAddress; }
+  QList<qint64> processIds() const;
+
  private:
   bool fail(const QString& why);
   QProcessEnvironment environment() const;
+  // A process of the drive: in the drive's own process group, which ends with the drive.
+  std::unique_ptr<QProcess> driveProcess() const;
 
   QTemporaryDir m_home;
+  // Ends the drive's processes when this test process ends in any way (a failed check, a time-out's
+  // abort, a crash, a kill): a shell that leads the drive's process group and, once its input
+  // closes, kills the group and the stand-in.
+  std::unique_ptr<QProcess> m_sweeper;
+  qint64 m_group = 0;
   BackendLauncher m_backend;
   std::unique_ptr<QProcess> m_xserver;
   std::unique_ptr<QProcess> m_bus;

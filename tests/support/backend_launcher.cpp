@@ -160,6 +160,8 @@ void BackendLauncher::stop() {
 
 bool BackendLauncher::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
 
+qint64 BackendLauncher::processId() const { return isRunning() ? m_process->processId() : 0; }
+
 QString BackendLauncher::mainUrl() const {
   return QStringLiteral("http://127.0.0.1:%1/").arg(port(QStringLiteral("main")));
 }

@@ -48,6 +48,8 @@ class BackendLauncher {
   bool restart(std::chrono::milliseconds limit = std::chrono::seconds(30));
   void stop();
   bool isRunning() const;
+  // The server's process id (0 while it is not running).
+  qint64 processId() const;
   QString errorString() const { return m_error; }
 
   // Ports by endpoint name: "main", "billing", "ws", "config", "traces", "control".

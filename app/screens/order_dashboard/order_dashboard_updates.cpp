@@ -172,9 +172,8 @@ QCoro::Task<> OrderDashboardScreen::onAddOrder() {
     co_return;
   }
   if (const bool* created = std::any_cast<bool>(&result); created && *created) {
-    // Put the Confirmed column at the left edge: 672 = two 320-wide columns with their 16 gaps.
-    QTimer::singleShot(
-        300, this, [this] { m_board->scrollArea()->horizontalScrollBar()->setValue(m_showPaymentPending ? 672 : 0); });
+    // Put the Confirmed column at the left edge (the third when the pending columns are shown).
+    QTimer::singleShot(300, this, [this] { m_board->scrollToColumn(m_showPaymentPending ? 2 : 0); });
   }
 }
 

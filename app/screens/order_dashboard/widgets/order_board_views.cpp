@@ -6,6 +6,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/order_cards.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -314,6 +315,11 @@ OrderColumn::OrderColumn(QString title, bool showRemainingTime, const OpenOrderA
   m_body = new QStackedWidget(this);
   m_empty =
       centredText(QStringLiteral("No ") + m_name.toLower() + QStringLiteral(" orders"), AppTheme::mutedText, m_body);
+  // Tab reaches an empty column too: the board scrolls to the column that has the keyboard.
+  m_empty->setObjectName(QStringLiteral("order_column_empty"));
+  m_empty->setFocusPolicy(Qt::TabFocus);
+  m_empty->setStyleSheet(AppTheme::themed(
+      QStringLiteral("#order_column_empty:focus { border: 2px solid %focusRing%; border-radius: 10px; }")));
   m_body->addWidget(m_empty);
   m_list = new OrderCardList(OrderCardListModel::Kind::full, showRemainingTime, open, m_body);
   m_list->setAccessibleName(m_name + QStringLiteral(" orders"));
@@ -338,13 +344,88 @@ void OrderColumn::setOrders(const QList<OrderModel>& orders) {
 QString OrderColumn::title() const { return m_title->text(); }
 int OrderColumn::cardCount() const { return m_list->cards()->rowCount(); }
 
-OrderStatusBoard::OrderStatusBoard(OpenOrderAction open, QWidget* parent) : QWidget(parent), m_open(std::move(open)) {
+OrderStatusBoard::OrderStatusBoard(OpenOrderAction open, QWidget* parent)
+    : QWidget(parent), m_open(std::move(open)), m_columnWidth(OrderColumn::kWidth) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   m_scroll = makeScrollArea(this);
   m_scroll->setObjectName(QStringLiteral("status_columns"));
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->viewport()->installEventFilter(this);
   column->addWidget(m_scroll);
+  m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocused(now); });
+}
+
+// The focus moves while the columns go: no longer heard from here.
+OrderStatusBoard::~OrderStatusBoard() { disconnect(m_focusWatch); }
+
+bool OrderStatusBoard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+    fitColumns();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void OrderStatusBoard::fitColumns() {
+  if (m_shown.isEmpty() || !m_scroll->widget()) {
+    return;
+  }
+  const int gap = OrderColumn::kGap;
+  const int count = static_cast<int>(m_shown.size());
+  const int available = m_scroll->viewport()->width();
+  int width = OrderColumn::kWidth;
+  int inView = count;
+  int spare = 0;
+  if (count * width + (count - 1) * gap > available) {
+    // As many whole columns as fit at their least width share the board; the rest are scrolled to.
+    inView = std::clamp((available + gap) / (kMinWidth + gap), 1, count);
+    width = std::max(kMinWidth, (available - (inView - 1) * gap) / inView);
+    spare = std::max(0, available - inView * width - (inView - 1) * gap);
+  }
+  m_columnWidth = width;
+  m_visibleColumns = inView;
+  // What the columns leave over closes the row, so that the last scroll step ends on a column.
+  if (QLayout* row = m_scroll->widget()->layout()) {
+    row->setContentsMargins(0, 0, inView < count ? spare : 0, 0);
+  }
+  for (QWidget* shown : std::as_const(m_shown)) {
+    if (shown->width() != width || shown->minimumWidth() != width) {
+      shown->setFixedWidth(width);
+    }
+  }
+  m_scroll->horizontalScrollBar()->setSingleStep(width + gap);
+  m_scroll->horizontalScrollBar()->setPageStep(inView * (width + gap));
+  if (QWidget* focused = QApplication::focusWidget()) {
+    showFocused(focused);
+  }
+}
+
+void OrderStatusBoard::scrollToColumn(int index) {
+  m_scroll->horizontalScrollBar()->setValue(std::max(0, index) * (m_columnWidth + OrderColumn::kGap));
+}
+
+void OrderStatusBoard::showFocused(QWidget* focused) {
+  QWidget* row = m_scroll->widget();
+  if (!focused || !row || !row->isAncestorOf(focused)) {
+    return;
+  }
+  const qsizetype index = std::distance(
+      m_shown.cbegin(), std::find_if(m_shown.cbegin(), m_shown.cend(),
+                                     [focused](QWidget* column) { return column->isAncestorOf(focused); }));
+  if (index >= m_shown.size()) {
+    return;
+  }
+  // The column wholly in view, the row moved by whole columns.
+  QScrollBar* bar = m_scroll->horizontalScrollBar();
+  const int pitch = m_columnWidth + OrderColumn::kGap;
+  const int first = pitch > 0 ? bar->value() / pitch : 0;
+  const int shown = std::max(1, m_visibleColumns);
+  if (index < first || bar->value() % pitch != 0) {
+    bar->setValue(static_cast<int>(std::min<qsizetype>(index, first)) * pitch);
+  }
+  if (index >= bar->value() / pitch + shown) {
+    bar->setValue(static_cast<int>(index - shown + 1) * pitch);
+  }
 }
 
 namespace {
@@ -383,7 +464,9 @@ void OrderStatusBoard::buildColumns(bool showPaymentPending) {
     m_columns << column;
   }
   layout->addStretch(1);
+  m_shown = QList<QWidget*>(m_columns.cbegin(), m_columns.cend());
   m_scroll->setWidget(row);  // deletes the previous row
+  fitColumns();
   m_scroll->horizontalScrollBar()->setValue(offset);
   m_builtWithPending = showPaymentPending;
 }
@@ -394,8 +477,10 @@ void OrderStatusBoard::showPlaceholder(bool showPaymentPending) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(OrderColumn::kGap);
+  m_shown.clear();
   for (const ColumnSpec& spec : columnSpecs(showPaymentPending)) {
     auto* placeholder = new QWidget(row);
+    m_shown << placeholder;
     placeholder->setObjectName(QStringLiteral("order_shimmer"));
     placeholder->setAttribute(Qt::WA_StyledBackground, true);
     placeholder->setStyleSheet(
@@ -419,6 +504,7 @@ void OrderStatusBoard::showPlaceholder(bool showPaymentPending) {
   layout->addStretch(1);
   m_scroll->setWidget(row);
   m_columns.clear();
+  fitColumns();
   m_builtWithPending.reset();
 }
 

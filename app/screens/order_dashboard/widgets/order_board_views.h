@@ -92,7 +92,8 @@ class OrderCardList : public QListView {
   OpenOrderAction m_open;
 };
 
-// One status column: a 320-wide card with its title and count, and its orders as a card list.
+// One status column: a card (kWidth wide, or as the board fits it) with its title and count, and its
+// orders as a card list.
 class OrderColumn : public QWidget {
   Q_OBJECT
  public:
@@ -104,6 +105,8 @@ class OrderColumn : public QWidget {
   QString title() const;
   int cardCount() const;
   OrderCardList* list() const { return m_list; }
+  // The text shown while the column has no orders (it takes Tab, so the column can be reached).
+  QLabel* emptyText() const { return m_empty; }
 
  private:
   QString m_name;
@@ -113,26 +116,46 @@ class OrderColumn : public QWidget {
   OrderCardList* m_list;
 };
 
-// "By Status": the status columns side by side in one horizontally scrolling row.
+// "By Status": the status columns side by side in one horizontally scrolling row. Only whole
+// columns are shown: when the row is wider than the board, the columns share the board's width
+// (each at least kMinWidth) and the row scrolls a column at a time; the keyboard's column (a card
+// list, or the text of an empty column, both reached by Tab) is always wholly in view.
 class OrderStatusBoard : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kMinWidth = 300;
+
   explicit OrderStatusBoard(OpenOrderAction open, QWidget* parent = nullptr);
+  ~OrderStatusBoard() override;
 
   // Fills the columns (built again only when the pending columns are shown or hidden), or shows
   // the loading placeholder.
   void setOrders(const QList<OrderModel>& orders, bool showPaymentPending, bool loading);
   QScrollArea* scrollArea() const { return m_scroll; }
   QList<OrderColumn*> columns() const { return m_columns; }
+  // The width every column has now, and how many of them are in view at once.
+  int columnWidth() const { return m_columnWidth; }
+  int visibleColumns() const { return m_visibleColumns; }
+  // Scrolls the row so that column `index` is the first one in view (as far as the row goes).
+  void scrollToColumn(int index);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildColumns(bool showPaymentPending);
   void showPlaceholder(bool showPaymentPending);
+  void fitColumns();
+  void showFocused(QWidget* focused);
 
   OpenOrderAction m_open;
   QScrollArea* m_scroll;
   QList<OrderColumn*> m_columns;
+  QList<QWidget*> m_shown;  // the columns or their placeholders, left to right
   std::optional<bool> m_builtWithPending;
+  int m_columnWidth;
+  int m_visibleColumns = 0;
+  QMetaObject::Connection m_focusWatch;
 };
 
 class TableDashboardCard;
