@@ -390,7 +390,8 @@ struct WalkedScreen {
 // The screens off the main road that the walk reads, Tabs round and opens the sheets of.
 const QList<WalkedScreen>& walkedScreens() {
   static const QList<WalkedScreen> screens{
-      {"inventory", {"Stock"}, "Explore Items"},
+      // The dashboard's links show at once; its stock rows once the branch's items are in.
+      {"inventory", {"Stock"}, "Chicken"},
       {"stock list", {"Stock", "Explore Items"}, "Chicken", {}, {}, "stock_list_focus.png"},
       {"stock detail",
        {"Stock", "Explore Items", "Chicken"},
