@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QStackedWidget;
@@ -87,6 +89,8 @@ class ProfileScreen : public QWidget {
   QPointer<AppConfirmDialog> m_logOutDialog;
   bool m_logOutIsPos = false;
   bool m_fetched = false;
+  // What the content was last built from: the person and the log-out wording.
+  std::optional<std::pair<UserModel, QString>> m_renderedFrom;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };
