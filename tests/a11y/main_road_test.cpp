@@ -693,8 +693,10 @@ class MainRoadTest : public QObject {
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)),
              qPrintable(world.app->router().location()));
 
-    // --- The board: Tab runs through the drawer and the content; F6 jumps between them.
-    QVERIFY2(waitUntil([&] { return roadShows(&host, namesAddOrder); }, std::chrono::seconds(20)),
+    // --- The board: Tab runs through the drawer and the content; F6 jumps between them. The add
+    // button shows at once and takes the keyboard once the branch's setup data has answered.
+    QVERIFY2(waitUntil([&] { return interactiveNames(AccessibleTree(&host)).contains(QStringLiteral("Add order")); },
+                       std::chrono::seconds(20)),
              qPrintable(interactiveNames(AccessibleTree(&host)).join(QStringLiteral(" | "))));
     QVERIFY2(walk.tabTo(namesAddOrder, QStringLiteral("Add order")), stop().constData());
     QStringList ring;
