@@ -50,16 +50,12 @@ QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelpe
     started.services = co_await mainHelper(std::move(options));
   } catch (...) {
     failure = std::current_exception();
+    // Reported without a context: its trace is an unhandled error. The root view is never shown.
+    reportCurrentException(QString());
   }
   // Every screen after the splash may draw bold or Devanagari text, and takes the shared looks.
   applyScreenTheme();
   if (failure) {
-    // Reported without a context: its trace is an unhandled error. The root view is never shown.
-    try {
-      std::rethrow_exception(failure);
-    } catch (...) {
-      reportCurrentException(QString());
-    }
     qCCritical(lcStartup) << "start-up failed";
     if (host) {
       replaceContent(host, new FatalErrorView(ErrorHandler::formatError(failure), host));

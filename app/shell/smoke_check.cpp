@@ -80,8 +80,8 @@ QCoro::Task<QString> smokeEndpointFailure(GraphQLService* graphql, bool billing)
       co_return QStringLiteral("it answered without data");
     }
     co_return QString();
-  } catch (...) {
-    co_return ErrorHandler::formatError(std::current_exception());
+  } catch (const std::exception& error) {
+    co_return ErrorHandler::formatError(error);
   }
 }
 

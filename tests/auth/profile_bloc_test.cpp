@@ -1,5 +1,6 @@
 #include "blocs/profile_bloc/profile_bloc.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/detach.h"
 #include "repositories/profile_repo/user_repo.h"
 #include "support/auth_fixture.h"
 #include "support/await.h"
@@ -22,13 +23,18 @@ UserModel person(qint64 id, const QString& first) {
   return user;
 }
 
-// Answers every profile change with `next`, or fails with `failure` when it is set.
+// Something thrown that is no failure of any layer: a programming fault.
+struct Fault {};
+
+// Answers every profile change with `next`, or fails with `failure` when it is set, or throws a
+// Fault when `fault` is set.
 class FakeUserRepo : public UserRepo {
  public:
   using UserRepo::UserRepo;
   UserModel current = person(1, QStringLiteral("Asha"));
   UserModel next = person(1, QStringLiteral("Bina"));
   std::optional<QString> failure;
+  bool fault = false;
   QStringList calls;
 
   QCoro::Task<UserModel> getMe() override { return answer(QStringLiteral("getMe"), current); }
@@ -47,10 +53,14 @@ class FakeUserRepo : public UserRepo {
  private:
   QCoro::Task<UserModel> answer(QString call, UserModel user) {
     calls << call;
-    return userAnswer(user, call == QLatin1String("getMe") ? std::nullopt : failure);
+    const bool change = call != QLatin1String("getMe");
+    return userAnswer(user, change ? failure : std::nullopt, change && fault);
   }
-  static QCoro::Task<UserModel> userAnswer(UserModel user, std::optional<QString> failure) {
+  static QCoro::Task<UserModel> userAnswer(UserModel user, std::optional<QString> failure, bool fault) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (fault) {
+      throw Fault{};
+    }
     if (failure) {
       throw AppException(*failure);
     }
@@ -142,6 +152,26 @@ class ProfileBlocTest : public QObject {
     }
     QVERIFY(waitUntil([&] { return scene.states.size() >= expected.size(); }));
     QCOMPARE(scene.states, expected);
+  }
+
+  // A programming fault is no failure to word for the user: it reaches the unhandled-error reporter
+  // with the holder's name, and no error state is shown for it.
+  void faultIsReportedNotWorded() {
+    QStringList reported;
+    setUnhandledErrorReporter(
+        [&reported](const QString& description, const QString& context) { reported << context + u'|' + description; });
+    Scene scene;
+    QVERIFY(scene.loadProfile());
+    scene.repo.fault = true;
+    scene.bloc.add(UpdateProfile{QStringLiteral("Bina"), QStringLiteral("Shrestha"), {}, {}});
+    const bool arrived = waitUntil([&] { return !reported.isEmpty(); });
+    setUnhandledErrorReporter({});
+    QVERIFY(arrived);
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported.first().contains(QLatin1String("ProfileBloc")) &&
+                 reported.first().endsWith(QLatin1String("|unknown error")),
+             qPrintable(reported.first()));
+    QCOMPARE(scene.states, QList<ProfileState>{ProfileLoading{}});
   }
 
   // Without a loaded profile a change does nothing; a reset during a change drops its answer.

@@ -195,6 +195,17 @@ class ErrorHandlerTest : public QObject {
     QCOMPARE(GraphQLService::extractOperationName(document), expected);
   }
 
+  // A failure handled by a fallback is logged with its type and its text, never with a secret.
+  void forLog() {
+    const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJlX3NpZ25hdHVyZQ");
+    const QString logged = ErrorHandler::forLog(AppException(QStringLiteral("refresh refused for Bearer ") + token));
+    QVERIFY2(logged.startsWith(QLatin1String("velto::AppException: Exception: refresh refused for")),
+             qPrintable(logged));
+    QVERIFY2(!logged.contains(token) && logged.contains(QLatin1String("[redacted]")), qPrintable(logged));
+    QCOMPARE(ErrorHandler::forLog(SQLite::Exception("database is locked", 5)),
+             QStringLiteral("SQLite::Exception: database is locked"));
+  }
+
   // Every kind of failure of a query or mutation and the sentence its caller receives.
   void requestFailureSentence_data() {
     QTest::addColumn<Maker>("failure");

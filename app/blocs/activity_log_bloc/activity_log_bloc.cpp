@@ -1,5 +1,6 @@
 #include "blocs/activity_log_bloc/activity_log_bloc.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
 #include "repositories/activity_log_repo/activity_log_repo.h"
@@ -26,7 +27,9 @@ QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
   try {
     QCoro::Task<std::optional<BranchBillingProfileModel>> lookUp = m_profiles.getBranchBillingProfile(event.branchId);
     useBilling = (co_await std::move(lookUp)).has_value();
-  } catch (...) {
+  } catch (const std::exception& error) {
+    qCInfo(lcBranch).noquote() << "the billing profile look-up failed; the activity log is read from the main endpoint:"
+                               << ErrorHandler::forLog(error);
     useBilling = false;
   }
   if (!guard) {
@@ -38,9 +41,9 @@ QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
     if (guard) {
       emit(ActivityLogSuccess{std::move(logs), true});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ActivityLogError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(ActivityLogError{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }

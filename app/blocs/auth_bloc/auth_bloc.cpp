@@ -154,9 +154,9 @@ QCoro::Task<> AuthBloc::onUserLoggedOut(UserLoggedOut) {
     m_branchBloc.add(ResetBranches{});
     m_profileBloc.add(ResetProfile{});
     emit(AuthenticationUnauthenticated{});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(AuthenticationError{ErrorHandler::formatError(std::current_exception(), kSignOutFailed)});
+      emit(AuthenticationError{ErrorHandler::formatError(error, kSignOutFailed)});
       emit(before);
     }
   }

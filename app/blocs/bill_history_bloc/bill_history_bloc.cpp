@@ -40,7 +40,7 @@ QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
     const bool hasReachedMax = received.size() < event.input.perPage.value_or(kDefaultPageSize);
     QList<BillSummaryModel> rows = event.isLoadMore ? previous + received : received;
     emit(BillHistorySuccess{std::move(rows), event.input, hasReachedMax});
-  } catch (...) {
+  } catch (const std::exception&) {
     if (guard) {
       const std::exception_ptr failure = std::current_exception();
       const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;

@@ -1,5 +1,6 @@
 #include "blocs/bill_preview_bloc/bill_preview_bloc.h"
 
+#include "core/logging/log_categories.h"
 #include "core/services/bill_print_recorder.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
@@ -47,7 +48,9 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
   if (readCachedBranch) {
     try {
       branchName = IrdBillPrinterService::branchNameFromCache(co_await readCachedBranch());
-    } catch (...) {
+    } catch (const std::exception& error) {
+      qCInfo(lcPrinter).noquote() << "the cached branch could not be read; the seller's name heads the invoice:"
+                                  << ErrorHandler::forLog(error);
       branchName.clear();
     }
     if (!guard) {
@@ -65,17 +68,17 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
   try {
     const QString header = branchName.isEmpty() ? printed.sellerName : branchName;
     bytes = IrdBillPrinterService::buildInvoice(printed, header, Clock::current().now());
-  } catch (...) {
-    emit(BillPreviewError{ErrorHandler::formatPrinterError(std::current_exception())});
+  } catch (const std::exception& error) {
+    emit(BillPreviewError{ErrorHandler::formatPrinterError(error)});
     emit(BillPreviewInitial{});
     co_return;
   }
   PrintDelivery delivery = PrintDelivery::confirmed;
   try {
     delivery = co_await IrdBillPrinterService::sendInvoice(messenger, event.printer, bytes);
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(BillPreviewError{ErrorHandler::formatPrinterError(std::current_exception())});
+      emit(BillPreviewError{ErrorHandler::formatPrinterError(error)});
       emit(BillPreviewInitial{});
     }
     co_return;
@@ -100,7 +103,7 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
         co_return;
       }
       updated = withServerAnswer(std::move(updated), answer);
-    } catch (...) {
+    } catch (const std::exception&) {
       failure = std::current_exception();
     }
     if (failure) {
@@ -109,7 +112,9 @@ QCoro::Task<> BillPreviewBloc::onPrintBillRequested(PrintBillRequested event) {
       std::optional<BillModel> stored;
       try {
         stored = co_await recorder.getBill(event.currentBill.billId);
-      } catch (...) {
+      } catch (const std::exception& error) {
+        qCInfo(lcPrinter).noquote() << "the stored bill could not be read to see whether the print was counted:"
+                                    << ErrorHandler::forLog(error);
         stored.reset();
       }
       if (!guard) {

@@ -134,8 +134,8 @@ QCoro::Task<> BranchBillingProfileBloc::onFetch(billing_profile::FetchProfile ev
     const std::optional<BranchBillingProfileModel> profile = co_await m_repo.getBranchBillingProfile(event.branchId);
     next = profile ? BranchBillingProfileState(BranchBillingProfileSuccess{*profile})
                    : BranchBillingProfileState(BranchBillingProfileInitial{});
-  } catch (...) {
-    next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)};
+  } catch (const std::exception& error) {
+    next = BranchBillingProfileError{ErrorHandler::formatError(error, kFetchFailed)};
   }
   if (guard) {
     emit(*next);
@@ -170,8 +170,8 @@ QCoro::Task<> BranchBillingProfileBloc::onSetup(billing_profile::SetupProfile ev
       }
       next = BranchBillingProfileSuccess{*profile};
     }
-  } catch (...) {
-    next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kSetupFailed)};
+  } catch (const std::exception& error) {
+    next = BranchBillingProfileError{ErrorHandler::formatError(error, kSetupFailed)};
   }
   if (guard) {
     emit(*next);
@@ -192,8 +192,8 @@ QCoro::Task<> BranchBillingProfileBloc::onUpdate(billing_profile::UpdateProfile 
       profile = co_await m_repo.updateCbmsCredentials(event.branchId, *event.cbmsEmail, *event.cbmsPassword);
     }
     next = BranchBillingProfileSuccess{profile};
-  } catch (...) {
-    next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kUpdateFailed)};
+  } catch (const std::exception& error) {
+    next = BranchBillingProfileError{ErrorHandler::formatError(error, kUpdateFailed)};
   }
   if (guard) {
     emit(*next);
@@ -207,8 +207,8 @@ QCoro::Task<> BranchBillingProfileBloc::onLink(billing_profile::AddBranchToEntit
   try {
     const BranchBillingProfileModel linked = co_await m_repo.addBranchToEntity(linkInput(event));
     next = BranchBillingProfileSuccess{linked};
-  } catch (...) {
-    next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kLinkFailed)};
+  } catch (const std::exception& error) {
+    next = BranchBillingProfileError{ErrorHandler::formatError(error, kLinkFailed)};
   }
   if (guard) {
     emit(*next);
@@ -223,8 +223,8 @@ QCoro::Task<> BranchBillingProfileBloc::onCbms(billing_profile::UpdateCbmsCreden
     const BranchBillingProfileModel changed =
         co_await m_repo.updateCbmsCredentials(event.branchId, event.cbmsUsername, event.cbmsPassword);
     next = BranchBillingProfileSuccess{changed};
-  } catch (...) {
-    next = BranchBillingProfileError{ErrorHandler::formatError(std::current_exception(), kCbmsFailed)};
+  } catch (const std::exception& error) {
+    next = BranchBillingProfileError{ErrorHandler::formatError(error, kCbmsFailed)};
   }
   if (guard) {
     emit(*next);

@@ -142,9 +142,9 @@ QCoro::Task<> BranchBloc::onFetchBranches(FetchBranches) {
       }
     }
     emit(BranchLoaded{branches, selected, types, countries, false});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(BranchError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(BranchError{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }

@@ -137,11 +137,11 @@ QCoro::Task<> BranchDetailBloc::onFetchMetadata(FetchMetadata) {
     }
     emit(BranchDetailInitial{types, countries});
     co_return;
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard) {
       co_return;
     }
-    emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
+    emit(BranchDetailError{ErrorHandler::formatError(error)});
   }
   emit(BranchDetailInitial{held.types, held.countries});
 }
@@ -177,11 +177,11 @@ QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) {
     }
     qCWarning(lcBranch) << "The logo upload of a new branch answered no address";
     emit(BranchDetailError{kLogoUploadFailed});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard) {
       co_return;
     }
-    emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
+    emit(BranchDetailError{ErrorHandler::formatError(error)});
   }
   emit(BranchDetailInitial{held.types, held.countries});
 }
@@ -218,11 +218,11 @@ QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
     }
     qCWarning(lcBranch) << "The logo upload of branch" << event.id << "answered no address";
     emit(BranchDetailError{kLogoUploadFailed});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard) {
       co_return;
     }
-    emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
+    emit(BranchDetailError{ErrorHandler::formatError(error)});
   }
   emit(BranchDetailInitial{held.types, held.countries});
 }
@@ -244,11 +244,11 @@ QCoro::Task<> BranchDetailBloc::onDeleteBranch(DeleteBranch event) {
     } else {
       emit(BranchDetailSuccess{message.value_or(kDeleted)});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard) {
       co_return;
     }
-    emit(BranchDetailError{ErrorHandler::formatError(std::current_exception())});
+    emit(BranchDetailError{ErrorHandler::formatError(error)});
   }
   emit(BranchDetailInitial{held.types, held.countries});
 }

@@ -82,7 +82,7 @@ QCoro::Task<> CategoryBloc::onFetch(FetchCategories event) {
   QList<CategoryModel> categories;
   try {
     categories = co_await m_repo.searchCategories(event.branchId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -136,7 +136,7 @@ QCoro::Task<> CategoryBloc::write(Write kind, qint64 id, QJsonObject input) {
         co_await m_repo.deleteCategory(id);
         break;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

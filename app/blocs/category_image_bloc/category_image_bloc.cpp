@@ -53,7 +53,7 @@ QCoro::Task<> CategoryImageBloc::onFetch(FetchImages) {
   QList<CategoryImageModel> images;
   try {
     images = co_await m_repo.searchCategoryImages();
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -77,7 +77,7 @@ QCoro::Task<> IconBloc::onFetch(FetchIcons) {
   QList<CategoryIconModel> icons;
   try {
     icons = co_await m_repo.getIcons();
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

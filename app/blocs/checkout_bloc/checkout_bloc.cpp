@@ -241,7 +241,7 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
     std::exception_ptr createFailure;
     try {
       created = co_await m_repo.createBill(input);
-    } catch (...) {
+    } catch (const std::exception&) {
       createFailure = std::current_exception();
     }
     if (!guard) {
@@ -288,21 +288,21 @@ QCoro::Task<> CheckoutBloc::onFinalizeBill(CheckoutFinalizeBill) {
     if (m_clearCartSnapshot) {
       try {
         co_await m_clearCartSnapshot();
-      } catch (...) {
+      } catch (const std::exception& error) {
         qCWarning(lcOrders) << "Could not clear the pending cart snapshot after bill" << bill.id << ":"
-                            << ErrorHandler::typeName(std::current_exception());
+                            << ErrorHandler::typeName(error);
       }
       if (!guard) {
         co_return;
       }
     }
     emit(CheckoutSuccess{document, bill});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard) {
       co_return;
     }
     m_finalizeFailed = true;
-    emit(CheckoutError{ErrorHandler::formatError(std::current_exception(), kFallbackMessage)});
+    emit(CheckoutError{ErrorHandler::formatError(error, kFallbackMessage)});
     emit(form);
   }
 }

@@ -71,7 +71,7 @@ QCoro::Task<> CollectionBloc::onFetch(FetchCollections event) {
   QList<CollectionModel> collections;
   try {
     collections = co_await m_repo.searchCollections(event.branchId, event.query);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -90,7 +90,7 @@ QCoro::Task<> CollectionBloc::onCreate(CreateCollection event) {
   std::exception_ptr failure;
   try {
     co_await m_repo.createCollection(event.branchId, event.name, event.description, event.imagePath, event.productIds);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -111,7 +111,7 @@ QCoro::Task<> CollectionBloc::onUpdate(UpdateCollection event) {
   try {
     co_await m_repo.updateCollection(event.collectionId, event.name, event.description, event.isActive, event.imagePath,
                                      event.productIds);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

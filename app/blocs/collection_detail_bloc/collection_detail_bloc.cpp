@@ -53,7 +53,7 @@ QCoro::Task<> CollectionDetailBloc::onFetch(FetchCollectionDetail event) {
   std::optional<CollectionModel> collection;
   try {
     collection = co_await m_repo.getCollectionById(event.collectionId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -72,7 +72,7 @@ QCoro::Task<> CollectionDetailBloc::onDelete(DeleteCollection event) {
   std::exception_ptr failure;
   try {
     co_await m_repo.deleteCollection(event.collectionId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

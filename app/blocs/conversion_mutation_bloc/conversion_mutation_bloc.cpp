@@ -30,9 +30,9 @@ QCoro::Task<> ConversionMutationBloc::onAdd(AddConversionMutation event) {
     if (guard) {
       emit(ConversionMutationSuccess{sentence, id});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kAddFailed)});
+      emit(ConversionMutationFailure{ErrorHandler::formatError(error, kAddFailed)});
     }
   }
 }
@@ -45,9 +45,9 @@ QCoro::Task<> ConversionMutationBloc::onUpdate(UpdateConversionMutation event) {
     if (guard) {
       emit(ConversionMutationSuccess{kUpdated, event.id});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kUpdateFailed)});
+      emit(ConversionMutationFailure{ErrorHandler::formatError(error, kUpdateFailed)});
     }
   }
 }
@@ -60,9 +60,9 @@ QCoro::Task<> ConversionMutationBloc::onDelete(DeleteConversionMutation event) {
     if (guard) {
       emit(ConversionMutationSuccess{kDeleted, event.id});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ConversionMutationFailure{ErrorHandler::formatError(std::current_exception(), kDeleteFailed)});
+      emit(ConversionMutationFailure{ErrorHandler::formatError(error, kDeleteFailed)});
     }
   }
 }

@@ -58,8 +58,8 @@ QCoro::Task<> DeviceRegistrationBloc::onCheck(CheckDeviceReadiness event) {
         }
       }
     }
-  } catch (...) {
-    next = Error{ErrorHandler::formatError(std::current_exception(), kFallback)};
+  } catch (const std::exception& error) {
+    next = Error{ErrorHandler::formatError(error, kFallback)};
   }
   if (guard) {
     emit(*next);
@@ -92,8 +92,8 @@ QCoro::Task<> DeviceRegistrationBloc::onRegister(device_registration::RegisterDe
     co_await m_storage.saveDeviceRegisteredAt(
         Clock::current().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     next = ActivationPending{device};
-  } catch (...) {
-    next = Error{ErrorHandler::formatError(std::current_exception(), kFallback)};
+  } catch (const std::exception& error) {
+    next = Error{ErrorHandler::formatError(error, kFallback)};
   }
   if (guard) {
     emit(*next);
@@ -118,8 +118,8 @@ QCoro::Task<> DeviceRegistrationBloc::onMarkReady(device_registration::MarkDevic
     } else {
       next = Blocked{kUnexpectedStatus + device.status};
     }
-  } catch (...) {
-    next = Error{ErrorHandler::formatError(std::current_exception(), kFallback)};
+  } catch (const std::exception& error) {
+    next = Error{ErrorHandler::formatError(error, kFallback)};
   }
   if (guard) {
     emit(*next);

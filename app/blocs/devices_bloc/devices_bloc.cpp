@@ -41,8 +41,8 @@ QCoro::Task<> DevicesBloc::perform(qint64 branchId, Action action) {
       list.append(*device);
     }
     next = DevicesSuccess{list};
-  } catch (...) {
-    next = DevicesError{ErrorHandler::formatError(std::current_exception(), kFallback)};
+  } catch (const std::exception& error) {
+    next = DevicesError{ErrorHandler::formatError(error, kFallback)};
   }
   if (guard) {
     emit(*next);

@@ -49,7 +49,7 @@ QCoro::Task<> DomainBloc::onFetchDomains(FetchDomains event) {
     }
     loaded->isInitial = false;
     emit(*loaded);
-  } catch (...) {
+  } catch (const std::exception&) {
     const std::exception_ptr failure = std::current_exception();
     if (guard) {
       DomainState failed = state();
@@ -102,7 +102,7 @@ QCoro::Task<> DomainBloc::runChange(DomainChange change) {
     } else {
       co_await m_repo.deleteBranchDomain(std::get<DeleteDomain>(change).id);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     const std::exception_ptr failure = std::current_exception();
     if (guard) {
       DomainState failed = state();
@@ -124,7 +124,7 @@ QCoro::Task<> DomainBloc::runChange(DomainChange change) {
     }
     done->successMessage = confirmation;
     emit(*done);
-  } catch (...) {
+  } catch (const std::exception&) {
     const std::exception_ptr failure = std::current_exception();
     if (guard) {
       DomainState made = state();

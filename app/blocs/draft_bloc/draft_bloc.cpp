@@ -56,7 +56,7 @@ QCoro::Task<> DraftBloc::onFetch(FetchDrafts event) {
   QList<ProductModel> drafts;
   try {
     drafts = co_await m_repo.searchProductDrafts(event.branchId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<QString>> DraftBloc::deleteDraft(qint64 productId, qin
   std::exception_ptr failure;
   try {
     co_await m_repo.deleteProductDraft(productId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (failure) {

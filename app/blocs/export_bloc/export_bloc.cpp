@@ -49,7 +49,7 @@ QCoro::Task<> ExportBloc::onStartExport(StartExport event) {
     const std::optional<QJsonObject> data = co_await std::move(request);
     // The server answers false when it will not make the report: nothing will be e-mailed.
     refused = data && data->value(QStringLiteral("exportReport")) == QJsonValue(false);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

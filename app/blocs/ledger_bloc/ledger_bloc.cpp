@@ -29,9 +29,9 @@ QCoro::Task<> LedgerBloc::onFetchLedger(FetchLedger event) {
     std::reverse(rows.begin(), rows.end());  // the server's last row first
     const std::optional<QString> unit = rows.isEmpty() ? std::nullopt : rows.first().unitAbbreviation;
     emit(LedgerLoaded{rows, unit});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(LedgerFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(LedgerFailure{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }

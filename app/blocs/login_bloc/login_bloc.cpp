@@ -19,9 +19,9 @@ QCoro::Task<> LoginBloc::onLoginButtonPressed(LoginButtonPressed event) {
     if (guard) {
       emit(LoginSuccess{std::move(auth)});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(LoginFailure{ErrorHandler::formatError(std::current_exception(), kLoginFailed)});
+      emit(LoginFailure{ErrorHandler::formatError(error, kLoginFailed)});
     }
   }
 }

@@ -47,9 +47,9 @@ QCoro::Task<> MeasurementBloc::onFetchMeasurementUnits(FetchMeasurementUnits) {
       co_return;
     }
     emit(MeasurementUnitsLoaded{units});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(MeasurementFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(MeasurementFailure{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }

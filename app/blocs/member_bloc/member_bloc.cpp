@@ -44,12 +44,12 @@ QCoro::Task<> MemberBloc::onFetchMembers(FetchMembers event) {
     loaded.isLoading = false;
     loaded.isRefreshing = false;
     emit(loaded);
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard || m_wantedBranch != event.branchId) {
       co_return;
     }
     MemberState failed = state();
-    failed.error = ErrorHandler::formatError(std::current_exception(), kFetchFailed);
+    failed.error = ErrorHandler::formatError(error, kFetchFailed);
     failed.isLoading = false;
     failed.isRefreshing = false;
     emit(failed);
@@ -155,11 +155,11 @@ QCoro::Task<> MemberBloc::runWrite(bool held, Write write, qint64 branchId, Memb
     } else if (const auto* archive = std::get_if<ArchiveMember>(&event)) {
       co_await m_repo.archiveMember(archive->memberId);
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
       MemberState failed = state();
       failed.isLoading = false;
-      failed.error = ErrorHandler::formatError(std::current_exception(), fallback);
+      failed.error = ErrorHandler::formatError(error, fallback);
       emit(failed);
     }
     co_return;

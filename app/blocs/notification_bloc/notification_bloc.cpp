@@ -38,9 +38,9 @@ QCoro::Task<> NotificationBloc::onFetch(FetchNotifications event) {
       co_return;
     }
     emit(NotificationLoaded{std::move(notifications), false});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(NotificationError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(NotificationError{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }

@@ -61,14 +61,13 @@ QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
       co_return;
     }
     emit(OrderBillLoaded{std::move(bill), event.orderUuid});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard) {
       co_return;
     }
     // Not "no bill": offering checkout on a failed lookup could settle a billed order again.
     qCInfo(lcOrders) << "Bill lookup failed for an order of branch" << event.branchId;
-    emit(OrderBillFetchFailed{ErrorHandler::formatError(std::current_exception(), kFetchFallbackMessage),
-                              event.orderUuid});
+    emit(OrderBillFetchFailed{ErrorHandler::formatError(error, kFetchFallbackMessage), event.orderUuid});
   }
 }
 
@@ -82,11 +81,11 @@ QCoro::Task<> OrderBillBloc::onCancelBill(CancelBill event) {
     }
     emit(OrderBillCancelSuccess{bill, event.orderUuid});
     emit(OrderBillLoaded{std::move(bill), event.orderUuid});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard) {
       co_return;
     }
-    emit(OrderBillError{ErrorHandler::formatError(std::current_exception(), kFallbackMessage), event.orderUuid});
+    emit(OrderBillError{ErrorHandler::formatError(error, kFallbackMessage), event.orderUuid});
   }
 }
 

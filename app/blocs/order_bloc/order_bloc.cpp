@@ -122,14 +122,14 @@ QCoro::Task<> OrderBloc::onFetch(FetchOrders event) {
             [this](const OrderModel& order) { add(OrderUpdated{order}); });
     // Unreadable updates on the stream are dropped.
     m_updates = std::move(stream);
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (!guard) {
       co_return;
     }
     if (held && held->branchId == event.branchId) {
       emit(held->copyWith(std::nullopt, false));
     } else {
-      emit(OrderError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(OrderError{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }

@@ -125,7 +125,9 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
     try {
       QCoro::Task<std::optional<qint64>> find = m_repo.findOrderMadeBy(event.input.branchId, earlierKey);
       made = co_await std::move(find);
-    } catch (...) {
+    } catch (const std::exception& error) {
+      qCInfo(lcOrders).noquote() << "could not ask whether the earlier attempt made an order:"
+                                 << ErrorHandler::forLog(error);
       known = false;
     }
     if (!guard) {
@@ -151,7 +153,7 @@ QCoro::Task<> OrderDetailBloc::onCreate(CreateOrder event) {
       QCoro::Task<QString> create = m_repo.createOrder(event.input);
       orderId = co_await std::move(create);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -220,8 +222,10 @@ QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
   try {
     QCoro::Task<std::optional<OrderDetailModel>> read = m_repo.getOrderById(event.orderId);
     detail = co_await std::move(read);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // Offline or any failure of the server read: the local store is asked instead.
+    qCInfo(lcOrders).noquote() << "order" << event.orderId
+                               << "is read from the local store:" << ErrorHandler::forLog(error);
     detail.reset();
   }
   if (!guard) {
@@ -231,9 +235,9 @@ QCoro::Task<> OrderDetailBloc::onFetch(FetchOrderDetails event) {
     try {
       QCoro::Task<std::optional<OrderDetailModel>> cached = m_repo.getCachedOrderById(event.orderId);
       detail = co_await std::move(cached);
-    } catch (...) {
+    } catch (const std::exception& error) {
       if (guard) {
-        emit(OrderDetailError{ErrorHandler::formatError(std::current_exception(), kFetchFailed), event.orderId});
+        emit(OrderDetailError{ErrorHandler::formatError(error, kFetchFailed), event.orderId});
       }
       co_return;
     }
@@ -276,7 +280,7 @@ QCoro::Task<> OrderDetailBloc::onUpdate(UpdateOrder event) {
   try {
     QCoro::Task<QString> save = m_repo.updateOrder(event.orderId, update);
     message = co_await std::move(save);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -306,7 +310,7 @@ QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
   try {
     QCoro::Task<QString> cancel = m_repo.cancelOrder(event.orderId, event.remarks);
     message = co_await std::move(cancel);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -336,7 +340,7 @@ QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
   try {
     QCoro::Task<std::optional<QString>> remove = m_repo.deleteItem(event.deleteItemId, event.orderId);
     message = co_await std::move(remove);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

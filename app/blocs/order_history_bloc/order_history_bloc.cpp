@@ -79,9 +79,9 @@ QCoro::Task<> OrderHistoryBloc::onFetch(FetchOrderHistory event) {
     m_pages = 1;
     const bool last = orders.size() < OrderRepo::kOrdersPerPage;
     emit(OrderHistoryLoaded{std::move(orders), false, last, false});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(OrderHistoryError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(OrderHistoryError{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }
@@ -125,10 +125,10 @@ QCoro::Task<> OrderHistoryBloc::onLoadMore(LoadMoreOrderHistory) {
     m_pages = page;
     grown.hasReachedMax = more.size() < OrderRepo::kOrdersPerPage || added == 0;
     emit(grown);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // The pages already shown stay; the next scroll to the end asks for the page again.
-    qCWarning(lcOrders).noquote() << "page" << page << "of the order history failed:"
-                                  << ErrorHandler::formatError(std::current_exception(), kFetchFailed);
+    qCWarning(lcOrders).noquote() << "page" << page
+                                  << "of the order history failed:" << ErrorHandler::formatError(error, kFetchFailed);
     if (guard) {
       if (const auto* now = std::get_if<OrderHistoryLoaded>(&state())) {
         OrderHistoryLoaded kept = *now;

@@ -121,9 +121,9 @@ QCoro::Task<> OrderPaymentBloc::onFetch(FetchPayments event) {
     if (guard) {
       emit(OrderPaymentLoaded{std::move(payments), std::nullopt, event.orderId});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(OrderPaymentError{ErrorHandler::formatError(std::current_exception(), kFetchFailed), event.orderId});
+      emit(OrderPaymentError{ErrorHandler::formatError(error, kFetchFailed), event.orderId});
     }
   }
 }
@@ -147,7 +147,7 @@ QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
       }
       ++sent;
       emit(OrderPaymentLoaded{response.payments, std::nullopt, event.orderId, true});
-    } catch (...) {
+    } catch (const std::exception&) {
       failure = std::current_exception();
     }
     if (!guard) {
@@ -184,7 +184,7 @@ QCoro::Task<> OrderPaymentBloc::onDelete(DeletePayment event) {
   try {
     QCoro::Task<PaymentOperationResponseModel> remove = m_repo.deletePayment(event.paymentId);
     response = co_await std::move(remove);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -218,7 +218,7 @@ QCoro::Task<> OrderPaymentBloc::onRefund(RefundPayment event) {
   try {
     QCoro::Task<PaymentOperationResponseModel> refund = m_repo.refundPayment(event.paymentId, input);
     response = co_await std::move(refund);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

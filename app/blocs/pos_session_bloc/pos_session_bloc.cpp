@@ -161,8 +161,10 @@ QCoro::Task<> PosSessionBloc::onCheckSession(CheckSession) {
       co_return;
     }
     admin = co_await adminEmail();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // What the log-in page shows beside the form; nothing more to tell.
+    qCInfo(lcPosSession).noquote() << "the log-in page goes without the cart mark or the owner's account:"
+                                   << ErrorHandler::forLog(error);
   }
   if (guard) {
     emit(StaffLoginRequired{pending, admin});
@@ -186,8 +188,10 @@ QCoro::Task<> PosSessionBloc::refuseStaff(QString reason) {
     if (!guard) {
       co_return;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // The page can be shown without the cart mark and the owner's account.
+    qCInfo(lcPosSession).noquote() << "the log-in page goes without the cart mark or the owner's account:"
+                                   << ErrorHandler::forLog(error);
   }
   if (!guard) {
     co_return;
@@ -294,8 +298,8 @@ QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
         co_return;
       }
     }
-  } catch (...) {
-    refusal = ErrorHandler::formatError(std::current_exception(), kLoginFallback);
+  } catch (const std::exception& error) {
+    refusal = ErrorHandler::formatError(error, kLoginFallback);
   }
   if (!guard || !refusal) {
     co_return;
@@ -344,8 +348,10 @@ QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
     if (!guard) {
       co_return;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // The page can be shown without the cart mark and the owner's account.
+    qCInfo(lcPosSession).noquote() << "the log-in page goes without the cart mark or the owner's account:"
+                                   << ErrorHandler::forLog(error);
   }
   if (!guard) {
     co_return;
@@ -406,8 +412,8 @@ QCoro::Task<> PosSessionBloc::onExitPosMode(ExitPosMode event) {
       emit(PosSessionNoSession{});
       co_return;
     }
-  } catch (...) {
-    failure = ErrorHandler::formatError(std::current_exception(), kExitFallback);
+  } catch (const std::exception& error) {
+    failure = ErrorHandler::formatError(error, kExitFallback);
   }
   if (!guard) {
     co_return;

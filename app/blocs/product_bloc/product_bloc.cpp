@@ -82,7 +82,7 @@ QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
   QList<ProductModel> products;
   try {
     products = co_await m_repo.searchProducts(event.branchId, event.query);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -110,7 +110,7 @@ QCoro::Task<> ProductBloc::onDeleteProduct(DeleteProduct event) {
   std::exception_ptr failure;
   try {
     co_await m_repo.deleteProduct(event.productId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -150,7 +150,7 @@ QCoro::Task<> ProductBloc::deletePart(bool variant, qint64 id) {
     } else {
       co_await m_repo.deletePricing(id);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

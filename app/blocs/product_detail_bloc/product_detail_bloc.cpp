@@ -87,7 +87,7 @@ QCoro::Task<> ProductDetailBloc::onFetch(FetchProductById event) {
   ProductModel product;
   try {
     product = co_await m_repo.getProductById(event.productId, event.branchId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -131,7 +131,7 @@ QCoro::Task<> ProductDetailBloc::onUpdate(UpdateProduct event) {
     } else {
       savedId = co_await m_repo.updateProductDraft(draftId, event.input);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -152,7 +152,7 @@ QCoro::Task<> ProductDetailBloc::onDelete(product_detail::DeleteProduct event) {
   std::exception_ptr failure;
   try {
     co_await m_repo.deleteProduct(event.productId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

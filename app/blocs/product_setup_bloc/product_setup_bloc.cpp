@@ -59,22 +59,22 @@ QCoro::Task<> ProductSetupBloc::onFetch(FetchSetupData event) {
   std::exception_ptr failure;
   try {
     loaded.departmentTypes = co_await std::move(departmentTypes);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   try {
     loaded.productTypes = co_await std::move(productTypes);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = failure ? failure : std::current_exception();
   }
   try {
     loaded.orderTypes = co_await std::move(orderTypes);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = failure ? failure : std::current_exception();
   }
   try {
     loaded.categories = co_await std::move(categories);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = failure ? failure : std::current_exception();
   }
   // An answer for a branch that is no longer the one asked for last (the user switched branches

@@ -28,9 +28,9 @@ QCoro::Task<> ProfileBloc::onFetchProfile(FetchProfile) {
     if (guard) {
       emit(ProfileLoaded{std::move(user), false});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ProfileError{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(ProfileError{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }
@@ -60,9 +60,9 @@ QCoro::Task<> ProfileBloc::changeProfile(Change change, bool refreshing, QString
       }
       emit(ProfileLoaded{std::move(user), false});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ProfileError{ErrorHandler::formatError(std::current_exception(), failure)});
+      emit(ProfileError{ErrorHandler::formatError(error, failure)});
       emit(ProfileLoaded{held, false});
     }
   }

@@ -1,6 +1,7 @@
 #include "blocs/property_bloc/property_bloc.h"
 
 #include "core/bloc/bloc_text.h"
+#include "core/logging/log_categories.h"
 
 #include "core/utils/error_handler.h"
 #include "repositories/property_repo/property_repo.h"
@@ -70,7 +71,7 @@ QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
   QList<PropertyModel> tables;
   try {
     tables = co_await m_repo.fetchTables(event.branchId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -92,8 +93,10 @@ QCoro::Task<> PropertyBloc::onFetchTypes(FetchPropertyTypes) {
   QList<PropertyTypeModel> types;
   try {
     types = co_await m_repo.fetchPropertyTypes();
-  } catch (...) {
-    co_return;  // the kinds stay as they were; nothing is shown
+  } catch (const std::exception& error) {
+    // The kinds stay as they were; nothing is shown.
+    qCInfo(lcBranch).noquote() << "the property kinds could not be fetched:" << ErrorHandler::forLog(error);
+    co_return;
   }
   if (!guard) {
     co_return;
@@ -133,7 +136,7 @@ QCoro::Task<> PropertyBloc::write(Write kind, QJsonObject input, qint64 id, QStr
         co_await m_repo.deleteProperty(id);
         break;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

@@ -78,7 +78,7 @@ QCoro::Task<> RbacBloc::onFetchRole(FetchRole event) {
     m_successBranchId = event.branchId;
     emit(success);
     startPeriodicRefresh(event.branchId);
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (stale()) {
       co_return;
     }
@@ -87,7 +87,7 @@ QCoro::Task<> RbacBloc::onFetchRole(FetchRole event) {
       qCInfo(lcRbac) << "Refreshing the permissions failed; keeping the held ones";
       co_return;
     }
-    emit(RbacError{ErrorHandler::formatError(std::current_exception(), kLoadFailed)});
+    emit(RbacError{ErrorHandler::formatError(error, kLoadFailed)});
   }
 }
 

@@ -65,9 +65,9 @@ QCoro::Task<> ReportBloc::onFetchReports(FetchReports event) {
     }
     emit(ReportSuccess{event.input, sortedByInterval(ordersAnswer.value), sortedByInterval(salesAnswer.value),
                        insightAnswer.value, ordersAnswer.failed || salesAnswer.failed || insightAnswer.failed});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ReportError{event.input, ErrorHandler::formatError(std::current_exception(), kReportFailed)});
+      emit(ReportError{event.input, ErrorHandler::formatError(error, kReportFailed)});
     }
   }
 }

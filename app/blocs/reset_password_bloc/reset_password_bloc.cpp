@@ -109,9 +109,9 @@ QCoro::Task<> ResetPasswordBloc::onSubmitEmail(SubmitEmail event) {
     }
     m_otpId = *auth.id;
     emit(OTPSent{auth, *auth.id});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception())});
+      emit(ResetPasswordError{ErrorHandler::formatError(error)});
     }
   }
 }
@@ -139,9 +139,9 @@ QCoro::Task<> ResetPasswordBloc::onSubmitOTP(SubmitOTP event) {
       m_resetToken = auth.accessToken;
     }
     emit(OTPSuccess{});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception(), kInvalidCode)});
+      emit(ResetPasswordError{ErrorHandler::formatError(error, kInvalidCode)});
       if (std::holds_alternative<OTPSent>(before)) {
         emit(before);
       }
@@ -167,9 +167,9 @@ QCoro::Task<> ResetPasswordBloc::onResendOTP(ResendOTP event) {
     m_otpId = newId;
     emit(ResetResendSuccess{});
     emit(current.copyWith(auth, newId));
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception(), kResendFailed)});
+      emit(ResetPasswordError{ErrorHandler::formatError(error, kResendFailed)});
       emit(before);
     }
   }
@@ -184,9 +184,9 @@ QCoro::Task<> ResetPasswordBloc::onSubmitNewPassword(SubmitNewPassword event) {
     if (!guard) {
       co_return;
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(ResetPasswordError{ErrorHandler::formatError(std::current_exception(), kResetFailed)});
+      emit(ResetPasswordError{ErrorHandler::formatError(error, kResetFailed)});
     }
     failed = true;
   }

@@ -37,7 +37,7 @@ QCoro::Task<> SalesInvoiceBloc::onFetchSalesInvoices(FetchSalesInvoices event) {
     }
     const bool reachedMax = !event.input.perPage || invoices.size() < *event.input.perPage;
     emit(SalesInvoiceSuccess{invoices, event.input, reachedMax});
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!guard) {
       co_return;
     }

@@ -37,7 +37,7 @@ QCoro::Task<> SalesReturnBloc::onFetchSalesReturns(FetchSalesReturns event) {
     }
     const bool reachedMax = !event.input.perPage || returns.size() < *event.input.perPage;
     emit(SalesReturnSuccess{returns, event.input, reachedMax});
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!guard) {
       co_return;
     }

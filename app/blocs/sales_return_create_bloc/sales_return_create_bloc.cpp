@@ -19,9 +19,9 @@ QCoro::Task<> SalesReturnCreateBloc::onSubmitSalesReturn(SubmitSalesReturn event
       co_return;
     }
     emit(SalesReturnCreateSuccess{std::move(note)});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(SalesReturnCreateFailure{ErrorHandler::formatError(std::current_exception(), kCreateFailed)});
+      emit(SalesReturnCreateFailure{ErrorHandler::formatError(error, kCreateFailed)});
     }
   }
 }

@@ -20,7 +20,7 @@ QCoro::Task<> ScheduleBloc::onFetchSchedule(FetchSchedule event) {
     if (guard) {
       emit(ScheduleSuccess{std::move(rows)});
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     if (guard) {
       const std::exception_ptr failure = std::current_exception();
       const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;

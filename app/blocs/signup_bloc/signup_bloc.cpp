@@ -84,9 +84,9 @@ QCoro::Task<> SignupBloc::onSignupButtonPressed(SignupButtonPressed event) {
     if (guard) {
       emit(SignupSuccess{std::move(auth)});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      fail(ErrorHandler::formatError(std::current_exception(), kFallback));
+      fail(ErrorHandler::formatError(error, kFallback));
     }
   }
 }
@@ -111,9 +111,9 @@ QCoro::Task<> SignupBloc::onVerifyEmailPressed(VerifyEmailPressed event) {
       co_return;
     }
     emit(VerificationSuccess{std::move(auth), kVerified});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      fail(ErrorHandler::formatError(std::current_exception(), kFallback));
+      fail(ErrorHandler::formatError(error, kFallback));
     }
   }
 }
@@ -129,9 +129,9 @@ QCoro::Task<> SignupBloc::onResendVerificationPressed(ResendVerificationPressed 
     emit(SignupResendSuccess{auth.id.value_or(event.id), auth.expiresAt.value_or(QString()),
                              auth.resendAvailableAt.value_or(QString())});
     emit(SignupInitial{});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      fail(ErrorHandler::formatError(std::current_exception(), kFallback));
+      fail(ErrorHandler::formatError(error, kFallback));
     }
   }
 }

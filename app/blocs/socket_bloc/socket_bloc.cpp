@@ -40,7 +40,7 @@ QCoro::Task<> SocketBloc::onConnect(SocketConnect) {
       throw std::runtime_error("SocketService has been disposed");
     }
     co_await m_service->init();
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -72,7 +72,7 @@ QCoro::Task<> SocketBloc::onAppLifecycleChanged(SocketAppLifecycleChanged event)
     if (m_service) {
       co_await m_service->reconnect();
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

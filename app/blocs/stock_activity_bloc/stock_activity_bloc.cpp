@@ -45,9 +45,9 @@ QCoro::Task<> StockActivityBloc::onFetchActivity(FetchActivity event) {
     } else {
       emit(StockActivityFailure{kUnsupported});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(StockActivityFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(StockActivityFailure{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }

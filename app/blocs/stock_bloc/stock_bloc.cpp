@@ -37,12 +37,12 @@ QCoro::Task<> StockBloc::onFetchStocks(FetchStocks event) {
       co_return;
     }
     emit(StockLoaded{page.items, false});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
       if (const auto* held = std::get_if<StockLoaded>(&state())) {
         emit(StockLoaded{held->stocks, false});
       } else {
-        emit(StockFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+        emit(StockFailure{ErrorHandler::formatError(error, kFetchFailed)});
       }
     }
   }

@@ -27,13 +27,13 @@ QCoro::Task<> StockClosingBloc::onFetchBatches(FetchStockClosingBatches event) {
     if (guard) {
       emit(StockClosingBatchesLoaded{page.items, false});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
       // A list that another fetch brought in meanwhile stays, without a message.
       if (const auto* held = std::get_if<StockClosingBatchesLoaded>(&state())) {
         emit(StockClosingBatchesLoaded{held->batches, false});
       } else {
-        emit(StockClosingFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
+        emit(StockClosingFailure{ErrorHandler::formatError(error, kFailed)});
       }
     }
   }
@@ -51,9 +51,9 @@ QCoro::Task<> StockClosingBloc::onCreateBatch(CreateStockClosingBatch event) {
     if (guard) {
       emit(StockClosingSuccess{kCreated, id});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(StockClosingFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
+      emit(StockClosingFailure{ErrorHandler::formatError(error, kFailed)});
     }
   }
 }

@@ -34,17 +34,17 @@ QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
     InventoryPage<StockUsageItemModel> usage;
     try {
       conversions = co_await std::move(conversionsTask);
-    } catch (...) {
+    } catch (const std::exception&) {
       failure = std::current_exception();
     }
     try {
       units = co_await std::move(unitsTask);
-    } catch (...) {
+    } catch (const std::exception&) {
       failure = failure ? failure : std::current_exception();
     }
     try {
       usage = co_await std::move(usageTask);
-    } catch (...) {
+    } catch (const std::exception&) {
       failure = failure ? failure : std::current_exception();
     }
     if (!guard) {
@@ -62,9 +62,9 @@ QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
       dailyUsage[row.closingDate.value_or(QString())] += row.value.value_or(0.0);
     }
     emit(StockDetailLoaded{conversions, unitNames, dailyUsage});
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(StockDetailFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+      emit(StockDetailFailure{ErrorHandler::formatError(error, kFetchFailed)});
     }
   }
 }

@@ -26,13 +26,13 @@ QCoro::Task<> StockInBloc::onFetchBatches(FetchStockInBatches event) {
     if (guard) {
       emit(StockInBatchesLoaded{page.items, false});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
       // A list that another fetch brought in meanwhile stays, without a message.
       if (const auto* held = std::get_if<StockInBatchesLoaded>(&state())) {
         emit(StockInBatchesLoaded{held->batches, false});
       } else {
-        emit(StockInFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
+        emit(StockInFailure{ErrorHandler::formatError(error, kFailed)});
       }
     }
   }
@@ -50,9 +50,9 @@ QCoro::Task<> StockInBloc::onCreateBatch(CreateStockInBatch event) {
     if (guard) {
       emit(StockInSuccess{kCreated, id});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(StockInFailure{ErrorHandler::formatError(std::current_exception(), kFailed)});
+      emit(StockInFailure{ErrorHandler::formatError(error, kFailed)});
     }
   }
 }

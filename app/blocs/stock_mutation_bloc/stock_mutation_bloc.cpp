@@ -26,9 +26,9 @@ QCoro::Task<> StockMutationBloc::onAddStock(AddStockMutation event) {
     if (guard) {
       emit(StockMutationSuccess{kAdded, id});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(StockMutationFailure{ErrorHandler::formatError(std::current_exception(), kAddFailed)});
+      emit(StockMutationFailure{ErrorHandler::formatError(error, kAddFailed)});
     }
   }
 }
@@ -41,9 +41,9 @@ QCoro::Task<> StockMutationBloc::onDeleteStock(DeleteStockMutation event) {
     if (guard) {
       emit(StockMutationSuccess{kDeleted, event.id});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      emit(StockMutationFailure{ErrorHandler::formatError(std::current_exception(), kDeleteFailed)});
+      emit(StockMutationFailure{ErrorHandler::formatError(error, kDeleteFailed)});
     }
   }
 }

@@ -30,12 +30,12 @@ QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {
     if (guard) {
       emit(StockTimelineLoaded{page.items, false, page.lastAdded, page.lastClosed});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
       if (const auto* held = std::get_if<StockTimelineLoaded>(&state())) {
         emit(StockTimelineLoaded{held->entries, false, std::nullopt, std::nullopt});
       } else {
-        emit(StockTimelineFailure{ErrorHandler::formatError(std::current_exception(), kFetchFailed)});
+        emit(StockTimelineFailure{ErrorHandler::formatError(error, kFetchFailed)});
       }
     }
   }

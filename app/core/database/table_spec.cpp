@@ -1,5 +1,7 @@
 #include "core/database/table_spec.h"
 
+#include "core/logging/log_categories.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -332,8 +334,11 @@ RelaxedSync::RelaxedSync(SQLite::Database& db) : m_db(db) { execCached(m_db, "PR
 RelaxedSync::~RelaxedSync() {
   try {
     execCached(m_db, "PRAGMA synchronous = FULL");
-  } catch (...) {
+  } catch (const std::exception& error) {
     // The connection is closing or broken; the next open sets FULL again.
+    qCInfo(lcDatabase) << "full sync not restored:" << error.what();
+  } catch (...) {
+    qCWarning(lcDatabase) << "full sync not restored: unknown failure";
   }
 }
 

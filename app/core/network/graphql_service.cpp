@@ -275,8 +275,10 @@ QCoro::Task<GraphQLResponse> GraphQLService::sendWithAuth(QString document, QJso
   try {
     QCoro::Task<std::optional<QString>> read = m_storage.getAccessToken();
     token = co_await std::move(read);
-  } catch (...) {
-    token.reset();  // the request goes without the header
+  } catch (const std::exception& error) {
+    qCInfo(lcGraphQL).noquote() << "the access token could not be read; the request goes without it:"
+                                << ErrorHandler::forLog(error);
+    token.reset();
   }
   if (!guard) {
     throw NetworkException(NetworkException::Transport::Client, QStringLiteral("client closed"));
@@ -461,6 +463,8 @@ QCoro::Task<bool> GraphQLService::performRefresh() {
     qCInfo(lcGraphQL) << "token refresh failed:" << TelemetryService::redactSecrets(QString::fromUtf8(error.what()));
     refreshed = false;
   } catch (...) {
+    // Not a failure of the refresh itself: the refresh state is released all the same.
+    qCWarning(lcGraphQL) << "token refresh failed: unknown failure";
     refreshed = false;
   }
   if (guard) {

@@ -1,8 +1,10 @@
 #include "core/services/ird_bill_printer_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/services/escpos/escpos_styles.h"
 #include "core/services/escpos/printer_transport.h"
 #include "core/utils/clock.h"
+#include "core/utils/error_handler.h"
 #include "core/utils/money.h"
 #include "core/utils/number_to_words.h"
 #include "models/bill_model/bill_dates.h"
@@ -112,8 +114,10 @@ QCoro::Task<PrintDelivery> IrdBillPrinterService::printBill(PrinterModel printer
   if (readCachedBranch) {
     try {
       branchName = branchNameFromCache(co_await readCachedBranch());
-    } catch (...) {
-      branchName.clear();  // the seller's name heads the invoice instead
+    } catch (const std::exception& error) {
+      qCInfo(lcPrinter).noquote() << "the cached branch could not be read; the seller's name heads the invoice:"
+                                  << ErrorHandler::forLog(error);
+      branchName.clear();
     }
   }
   const QString headerName = branchName.isEmpty() ? bill.sellerName : branchName;

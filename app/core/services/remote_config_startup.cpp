@@ -5,6 +5,7 @@
 #include "core/network/execute_with_timeout.h"
 #include "core/services/remote_config_service.h"
 #include "core/services/telemetry_service.h"
+#include "core/utils/error_handler.h"
 
 namespace velto {
 
@@ -40,7 +41,9 @@ QCoro::Task<> initializeCloudAndTelemetry(engine::Messenger* messenger, CloudOpt
     QCoro::Task<> setUp = executeWithTimeout(initializeCloudApp(messenger, std::move(options)), kCloudSetUpTimeout);
     co_await std::move(setUp);
     cloudReady = true;
-  } catch (...) {
+  } catch (const std::exception& error) {
+    // No messenger, the plugin refused, or it did not answer in time: the application runs without.
+    qCInfo(lcStartup).noquote() << "cloud set-up failed:" << ErrorHandler::forLog(error);
     cloudReady = false;
   }
   if (cloudReady) {

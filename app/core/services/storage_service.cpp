@@ -1,6 +1,7 @@
 #include "core/services/storage_service.h"
 
 #include "core/logging/log_categories.h"
+#include "core/utils/error_handler.h"
 
 #include <stdexcept>
 
@@ -103,8 +104,8 @@ QCoro::Task<> StorageService::writeSecure(QString key, QString value) {
   bool retry = false;
   try {
     co_await m_secure.write(key, value);
-  } catch (...) {
-    qCDebug(lcStorage).noquote() << "secure write failed, retrying once:" << key;
+  } catch (const std::exception& error) {
+    qCDebug(lcStorage).noquote() << "secure write failed, retrying once:" << key << ErrorHandler::forLog(error);
     retry = true;
   }
   if (retry) {

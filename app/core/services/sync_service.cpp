@@ -4,6 +4,7 @@
 #include "core/logging/log_categories.h"
 #include "core/services/pos_cache_manager.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
 
 #include <qcoro/qcorofuture.h>
 #include <QPromise>
@@ -180,8 +181,8 @@ QCoro::Task<> SyncService::preCacheImage(std::optional<QString> url, std::option
   if (oldUrl && !oldUrl->isEmpty() && *oldUrl != *url) {
     try {
       cache->removeFile(*oldUrl);
-    } catch (...) {
-      qCDebug(lcSync).noquote() << "Failed to remove old image from cache: " + *oldUrl;
+    } catch (const std::exception& error) {
+      qCDebug(lcSync).noquote() << "Failed to remove old image from cache: " + *oldUrl << ErrorHandler::forLog(error);
     }
   }
   if (m_urlsInFlight.contains(*url)) {
@@ -192,8 +193,9 @@ QCoro::Task<> SyncService::preCacheImage(std::optional<QString> url, std::option
   QCoro::Task<> download = cache->downloadFile(target);
   try {
     co_await std::move(download);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // A failed download leaves the cache as it was; nothing reads images back from it.
+    qCDebug(lcSync).noquote() << "image not cached:" << target << ErrorHandler::forLog(error);
   }
   if (guard) {
     m_urlsInFlight.remove(target);

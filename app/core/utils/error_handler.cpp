@@ -4,6 +4,7 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/graphql_exceptions.h"
+#include "core/utils/redact.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <QRegularExpression>
@@ -88,6 +89,10 @@ QString ErrorHandler::describe(const std::exception_ptr& error) {
 }
 
 QString ErrorHandler::typeName(const std::exception& error) { return demangle(typeid(error).name()); }
+
+QString ErrorHandler::forLog(const std::exception& error) {
+  return typeName(error) + QStringLiteral(": ") + redactSecrets(describe(error));
+}
 
 QString ErrorHandler::typeName(const std::exception_ptr& error) {
   if (!error) {

@@ -27,6 +27,9 @@ class ErrorHandler {
   // only a message (AppException), the description of a GraphQL or transport failure, else what().
   static QString describe(const std::exception& error);
   static QString describe(const std::exception_ptr& error);
+  // A failure as the developer log shows it: the type's name and the description, secrets redacted
+  // (redactSecrets). For a failure that is handled by a fallback and so never reaches the user.
+  static QString forLog(const std::exception& error);
   // The demangled name of the failure's type, e.g. "velto::AppException".
   static QString typeName(const std::exception& error);
   static QString typeName(const std::exception_ptr& error);

@@ -108,7 +108,7 @@ QCoro::Task<std::optional<BranchBillingProfileModel>> BranchBillingProfileRepo::
     BranchBillingProfileModel profile = json::readValue<BranchBillingProfileModel>(value, field);
     store(branchId, profile, guard);
     co_return profile;
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   // A "not found" answer means no profile for this call; it is not remembered, so a profile set up

@@ -101,7 +101,7 @@ QCoro::Task<QList<BranchModel>> BranchRepo::getBranches() {
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBranchesDocument, variables);
     co_return json::readList<BranchModel>(data ? data->value(QStringLiteral("getBranches")) : QJsonValue(),
                                           QStringLiteral("getBranches"));
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   co_return co_await cachedBranchOr(failure);

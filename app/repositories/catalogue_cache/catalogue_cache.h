@@ -129,7 +129,7 @@ QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchList(QString document,
   std::optional<QJsonObject> data;
   try {
     data = co_await graphql().query(std::move(document), std::move(variables));
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
   if (!data) {
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchList(QString document,
   }
   try {
     co_return json::Codec<QList<T>>::read(value, root);
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
 }

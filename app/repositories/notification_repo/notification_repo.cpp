@@ -1,8 +1,10 @@
 #include "repositories/notification_repo/notification_repo.h"
 
 #include "core/json/json_fields.h"
+#include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/error_handler.h"
 
 #include <QJsonArray>
 
@@ -105,8 +107,9 @@ QCoro::Task<> NotificationRepo::sendHeartBeat(QString fcmToken) {
   const QJsonObject variables{{QStringLiteral("fcmToken"), fcmToken}};
   try {
     co_await m_graphql.mutate(kHeartBeatDocument, variables);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // The heartbeat is best effort: the next sign-in sends it again.
+    qCInfo(lcNotification).noquote() << "the heartbeat was not sent:" << ErrorHandler::forLog(error);
   }
 }
 

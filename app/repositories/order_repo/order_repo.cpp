@@ -251,7 +251,7 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayPage(QJsonObject variabl
     QCoro::Task<std::optional<QJsonObject>> request = query(kTodayOrdersDocument, variables);
     std::optional<QJsonObject> data = co_await std::move(request);
     co_return data;
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!guard) {
       throw;
     }
@@ -398,7 +398,7 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
         }
         serverList = std::move(orders);
       }
-    } catch (...) {
+    } catch (const std::exception&) {
       failure = std::current_exception();
     }
     // A failure caught above may be the repository closing: nothing of it is touched after that.

@@ -244,7 +244,7 @@ QCoro::Task<std::optional<SalesOverviewModel>> OrderRepo::getSalesOverview(qint6
       co_return std::nullopt;
     }
     co_return SalesOverviewModel::fromJson(*json);
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
 }
@@ -258,7 +258,7 @@ QCoro::Task<std::optional<OrderOverviewModel>> OrderRepo::getOrderOverview(qint6
       co_return std::nullopt;
     }
     co_return OrderOverviewModel::fromJson(*json);
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
 }

@@ -2,7 +2,9 @@
 
 #include "core/database/table_spec.h"
 #include "core/database/tables/catalogue.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/error_handler.h"
 #include "core/utils/money.h"
 
 #include <QByteArrayView>
@@ -553,7 +555,10 @@ QCoro::Task<ProductModel> ProductRepo::getProductById(qint64 productId, std::opt
     if (data && data->value(QStringLiteral("product")).isObject()) {
       found = ProductModel::fromJson(data->value(QStringLiteral("product")).toObject());
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
+    // The drafts may hold it (a product not yet published).
+    qCInfo(lcGraphQL).noquote() << "product" << productId
+                                << "could not be read from the server:" << ErrorHandler::forLog(error);
     found.reset();
   }
   if (found) {
@@ -622,7 +627,7 @@ QCoro::Task<std::optional<QList<OrderTypeModel>>> ProductRepo::fetchOrderTypes(s
       co_return QList<OrderTypeModel>{
           OrderTypeModel::fromJson(data->value(QStringLiteral("getOrderTypeById")).toObject())};
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
   co_return list;

@@ -87,7 +87,7 @@ QCoro::Task<Fetched<QList<OrderOverviewModel>>> ReportRepo::fetchOrdersOverview(
     const std::optional<QJsonObject> data = co_await std::move(request);
     co_return Fetched<QList<OrderOverviewModel>>{
         readList<OrderOverviewModel>(data, QStringLiteral("getOrdersOverview")), false};
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return Fetched<QList<OrderOverviewModel>>{{}, true};
   }
 }
@@ -100,7 +100,7 @@ QCoro::Task<Fetched<QList<SalesOverviewModel>>> ReportRepo::fetchSalesOverview(q
     const std::optional<QJsonObject> data = co_await std::move(request);
     co_return Fetched<QList<SalesOverviewModel>>{readList<SalesOverviewModel>(data, QStringLiteral("getSalesOverview")),
                                                  false};
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return Fetched<QList<SalesOverviewModel>>{{}, true};
   }
 }
@@ -116,7 +116,7 @@ QCoro::Task<Fetched<QList<BillingTimeSeriesInterval>>> ReportRepo::fetchBillingO
     const std::optional<QJsonObject> data = co_await std::move(request);
     co_return Fetched<QList<BillingTimeSeriesInterval>>{
         readList<BillingTimeSeriesInterval>(data, QStringLiteral("getBillingOverview")), false};
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return Fetched<QList<BillingTimeSeriesInterval>>{{}, true};
   }
 }
@@ -141,7 +141,7 @@ QCoro::Task<Fetched<std::optional<TurnoverInsightModel>>> ReportRepo::fetchTurno
       co_return Answer{std::nullopt, true};
     }
     co_return Answer{TurnoverInsightModel::fromJson(entry.toObject()), false};
-  } catch (...) {
+  } catch (const std::exception&) {
     co_return Answer{std::nullopt, true};
   }
 }

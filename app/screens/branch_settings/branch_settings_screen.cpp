@@ -290,7 +290,7 @@ QCoro::Task<> BranchSettingsScreen::toggleNotifications(bool value) {
   bool failed = false;
   try {
     co_await BranchSettingsService::instance().setNotificationsEnabled(*userId, *branchId, value);
-  } catch (...) {
+  } catch (const std::exception&) {
     failed = true;
   }
   if (!failed || !guard) {
@@ -329,7 +329,7 @@ QCoro::Task<> BranchSettingsScreen::openDevicesScreen() {
     }
     const std::optional<BranchBillingProfileModel> profile = co_await lookup(*branchId);
     hasProfile = profile.has_value();
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard || !isVisible()) {

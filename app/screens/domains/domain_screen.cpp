@@ -200,7 +200,7 @@ QCoro::Task<> DomainCard::openInBrowser() {
   AppContext& context = m_context;
   try {
     co_await UrlLauncher::launch(context.providers, address);
-  } catch (...) {
+  } catch (const std::exception&) {
     if (guard && isVisible()) {
       CustomSnackbar::show(&context.snackbarHost, QStringLiteral("Could not launch ") + address, SnackbarType::error);
     }
