@@ -18,8 +18,8 @@
 #include "repositories/billing_repo/billing_repo.h"
 #include "repositories/order_repo/order_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
-#include "screens/add_order/order_details/desktop_order_details_screen.h"
 #include "screens/add_order/order_details/order_details_controller.h"
+#include "screens/add_order/order_details/order_details_screen.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/branch/branch_selection_screen.h"
 #include "screens/branch/branch_widgets.h"
@@ -386,7 +386,7 @@ int run(int rounds) {
       timeStep(
           backend, details, [&] { router.push(QStringLiteral("/order-details"), std::any(order)); },
           [&] {
-            auto* screen = world.shown<DesktopOrderDetailsScreen>();
+            auto* screen = world.shown<OrderDetailsScreen>();
             return screen && screen->controller()->detail().has_value() && screen->controller()->paymentsLoaded();
           },
           window);

@@ -36,4 +36,4 @@ i=$(median "${inproc[@]}")
 awk -v p="$p" -v f="$f" -v i="$i" -v n="$runs" 'BEGIN {
   printf "start to first frame and exit: velto_business median %.1f ms, bare window median %.1f ms over %d runs\n", p / 1000, f / 1000, n
   printf "first frame inside the process: median %.1f ms\n", i
-  printf "ratio: %.2f (target <= 1.5)\n", p / f }'
+  printf "ratio: %.2f (target <= 1.2)\n", p / f }'

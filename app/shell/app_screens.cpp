@@ -8,7 +8,6 @@
 #include "screens/activity_log_screen/activity_log_screen.h"
 #include "screens/add_order/add_item_to_order_screen.h"
 #include "screens/add_order/desktop_add_order_screen.h"
-#include "screens/add_order/order_details/desktop_order_details_screen.h"
 #include "screens/add_order/order_details/order_details_screen.h"
 #include "screens/bill_history/bill_history_screen.h"
 #include "screens/branch/branch_creation_screen.h"
@@ -288,8 +287,8 @@ void registerProductScreens(AppRouter& router) {
 
 namespace {
 
-// The order dashboard's pages: the history, and the details of one order (the editor for an open
-// order, the details screen for a finished one).
+// The order dashboard's pages: the history, and the details of one order (the wide editor for an
+// open order, the narrow details for a finished one).
 void registerOrderScreens(AppRouter& router) {
   router.setScreen(QStringLiteral("/order-history"), [](AppContext& context, const RouteState&) {
     return std::make_unique<OrderHistoryScreen>(context);
@@ -297,13 +296,14 @@ void registerOrderScreens(AppRouter& router) {
   router.setScreen(
       QStringLiteral("/order-details"), [](AppContext& context, const RouteState& state) -> std::unique_ptr<QWidget> {
         const std::optional<OrderModel> order = state.optionalArgument<OrderModel>();
-        if (order && (order->status == OrderStatus::completed || order->status == OrderStatus::cancelled)) {
-          return std::make_unique<OrderDetailsScreen>(context, *order);
-        }
-        return std::make_unique<DesktopOrderDetailsScreen>(context, order);
+        const bool finished =
+            order && (order->status == OrderStatus::completed || order->status == OrderStatus::cancelled);
+        return std::make_unique<OrderDetailsScreen>(
+            context, order, finished ? OrderDetailsScreen::Layout::narrow : OrderDetailsScreen::Layout::wide);
       });
   router.setScreen(QStringLiteral("/preview-order-details"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<OrderDetailsScreen>(context, state.argument<OrderModel>());
+    return std::make_unique<OrderDetailsScreen>(context, state.argument<OrderModel>(),
+                                                OrderDetailsScreen::Layout::narrow);
   });
 }
 

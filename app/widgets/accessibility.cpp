@@ -295,17 +295,46 @@ class ItemRowAccessible : public QAccessibleInterface, public QAccessibleActionI
   QPersistentModelIndex m_index;
 };
 
+// The interfaces an interface makes for children that are no objects of their own (a view's rows,
+// a bar's tabs), registered with Qt by child index. One is given again while it still stands for
+// its child; all go with their owner.
+class ChildInterfaces {
+ public:
+  ChildInterfaces() = default;
+  ~ChildInterfaces() {
+    for (QAccessible::Id id : std::as_const(m_ids)) {
+      QAccessible::deleteAccessibleInterface(id);
+    }
+  }
+  ChildInterfaces(const ChildInterfaces&) = delete;
+  ChildInterfaces& operator=(const ChildInterfaces&) = delete;
+
+  // The interface kept for `index` while `current` holds for it, else a new one from `make`.
+  template <typename Child, typename Current, typename Make>
+  Child* at(int index, Current current, Make make) {
+    if (const auto found = m_ids.constFind(index); found != m_ids.constEnd()) {
+      auto* kept = static_cast<Child*>(QAccessible::accessibleInterface(*found));
+      if (kept && current(*kept)) {
+        return kept;
+      }
+      if (kept) {
+        QAccessible::deleteAccessibleInterface(*found);
+      }
+      m_ids.remove(index);
+    }
+    Child* made = make();
+    m_ids.insert(index, QAccessible::registerAccessibleInterface(made));
+    return made;
+  }
+
+ private:
+  QHash<int, QAccessible::Id> m_ids;
+};
+
 // A described item view: a list whose children are its rows (first column).
 class ItemViewAccessible : public QAccessibleWidget {
  public:
   explicit ItemViewAccessible(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
-  ~ItemViewAccessible() override {
-    for (QAccessible::Id id : std::as_const(m_rows)) {
-      QAccessible::deleteAccessibleInterface(id);
-    }
-  }
-  ItemViewAccessible(const ItemViewAccessible&) = delete;
-  ItemViewAccessible& operator=(const ItemViewAccessible&) = delete;
 
   QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
   QModelIndex rowIndex(int row) const {
@@ -322,17 +351,9 @@ class ItemViewAccessible : public QAccessibleWidget {
     if (!wanted.isValid()) {
       return nullptr;
     }
-    if (const auto found = m_rows.constFind(index); found != m_rows.constEnd()) {
-      auto* row = static_cast<ItemRowAccessible*>(QAccessible::accessibleInterface(*found));
-      if (row && row->isValid() && row->index() == wanted) {
-        return row;
-      }
-      QAccessible::deleteAccessibleInterface(*found);
-      m_rows.remove(index);
-    }
-    auto* row = new ItemRowAccessible(view(), wanted);
-    m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
-    return row;
+    return m_rows.at<ItemRowAccessible>(
+        index, [&wanted](const ItemRowAccessible& row) { return row.isValid() && row.index() == wanted; },
+        [this, &wanted] { return new ItemRowAccessible(view(), wanted); });
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     if (child && child->role() == QAccessible::ListItem && !child->object()) {
@@ -352,7 +373,7 @@ class ItemViewAccessible : public QAccessibleWidget {
   }
 
  private:
-  mutable QHash<int, QAccessible::Id> m_rows;
+  mutable ChildInterfaces m_rows;
 };
 
 // A drop-down as the kit reads it: named by its label (its accessible name), its choice read as its
@@ -488,13 +509,6 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
 class TabBarAccessible : public QAccessibleWidget {
  public:
   explicit TabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
-  ~TabBarAccessible() override {
-    for (QAccessible::Id id : std::as_const(m_tabs)) {
-      QAccessible::deleteAccessibleInterface(id);
-    }
-  }
-  TabBarAccessible(const TabBarAccessible&) = delete;
-  TabBarAccessible& operator=(const TabBarAccessible&) = delete;
 
   QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
   int childCount() const override { return bar()->count(); }
@@ -502,15 +516,8 @@ class TabBarAccessible : public QAccessibleWidget {
     if (index < 0 || index >= bar()->count()) {
       return nullptr;
     }
-    if (const auto found = m_tabs.constFind(index); found != m_tabs.constEnd()) {
-      if (QAccessibleInterface* tab = QAccessible::accessibleInterface(*found)) {
-        return tab;
-      }
-      m_tabs.remove(index);
-    }
-    auto* tab = new TabAccessible(bar(), index);
-    m_tabs.insert(index, QAccessible::registerAccessibleInterface(tab));
-    return tab;
+    return m_tabs.at<TabAccessible>(
+        index, [](const TabAccessible&) { return true; }, [this, index] { return new TabAccessible(bar(), index); });
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     if (child && child->role() == QAccessible::PageTab && !child->object() && child->parent() == this) {
@@ -538,7 +545,7 @@ class TabBarAccessible : public QAccessibleWidget {
   }
 
  private:
-  mutable QHash<int, QAccessible::Id> m_tabs;
+  mutable ChildInterfaces m_tabs;
 };
 
 // The application as assistive technology reads it: its windows and, unlike Qt's own reading

@@ -52,9 +52,12 @@ class FakePrinter {
     });
   }
   QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+  // As its connection test saved it: it answers the status request.
   PrinterModel printer() const {
-    return PrinterModel{
-        .name = QStringLiteral("Counter"), .address = address(), .connectionType = PrinterConnectionType::network};
+    return PrinterModel{.name = QStringLiteral("Counter"),
+                        .address = address(),
+                        .connectionType = PrinterConnectionType::network,
+                        .answersStatus = true};
   }
 
   QByteArray received;

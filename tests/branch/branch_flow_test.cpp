@@ -263,9 +263,14 @@ class BranchFlowTest : public QObject {
 
     pressEnter(details->menuButton());
     QVERIFY(waitUntil([&] { return (menu = world.shown<BranchMenuPopup>()) != nullptr; }));
-    pressEnter(menu->entries()[1]);
-    QVERIFY(waitUntil([&] { return (confirm = world.shown<AppConfirmDialog>()) != nullptr; }));
-    pressSpace(confirm->confirmButton());
+    // Enter twice in one turn on Delete, and twice on the question's Delete: one question, one request.
+    const QPointer<QWidget> deleteEntry(menu->entries()[1]);
+    QCOMPARE(pressTwiceAndConfirm([&] {
+               if (deleteEntry) {
+                 pressEnter(deleteEntry);
+               }
+             }),
+             1);
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/select-branch")); }, std::chrono::seconds(15)));
     QVERIFY(waitUntil([&] {
       selection = world.shown<BranchSelectionScreen>();

@@ -21,6 +21,7 @@
 #include "widgets/primary_button.h"
 
 #include <QLabel>
+#include <QPointer>
 
 using namespace velto;
 using namespace velto::test;
@@ -130,9 +131,15 @@ class ProductEditorTest : public QObject {
     if (index >= cards.size()) {
       return false;
     }
-    pressEnter(cards.at(index)->deleteButton());
-    if (!world().answer(true)) {
-      qWarning("no dialog; %d cards", int(cards.size()));
+    // Enter twice in one turn, and twice on the question's confirm: one question.
+    QPointer<QWidget> remove(cards.at(index)->deleteButton());
+    const int answered = pressTwiceAndConfirm([&] {
+      if (remove) {
+        pressEnter(remove);
+      }
+    });
+    if (answered != 1) {
+      qWarning("%d questions answered; %d cards", answered, int(cards.size()));
       return false;
     }
     return waitUntil([&] { return editor->variants().size() == before - 1; });
@@ -401,9 +408,11 @@ class ProductEditorTest : public QObject {
     QCOMPARE(cards.first()->findChild<QLabel*>(QStringLiteral("diet_tag"))->text(), QStringLiteral("GENERAL"));
     savePicture(*world().host, QStringLiteral("mart_product_editor.png"));
 
-    // "Save Changes" completes the draft at once: no department sheet on a mart.
+    // "Save Changes" completes the draft at once: no department sheet on a mart. Pressed twice in
+    // one turn, it sends once.
     m_backend.clearJournal();
     QPointer<EditProductScreen> guarded(editor);
+    pressEnter(editor->saveButton());
     pressEnter(editor->saveButton());
     QVERIFY(waitUntil([&] { return !guarded; }, std::chrono::seconds(15)));
     QVERIFY(!world().shown<DepartmentSelectionSheet>());

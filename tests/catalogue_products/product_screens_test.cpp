@@ -183,10 +183,21 @@ class ProductScreensTest : public QObject {
   // closing on the published product.
   bool publish(EditProductScreen* editor, bool withPicture) {
     QPointer<EditProductScreen> guarded(editor);
+    // Pressed twice in one turn: one department sheet.
+    pressEnter(editor->saveButton());
     pressEnter(editor->saveButton());
     DepartmentSelectionSheet* sheet = world().waitShown<DepartmentSelectionSheet>();
     if (!sheet || sheet->tiles().isEmpty()) {
       qWarning("no department sheet");
+      return false;
+    }
+    QTest::qWait(200);
+    int sheets = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      sheets += qobject_cast<DepartmentSelectionSheet*>(widget) && widget->isVisible() ? 1 : 0;
+    }
+    if (sheets != 1) {
+      qWarning("%d department sheets", sheets);
       return false;
     }
     pressEnter(sheet->tiles().first());
@@ -536,7 +547,19 @@ class ProductScreensTest : public QObject {
     // The details screen follows the id the editor returned.
     QVERIFY(waitUntil([&] { return details && details->shown().name == QStringLiteral("Buff Sekuwa Special"); },
                       std::chrono::seconds(15)));
-    world().app->router().pop();
+    // Delete chosen twice in one turn and confirmed twice: one question, one deletion, and the
+    // details close.
+    const qsizetype deletionsBefore = m_backend.journal(QStringLiteral("DeleteProduct")).size();
+    const QPointer<ActionMenuButton> actions = details->menuButton();
+    QCOMPARE(pressTwiceAndConfirm([&] {
+               if (actions) {
+                 Q_EMIT actions->chosen(QStringLiteral("delete"));
+               }
+             }),
+             1);
+    QVERIFY(waitUntil([&] { return !world().shown<ProductDetailsScreen>(); }, std::chrono::seconds(15)));
+    QCOMPARE(m_backend.journal(QStringLiteral("DeleteProduct")).size(), deletionsBefore + 1);
+    QVERIFY(!liveProductNamed(QStringLiteral("Buff Sekuwa Special")).has_value());
   }
 
   // A failed draft save keeps the editor open with its fields; discarding a new product whose draft

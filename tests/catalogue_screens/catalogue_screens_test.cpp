@@ -383,11 +383,13 @@ class CatalogueScreensTest : public QObject {
     world.picture(QStringLiteral("table_delete_dialog.png"));
     QVERIFY(answerDialog(world, false));
     QVERIFY(!recordNamed(backend, QStringLiteral("properties"), QStringLiteral("Patio 1")).isEmpty());
-    tableCard(list, QStringLiteral("Patio 1"))->choose(QStringLiteral("delete"));
-    QVERIFY(answerDialog(world, true));
+    // Chosen twice in one turn and confirmed twice: one question, one deletion.
+    PropertyCard* patio = tableCard(list, QStringLiteral("Patio 1"));
+    QCOMPARE(pressTwiceAndConfirm([&] { patio->choose(QStringLiteral("delete")); }), 1);
     QVERIFY(waitUntil(
         [&] { return recordNamed(backend, QStringLiteral("properties"), QStringLiteral("Patio 1")).isEmpty(); }));
     QVERIFY(waitUntil([&] { return world.snackbar() == PropertyBloc::kDeleted; }));
+    QCOMPARE(backend.journal(QStringLiteral("DeleteProperty")).size(), 1);
 
     // Offline, the add button stops at the guard.
     world.setOnline(false);
@@ -573,9 +575,13 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(world.shown<CategoryDetailsScreen>() == details);
     details->deleteAction()->trigger();
     world.picture(QStringLiteral("category_delete_dialog.png"));
-    QVERIFY(answerDialog(world, true));
+    QVERIFY(answerDialog(world, false));
+    QCOMPARE(backend.journal(QStringLiteral("DeleteCategory")).size(), 0);
+    // Chosen twice in one turn and confirmed twice: one question, one deletion.
+    QCOMPARE(pressTwiceAndConfirm([&] { details->deleteAction()->trigger(); }), 1);
     QVERIFY(waitUntil([&] { return world.shown<CategoryDetailsScreen>() == nullptr; }));
     QCOMPARE(world.snackbar(), CategoryBloc::kDeleted);
+    QCOMPARE(backend.journal(QStringLiteral("DeleteCategory")).size(), 1);
     QVERIFY(recordWithId(backend, QStringLiteral("categories"), id).isEmpty());
     QVERIFY(!recordWithId(backend, QStringLiteral("categories"), 10).isEmpty());
   }
@@ -673,10 +679,11 @@ class CatalogueScreensTest : public QObject {
     QCOMPARE(edited[QStringLiteral("productIds")].toArray().size(), 1);
     QCOMPARE(edited[QStringLiteral("imageUrl")].toString(), created[QStringLiteral("imageUrl")].toString());
 
-    details->deleteAction()->trigger();
-    QVERIFY(answerDialog(world, true));
+    // Chosen twice in one turn and confirmed twice: one question, one deletion.
+    QCOMPARE(pressTwiceAndConfirm([&] { details->deleteAction()->trigger(); }), 1);
     QVERIFY(waitUntil([&] { return world.shown<CollectionsScreen>() == list; }));
     QCOMPARE(world.snackbar(), CollectionDetailsScreen::kDeleted);
+    QCOMPARE(backend.journal(QStringLiteral("DeleteCollection")).size(), 1);
     QVERIFY(recordWithId(backend, QStringLiteral("collections"), id).isEmpty());
     QVERIFY(waitUntil([&] { return list->view() == CollectionsScreen::View::List && list->cards().size() == 3; }));
   }

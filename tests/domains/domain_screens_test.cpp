@@ -235,11 +235,11 @@ class DomainScreensTest : public QObject {
     pressEnter(dialog->cancelButton());
     QVERIFY(waitUntil([&] { return world.shown<AppConfirmDialog>() == nullptr; }));
     QVERIFY(domainNamesOf(backend, kDomainRestaurant).contains(dinner));
-    cardNamed(list, dinner)->choose(QStringLiteral("Delete"));
-    dialog = world.waitShown<AppConfirmDialog>();
-    QVERIFY(dialog);
-    pressEnter(dialog->confirmButton());
+    // Chosen twice in one turn and confirmed twice: one question, one deletion.
+    DomainCard* dinnerCard = cardNamed(list, dinner);
+    QCOMPARE(pressTwiceAndConfirm([&] { dinnerCard->choose(QStringLiteral("Delete")); }), 1);
     QVERIFY(world.snackbarSays(DomainBloc::kDeleted));
+    QCOMPARE(backend.journal(QStringLiteral("DeleteBranchDomain")).size(), 1);
     QVERIFY(!domainNamesOf(backend, kDomainRestaurant).contains(dinner));
     QVERIFY(waitUntil([&] { return list->cards().size() == 2; }));
     settleDomainWorld(backend);

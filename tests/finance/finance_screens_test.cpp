@@ -7,10 +7,12 @@
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 #include "blocs/sales_invoice_bloc/sales_invoice_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
+#include "blocs/sales_return_create_bloc/returnable_bill_lookup.h"
 #include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/utils/money.h"
 #include "core/utils/time_helper.h"
+#include "repositories/sales_return_repo/sales_return_repo.h"
 #include "screens/finance_screen/create_sales_return_screen.h"
 #include "screens/finance_screen/finance_overview_card.h"
 #include "screens/finance_screen/finance_screen.h"
@@ -245,6 +247,70 @@ class FinanceScreensTest : public QObject {
     QCOMPARE(financeCard(tab, false), QStringLiteral("1"));
     QCOMPARE(financeCard(tab, true), QStringLiteral("Rs. 1130.00"));
     QCOMPARE(tab->datePicker()->text(), RegisterTab::rangeText(financeDays(5, 1)));
+  }
+
+  // What remains of a bill among many credit notes of other bills, newer than its own: the branch's
+  // notes are read page by page to the last, so the bill's own note on the last page still counts.
+  void remainderAmongManyCreditNotes() {
+    VELTO_REQUIRE_BACKEND();
+    CheckoutStack stack;
+    QString why;
+    QVERIFY2(stack.start(&why), qPrintable(why));
+    const std::optional<BillModel> bill = financeCheckout(stack, {{9100, 3}});
+    QVERIFY(bill);
+    const BillLineModel sold = bill->lines.at(0);
+    SalesReturnRepo returns(*stack.graphql);
+    CreateSalesReturnInput input;
+    input.billId = bill->id;
+    input.reason = QStringLiteral("Cold food");
+    input.lines = {SalesReturnLineInput{std::nullopt, 2, sold.productName, sold.unitPrice}};
+    input.idempotencyKey = QStringLiteral("remainder-among-many");
+    input.branchId = 1;
+    QVERIFY(await(returns.createSalesReturn(input)).isCreditNote);
+    const int others = int(ReturnableBillLookup::kCreditNotesPerPage) * 2 + 30;
+    for (int n = 0; n < others; ++n) {
+      const QJsonObject placed = stack.backend.control(
+          "POST", QStringLiteral("/bills"),
+          QJsonObject{
+              {"invoiceNumber", QStringLiteral("VR-CN-OTHER-%1").arg(n)},
+              {"orderId", 80000 + n},
+              {"branchId", 1},
+              {"billType", "vat"},
+              {"category", "abbreviated"},
+              {"isCreditNote", true},
+              {"subtotal", -100},
+              {"taxableAmount", -100},
+              {"vatRate", 13},
+              {"vatAmount", -13},
+              {"grandTotal", -113},
+              {"fiscalYear", TimeHelper::getCurrentNepaliFiscalYear()},
+              {"invoiceDateBs", "2083-01-01"},
+              {"invoiceDateAd", QDate::currentDate().toString(Qt::ISODate)},
+              {"sellerPan", "609876543"},
+              {"sellerName", "Velto Restaurant Pvt. Ltd."},
+              {"sellerAddress", "Thamel, Kathmandu"},
+              {"createdAt", QDateTime::currentDateTimeUtc().addSecs(60 + n).toString(Qt::ISODateWithMs)},
+              {"lines",
+               QJsonArray{QJsonObject{
+                   {"productName", sold.productName}, {"quantity", 1}, {"unitPrice", 100}, {"lineTotal", 100}}}}});
+      QVERIFY(placed["bill"]["id"].toInteger() > 0);
+    }
+    const int listedBefore = stack.journalCount(QStringLiteral("GetBills"));
+    ReturnableBillLookup lookup(*stack.billing, returns);
+    const std::optional<ReturnableBill> returnable = await(lookup.load(1, bill->id));
+    QVERIFY(returnable);
+    QCOMPARE(returnable->lines.size(), 1);
+    QCOMPARE(returnable->lines.at(0).sold, qint64(3));
+    QCOMPARE(returnable->lines.at(0).remaining, qint64(1));
+    // Read in pages, each no larger than the server gives, up to the short last page.
+    const QJsonArray listed = stack.backend.journal(QStringLiteral("GetBills"));
+    QCOMPARE(listed.size() - listedBefore, 3);
+    for (qsizetype i = listedBefore; i < listed.size(); ++i) {
+      const QJsonObject filter = listed.at(i)["variables"]["input"].toObject();
+      QCOMPARE(filter["perPage"].toInteger(), ReturnableBillLookup::kCreditNotesPerPage);
+      QCOMPARE(filter["page"].toInteger(), qint64(i - listedBefore + 1));
+      QCOMPARE(filter["adjustmentType"].toString(), QStringLiteral("sales_return"));
+    }
   }
 
   // A credit note against a bill ID: text and 0 are refused as bill IDs, bad lines are refused; the

@@ -58,6 +58,8 @@ class PagedBillingRepo : public BillingRepo {
     QList<BillSummaryModel> rows;
     std::optional<QString> failure;
     Gate* gate = nullptr;
+    // The kind and code the failure carries; none: those the server's error gives it.
+    std::optional<ErrorClass> failureClass = std::nullopt;
   };
   std::deque<Page> pages;
   QList<GetBillsInput> asked;
@@ -70,6 +72,9 @@ class PagedBillingRepo : public BillingRepo {
     }
     if (page.gate) {
       co_await passGate(*page.gate);
+    }
+    if (page.failure && page.failureClass) {
+      throw AppException(*page.failure, *page.failureClass);
     }
     if (page.failure) {
       throw test::serverFailure(*page.failure);
@@ -208,28 +213,43 @@ class HistoryRecordsTest : public QObject {
     }
   }
 
+  // The sentence shown for a failed first page follows the failure's kind and code, whatever its
+  // text says.
   void historyTexts_data() {
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("shown");
     const QString invalid = QStringLiteral(
         "The server returned an invalid response. This might be a temporary issue with the endpoint. Please try "
         "again later.");
     const QString offline =
         QStringLiteral("Unable to connect to the server. Please check your internet connection and try again.");
-    QTest::newRow("502") << "HTTP 502 Bad Gateway" << invalid;
-    QTest::newRow("404") << "404" << invalid;
-    QTest::newRow("invalid response") << "got an invalid response" << invalid;
-    QTest::newRow("refused") << "Connection refused" << offline;
-    QTest::newRow("host lookup") << "Failed to host lookup" << offline;
-    QTest::newRow("case matters") << "connection refused"
-                                  << "connection refused";
-    QTest::newRow("other") << "Bills are resting"
-                           << "Bills are resting";
+    const auto row = [](const char* name, const char* message, ErrorKind kind, const char* code, const QString& shown) {
+      QTest::newRow(name) << QString::fromUtf8(message) << static_cast<int>(kind) << QString::fromUtf8(code) << shown;
+    };
+    row("bad gateway", "Network error: Please check your connection.", ErrorKind::Server, "502", invalid);
+    row("no endpoint", "Bills could not be loaded", ErrorKind::Server, "404", invalid);
+    row("unreadable answer", "Bills could not be loaded", ErrorKind::Response, "200", invalid);
+    row("refused", "Network error: Please check your connection.", ErrorKind::Network, "socket", offline);
+    row("host lookup", "Network error: Please check your connection.", ErrorKind::Network, "lookup", offline);
+    // Text alone decides nothing.
+    row("502 in a server's words", "HTTP 502 Bad Gateway", ErrorKind::Server, "INTERNAL", "HTTP 502 Bad Gateway");
+    row("refusal in words only", "Connection refused", ErrorKind::Unknown, "", "Connection refused");
+    row("other server status", "Bills are resting", ErrorKind::Server, "500", "Bills are resting");
+    row("timed out", "The request timed out", ErrorKind::Timeout, "", "The request timed out");
   }
   void historyTexts() {
     QFETCH(QString, message);
+    QFETCH(int, kind);
+    QFETCH(QString, code);
     QFETCH(QString, shown);
-    QCOMPARE(BillHistoryScreen::formatErrorMessage(message), shown);
+    HistoryScene scene;
+    scene.repo.pages.push_back({{}, message, nullptr, ErrorClass{static_cast<ErrorKind>(kind), code}});
+    QVERIFY(scene.fetch(historyPageInput(1)));
+    const auto* failed = std::get_if<BillHistoryError>(&scene.bloc.state());
+    QVERIFY(failed);
+    QCOMPARE(BillHistoryScreen::formatErrorMessage(*failed), shown);
   }
 
   void historyFiltersAndCards() {

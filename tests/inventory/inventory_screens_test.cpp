@@ -36,6 +36,7 @@
 #include "widgets/text_editing_controller.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -350,6 +351,23 @@ class InventoryScreensTest : public QObject {
       return visibleInventoryChildren<QWidget>(detail->body(), QStringLiteral("packaging_card")).size() == 1;
     }));
     QVERIFY(world.picture(QStringLiteral("stock_detail_packaging.png")));
+    // Its menu's Delete chosen twice in one turn, the question's confirm pressed twice: one deletion.
+    QWidget* packagingCard =
+        visibleInventoryChildren<QWidget>(detail->body(), QStringLiteral("packaging_card")).constFirst();
+    auto* packagingMenu = packagingCard->findChild<QToolButton*>(QStringLiteral("packaging_menu"));
+    QVERIFY(packagingMenu && packagingMenu->findChild<QMenu*>());
+    const QPointer<QAction> removePackaging = packagingMenu->findChild<QMenu*>()->actions().at(1);
+    QCOMPARE(removePackaging->text(), QStringLiteral("Delete"));
+    QCOMPARE(pressTwiceAndConfirm([&] {
+               if (removePackaging) {
+                 removePackaging->trigger();
+               }
+             }),
+             1);
+    QVERIFY(waitUntil([&] {
+      return visibleInventoryChildren<QLabel>(detail->body(), QStringLiteral("stock_no_packagings")).size() == 1;
+    }));
+    QCOMPARE(backend.journal(QStringLiteral("DeleteStockConversion")).size(), 1);
 
     // The ledger from the dashboard's row, with the purchase and the closing.
     world.app->router().go(QStringLiteral("/inventory/dashboard"));

@@ -249,7 +249,15 @@ class MembersScreenTest : public QObject {
     AppConfirmDialog* question = nullptr;
     QVERIFY(waitUntil([&] { return (question = world.shownAnywhere<AppConfirmDialog>()) != nullptr; }));
     savePicture(*world.host, QStringLiteral("archive_dialog.png"));
-    pressEnter(question->confirmButton());
+    pressEnter(question->cancelButton());
+    QVERIFY(waitUntil([&] { return world.shownAnywhere<AppConfirmDialog>() == nullptr; }));
+    QCOMPARE(backend.journal(QStringLiteral("ArchiveMember")).size(), 0);
+    // Chosen twice before the question is answered, and confirmed twice: one question, one archive.
+    QCOMPARE(pressTwiceAndConfirm([&] {
+               MemberCard* waiter = cardOf(screen, QStringLiteral("waiter@velto.test"));
+               QVERIFY(waiter && chooseFromMenu(waiter->menuButton(), 1));
+             }),
+             1);
     QVERIFY(world.snackbarSays(MemberBloc::kArchived));
     QVERIFY(waitUntil([&] {
       MemberCard* card = cardOf(screen, QStringLiteral("waiter@velto.test"));

@@ -1,8 +1,8 @@
 #include "core/utils/detach.h"
 #include "order_screens/order_world.h"
 #include "screens/add_order/models/searchable_pricing_item.h"
-#include "screens/add_order/order_details/desktop_order_details_screen.h"
 #include "screens/add_order/order_details/order_details_controller.h"
+#include "screens/add_order/order_details/order_details_screen.h"
 #include "screens/add_order/order_details/widgets/payment_input_section.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "support/shown_messages.h"
@@ -96,7 +96,7 @@ class OrderMessagesTest : public QObject {
     QVERIFY(world.dashboard(false));
     ShownMessages messages;
     const qint64 id = world.takeOrder(QStringLiteral("Message Guest"), 1);
-    QPointer<DesktopOrderDetailsScreen> editor = world.openDetails<DesktopOrderDetailsScreen>(id);
+    QPointer<OrderDetailsScreen> editor = world.openDetails<OrderDetailsScreen>(id);
     QVERIFY(editor);
     QPointer<OrderDetailsController> controller = editor->controller();
     int failed = 0;

@@ -16,7 +16,6 @@
 #include "repositories/cart_repo/cart_repo.h"
 #include "repositories/order_repo/order_repo.h"
 #include "screens/add_order/desktop_add_order_screen.h"
-#include "screens/add_order/order_details/desktop_order_details_screen.h"
 #include "screens/add_order/order_details/order_details_controller.h"
 #include "screens/add_order/order_details/order_details_screen.h"
 #include "screens/add_order/order_details/widgets/discount_input.h"
@@ -392,7 +391,7 @@ class OrderScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return showsText(world.host, QStringLiteral("NPR ") + total); }));
     savePicture(*world.host, QStringLiteral("same_order_cart.png"));
 
-    auto* details = world.openDetails<DesktopOrderDetailsScreen>(id);
+    auto* details = world.openDetails<OrderDetailsScreen>(id);
     QVERIFY(details);
     QVERIFY(waitUntil([&] { return showsText(details, QStringLiteral("NPR ") + total); }));
     savePicture(*world.host, QStringLiteral("same_order_details.png"));
@@ -544,9 +543,9 @@ class OrderScreensTest : public QObject {
         !confirmedCards->model()->data(confirmedCards->currentIndex(), Qt::AccessibleTextRole).toString().isEmpty());
     const qint64 chosen = confirmedCards->cards()->order(1).id;
     QTest::keyClick(confirmedCards, Qt::Key_Return);
-    DesktopOrderDetailsScreen* opened = nullptr;
+    OrderDetailsScreen* opened = nullptr;
     QVERIFY(waitUntil([&] {
-      opened = world.shown<DesktopOrderDetailsScreen>();
+      opened = world.shown<OrderDetailsScreen>();
       return opened && opened->controller()->orderId() == chosen;
     }));
     world.app->router().pop();
@@ -635,7 +634,7 @@ class OrderScreensTest : public QObject {
     VELTO_START_ORDER_WORLD(backend, world);
     QVERIFY(world.dashboard(false));
     const qint64 id = world.takeOrder(QStringLiteral("Card Guest"), 6);
-    auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
+    auto* editor = world.openDetails<OrderDetailsScreen>(id);
     QVERIFY(editor);
     QVERIFY(!editor->lines().isEmpty());
     savePicture(*world.host, QStringLiteral("desktop_order_details.png"));
@@ -746,7 +745,7 @@ class OrderScreensTest : public QObject {
     QVERIFY(world.start());
     QVERIFY(world.dashboard(false));
     const qint64 id = world.takeOrder(QStringLiteral("Ticket Guest"), 1);
-    QWidget* screen = editor ? static_cast<QWidget*>(world.openDetails<DesktopOrderDetailsScreen>(id))
+    QWidget* screen = editor ? static_cast<QWidget*>(world.openDetails<OrderDetailsScreen>(id))
                              : world.openDetails<OrderDetailsScreen>(id, QStringLiteral("/preview-order-details"));
     QVERIFY(screen);
     QPushButton* print = nullptr;
@@ -772,6 +771,43 @@ class OrderScreensTest : public QObject {
     QTest::newRow("order details") << false;
   }
 
+  // Both layouts of an open order's details at the two window sizes the counter runs: the order's
+  // id and lines are shown, and the save button lies whole inside the window.
+  void detailsLayoutsFitTheWindow() {
+    VELTO_START_ORDER_WORLD(backend, world);
+    QVERIFY(world.dashboard(false));
+    const qint64 id = world.takeOrder(QStringLiteral("Layout Guest"), 3);
+    for (const QSize size : {QSize(1280, 720), QSize(1600, 900)}) {
+      world.host->resize(size);
+      for (const bool wide : {true, false}) {
+        const QString layout = wide ? QStringLiteral("wide") : QStringLiteral("narrow");
+        const QString what = QStringLiteral("%1 at %2x%3").arg(layout).arg(size.width()).arg(size.height());
+        QWidget* screen = nullptr;
+        std::function<QPushButton*()> save;
+        if (wide) {
+          auto* editor = world.openDetails<OrderDetailsScreen>(id);
+          QVERIFY2(editor, qPrintable(what));
+          screen = editor;
+          save = [editor] { return editor->saveButton(); };
+        } else {
+          auto* details = world.openDetails<OrderDetailsScreen>(id, QStringLiteral("/preview-order-details"));
+          QVERIFY2(details, qPrintable(what));
+          screen = details;
+          save = [details] { return details->actionButton(); };
+        }
+        QVERIFY2(waitUntil([&] { return showsText(screen, QStringLiteral("Momo")); }), qPrintable(what));
+        QVERIFY2(showsText(screen, QString::number(id)), qPrintable(what));
+        QVERIFY2(waitUntil([&] { return save() && save()->isVisible(); }), qPrintable(what));
+        QVERIFY2(save()->text().startsWith(QStringLiteral("Save")), qPrintable(what));
+        const QRect inHost(save()->mapTo(world.host, QPoint(0, 0)), save()->size());
+        QVERIFY2(world.host->rect().contains(inHost), qPrintable(what));
+        savePicture(*world.host, QStringLiteral("order_details_%1_%2.png").arg(layout).arg(size.width()));
+        world.app->router().pop();
+        QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }));
+      }
+    }
+  }
+
   void completionRetriedAfterFailedUpdate_data() {
     QTest::addColumn<bool>("editor");
     QTest::newRow("order editor") << true;
@@ -787,19 +823,21 @@ class OrderScreensTest : public QObject {
     OrderDetailsController* controller = nullptr;
     std::function<void()> complete;
     if (editor) {
-      auto* screen = world.openDetails<DesktopOrderDetailsScreen>(id);
+      auto* screen = world.openDetails<OrderDetailsScreen>(id);
       QVERIFY(screen);
       controller = screen->controller();
-      complete = [screen] {
+      complete = [screen] {  // Save pressed twice in one turn
         screen->setStatus(OrderStatus::completed);
+        detach(screen->saveChanges(), QStringLiteral("test.complete"));
         detach(screen->saveChanges(), QStringLiteral("test.complete"));
       };
     } else {
       auto* screen = world.openDetails<OrderDetailsScreen>(id, QStringLiteral("/preview-order-details"));
       QVERIFY(screen);
       controller = screen->controller();
-      complete = [screen] {
+      complete = [screen] {  // Save pressed twice in one turn
         screen->setStatus(OrderStatus::completed);
+        detach(screen->saveChanges(), QStringLiteral("test.complete"));
         detach(screen->saveChanges(), QStringLiteral("test.complete"));
       };
     }
@@ -807,9 +845,19 @@ class OrderScreensTest : public QObject {
     QSignalSpy saved(controller, &OrderDetailsController::saved);
     backend.control("POST", QStringLiteral("/faults"),
                     QJsonObject{{"operation", "EditOrder"}, {"kind", "graphqlError"}});
+    const auto completionDialogs = [&] {
+      QTest::qWait(200);  // a second dialog, when the second press let one through, is open by now
+      int shown = 0;
+      for (QWidget* widget : QApplication::allWidgets()) {
+        shown += qobject_cast<PaymentInputSection*>(widget) && widget->isVisible() ? 1 : 0;
+      }
+      return shown;
+    };
+    const qsizetype editsBefore = backend.journal(QStringLiteral("EditOrder")).size();
     QPointer<PaymentInputSection> first;
     complete();
     QVERIFY(waitUntil([&] { return (first = world.shown<PaymentInputSection>()) != nullptr; }));
+    QCOMPARE(completionDialogs(), 1);
     QTest::keyClicks(first->amountField(0), QStringLiteral("300"));
     QPushButton* pay = nullptr;
     QVERIFY(waitUntil([&] { return (pay = buttonNamed(first->window(), QStringLiteral("Save & Pay"))) != nullptr; }));
@@ -826,6 +874,7 @@ class OrderScreensTest : public QObject {
       second = world.shown<PaymentInputSection>();
       return second && second != first;
     }));
+    QCOMPARE(completionDialogs(), 1);
     const QString shown = second->amountField(0)->text();
     if (shown.isEmpty()) {
       QTest::keyClicks(second->amountField(0), QStringLiteral("300"));
@@ -839,6 +888,8 @@ class OrderScreensTest : public QObject {
     QCOMPARE(payments.first()["amount"].toDouble(), 300.0);
     QCOMPARE(shown, QStringLiteral("300.00"));
     QCOMPARE(world.serverOrder(id)["status"].toString(), QStringLiteral("completed"));
+    // The refused update and the retry's, nothing more.
+    QCOMPARE(backend.journal(QStringLiteral("EditOrder")).size(), editsBefore + 2);
   }
 
   void discountCancellationAndCompletion() {
@@ -847,7 +898,7 @@ class OrderScreensTest : public QObject {
 
     // A discount of 10 % of the lines, written as whole rupees, then saved.
     const qint64 id = world.takeOrder(QStringLiteral("Discount Guest"), 4);
-    auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
+    auto* editor = world.openDetails<OrderDetailsScreen>(id);
     QVERIFY(editor);
     const double total = editor->itemsTotal();
     detach(editor->editDiscount(), QStringLiteral("test.discount"));
@@ -911,7 +962,8 @@ class OrderScreensTest : public QObject {
     OrderDetailsScreen* finished = nullptr;
     QVERIFY(waitUntil([&] {
       finished = world.shown<OrderDetailsScreen>();
-      return finished && finished->controller()->detail().has_value();
+      return finished && finished->layout() == OrderDetailsScreen::Layout::narrow &&
+             finished->controller()->detail().has_value();
     }));
     QCOMPARE(finished->chosenStatus(), std::optional<OrderStatus>(OrderStatus::completed));
     // Its own bill lookup answered: the stand-in has no bill for it.
@@ -928,7 +980,7 @@ class OrderScreensTest : public QObject {
     // Cancelling another order with Save and the status Cancelled asks for the reason first.
     const qint64 other = world.takeOrder(QStringLiteral("Cancel Guest"));
     world.app->router().pop();
-    auto* second = world.openDetails<DesktopOrderDetailsScreen>(other);
+    auto* second = world.openDetails<OrderDetailsScreen>(other);
     QVERIFY(second);
     second->setStatus(OrderStatus::cancelled);
     detach(second->saveChanges(), QStringLiteral("test.cancel"));
@@ -956,7 +1008,7 @@ class OrderScreensTest : public QObject {
       return role && role->role == MemberRole::staff;
     }));
     const qint64 id = world.takeOrder(QStringLiteral("Staying Guest"));
-    auto* editor = world.openDetails<DesktopOrderDetailsScreen>(id);
+    auto* editor = world.openDetails<OrderDetailsScreen>(id);
     QVERIFY(editor);
     editor->setStatus(OrderStatus::cancelled);
     detach(editor->saveChanges(), QStringLiteral("test.cancel"));

@@ -170,7 +170,8 @@ class OrderWorld : public AppWorld {
     const bool ready = waitUntil(
         [&] {
           screen = shown<Screen>();
-          return screen && screen->controller()->detail().has_value() && screen->controller()->paymentsLoaded();
+          return screen && screen->controller()->orderId() == id && screen->controller()->detail().has_value() &&
+                 screen->controller()->paymentsLoaded();
         },
         std::chrono::seconds(45));  // two reads from the stand-in, on a loaded two-core machine
     if (!ready) {

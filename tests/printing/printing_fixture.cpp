@@ -19,7 +19,8 @@
 
 namespace velto::test {
 
-FakePrinter::FakePrinter(const QHostAddress& address, quint16 port, bool answersStatus) {
+FakePrinter::FakePrinter(const QHostAddress& address, quint16 port, bool answersStatus)
+    : m_answersStatus(answersStatus) {
   if (!m_server.listen(address, port)) {
     return;
   }
@@ -51,7 +52,11 @@ QString FakePrinter::address() const {
 }
 
 PrinterModel FakePrinter::printer(const QString& name) const {
-  return PrinterModel{.name = name, .address = address(), .connectionType = PrinterConnectionType::network};
+  // As its connection test saved it.
+  return PrinterModel{.name = name,
+                      .address = address(),
+                      .connectionType = PrinterConnectionType::network,
+                      .answersStatus = m_answersStatus};
 }
 
 bool FakePrinter::waitForClosed(int count, int limitMs) const {
@@ -76,9 +81,11 @@ StalledPrinter::StalledPrinter() {
 StalledPrinter::~StalledPrinter() { ::close(m_fd); }
 
 PrinterModel StalledPrinter::printer() const {
+  // A printer that answered its connection test and has stalled since.
   return PrinterModel{.name = QStringLiteral("Jammed"),
                       .address = QStringLiteral("127.0.0.1:%1").arg(port),
-                      .connectionType = PrinterConnectionType::network};
+                      .connectionType = PrinterConnectionType::network,
+                      .answersStatus = true};
 }
 
 bool PrintingFixture::setUp(QString* why) {

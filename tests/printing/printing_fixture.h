@@ -36,6 +36,7 @@ class FakePrinter {
   bool isListening() const { return m_server.isListening(); }
   quint16 port() const { return m_server.serverPort(); }
   QString address() const;
+  // The printer as its connection test saved it (answering the status request or not).
   PrinterModel printer(const QString& name = QStringLiteral("Counter")) const;
   // Waits until `count` connections have closed.
   bool waitForClosed(int count, int limitMs = 10000) const;
@@ -46,6 +47,7 @@ class FakePrinter {
   int closed = 0;
 
  private:
+  bool m_answersStatus = true;
   QTcpServer m_server;
 };
 
@@ -54,6 +56,7 @@ class StalledPrinter {
  public:
   StalledPrinter();
   ~StalledPrinter();
+  // A printer that answered its connection test and has stalled since.
   PrinterModel printer() const;
   quint16 port = 0;
 

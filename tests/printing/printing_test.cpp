@@ -549,7 +549,8 @@ class PrintingTest : public QObject {
 
   // A printer that does not implement the real-time status request: the connection test finds out
   // (and prints nothing), and a bill sent to it goes without the request and is reported as sent,
-  // not confirmed; a stalled one of those is never reported as printed either.
+  // not confirmed; a stalled one of those is never reported as printed either. A printer saved
+  // before the test asked is treated the same way.
   void printerWithoutStatusIsSentToUnconfirmed() {
     FakePrinter answering;
     FakePrinter mute(QHostAddress::LocalHost, 0, false);
@@ -596,6 +597,36 @@ class PrintingTest : public QObject {
       f.clock.advance(std::chrono::seconds(1));
     }
     QVERIFY(!again->isPrinting());
+    QCOMPARE(snackbarText(f.window.get()), CustomerBillPreviewScreen::kSentNotConfirmed);
+
+    // Saved before the connection test asked: not known to answer, so taken as not answering. A
+    // print server without real-time status still prints, and a stalled one is not reported as
+    // printed.
+    FakePrinter server(QHostAddress::LocalHost, 0, false);
+    PrinterModel untested = server.printer(QStringLiteral("Old print server"));
+    untested.answersStatus.reset();
+    f.clock.advance(std::chrono::seconds(4));
+    QTest::qWait(20);
+    auto old = previewScreen(again->currentBill(), untested);
+    old->printButton()->click();
+    QVERIFY(server.waitForClosed(1));
+    QVERIFY(QTest::qWaitFor([&] { return !old->isPrinting(); }, 5000));
+    QCOMPARE(snackbarText(f.window.get()), CustomerBillPreviewScreen::kSentNotConfirmed);
+    QVERIFY(!server.jobs.at(0).startsWith(PrinterTransport::kStatusRequest));
+    QVERIFY(EscPosDecoder::tagged(server.jobs.at(0)).join('\n').contains(QLatin1String("VR-MUTE")));
+
+    test::StalledPrinter stalledOld;
+    PrinterModel untestedJammed = stalledOld.printer();
+    untestedJammed.answersStatus.reset();
+    f.clock.advance(std::chrono::seconds(4));
+    QTest::qWait(20);
+    auto stuck = previewScreen(old->currentBill(), untestedJammed);
+    stuck->printButton()->click();
+    for (int i = 0; i < 20 && stuck->isPrinting(); ++i) {
+      QTest::qWait(50);
+      f.clock.advance(std::chrono::seconds(1));
+    }
+    QVERIFY(!stuck->isPrinting());
     QCOMPARE(snackbarText(f.window.get()), CustomerBillPreviewScreen::kSentNotConfirmed);
   }
 

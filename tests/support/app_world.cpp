@@ -9,7 +9,9 @@
 #include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/sign_in.h"
+#include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/primary_button.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -19,6 +21,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -192,6 +196,47 @@ void pressEnter(QWidget* widget) {
 void pressSpace(QWidget* widget) {
   widget->setFocus(Qt::TabFocusReason);
   QTest::keyClick(widget, Qt::Key_Space);
+}
+
+int pressTwiceAndConfirm(const std::function<void()>& press) {
+  const auto openConfirmation = []() -> AppConfirmDialog* {
+    AppConfirmDialog* last = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (auto* dialog = qobject_cast<AppConfirmDialog*>(widget); dialog && dialog->isVisible()) {
+        last = dialog;
+      }
+    }
+    return last;
+  };
+  press();
+  press();
+  if (!waitUntil([&] { return openConfirmation() != nullptr; })) {
+    return 0;
+  }
+  QTest::qWait(200);  // a second confirmation, when the first press let one through, is open by now
+  QSet<AppConfirmDialog*> opened;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (auto* dialog = qobject_cast<AppConfirmDialog*>(widget); dialog && dialog->isVisible()) {
+      opened.insert(dialog);
+    }
+  }
+  while (AppConfirmDialog* dialog = openConfirmation()) {
+    opened.insert(dialog);
+    const QPointer<AppConfirmDialog> open(dialog);
+    const QPointer<QWidget> confirm(dialog->confirmButton());
+    if (!confirm) {
+      break;
+    }
+    pressEnter(confirm);
+    if (confirm) {
+      pressEnter(confirm);
+    }
+    if (!waitUntil([&] { return !open || !open->isVisible(); })) {
+      break;  // it stays open (it asks for more): the caller looks at it
+    }
+    QTest::qWait(200);
+  }
+  return int(opened.size());
 }
 
 }  // namespace velto::test

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace velto {
@@ -134,6 +135,11 @@ class AppWorld {
 // Gives `widget` the keyboard focus as a Tab would and presses Enter or Space on it.
 void pressEnter(QWidget* widget);
 void pressSpace(QWidget* widget);
+
+// A hurried user: `press` twice in one turn (two Enter presses or clicks on one control), then Enter
+// twice in one turn on the confirm button of each confirmation that opened, until none is open.
+// Returns how many confirmations were open (0 when none opened within ten seconds).
+int pressTwiceAndConfirm(const std::function<void()>& press);
 
 // Saves a picture of `widget` as test-output/<suite>/<name> once pictures and sheets settled.
 

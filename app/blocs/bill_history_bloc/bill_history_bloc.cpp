@@ -43,8 +43,10 @@ QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
   } catch (const std::exception&) {
     if (guard) {
       const std::exception_ptr failure = std::current_exception();
-      const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
-      emit(BillHistoryError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound});
+      const ErrorClass failureClass = classifyError(failure);
+      const bool branchNotFound = failureClass.code == error_code::kBranchNotFound;
+      emit(BillHistoryError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound,
+                            failureClass});
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bloc/bloc_text.h"
+#include "core/utils/app_error.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
 
@@ -42,6 +43,8 @@ struct BillHistoryError {
   QList<BillSummaryModel> currentBills;
   GetBillsInput currentInput;
   bool branchNotFound = false;
+  // The failure's kind and code, for the sentence the screen shows.
+  ErrorClass failure = {};
 
   bool operator==(const BillHistoryError&) const = default;
   QString toString() const {

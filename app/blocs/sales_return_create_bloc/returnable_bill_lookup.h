@@ -15,6 +15,9 @@ class SalesReturnRepo;
 // bill, and the credit notes of the branch raised against it. Failures reach the caller unchanged.
 class ReturnableBillLookup {
  public:
+  // The credit notes of the branch are read in pages of this many.
+  static constexpr qint64 kCreditNotesPerPage = 100;
+
   ReturnableBillLookup(BillingRepo& billing, SalesReturnRepo& returns) : m_billing(billing), m_returns(returns) {}
 
   // None when the branch has no issued bill of that id (a credit note is no bill to return).

@@ -128,8 +128,8 @@ AppRouteTable buildTable() {
   addOrder.hasExitGuard = true;
   table.shell = {
       inShell(s("/orders"), s("OrderDashboardScreen")),
-      // OrderDetailsScreen for a completed or cancelled order, DesktopOrderDetailsScreen otherwise.
-      inShell(s("/order-details"), s("DesktopOrderDetailsScreen"), optionalRecord()),
+      // OrderDetailsScreen, narrow for a completed or cancelled order, wide otherwise.
+      inShell(s("/order-details"), s("OrderDetailsScreen"), optionalRecord()),
       inShell(s("/categories"), s("CategoryScreen")),
       inShell(s("/products"), s("ProductScreen")),
       inShell(s("/properties"), s("PropertiesScreen")),

@@ -30,7 +30,7 @@ struct PrinterModel {
   bool isConnected = false;
   // Whether the printer answers the real-time status request, as its connection test found: jobs to
   // one that does not are sent without it and cannot be confirmed. None: not tested (saved before
-  // the test asked), taken as answering.
+  // the test asked), treated as not answering until its connection test runs again.
   std::optional<bool> answersStatus;
 
   bool operator==(const PrinterModel&) const = default;

@@ -244,6 +244,16 @@ QCoro::Task<std::optional<QJsonObject>> OrderRepo::query(QString document, QJson
   co_return data;
 }
 
+QCoro::Task<QJsonValue> OrderRepo::queryField(QString document, QJsonObject variables, QString field) {
+  const AwaitGuard guard = m_awaits.guard();
+  QCoro::Task<std::optional<QJsonObject>> request = query(std::move(document), std::move(variables));
+  const std::optional<QJsonObject> data = co_await std::move(request);
+  if (!guard) {
+    throwClosed();
+  }
+  co_return data ? data->value(field) : QJsonValue();
+}
+
 // One page of today's orders; a request that fails in any way is sent once more after 1 s.
 QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayPage(QJsonObject variables) {
   const AwaitGuard guard = m_awaits.guard();
@@ -426,7 +436,6 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
 }
 
 QCoro::Task<std::optional<qint64>> OrderRepo::findOrderMadeBy(qint64 branchId, QString uuid) {
-  const AwaitGuard guard = m_awaits.guard();
   for (int page = 1; page <= kKeyLookupPages; ++page) {
     QJsonObject input;
     input.insert(QStringLiteral("page"), page);
@@ -434,12 +443,8 @@ QCoro::Task<std::optional<qint64>> OrderRepo::findOrderMadeBy(qint64 branchId, Q
     QJsonObject variables;
     variables.insert(QStringLiteral("branchId"), branchId);
     variables.insert(QStringLiteral("input"), input);
-    QCoro::Task<std::optional<QJsonObject>> request = query(kOrderKeysDocument, variables);
-    const std::optional<QJsonObject> data = co_await std::move(request);
-    if (!guard) {
-      throwClosed();
-    }
-    const QJsonValue list = data ? data->value(QStringLiteral("getOrdersByBranch")) : QJsonValue();
+    QCoro::Task<QJsonValue> request = queryField(kOrderKeysDocument, variables, QStringLiteral("getOrdersByBranch"));
+    const QJsonValue list = co_await std::move(request);
     if (!list.isArray()) {
       throw AppException(kOrdersUnreadable);
     }
@@ -504,12 +509,8 @@ QCoro::Task<std::optional<OrderDetailModel>> OrderRepo::getOrderById(qint64 orde
   }
   QJsonObject variables;
   variables.insert(QStringLiteral("getOrderByIdId"), orderId);
-  QCoro::Task<std::optional<QJsonObject>> request = query(kOrderByIdDocument, variables);
-  const std::optional<QJsonObject> data = co_await std::move(request);
-  if (!guard) {
-    throwClosed();
-  }
-  const QJsonValue found = data ? data->value(QStringLiteral("getOrderById")) : QJsonValue();
+  QCoro::Task<QJsonValue> request = queryField(kOrderByIdDocument, variables, QStringLiteral("getOrderById"));
+  const QJsonValue found = co_await std::move(request);
   if (!found.isObject()) {
     co_return std::nullopt;
   }

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -166,6 +167,9 @@ class OrderRepo : public QObject {
   QCoro::Task<bool> knownOnline();
   QCoro::Task<qint64> userId();
   QCoro::Task<std::optional<QJsonObject>> query(QString document, QJsonObject variables);
+  // A query's answer read by `field` (undefined when there is no answer). A repository closed while
+  // it ran ends the caller with the closed error.
+  QCoro::Task<QJsonValue> queryField(QString document, QJsonObject variables, QString field);
   QCoro::Task<std::optional<QJsonObject>> todayPage(QJsonObject variables);
   // Today's first row of an overview query (`field` names the list in the answer); none when offline,
   // empty or failed.

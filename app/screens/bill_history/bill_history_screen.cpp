@@ -71,18 +71,19 @@ QString BillHistoryScreen::dateFieldText(const std::optional<QDateTime>& start, 
   return billHistoryDay(*start) + QStringLiteral(" - ") + billHistoryDay(*end);
 }
 
-QString BillHistoryScreen::formatErrorMessage(const QString& message) {
-  if (message.contains(QLatin1String("502")) || message.contains(QLatin1String("404")) ||
-      message.contains(QLatin1String("invalid response"))) {
+QString BillHistoryScreen::formatErrorMessage(const BillHistoryError& error) {
+  const ErrorClass& failure = error.failure;
+  if (failure.kind == ErrorKind::Response ||
+      (failure.kind == ErrorKind::Server &&
+       (failure.code == QLatin1String("502") || failure.code == QLatin1String("404")))) {
     return QStringLiteral(
         "The server returned an invalid response. This might be a temporary issue with the endpoint. Please try "
         "again later.");
   }
-  if (message.contains(QLatin1String("Failed to host lookup")) ||
-      message.contains(QLatin1String("Connection refused"))) {
+  if (failure.kind == ErrorKind::Network) {
     return QStringLiteral("Unable to connect to the server. Please check your internet connection and try again.");
   }
-  return message;
+  return error.message;
 }
 
 GetBillsInput BillHistoryScreen::firstPageInput(const std::optional<QDateTime>& start,
@@ -371,7 +372,7 @@ void BillHistoryScreen::render() {
     rows = error->currentBills;
     if (rows.isEmpty()) {
       m_body = error->branchNotFound ? Body::Profile : Body::Error;
-      m_errorText->setText(formatErrorMessage(error->message));
+      m_errorText->setText(formatErrorMessage(*error));
       m_emptyPages->setCurrentWidget(error->branchNotFound ? m_profileView : m_errorView);
       m_list->showRows({});
       return;

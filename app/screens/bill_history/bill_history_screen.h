@@ -55,8 +55,10 @@ class BillHistoryScreen : public QWidget {
   static const QList<std::pair<QString, std::optional<QString>>>& statusItems();
   // "Recent Bills", or both ends "MMM d" joined by " - ".
   static QString dateFieldText(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
-  // The invalid-response and connection sentences for the failures that carry their markers.
-  static QString formatErrorMessage(const QString& message);
+  // What a failed first page shows, by the failure's kind: the connection sentence when no answer
+  // arrived, the invalid-response sentence for an unreadable answer or the status 502 or 404, else
+  // the failure's own message.
+  static QString formatErrorMessage(const BillHistoryError& error);
   // The first page with these filters.
   static GetBillsInput firstPageInput(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end,
                                       const std::optional<QString>& status);

@@ -18,6 +18,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/network_avatar.h"
 #include "widgets/permission_dialog.h"
+#include "widgets/submission_gate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -431,6 +432,11 @@ QCoro::Task<> BranchDetailsScreen::editBranch() {
 
 QCoro::Task<> BranchDetailsScreen::deleteBranch() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   if (!canManage()) {
     PermissionDialog::show(this);
     co_return;

@@ -4,6 +4,7 @@
 #include "models/branch_model/branch_model.h"
 #include "screens/branch/branch_widgets.h"
 #include "widgets/app_icons.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -89,6 +90,7 @@ class BranchDetailsScreen : public QWidget {
   QWidget* m_body = nullptr;
   QVBoxLayout* m_bodyHost;
   AppBadge* m_badge = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -12,6 +12,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -327,6 +328,11 @@ QCoro::Task<> CategoryDetailsScreen::editCategory() {
 
 QCoro::Task<> CategoryDetailsScreen::confirmDelete() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
   options.title = QStringLiteral("Delete Category");

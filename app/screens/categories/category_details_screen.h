@@ -2,6 +2,7 @@
 
 #include "blocs/category_bloc/category_bloc.h"
 #include "core/utils/await_guard.h"
+#include "widgets/submission_gate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -52,6 +53,7 @@ class CategoryDetailsScreen : public QWidget {
   QAction* m_edit = nullptr;
   QAction* m_delete = nullptr;
   QVBoxLayout* m_body;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

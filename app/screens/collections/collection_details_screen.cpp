@@ -11,6 +11,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -267,6 +268,11 @@ QCoro::Task<> CollectionDetailsScreen::editCollection() {
 
 QCoro::Task<> CollectionDetailsScreen::confirmDelete() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
   options.title = QStringLiteral("Delete Collection");

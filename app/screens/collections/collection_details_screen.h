@@ -2,6 +2,7 @@
 
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
 #include "core/utils/await_guard.h"
+#include "widgets/submission_gate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -61,6 +62,7 @@ class CollectionDetailsScreen : public QWidget {
   QLabel* m_count;
   QWidget* m_countSpinner;
   QVBoxLayout* m_products;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

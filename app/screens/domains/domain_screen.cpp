@@ -18,6 +18,7 @@
 #include "widgets/list_page.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
+#include "widgets/submission_gate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -209,6 +210,11 @@ QCoro::Task<> DomainCard::openInBrowser() {
 
 QCoro::Task<> DomainCard::confirmDelete() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Domain");
   options.message = QStringLiteral("Are you sure you want to delete \"") + m_domain.domainName +

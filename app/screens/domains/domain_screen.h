@@ -3,6 +3,7 @@
 #include "blocs/domain_bloc/domain_bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/domain_model/domain_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QAbstractButton>
@@ -56,6 +57,7 @@ class DomainCard : public QAbstractButton {
   QMenu* m_actions = nullptr;
   QToolButton* m_menu = nullptr;
   PermissionGate* m_menuGate = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

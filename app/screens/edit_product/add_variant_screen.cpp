@@ -16,6 +16,7 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -177,6 +178,11 @@ void AddVariantScreen::removePricing(int index) {
 
 QCoro::Task<> AddVariantScreen::confirmRemove(int index) {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   if (index < 0 || index >= m_pricings.size()) {
     co_return;
   }

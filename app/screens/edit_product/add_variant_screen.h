@@ -3,6 +3,7 @@
 #include "core/utils/await_guard.h"
 #include "models/diet_type_model/diet_type_model.h"
 #include "models/variant_model/variant_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QWidget>
@@ -76,6 +77,7 @@ class AddVariantScreen : public QWidget {
   QList<QWidget*> m_cards;
   QList<CustomTextField*> m_priceFields;
   PrimaryButton* m_confirm = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

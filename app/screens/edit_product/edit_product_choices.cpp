@@ -31,6 +31,7 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -129,6 +130,11 @@ QCoro::Task<> EditProductScreen::editVariant(int index) {
 
 QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Warning;
   options.title = QStringLiteral("Delete Variant");
@@ -190,6 +196,11 @@ void EditProductScreen::save() { detach(saveTask(), QStringLiteral("EditProductS
 
 QCoro::Task<> EditProductScreen::saveTask() {
   const AwaitGuard guard = m_awaits.guard();
+  // One save at a time, from the press to the server's answer: a second press is dropped.
+  SubmissionGate::Attempt attempt = m_saveGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   if (!co_await catalogue_ui::online(m_context, this) || !guard) {
     co_return;
   }
@@ -201,6 +212,7 @@ QCoro::Task<> EditProductScreen::saveTask() {
   }
   if (catalogue_ui::isMart(m_context)) {
     performFinalSave(name, std::nullopt);
+    attempt.keep();  // ended by the outcome
     co_return;
   }
   if (!std::holds_alternative<ProductSetupLoaded>(m_setup->state())) {
@@ -210,10 +222,12 @@ QCoro::Task<> EditProductScreen::saveTask() {
     }
     co_return;
   }
-  co_await chooseDepartment(name);
+  if (co_await chooseDepartment(name) && guard) {
+    attempt.keep();  // ended by the outcome
+  }
 }
 
-QCoro::Task<> EditProductScreen::chooseDepartment(QString name) {
+QCoro::Task<bool> EditProductScreen::chooseDepartment(QString name) {
   const AwaitGuard guard = m_awaits.guard();
   const QList<DepartmentTypeModel> departments = std::get<ProductSetupLoaded>(m_setup->state()).departmentTypes;
   std::optional<QString> preselected;
@@ -232,14 +246,15 @@ QCoro::Task<> EditProductScreen::chooseDepartment(QString name) {
   QPointer<ModalSheet> sheet = ResponsiveModalUtil::open(this, view);
   co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
   if (!guard || !*chosen) {
-    co_return;
+    co_return false;
   }
   for (const DepartmentTypeModel& department : departments) {
     if (department.shortName == **chosen) {
       performFinalSave(name, department.id);
-      co_return;
+      co_return true;
     }
   }
+  co_return false;
 }
 
 void EditProductScreen::performFinalSave(const QString& name, std::optional<qint64> departmentTypeId) {
@@ -252,7 +267,10 @@ void EditProductScreen::onDetailState() {
     return;
   }
   const ProductDetailState& state = m_detail->state();
-  m_save->setLoading(std::holds_alternative<ProductDetailLoading>(state));
+  if (std::holds_alternative<ProductDetailFailure>(state)) {
+    m_saveGate->end();  // the outcome is known: the product can be saved again
+  }
+  m_save->setLoading(m_saveGate->busy() || std::holds_alternative<ProductDetailLoading>(state));
   if (const auto* success = std::get_if<ProductDetailSuccess>(&state)) {
     catalogue_ui::snack(m_context, success->message, SnackbarType::success);
     if (const auto branch = catalogue_ui::branchId(m_context)) {

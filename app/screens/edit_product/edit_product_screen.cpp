@@ -31,6 +31,7 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -237,6 +238,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   m_save = new PrimaryButton(QStringLiteral("Save Changes"), bottom);
   m_save->setObjectName(QStringLiteral("save_changes"));
   m_save->setOnPressed([this] { save(); });
+  m_saveGate->drive(m_save);
   bottomRow->addWidget(m_save);
   column->addWidget(bottom);
 
@@ -394,7 +396,7 @@ void EditProductScreen::rebuildForm() {
       Qt::white, std::holds_alternative<ProductSetupError>(setup) ? AppTheme::error : AppTheme::inputBorder, 1, 10);
   const bool canAdd = menuDietTypes().has_value();
   m_addVariant->setOnPressed(canAdd ? std::function<void()>([this] { addVariant(); }) : std::function<void()>());
-  m_save->setLoading(std::holds_alternative<ProductDetailLoading>(m_detail->state()));
+  m_save->setLoading(m_saveGate->busy() || std::holds_alternative<ProductDetailLoading>(m_detail->state()));
   rebuildVariants();
 }
 
@@ -661,6 +663,11 @@ void EditProductScreen::requestDelete() {
 
 QCoro::Task<> EditProductScreen::deleteTask() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const bool draft = m_record.isDraft.value_or(false);
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;

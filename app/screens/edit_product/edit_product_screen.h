@@ -3,6 +3,7 @@
 #include "core/utils/await_guard.h"
 #include "models/diet_type_model/diet_type_model.h"
 #include "models/product_model/product_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>
@@ -105,7 +106,8 @@ class EditProductScreen : public QWidget {
   QCoro::Task<> ensureDraft();
   QCoro::Task<> removeImage(qint64 imageId);
   QCoro::Task<> saveTask();
-  QCoro::Task<> chooseDepartment(QString name);
+  // True once the save is sent with the chosen department.
+  QCoro::Task<bool> chooseDepartment(QString name);
   void performFinalSave(const QString& name, std::optional<qint64> departmentTypeId);
   QCoro::Task<> askSaveDraft();
   QCoro::Task<> saveAsDraft();
@@ -158,6 +160,8 @@ class EditProductScreen : public QWidget {
   QVBoxLayout* m_variantLayout = nullptr;
   PrimaryButton* m_save = nullptr;
   AddVariantScreen* m_variantPage = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
+  SubmissionGate* m_saveGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

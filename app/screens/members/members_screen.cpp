@@ -25,6 +25,7 @@
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -594,6 +595,11 @@ QCoro::Task<> MembersScreen::changeRole(MemberModel member) {
 
 QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Archive Member");
   options.message = QStringLiteral("Are you sure you want to archive ") + member.nameText() +
@@ -618,6 +624,11 @@ QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
 
 QCoro::Task<> MembersScreen::cancelInvitation(InvitationModel invitation, qint64 branchId) {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Cancel Invitation");
   options.message = QStringLiteral("Are you sure you want to cancel this invitation?");

@@ -4,6 +4,7 @@
 #include "core/utils/await_guard.h"
 #include "enums/app_permission.h"
 #include "screens/members/member_filter.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -118,6 +119,7 @@ class MembersScreen : public QWidget {
   ListPage* m_list;
   QToolButton* m_add = nullptr;
   PermissionGate* m_addGate = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -19,6 +19,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -452,6 +453,11 @@ QCoro::Task<> ProductDetailsScreen::edit() {
 
 QCoro::Task<> ProductDetailsScreen::confirmDelete() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;
   options.title = QStringLiteral("Delete Product");

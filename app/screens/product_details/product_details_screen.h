@@ -2,6 +2,7 @@
 
 #include "core/utils/await_guard.h"
 #include "models/product_model/product_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -72,6 +73,7 @@ class ProductDetailsScreen : public QWidget {
   QLabel* m_errorText = nullptr;
   QWidget* m_actionsHolder = nullptr;
   ActionMenuButton* m_menu = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

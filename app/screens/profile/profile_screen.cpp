@@ -26,6 +26,7 @@
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/submission_gate.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -494,6 +495,11 @@ void ProfileScreen::openEditName() {
       form->markAllAsTouched();
       return;
     }
+    // One change at a time: a second press while one is on its way is dropped.
+    SubmissionGate::Attempt attempt = m_editGate->attempt();
+    if (!attempt) {
+      return;
+    }
     const QString firstName = form->control(QStringLiteral("firstName"))->value();
     const QString lastName = form->control(QStringLiteral("lastName"))->value();
     QPointer<QWidget> field(firstField);
@@ -503,7 +509,8 @@ void ProfileScreen::openEditName() {
     QPointer<QWidget> host(&m_context.snackbarHost);
     detach(
         [](QPointer<ProfileScreen> screen, QPointer<QWidget> panelField, ConnectivityService* service,
-           QPointer<QWidget> snackbarHost, QString firstValue, QString lastValue) -> QCoro::Task<> {
+           QPointer<QWidget> snackbarHost, QString firstValue, QString lastValue,
+           [[maybe_unused]] SubmissionGate::Attempt sending) -> QCoro::Task<> {
           const ConnectivityGuard::ShowError showError = [snackbarHost](const QString& message) {
             if (snackbarHost) {
               CustomSnackbar::show(snackbarHost, message, SnackbarType::error);
@@ -520,7 +527,7 @@ void ProfileScreen::openEditName() {
           if (ModalSheet* sheet = ModalSheet::of(panelField)) {
             sheet->pop(true);
           }
-        }(QPointer<ProfileScreen>(this), field, connectivity, host, firstName, lastName),
+        }(QPointer<ProfileScreen>(this), field, connectivity, host, firstName, lastName, std::move(attempt)),
         QStringLiteral("ProfileScreen.editName"));
   });
   panel->setObjectName(QStringLiteral("EditNamePanel"));
@@ -577,6 +584,11 @@ void ProfileScreen::openChangePassword() {
       form->markAllAsTouched();
       return;
     }
+    // One change at a time, from its question to the request: a second press is dropped.
+    auto attempt = std::make_shared<SubmissionGate::Attempt>(m_editGate->attempt());
+    if (!*attempt) {
+      return;
+    }
     const QMap<QString, QString> values = form->value();
     QPointer<QWidget> panelField(current);
     AppConfirmDialog::Options options;
@@ -585,8 +597,8 @@ void ProfileScreen::openChangePassword() {
         "Are you sure you want to change your password? You will need to use your new "
         "password next time you log in.");
     options.confirmText = QStringLiteral("Confirm");
-    options.onConfirm = [this, guard, panelField, values] {
-      if (!guard) {
+    options.onConfirm = [this, guard, panelField, values, attempt] {
+      if (!guard || !*attempt) {
         return;
       }
       if (auto* dialog = window()->findChild<AppConfirmDialog*>(QStringLiteral("ChangePasswordDialog"))) {
@@ -600,7 +612,8 @@ void ProfileScreen::openChangePassword() {
       QPointer<QWidget> host(&m_context.snackbarHost);
       detach(
           [](QPointer<ProfileScreen> screen, QPointer<QWidget> field, ConnectivityService* service,
-             QPointer<QWidget> snackbarHost, QMap<QString, QString> texts) -> QCoro::Task<> {
+             QPointer<QWidget> snackbarHost, QMap<QString, QString> texts,
+             [[maybe_unused]] SubmissionGate::Attempt sending) -> QCoro::Task<> {
             const ConnectivityGuard::ShowError showError = [snackbarHost](const QString& message) {
               if (snackbarHost) {
                 CustomSnackbar::show(snackbarHost, message, SnackbarType::error);
@@ -618,7 +631,7 @@ void ProfileScreen::openChangePassword() {
             if (ModalSheet* sheet = ModalSheet::of(field)) {
               sheet->pop(true);
             }
-          }(QPointer<ProfileScreen>(this), panelField, connectivity, host, values),
+          }(QPointer<ProfileScreen>(this), panelField, connectivity, host, values, std::move(*attempt)),
           QStringLiteral("ProfileScreen.changePassword"));
     };
     AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
@@ -670,6 +683,11 @@ QCoro::Task<> ProfileScreen::pickPhoto() {
 
 QCoro::Task<> ProfileScreen::confirmRemovePhoto() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Remove Photo");
   options.message = QStringLiteral("Are you sure you want to remove your profile photo?");

@@ -6,6 +6,7 @@
 #include "core/services/pos_mode_service.h"
 #include "core/utils/await_guard.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -89,6 +90,8 @@ class ProfileScreen : public QWidget {
   QPointer<AppConfirmDialog> m_logOutDialog;
   bool m_logOutIsPos = false;
   bool m_fetched = false;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
+  SubmissionGate* m_editGate = new SubmissionGate(this);
   // What the content was last built from: the person and the log-out wording.
   std::optional<std::pair<UserModel, QString>> m_renderedFrom;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.

@@ -17,6 +17,7 @@
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,6 +155,11 @@ void PropertyCard::choose(const QString& value) {
 
 QCoro::Task<> PropertyCard::showDeleteConfirmation() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Table");
   options.message = QStringLiteral("Are you sure you want to delete \"") + m_table.name +

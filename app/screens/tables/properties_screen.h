@@ -5,6 +5,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page.h"
+#include "widgets/submission_gate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +60,7 @@ class PropertyCard : public catalogue_ui::CatalogueCard {
   std::function<void()> m_onTap;
   QToolButton* m_menu = nullptr;
   PermissionGate* m_menuGate = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

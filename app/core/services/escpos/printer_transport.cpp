@@ -93,8 +93,10 @@ QCoro::Task<PrintDelivery> PrinterTransport::send(PrinterModel printer, QByteArr
                                                   std::chrono::milliseconds connectTimeout) const {
   if (printer.connectionType == PrinterConnectionType::network) {
     const PrinterEndpoint endpoint = PrinterEndpoint::fromAddress(printer.address);
-    // A printer whose test found no answer to the status request gets the job without one.
-    const bool askStatus = printer.answersStatus.value_or(true);
+    // Only a printer whose connection test found it answering gets the status request. One that does
+    // not, or one never tested (saved before the test asked), gets the job without it: the job is then
+    // sent unconfirmed rather than failed on a printer that cannot answer.
+    const bool askStatus = printer.answersStatus.value_or(false);
     qCInfo(lcPrinter) << "Printing to NETWORK printer via Socket" << (askStatus ? "" : "(no status request)");
     co_return co_await sendOverTcp(endpoint.host, endpoint.port, std::move(bytes), connectTimeout, kWriteTimeout,
                                    askStatus);
@@ -162,6 +164,25 @@ QCoro::Task<Gate::Outcome> askForStatus(QTcpSocket* socket, Gate* gate, ClockTim
   co_return outcome;
 }
 
+// One connection to a printer: the socket, the gate its waits settle on and the timer that bounds
+// each wait, wired together (a socket error or the timer's time-out settles the gate).
+struct PrinterLink {
+  QTcpSocket socket;
+  Gate gate;
+  const std::unique_ptr<ClockTimer> timer = Clock::current().createTimer();
+
+  PrinterLink() {
+    QObject::connect(timer.get(), &ClockTimer::timeout, &gate, [this] { gate.settle(Gate::TimedOut); });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &gate, [this] { gate.settle(Gate::Failed); });
+  }
+  PrinterLink(const PrinterLink&) = delete;
+  PrinterLink& operator=(const PrinterLink&) = delete;
+
+  QCoro::Task<> open(QString host, quint16 port, std::chrono::milliseconds timeout) {
+    return connectPrinter(&socket, &gate, timer.get(), std::move(host), port, timeout);
+  }
+};
+
 void closePrinter(QTcpSocket* socket) {
   socket->flush();
   socket->disconnectFromHost();
@@ -175,13 +196,11 @@ void closePrinter(QTcpSocket* socket) {
 QCoro::Task<PrintDelivery> PrinterTransport::sendOverTcp(QString host, quint16 port, QByteArray bytes,
                                                          std::chrono::milliseconds connectTimeout,
                                                          std::chrono::milliseconds writeTimeout, bool askStatus) {
-  QTcpSocket socket;
-  Gate gate;
-  const std::unique_ptr<ClockTimer> timer = Clock::current().createTimer();
-  QObject::connect(timer.get(), &ClockTimer::timeout, &gate, [&gate] { gate.settle(Gate::TimedOut); });
-  QObject::connect(&socket, &QAbstractSocket::errorOccurred, &gate, [&gate] { gate.settle(Gate::Failed); });
-
-  co_await connectPrinter(&socket, &gate, timer.get(), host, port, connectTimeout);
+  PrinterLink link;
+  QTcpSocket& socket = link.socket;
+  Gate& gate = link.gate;
+  ClockTimer* timer = link.timer.get();
+  co_await link.open(host, port, connectTimeout);
 
   // A bounded send buffer: a printer that stops taking bytes is then noticed by the write time-out
   // instead of the system quietly absorbing megabytes on its behalf.
@@ -198,7 +217,7 @@ QCoro::Task<PrintDelivery> PrinterTransport::sendOverTcp(QString host, quint16 p
     co_return PrintDelivery::confirmed;
   }
   if (askStatus) {
-    const Gate::Outcome answer = co_await askForStatus(&socket, &gate, timer.get(), writeTimeout);
+    const Gate::Outcome answer = co_await askForStatus(&socket, &gate, timer, writeTimeout);
     if (answer != Gate::Done) {
       failWith(&socket, answer, host, port, writeTimeout, false);
     }
@@ -207,7 +226,7 @@ QCoro::Task<PrintDelivery> PrinterTransport::sendOverTcp(QString host, quint16 p
   // Write everything. Each bit of progress restarts the write time-out, so only a printer that
   // stops taking bytes fails, not a slow one.
   gate.reset();
-  QObject::connect(&socket, &QAbstractSocket::bytesWritten, &gate, [&socket, &gate, &timer, writeTimeout] {
+  QObject::connect(&socket, &QAbstractSocket::bytesWritten, &gate, [&socket, &gate, timer, writeTimeout] {
     if (socket.bytesToWrite() == 0) {
       gate.settle(Gate::Done);
     } else {
@@ -231,14 +250,10 @@ QCoro::Task<PrintDelivery> PrinterTransport::sendOverTcp(QString host, quint16 p
 
 QCoro::Task<bool> PrinterTransport::answersStatus(QString host, quint16 port, std::chrono::milliseconds connectTimeout,
                                                   std::chrono::milliseconds answerTimeout) {
-  QTcpSocket socket;
-  Gate gate;
-  const std::unique_ptr<ClockTimer> timer = Clock::current().createTimer();
-  QObject::connect(timer.get(), &ClockTimer::timeout, &gate, [&gate] { gate.settle(Gate::TimedOut); });
-  QObject::connect(&socket, &QAbstractSocket::errorOccurred, &gate, [&gate] { gate.settle(Gate::Failed); });
-  co_await connectPrinter(&socket, &gate, timer.get(), host, port, connectTimeout);
-  const Gate::Outcome answer = co_await askForStatus(&socket, &gate, timer.get(), answerTimeout);
-  closePrinter(&socket);
+  PrinterLink link;
+  co_await link.open(host, port, connectTimeout);
+  const Gate::Outcome answer = co_await askForStatus(&link.socket, &link.gate, link.timer.get(), answerTimeout);
+  closePrinter(&link.socket);
   // A printer that closes the connection on the request (or fails it) does not answer either.
   co_return answer == Gate::Done;
 }

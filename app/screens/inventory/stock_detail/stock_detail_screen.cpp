@@ -19,6 +19,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -329,6 +330,11 @@ QCoro::Task<> StockDetailScreen::openPackagingSheet(std::optional<StockConversio
 
 QCoro::Task<> StockDetailScreen::confirmDelete() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Stock");
   options.message = QStringLiteral("Delete \"") + stockName() + QStringLiteral("\"?");
@@ -343,6 +349,11 @@ QCoro::Task<> StockDetailScreen::confirmDelete() {
 
 QCoro::Task<> StockDetailScreen::confirmDeletePackaging(StockConversionModel packaging) {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Delete Conversion");
   options.message = QStringLiteral("Delete ") + packaging.brandName.value_or(QStringLiteral("conversion")) +

@@ -3,6 +3,7 @@
 #include "core/utils/await_guard.h"
 #include "models/inventory/stock_conversion_model.h"
 #include "models/inventory/stock_model.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -73,6 +74,7 @@ class StockDetailScreen : public QWidget {
   QLabel* m_number = nullptr;
   QLabel* m_unit = nullptr;
   QLabel* m_hint = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   AwaitScope m_awaits;
 };
 

@@ -15,6 +15,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/permission_dialog.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,6 +140,11 @@ QCoro::Task<> ProductCard::edit() {
 
 QCoro::Task<> ProductCard::confirmDelete() {
   const AwaitGuard guard = m_awaits.guard();
+  // One deletion at a time: a second press while its question is open is dropped.
+  const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const bool draft = isDraft(m_product);
   AppConfirmDialog::Options options;
   options.icon = AppIcon::Delete;

@@ -3,6 +3,7 @@
 #include "core/utils/await_guard.h"
 #include "models/product_model/product_model.h"
 #include "widgets/order_ui.h"
+#include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -42,6 +43,7 @@ class ProductCard : public OrderTapCard {
   ProductModel m_product;
   ActionMenuButton* m_menu = nullptr;
   QLabel* m_subtitle = nullptr;
+  SubmissionGate* m_deleteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -1,0 +1,139 @@
+// The profile screen's own changes in the running application against the stand-in: each sent once
+// however hurriedly it is confirmed.
+#include "screens/profile/profile_screen.h"
+#include "shell/router/app_router.h"
+#include "support/app_world.h"
+#include "support/await.h"
+#include "support/backend_launcher.h"
+#include "support/test_registry.h"
+#include "themes/app_theme.h"
+#include "widgets/primary_button.h"
+#include "widgets/reactive_input_field.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+// The visible edit panel named `name` and its fields, in order.
+QWidget* profilePanel(AppWorld& world, const QString& name) {
+  QWidget* panel = nullptr;
+  waitUntil([&] { return (panel = world.shownAnywhere<QWidget>(name)) != nullptr; });
+  return panel;
+}
+
+void typeIntoProfileField(ReactiveInputField* field, const QString& text) {
+  field->lineEdit()->setFocus(Qt::TabFocusReason);
+  field->lineEdit()->selectAll();
+  QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+  QTest::keyClicks(field->lineEdit(), text);
+}
+
+}  // namespace
+
+class ProfileScreenTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { AppTheme::apply(*qApp); }
+  void cleanup() { BackendLauncher::clearEnvironment(); }
+
+  // The name and the password, each saved with two Enter presses in one turn (and the password's
+  // question confirmed twice): one request each.
+  void profileChangesAreSentOnce() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
+    QVERIFY(world.start());
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
+    // The owner has a photo (at an address that serves nothing), so that it can be removed.
+    qint64 ownerId = 0;
+    for (const QJsonValue& user : backend.control("GET", QStringLiteral("/records/users"))["records"].toArray()) {
+      if (user["email"].toString() == QLatin1String("owner@velto.test")) {
+        ownerId = user["id"].toInteger();
+      }
+    }
+    QVERIFY(ownerId > 0);
+    backend.control("PATCH", QStringLiteral("/records/users/%1").arg(ownerId),
+                    QJsonObject{{"imageUrl", "http://127.0.0.1:9/owner.png"}});
+    world.app->router().push(QStringLiteral("/profile"));
+    ProfileScreen* profile = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          profile = world.shown<ProfileScreen>();
+          return profile && profile->tile(QStringLiteral("Full Name")) &&
+                 profile->tile(QStringLiteral("Full Name"))->isVisible();
+        },
+        std::chrono::seconds(10)));
+
+    // The photo's Remove clicked twice in one turn, its question confirmed twice: one request.
+    QPushButton* removePhoto = nullptr;
+    QVERIFY(waitUntil(
+        [&] { return (removePhoto = profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo"))); }));
+    const QPointer<QPushButton> remove(removePhoto);
+    QCOMPARE(pressTwiceAndConfirm([&] {
+               if (remove) {
+                 QTest::mouseClick(remove, Qt::LeftButton);
+               }
+             }),
+             1);
+    QVERIFY(waitUntil([&] { return !backend.journal(QStringLiteral("RemoveUserImage")).isEmpty(); }));
+    QTest::qWait(300);
+    QCOMPARE(backend.journal(QStringLiteral("RemoveUserImage")).size(), 1);
+    QVERIFY(waitUntil([&] { return !profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo")); }));
+
+    pressEnter(profile->tile(QStringLiteral("Full Name")));
+    QWidget* namePanel = profilePanel(world, QStringLiteral("EditNamePanel"));
+    QVERIFY(namePanel);
+    const QList<ReactiveInputField*> names = namePanel->findChildren<ReactiveInputField*>();
+    QCOMPARE(names.size(), 2);
+    typeIntoProfileField(names.at(0), QStringLiteral("Dipesh"));
+    const QPointer<PrimaryButton> saveName = namePanel->findChild<PrimaryButton*>(QStringLiteral("edit_save"));
+    QVERIFY(saveName);
+    pressEnter(saveName);
+    if (saveName) {
+      pressEnter(saveName);
+    }
+    QVERIFY(waitUntil([&] { return world.shownAnywhere<QWidget>(QStringLiteral("EditNamePanel")) == nullptr; }));
+    QVERIFY(waitUntil([&] { return !backend.journal(QStringLiteral("EditUser")).isEmpty(); }));
+    QTest::qWait(300);
+    QCOMPARE(backend.journal(QStringLiteral("EditUser")).size(), 1);
+    QVERIFY(waitUntil([&] {
+      return profile->tile(QStringLiteral("Full Name")) &&
+             profile->tile(QStringLiteral("Full Name"))->accessibleName().contains(QStringLiteral("Dipesh"));
+    }));
+
+    pressEnter(profile->tile(QStringLiteral("Password")));
+    QWidget* passwordPanel = profilePanel(world, QStringLiteral("ChangePasswordPanel"));
+    QVERIFY(passwordPanel);
+    const QList<ReactiveInputField*> passwords = passwordPanel->findChildren<ReactiveInputField*>();
+    QCOMPARE(passwords.size(), 3);
+    typeIntoProfileField(passwords.at(0), QStringLiteral("Velto@123"));
+    typeIntoProfileField(passwords.at(1), QStringLiteral("Velto@456"));
+    typeIntoProfileField(passwords.at(2), QStringLiteral("Velto@456"));
+    const QPointer<PrimaryButton> savePassword = passwordPanel->findChild<PrimaryButton*>(QStringLiteral("edit_save"));
+    QVERIFY(savePassword);
+    QCOMPARE(pressTwiceAndConfirm([&] {
+               if (savePassword) {
+                 pressEnter(savePassword);
+               }
+             }),
+             1);
+    QVERIFY(waitUntil([&] { return !backend.journal(QStringLiteral("ResetPassword")).isEmpty(); }));
+    QTest::qWait(300);
+    QCOMPARE(backend.journal(QStringLiteral("ResetPassword")).size(), 1);
+  }
+};
+
+VELTO_TEST_CLASS(ProfileScreenTest);
+#include "profile_screen_test.moc"
