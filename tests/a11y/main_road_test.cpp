@@ -390,7 +390,8 @@ struct WalkedScreen {
 // The screens off the main road that the walk reads, Tabs round and opens the sheets of.
 const QList<WalkedScreen>& walkedScreens() {
   static const QList<WalkedScreen> screens{
-      {"inventory", {"Stock"}, "Explore Items"},
+      // The dashboard's links show at once; its stock rows once the branch's items are in.
+      {"inventory", {"Stock"}, "Chicken"},
       {"stock list", {"Stock", "Explore Items"}, "Chicken", {}, {}, "stock_list_focus.png"},
       {"stock detail",
        {"Stock", "Explore Items", "Chicken"},
@@ -692,8 +693,10 @@ class MainRoadTest : public QObject {
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)),
              qPrintable(world.app->router().location()));
 
-    // --- The board: Tab runs through the drawer and the content; F6 jumps between them.
-    QVERIFY2(waitUntil([&] { return roadShows(&host, namesAddOrder); }, std::chrono::seconds(20)),
+    // --- The board: Tab runs through the drawer and the content; F6 jumps between them. The add
+    // button shows at once and takes the keyboard once the branch's setup data has answered.
+    QVERIFY2(waitUntil([&] { return interactiveNames(AccessibleTree(&host)).contains(QStringLiteral("Add order")); },
+                       std::chrono::seconds(20)),
              qPrintable(interactiveNames(AccessibleTree(&host)).join(QStringLiteral(" | "))));
     QVERIFY2(walk.tabTo(namesAddOrder, QStringLiteral("Add order")), stop().constData());
     QStringList ring;

@@ -56,6 +56,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -293,6 +294,37 @@ class ProductScreensTest : public QObject {
       QCOMPARE(card->product().productTypeId, std::optional<qint64>(menu.id));
     }
     list->setSelectedTypeIds({});
+  }
+
+  // A refresh answered with the products on show keeps their rows: the menu a row's "More actions"
+  // has open stays open, and Escape gives the keyboard back to that button.
+  void refreshKeepsARowsOpenMenu() {
+    world().app->router().go(QStringLiteral("/products"));
+    ProductScreen* list = world().waitShown<ProductScreen>();
+    QVERIFY(list);
+    ProductBloc& products = world().providers().read<ProductBloc>();
+    const auto settled = [&] {
+      const auto* loaded = std::get_if<ProductLoaded>(&products.state());
+      return loaded && !loaded->isRefreshing && !list->listArea()->findChildren<ProductCard*>().isEmpty();
+    };
+    QVERIFY(waitUntil(settled, std::chrono::seconds(15)));
+    QPointer<ActionMenuButton> opener(list->listArea()->findChildren<ProductCard*>().first()->menuButton());
+    QVERIFY(opener);
+    pressEnter(opener);
+    QPointer<QMenu> menu(opener->findChild<QMenu*>());
+    QVERIFY(menu && waitUntil([&] { return menu && menu->isVisible(); }));
+
+    int changes = 0;
+    QObject counting;
+    connect(&products, &BlocBase::stateChanged, &counting, [&changes] { ++changes; });
+    list->fetchInitialData();
+    QVERIFY(waitUntil([&] { return changes >= 2 && settled(); }, std::chrono::seconds(15)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(opener, "the refresh built the rows again");
+    QVERIFY(menu && menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !menu || !menu->isVisible(); }));
+    QCOMPARE(QApplication::focusWidget(), opener.data());
   }
 
   // The variant page's confirmation over what is typed: the first failing check shows its message

@@ -3,6 +3,7 @@
 // forms driven by keyboard, with what lands on the stand-in checked afterwards.
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
+#include "blocs/stock_bloc/stock_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/inventory_repo/inventory_repo.h"
 #include "screens/inventory/dashboard/inventory_activities_screen.h"
@@ -37,6 +38,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +221,26 @@ class InventoryScreensTest : public QObject {
                  .size() == 16;
     }));
     QVERIFY(world.picture(QStringLiteral("dashboard.png")));
+    {
+      // A refresh answered with the same items keeps the rows, and the keyboard on its row.
+      QPointer<QAbstractButton> row(
+          visibleInventoryChildren<QAbstractButton>(dashboard->stockSection(), QStringLiteral("dashboard_stock_row"))
+              .first());
+      row->setFocus(Qt::TabFocusReason);
+      QCOMPARE(QApplication::focusWidget(), row.data());
+      StockBloc& stocks = world.providers().read<StockBloc>();
+      int changes = 0;
+      QObject counting;
+      connect(&stocks, &BlocBase::stateChanged, &counting, [&changes] { ++changes; });
+      dashboard->findChild<QPushButton*>(QStringLiteral("inventory_refresh"))->click();
+      QVERIFY(waitUntil([&] {
+        const auto* loaded = std::get_if<StockLoaded>(&stocks.state());
+        return changes >= 2 && loaded && !loaded->isRefreshing;
+      }));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY2(row, "the refresh built the rows again");
+      QCOMPARE(QApplication::focusWidget(), row.data());
+    }
 
     pressEnter(dashboard->exploreButton());
     auto* list = world.waitShown<StockListScreen>();

@@ -54,6 +54,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -442,6 +443,30 @@ class PosFlowTest : public QObject {
     AppConfirmDialog* logOut = nullptr;
     QVERIFY(waitUntil([&] { return (logOut = profile->logOutDialog()) && logOut->isVisible(); }));
     QCOMPARE(logOut->findChild<QLabel*>(QStringLiteral("title"))->text(), ProfileScreen::kPosLogOut);
+    {
+      // A profile read answered with the same person keeps the screen's controls: the dialog's
+      // opener is still there to take the keyboard back.
+      QVERIFY(waitUntil([&] {
+        const QJsonArray mes = backend.journal(meOperation);
+        const bool answered = std::all_of(mes.begin(), mes.end(), [](const QJsonValue& me) {
+          return me.toObject().contains(QStringLiteral("status"));
+        });
+        const auto* loaded = std::get_if<ProfileLoaded>(&profiles.state());
+        return answered && loaded && !loaded->isRefreshing;
+      }));
+      QPointer<QWidget> opener(profile->logOutButton());
+      int changes = 0;
+      QObject counting;
+      connect(&profiles, &BlocBase::stateChanged, &counting, [&changes] { ++changes; });
+      profiles.add(FetchProfile{});
+      QVERIFY(waitUntil([&] {
+        const auto* loaded = std::get_if<ProfileLoaded>(&profiles.state());
+        return changes >= 2 && loaded && !loaded->isRefreshing;
+      }));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY2(opener, "the answer built the profile's controls again");
+      QCOMPARE(profile->logOutButton(), opener.data());
+    }
     pressEnter(logOut->confirmButton());
     QVERIFY(waitUntil(
         [&] {

@@ -28,13 +28,20 @@ smoke() {
   local home="$scratch/$name/home"
   mkdir -p "$home" "$scratch/$name/data"
   out="$scratch/$name/out.log"
-  (cd "$root" && env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR \
+  # The smoke quits at its first frame with the start's keyring writes still in flight over D-Bus;
+  # the leak check reports their pending frames, whose full stacks run through the GLib main loop
+  # that the leak suppressions name. The frame-pointer walk stops short of it, so the smoke takes the
+  # full stacks, as scripts/test does for its own smoke run.
+  local sanitizer=${ASAN_OPTIONS:-}
+  (cd "$root" && ASAN_OPTIONS="${sanitizer/fast_unwind_on_malloc=1/fast_unwind_on_malloc=0}" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR \
     -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" VELTO_BACKEND_DATA="$scratch/$name/data" \
     VELTO_KEYRING_PASSWORD=smoke-test VELTO_RUN_BUILD_DIR="$build" VELTO_SMOKE_TIMEOUT=240 "$@" \
     ./scripts/run --smoke) >"$out" 2>&1
   status=$?
   echo "--- $name: exit $status"
-  grep -E '^(run|velto: smoke):' "$out"
+  # With a sanitizer's report, whatever ended the program.
+  grep -E '^(run|velto: smoke):|^==[0-9]+==ERROR' "$out"
 }
 
 # 1. The usual main port held: a listener that counts the connections made to it.

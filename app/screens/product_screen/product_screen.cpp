@@ -364,60 +364,94 @@ void ProductScreen::rebuild() {
   m_addGate->raise();
 
   // The list area: decided by the categories first, then by the products.
-  QWidget* content = nullptr;
+  ListShape shape;
   if (std::holds_alternative<CategoryLoading>(m_categories->state())) {
-    content = catalogue_ui::centredSpinner(m_scroll);
+    shape.kind = ListKind::categoriesLoading;
   } else if (categories && categories->allCategories.isEmpty()) {
-    content = new QWidget(m_scroll);
-    content->setObjectName(QStringLiteral("empty_categories"));
-    auto* column = new QVBoxLayout(content);
-    column->addStretch(1);
-    column->addWidget(AppIcons::label(AppIcon::Box, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
-    auto* title = kit::text(QStringLiteral("No categories yet"), 17, QFont::DemiBold, AppTheme::onSurface, content);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(kit::text(QStringLiteral("Start by creating categories to organize your products."), 14,
-                                QFont::Normal, AppTheme::mutedText, content),
-                      0, Qt::AlignHCenter);
-    auto* create = new PrimaryButton(QStringLiteral("Create Category"), content);
-    create->setObjectName(QStringLiteral("create_category"));
-    create->setOnPressed([this] { m_context.router.push(QStringLiteral("/create-category")); });
-    create->setFixedWidth(220);
-    column->addWidget(
-        new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::createProduct, create, content), 0,
-        Qt::AlignHCenter);
-    column->addStretch(1);
+    shape.kind = ListKind::noCategories;
   } else if (!categories) {
-    content = new QWidget(m_scroll);
+    shape.kind = ListKind::noCategoryAnswer;
   } else if (std::holds_alternative<ProductLoading>(productState)) {
-    content = catalogue_ui::centredSpinner(m_scroll);
+    shape.kind = ListKind::productsLoading;
   } else if (loaded && !loaded->products.isEmpty()) {
-    content = buildList(loaded->products);
+    shape.kind = ListKind::products;
+    shape.products = loaded->products;
   } else if (!loaded && m_remembered && !m_remembered->isEmpty()) {
-    content = buildList(*m_remembered);
-  } else if (const auto* failure = std::get_if<ProductFailure>(&productState)) {
-    Q_UNUSED(failure);
-    content = new QWidget(m_scroll);
-    content->setObjectName(QStringLiteral("product_error"));
-    auto* column = new QVBoxLayout(content);
-    column->addStretch(1);
-    column->addWidget(AppIcons::label(AppIcon::ImageOff, 48, AppTheme::error, content), 0, Qt::AlignHCenter);
-    column->addWidget(
-        kit::text(QStringLiteral("Unable to load products"), 17, QFont::DemiBold, AppTheme::onSurface, content), 0,
-        Qt::AlignHCenter);
-    auto* detail = kit::text(QStringLiteral("Something went wrong while fetching the products. Please check "
-                                            "your connection and try again."),
-                             14, QFont::Normal, AppTheme::mutedText, content);
-    detail->setWordWrap(true);
-    detail->setAlignment(Qt::AlignCenter);
-    column->addWidget(detail);
-    auto* retry = new PrimaryButton(QStringLiteral("Retry Now"), content);
-    retry->setObjectName(QStringLiteral("retry"));
-    retry->setFixedWidth(200);
-    retry->setOnPressed([this] { fetchProducts(); });
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-  } else {
-    content = catalogue_ui::centredMessage(QStringLiteral("No products found"), AppTheme::mutedText, m_scroll);
+    shape.kind = ListKind::products;
+    shape.products = *m_remembered;
+  } else if (std::holds_alternative<ProductFailure>(productState)) {
+    shape.kind = ListKind::failure;
+  }
+  if (shape.kind == ListKind::products) {
+    shape.typeIds = m_typeIds;
+    shape.categoryIds = m_categoryIds;
+    shape.search = m_search->text();
+    shape.posMode = catalogue_ui::isPosMode();
+  }
+  if (m_shownList == shape) {
+    return;
+  }
+  m_shownList = shape;
+
+  QWidget* content = nullptr;
+  switch (shape.kind) {
+    case ListKind::categoriesLoading:
+    case ListKind::productsLoading:
+      content = catalogue_ui::centredSpinner(m_scroll);
+      break;
+    case ListKind::noCategories: {
+      content = new QWidget(m_scroll);
+      content->setObjectName(QStringLiteral("empty_categories"));
+      auto* column = new QVBoxLayout(content);
+      column->addStretch(1);
+      column->addWidget(AppIcons::label(AppIcon::Box, 48, AppTheme::mutedText, content), 0, Qt::AlignHCenter);
+      auto* title = kit::text(QStringLiteral("No categories yet"), 17, QFont::DemiBold, AppTheme::onSurface, content);
+      column->addWidget(title, 0, Qt::AlignHCenter);
+      column->addWidget(kit::text(QStringLiteral("Start by creating categories to organize your products."), 14,
+                                  QFont::Normal, AppTheme::mutedText, content),
+                        0, Qt::AlignHCenter);
+      auto* create = new PrimaryButton(QStringLiteral("Create Category"), content);
+      create->setObjectName(QStringLiteral("create_category"));
+      create->setOnPressed([this] { m_context.router.push(QStringLiteral("/create-category")); });
+      create->setFixedWidth(220);
+      column->addWidget(
+          new PermissionGate(m_context.providers.read<RbacBloc>(), AppPermission::createProduct, create, content), 0,
+          Qt::AlignHCenter);
+      column->addStretch(1);
+      break;
+    }
+    case ListKind::noCategoryAnswer:
+      content = new QWidget(m_scroll);
+      break;
+    case ListKind::products:
+      content = buildList(shape.products);
+      break;
+    case ListKind::failure: {
+      content = new QWidget(m_scroll);
+      content->setObjectName(QStringLiteral("product_error"));
+      auto* column = new QVBoxLayout(content);
+      column->addStretch(1);
+      column->addWidget(AppIcons::label(AppIcon::ImageOff, 48, AppTheme::error, content), 0, Qt::AlignHCenter);
+      column->addWidget(
+          kit::text(QStringLiteral("Unable to load products"), 17, QFont::DemiBold, AppTheme::onSurface, content), 0,
+          Qt::AlignHCenter);
+      auto* detail = kit::text(QStringLiteral("Something went wrong while fetching the products. Please check "
+                                              "your connection and try again."),
+                               14, QFont::Normal, AppTheme::mutedText, content);
+      detail->setWordWrap(true);
+      detail->setAlignment(Qt::AlignCenter);
+      column->addWidget(detail);
+      auto* retry = new PrimaryButton(QStringLiteral("Retry Now"), content);
+      retry->setObjectName(QStringLiteral("retry"));
+      retry->setFixedWidth(200);
+      retry->setOnPressed([this] { fetchProducts(); });
+      column->addWidget(retry, 0, Qt::AlignHCenter);
+      column->addStretch(1);
+      break;
+    }
+    case ListKind::empty:
+      content = catalogue_ui::centredMessage(QStringLiteral("No products found"), AppTheme::mutedText, m_scroll);
+      break;
   }
   // Keep the keyboard focus on the search field while the list below it changes.
   QWidget* old = m_scroll->takeWidget();

@@ -82,6 +82,20 @@ class ProductScreen : public QWidget {
   QWidget* buildList(const QList<ProductModel>& source);
   QWidget* buildFlatRow(const FlatVariantItem& item);
 
+  // What the list area shows. A state change that leaves it as it was (a refresh answered with the
+  // same products, a drafts or menus answer) keeps the rows, and with them the keyboard and any
+  // menu a row has open.
+  enum class ListKind { categoriesLoading, noCategories, noCategoryAnswer, productsLoading, products, failure, empty };
+  struct ListShape {
+    ListKind kind = ListKind::empty;
+    QList<ProductModel> products;
+    QList<qint64> typeIds;
+    QList<qint64> categoryIds;
+    QString search;
+    bool posMode = false;
+    bool operator==(const ListShape&) const = default;
+  };
+
   AppContext& m_context;
   QPointer<BranchBloc> m_branches;
   QPointer<ProductBloc> m_products;
@@ -105,6 +119,7 @@ class ProductScreen : public QWidget {
   QList<qint64> m_typeIds;
   QList<qint64> m_categoryIds;
   std::optional<QList<ProductModel>> m_remembered;
+  std::optional<ListShape> m_shownList;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

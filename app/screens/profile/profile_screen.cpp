@@ -286,6 +286,13 @@ void ProfileScreen::renderContent() {
     return;
   }
   const UserModel user = loaded->user;
+  // Every answer to the profile's read lands here; one that changes nothing keeps the controls, so
+  // that the keyboard, and a sheet opened from one of them, keep their place.
+  std::pair<UserModel, QString> from{user, logOutText()};
+  if (m_renderedFrom == from) {
+    return;
+  }
+  m_renderedFrom = std::move(from);
   QString focused;
   if (QWidget* focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus)) {
     focused = focus->objectName();

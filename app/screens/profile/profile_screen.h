@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QStackedWidget;
@@ -90,6 +92,8 @@ class ProfileScreen : public QWidget {
   bool m_fetched = false;
   SubmissionGate* m_deleteGate = new SubmissionGate(this);
   SubmissionGate* m_editGate = new SubmissionGate(this);
+  // What the content was last built from: the person and the log-out wording.
+  std::optional<std::pair<UserModel, QString>> m_renderedFrom;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

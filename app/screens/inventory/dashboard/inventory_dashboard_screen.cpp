@@ -224,6 +224,16 @@ void InventoryDashboardScreen::renderTimeline() {
 }
 
 void InventoryDashboardScreen::renderStocks() {
+  // The rows stay when the answer shows what they show already (a refresh starting, or answered
+  // with the same items): built again, they would take the keyboard off the row it is on.
+  StockState state = m_stocks ? m_stocks->state() : StockState{};
+  if (auto* loaded = std::get_if<StockLoaded>(&state)) {
+    loaded->isRefreshing = false;
+  }
+  if (m_shownStocks == state) {
+    return;
+  }
+  m_shownStocks = state;
   while (QLayoutItem* item = m_sectionLayout->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
@@ -231,7 +241,6 @@ void InventoryDashboardScreen::renderStocks() {
     }
     delete item;
   }
-  const StockState state = m_stocks ? m_stocks->state() : StockState{};
   if (std::holds_alternative<StockLoading>(state)) {
     auto* holder = new QWidget(m_section);
     auto* box = new QVBoxLayout(holder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/stock_bloc/stock_state.h"
 #include "core/utils/await_guard.h"
 #include "models/inventory/stock_model.h"
 
@@ -7,6 +8,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -71,6 +74,8 @@ class InventoryDashboardScreen : public QWidget {
   QPushButton* m_explore = nullptr;
   QWidget* m_section = nullptr;
   QVBoxLayout* m_sectionLayout = nullptr;
+  // The stock state the section shows, as drawn (a refresh under way draws as the list it holds).
+  std::optional<StockState> m_shownStocks;
   AwaitScope m_awaits;
 };
 
