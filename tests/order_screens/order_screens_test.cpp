@@ -630,6 +630,46 @@ class OrderScreensTest : public QObject {
     QCOMPARE(history->shownCards(), 250);
   }
 
+  // The history's failure offers Retry, which reads the orders again; a search that keeps no order
+  // shows the empty view, whose "Clear All Filters" brings the list back.
+  void historyFailureAndEmptyViews() {
+    VELTO_START_ORDER_WORLD(backend, world);
+    QVERIFY(world.dashboard(false));
+    world.takeOrder(QStringLiteral("History Guest"), 1);
+    backend.control("POST", QStringLiteral("/faults"),
+                    QJsonObject{{"operation", "GetOrdersByBranch"}, {"kind", "graphqlError"}});
+    world.app->router().push(QStringLiteral("/order-history"));
+    OrderHistoryScreen* history = nullptr;
+    auto shownButton = [&history](const QString& text) -> QAbstractButton* {
+      for (QAbstractButton* button : history->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text() == text) {
+          return button;
+        }
+      }
+      return nullptr;
+    };
+    QVERIFY(waitUntil([&] {
+      history = world.shown<OrderHistoryScreen>();
+      return history && shownButton(QStringLiteral("Retry"));
+    }));
+    QCOMPARE(history->shownCards(), 0);
+    savePicture(*world.host, QStringLiteral("order_history_failure.png"));
+    shownButton(QStringLiteral("Retry"))->click();
+    QVERIFY(waitUntil([&] { return history->shownCards() >= 1; }));
+    QVERIFY(!shownButton(QStringLiteral("Retry")));
+
+    history->searchField()->setText(QStringLiteral("nobody by this name"));
+    QCOMPARE(history->shownCards(), 0);
+    QVERIFY(showsText(history, QStringLiteral("No orders found")));
+    savePicture(*world.host, QStringLiteral("order_history_empty.png"));
+    QAbstractButton* clear = shownButton(QStringLiteral("Clear All Filters"));
+    QVERIFY(clear);
+    clear->click();
+    QVERIFY(history->searchField()->text().isEmpty());
+    QVERIFY(history->shownCards() >= 1);
+    QVERIFY(!showsText(history, QStringLiteral("No orders found")));
+  }
+
   void paymentsRecordedOnceAfterAFailure() {
     VELTO_START_ORDER_WORLD(backend, world);
     QVERIFY(world.dashboard(false));

@@ -11,7 +11,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
+#include "widgets/list_page.h"
 #include "widgets/order_cards.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/silent_loading_bar.h"
@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,8 +89,6 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QHBoxLayout();
-  bar->setContentsMargins(12, 10, 16, 10);
   auto* back = new QPushButton(this);
   back->setIcon(AppIcons::icon(AppIcon::ArrowBack, AppTheme::onSurface, 20));
   back->setIconSize(QSize(20, 20));
@@ -101,13 +98,16 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
       AppTheme::themed(QStringLiteral("QPushButton { border: none; font-size: 16px; border-radius: 18px; } "
                                       "QPushButton:focus { border: 2px solid %primary%; }")));
   a11y::activateOnEnter(back);
-  connect(back, &QPushButton::clicked, this, [this] { m_context.router.pop(); });
-  bar->addWidget(back);
-  auto* title = new QLabel(QStringLiteral("Order History"), this);
-  title->setFont(AppTheme::font(20, QFont::Bold));
-  bar->addWidget(title);
-  bar->addStretch(1);
-  column->addLayout(bar);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("history_bar");
+  look.margins = QMargins(12, 10, 16, 10);
+  look.spacing = 0;
+  look.titleFont = AppTheme::font(20, QFont::Bold);
+  look.titleTakesRoom = false;
+  look.stretchAfterTitle = true;
+  column->addWidget(kit::titleBar(
+                        QStringLiteral("Order History"), look, back, [this] { m_context.router.pop(); }, this)
+                        .widget);
   m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_loadingBar);
 
@@ -137,27 +137,15 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   filters->addLayout(row);
   column->addLayout(filters);
 
-  m_area = new QStackedWidget(this);
-  m_area->addWidget(new QWidget(m_area));  // 0: nothing (initial)
-  auto* spinnerPage = new QWidget(m_area);
-  auto* spinnerColumn = new QVBoxLayout(spinnerPage);
-  spinnerColumn->addWidget(new AppLoadingIndicator(AppTheme::primary, 24, 3, spinnerPage), 0, Qt::AlignCenter);
-  m_area->addWidget(spinnerPage);  // 1: loading
-  auto* errorPage = new QWidget(m_area);
-  auto* errorColumn = new QVBoxLayout(errorPage);
-  errorColumn->addStretch(1);
-  m_error = new QLabel(errorPage);
-  m_error->setAlignment(Qt::AlignCenter);
-  AppTheme::setTextColor(m_error, AppTheme::error);
-  errorColumn->addWidget(m_error);
-  auto* retry = new QPushButton(QStringLiteral("Retry"), errorPage);
-  retry->setFixedWidth(120);
-  a11y::activateOnEnter(retry);
-  connect(retry, &QPushButton::clicked, this, &OrderHistoryScreen::fetch);
-  errorColumn->addWidget(retry, 0, Qt::AlignCenter);
-  errorColumn->addStretch(1);
-  m_area->addWidget(errorPage);  // 2: error
-  auto* emptyPage = new QWidget(m_area);
+  m_page = new ListPage(QStringLiteral("history"), this);
+  // The list keeps the name it is known by; its rows stand in the filters' margins, on the page's fill.
+  m_page->scrollArea()->setObjectName(QStringLiteral("history_list"));
+  m_page->setListSpacing(QMargins(20, 4, 20, 16), 10);
+  m_page->setListFill(Qt::transparent);
+  connect(m_page, &ListPage::retryRequested, this, &OrderHistoryScreen::fetch);
+  connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &OrderHistoryScreen::loadMoreAtEnd);
+  auto* emptyPage = new QWidget();
   auto* emptyColumn = new QVBoxLayout(emptyPage);
   emptyColumn->addStretch(1);
   auto* emptyTitle = new QLabel(QStringLiteral("No orders found"), emptyPage);
@@ -179,14 +167,8 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   });
   emptyColumn->addWidget(clear, 0, Qt::AlignCenter);
   emptyColumn->addStretch(1);
-  m_area->addWidget(emptyPage);  // 3: empty
-  auto* scroll = new QScrollArea(m_area);
-  scroll->setObjectName(QStringLiteral("history_list"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &OrderHistoryScreen::loadMoreAtEnd);
-  m_area->addWidget(scroll);  // 4: the list
-  column->addWidget(m_area, 1);
+  m_page->setEmptyContent(emptyPage);
+  column->addWidget(m_page, 1);
 
   Providers& providers = context.providers;
   if (providers.contains<BranchBloc>()) {
@@ -262,22 +244,21 @@ void OrderHistoryScreen::render() {
   const auto* loaded = std::get_if<OrderHistoryLoaded>(&state);
   m_loadingBar->setLoading(loaded && loaded->isRefreshing);
   if (std::holds_alternative<OrderHistoryLoading>(state)) {
-    m_area->setCurrentIndex(1);
+    m_page->showLoading();
     return;
   }
   if (const auto* error = std::get_if<OrderHistoryError>(&state)) {
-    m_error->setText(error->message);
-    m_area->setCurrentIndex(2);
+    m_page->showFailure(error->message);
     return;
   }
   if (!loaded) {
-    m_area->setCurrentIndex(0);
+    m_page->showBlank();
     return;
   }
   const QList<OrderModel> kept = filterOrders(loaded->orders, m_search->text(), m_types);
   // A list that only grew at its end (a further page) keeps its cards and its scroll position: the
   // new orders are added below the shown ones.
-  bool grown = m_area->currentIndex() == 4 && m_listColumn && kept.size() >= m_shownIds.size();
+  bool grown = m_page->view() == ListPage::View::List && kept.size() >= m_shownIds.size();
   for (qsizetype i = 0; grown && i < m_shownIds.size(); ++i) {
     grown = kept.at(i).id == m_shownIds.at(i);
   }
@@ -289,59 +270,65 @@ void OrderHistoryScreen::render() {
   if (kept.isEmpty()) {
     m_groups.clear();
     m_cards = 0;
-    m_listColumn = nullptr;
-    m_more = nullptr;
-    m_area->setCurrentIndex(3);
+    m_more = nullptr;  // the page lets the old rows go
+    m_page->showRows({});
     if (!loaded->hasReachedMax && m_autoLoadedAt != loaded->orders.size()) {
       m_autoLoadedAt = loaded->orders.size();
       QTimer::singleShot(0, this, &OrderHistoryScreen::loadMoreAtEnd);
     }
     return;
   }
-  auto* scroll = static_cast<QScrollArea*>(m_area->widget(4));
-  if (!grown) {
+  QList<QWidget*> rows;
+  if (grown) {
+    rows = m_page->rows();
+    rows.removeAll(m_more.data());
+  } else {
     m_groups.clear();
     m_cards = 0;
-    auto* list = new QWidget();
-    m_listColumn = new QVBoxLayout(list);
-    m_listColumn->setContentsMargins(20, 4, 20, 16);
-    m_listColumn->setSpacing(10);
-    m_listColumn->addStretch(1);
-    m_more = new QLabel(list);
-    m_more->setObjectName(QStringLiteral("history_more"));
-    m_more->setAlignment(Qt::AlignCenter);
-    m_listColumn->addWidget(m_more);
-    scroll->setWidget(list);
   }
-  QWidget* list = scroll->widget();
-  // Cards and day headers go in before the closing stretch and the "more" line.
-  int at = m_listColumn->count() - 2;
+  QWidget* list = m_page->rowParent();
+  QList<QWidget*> added;
   for (const auto& [day, orders] : groupByDate(kept.mid(from))) {
     if (m_groups.isEmpty() || m_groups.last() != day) {
       m_groups << day;
-      auto* header = new QHBoxLayout();
-      auto* accent = new QWidget(list);
+      auto* header = new QWidget(list);
+      auto* headerRow = new QHBoxLayout(header);
+      headerRow->setContentsMargins(0, 0, 0, 0);
+      headerRow->setSpacing(10);
+      auto* accent = new QWidget(header);
       accent->setFixedSize(4, 16);
       accent->setStyleSheet(AppTheme::themed(QStringLiteral("background: %primary%; border-radius: 2px;")));
-      header->addWidget(accent);
-      auto* label = new QLabel(day, list);
+      headerRow->addWidget(accent);
+      auto* label = new QLabel(day, header);
       label->setFont(AppTheme::font(14, QFont::Bold));
-      header->addWidget(label);
-      header->addStretch(1);
-      m_listColumn->insertLayout(at++, header);
+      headerRow->addWidget(label);
+      headerRow->addStretch(1);
+      rows << header;
+      added << header;
     }
     for (const OrderModel& order : orders) {
       auto* card = new OrderCard(order, true, false, false, list);
       connect(card, &QAbstractButton::clicked, this,
               [this, order] { detach(openOrder(order), QStringLiteral("OrderHistory.open")); });
-      m_listColumn->insertWidget(at++, card);
-      card->show();
+      rows << card;
+      added << card;
       ++m_cards;
     }
   }
+  // The closing "more" line stays below the last card.
+  if (!m_more) {
+    m_more = new QLabel(list);
+    m_more->setObjectName(QStringLiteral("history_more"));
+    m_more->setAlignment(Qt::AlignCenter);
+  }
   m_more->setText(loaded->isLoadingMore ? QStringLiteral("Loading more orders…") : QString());
   m_more->setVisible(!loaded->hasReachedMax || loaded->isLoadingMore);
-  m_area->setCurrentIndex(4);
+  rows << m_more;
+  m_page->showRows(rows);
+  // Shown now, so that the list's size hint counts them before the scroll bar has taken them in.
+  for (QWidget* row : added) {
+    row->show();
+  }
   if (m_autoLoadedAt != loaded->orders.size()) {
     m_autoLoadedAt = loaded->orders.size();
     QTimer::singleShot(0, this, &OrderHistoryScreen::loadMoreAtEnd);
@@ -358,9 +345,9 @@ void OrderHistoryScreen::loadMoreAtEnd() {
   }
   // Within about two cards of the end, or a list too short to scroll. The list's own size hint
   // counts cards just added, before the scroll bar has taken them in.
-  const auto* scroll = static_cast<QScrollArea*>(m_area->widget(4));
+  const QScrollArea* scroll = m_page->scrollArea();
   const QWidget* list = scroll->widget();
-  if (m_area->currentIndex() == 4 && list &&
+  if (m_page->view() == ListPage::View::List && list &&
       scroll->verticalScrollBar()->value() + scroll->viewport()->height() < list->sizeHint().height() - 240) {
     return;
   }

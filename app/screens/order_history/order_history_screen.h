@@ -13,13 +13,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
 class BranchBloc;
+class ListPage;
 class OrderHistoryBloc;
 class ProductSetupBloc;
 class SilentLoadingBar;
@@ -66,15 +65,12 @@ class OrderHistoryScreen : public QWidget {
   QPushButton* m_typeBox;
   QPushButton* m_dateBox;
   SilentLoadingBar* m_loadingBar;
-  QStackedWidget* m_area;
-  QWidget* m_list = nullptr;
-  QLabel* m_error;
+  ListPage* m_page;
   QStringList m_groups;
   int m_cards = 0;
-  // The orders shown in their order, the list's column and its closing "more" line.
+  // The orders shown in their order and the list's closing "more" line.
   QList<qint64> m_shownIds;
-  QVBoxLayout* m_listColumn = nullptr;
-  QLabel* m_more = nullptr;
+  QPointer<QLabel> m_more;
   // The number of orders held when the list last asked for a page by itself: a page that failed
   // is asked for again only when the user scrolls.
   qsizetype m_autoLoadedAt = -1;
