@@ -9,7 +9,7 @@
 #include "screens/branch/branch_widgets.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
-#include "screens/printing/printing_widgets.h"
+#include "screens/printing/saved_printers.h"
 #include "support/a11y_fixture.h"
 #include "support/await.h"
 #include "support/fake_clock.h"

@@ -20,7 +20,6 @@
 #include "screens/pos/pos_staff_login_screen.h"
 #include "screens/printing/customer_bill_preview_screen.h"
 #include "screens/printing/printer_scanner_screen.h"
-#include "screens/printing/printing_widgets.h"
 #include "screens/printing/saved_printers.h"
 #include "screens/profile/profile_screen.h"
 #include "shell/app_drawer.h"

@@ -12,9 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -139,92 +137,6 @@ ModalSheet* openPage(QWidget* context, QWidget* content) {
   options.barrierDismissible = false;
   return ResponsiveModalUtil::open(context, new PageHolder(content), options);
 }
-
-}  // namespace printing
-
-PrinterCard::PrinterCard(PrinterModel printer, bool selectable, QWidget* parent)
-    : QFrame(parent), m_printer(std::move(printer)), m_selectable(selectable) {
-  setObjectName(QStringLiteral("printer_card"));
-  const bool usb = m_printer.connectionType == PrinterConnectionType::usb;
-  const QColor colour = usb ? printing::kUsbColour : printing::kNetworkColour;
-  setStyleSheet(AppTheme::themed(
-      QStringLiteral("QFrame#printer_card { background: white; border: 2px solid transparent; border-radius: 10px; }"
-                     "QFrame#printer_card:focus { border: 2px solid %primary%; }")));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 10, 8, 10);
-  row->setSpacing(12);
-  row->addWidget(printing::iconTile(usb ? QStringLiteral("USB") : QStringLiteral("LAN"), colour, 44, this));
-
-  auto* column = new QVBoxLayout;
-  column->setSpacing(4);
-  auto* name = new QLabel(m_printer.name, this);
-  name->setObjectName(QStringLiteral("printer_name"));
-  QFont font = name->font();
-  font.setWeight(QFont::DemiBold);
-  name->setFont(font);
-  column->addWidget(name);
-  auto* badgeRow = new QHBoxLayout;
-  badgeRow->setSpacing(8);
-  auto* badge = new QLabel(usb ? QStringLiteral("USB") : QStringLiteral("Network"), this);
-  badge->setStyleSheet(
-      AppTheme::themed(
-          QStringLiteral("background: %1; color: %2; border-radius: 4px; padding: 1px 6px; font-size: 11px;"))
-          .arg(AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb), colour.name()));
-  badgeRow->addWidget(badge);
-  if (!usb) {
-    auto* address = new QLabel(m_printer.address, this);
-    address->setObjectName(QStringLiteral("printer_address"));
-    address->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%; font-size: 12px;")));
-    badgeRow->addWidget(address);
-  }
-  badgeRow->addStretch(1);
-  column->addLayout(badgeRow);
-  row->addLayout(column, 1);
-
-  m_rename = printing::textButton(QStringLiteral("Rename"), AppTheme::mutedText, this);
-  m_rename->setToolTip(QStringLiteral("Rename"));
-  m_rename->setAccessibleName(QStringLiteral("Rename ") + m_printer.name);
-  m_remove = printing::textButton(QStringLiteral("Remove"), printing::kRemoveColour, this);
-  m_remove->setToolTip(QStringLiteral("Remove"));
-  m_remove->setAccessibleName(QStringLiteral("Remove ") + m_printer.name);
-  row->addWidget(m_rename);
-  row->addWidget(m_remove);
-  connect(m_rename, &QPushButton::clicked, this, [this] { Q_EMIT renameRequested(m_printer); });
-  connect(m_remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(m_printer); });
-
-  const QString description =
-      m_printer.name + (usb ? QStringLiteral(", USB") : QStringLiteral(", Network, ") + m_printer.address);
-  setAccessibleName(description);
-  if (m_selectable) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    a11y::describe(this, QAccessible::Button);
-    // Enter, Space and the "press" action choose it, as a click does.
-    a11y::setActivation(this, [this] { Q_EMIT chosen(m_printer); });
-  } else {
-    // Nothing to do on the card itself: a named group around its two buttons.
-    a11y::describe(this, QAccessible::Grouping);
-  }
-}
-
-void PrinterCard::mouseReleaseEvent(QMouseEvent* event) {
-  if (m_selectable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    Q_EMIT chosen(m_printer);
-    return;
-  }
-  QFrame::mouseReleaseEvent(event);
-}
-
-void PrinterCard::keyPressEvent(QKeyEvent* event) {
-  if (m_selectable &&
-      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-    Q_EMIT chosen(m_printer);
-    return;
-  }
-  QFrame::keyPressEvent(event);
-}
-
-namespace printing {
 
 DashedLine::DashedLine(QWidget* parent) : QWidget(parent) {
   setFixedHeight(9);

@@ -43,7 +43,6 @@ namespace printing {
 
 inline const QColor kUsbColour = AppTheme::usbAccent;
 inline const QColor kNetworkColour = AppTheme::success;
-inline const QColor kRemoveColour = AppTheme::alert;
 
 // A plain text button with a visible focus frame; Enter and Space press it.
 QPushButton* textButton(const QString& text, const QColor& colour, QWidget* parent, bool outlined = false);
@@ -70,33 +69,5 @@ void addReceiptRow(QVBoxLayout* layout, QWidget* parent, const QFont& font, cons
                    const QList<int>& stretches, const QList<Qt::Alignment>& aligns, bool bold);
 
 }  // namespace printing
-
-// One saved printer: a tile by connection type, the name, a badge ("USB" or "Network") with the
-// address of a network printer, and the buttons "Rename" and "Remove". When selectable, a click,
-// Enter or Space on the card chooses it.
-class PrinterCard : public QFrame {
-  Q_OBJECT
- public:
-  PrinterCard(PrinterModel printer, bool selectable, QWidget* parent = nullptr);
-
-  const PrinterModel& printer() const { return m_printer; }
-  QPushButton* renameButton() const { return m_rename; }
-  QPushButton* removeButton() const { return m_remove; }
-
- Q_SIGNALS:
-  void chosen(const velto::PrinterModel& printer);
-  void renameRequested(const velto::PrinterModel& printer);
-  void removeRequested(const velto::PrinterModel& printer);
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  PrinterModel m_printer;
-  bool m_selectable;
-  QPushButton* m_rename;
-  QPushButton* m_remove;
-};
 
 }  // namespace velto

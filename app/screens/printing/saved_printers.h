@@ -5,6 +5,7 @@
 #include "screens/printing/printing_widgets.h"
 
 #include <qcoro/qcorotask.h>
+#include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +21,34 @@ namespace velto {
 struct AppContext;
 class ListPage;
 class PrimaryButton;
+
+// One saved printer: a tile by connection type, the name, a badge ("USB" or "Network") with the
+// address of a network printer, and the buttons "Rename" and "Remove". When selectable, a click,
+// Enter or Space on the card chooses it.
+class PrinterCard : public QFrame {
+  Q_OBJECT
+ public:
+  PrinterCard(PrinterModel printer, bool selectable, QWidget* parent = nullptr);
+
+  const PrinterModel& printer() const { return m_printer; }
+  QPushButton* renameButton() const { return m_rename; }
+  QPushButton* removeButton() const { return m_remove; }
+
+ Q_SIGNALS:
+  void chosen(const velto::PrinterModel& printer);
+  void renameRequested(const velto::PrinterModel& printer);
+  void removeRequested(const velto::PrinterModel& printer);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  PrinterModel m_printer;
+  bool m_selectable;
+  QPushButton* m_rename;
+  QPushButton* m_remove;
+};
 
 // The list of saved printers shared by the printers screen and the printer choice dialog: reads the
 // store when shown and after each of its own changes; renames, removes and adds (through the
