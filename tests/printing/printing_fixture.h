@@ -8,7 +8,7 @@
 #include "engine/messenger.h"
 #include "models/printer_model/printer_model.h"
 #include "repositories/billing_repo/billing_repo.h"
-#include "screens/printing/printing_widgets.h"
+#include "screens/printing/printing_context.h"
 #include "shell/router/app_router.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"

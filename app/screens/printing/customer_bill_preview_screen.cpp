@@ -20,6 +20,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_parts.h"
 #include "widgets/primary_button.h"
 
 #include <QFontDatabase>
@@ -107,7 +108,7 @@ CustomerBillPreviewScreen::CustomerBillPreviewScreen(AppContext& context, BillPr
   actions->setSpacing(12);
   actions->addStretch(1);
   if (m_showViewOrderDetails && m_currentBill.orderId && m_deps.openOrderDetails) {
-    m_viewOrder = printing::textButton(QStringLiteral("View Order Detail"), AppTheme::primary, this, true);
+    m_viewOrder = kit::textButton(QStringLiteral("View Order Detail"), AppTheme::primary, this, true);
     connect(m_viewOrder, &QPushButton::clicked, this, [this] {
       if (m_currentBill.orderId) {
         m_deps.openOrderDetails(*m_currentBill.orderId, m_currentBill);
@@ -235,10 +236,10 @@ void CustomerBillPreviewScreen::rebuild() {
     m_receiptLayout->addWidget(label);
     return label;
   };
-  const auto dotted = [&] { m_receiptLayout->addWidget(new printing::DashedLine(m_receipt)); };
+  const auto dotted = [&] { m_receiptLayout->addWidget(new kit::DashedLine(m_receipt)); };
   const auto row = [&](const QStringList& cells, const QList<int>& stretches, const QList<Qt::Alignment>& aligns,
                        bool bold) {
-    printing::addReceiptRow(m_receiptLayout, m_receipt, mono, cells, stretches, aligns, bold);
+    kit::addReceiptRow(m_receiptLayout, m_receipt, mono, cells, stretches, aligns, bold);
   };
 
   const QString header = m_branch && present(m_branch->name) ? *m_branch->name : bill.sellerName;

@@ -3,7 +3,7 @@
 #include "core/utils/await_guard.h"
 #include "models/bill_model/checkout_models.h"
 #include "models/branch_model/branch_model.h"
-#include "screens/printing/printing_widgets.h"
+#include "screens/printing/printing_context.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>

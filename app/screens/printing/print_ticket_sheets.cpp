@@ -17,6 +17,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_parts.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -68,7 +69,7 @@ PrintTicketCard::PrintTicketCard(const QString& glyph, const QString& title, con
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 10, 14, 10);
   row->setSpacing(12);
-  row->addWidget(printing::iconTile(glyph, AppTheme::primary, 40, this));
+  row->addWidget(kit::iconTile(glyph, AppTheme::primary, 40, this));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* titleLabel = new QLabel(title, this);
@@ -150,9 +151,9 @@ PrintTicketSelectionSheet::PrintTicketSelectionSheet(const OrderDetailModel& ord
   handle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %inputBorder%; border-radius: 2px;")));
   column->addWidget(handle, 0, Qt::AlignHCenter);
   auto* header = new QHBoxLayout;
-  header->addWidget(printing::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this));
+  header->addWidget(kit::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this));
   header->addWidget(heading(kTitle, this), 1);
-  auto* close = printing::textButton(QStringLiteral("\u2715"), AppTheme::mutedText, this);
+  auto* close = kit::textButton(QStringLiteral("\u2715"), AppTheme::mutedText, this);
   close->setAccessibleName(QStringLiteral("Close"));
   connect(close, &QPushButton::clicked, this, [this] { closeSheetOf(this); });
   header->addWidget(close);
@@ -274,8 +275,8 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
 
   auto* header = new QHBoxLayout;
   header->setSpacing(10);
-  header->addWidget(printing::iconTile(m_document.isSlip() ? QStringLiteral("\u2261") : QStringLiteral("\u2668"),
-                                       AppTheme::primary, 40, this));
+  header->addWidget(kit::iconTile(m_document.isSlip() ? QStringLiteral("\u2261") : QStringLiteral("\u2668"),
+                                  AppTheme::primary, 40, this));
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
   titles->addWidget(heading(
@@ -287,7 +288,7 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
   subtitle->setStyleSheet(AppTheme::themed(QStringLiteral("color: %mutedText%;")));
   titles->addWidget(subtitle);
   header->addLayout(titles, 1);
-  auto* close = printing::textButton(QStringLiteral("\u2715"), AppTheme::mutedText, this);
+  auto* close = kit::textButton(QStringLiteral("\u2715"), AppTheme::mutedText, this);
   close->setAccessibleName(QStringLiteral("Close"));
   connect(close, &QPushButton::clicked, this, [this] { closeSheetOf(this); });
   header->addWidget(close, 0, Qt::AlignTop);
@@ -312,8 +313,8 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
   m_print = new PrimaryButton(QStringLiteral("Print"), options, this);
   column->addWidget(m_print);
   auto* buttons = new QHBoxLayout;
-  m_cancel = printing::textButton(QStringLiteral("Cancel"), AppTheme::mutedText, this, true);
-  m_manage = printing::textButton(QStringLiteral("\u2699 Manage Printers"), AppTheme::primary, this, true);
+  m_cancel = kit::textButton(QStringLiteral("Cancel"), AppTheme::mutedText, this, true);
+  m_manage = kit::textButton(QStringLiteral("\u2699 Manage Printers"), AppTheme::primary, this, true);
   m_manage->setAccessibleName(QStringLiteral("Manage Printers"));
   buttons->addWidget(m_cancel, 1);
   buttons->addWidget(m_manage, 1);
@@ -380,10 +381,10 @@ void PrintPreviewSheet::rebuild() {
     }
     m_receiptLayout->addWidget(label);
   };
-  const auto dashed = [&] { m_receiptLayout->addWidget(new printing::DashedLine(m_receipt)); };
+  const auto dashed = [&] { m_receiptLayout->addWidget(new kit::DashedLine(m_receipt)); };
   const auto row = [&](const QStringList& cells, const QList<int>& stretches, const QList<Qt::Alignment>& aligns,
                        bool bold) {
-    printing::addReceiptRow(m_receiptLayout, m_receipt, mono, cells, stretches, aligns, bold);
+    kit::addReceiptRow(m_receiptLayout, m_receipt, mono, cells, stretches, aligns, bold);
   };
 
   if (m_branch) {

@@ -6,7 +6,7 @@
 #include "models/department_type_model/department_type_model.h"
 #include "models/order_detail_model/order_detail_model.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
-#include "screens/printing/printing_widgets.h"
+#include "screens/printing/printing_context.h"
 #include "widgets/ticket_printing.h"
 
 #include <qcoro/qcorotask.h>

@@ -10,6 +10,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_parts.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -105,7 +106,7 @@ PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* pa
 
   QPushButton* back = nullptr;
   QWidget* bar = printing::pageTitleBar(kTitle, &back, this);
-  m_refresh = printing::textButton(QStringLiteral("\u21bb Refresh"), AppTheme::primary, bar);
+  m_refresh = kit::textButton(QStringLiteral("\u21bb Refresh"), AppTheme::primary, bar);
   m_refresh->setAccessibleName(QStringLiteral("Refresh"));
   m_refresh->setToolTip(QStringLiteral("Refresh"));
   static_cast<QHBoxLayout*>(bar->layout())->addWidget(m_refresh);
@@ -156,7 +157,7 @@ PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* pa
   {
     auto* layout = new QVBoxLayout(m_scanningState);
     layout->addStretch(1);
-    auto* radar = printing::iconTile(QStringLiteral("((\u25cf))"), AppTheme::primary, 96, m_scanningState);
+    auto* radar = kit::iconTile(QStringLiteral("((\u25cf))"), AppTheme::primary, 96, m_scanningState);
     auto* effect = new QGraphicsOpacityEffect(radar);
     radar->setGraphicsEffect(effect);
     connect(m_pulse, &QVariantAnimation::valueChanged, effect,
@@ -170,11 +171,11 @@ PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* pa
   {
     auto* layout = new QVBoxLayout(m_emptyState);
     layout->addStretch(1);
-    layout->addWidget(printing::iconTile(QStringLiteral("USB\u0338"), AppTheme::mutedText, 72, m_emptyState), 0,
+    layout->addWidget(kit::iconTile(QStringLiteral("USB\u0338"), AppTheme::mutedText, 72, m_emptyState), 0,
                       Qt::AlignCenter);
     layout->addWidget(centredLabel(QStringLiteral("No Windows printers found"), m_emptyState, true));
     layout->addWidget(centredLabel(QStringLiteral("Add a printer in Windows settings\nand try again."), m_emptyState));
-    auto* again = printing::textButton(QStringLiteral("\u21bb Scan Again"), AppTheme::primary, m_emptyState, true);
+    auto* again = kit::textButton(QStringLiteral("\u21bb Scan Again"), AppTheme::primary, m_emptyState, true);
     again->setAccessibleName(QStringLiteral("Scan Again"));
     connect(again, &QPushButton::clicked, this, [this] { detach(startScan(), QStringLiteral("printer scan")); });
     layout->addWidget(again, 0, Qt::AlignCenter);
@@ -270,7 +271,7 @@ QWidget* PrinterScannerScreen::buildNetworkTab() {
 
 QCoro::Task<std::optional<PrinterModel>> PrinterScannerScreen::open(QWidget* context, PrintingContext printing) {
   auto* screen = new PrinterScannerScreen(std::move(printing));
-  QPointer<ModalSheet> sheet = printing::openPage(context, screen);
+  QPointer<ModalSheet> sheet = kit::openPage(context, screen);
   co_return co_await ResponsiveModalUtil::awaitResult<PrinterModel>(sheet);
 }
 
@@ -310,8 +311,8 @@ void PrinterScannerScreen::fillList(QVBoxLayout* layout, const QList<PrinterMode
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 12, 8);
     const bool usb = printer.connectionType == PrinterConnectionType::usb;
-    line->addWidget(printing::iconTile(usb ? QStringLiteral("USB") : QStringLiteral("LAN"),
-                                       usb ? printing::kUsbColour : printing::kNetworkColour, 40, row));
+    line->addWidget(kit::iconTile(usb ? QStringLiteral("USB") : QStringLiteral("LAN"),
+                                  usb ? AppTheme::usbAccent : AppTheme::success, 40, row));
     auto* texts = new QVBoxLayout;
     auto* name = new QLabel(printer.name, row);
     QFont font = name->font();
@@ -328,7 +329,7 @@ void PrinterScannerScreen::fillList(QVBoxLayout* layout, const QList<PrinterMode
     if (connecting) {
       line->addWidget(new AppLoadingIndicator(AppTheme::primary, 20, 2, row));
     } else {
-      auto* add = printing::textButton(QStringLiteral("Add"), AppTheme::primary, row, true);
+      auto* add = kit::textButton(QStringLiteral("Add"), AppTheme::primary, row, true);
       add->setObjectName(QStringLiteral("add_printer"));
       add->setAccessibleName(QStringLiteral("Add ") + printer.name);
       connect(add, &QPushButton::clicked, this,

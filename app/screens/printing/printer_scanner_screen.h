@@ -2,7 +2,7 @@
 
 #include "core/utils/await_guard.h"
 #include "models/printer_model/printer_model.h"
-#include "screens/printing/printing_widgets.h"
+#include "screens/printing/printing_context.h"
 
 #include <qcoro/qcorotask.h>
 #include <QList>

@@ -7,6 +7,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -59,7 +60,7 @@ SavedPrintersView::SavedPrintersView(PrintingContext printing, Mode mode, QWidge
   emptyLayout->setContentsMargins(16, 16, 16, 16);
   emptyLayout->setSpacing(8);
   emptyLayout->addStretch(1);
-  auto* symbol = printing::iconTile(QStringLiteral("\u2298"), AppTheme::mutedText, 64, m_empty);
+  auto* symbol = kit::iconTile(QStringLiteral("\u2298"), AppTheme::mutedText, 64, m_empty);
   symbol->setStyleSheet(
       AppTheme::themed(symbol->styleSheet() + QStringLiteral("border-radius: 32px; font-size: 30px;")));
   emptyLayout->addWidget(symbol, 0, Qt::AlignCenter);
@@ -234,7 +235,7 @@ QCoro::Task<> PrintersScreen::openAsPage(QWidget* context, PrintingContext print
       },
       holder);
   layout->addWidget(screen);
-  QPointer<ModalSheet> sheet = printing::openPage(context, holder);
+  QPointer<ModalSheet> sheet = kit::openPage(context, holder);
   co_await ResponsiveModalUtil::awaitResult<bool>(sheet);
 }
 
@@ -251,7 +252,7 @@ SavedPrintersDialog::SavedPrintersDialog(PrintingContext printing, QWidget* pare
 
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
-  QWidget* icon = printing::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this);
+  QWidget* icon = kit::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this);
   a11y::setPicture(icon);  // decoration: the title names the dialog
   header->addWidget(icon);
   auto* title = new QLabel(kTitle, this);
@@ -260,10 +261,10 @@ SavedPrintersDialog::SavedPrintersDialog(PrintingContext printing, QWidget* pare
   font.setBold(true);
   title->setFont(font);
   header->addWidget(title, 1);
-  m_add = printing::textButton(QStringLiteral("+ Add"), AppTheme::primary, this);
+  m_add = kit::textButton(QStringLiteral("+ Add"), AppTheme::primary, this);
   m_add->setAccessibleName(QStringLiteral("Add"));
   header->addWidget(m_add);
-  auto* close = printing::textButton(QStringLiteral("\u2715"), AppTheme::mutedText, this);
+  auto* close = kit::textButton(QStringLiteral("\u2715"), AppTheme::mutedText, this);
   close->setAccessibleName(QStringLiteral("Close"));
   close->setToolTip(QStringLiteral("Close"));
   header->addWidget(close);
@@ -272,7 +273,7 @@ SavedPrintersDialog::SavedPrintersDialog(PrintingContext printing, QWidget* pare
   m_view = new SavedPrintersView(std::move(printing), SavedPrintersView::Mode::dialog, this);
   column->addWidget(m_view);
 
-  m_cancel = printing::textButton(QStringLiteral("Cancel"), AppTheme::mutedText, this, true);
+  m_cancel = kit::textButton(QStringLiteral("Cancel"), AppTheme::mutedText, this, true);
   column->addWidget(m_cancel);
 
   const auto dismiss = [this] {
@@ -335,8 +336,8 @@ QCoro::Task<std::optional<QString>> askPrinterName(QWidget* context, QString cur
   column->addWidget(field);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* cancel = printing::textButton(QStringLiteral("Cancel"), AppTheme::mutedText, content);
-  auto* save = printing::textButton(QStringLiteral("Save"), AppTheme::primary, content, true);
+  auto* cancel = kit::textButton(QStringLiteral("Cancel"), AppTheme::mutedText, content);
+  auto* save = kit::textButton(QStringLiteral("Save"), AppTheme::primary, content, true);
   buttons->addWidget(cancel);
   buttons->addWidget(save);
   column->addLayout(buttons);
@@ -365,14 +366,14 @@ PrinterCard::PrinterCard(PrinterModel printer, bool selectable, QWidget* parent)
     : QFrame(parent), m_printer(std::move(printer)), m_selectable(selectable) {
   setObjectName(QStringLiteral("printer_card"));
   const bool usb = m_printer.connectionType == PrinterConnectionType::usb;
-  const QColor colour = usb ? printing::kUsbColour : printing::kNetworkColour;
+  const QColor colour = usb ? AppTheme::usbAccent : AppTheme::success;
   setStyleSheet(AppTheme::themed(
       QStringLiteral("QFrame#printer_card { background: white; border: 2px solid transparent; border-radius: 10px; }"
                      "QFrame#printer_card:focus { border: 2px solid %primary%; }")));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 10, 8, 10);
   row->setSpacing(12);
-  row->addWidget(printing::iconTile(usb ? QStringLiteral("USB") : QStringLiteral("LAN"), colour, 44, this));
+  row->addWidget(kit::iconTile(usb ? QStringLiteral("USB") : QStringLiteral("LAN"), colour, 44, this));
 
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
@@ -400,10 +401,10 @@ PrinterCard::PrinterCard(PrinterModel printer, bool selectable, QWidget* parent)
   column->addLayout(badgeRow);
   row->addLayout(column, 1);
 
-  m_rename = printing::textButton(QStringLiteral("Rename"), AppTheme::mutedText, this);
+  m_rename = kit::textButton(QStringLiteral("Rename"), AppTheme::mutedText, this);
   m_rename->setToolTip(QStringLiteral("Rename"));
   m_rename->setAccessibleName(QStringLiteral("Rename ") + m_printer.name);
-  m_remove = printing::textButton(QStringLiteral("Remove"), AppTheme::alert, this);
+  m_remove = kit::textButton(QStringLiteral("Remove"), AppTheme::alert, this);
   m_remove->setToolTip(QStringLiteral("Remove"));
   m_remove->setAccessibleName(QStringLiteral("Remove ") + m_printer.name);
   row->addWidget(m_rename);

@@ -1,55 +1,28 @@
 #pragma once
 
-#include "core/services/ird_bill_printer_service.h"
-#include "models/branch_model/branch_model.h"
-#include "models/printer_model/printer_model.h"
-#include "themes/app_theme.h"
-
-#include <qcoro/qcorotask.h>
-#include <QColor>
 #include <QFont>
-#include <QFrame>
 #include <QList>
-#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
-#include <functional>
-#include <optional>
-
+class QColor;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace velto {
 
-struct AppContext;
 class ModalSheet;
-class PrinterStorageService;
 
-// What the printing screens need of the application: the saved printers, the plugin channels
-// (raw printer jobs and the list of installed printers; none when no plugin host is present) and
-// the cached current branch.
-struct PrintingContext {
-  PrinterStorageService& printers;
-  engine::Messenger* messenger = nullptr;
-  IrdBillPrinterService::CachedBranchReader readCachedBranch;
-
-  static PrintingContext from(AppContext& context);
-  // The cached branch as a record; none when nothing usable is cached.
-  static QCoro::Task<std::optional<BranchModel>> loadBranch(IrdBillPrinterService::CachedBranchReader reader);
-};
-
-namespace printing {
-
-inline const QColor kUsbColour = AppTheme::usbAccent;
-inline const QColor kNetworkColour = AppTheme::success;
+// The kit's small parts: a text button, a glyph tile, a page over the navigator and the pieces of
+// an on-screen receipt.
+namespace kit {
 
 // A plain text button with a visible focus frame; Enter and Space press it.
 QPushButton* textButton(const QString& text, const QColor& colour, QWidget* parent, bool outlined = false);
 // A small square tile with a short glyph text in the colour on a tint of it.
 QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* parent);
-// A title row of a page: a back button, the title and room for actions at the right.
-QWidget* pageTitleBar(const QString& title, QPushButton** back, QWidget* parent);
 // Opens `content` as a page over the navigator that holds `context` (most of the window).
 ModalSheet* openPage(QWidget* context, QWidget* content);
 
@@ -68,6 +41,6 @@ class DashedLine : public QWidget {
 void addReceiptRow(QVBoxLayout* layout, QWidget* parent, const QFont& font, const QStringList& cells,
                    const QList<int>& stretches, const QList<Qt::Alignment>& aligns, bool bold);
 
-}  // namespace printing
+}  // namespace kit
 
 }  // namespace velto

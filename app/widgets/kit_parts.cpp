@@ -1,62 +1,18 @@
-#include "screens/printing/printing_widgets.h"
+#include "widgets/kit_parts.h"
 
-#include "core/bloc/providers.h"
-#include "core/logging/log_categories.h"
-#include "core/router/app_context.h"
-#include "core/services/printer_storage_service.h"
-#include "core/services/storage_service.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-namespace velto {
+#include <algorithm>
 
-PrintingContext PrintingContext::from(AppContext& context) {
-  Providers& providers = context.providers;
-  engine::Messenger* messenger =
-      providers.contains<engine::Messenger>() ? &providers.read<engine::Messenger>() : nullptr;
-  IrdBillPrinterService::CachedBranchReader reader;
-  if (providers.contains<StorageService>()) {
-    StorageService* storage = &providers.read<StorageService>();
-    reader = [storage] { return storage->getCachedBranch(); };
-  }
-  return PrintingContext{providers.read<PrinterStorageService>(), messenger, std::move(reader)};
-}
-
-QCoro::Task<std::optional<BranchModel>> PrintingContext::loadBranch(IrdBillPrinterService::CachedBranchReader reader) {
-  if (!reader) {
-    co_return std::nullopt;
-  }
-  std::optional<QString> text;
-  try {
-    text = co_await reader();
-  } catch (const std::exception& error) {
-    qCWarning(lcPrinter) << "Error parsing cached branch:" << error.what();
-    co_return std::nullopt;
-  }
-  if (!text || text->isEmpty()) {
-    co_return std::nullopt;
-  }
-  try {
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    if (!document.isObject()) {
-      throw std::runtime_error("not a JSON object");
-    }
-    co_return BranchModel::fromJson(document.object());
-  } catch (const std::exception& error) {
-    qCWarning(lcPrinter) << "Error parsing cached branch:" << error.what();
-    co_return std::nullopt;
-  }
-}
-
-namespace printing {
+namespace velto::kit {
 
 QPushButton* textButton(const QString& text, const QColor& colour, QWidget* parent, bool outlined) {
   auto* button = new QPushButton(text, parent);
@@ -93,31 +49,12 @@ QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* 
   return tile;
 }
 
-QWidget* pageTitleBar(const QString& title, QPushButton** back, QWidget* parent) {
-  kit::TitleBarLook look;
-  look.name = QStringLiteral("printing_title_bar");
-  look.titleName = QStringLiteral("page_title");
-  look.margins = QMargins(12, 8, 16, 8);
-  look.speaksTitle = false;
-  auto* backButton = textButton(QStringLiteral("\u2190"), AppTheme::onSurface, nullptr);
-  backButton->setAccessibleName(QStringLiteral("Back"));
-  backButton->setToolTip(QStringLiteral("Back"));
-  const kit::TitleBar bar = kit::titleBar(title, look, backButton, {}, parent);
-  QFont font = AppTheme::scaled(bar.title->font(), 1.4);
-  font.setBold(true);
-  bar.title->setFont(font);
-  if (back) {
-    *back = backButton;
-  }
-  return bar.widget;
-}
-
 namespace {
 
 // Holds a page: asks for all the room there is, so the sheet fills the navigator.
-class PageHolder : public QWidget {
+class KitPageHolder : public QWidget {
  public:
-  explicit PageHolder(QWidget* content) {
+  explicit KitPageHolder(QWidget* content) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
@@ -135,7 +72,7 @@ ModalSheet* openPage(QWidget* context, QWidget* content) {
   options.maxHeight = 100000;
   options.shape = ModalShape::rounded(12);
   options.barrierDismissible = false;
-  return ResponsiveModalUtil::open(context, new PageHolder(content), options);
+  return ResponsiveModalUtil::open(context, new KitPageHolder(content), options);
 }
 
 DashedLine::DashedLine(QWidget* parent) : QWidget(parent) {
@@ -180,6 +117,4 @@ void addReceiptRow(QVBoxLayout* layout, QWidget* parent, const QFont& font, cons
   layout->addWidget(line);
 }
 
-}  // namespace printing
-
-}  // namespace velto
+}  // namespace velto::kit
