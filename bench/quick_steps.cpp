@@ -24,7 +24,7 @@
 #include "screens/branch/branch_selection_screen.h"
 #include "screens/branch/branch_widgets.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
-#include "screens/printing/printing_widgets.h"
+#include "screens/printing/printing_context.h"
 #include "shell/router/app_router.h"
 #include "themes/app_theme.h"
 #include "widgets/app_loading_indicator.h"
