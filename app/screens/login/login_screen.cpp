@@ -4,6 +4,7 @@
 #include "blocs/login_bloc/login_bloc.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 
@@ -90,7 +91,8 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   appBarLayout->setContentsMargins(8, 0, 8, 0);
   m_back = new QToolButton(appBar);
   m_back->setObjectName(QStringLiteral("loginBack"));
-  m_back->setText(QStringLiteral("\u2190"));
+  m_back->setIcon(AppIcons::icon(AppIcon::ArrowBack, AppTheme::onSurface, 20));
+  m_back->setIconSize(QSize(20, 20));
   m_back->setAutoRaise(true);
   m_back->setFixedSize(40, 40);
   m_back->setStyleSheet(

@@ -6,6 +6,7 @@
 #include "core/services/printer_storage_service.h"
 #include "core/services/storage_service.h"
 #include "themes/app_theme.h"
+#include "widgets/app_icons.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 
@@ -61,7 +62,9 @@ QWidget* pageTitleBar(const QString& title, QPushButton** back, QWidget* parent)
   look.titleName = QStringLiteral("page_title");
   look.margins = QMargins(12, 8, 16, 8);
   look.speaksTitle = false;
-  auto* backButton = kit::textButton(QStringLiteral("\u2190"), AppTheme::onSurface, nullptr);
+  auto* backButton = kit::textButton(QString(), AppTheme::onSurface, nullptr);
+  backButton->setIcon(AppIcons::icon(AppIcon::ArrowBack, AppTheme::onSurface, 20));
+  backButton->setIconSize(QSize(20, 20));
   backButton->setAccessibleName(QStringLiteral("Back"));
   backButton->setToolTip(QStringLiteral("Back"));
   const kit::TitleBar bar = kit::titleBar(title, look, backButton, {}, parent);
