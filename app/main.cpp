@@ -1,3 +1,4 @@
+#include "core/database/app_database.h"
 #include "core/network/deployment_settings.h"
 #include "core/services/error_handler_guards.h"
 #include "core/services/remote_config_service.h"
@@ -68,4 +69,10 @@ extern "C" __attribute__((visibility("default"))) bool velto_main(velto::engine:
 }
 
 // Called by the engine before it shuts down, while the view still exists.
-extern "C" __attribute__((visibility("default"))) void velto_shutdown() { g_root = nullptr; }
+extern "C" __attribute__((visibility("default"))) void velto_shutdown() {
+  g_root = nullptr;
+  // The services stay, but the store's thread ends here: a job still running at exit would use
+  // objects and statics that the main thread destroys meanwhile. Jobs already started finish (a
+  // queued write is kept); later ones never run.
+  velto::AppDatabase::closeAll();
+}

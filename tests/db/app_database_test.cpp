@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
@@ -146,6 +147,46 @@ class AppDatabaseTest : public QObject {
     QVERIFY(!completion->error);
     QCOMPARE(value, 42);
     QCOMPARE(*storeAlive, std::optional<bool>(false));
+  }
+
+  // At shutdown every store is closed before the program destroys what running jobs may use: the
+  // close waits for the running job and runs the queued one (its write is kept); a job started
+  // afterwards never runs and its caller is never resumed.
+  void closingAllStoresEndsTheirJobsFirst() {
+    test::TempDatabase temp;
+    // Stands for the objects and statics that go once the store is closed.
+    auto* ran = new std::vector<int>();
+    std::atomic<bool> started = false;
+    auto running = test::start(temp.db->run([ran, &started](SQLite::Database&) {
+      started = true;
+      QThread::msleep(100);
+      ran->push_back(1);
+    }));
+    auto queued = test::start(temp.db->transaction([ran](SQLite::Database& c) {
+      c.exec("INSERT INTO order_types (id, name, user_id) VALUES (1, 'Dine in', 1)");
+      ran->push_back(2);
+    }));
+    while (!started) {
+      QThread::msleep(1);
+    }
+    AppDatabase::closeAll();
+    const std::vector<int> ranBeforeTheClose = *ran;
+    delete ran;
+    QCOMPARE(ranBeforeTheClose, (std::vector<int>{1, 2}));
+    QVERIFY(test::waitUntil([&] { return running->done && queued->done; }));
+    QVERIFY(!running->error);
+    QVERIFY(!queued->error);
+
+    bool ranLate = false;
+    auto late = test::start(temp.db->run([&ranLate](SQLite::Database&) { ranLate = true; }));
+    QTest::qWait(50);
+    QVERIFY(!ranLate);
+    QVERIFY(!late->done);
+
+    AppDatabase reopened(temp.path);
+    QCOMPARE(await(reopened.run(
+                 [](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM order_types").getInt(); })),
+             1);
   }
 };
 

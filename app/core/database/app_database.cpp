@@ -18,6 +18,7 @@
 #include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -211,10 +212,28 @@ struct AppDatabase::Worker {
   std::deque<std::function<void()>> queue;
   bool stopping = false;
 
-  void enqueue(std::function<void()> job) {
+  // False, with `job` left untouched, once the worker is stopping.
+  bool enqueue(std::function<void()>& job) {
     {
       std::lock_guard lock(queueMutex);
+      if (stopping) {
+        return false;
+      }
       queue.push_back(std::move(job));
+    }
+    queueChanged.notify_one();
+    return true;
+  }
+
+  // Refuses later jobs; the thread runs the queued ones, closes the connection and ends.
+  void stop() {
+    {
+      std::lock_guard lock(queueMutex);
+      if (stopping) {
+        return;
+      }
+      stopping = true;
+      queue.push_back([this] { close(); });
     }
     queueChanged.notify_one();
   }
@@ -260,33 +279,64 @@ QString AppDatabase::defaultPath() {
   return QDir(documents).filePath(fileName());
 }
 
+namespace {
+// The stores of the process, for closeAll(). Never freed: it is used until the process ends.
+struct OpenStores {
+  std::mutex mutex;
+  std::vector<AppDatabase*> stores;
+};
+OpenStores& openStores() {
+  static auto* const stores = new OpenStores();
+  return *stores;
+}
+}  // namespace
+
 AppDatabase::AppDatabase(QString path) : m_path(path.isEmpty() ? defaultPath() : std::move(path)) {
   m_worker = new Worker();
   m_worker->path = m_path;
   m_thread = new StoreWorkerThread([worker = m_worker] { worker->runJobs(); });
   m_thread->setObjectName(QStringLiteral("velto-database"));
   m_thread->start();
+  OpenStores& open = openStores();
+  std::lock_guard lock(open.mutex);
+  open.stores.push_back(this);
 }
 
 AppDatabase::~AppDatabase() {
-  // Jobs posted before this run first; then the connection closes and the thread ends.
-  m_worker->enqueue([worker = m_worker] { worker->close(); });
   {
-    std::lock_guard lock(m_worker->queueMutex);
-    m_worker->stopping = true;
+    OpenStores& open = openStores();
+    std::lock_guard lock(open.mutex);
+    std::erase(open.stores, this);
   }
-  m_worker->queueChanged.notify_one();
-  m_thread->wait();
+  close();
   delete m_worker;
   delete m_thread;
 }
 
+void AppDatabase::close() {
+  // Jobs posted before this run first; then the connection closes and the thread ends.
+  m_worker->stop();
+  m_thread->wait();
+}
+
+void AppDatabase::closeAll() {
+  OpenStores& open = openStores();
+  // Held throughout, so that no store is destroyed while it is being closed here.
+  std::lock_guard lock(open.mutex);
+  for (AppDatabase* store : open.stores) {
+    store->close();
+  }
+}
+
 void AppDatabase::post(std::function<void(SQLite::Database*, std::exception_ptr)> job) {
-  m_worker->enqueue([worker = m_worker, job = std::move(job)] {
+  std::function<void()> run = [worker = m_worker, job = std::move(job)] {
     const std::exception_ptr error = worker->ensureOpen();
     db::ScopedStatementCache statements(worker->statements.get());
     job(worker->database.get(), error);
-  });
+  };
+  if (!m_worker->enqueue(run)) {
+    qCDebug(lcDatabase) << "a job started after the local store closed is dropped";
+  }
 }
 
 void AppDatabase::setMigrationObserver(MigrationObserver observer) {

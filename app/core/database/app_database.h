@@ -35,6 +35,8 @@ void resumeOn(const std::shared_ptr<CallerThread>& thread, std::function<void()>
 // `work(SQLite::Database&)` on that thread and resumes on the caller's thread with its result or its
 // exception. Jobs run in the order they were started, and callers are resumed in that order too.
 // The file is opened, and its schema created or upgraded, by the first statement.
+// Once the store is closed (close(), closeAll() or its destructor) a job started later never runs and
+// its caller is never resumed: at exit, nothing runs on behalf of objects that are going away.
 class AppDatabase {
  public:
   static constexpr int schemaVersion = 6;
@@ -49,6 +51,13 @@ class AppDatabase {
   AppDatabase& operator=(const AppDatabase&) = delete;
 
   const QString& path() const { return m_path; }
+
+  // Runs the jobs already started to their end, closes the connection and ends the store's thread;
+  // returns once it has ended. Later jobs are refused as above. Safe to call more than once.
+  void close();
+  // Closes every store of the process. The program calls it at shutdown, before the objects and
+  // statics that running jobs may use are destroyed: no store's thread outlives that point.
+  static void closeAll();
 
   // Stops holding with the store: work that may resume after the store is gone tests it after each
   // suspension before it touches the store again.
@@ -80,7 +89,8 @@ class AppDatabase {
   template <typename Stored, typename F>
   class Job;
 
-  // Runs `job` on the worker thread after making sure the file is open.
+  // Runs `job` on the worker thread after making sure the file is open. Refused once the store is
+  // closed: `job` is then destroyed unrun, on the calling thread.
   void post(std::function<void(SQLite::Database*, std::exception_ptr)> job);
   struct Worker;
 
@@ -135,26 +145,29 @@ class AppDatabase::Job {
   void start(std::coroutine_handle<> caller) {
     m_outcome = std::make_shared<Outcome<Stored>>();
     m_outcome->waiter = caller;
-    m_db->post([outcome = m_outcome, thread = db_detail::currentCallerThread(), work = std::move(m_work)](
-                   SQLite::Database* db, std::exception_ptr openError) mutable {
+    // Owned by the posted job from the start: a job that is destroyed unrun (the store was closed
+    // first) parks its caller as well.
+    auto resumption = std::make_shared<Resumption>(m_outcome);
+    m_db->post([resumption = std::move(resumption), thread = db_detail::currentCallerThread(),
+                work = std::move(m_work)](SQLite::Database* db, std::exception_ptr openError) mutable {
+      Outcome<Stored>& outcome = *resumption->outcome;
       if (openError) {
-        outcome->error = openError;
+        outcome.error = openError;
       } else {
         try {
           if constexpr (std::is_same_v<Stored, std::monostate>) {
             work(*db);
-            outcome->value.emplace();
+            outcome.value.emplace();
           } else {
-            outcome->value.emplace(work(*db));
+            outcome.value.emplace(work(*db));
           }
         } catch (...) {
-          outcome->error = std::current_exception();
+          outcome.error = std::current_exception();
         }
       }
       // A resumption that is dropped unrun (its thread's event loop has ended, as at exit) parks its
       // caller instead: the frame stays reachable and is never run.
-      auto resumption = std::make_shared<Resumption>(outcome);
-      db_detail::resumeOn(thread, [resumption] { resumption->run(); });
+      db_detail::resumeOn(thread, [resumption = std::move(resumption)] { resumption->run(); });
     });
   }
 
