@@ -58,19 +58,78 @@ const QStringList& boardControls() {
   return controls;
 }
 
+// The status columns' titles ("Completed (0)").
+const QString kColumnTitles =
+    QStringLiteral(R"((Pending|Payment Pending|Confirmed \(Todo\)|In Progress|Completed|Cancelled) \(\d+\))");
+
+void addWindowSizes() {
+  QTest::addColumn<QSize>("window");
+  QTest::newRow("1280x720") << QSize(1280, 720);
+  QTest::newRow("1600x900") << QSize(1600, 900);
+}
+
+QString pictureName(const QString& what, QSize size) {
+  return QDir(realWindowPictures())
+      .filePath(QStringLiteral("%1-%2x%3.png").arg(what).arg(size.width()).arg(size.height()));
+}
+
+// A drive of the program by keys alone: the program, and the names the last move passed on its
+// way (what a failed step shows).
+struct Drive {
+  RealWindow program;
+  QStringList passed;
+
+  // Tabs (or presses `keys`) to the control named `name`.
+  bool to(const QString& name, int limit = 60, const QString& keys = QStringLiteral("Tab")) {
+    passed.clear();
+    return program.tabTo(name, &passed, limit, keys);
+  }
+  bool toMatching(const std::function<bool(const QJsonObject&)>& wanted, int limit = 60) {
+    passed.clear();
+    return program.tabToMatching(wanted, &passed, limit);
+  }
+  // Tabs to `name` and presses Return on it.
+  bool press(const QString& name, int limit = 60) {
+    if (!to(name, limit)) {
+      return false;
+    }
+    program.key(QStringLiteral("Return"));
+    return true;
+  }
+  bool shows(const QString& name, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    return RealWindow::waitFor([&] { return !program.find(name).isEmpty(); }, limit);
+  }
+  // Waits until a control the program shows meets `wanted`.
+  bool showsMatching(const std::function<bool(const QJsonObject&)>& wanted) {
+    return RealWindow::waitFor([&] {
+      const QJsonArray shown = program.controls();
+      return std::any_of(shown.begin(), shown.end(), [&](const QJsonValue& node) { return wanted(node.toObject()); });
+    });
+  }
+  bool gone(const QString& name) {
+    return RealWindow::waitFor([&] { return program.find(name).isEmpty(); });
+  }
+  // Keeps a picture of the window as `what` (for a window of `size`) when pictures are wanted.
+  bool picture(const QString& what, QSize size) {
+    return !test::picturesWanted() || program.savePicture(pictureName(what, size));
+  }
+  QByteArray trail() const { return passed.join(QStringLiteral(" | ")).toLocal8Bit(); }
+};
+
+// A step of a drive, failing with the names it passed.
+#define DRIVE_STEP(drive, ...) QVERIFY2((__VA_ARGS__), (drive).trail().constData())
+
 // Signs in and chooses the demo restaurant by keys alone, in a window of `size`; ends at its board.
-void toBoard(RealWindow& program, QSize size) {
+void toBoard(Drive& drive, QSize size) {
+  RealWindow& program = drive.program;
   if (size != QSize(1280, 720)) {
     QVERIFY(program.resizeWindow(size));
   }
   QVERIFY2(program.signIn(), qPrintable(program.errorString()));
-  QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Velto Restaurant")).isEmpty(); }),
-           qPrintable(program.programOutput()));
-  QStringList passed;
-  QVERIFY2(program.tabTo(QStringLiteral("Velto Restaurant"), &passed), qPrintable(passed.join(" | ")));
+  QVERIFY2(drive.shows(QStringLiteral("Velto Restaurant")), qPrintable(program.programOutput()));
+  DRIVE_STEP(drive, drive.to(QStringLiteral("Velto Restaurant"), 80));
   program.key(QStringLiteral("Return"));
-  QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("By Status")).isEmpty(); }),
-           qPrintable(program.programOutput()));
+  QVERIFY2(drive.shows(QStringLiteral("By Status")), qPrintable(program.programOutput()));
   // The keyboard is on the board's first control once it shows, not nowhere.
   QVERIFY2(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("By Status"); },
                                std::chrono::seconds(10)),
@@ -79,19 +138,72 @@ void toBoard(RealWindow& program, QSize size) {
   RealWindow::waitFor([] { return false; }, std::chrono::seconds(2));
 }
 
-// The status columns' titles ("Completed (0)").
-const QString kColumnTitles =
-    QStringLiteral(R"((Pending|Payment Pending|Confirmed \(Todo\)|In Progress|Completed|Cancelled) \(\d+\))");
+// Starts the program of `drive` and takes it to the board in a window of `size`; the test function
+// ends there when that fails.
+#define DRIVE_TO_BOARD(drive, size)                                               \
+  do {                                                                            \
+    QVERIFY2((drive).program.start(), qPrintable((drive).program.errorString())); \
+    toBoard((drive), (size));                                                     \
+    if (QTest::currentTestFailed()) {                                             \
+      return;                                                                     \
+    }                                                                             \
+  } while (false)
 
-QString pictureName(const QString& what, QSize size) {
-  return QDir(realWindowPictures())
-      .filePath(QStringLiteral("%1-%2x%3.png").arg(what).arg(size.width()).arg(size.height()));
+// The records of the stand-in's collection `name` (orders, bills…).
+QJsonArray recordsOf(RealWindow& program, const QString& name) {
+  return program.backend().control("GET", QStringLiteral("/records/") + name)[QStringLiteral("records")].toArray();
 }
 
-void addWindowSizes() {
-  QTest::addColumn<QSize>("window");
-  QTest::newRow("1280x720") << QSize(1280, 720);
-  QTest::newRow("1600x900") << QSize(1600, 900);
+// The credit notes the stand-in holds against bill `billId`.
+int creditNotesOf(RealWindow& program, qint64 billId) {
+  int notes = 0;
+  for (const QJsonValue& bill : recordsOf(program, QStringLiteral("bills"))) {
+    if (bill[QStringLiteral("isCreditNote")].toBool() &&
+        bill[QStringLiteral("referenceBillId")].toInteger() == billId) {
+      ++notes;
+    }
+  }
+  return notes;
+}
+
+// From the board, as a role that may make sales returns outside POS mode: the credit note of one of
+// bill `billId`'s items, by keys alone through the finance screen's return form; back on the finance
+// screen with exactly one credit note for the bill on the stand-in.
+void returnOneItem(Drive& drive, qint64 billId, QSize window) {
+  RealWindow& program = drive.program;
+  QCOMPARE(creditNotesOf(program, billId), 0);
+  program.key(QStringLiteral("F6"));
+  DRIVE_STEP(drive, drive.to(QStringLiteral("Finance & Reports")));
+  if (program.find(QStringLiteral("Finance")).isEmpty()) {
+    program.key(QStringLiteral("Return"));  // the section opens
+  }
+  QVERIFY(drive.shows(QStringLiteral("Finance")));
+  DRIVE_STEP(drive, drive.press(QStringLiteral("Finance"), 12));
+  QVERIFY(drive.shows(QStringLiteral("Sales Invoice")));
+  DRIVE_STEP(drive, drive.to(QStringLiteral("Sales Invoice")));
+  program.key(QStringLiteral("Right"));
+  QVERIFY(drive.shows(QStringLiteral("Create Return")));
+  DRIVE_STEP(drive, drive.press(QStringLiteral("Create Return")));
+  QVERIFY(drive.shows(QStringLiteral("Generate Credit Note")));
+  DRIVE_STEP(drive, drive.to(QStringLiteral("Reference To Bill No.")));
+  program.type(QString::number(billId));
+  program.key(QStringLiteral("Tab"));
+  // The bill read, the form offers what it has left to return: its one line, all of it.
+  const QString quantity = QStringLiteral("Quantity of item 1");
+  QVERIFY2(drive.shows(quantity), qPrintable(program.programOutput()));
+  DRIVE_STEP(drive, drive.to(quantity, 20));
+  program.key(QStringLiteral("ctrl+a"));
+  program.type(QStringLiteral("1"));
+  QVERIFY(drive.picture(QStringLiteral("sales-return"), window));
+  DRIVE_STEP(drive, drive.press(QStringLiteral("Generate Credit Note")));
+  QVERIFY(drive.shows(QStringLiteral("Confirm Return")));
+  DRIVE_STEP(drive, drive.to(QStringLiteral("Reason"), 20));
+  program.type(QStringLiteral("Wrong dish served"));
+  DRIVE_STEP(drive, drive.press(QStringLiteral("Confirm"), 20));
+  QVERIFY2(drive.gone(QStringLiteral("Confirm Return")), qPrintable(program.programOutput()));
+  QVERIFY2(drive.gone(QStringLiteral("Generate Credit Note")), qPrintable(program.programOutput()));
+  QVERIFY(drive.shows(QStringLiteral("Sales Invoice")));
+  QCOMPARE(creditNotesOf(program, billId), 1);
 }
 
 // Set in a child drive of endedDriveLeavesNothing: how it ends ("fail" or "abort").
@@ -178,13 +290,9 @@ class RealWindowTest : public QObject {
   void boardReachesDrawerByKeys() {
     QFETCH(QSize, window);
     VELTO_REQUIRE_DESKTOP();
-    RealWindow program;
-    QVERIFY2(program.start(), qPrintable(program.errorString()));
-    toBoard(program, window);
-    if (QTest::currentTestFailed()) {
-      return;
-    }
-    QStringList passed;
+    Drive drive;
+    DRIVE_TO_BOARD(drive, window);
+    RealWindow& program = drive.program;
 
     // Tab: a round passes every drawer entry and every control of the board, one object at a time
     // saying it has the focus.
@@ -247,15 +355,11 @@ class RealWindowTest : public QObject {
     QVERIFY2(drawer.contains(QStringLiteral("Orders")), qPrintable(round.join(QStringLiteral(" | "))));
 
     // Shift+Tab reaches the drawer from the board too.
-    passed.clear();
-    QVERIFY2(program.tabTo(QStringLiteral("By Status"), &passed), qPrintable(passed.join(" | ")));
-    passed.clear();
-    QVERIFY2(program.tabTo(drawer.last(), &passed, 3, QStringLiteral("shift+Tab")),
-             qPrintable(passed.join(QStringLiteral(" | "))));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("By Status"), 80));
+    DRIVE_STEP(drive, drive.to(drawer.last(), 3, QStringLiteral("shift+Tab")));
 
     // F6 from the board goes into the drawer, F6 again back to where the board had the keyboard.
-    passed.clear();
-    QVERIFY2(program.tabTo(QStringLiteral("Search orders by customer name"), &passed), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Search orders by customer name"), 80));
     program.key(QStringLiteral("F6"));
     const QString inDrawer = program.focusedName();
     QVERIFY2(drawer.contains(inDrawer), qPrintable(inDrawer));
@@ -271,36 +375,31 @@ class RealWindowTest : public QObject {
 
     // The drawer's branch selector pushes "Select Branch": the keyboard is on its Back button, and
     // Escape goes back to the board.
-    passed.clear();
-    QVERIFY2(program.tabTo(QStringLiteral("Velto Restaurant"), &passed, 40), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Velto Restaurant"), 40));
     program.key(QStringLiteral("Return"));
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("New Branch")).isEmpty(); }));
+    QVERIFY(drive.shows(QStringLiteral("New Branch")));
     QCOMPARE(program.focusedName(), QStringLiteral("Back"));
     program.key(QStringLiteral("Escape"));
-    QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("New Branch")).isEmpty(); }));
+    QVERIFY(drive.gone(QStringLiteral("New Branch")));
     QVERIFY(!program.find(QStringLiteral("By Status")).isEmpty());
 
     // Signing out from the profile by keys: the profile sheet, its "Log Out", the dialog that
     // asks, its "Log Out"; the log-in page then.
-    passed.clear();
-    QVERIFY2(program.tabTo(QStringLiteral("Profile"), &passed, 60), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Profile"), 60));
     program.key(QStringLiteral("Return"));
     const auto logOuts = [&] { return program.find(QStringLiteral("Log Out")).size(); };
     QVERIFY(RealWindow::waitFor([&] { return logOuts() > 0; }));
     const qsizetype onProfile = logOuts();
-    passed.clear();
-    QVERIFY2(program.tabTo(QStringLiteral("Log Out"), &passed, 40), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Log Out"), 40));
     program.key(QStringLiteral("Return"));
     QVERIFY2(RealWindow::waitFor([&] { return logOuts() > onProfile; }), qPrintable(program.focusedName()));
     const QJsonArray asking = program.find(QStringLiteral("Log Out"));
     QVERIFY2(std::any_of(asking.begin(), asking.end(),
                          [](const QJsonValue& node) { return node[QStringLiteral("role")].toString() == "dialog"; }),
              qPrintable(QString::fromUtf8(QJsonDocument(asking).toJson(QJsonDocument::Compact))));
-    passed.clear();
-    QVERIFY2(program.tabTo(QStringLiteral("Log Out"), &passed, 10), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Log Out"), 10));
     program.key(QStringLiteral("Return"));
-    QVERIFY2(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Password")).isEmpty(); }),
-             qPrintable(program.focusedName()));
+    QVERIFY2(drive.shows(QStringLiteral("Password")), qPrintable(program.focusedName()));
   }
 
   void endedDriveLeavesNothing_data() {
@@ -357,41 +456,27 @@ class RealWindowTest : public QObject {
   void inviteMemberByKeys() {
     QFETCH(QSize, window);
     VELTO_REQUIRE_DESKTOP();
-    RealWindow program;
-    QVERIFY2(program.start(), qPrintable(program.errorString()));
-    toBoard(program, window);
-    if (QTest::currentTestFailed()) {
-      return;
-    }
-    QStringList passed;
-    const auto tabTo = [&](const QString& name) {
-      passed.clear();
-      return program.tabTo(name, &passed, 60);
-    };
+    Drive drive;
+    DRIVE_TO_BOARD(drive, window);
+    RealWindow& program = drive.program;
     program.key(QStringLiteral("F6"));
-    QVERIFY2(tabTo(QStringLiteral("Management")), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Management")));
     program.key(QStringLiteral("Return"));  // the section opens
-    QVERIFY2(tabTo(QStringLiteral("Members")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Invite Member")).isEmpty(); }));
-    QVERIFY2(tabTo(QStringLiteral("Invite Member")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Send Invitation")).isEmpty(); }));
-    QVERIFY2(tabTo(QStringLiteral("Email Address")), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Members")));
+    QVERIFY(drive.shows(QStringLiteral("Invite Member")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Invite Member")));
+    QVERIFY(drive.shows(QStringLiteral("Send Invitation")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Email Address")));
     program.type(QStringLiteral("new.staff@velto.test"));
-    QVERIFY2(tabTo(QStringLiteral("Assign Role: Select Role")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Member Role")).isEmpty(); }));
-    QVERIFY2(tabTo(QStringLiteral("Staff")), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Assign Role: Select Role")));
+    QVERIFY(drive.shows(QStringLiteral("Member Role")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Staff")));
     program.key(QStringLiteral("space"));
-    QVERIFY2(tabTo(QStringLiteral("Confirm")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Confirm")));
     QVERIFY2(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("Assign Role: Staff"); }),
              qPrintable(program.focusedName()));
-    QVERIFY2(tabTo(QStringLiteral("Send Invitation")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
-    QVERIFY2(RealWindow::waitFor([&] { return program.find(QStringLiteral("Send Invitation")).isEmpty(); }),
-             qPrintable(program.programOutput()));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Send Invitation")));
+    QVERIFY2(drive.gone(QStringLiteral("Send Invitation")), qPrintable(program.programOutput()));
     QVERIFY(!program.find(QStringLiteral("Invite Member")).isEmpty());
   }
 
@@ -402,44 +487,32 @@ class RealWindowTest : public QObject {
   void stockPurchaseByKeys() {
     QFETCH(QSize, window);
     VELTO_REQUIRE_DESKTOP();
-    RealWindow program;
-    QVERIFY2(program.start(), qPrintable(program.errorString()));
-    toBoard(program, window);
-    if (QTest::currentTestFailed()) {
-      return;
-    }
-    QStringList passed;
-    const auto tabTo = [&](const QString& name) {
-      passed.clear();
-      return program.tabTo(name, &passed, 60);
-    };
+    Drive drive;
+    DRIVE_TO_BOARD(drive, window);
+    RealWindow& program = drive.program;
     program.key(QStringLiteral("F6"));
-    QVERIFY2(tabTo(QStringLiteral("Stock")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Add Stock")).isEmpty(); }));
-    QVERIFY2(tabTo(QStringLiteral("Add Stock")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Add Item")).isEmpty(); }));
-    QVERIFY2(tabTo(QStringLiteral("Add Item")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Stock")));
+    QVERIFY(drive.shows(QStringLiteral("Add Stock")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Add Stock")));
+    QVERIFY(drive.shows(QStringLiteral("Add Item")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Add Item")));
     QVERIFY(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("Stock Item"); }));
     program.key(QStringLiteral("Return"));  // the stock picker
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Search stocks")).isEmpty(); }));
+    QVERIFY(drive.shows(QStringLiteral("Search stocks")));
     program.key(QStringLiteral("Tab"));
     program.key(QStringLiteral("Return"));  // the first stock
-    QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("Search stocks")).isEmpty(); }));
-    QVERIFY2(tabTo(QStringLiteral("Quantity")), qPrintable(passed.join(" | ")));
+    QVERIFY(drive.gone(QStringLiteral("Search stocks")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Quantity")));
     program.type(QStringLiteral("5"));
-    QVERIFY2(tabTo(QStringLiteral("Type")), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Type")));
     program.key(QStringLiteral("Down"));
-    QVERIFY2(tabTo(QStringLiteral("Cost")), qPrintable(passed.join(" | ")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Cost")));
     program.type(QStringLiteral("100"));
-    QVERIFY2(tabTo(QStringLiteral("Note")), qPrintable(passed.join(" | ")));  // one named object
-    QVERIFY2(tabTo(QStringLiteral("Next")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Note")));  // one named object
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Next")));
 
     // The batch sheet: a dialog named by its title, every control inside the window and the dialog.
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Batch Details")).isEmpty(); }));
+    QVERIFY(drive.shows(QStringLiteral("Batch Details")));
     const QJsonObject dialog = program.find(QStringLiteral("Batch Details")).first().toObject();
     QCOMPARE(dialog.value(QStringLiteral("role")).toString(), QStringLiteral("dialog"));
     // Nothing of it is cut: each control lies inside everything around it, up to the window.
@@ -451,18 +524,13 @@ class RealWindowTest : public QObject {
     }
     QCOMPARE(program.focusedName(), QStringLiteral("Supplier Name"));
     program.type(QStringLiteral("Himal Traders"));
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("batch-sheet"), window)));
-    }
-    QVERIFY2(tabTo(QStringLiteral("Purchased Date")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
-    QVERIFY(RealWindow::waitFor([&] { return !program.find(QStringLiteral("Previous month")).isEmpty(); }));
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("date-picker"), window)));
-    }
+    QVERIFY(drive.picture(QStringLiteral("batch-sheet"), window));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Purchased Date")));
+    QVERIFY(drive.shows(QStringLiteral("Previous month")));
+    QVERIFY(drive.picture(QStringLiteral("date-picker"), window));
     program.key(QStringLiteral("Left"));  // yesterday
     program.key(QStringLiteral("Return"));
-    QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("Previous month")).isEmpty(); }));
+    QVERIFY(drive.gone(QStringLiteral("Previous month")));
     QCOMPARE(program.focusedName(), QStringLiteral("Purchased Date"));
     // The field reads the day picked (its description).
     const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
@@ -475,91 +543,58 @@ class RealWindowTest : public QObject {
       return QString();
     };
     QVERIFY2(RealWindow::waitFor([&] { return pickedDay() == yesterday; }), qPrintable(pickedDay()));
-    QVERIFY2(tabTo(QStringLiteral("Create Batch")), qPrintable(passed.join(" | ")));
-    program.key(QStringLiteral("Return"));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Create Batch")));
     // Recorded: the sheet and the form go, back to the stock screen.
-    QVERIFY2(RealWindow::waitFor([&] { return program.find(QStringLiteral("Batch Details")).isEmpty(); }),
-             qPrintable(program.programOutput()));
-    QVERIFY(RealWindow::waitFor([&] { return program.find(QStringLiteral("Add Item")).isEmpty(); }));
+    QVERIFY2(drive.gone(QStringLiteral("Batch Details")), qPrintable(program.programOutput()));
+    QVERIFY(drive.gone(QStringLiteral("Add Item")));
   }
 
  private:
   // The counter's road by keys alone in a window of `window`: an order taken and paid, the terminal
-  // put in POS mode, the cashier's checkout and printed bill, the staff switched, POS mode left and
-  // the owner signed out. (One test function a size: each takes minutes, and the suite's shards
-  // share them out.)
+  // put in POS mode, the cashier's checkout and printed bill, the staff switched, POS mode left, a
+  // return of the bill made and the owner signed out. (One test function a size: each takes minutes, and the suite's
+  // shards share them out.)
   void counterRoad(QSize window) {
-    RealWindow program;
-    QVERIFY2(program.start(), qPrintable(program.errorString()));
-    toBoard(program, window);
-    if (QTest::currentTestFailed()) {
-      return;
-    }
-    QStringList passed;
-    const auto trail = [&] { return passed.join(QStringLiteral(" | ")).toLocal8Bit(); };
-    const auto tabTo = [&](const QString& name, int limit = 60) {
-      passed.clear();
-      return program.tabTo(name, &passed, limit);
-    };
-    const auto tabToMatching = [&](const std::function<bool(const QJsonObject&)>& wanted, int limit = 60) {
-      passed.clear();
-      return program.tabToMatching(wanted, &passed, limit);
-    };
+    Drive drive;
+    DRIVE_TO_BOARD(drive, window);
+    RealWindow& program = drive.program;
     // Back first (what a page has before the keyboard's place is often nearer), then forward.
     const auto reach = [&](const std::function<bool(const QJsonObject&)>& wanted) {
-      passed.clear();
-      return program.tabToMatching(wanted, &passed, 40, QStringLiteral("shift+Tab")) ||
-             program.tabToMatching(wanted, &passed, 150);
+      drive.passed.clear();
+      return program.tabToMatching(wanted, &drive.passed, 40, QStringLiteral("shift+Tab")) ||
+             program.tabToMatching(wanted, &drive.passed, 150);
     };
     const auto named = [](const QString& prefix) {
       return [prefix](const QJsonObject& node) { return node[QStringLiteral("name")].toString().startsWith(prefix); };
     };
-    const auto shows = [&](const QString& name, std::chrono::seconds limit = std::chrono::seconds(30)) {
-      return RealWindow::waitFor([&] { return !program.find(name).isEmpty(); }, limit);
-    };
-    const auto gone = [&](const QString& name) {
-      return RealWindow::waitFor([&] { return program.find(name).isEmpty(); });
-    };
-    const auto press = [&](const QString& name, int limit = 60) {
-      if (!tabTo(name, limit)) {
-        return false;
-      }
-      program.key(QStringLiteral("Return"));
-      return true;
-    };
 
     // --- Take a dine-in order: a variant of Chicken Momo and a free table.
-    QVERIFY2(press(QStringLiteral("Add order")), trail().constData());
-    QVERIFY(shows(QStringLiteral("Chicken Momo")));
-    QVERIFY2(press(QStringLiteral("Chicken Momo")), trail().constData());
-    QVERIFY(shows(QStringLiteral("Continue")));
-    QVERIFY2(tabToMatching(named(QStringLiteral("Add one "))), trail().constData());
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Add order")));
+    QVERIFY(drive.shows(QStringLiteral("Chicken Momo")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Chicken Momo")));
+    QVERIFY(drive.shows(QStringLiteral("Continue")));
+    DRIVE_STEP(drive, drive.toMatching(named(QStringLiteral("Add one "))));
     program.key(QStringLiteral("space"));
-    QVERIFY2(press(QStringLiteral("Continue")), trail().constData());
-    QVERIFY(gone(QStringLiteral("Continue")));
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("add-order"), window)));
-    }
-    QVERIFY2(reach(named(QStringLiteral("Table: "))), trail().constData());
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Continue")));
+    QVERIFY(drive.gone(QStringLiteral("Continue")));
+    QVERIFY(drive.picture(QStringLiteral("add-order"), window));
+    DRIVE_STEP(drive, reach(named(QStringLiteral("Table: "))));
     program.key(QStringLiteral("Return"));
-    QVERIFY(shows(QStringLiteral("Select table")));
-    QVERIFY2(tabTo(QStringLiteral("Booth 4"), 20), trail().constData());  // free in the demo
+    QVERIFY(drive.shows(QStringLiteral("Select table")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Booth 4"), 20));  // free in the demo
     program.key(QStringLiteral("space"));
-    QVERIFY2(press(QStringLiteral("Confirm")), trail().constData());
-    QVERIFY(gone(QStringLiteral("Select table")));
-    QVERIFY2(reach(named(QStringLiteral("Create Order"))), trail().constData());
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Confirm")));
+    QVERIFY(drive.gone(QStringLiteral("Select table")));
+    DRIVE_STEP(drive, reach(named(QStringLiteral("Create Order"))));
     program.key(QStringLiteral("Return"));
-    QVERIFY(shows(QStringLiteral("Items (1)")));
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("order-confirmation"), window)));
-    }
-    QVERIFY2(press(QStringLiteral("Confirm")), trail().constData());
-    QVERIFY2(shows(QStringLiteral("By Status")), qPrintable(program.programOutput()));
+    QVERIFY(drive.shows(QStringLiteral("Items (1)")));
+    QVERIFY(drive.picture(QStringLiteral("order-confirmation"), window));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Confirm")));
+    QVERIFY2(drive.shows(QStringLiteral("By Status")), qPrintable(program.programOutput()));
 
     // --- Open it from the board.
     qint64 orderId = 0;
-    for (const QJsonValue& order :
-         program.backend().control("GET", QStringLiteral("/records/orders"))[QStringLiteral("records")].toArray()) {
+    for (const QJsonValue& order : recordsOf(program, QStringLiteral("orders"))) {
       if (order[QStringLiteral("branchId")].toInteger() == 1) {
         orderId = std::max(orderId, order[QStringLiteral("id")].toInteger());
       }
@@ -570,110 +605,88 @@ class RealWindowTest : public QObject {
     const auto isTheOrder = [&](const QJsonObject& node) {
       return node[QStringLiteral("name")].toString().startsWith(orderCard);
     };
-    QVERIFY(RealWindow::waitFor([&] {
-      for (const QJsonValue& node : program.controls()) {
-        if (isTheOrder(node.toObject())) {
-          return true;
-        }
-      }
-      return false;
-    }));
-    QVERIFY2(tabToMatching(isTheOrder, 60), trail().constData());
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("board-with-order"), window)));
-    }
+    QVERIFY(drive.showsMatching(isTheOrder));
+    DRIVE_STEP(drive, drive.toMatching(isTheOrder, 60));
+    QVERIFY(drive.picture(QStringLiteral("board-with-order"), window));
     program.key(QStringLiteral("Return"));
 
     // --- Complete it and pay cash.
-    QVERIFY(RealWindow::waitFor([&] {
-      for (const QJsonValue& node : program.controls()) {
-        if (named(QStringLiteral("Status: "))(node.toObject())) {
-          return true;
-        }
-      }
-      return false;
-    }));
-    QVERIFY2(tabToMatching(named(QStringLiteral("Status: "))), trail().constData());
+    QVERIFY(drive.showsMatching(named(QStringLiteral("Status: "))));
+    DRIVE_STEP(drive, drive.toMatching(named(QStringLiteral("Status: "))));
     program.key(QStringLiteral("Return"));
-    QVERIFY(shows(QStringLiteral("Update Order Status")));
-    QVERIFY2(press(QStringLiteral("Completed"), 20), trail().constData());
+    QVERIFY(drive.shows(QStringLiteral("Update Order Status")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Completed"), 20));
     QVERIFY2(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("Status: Completed"); }),
              qPrintable(program.focusedName()));
-    QVERIFY2(press(QStringLiteral("Save Changes")), trail().constData());
-    QVERIFY(shows(QStringLiteral("Confirm Order")));
-    QVERIFY2(press(QStringLiteral("Auto Fill Cash"), 30), trail().constData());
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("payment-dialog"), window)));
-    }
-    QVERIFY2(press(QStringLiteral("Save & Pay"), 30), trail().constData());
-    QVERIFY2(gone(QStringLiteral("Confirm Order")), qPrintable(program.programOutput()));
-    QVERIFY(shows(QStringLiteral("Checkout")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Save Changes")));
+    QVERIFY(drive.shows(QStringLiteral("Confirm Order")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Auto Fill Cash"), 30));
+    QVERIFY(drive.picture(QStringLiteral("payment-dialog"), window));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Save & Pay"), 30));
+    QVERIFY2(drive.gone(QStringLiteral("Confirm Order")), qPrintable(program.programOutput()));
+    QVERIFY(drive.shows(QStringLiteral("Checkout")));
 
     // --- POS mode from the drawer's switch: the device set-up on the way, then the password.
-    QVERIFY2(press(QStringLiteral("Back")), trail().constData());
-    QVERIFY(shows(QStringLiteral("Add order")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Back")));
+    QVERIFY(drive.shows(QStringLiteral("Add order")));
     program.key(QStringLiteral("F6"));
-    QVERIFY2(tabTo(QStringLiteral("POS Mode")), trail().constData());
+    DRIVE_STEP(drive, drive.to(QStringLiteral("POS Mode")));
     program.key(QStringLiteral("space"));
-    QVERIFY(shows(QStringLiteral("Set Up Now")));
-    QVERIFY2(press(QStringLiteral("Set Up Now"), 10), trail().constData());
-    QVERIFY(shows(QStringLiteral("Device Name")));
-    QVERIFY2(tabTo(QStringLiteral("Device Name")), trail().constData());
+    QVERIFY(drive.shows(QStringLiteral("Set Up Now")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Set Up Now"), 10));
+    QVERIFY(drive.shows(QStringLiteral("Device Name")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Device Name")));
     program.type(QStringLiteral("Front Counter"));
-    QVERIFY2(press(QStringLiteral("Register Device"), 10), trail().constData());
-    QVERIFY(shows(QStringLiteral("Make Active")));
-    QVERIFY2(press(QStringLiteral("Make Active"), 20), trail().constData());
-    QVERIFY(shows(QStringLiteral("Done")));
-    QVERIFY2(press(QStringLiteral("Done"), 20), trail().constData());
-    QVERIFY(shows(QStringLiteral("Admin Password")));
-    QVERIFY2(tabTo(QStringLiteral("Admin Password"), 10), trail().constData());
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Register Device"), 10));
+    QVERIFY(drive.shows(QStringLiteral("Make Active")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Make Active"), 20));
+    QVERIFY(drive.shows(QStringLiteral("Done")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Done"), 20));
+    QVERIFY(drive.shows(QStringLiteral("Admin Password")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Admin Password"), 10));
     program.type(QStringLiteral("Velto@123"));
     program.key(QStringLiteral("Return"));
-    QVERIFY(shows(QStringLiteral("Staff ID / Email")));
+    QVERIFY(drive.shows(QStringLiteral("Staff ID / Email")));
 
     // --- A staff member takes the terminal.
     const auto staffLogIn = [&](const QString& email) {
-      if (!shows(QStringLiteral("Staff ID / Email")) || !tabTo(QStringLiteral("Staff ID / Email"))) {
+      if (!drive.shows(QStringLiteral("Staff ID / Email")) || !drive.to(QStringLiteral("Staff ID / Email"))) {
         return false;
       }
       program.type(email);
-      if (!tabTo(QStringLiteral("Password"), 5)) {
+      if (!drive.to(QStringLiteral("Password"), 5)) {
         return false;
       }
       program.type(QStringLiteral("Velto@123"));
       program.key(QStringLiteral("Return"));
-      return shows(QStringLiteral("Add order"));
+      return drive.shows(QStringLiteral("Add order"));
     };
-    QVERIFY2(staffLogIn(QStringLiteral("cashier@velto.test")), trail().constData());
+    DRIVE_STEP(drive, staffLogIn(QStringLiteral("cashier@velto.test")));
 
     // --- The cashier checks the paid order out and prints its bill on a printer added on the way.
-    QVERIFY(RealWindow::waitFor([&] {
-      for (const QJsonValue& node : program.controls()) {
-        if (isTheOrder(node.toObject())) {
-          return true;
-        }
-      }
-      return false;
-    }));
-    QVERIFY2(tabToMatching(isTheOrder, 60), trail().constData());
+    QVERIFY(drive.showsMatching(isTheOrder));
+    DRIVE_STEP(drive, drive.toMatching(isTheOrder, 60));
     program.key(QStringLiteral("Return"));
-    const bool checkoutShown = shows(QStringLiteral("Checkout"));
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("cashier-order"), window)));
-    }
+    const bool checkoutShown = drive.shows(QStringLiteral("Checkout"));
+    QVERIFY(drive.picture(QStringLiteral("cashier-order"), window));
     QStringList names;
     for (const QJsonValue& node : program.controls()) {
       names << node[QStringLiteral("name")].toString();
     }
     QVERIFY2(checkoutShown,
              qPrintable(program.focusedName() + QStringLiteral(": ") + names.join(QStringLiteral(" | "))));
-    QVERIFY2(press(QStringLiteral("Checkout")), trail().constData());
-    QVERIFY(shows(QStringLiteral("Finalize & Issue Bill")));
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("checkout"), window)));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Checkout")));
+    QVERIFY(drive.shows(QStringLiteral("Finalize & Issue Bill")));
+    QVERIFY(drive.picture(QStringLiteral("checkout"), window));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Finalize & Issue Bill")));
+    QVERIFY2(drive.shows(QStringLiteral("Print Bill")), qPrintable(program.programOutput()));
+    qint64 billId = 0;
+    for (const QJsonValue& bill : recordsOf(program, QStringLiteral("bills"))) {
+      if (bill[QStringLiteral("orderId")].toInteger() == orderId && !bill[QStringLiteral("isCreditNote")].toBool()) {
+        billId = bill[QStringLiteral("id")].toInteger();
+      }
     }
-    QVERIFY2(press(QStringLiteral("Finalize & Issue Bill")), trail().constData());
-    QVERIFY2(shows(QStringLiteral("Print Bill")), qPrintable(program.programOutput()));
+    QVERIFY(billId > 0);
     QTcpServer printer;
     QVERIFY(printer.listen(QHostAddress::LocalHost));
     QByteArray printed;
@@ -682,40 +695,39 @@ class RealWindowTest : public QObject {
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [&printed, socket] { printed += socket->readAll(); });
       }
     });
-    QVERIFY2(press(QStringLiteral("Print Bill")), trail().constData());
-    QVERIFY(shows(QStringLiteral("Select Printer")));
-    QVERIFY2(press(QStringLiteral("Add"), 20), trail().constData());
-    QVERIFY(shows(QStringLiteral("Network")));
-    QVERIFY2(tabTo(QStringLiteral("Network"), 40), trail().constData());
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Print Bill")));
+    QVERIFY(drive.shows(QStringLiteral("Select Printer")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Add"), 20));
+    QVERIFY(drive.shows(QStringLiteral("Network")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Network"), 40));
     program.key(QStringLiteral("space"));
-    QVERIFY2(tabTo(QStringLiteral("IP Address"), 40), trail().constData());
+    DRIVE_STEP(drive, drive.to(QStringLiteral("IP Address"), 40));
     program.type(QStringLiteral("127.0.0.1"));
-    QVERIFY2(tabTo(QStringLiteral("Port"), 3), trail().constData());
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Port"), 3));
     program.key(QStringLiteral("ctrl+a"));
     program.type(QString::number(printer.serverPort()));
-    if (test::picturesWanted()) {
-      QVERIFY(program.savePicture(pictureName(QStringLiteral("add-printer"), window)));
-    }
-    QVERIFY2(press(QStringLiteral("Connect"), 10), trail().constData());
-    QVERIFY(gone(QStringLiteral("IP Address")));
-    QVERIFY2(tabToMatching(
-                 [](const QJsonObject& node) {
-                   return node[QStringLiteral("name")].toString().contains(QStringLiteral("127.0.0.1"));
-                 },
-                 20),
-             trail().constData());
+    QVERIFY(drive.picture(QStringLiteral("add-printer"), window));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Connect"), 10));
+    QVERIFY(drive.gone(QStringLiteral("IP Address")));
+    DRIVE_STEP(drive,
+               drive.toMatching(
+                   [](const QJsonObject& node) {
+                     return node[QStringLiteral("name")].toString().contains(QStringLiteral("127.0.0.1"));
+                   },
+                   20),
+               drive.trail().constData());
     program.key(QStringLiteral("Return"));
     QVERIFY2(RealWindow::waitFor([&] { return !printed.isEmpty(); }), qPrintable(program.programOutput()));
-    QVERIFY(gone(QStringLiteral("Print Bill")));
+    QVERIFY(drive.gone(QStringLiteral("Print Bill")));
 
     // --- Back to the board; the cashier logs out and the waiter takes over.
-    QVERIFY2(press(QStringLiteral("Back")), trail().constData());
-    QVERIFY(shows(QStringLiteral("Back")));
-    QVERIFY2(press(QStringLiteral("Back")), trail().constData());
-    QVERIFY(shows(QStringLiteral("Add order")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Back")));
+    QVERIFY(drive.shows(QStringLiteral("Back")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Back")));
+    QVERIFY(drive.shows(QStringLiteral("Add order")));
     const auto logOut = [&](const QString& action) {
-      if (!tabTo(QStringLiteral("Profile")) || (program.key(QStringLiteral("Return")), !shows(action)) ||
-          !tabTo(action, 40)) {
+      if (!drive.to(QStringLiteral("Profile")) || (program.key(QStringLiteral("Return")), !drive.shows(action)) ||
+          !drive.to(action, 40)) {
         return false;
       }
       const qsizetype before = program.find(action).size();
@@ -723,24 +735,30 @@ class RealWindowTest : public QObject {
       if (!RealWindow::waitFor([&] { return program.find(action).size() > before; })) {
         return false;
       }
-      return tabTo(QStringLiteral("Log Out"), 10);
+      return drive.to(QStringLiteral("Log Out"), 10);
     };
-    QVERIFY2(logOut(QStringLiteral("POS Log Out")), trail().constData());
+    DRIVE_STEP(drive, logOut(QStringLiteral("POS Log Out")));
     program.key(QStringLiteral("Return"));
-    QVERIFY2(staffLogIn(QStringLiteral("waiter@velto.test")), trail().constData());
+    DRIVE_STEP(drive, staffLogIn(QStringLiteral("waiter@velto.test")));
 
     // --- The waiter logs out, the owner leaves POS mode and signs out.
-    QVERIFY2(logOut(QStringLiteral("POS Log Out")), trail().constData());
+    DRIVE_STEP(drive, logOut(QStringLiteral("POS Log Out")));
     program.key(QStringLiteral("Return"));
-    QVERIFY(shows(QStringLiteral("Exit POS Mode (Admin required)")));
-    QVERIFY2(press(QStringLiteral("Exit POS Mode (Admin required)")), trail().constData());
-    QVERIFY2(tabTo(QStringLiteral("Admin Password"), 10), trail().constData());
+    QVERIFY(drive.shows(QStringLiteral("Exit POS Mode (Admin required)")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Exit POS Mode (Admin required)")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Admin Password"), 10));
     program.type(QStringLiteral("Velto@123"));
     program.key(QStringLiteral("Return"));
-    QVERIFY(shows(QStringLiteral("Add order")));
-    QVERIFY2(logOut(QStringLiteral("Log Out")), trail().constData());
+    QVERIFY(drive.shows(QStringLiteral("Add order")));
+
+    // --- The owner makes a return of the bill: its credit note.
+    returnOneItem(drive, billId, window);
+    if (QTest::currentTestFailed()) {
+      return;
+    }
+    DRIVE_STEP(drive, logOut(QStringLiteral("Log Out")));
     program.key(QStringLiteral("Return"));
-    QVERIFY(shows(QStringLiteral("Password")));
+    QVERIFY(drive.shows(QStringLiteral("Password")));
   }
 };
 
