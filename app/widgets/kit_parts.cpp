@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit_text.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
@@ -33,6 +34,25 @@ QPushButton* textButton(const QString& text, const QColor& colour, QWidget* pare
                AppTheme::disabledText.name()));
   a11y::activateOnEnter(button);
   return button;
+}
+
+QLabel* sectionHeader(const QString& title, QWidget* parent) {
+  QLabel* label = kit::text(title.toUpper(), AppTheme::font(13, QFont::Bold), AppTheme::primary, parent);
+  label->setObjectName(QStringLiteral("section:") + title);
+  label->setContentsMargins(0, 12, 0, 4);
+  return label;
+}
+
+QWidget* card(QWidget* content, QWidget* parent) {
+  auto* frame = new QWidget(parent);
+  frame->setObjectName(QStringLiteral("card"));
+  frame->setAttribute(Qt::WA_StyledBackground);
+  AppTheme::setRole(frame, QStringLiteral("card"));
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(16, 12, 16, 12);
+  content->setParent(frame);
+  column->addWidget(content);
+  return frame;
 }
 
 QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* parent) {

@@ -25,6 +25,11 @@ QPushButton* textButton(const QString& text, const QColor& colour, QWidget* pare
 QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* parent);
 // Opens `content` as a page over the navigator that holds `context` (most of the window).
 ModalSheet* openPage(QWidget* context, QWidget* content);
+// A section header of a settings page: the title's words in capitals, bold, in the primary colour
+// ("section:<title>").
+QLabel* sectionHeader(const QString& title, QWidget* parent);
+// A white card with a light border ("card" role), holding `content`.
+QWidget* card(QWidget* content, QWidget* parent);
 
 // The dashed separator of the on-screen receipts: light grey dashes, 3 pixels wide and 1 high,
 // spread evenly across the width.

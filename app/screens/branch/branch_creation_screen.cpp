@@ -1,6 +1,7 @@
 #include "screens/branch/branch_creation_screen.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "core/logging/log_categories.h"
 
@@ -13,10 +14,10 @@
 #include "core/services/connectivity_service.h"
 #include "core/services/file_selector.h"
 #include "core/utils/detach.h"
-#include "screens/branch/branch_widgets.h"
 #include "themes/app_theme.h"
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
 #include "widgets/text_field_base.h"
@@ -374,19 +375,15 @@ void BranchCreationScreen::buildForm() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* appBar = new QWidget(this);
-  appBar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(appBar);
-  barRow->setContentsMargins(12, 8, 24, 8);
-  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
+  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface);
   back->setObjectName(QStringLiteral("branch_form_back"));
   back->setAccessibleName(QStringLiteral("Back"));
-  connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(back);
-  m_title = kit::text(isEditMode() ? kEditTitle : kCreateTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
-  m_title->setObjectName(QStringLiteral("branch_form_title"));
-  barRow->addWidget(m_title, 1);
-  column->addWidget(appBar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 64, QMargins(12, 8, 24, 8), 20);
+  look.titleName = QStringLiteral("branch_form_title");
+  const kit::TitleBar bar = kit::titleBar(
+      isEditMode() ? kEditTitle : kCreateTitle, look, back, [this] { m_context.router.pop(); }, this);
+  m_title = bar.title;
+  column->addWidget(bar.widget);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -626,7 +623,7 @@ void BranchCreationScreen::onDetailState() {
   }
   const BranchDetailState state = m_detail->state();
   if (const auto* success = std::get_if<BranchDetailSuccess>(&state)) {
-    branch_ui::showSnackbar(m_context, success->message, true);
+    CustomSnackbar::show(&m_context.snackbarHost, success->message, SnackbarType::success);
     // Read before the new fetch: the user's first branch leads to the dashboard instead.
     bool hadBranches = false;
     if (m_branches) {
@@ -643,7 +640,7 @@ void BranchCreationScreen::onDetailState() {
   }
   if (const auto* error = std::get_if<BranchDetailError>(&state)) {
     m_gate->end();  // refused: the form can be sent again
-    branch_ui::showSnackbar(m_context, error->error, false);
+    CustomSnackbar::show(&m_context.snackbarHost, error->error, SnackbarType::error);
     return;
   }
   refreshDerived();

@@ -1,6 +1,7 @@
 #include "screens/branch/branch_details_screen.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
@@ -186,22 +187,22 @@ BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* appBar = new QWidget(this);
-  appBar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(appBar);
-  barRow->setContentsMargins(12, 8, 16, 8);
-  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
+  // The bar has no title: the branch's name heads the page below it.
+  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface);
   back->setObjectName(QStringLiteral("branch_details_back"));
   back->setAccessibleName(QStringLiteral("Back"));
-  connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(back);
-  barRow->addStretch(1);
-  m_menuButton = new FlatIconButton(AppIcon::More, QString(), AppTheme::onSurface, appBar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 64, QMargins(12, 8, 16, 8), 20);
+  look.titleTakesRoom = false;
+  look.stretchAfterTitle = true;
+  const kit::TitleBar bar = kit::titleBar(
+      QString(), look, back, [this] { m_context.router.pop(); }, this);
+  bar.title->hide();
+  m_menuButton = new FlatIconButton(AppIcon::More, QString(), AppTheme::onSurface, bar.widget);
   m_menuButton->setObjectName(QStringLiteral("branch_details_menu"));
   m_menuButton->setAccessibleName(QStringLiteral("More actions"));
   connect(m_menuButton, &QAbstractButton::clicked, this, [this] { openMenu(); });
-  barRow->addWidget(m_menuButton);
-  column->addWidget(appBar);
+  bar.trailing->addWidget(m_menuButton);
+  column->addWidget(bar.widget);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -467,7 +468,7 @@ void BranchDetailsScreen::onDetailState() {
   }
   const BranchDetailState state = m_detail->state();
   if (const auto* success = std::get_if<BranchDetailSuccess>(&state)) {
-    branch_ui::showSnackbar(m_context, success->message, true);
+    CustomSnackbar::show(&m_context.snackbarHost, success->message, SnackbarType::success);
     if (m_branches) {
       m_branches->add(FetchBranches{});
     }
@@ -477,7 +478,7 @@ void BranchDetailsScreen::onDetailState() {
     return;
   }
   if (const auto* error = std::get_if<BranchDetailError>(&state)) {
-    branch_ui::showSnackbar(m_context, error->error, false);
+    CustomSnackbar::show(&m_context.snackbarHost, error->error, SnackbarType::error);
     return;
   }
   refreshBadge();

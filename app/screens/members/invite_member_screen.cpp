@@ -14,6 +14,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
@@ -41,21 +42,10 @@ InviteMemberScreen::InviteMemberScreen(AppContext& context, QWidget* parent) : Q
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 0, 16, 0);
-  auto* back = new QToolButton(bar);
-  back->setObjectName(QStringLiteral("invite_back"));
-  back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
-  back->setAutoRaise(true);
-  back->setFocusPolicy(Qt::StrongFocus);
-  back->setAccessibleName(QStringLiteral("Back"));
-  a11y::activateOnEnter(back);
-  connect(back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(back);
-  barRow->addWidget(kit::text(kTitle, 22, QFont::Bold, AppTheme::onSurface, bar), 1);
-  column->addWidget(bar);
+  column->addWidget(kit::titleBar(
+                        kTitle, kit::pageBarLook(QString(), 64, QMargins(12, 0, 16, 0), 22),
+                        kit::chevronBack(QStringLiteral("invite_back")), [this] { m_context.router.pop(); }, this)
+                        .widget);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);

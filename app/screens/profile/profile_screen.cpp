@@ -1,5 +1,6 @@
 #include "screens/profile/profile_screen.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -170,27 +171,19 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 0, 12, 0);
-  auto* back = new QToolButton(bar);
-  back->setObjectName(QStringLiteral("profile_close"));
-  back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
-  back->setAutoRaise(true);
-  back->setFocusPolicy(Qt::StrongFocus);
+  QToolButton* back = kit::chevronBack(QStringLiteral("profile_close"));
   back->setAccessibleName(QStringLiteral("Close"));
-  connect(back, &QToolButton::clicked, this, [this] {
-    if (m_close) {
-      m_close();
-    }
-  });
-  barRow->addWidget(back);
-  QLabel* title = kit::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
-  title->setAlignment(Qt::AlignCenter);
-  barRow->addWidget(title, 1);
-  barRow->addSpacing(back->sizeHint().width());
-  layout->addWidget(bar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 56, QMargins(12, 0, 12, 0), 18);
+  look.centredTitle = true;
+  layout->addWidget(kit::titleBar(
+                        kTitle, look, back,
+                        [this] {
+                          if (m_close) {
+                            m_close();
+                          }
+                        },
+                        this)
+                        .widget);
   m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
   layout->addWidget(m_loadingBar);
 
