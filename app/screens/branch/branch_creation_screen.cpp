@@ -1,5 +1,6 @@
 #include "screens/branch/branch_creation_screen.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 
@@ -675,15 +676,7 @@ QCoro::Task<> BranchCreationScreen::submit() {
   if (!attempt) {
     co_return;
   }
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  const bool online = co_await kit::connected(m_context, this);
   if (!guard || !online || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
@@ -702,31 +695,25 @@ QCoro::Task<> BranchCreationScreen::submit() {
   if (!m_detail) {
     co_return;
   }
+  // A new branch and an edited one send the same fields; an edit names its branch.
+  const auto send = [&](auto event) {
+    event.name = value("name");
+    event.branchTypeId = branchTypeId;
+    event.countryId = countryId;
+    event.address = optionalText("address");
+    event.phone = value("phone");
+    event.logo = logo;
+    event.localLogoPath = m_localLogoPath;
+    event.description = optionalText("description");
+    attempt.keep();
+    m_detail->add(event);
+  };
   if (isEditMode()) {
     EditBranch event;
     event.id = m_branch->id;
-    event.name = value("name");
-    event.branchTypeId = branchTypeId;
-    event.countryId = countryId;
-    event.address = optionalText("address");
-    event.phone = value("phone");
-    event.logo = logo;
-    event.localLogoPath = m_localLogoPath;
-    event.description = optionalText("description");
-    attempt.keep();
-    m_detail->add(event);
+    send(event);
   } else {
-    CreateBranch event;
-    event.name = value("name");
-    event.branchTypeId = branchTypeId;
-    event.countryId = countryId;
-    event.address = optionalText("address");
-    event.phone = value("phone");
-    event.logo = logo;
-    event.localLogoPath = m_localLogoPath;
-    event.description = optionalText("description");
-    attempt.keep();
-    m_detail->add(event);
+    send(CreateBranch{});
   }
 }
 

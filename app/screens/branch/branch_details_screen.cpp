@@ -1,5 +1,6 @@
 #include "screens/branch/branch_details_screen.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 
@@ -41,20 +42,6 @@ namespace {
 const QColor& kBlue = AppTheme::info;
 const QColor& kRed = AppTheme::alert;
 const QColor& kGreen = AppTheme::success;
-
-// Whether the action may go ahead; offline, the guard's message is shown over the window.
-QCoro::Task<bool> online(ConnectivityService* connectivity, QPointer<QObject> screen, QPointer<QWidget> host) {
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  co_return co_await ConnectivityGuard::check(connectivity, screen, showError);
-}
-
-ConnectivityService* connectivityOf(AppContext& context) {
-  return context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
-}
 
 }  // namespace
 
@@ -424,7 +411,7 @@ QCoro::Task<> BranchDetailsScreen::editBranch() {
     PermissionDialog::show(this);
     co_return;
   }
-  const bool isOnline = co_await online(connectivityOf(m_context), QPointer<QObject>(this), &m_context.snackbarHost);
+  const bool isOnline = co_await kit::connected(m_context, this);
   if (!guard || !isOnline || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
@@ -455,7 +442,7 @@ QCoro::Task<> BranchDetailsScreen::deleteBranch() {
   if (!guard || confirmed != true || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
-  const bool isOnline = co_await online(connectivityOf(m_context), QPointer<QObject>(this), &m_context.snackbarHost);
+  const bool isOnline = co_await kit::connected(m_context, this);
   if (!guard || !isOnline || !ConnectivityGuard::isShown(this) || !m_detail) {
     co_return;
   }

@@ -512,8 +512,8 @@ void SetupBranchBillingProfileScreen::submit() {
   // The password leaves the form with this submit: it is never shown again.
   group->control(QStringLiteral("cbmsPassword"))->setValue(QString());
   const QString billType = values.vatRegistered ? QStringLiteral("vat") : QStringLiteral("pan");
-  if (m_editMode) {
-    billing_profile::UpdateProfile event;
+  // What a first set-up and an edit both send.
+  const auto fillProfile = [&](auto& event) {
     event.branchId = branchId;
     event.panNumber = text("panNumber").trimmed();
     event.vatNumber = trimmedOrNone(text("vatNumber"));
@@ -526,21 +526,15 @@ void SetupBranchBillingProfileScreen::submit() {
     event.cbmsEmail = cbmsEmail;
     event.cbmsPassword = cbmsPassword;
     event.offlineSyncEnabled = values.offlineSync;
+  };
+  if (m_editMode) {
+    billing_profile::UpdateProfile event;
+    fillProfile(event);
     m_bloc->add(event);
     return;
   }
   billing_profile::SetupProfile event;
-  event.branchId = branchId;
-  event.panNumber = text("panNumber").trimmed();
-  event.vatNumber = trimmedOrNone(text("vatNumber"));
-  event.businessNameEn = text("businessNameEn").trimmed();
-  event.businessNameNp = trimmedOrNone(text("businessNameNp"));
-  event.businessAddress = text("businessAddress").trimmed();
-  event.billType = billType;
-  event.isVatInclusive = values.vatInclusive;
-  event.cbmsEnabled = values.cbms;
-  event.cbmsEmail = cbmsEmail;
-  event.cbmsPassword = cbmsPassword;
+  fillProfile(event);
   event.branchCode = text("branchCode").trimmed();
   event.branchName = text("branchName").trimmed();
   event.brandName = text("brandName").trimmed();
@@ -549,7 +543,6 @@ void SetupBranchBillingProfileScreen::submit() {
   event.municipality = text("municipality").trimmed();
   event.province = text("province").trimmed();
   event.attestedVatCopyDisplayed = values.attested;
-  event.offlineSyncEnabled = values.offlineSync;
   m_bloc->add(event);
 }
 

@@ -14,6 +14,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -124,15 +125,7 @@ QCoro::Task<> EditDomainScreen::submitChecked() {
   if (!attempt) {
     co_return;
   }
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  const bool up = co_await kit::connected(m_context, this);
   if (!guard || !up || !ConnectivityGuard::isShown(this) || !m_bloc) {
     co_return;
   }

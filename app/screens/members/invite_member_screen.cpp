@@ -4,8 +4,6 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/services/connectivity_guard.h"
-#include "core/services/connectivity_service.h"
 #include "core/utils/detach.h"
 #include "screens/members/member_choice_sheet.h"
 #include "screens/members/members_screen.h"
@@ -13,6 +11,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -179,15 +178,7 @@ QCoro::Task<> InviteMemberScreen::submit() {
   if (!attempt) {
     co_return;
   }
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool isOnline = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  const bool isOnline = co_await kit::connected(m_context, this);
   if (!guard || !isOnline) {
     co_return;
   }

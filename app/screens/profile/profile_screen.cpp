@@ -1,4 +1,5 @@
 #include "screens/profile/profile_screen.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 
@@ -640,15 +641,7 @@ void ProfileScreen::openChangePassword() {
 
 QCoro::Task<> ProfileScreen::pickPhoto() {
   const AwaitGuard guard = m_awaits.guard();
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  const bool online = co_await kit::connected(m_context, this);
   if (!guard || !online) {
     co_return;
   }
