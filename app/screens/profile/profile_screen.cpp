@@ -188,19 +188,14 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
   layout->addWidget(m_loadingBar);
 
-  m_stack = new QStackedWidget(this);
-  layout->addWidget(m_stack, 1);
-  m_spinner = pos_ui::spinnerPage(m_stack);
-  m_stack->addWidget(m_spinner);
-  m_errorPage = new QWidget(m_stack);
-  auto* errorColumn = new QVBoxLayout(m_errorPage);
-  m_error = kit::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
-  m_error->setAlignment(Qt::AlignCenter);
-  errorColumn->addWidget(m_error);
-  m_stack->addWidget(m_errorPage);
-  m_empty = new QWidget(m_stack);
-  m_stack->addWidget(m_empty);
-  auto* scroll = new QScrollArea(m_stack);
+  m_page = new ListPage(QStringLiteral("profile"), this);
+  connect(m_page, &ListPage::retryRequested, this, [this] {
+    if (m_profile) {
+      m_profile->add(FetchProfile{});
+    }
+  });
+  layout->addWidget(m_page, 1);
+  auto* scroll = new QScrollArea();
   scroll->setFrameShape(QFrame::NoFrame);
   // Tab goes to the controls inside; the area itself is no stop.
   scroll->setFocusPolicy(Qt::NoFocus);
@@ -212,8 +207,7 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   m_contentColumn->setContentsMargins(24, 16, 24, 24);
   m_contentColumn->setSpacing(4);
   scroll->setWidget(m_content);
-  m_contentScroll = scroll;
-  m_stack->addWidget(scroll);
+  m_page->setContent(scroll);
 
   connect(m_profile, &BlocBase::stateChanged, this, &ProfileScreen::onProfileState);
   connect(m_posMode, &PosModeService::isPosModeChanged, this, &ProfileScreen::render);
@@ -260,17 +254,16 @@ void ProfileScreen::render() {
   const auto* loaded = std::get_if<ProfileLoaded>(&state);
   m_loadingBar->setLoading(loaded && loaded->isRefreshing);
   if (std::holds_alternative<ProfileLoading>(state)) {
-    m_stack->setCurrentWidget(m_spinner);
+    m_page->showLoading();
   } else if (const auto* error = std::get_if<ProfileError>(&state)) {
-    m_error->setText(error->message);
-    m_stack->setCurrentWidget(m_errorPage);
+    m_page->showFailure(error->message);
   } else if (loaded) {
     renderContent();
-    m_stack->setCurrentWidget(m_contentScroll);
+    m_page->showContent();
   } else if (std::holds_alternative<ProfileUpdateSuccess>(state)) {
     // followed at once by the loaded profile
   } else {
-    m_stack->setCurrentWidget(m_empty);
+    m_page->showBlank();
   }
 }
 
