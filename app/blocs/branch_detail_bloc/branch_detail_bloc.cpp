@@ -146,7 +146,9 @@ QCoro::Task<> BranchDetailBloc::onFetchMetadata(FetchMetadata) {
   emit(BranchDetailInitial{held.types, held.countries});
 }
 
-QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) { co_await saveBranch(std::move(event), std::nullopt); }
+QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) {
+  co_await saveBranch(std::move(event), std::nullopt);
+}
 
 QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
   const qint64 id = event.id;

@@ -9,7 +9,8 @@ QCoro::Task<QList<StockClosingBatchModel>> StockClosingKind::fetch(InventoryRepo
   co_return page.items;
 }
 
-QCoro::Task<qint64> StockClosingKind::create(InventoryRepo& repo, qint64 branchId, QJsonObject batch, QJsonArray items) {
+QCoro::Task<qint64> StockClosingKind::create(InventoryRepo& repo, qint64 branchId, QJsonObject batch,
+                                             QJsonArray items) {
   return repo.createStockClosingBatch(branchId, std::move(batch), std::move(items));
 }
 
