@@ -7,16 +7,10 @@
 
 namespace velto {
 
-ConversionMutationBloc::ConversionMutationBloc(InventoryRepo& repo, QObject* parent)
-    : Bloc(ConversionMutationInitial{}, parent), m_repo(repo) {
+ConversionMutationBloc::ConversionMutationBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(repo, parent) {
   on<AddConversionMutation>(&ConversionMutationBloc::onAdd);
   on<UpdateConversionMutation>(&ConversionMutationBloc::onUpdate);
   on<DeleteConversionMutation>(&ConversionMutationBloc::onDelete);
-}
-
-void ConversionMutationBloc::reset() {
-  m_awaits.renew();  // handlers that started before drop their results
-  emit(ConversionMutationInitial{});
 }
 
 QCoro::Task<> ConversionMutationBloc::onAdd(AddConversionMutation event) {

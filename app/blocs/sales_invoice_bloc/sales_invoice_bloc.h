@@ -1,30 +1,33 @@
 #pragma once
 
+#include "blocs/bill_register_bloc/bill_register_bloc.h"
 #include "blocs/sales_invoice_bloc/sales_invoice_event.h"
 #include "blocs/sales_invoice_bloc/sales_invoice_state.h"
-#include "core/bloc/bloc.h"
-#include "core/utils/await_guard.h"
 
 namespace velto {
 
 class BillingRepo;
 
-// The sales-invoice register's list: the branch's bills for one filter. Each fetch replaces the rows;
-// only the answer to the newest fetch is published (an older answer that arrives later is dropped),
-// so the rows always belong to the filter last asked for. Clearing drops a fetch under way too.
-class SalesInvoiceBloc : public Bloc<SalesInvoiceEvent, SalesInvoiceState> {
- public:
+// The types, texts and repository call of the sales-invoice register.
+struct SalesInvoiceKind {
+  using Repo = BillingRepo;
+  using Event = SalesInvoiceEvent;
+  using State = SalesInvoiceState;
+  using Fetch = FetchSalesInvoices;
+  using Clear = ClearSalesInvoices;
+  using Initial = SalesInvoiceInitial;
+  using Loading = SalesInvoiceLoading;
+  using Success = SalesInvoiceSuccess;
+  using Error = SalesInvoiceError;
   static inline const QString kFetchFailed = QStringLiteral("Unable to load sales invoices. Please try again.");
+  static QList<BillSummaryModel> rowsOf(const Success& success) { return success.invoices; }
+  static QCoro::Task<QList<BillSummaryModel>> fetch(BillingRepo& repo, qint64 branchId, GetBillsInput input);
+};
 
-  explicit SalesInvoiceBloc(BillingRepo& repo, QObject* parent = nullptr);
-
- private:
-  QCoro::Task<> onFetchSalesInvoices(FetchSalesInvoices event);
-  QCoro::Task<> onClearSalesInvoices(ClearSalesInvoices event);
-
-  BillingRepo& m_repo;
-  // Renewed by every fetch and by clearing: an earlier fetch drops its answer.
-  AwaitScope m_awaits;
+// The sales-invoice register's list (see BillRegisterBloc): the branch's bills for one filter.
+class SalesInvoiceBloc : public BillRegisterBloc<SalesInvoiceKind> {
+ public:
+  using BillRegisterBloc::BillRegisterBloc;
 };
 
 }  // namespace velto

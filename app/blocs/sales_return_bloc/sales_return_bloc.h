@@ -1,30 +1,33 @@
 #pragma once
 
+#include "blocs/bill_register_bloc/bill_register_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_event.h"
 #include "blocs/sales_return_bloc/sales_return_state.h"
-#include "core/bloc/bloc.h"
-#include "core/utils/await_guard.h"
 
 namespace velto {
 
 class SalesReturnRepo;
 
-// The sales-return register's list: the branch's credit notes for one filter. Each fetch replaces the
-// rows; only the answer to the newest fetch is published (an older answer that arrives later is
-// dropped), so the rows always belong to the filter last asked for. Clearing drops a fetch under way.
-class SalesReturnBloc : public Bloc<SalesReturnEvent, SalesReturnState> {
- public:
+// The types, texts and repository call of the sales-return register.
+struct SalesReturnKind {
+  using Repo = SalesReturnRepo;
+  using Event = SalesReturnEvent;
+  using State = SalesReturnState;
+  using Fetch = FetchSalesReturns;
+  using Clear = ClearSalesReturns;
+  using Initial = SalesReturnInitial;
+  using Loading = SalesReturnLoading;
+  using Success = SalesReturnSuccess;
+  using Error = SalesReturnError;
   static inline const QString kFetchFailed = QStringLiteral("Unable to process the sales return. Please try again.");
+  static QList<BillSummaryModel> rowsOf(const Success& success) { return success.returns; }
+  static QCoro::Task<QList<BillSummaryModel>> fetch(SalesReturnRepo& repo, qint64 branchId, GetBillsInput input);
+};
 
-  explicit SalesReturnBloc(SalesReturnRepo& repo, QObject* parent = nullptr);
-
- private:
-  QCoro::Task<> onFetchSalesReturns(FetchSalesReturns event);
-  QCoro::Task<> onClearSalesReturns(ClearSalesReturns event);
-
-  SalesReturnRepo& m_repo;
-  // Renewed by every fetch and by clearing: an earlier fetch drops its answer.
-  AwaitScope m_awaits;
+// The sales-return register's list (see BillRegisterBloc): the branch's credit notes for one filter.
+class SalesReturnBloc : public BillRegisterBloc<SalesReturnKind> {
+ public:
+  using BillRegisterBloc::BillRegisterBloc;
 };
 
 }  // namespace velto

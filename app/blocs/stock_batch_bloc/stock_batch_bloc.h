@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/bloc/bloc.h"
-#include "core/utils/await_guard.h"
+#include "blocs/inventory_bloc/inventory_bloc.h"
 #include "core/utils/error_handler.h"
 
 #include <QJsonArray>
@@ -19,37 +18,30 @@ class InventoryRepo;
 //
 //   using Event, State;                    the holder's event and state variants
 //   using Fetch, Create;                   the two events: {branchId}, {branchId, batch, items}
-//   using Initial, Loading, Creating;      the states before an answer (Creating while a batch is sent)
+//   using Loading, Creating;               the states before an answer (Creating while a batch is sent)
 //   using Loaded, Success, Failure;        {batches, isRefreshing}, {message, id}, {message}
 //   static inline const QString kCreated, kFailed;
 //   static QCoro::Task<QList<Batch>> fetch(InventoryRepo&, qint64 branchId);
 //   static QCoro::Task<qint64> create(InventoryRepo&, qint64 branchId, QJsonObject batch, QJsonArray items);
 template <typename Kind>
-class StockBatchBloc : public Bloc<typename Kind::Event, typename Kind::State> {
+class StockBatchBloc : public InventoryBloc<typename Kind::Event, typename Kind::State> {
  public:
   // References: bound before any dynamic initialisation, whatever the order of the inline texts.
   static constexpr const QString& kCreated = Kind::kCreated;
   static constexpr const QString& kFailed = Kind::kFailed;
 
   explicit StockBatchBloc(InventoryRepo& repo, QObject* parent = nullptr)
-      : Bloc<typename Kind::Event, typename Kind::State>(typename Kind::Initial{}, parent), m_repo(repo) {
+      : InventoryBloc<typename Kind::Event, typename Kind::State>(repo, parent) {
     this->on(&StockBatchBloc::onFetchBatches);
     this->on(&StockBatchBloc::onCreateBatch);
   }
 
-  // Back to the initial state (sign-out, another branch); answers of requests still under way are
-  // dropped.
-  void reset() {
-    m_awaits.renew();  // handlers that started before drop their results
-    this->emit(typename Kind::Initial{});
-  }
-
  private:
   QCoro::Task<> onFetchBatches(typename Kind::Fetch event) {
-    const AwaitGuard guard = m_awaits.guard();
+    const AwaitGuard guard = this->m_awaits.guard();
     this->emit(typename Kind::Loading{});
     try {
-      const auto batches = co_await Kind::fetch(m_repo, event.branchId);
+      const auto batches = co_await Kind::fetch(this->m_repo, event.branchId);
       if (guard) {
         this->emit(typename Kind::Loaded{batches, false});
       }
@@ -66,14 +58,14 @@ class StockBatchBloc : public Bloc<typename Kind::Event, typename Kind::State> {
   }
 
   QCoro::Task<> onCreateBatch(typename Kind::Create event) {
-    const AwaitGuard guard = m_awaits.guard();
+    const AwaitGuard guard = this->m_awaits.guard();
     this->emit(typename Kind::Creating{});
     QJsonArray items;
     for (const QJsonObject& item : event.items) {
       items.append(item);
     }
     try {
-      const qint64 id = co_await Kind::create(m_repo, event.branchId, event.batch, items);
+      const qint64 id = co_await Kind::create(this->m_repo, event.branchId, event.batch, items);
       if (guard) {
         this->emit(typename Kind::Success{kCreated, id});
       }
@@ -83,10 +75,6 @@ class StockBatchBloc : public Bloc<typename Kind::Event, typename Kind::State> {
       }
     }
   }
-
-  InventoryRepo& m_repo;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -14,7 +14,6 @@ struct StockClosingKind {
   using State = StockClosingState;
   using Fetch = FetchStockClosingBatches;
   using Create = CreateStockClosingBatch;
-  using Initial = StockClosingInitial;
   using Loading = StockClosingLoading;
   using Creating = StockClosingSubmitting;
   using Loaded = StockClosingBatchesLoaded;

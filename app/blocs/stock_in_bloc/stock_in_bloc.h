@@ -14,7 +14,6 @@ struct StockInKind {
   using State = StockInState;
   using Fetch = FetchStockInBatches;
   using Create = CreateStockInBatch;
-  using Initial = StockInInitial;
   using Loading = StockInLoading;
   using Creating = StockInLoading;
   using Loaded = StockInBatchesLoaded;

@@ -7,15 +7,9 @@
 
 namespace velto {
 
-StockMutationBloc::StockMutationBloc(InventoryRepo& repo, QObject* parent)
-    : Bloc(StockMutationInitial{}, parent), m_repo(repo) {
+StockMutationBloc::StockMutationBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(repo, parent) {
   on<AddStockMutation>(&StockMutationBloc::onAddStock);
   on<DeleteStockMutation>(&StockMutationBloc::onDeleteStock);
-}
-
-void StockMutationBloc::reset() {
-  m_awaits.renew();  // handlers that started before drop their results
-  emit(StockMutationInitial{});
 }
 
 QCoro::Task<> StockMutationBloc::onAddStock(AddStockMutation event) {
