@@ -11,66 +11,75 @@
 #include <QString>
 
 #include <exception>
+#include <variant>
 
 namespace velto {
 
 // The list of a bill register (sales invoices, sales returns): the branch's bills for one filter.
 // Each fetch replaces the rows; only the answer to the newest fetch is published (an older answer
 // that arrives later is dropped), so the rows always belong to the filter last asked for. Clearing
-// drops a fetch under way too. `Kind` names the register's types, texts and repository call:
-//
-//   using Repo, Event, State;
-//   using Fetch, Clear;                       the events: {branchId, input, …}, {}
-//   using Initial, Loading, Success, Error;   {}, {rows, input}, {rows, input, hasReachedMax},
-//                                             {message, rows, input, branchNotFound}
-//   static inline const QString kFetchFailed;
-//   static QList<BillSummaryModel> rowsOf(const Success&);
-//   static QCoro::Task<QList<BillSummaryModel>> fetch(Repo&, qint64 branchId, GetBillsInput input);
-template <typename Kind>
-class BillRegisterBloc : public Bloc<typename Kind::Event, typename Kind::State> {
- public:
-  // A reference: bound before any dynamic initialisation, whatever the order of the inline texts.
-  static constexpr const QString& kFetchFailed = Kind::kFetchFailed;
+// drops a fetch under way too. The events are, in this order, the fetch ({branchId, input}) and the
+// clearing; the states the initial one, loading ({rows, input}), success ({rows, input,
+// hasReachedMax}) and error ({message, rows, input, branchNotFound}).
+template <typename Event, typename State, typename Repo>
+class BillRegisterBloc : public Bloc<Event, State> {
+  using Fetch = std::variant_alternative_t<0, Event>;
+  using Clear = std::variant_alternative_t<1, Event>;
+  using Initial = std::variant_alternative_t<0, State>;
+  using Loading = std::variant_alternative_t<1, State>;
+  using Success = std::variant_alternative_t<2, State>;
+  using Error = std::variant_alternative_t<3, State>;
 
-  explicit BillRegisterBloc(typename Kind::Repo& repo, QObject* parent = nullptr)
-      : Bloc<typename Kind::Event, typename Kind::State>(typename Kind::Initial{}, parent), m_repo(repo) {
+ protected:
+  // The repository's list call, and the rows of a success.
+  using ListCall = QCoro::Task<QList<BillSummaryModel>> (Repo::*)(qint64 branchId, GetBillsInput input);
+  using Rows = QList<BillSummaryModel> Success::*;
+
+  BillRegisterBloc(Repo& repo, ListCall list, Rows rows, const QString& fetchFailed, QObject* parent)
+      : Bloc<Event, State>(Initial{}, parent), m_repo(repo), m_list(list), m_rows(rows), m_fetchFailed(fetchFailed) {
     this->on(&BillRegisterBloc::onFetch);
     this->on(&BillRegisterBloc::onClear);
   }
 
  private:
-  QCoro::Task<> onFetch(typename Kind::Fetch event) {
+  QCoro::Task<> onFetch(Fetch event) {
     const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
     QList<BillSummaryModel> previous;
-    if (const auto* success = std::get_if<typename Kind::Success>(&this->state())) {
-      previous = Kind::rowsOf(*success);
+    if (const auto* success = std::get_if<Success>(&this->state())) {
+      previous = success->*m_rows;
     }
-    this->emit(typename Kind::Loading{previous, event.input});
+    this->emit(Loading{previous, event.input});
     try {
-      const QList<BillSummaryModel> rows = co_await Kind::fetch(m_repo, event.branchId, event.input);
+      const QList<BillSummaryModel> rows = co_await list(event.branchId, event.input);
       if (!guard) {
         co_return;
       }
       const bool reachedMax = !event.input.perPage || rows.size() < *event.input.perPage;
-      this->emit(typename Kind::Success{rows, event.input, reachedMax});
+      this->emit(Success{rows, event.input, reachedMax});
     } catch (const std::exception&) {
       if (!guard) {
         co_return;
       }
       const std::exception_ptr failure = std::current_exception();
       const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
-      this->emit(
-          typename Kind::Error{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound});
+      this->emit(Error{ErrorHandler::formatError(failure, m_fetchFailed), previous, event.input, branchNotFound});
     }
   }
 
-  QCoro::Task<> onClear(typename Kind::Clear) {
+  QCoro::Task<QList<BillSummaryModel>> list(qint64 branchId, const GetBillsInput& input) {
+    return (m_repo.*m_list)(branchId, input);
+  }
+
+  QCoro::Task<> onClear(Clear) {
     m_awaits.renew();
-    this->emit(typename Kind::Initial{});
+    this->emit(Initial{});
     co_return;
   }
 
-  typename Kind::Repo& m_repo;
+  Repo& m_repo;
+  ListCall m_list;
+  Rows m_rows;
+  const QString& m_fetchFailed;
   // Renewed by clearing; every fetch takes the newest guard: an earlier fetch drops its answer.
   AwaitScope m_awaits;
 };

@@ -14,8 +14,7 @@ QList<BillSummaryModel> shownInvoices(const SalesInvoiceState& state) {
                     state);
 }
 
-QCoro::Task<QList<BillSummaryModel>> SalesInvoiceKind::fetch(BillingRepo& repo, qint64 branchId, GetBillsInput input) {
-  return repo.getBills(branchId, std::move(input));
-}
+SalesInvoiceBloc::SalesInvoiceBloc(BillingRepo& repo, QObject* parent)
+    : BillRegisterBloc(repo, &BillingRepo::getBills, &SalesInvoiceSuccess::invoices, kFetchFailed, parent) {}
 
 }  // namespace velto

@@ -14,9 +14,7 @@ QList<BillSummaryModel> shownReturns(const SalesReturnState& state) {
                     state);
 }
 
-QCoro::Task<QList<BillSummaryModel>> SalesReturnKind::fetch(SalesReturnRepo& repo, qint64 branchId,
-                                                            GetBillsInput input) {
-  return repo.getSalesReturns(branchId, std::move(input));
-}
+SalesReturnBloc::SalesReturnBloc(SalesReturnRepo& repo, QObject* parent)
+    : BillRegisterBloc(repo, &SalesReturnRepo::getSalesReturns, &SalesReturnSuccess::returns, kFetchFailed, parent) {}
 
 }  // namespace velto
