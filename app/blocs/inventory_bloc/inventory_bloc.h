@@ -2,8 +2,12 @@
 
 #include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
+#include "core/utils/error_handler.h"
 
 #include <QObject>
+#include <QString>
+
+#include <exception>
 
 namespace velto {
 
@@ -24,6 +28,42 @@ class InventoryBloc : public Bloc<Event, State> {
 
  protected:
   explicit InventoryBloc(InventoryRepo& repo, QObject* parent) : Bloc<Event, State>(State{}, parent), m_repo(repo) {}
+
+  // One command (an add, a change, a deletion): emits `Busy`, awaits `request` and emits
+  // `Success{done, id}` with the id it answered, or `Failure` with the failure's message (`failed`
+  // when it has none); nothing once the guard has stopped holding.
+  template <typename Busy, typename Success, typename Failure>
+  QCoro::Task<> command(QCoro::Task<qint64> request, QString done, QString failed) {
+    const AwaitGuard guard = m_awaits.guard();
+    this->emit(Busy{});
+    try {
+      const qint64 id = co_await std::move(request);
+      if (guard) {
+        this->emit(Success{done, id});
+      }
+    } catch (const std::exception& error) {
+      if (guard) {
+        this->emit(Failure{ErrorHandler::formatError(error, failed)});
+      }
+    }
+  }
+
+  // The same for a request that answers nothing: `id` is the one the command was about.
+  template <typename Busy, typename Success, typename Failure>
+  QCoro::Task<> command(QCoro::Task<> request, qint64 id, QString done, QString failed) {
+    const AwaitGuard guard = m_awaits.guard();
+    this->emit(Busy{});
+    try {
+      co_await std::move(request);
+      if (guard) {
+        this->emit(Success{done, id});
+      }
+    } catch (const std::exception& error) {
+      if (guard) {
+        this->emit(Failure{ErrorHandler::formatError(error, failed)});
+      }
+    }
+  }
 
   InventoryRepo& m_repo;
   // Ends the guards of the handlers still awaiting when the holder goes.

@@ -58,22 +58,12 @@ class StockBatchBloc : public InventoryBloc<typename Kind::Event, typename Kind:
   }
 
   QCoro::Task<> onCreateBatch(typename Kind::Create event) {
-    const AwaitGuard guard = this->m_awaits.guard();
-    this->emit(typename Kind::Creating{});
     QJsonArray items;
     for (const QJsonObject& item : event.items) {
       items.append(item);
     }
-    try {
-      const qint64 id = co_await Kind::create(this->m_repo, event.branchId, event.batch, items);
-      if (guard) {
-        this->emit(typename Kind::Success{kCreated, id});
-      }
-    } catch (const std::exception& error) {
-      if (guard) {
-        this->emit(typename Kind::Failure{ErrorHandler::formatError(error, kFailed)});
-      }
-    }
+    co_await this->template command<typename Kind::Creating, typename Kind::Success, typename Kind::Failure>(
+        Kind::create(this->m_repo, event.branchId, event.batch, items), kCreated, kFailed);
   }
 };
 
