@@ -6,7 +6,9 @@
 
 #include <qcoro/qcorotask.h>
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -16,6 +18,10 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace velto {
+
+// The dashboard's date of a server timestamp: "Today", "Yesterday", "3 days ago" under a week,
+// else the local "d MMM" (5 Mar); "" for an empty text; an unreadable text as it came.
+QString shortRelativeDate(const QString& text, const QDateTime& now);
 
 struct AppContext;
 class StockBloc;
