@@ -299,8 +299,8 @@ ItemRows itemRows(const QString& namePrefix, QWidget* parent) {
   return built;
 }
 
-RowsForm::RowsForm(QWidget* screen, Navigator* popWith, const RowsFormTexts& texts,
-                   std::function<void()> onEmptyAction, std::function<void()> onRetry)
+RowsForm::RowsForm(QWidget* screen, Navigator* popWith, const RowsFormTexts& texts, std::function<void()> onEmptyAction,
+                   std::function<void()> onRetry)
     : m_texts(texts) {
   paintBackground(screen, AppTheme::pageWash);
   auto* column = new QVBoxLayout(screen);

@@ -588,6 +588,34 @@ class InventoryScreensTest : public QObject {
     QVERIFY(newest.reference.value_or(QString()).contains(QStringLiteral("VT-7")));
   }
 
+  // The dashboard's stock items that fail to load show the failure with Retry in their section;
+  // Retry asks again and brings the rows, the cards above staying as they were.
+  void dashboardStocksOfferRetryWhenTheyFail() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    ScreensWorld world;
+    QVERIFY(world.ready());
+    backend.addFault(QJsonObject{{"operation", "Stocks"}, {"kind", "graphqlError"}, {"message", "Stock is resting"}});
+    world.app->router().go(QStringLiteral("/inventory/dashboard"));
+    auto* dashboard = world.waitShown<InventoryDashboardScreen>();
+    QVERIFY(dashboard);
+    auto* section = dashboard->stockSection()->findChild<ListPage*>(QStringLiteral("dashboard_stock_page"));
+    QVERIFY(section);
+    QVERIFY(waitUntil([&] { return section->view() == ListPage::View::Failure; }));
+    QCOMPARE(section->failureText(), QStringLiteral("Stock is resting"));
+    QVERIFY(dashboard->addStockCard()->isVisible());
+    QVERIFY(world.picture(QStringLiteral("dashboard_failure.png")));
+    pressEnter(section->retryButton());
+    QVERIFY(waitUntil([&] {
+      return !visibleInventoryChildren<QAbstractButton>(dashboard->stockSection(),
+                                                        QStringLiteral("dashboard_stock_row"))
+                  .isEmpty();
+    }));
+    QCOMPARE(section->view(), ListPage::View::Content);
+  }
+
   // The stock items of a batch form that fail to load show the failure with Retry (not the empty
   // state that offers to create a stock item); Retry asks again and brings the form.
   void batchFormsOfferRetryWhenStocksFail_data() {

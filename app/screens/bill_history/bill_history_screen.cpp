@@ -317,10 +317,9 @@ QCoro::Task<> BillHistoryScreen::handleBillTap(BillSummaryModel row) {
       router->push(QStringLiteral("/customer-bill-preview"),
                    ArgumentMap{{QStringLiteral("bill"), preview}, {QStringLiteral("showViewOrderDetails"), true}});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      CustomSnackbar::show(host, kBillFetchFailed + ErrorHandler::describe(std::current_exception()),
-                           SnackbarType::error);
+      CustomSnackbar::show(host, kBillFetchFailed + ErrorHandler::describe(error), SnackbarType::error);
     }
   }
   if (guard) {

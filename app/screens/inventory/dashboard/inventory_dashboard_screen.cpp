@@ -14,9 +14,9 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/kit_form.h"
 #include "widgets/kit_numbers.h"
+#include "widgets/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -176,9 +176,30 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
 
   m_section = new QWidget(page);
   m_section->setObjectName(QStringLiteral("dashboard_stock_section"));
-  m_sectionLayout = new QVBoxLayout(m_section);
+  auto* sectionColumn = new QVBoxLayout(m_section);
+  sectionColumn->setContentsMargins(0, 0, 0, 0);
+  // The section's states on the kit's page; its rows are the page's content, since the dashboard
+  // scrolls them with the cards above.
+  m_sectionPage = new ListPage(QStringLiteral("dashboard_stock"), m_section);
+  sectionColumn->addWidget(m_sectionPage);
+  auto* rows = new QWidget();
+  m_sectionLayout = new QVBoxLayout(rows);
   m_sectionLayout->setContentsMargins(0, 0, 0, 0);
   m_sectionLayout->setSpacing(12);
+  m_sectionPage->setContent(rows);
+  const kit::EmptyState empty = kit::emptyState(
+      QStringLiteral("No stock items"), QStringLiteral("Add your first stock item to get started"),
+      QStringLiteral("Create Stock Item"),
+      [this] { detach(pushAndRefresh(QStringLiteral("/inventory/add-stock")), QStringLiteral("inventory.dashboard")); },
+      m_sectionPage);
+  m_sectionPage->setEmptyContent(empty.widget);
+  connect(m_sectionPage, &ListPage::retryRequested, this, [this] {
+    if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
+        branch && m_stocks) {
+      m_stocks->add(FetchStocks{
+          .branchId = *branch, .query = std::nullopt, .stockType = std::nullopt, .refresh = false, .perPage = 100});
+    }
+  });
   body->addWidget(m_section);
   body->addStretch(1);
   column->addWidget(kit::scrollArea(page, this), 1);
@@ -250,32 +271,20 @@ void InventoryDashboardScreen::renderStocks() {
     delete item;
   }
   if (std::holds_alternative<StockLoading>(state)) {
-    auto* holder = new QWidget(m_section);
-    auto* box = new QVBoxLayout(holder);
-    box->setContentsMargins(0, 32, 0, 32);
-    box->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, holder), 0, Qt::AlignCenter);
-    m_sectionLayout->addWidget(holder);
+    m_sectionPage->showLoading();
   } else if (const auto* failure = std::get_if<StockFailure>(&state)) {
-    QLabel* message = kit::text(failure->message, 14, QFont::Normal, AppTheme::error, m_section);
-    message->setObjectName(QStringLiteral("dashboard_stock_error"));
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    m_sectionLayout->addWidget(message);
+    m_sectionPage->showFailure(failure->message);
   } else if (const auto* loaded = std::get_if<StockLoaded>(&state)) {
-    if (loaded->stocks.isEmpty()) {
-      kit::EmptyState empty = kit::emptyState(
-          QStringLiteral("No stock items"), QStringLiteral("Add your first stock item to get started"),
-          QStringLiteral("Create Stock Item"),
-          [this] {
-            detach(pushAndRefresh(QStringLiteral("/inventory/add-stock")), QStringLiteral("inventory.dashboard"));
-          },
-          m_section);
-      m_sectionLayout->addWidget(empty.widget);
-    } else {
-      for (const StockModel& stock : loaded->stocks) {
-        m_sectionLayout->addWidget(stockRow(stock, m_section));
-      }
+    for (const StockModel& stock : loaded->stocks) {
+      m_sectionLayout->addWidget(stockRow(stock, m_sectionLayout->parentWidget()));
     }
+    if (loaded->stocks.isEmpty()) {
+      m_sectionPage->showRows({});
+    } else {
+      m_sectionPage->showContent();
+    }
+  } else {
+    m_sectionPage->showBlank();
   }
   a11y::orderTabsAsTree(this);
 }

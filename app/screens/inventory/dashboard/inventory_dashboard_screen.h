@@ -24,6 +24,7 @@ namespace velto {
 QString shortRelativeDate(const QString& text, const QDateTime& now);
 
 struct AppContext;
+class ListPage;
 class StockBloc;
 class StockTimelineBloc;
 
@@ -79,6 +80,7 @@ class InventoryDashboardScreen : public QWidget {
   QPushButton* m_activities = nullptr;
   QPushButton* m_explore = nullptr;
   QWidget* m_section = nullptr;
+  ListPage* m_sectionPage = nullptr;
   QVBoxLayout* m_sectionLayout = nullptr;
   // The stock state the section shows, as drawn (a refresh under way draws as the list it holds).
   std::optional<StockState> m_shownStocks;

@@ -6,8 +6,10 @@
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
@@ -231,8 +233,9 @@ QCoro::Task<> StockConversionFormScreen::loadData() {
         }
       }
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     // The lists stay as they were; the chosen ids stay chosen.
+    qCWarning(lcErrors) << "The stock items of the packaging form did not load:" << ErrorHandler::forLog(error);
   }
   if (guard) {
     m_loaded = true;

@@ -8,9 +8,11 @@
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
 #include "models/inventory/stock_quantities.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
@@ -276,8 +278,9 @@ QCoro::Task<> StockFormScreen::loadExistingNames() {
       }
     }
     m_names->setStringList(m_existingNames);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // No suggestions.
+    qCWarning(lcErrors) << "The stock names to suggest did not load:" << ErrorHandler::forLog(error);
   }
 }
 

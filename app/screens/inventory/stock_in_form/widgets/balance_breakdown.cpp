@@ -50,7 +50,7 @@ QWidget* BalanceBreakdown::widget(QWidget* parent) const {
   box->setObjectName(QStringLiteral("balance_breakdown"));
   box->setAttribute(Qt::WA_StyledBackground);
   box->setStyleSheet(AppTheme::themed(QStringLiteral(
-      "#balance_breakdown { background: %pageWash%; border: 1px solid %kit::divider%; border-radius: 8px; }")));
+      "#balance_breakdown { background: %pageWash%; border: 1px solid %divider%; border-radius: 8px; }")));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 10, 12, 10);
   column->setSpacing(6);

@@ -75,9 +75,9 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   m_list->setFrameShape(QFrame::NoFrame);
   m_list->setIconSize(QSize(36, 36));
   m_list->setFont(AppTheme::font(15, QFont::Medium));
-  m_list->setStyleSheet(AppTheme::themed(
-      QStringLiteral("QListWidget::item { padding: 8px 12px; border-bottom: 1px solid %kit::divider%; }"
-                     "QListWidget::item:selected { background: %selectedFill%; color: black; }")));
+  m_list->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QListWidget::item { padding: 8px 12px; border-bottom: 1px solid %divider%; }"
+                                      "QListWidget::item:selected { background: %selectedFill%; color: black; }")));
   connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
   a11y::describeItemView(m_list, [this](const QModelIndex& index) { choose(index.row()); });
