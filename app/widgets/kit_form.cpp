@@ -7,14 +7,43 @@
 #include "widgets/kit_text.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto::kit {
+
+namespace {
+
+// Waits for the first Show event of the widget it watches, then runs its work once.
+class FirstShowWatch : public QObject {
+ public:
+  FirstShowWatch(QWidget* widget, std::function<void()> run) : QObject(widget), m_run(std::move(run)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, watched, std::move(m_run));
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> m_run;
+};
+
+}  // namespace
+
+void onFirstShow(QWidget* widget, std::function<void()> run) { new FirstShowWatch(widget, std::move(run)); }
 
 QString pickerState(bool chosen, bool failed) {
   QStringList words;
@@ -126,6 +155,17 @@ TitleBar pageTitleBar(const QString& title, Navigator* popWith, QWidget* parent)
     onBack = [popWith] { popWith->pop(); };
   }
   return titleBar(title, look, back, std::move(onBack), parent);
+}
+
+TitleBar panelTitleBar(const QString& title, const QString& titleName, QWidget* parent) {
+  TitleBarLook look;
+  look.titleName = titleName;
+  look.height = 56;
+  look.margins = QMargins(20, 0, 12, 0);
+  look.spacing = -1;
+  look.titleFont = AppTheme::font(20, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  return titleBar(title, look, nullptr, {}, parent);
 }
 
 QScrollArea* scrollArea(QWidget* content, QWidget* parent) {

@@ -46,6 +46,14 @@ QLabel* glyphLabel(AppIcon mark, int size, const QColor& color, QWidget* parent)
 // is given, the title ("page_title"), and room for actions at the right.
 TitleBar pageTitleBar(const QString& title, Navigator* popWith, QWidget* parent);
 
+// The bar over a section's main panel (finance, reports, the bill history): the title (`titleName`)
+// in 20 px bold, 56 px high, with room for the app bar's actions at the right.
+TitleBar panelTitleBar(const QString& title, const QString& titleName, QWidget* parent);
+
+// Runs `run` once, on the turn of the event loop after `widget` is first shown: a screen that asks
+// for its data only when it is seen. Nothing runs once the widget is gone.
+void onFirstShow(QWidget* widget, std::function<void()> run);
+
 // A scroll area over `content` that lets it take the full width.
 QScrollArea* scrollArea(QWidget* content, QWidget* parent);
 
