@@ -56,6 +56,20 @@ QString pickerState(bool chosen, bool failed) {
   return words.join(QLatin1Char(' '));
 }
 
+PickerField pickerField(const QString& label, QWidget* parent) {
+  PickerField field;
+  field.label = kit::text(label, 13, QFont::Medium, AppTheme::onSurface, parent);
+  field.button = new QPushButton(parent);
+  field.button->setCursor(Qt::PointingHandCursor);
+  field.button->setIcon(QIcon(AppIcons::pixmap(AppIcon::Search, 18, AppTheme::slateText)));
+  field.button->setLayoutDirection(Qt::RightToLeft);
+  field.button->setMinimumHeight(44);
+  field.button->setFont(AppTheme::font(14));
+  a11y::labelField(field.label, field.button);
+  a11y::activateOnEnter(field.button);
+  return field;
+}
+
 QWidget* divider(QWidget* parent) {
   auto* line = new QWidget(parent);
   line->setFixedHeight(1);

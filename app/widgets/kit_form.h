@@ -32,6 +32,13 @@ namespace kit {
 // The "state" of a field-like button that opens a choice: "empty" until something is chosen, and
 // "error" while it shows an error ("empty error" for both).
 QString pickerState(bool chosen, bool failed);
+// A field-like button that opens a search to pick a record from (a stock item): `label` above it and
+// a search mark at its right end; Enter presses it. The caller adds both to its column.
+struct PickerField {
+  QLabel* label = nullptr;
+  QPushButton* button = nullptr;
+};
+PickerField pickerField(const QString& label, QWidget* parent);
 // A 1 px horizontal line, and one in the accent colour.
 QWidget* divider(QWidget* parent);
 QWidget* accentDivider(QWidget* parent);

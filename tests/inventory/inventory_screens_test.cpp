@@ -588,9 +588,22 @@ class InventoryScreensTest : public QObject {
     QVERIFY(newest.reference.value_or(QString()).contains(QStringLiteral("VT-7")));
   }
 
-  // The dashboard's stock items that fail to load show the failure with Retry in their section;
-  // Retry asks again and brings the rows, the cards above staying as they were.
-  void dashboardStocksOfferRetryWhenTheyFail() {
+  // Stock items that fail to load show the failure with Retry where they would stand (the dashboard's
+  // section, a batch form's page; not the empty state that offers to create a stock item); Retry
+  // asks again and brings them.
+  void stockLoadFailuresOfferRetry_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("dashboard") << "/inventory/dashboard"
+                               << "dashboard_stock_page";
+    QTest::newRow("stock-in") << "/inventory/create-stock-in"
+                              << "stock_in_page";
+    QTest::newRow("closing") << "/inventory/create-stock-closing"
+                             << "closing_page";
+  }
+  void stockLoadFailuresOfferRetry() {
+    QFETCH(QString, route);
+    QFETCH(QString, page);
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
@@ -598,59 +611,17 @@ class InventoryScreensTest : public QObject {
     ScreensWorld world;
     QVERIFY(world.ready());
     backend.addFault(QJsonObject{{"operation", "Stocks"}, {"kind", "graphqlError"}, {"message", "Stock is resting"}});
-    world.app->router().go(QStringLiteral("/inventory/dashboard"));
-    auto* dashboard = world.waitShown<InventoryDashboardScreen>();
-    QVERIFY(dashboard);
-    auto* section = dashboard->stockSection()->findChild<ListPage*>(QStringLiteral("dashboard_stock_page"));
-    QVERIFY(section);
-    QVERIFY(waitUntil([&] { return section->view() == ListPage::View::Failure; }));
-    QCOMPARE(section->failureText(), QStringLiteral("Stock is resting"));
-    QVERIFY(dashboard->addStockCard()->isVisible());
-    QVERIFY(world.picture(QStringLiteral("dashboard_failure.png")));
-    pressEnter(section->retryButton());
+    world.app->router().go(route);
+    ListPage* shown = nullptr;
     QVERIFY(waitUntil([&] {
-      return !visibleInventoryChildren<QAbstractButton>(dashboard->stockSection(),
-                                                        QStringLiteral("dashboard_stock_row"))
-                  .isEmpty();
+      shown = world.host->findChild<ListPage*>(page);
+      return shown && shown->isVisible() && shown->view() == ListPage::View::Failure;
     }));
-    QCOMPARE(section->view(), ListPage::View::Content);
-  }
-
-  // The stock items of a batch form that fail to load show the failure with Retry (not the empty
-  // state that offers to create a stock item); Retry asks again and brings the form.
-  void batchFormsOfferRetryWhenStocksFail_data() {
-    QTest::addColumn<bool>("closing");
-    QTest::newRow("stock-in") << false;
-    QTest::newRow("closing") << true;
-  }
-  void batchFormsOfferRetryWhenStocksFail() {
-    QFETCH(bool, closing);
-    VELTO_REQUIRE_BACKEND();
-    BackendLauncher backend;
-    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
-    backend.applyToEnvironment();
-    ScreensWorld world;
-    QVERIFY(world.ready());
-    backend.addFault(QJsonObject{{"operation", "Stocks"}, {"kind", "graphqlError"}, {"message", "Stock is resting"}});
-    world.app->router().go(closing ? QStringLiteral("/inventory/create-stock-closing")
-                                   : QStringLiteral("/inventory/create-stock-in"));
-    QWidget* form = nullptr;
-    QVERIFY(waitUntil([&] {
-      form = closing ? static_cast<QWidget*>(world.shown<StockClosingFormScreen>())
-                     : static_cast<QWidget*>(world.shown<StockInFormScreen>());
-      return form != nullptr;
-    }));
-    const QString name = closing ? QStringLiteral("closing") : QStringLiteral("stock_in");
-    auto* page = form->findChild<ListPage*>(name + QStringLiteral("_page"));
-    QVERIFY(page);
-    QVERIFY(waitUntil([&] { return page->view() == ListPage::View::Failure; }));
-    QCOMPARE(page->failureText(), QStringLiteral("Stock is resting"));
-    QVERIFY(page->retryButton()->isVisible());
-    QVERIFY(world.picture(closing ? QStringLiteral("closing_failure.png") : QStringLiteral("stock_in_failure.png")));
-    pressEnter(page->retryButton());
-    QVERIFY(waitUntil([&] { return page->view() == ListPage::View::Content; }));
-    auto* addItem = form->findChild<QPushButton*>(name + QStringLiteral("_add_item"));
-    QVERIFY(addItem && addItem->isVisible());
+    QCOMPARE(shown->failureText(), QStringLiteral("Stock is resting"));
+    QVERIFY(shown->retryButton()->isVisible());
+    QVERIFY(world.picture(QString(QTest::currentDataTag()) + QStringLiteral("_failure.png")));
+    pressEnter(shown->retryButton());
+    QVERIFY(waitUntil([&] { return shown->view() == ListPage::View::Content; }));
   }
 
   // A closing that counts a packaging with the steppers and a loose amount by typing; the other

@@ -74,17 +74,10 @@ ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel
   head->addWidget(m_remove);
   column->addLayout(head);
 
-  QLabel* stockLabel = kit::text(QStringLiteral("Stock Item"), 13, QFont::Medium, AppTheme::onSurface, this);
-  column->addWidget(stockLabel);
-  m_stockButton = new QPushButton(this);
+  const kit::PickerField stockField = kit::pickerField(QStringLiteral("Stock Item"), this);
+  column->addWidget(stockField.label);
+  m_stockButton = stockField.button;
   m_stockButton->setObjectName(QStringLiteral("closing_stock"));
-  m_stockButton->setCursor(Qt::PointingHandCursor);
-  m_stockButton->setIcon(QIcon(AppIcons::pixmap(AppIcon::Search, 18, AppTheme::slateText)));
-  m_stockButton->setLayoutDirection(Qt::RightToLeft);
-  m_stockButton->setMinimumHeight(44);
-  m_stockButton->setFont(AppTheme::font(14));
-  a11y::labelField(stockLabel, m_stockButton);
-  a11y::activateOnEnter(m_stockButton);
   connect(m_stockButton, &QPushButton::clicked, this,
           [this] { detach(pickStock(), QStringLiteral("inventory.closing")); });
   column->addWidget(m_stockButton);
