@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,6 +82,16 @@ QStringList& screenFaults() {
   return faults;
 }
 
+// What the screen checks of the running test function cost: how many, and their time in all.
+struct ScreenCheckCost {
+  int checks = 0;
+  qint64 milliseconds = 0;
+};
+ScreenCheckCost& screenCheckCost() {
+  static ScreenCheckCost cost;
+  return cost;
+}
+
 QString compactJson(const QJsonValue& value) {
   return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
@@ -98,7 +109,11 @@ struct Drive {
   // nothing is cut (each control lies inside everything around it up to the window, but for a view
   // that scrolls). What is found is kept for the end of the test function.
   void checkScreen(const QString& screen) {
+    QElapsedTimer timer;
+    timer.start();
     const QJsonObject found = program.probe(QStringLiteral("screen")).toObject();
+    screenCheckCost().checks += 1;
+    screenCheckCost().milliseconds += timer.elapsed();
     QStringList faults;
     if (found.isEmpty()) {
       faults << QStringLiteral("no reading: ") + program.errorString();
@@ -327,9 +342,16 @@ class RealWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { screenFaults().clear(); }
+  void init() {
+    screenFaults().clear();
+    screenCheckCost() = {};
+  }
   // What the screens of the drive showed unnamed or cut (each also said where it was found).
   void cleanup() {
+    if (screenCheckCost().checks > 0) {
+      qInfo("%d screen checks took %lld ms", screenCheckCost().checks,
+            static_cast<long long>(screenCheckCost().milliseconds));
+    }
     const QStringList faults = std::exchange(screenFaults(), {});
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
