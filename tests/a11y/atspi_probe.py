@@ -150,11 +150,6 @@ def has_scroll_bar(node, depth=2):
     return False
 
 
-def is_control(node):
-    return (node.getRole() in CONTROL_ROLES or node.getState().contains(pyatspi.STATE_FOCUSABLE)) and \
-        node.getRole() != pyatspi.ROLE_SCROLL_BAR
-
-
 WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW}
 VIEW_ROLES = {pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE}
 
@@ -246,27 +241,34 @@ def screen():
 
     def visit(node, around, depth):
         # `around`: the objects around `node`, nearest first.
-        if node is None or depth > 60 or not showing(node):
+        if node is None or depth > 60:
             return
         try:
             role = node.getRole()
             inner = around
             if role != pyatspi.ROLE_APPLICATION:
+                states = node.getState()
+                if not states.contains(pyatspi.STATE_SHOWING):
+                    return
                 box = extents(node)
-                if is_control(node):
-                    entry = describe(node)
-                    if not entry["name"].strip():
+                # Only what is found is described in full (each reading is a call to the program).
+                if (role in CONTROL_ROLES or states.contains(pyatspi.STATE_FOCUSABLE)) and \
+                        role != pyatspi.ROLE_SCROLL_BAR:
+                    name = node.name or ""
+                    if not name.strip():
+                        entry = describe(node)
                         entry["parent"] = (around[0].node.getRoleName() + " " + (around[0].node.name or "")
                                            if around else "")
                         unnamed.append(entry)
                     by = clipped(box, around)
                     if by:
+                        entry = describe(node)
                         entry["by"] = [{"name": up.node.name or "", "role": up.node.getRoleName(),
                                         "box": [up.box[0], up.box[1], up.box[2] - up.box[0], up.box[3] - up.box[1]]}
                                        for up in by]
                         cut.append(entry)
-                    if MENU_NAME.fullmatch(entry["name"]):
-                        names[entry["name"]] = names.get(entry["name"], 0) + 1
+                    if MENU_NAME.fullmatch(name):
+                        names[name] = names.get(name, 0) + 1
                 inner = [Around(node, box, around[0] if around else None)] + around
             for index in range(node.childCount):
                 visit(node.getChildAtIndex(index), inner, depth + 1)
