@@ -21,14 +21,11 @@ void EngineView::forceRedraw() {
     repaint();
     return;
   }
-  // A hidden view does not paint on screen: the frame is made offscreen instead (the widgets
-  // polished and laid out at the view's size, then drawn), so the owner learns when the application
-  // has content and can show the window with it. The window draws it again on screen at once, so
-  // the offscreen pixels are thrown away: one pixel of them is drawn, not a whole frame's worth of
-  // fresh memory filled twice before the first frame is seen.
-  QImage frame(QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+  // A hidden view does not paint on screen: draw the frame into an image instead, so the owner
+  // learns when the application has content and can show the window with it.
+  QImage frame(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
   m_renderingOffscreen = true;
-  render(&frame, QPoint(), QRegion(0, 0, 1, 1));
+  render(&frame);
   m_renderingOffscreen = false;
   frameDrawn();
 }
