@@ -147,53 +147,22 @@ QCoro::Task<> BranchDetailBloc::onFetchMetadata(FetchMetadata) {
 }
 
 QCoro::Task<> BranchDetailBloc::onCreateBranch(CreateBranch event) {
-  const AwaitGuard guard = m_awaits.guard();
-  const HeldLists held = heldLists(state());
-  emit(BranchDetailLoading{held.types, held.countries});
-  try {
-    std::optional<QString> logo = event.logo;
-    if (event.localLogoPath) {
-      logo = co_await m_repo.uploadFile(*event.localLogoPath);
-      if (!guard) {
-        co_return;
-      }
-      if (!logo) {
-        throw LogoUploadError();
-      }
-    }
-    const CreateBranchResult answer = co_await m_repo.createBranch(event.name, event.branchTypeId, event.countryId,
-                                                                   event.address, event.phone, event.description, logo);
-    if (!guard) {
-      co_return;
-    }
-    if (answeredSuccess(answer.id, answer.message)) {
-      emit(BranchDetailSuccess{answer.message.value_or(kCreated)});
-    } else {
-      emit(BranchDetailError{answer.message.value_or(kCreateFailed)});
-    }
-  } catch (const LogoUploadError&) {
-    if (!guard) {
-      co_return;
-    }
-    qCWarning(lcBranch) << "The logo upload of a new branch answered no address";
-    emit(BranchDetailError{kLogoUploadFailed});
-  } catch (const std::exception& error) {
-    if (!guard) {
-      co_return;
-    }
-    emit(BranchDetailError{ErrorHandler::formatError(error)});
-  }
-  emit(BranchDetailInitial{held.types, held.countries});
+  co_await saveBranch(std::move(event), std::nullopt);
 }
 
 QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
+  const qint64 id = event.id;
+  co_await saveBranch(std::move(event), id);
+}
+
+QCoro::Task<> BranchDetailBloc::saveBranch(BranchFields fields, std::optional<qint64> id) {
   const AwaitGuard guard = m_awaits.guard();
   const HeldLists held = heldLists(state());
   emit(BranchDetailLoading{held.types, held.countries});
   try {
-    std::optional<QString> logo = event.logo;
-    if (event.localLogoPath) {
-      logo = co_await m_repo.uploadFile(*event.localLogoPath);
+    std::optional<QString> logo = fields.logo;
+    if (fields.localLogoPath) {
+      logo = co_await m_repo.uploadFile(*fields.localLogoPath);
       if (!guard) {
         co_return;
       }
@@ -201,22 +170,36 @@ QCoro::Task<> BranchDetailBloc::onEditBranch(EditBranch event) {
         throw LogoUploadError();
       }
     }
-    const QJsonObject answer = co_await m_repo.editBranch(event.id, event.name, event.branchTypeId, event.countryId,
-                                                          event.address, event.phone, event.description, logo);
+    std::optional<qint64> answeredId;
+    std::optional<QString> message;
+    if (id) {
+      const QJsonObject answer = co_await m_repo.editBranch(*id, fields.name, fields.branchTypeId, fields.countryId,
+                                                            fields.address, fields.phone, fields.description, logo);
+      answeredId = idOf(answer);
+      message = textOf(answer, QStringLiteral("message"));
+    } else {
+      const CreateBranchResult answer = co_await m_repo.createBranch(
+          fields.name, fields.branchTypeId, fields.countryId, fields.address, fields.phone, fields.description, logo);
+      answeredId = answer.id;
+      message = answer.message;
+    }
     if (!guard) {
       co_return;
     }
-    const std::optional<QString> message = textOf(answer, QStringLiteral("message"));
-    if (answeredSuccess(idOf(answer), message)) {
-      emit(BranchDetailSuccess{message.value_or(kUpdated)});
+    if (answeredSuccess(answeredId, message)) {
+      emit(BranchDetailSuccess{message.value_or(id ? kUpdated : kCreated)});
     } else {
-      emit(BranchDetailError{message.value_or(kUpdateFailed)});
+      emit(BranchDetailError{message.value_or(id ? kUpdateFailed : kCreateFailed)});
     }
   } catch (const LogoUploadError&) {
     if (!guard) {
       co_return;
     }
-    qCWarning(lcBranch) << "The logo upload of branch" << event.id << "answered no address";
+    if (id) {
+      qCWarning(lcBranch) << "The logo upload of branch" << *id << "answered no address";
+    } else {
+      qCWarning(lcBranch) << "The logo upload of a new branch answered no address";
+    }
     emit(BranchDetailError{kLogoUploadFailed});
   } catch (const std::exception& error) {
     if (!guard) {

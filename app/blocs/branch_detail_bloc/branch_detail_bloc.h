@@ -5,6 +5,8 @@
 #include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
 
+#include <optional>
+
 namespace velto {
 
 class BranchRepo;
@@ -30,6 +32,9 @@ class BranchDetailBloc : public Bloc<BranchDetailEvent, BranchDetailState> {
   QCoro::Task<> onCreateBranch(CreateBranch event);
   QCoro::Task<> onEditBranch(EditBranch event);
   QCoro::Task<> onDeleteBranch(DeleteBranch event);
+  // Creates a branch with `fields` (no `id`) or edits the branch `id`, uploading a picked logo
+  // first.
+  QCoro::Task<> saveBranch(BranchFields fields, std::optional<qint64> id);
 
   BranchRepo& m_repo;
   // Ends the guards of handlers still awaiting when the holder goes.

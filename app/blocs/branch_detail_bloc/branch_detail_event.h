@@ -12,9 +12,9 @@ struct FetchMetadata {
   bool operator==(const FetchMetadata&) const = default;
 };
 
-// The fields of a new branch. `logo` is the address of a logo already on the server;
-// `localLogoPath` a picked image file that is uploaded first and then used instead.
-struct CreateBranch {
+// The fields of a branch as the branch form gives them. `logo` is the address of a logo already on
+// the server; `localLogoPath` a picked image file that is uploaded first and then used instead.
+struct BranchFields {
   QString name;
   qint64 branchTypeId = 0;
   qint64 countryId = 0;
@@ -25,22 +25,17 @@ struct CreateBranch {
   std::optional<QString> logo;
   std::optional<QString> localLogoPath;
   QString description;
+  bool operator==(const BranchFields&) const = default;
+};
+
+// A new branch with these fields.
+struct CreateBranch : BranchFields {
   bool operator==(const CreateBranch&) const = default;
 };
 
 // The same fields for the branch with `id`.
-struct EditBranch {
+struct EditBranch : BranchFields {
   qint64 id = 0;
-  QString name;
-  qint64 branchTypeId = 0;
-  qint64 countryId = 0;
-  QString address;
-  QString phone;
-  std::optional<double> latitude;
-  std::optional<double> longitude;
-  std::optional<QString> logo;
-  std::optional<QString> localLogoPath;
-  QString description;
   bool operator==(const EditBranch&) const = default;
 };
 

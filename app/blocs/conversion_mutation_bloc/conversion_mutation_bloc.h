@@ -2,8 +2,7 @@
 
 #include "blocs/conversion_mutation_bloc/conversion_mutation_event.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_state.h"
-#include "core/bloc/bloc.h"
-#include "core/utils/await_guard.h"
+#include "blocs/inventory_bloc/inventory_bloc.h"
 
 #include <QList>
 
@@ -14,7 +13,7 @@ namespace velto {
 class InventoryRepo;
 
 // Adds, changes and deletes packagings; the last outcome stays the state until the next command.
-class ConversionMutationBloc : public Bloc<ConversionMutationEvent, ConversionMutationState> {
+class ConversionMutationBloc : public InventoryBloc<ConversionMutationEvent, ConversionMutationState> {
  public:
   static inline const QString kAddedWithBrand = QStringLiteral("Conversion added successfully");
   static inline const QString kAdded = QStringLiteral("Conversion added");
@@ -26,18 +25,10 @@ class ConversionMutationBloc : public Bloc<ConversionMutationEvent, ConversionMu
 
   explicit ConversionMutationBloc(InventoryRepo& repo, QObject* parent = nullptr);
 
-  // Back to the initial state (sign-out, another branch); answers of requests still under way are
-  // dropped.
-  void reset();
-
  private:
   QCoro::Task<> onAdd(AddConversionMutation event);
   QCoro::Task<> onUpdate(UpdateConversionMutation event);
   QCoro::Task<> onDelete(DeleteConversionMutation event);
-
-  InventoryRepo& m_repo;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -32,15 +32,26 @@ void DomainBloc::holdBranch(qint64 branchId) {
   m_branchId = branchId;
 }
 
+void DomainBloc::emitLoading() {
+  DomainState loading = state();
+  loading.isLoading = true;
+  loading.error.reset();
+  loading.successMessage.reset();
+  emit(loading);
+}
+
+void DomainBloc::emitFailure(const std::exception_ptr& failure, const QString& fallback) {
+  DomainState failed = state();
+  failed.isLoading = false;
+  failed.error = ErrorHandler::formatError(failure, fallback);
+  emit(failed);
+}
+
 QCoro::Task<> DomainBloc::onFetchDomains(FetchDomains event) {
   holdBranch(event.branchId);
   const AwaitGuard guard = m_awaits.guard();
   if (state().isInitial) {
-    DomainState loading = state();
-    loading.isLoading = true;
-    loading.error.reset();
-    loading.successMessage.reset();
-    emit(loading);
+    emitLoading();
   }
   try {
     std::optional<DomainState> loaded = co_await listed(event.branchId, guard);
@@ -50,12 +61,8 @@ QCoro::Task<> DomainBloc::onFetchDomains(FetchDomains event) {
     loaded->isInitial = false;
     emit(*loaded);
   } catch (const std::exception&) {
-    const std::exception_ptr failure = std::current_exception();
     if (guard) {
-      DomainState failed = state();
-      failed.isLoading = false;
-      failed.error = ErrorHandler::formatError(failure, kFetchFailed);
-      emit(failed);
+      emitFailure(std::current_exception(), kFetchFailed);
     }
   }
 }
@@ -88,11 +95,7 @@ QCoro::Task<> DomainBloc::runChange(DomainChange change) {
   }
   holdBranch(branchId);
   const AwaitGuard guard = m_awaits.guard();
-  DomainState loading = state();
-  loading.isLoading = true;
-  loading.error.reset();
-  loading.successMessage.reset();
-  emit(loading);
+  emitLoading();
 
   try {
     if (const auto* save = std::get_if<SaveDomain>(&change)) {
@@ -103,12 +106,8 @@ QCoro::Task<> DomainBloc::runChange(DomainChange change) {
       co_await m_repo.deleteBranchDomain(std::get<DeleteDomain>(change).id);
     }
   } catch (const std::exception&) {
-    const std::exception_ptr failure = std::current_exception();
     if (guard) {
-      DomainState failed = state();
-      failed.isLoading = false;
-      failed.error = ErrorHandler::formatError(failure, fallback);
-      emit(failed);
+      emitFailure(std::current_exception(), fallback);
     }
     co_return;
   }

@@ -5,6 +5,7 @@
 #include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
 
+#include <exception>
 #include <optional>
 #include <variant>
 
@@ -42,6 +43,10 @@ class DomainBloc : public Bloc<DomainEvent, DomainState> {
   // Reads the branch's list: the held state with that list and loading off, for the caller to
   // finish and emit; nothing when `guard` fell meanwhile. A failed read throws.
   QCoro::Task<std::optional<DomainState>> listed(qint64 branchId, AwaitGuard guard);
+  // The held state, loading, without the last message.
+  void emitLoading();
+  // The held state, no longer loading, with the failure's message.
+  void emitFailure(const std::exception_ptr& failure, const QString& fallback);
   // The list of `branchId` became the held one: a list of another branch is dropped at once.
   void holdBranch(qint64 branchId);
 

@@ -9,13 +9,8 @@
 
 namespace velto {
 
-LedgerBloc::LedgerBloc(InventoryRepo& repo, QObject* parent) : Bloc(LedgerInitial{}, parent), m_repo(repo) {
+LedgerBloc::LedgerBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(repo, parent) {
   on<FetchLedger>(&LedgerBloc::onFetchLedger);
-}
-
-void LedgerBloc::reset() {
-  m_awaits.renew();  // handlers that started before drop their results
-  emit(LedgerInitial{});
 }
 
 QCoro::Task<> LedgerBloc::onFetchLedger(FetchLedger event) {

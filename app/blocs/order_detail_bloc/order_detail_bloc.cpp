@@ -287,14 +287,7 @@ QCoro::Task<> OrderDetailBloc::onUpdate(UpdateOrder event) {
     co_return;
   }
   m_updating.removeOne(event);
-  if (failure) {
-    emit(OrderDetailError{ErrorHandler::formatError(failure, kUpdateFailed), event.orderId});
-  } else if (message.isEmpty()) {
-    emit(OrderDetailError{kStatusFailed, event.orderId});
-  } else {
-    emit(StatusUpdateSuccess{message, event.orderId});
-    add(FetchOrderDetails{event.orderId});
-  }
+  emitChange(event.orderId, failure, message, kUpdateFailed, kStatusFailed);
 }
 
 QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
@@ -317,14 +310,7 @@ QCoro::Task<> OrderDetailBloc::onCancel(CancelOrder event) {
     co_return;
   }
   m_cancelling.remove(event.orderId);
-  if (failure) {
-    emit(OrderDetailError{ErrorHandler::formatError(failure, kCancelFailed), event.orderId});
-  } else if (message.isEmpty()) {
-    emit(OrderDetailError{kCancelFailed, event.orderId});
-  } else {
-    emit(StatusUpdateSuccess{message, event.orderId});
-    add(FetchOrderDetails{event.orderId});
-  }
+  emitChange(event.orderId, failure, message, kCancelFailed, kCancelFailed);
 }
 
 QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
@@ -347,13 +333,18 @@ QCoro::Task<> OrderDetailBloc::onDeleteItem(DeleteItem event) {
     co_return;
   }
   m_deletingItems.remove(event.deleteItemId);
+  emitChange(event.orderId, failure, message.value_or(QString()), kDeleteItemFailed, kDeleteItemFailed);
+}
+
+void OrderDetailBloc::emitChange(qint64 orderId, const std::exception_ptr& failure, const QString& message,
+                                 const QString& failed, const QString& unanswered) {
   if (failure) {
-    emit(OrderDetailError{ErrorHandler::formatError(failure, kDeleteItemFailed), event.orderId});
-  } else if (!message || message->isEmpty()) {
-    emit(OrderDetailError{kDeleteItemFailed, event.orderId});
+    emit(OrderDetailError{ErrorHandler::formatError(failure, failed), orderId});
+  } else if (message.isEmpty()) {
+    emit(OrderDetailError{unanswered, orderId});
   } else {
-    emit(StatusUpdateSuccess{*message, event.orderId});
-    add(FetchOrderDetails{event.orderId});
+    emit(StatusUpdateSuccess{message, orderId});
+    add(FetchOrderDetails{orderId});
   }
 }
 

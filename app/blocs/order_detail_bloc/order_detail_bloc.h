@@ -8,6 +8,8 @@
 #include <QList>
 #include <QSet>
 
+#include <exception>
+
 namespace velto {
 
 class OrderRepo;
@@ -46,6 +48,10 @@ class OrderDetailBloc : public Bloc<OrderDetailEvent, OrderDetailState> {
   QCoro::Task<> onUpdate(UpdateOrder event);
   QCoro::Task<> onCancel(CancelOrder event);
   QCoro::Task<> onDeleteItem(DeleteItem event);
+  // The outcome of a change of the order: the failure's message (with `failed` as its fallback),
+  // `unanswered` for an answer without a message, or the answer's message and a fresh fetch.
+  void emitChange(qint64 orderId, const std::exception_ptr& failure, const QString& message, const QString& failed,
+                  const QString& unanswered);
 
   OrderRepo& m_repo;
   QSet<QString> m_creating;       // creation keys under way

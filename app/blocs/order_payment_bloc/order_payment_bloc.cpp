@@ -172,68 +172,49 @@ QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {
 }
 
 QCoro::Task<> OrderPaymentBloc::onDelete(DeletePayment event) {
-  const AwaitGuard guard = m_awaits.guard();
-  if (m_changingPayments.contains(event.paymentId)) {
-    qCInfo(lcOrders) << "payment" << event.paymentId << "is being changed; the deletion is not sent again";
-    co_return;
-  }
-  m_changingPayments.insert(event.paymentId);
-  const OrderPaymentState start = state();
-  std::optional<PaymentOperationResponseModel> response;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<PaymentOperationResponseModel> remove = m_repo.deletePayment(event.paymentId);
-    response = co_await std::move(remove);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  m_changingPayments.remove(event.paymentId);
-  if (failure) {
-    emit(OrderPaymentError{ErrorHandler::formatError(failure, kDeleteFailed), event.orderId});
-    if (std::holds_alternative<OrderPaymentLoaded>(start)) {
-      emit(start);
-    }
-    co_return;
-  }
-  emit(OrderPaymentLoaded{listAfterChange(*response, start, event.orderId), kDeleted, event.orderId});
-  add(FetchPayments{event.orderId});
+  co_await changePayment(PaymentChange::Delete, event.paymentId, event.orderId, QVariantMap());
 }
 
 QCoro::Task<> OrderPaymentBloc::onRefund(RefundPayment event) {
-  const AwaitGuard guard = m_awaits.guard();
-  if (m_changingPayments.contains(event.paymentId)) {
-    qCInfo(lcOrders) << "payment" << event.paymentId << "is being changed; the refund is not sent again";
-    co_return;
-  }
-  m_changingPayments.insert(event.paymentId);
-  const OrderPaymentState start = state();
   QVariantMap input;
   input.insert(QStringLiteral("amount"), money::roundToCents(event.amount));
   input.insert(QStringLiteral("reason"), event.reason);
+  co_await changePayment(PaymentChange::Refund, event.paymentId, event.orderId, std::move(input));
+}
+
+QCoro::Task<> OrderPaymentBloc::changePayment(PaymentChange kind, qint64 paymentId, qint64 orderId,
+                                              QVariantMap refund) {
+  const AwaitGuard guard = m_awaits.guard();
+  const bool deletion = kind == PaymentChange::Delete;
+  if (m_changingPayments.contains(paymentId)) {
+    qCInfo(lcOrders) << "payment" << paymentId << "is being changed; the" << (deletion ? "deletion" : "refund")
+                     << "is not sent again";
+    co_return;
+  }
+  m_changingPayments.insert(paymentId);
+  const OrderPaymentState start = state();
   std::optional<PaymentOperationResponseModel> response;
   std::exception_ptr failure;
   try {
-    QCoro::Task<PaymentOperationResponseModel> refund = m_repo.refundPayment(event.paymentId, input);
-    response = co_await std::move(refund);
+    QCoro::Task<PaymentOperationResponseModel> change =
+        deletion ? m_repo.deletePayment(paymentId) : m_repo.refundPayment(paymentId, refund);
+    response = co_await std::move(change);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
     co_return;
   }
-  m_changingPayments.remove(event.paymentId);
+  m_changingPayments.remove(paymentId);
   if (failure) {
-    emit(OrderPaymentError{ErrorHandler::formatError(failure, kRefundFailed), event.orderId});
+    emit(OrderPaymentError{ErrorHandler::formatError(failure, deletion ? kDeleteFailed : kRefundFailed), orderId});
     if (std::holds_alternative<OrderPaymentLoaded>(start)) {
       emit(start);
     }
     co_return;
   }
-  emit(OrderPaymentLoaded{listAfterChange(*response, start, event.orderId), kRefunded, event.orderId});
-  add(FetchPayments{event.orderId});
+  emit(OrderPaymentLoaded{listAfterChange(*response, start, orderId), deletion ? kDeleted : kRefunded, orderId});
+  add(FetchPayments{orderId});
 }
 
 }  // namespace velto

@@ -43,6 +43,10 @@ class OrderPaymentBloc : public Bloc<OrderPaymentEvent, OrderPaymentState> {
   QCoro::Task<> onAdd(AddPayments event);
   QCoro::Task<> onDelete(DeletePayment event);
   QCoro::Task<> onRefund(RefundPayment event);
+  enum class PaymentChange { Delete, Refund };
+  // One deletion or refund of a payment (`refund` is the refund's input): sent once while it is
+  // under way; a failure brings back the list held before.
+  QCoro::Task<> changePayment(PaymentChange kind, qint64 paymentId, qint64 orderId, QVariantMap refund);
 
   OrderRepo& m_repo;
   QList<AddPayments> m_adding;

@@ -153,22 +153,28 @@ QCoro::Task<> PosSessionBloc::onCheckSession(CheckSession) {
   if (!guard) {
     co_return;
   }
-  bool pending = false;
-  std::optional<QString> admin;
+  if (const std::optional<StaffLoginRequired> page = co_await loginPage(guard)) {
+    emit(*page);
+  }
+}
+
+QCoro::Task<std::optional<StaffLoginRequired>> PosSessionBloc::loginPage(AwaitGuard guard) {
+  StaffLoginRequired page;
   try {
-    pending = co_await hasPendingCart();
+    page.hasPendingCart = co_await hasPendingCart();
     if (!guard) {
-      co_return;
+      co_return std::nullopt;
     }
-    admin = co_await adminEmail();
+    page.adminEmail = co_await adminEmail();
   } catch (const std::exception& error) {
     // What the log-in page shows beside the form; nothing more to tell.
     qCInfo(lcPosSession).noquote() << "the log-in page goes without the cart mark or the owner's account:"
                                    << ErrorHandler::forLog(error);
   }
-  if (guard) {
-    emit(StaffLoginRequired{pending, admin});
+  if (!guard) {
+    co_return std::nullopt;
   }
+  co_return page;
 }
 
 QCoro::Task<> PosSessionBloc::refuseStaff(QString reason) {
@@ -177,27 +183,12 @@ QCoro::Task<> PosSessionBloc::refuseStaff(QString reason) {
   if (!guard) {
     co_return;
   }
-  bool pending = false;
-  std::optional<QString> admin;
-  try {
-    pending = co_await hasPendingCart();
-    if (!guard) {
-      co_return;
-    }
-    admin = co_await adminEmail();
-    if (!guard) {
-      co_return;
-    }
-  } catch (const std::exception& error) {
-    // The page can be shown without the cart mark and the owner's account.
-    qCInfo(lcPosSession).noquote() << "the log-in page goes without the cart mark or the owner's account:"
-                                   << ErrorHandler::forLog(error);
-  }
-  if (!guard) {
+  const std::optional<StaffLoginRequired> page = co_await loginPage(guard);
+  if (!page) {
     co_return;
   }
   emit(PosSessionStaffLoginFailed{reason});
-  emit(StaffLoginRequired{pending, admin});
+  emit(*page);
 }
 
 QCoro::Task<> PosSessionBloc::onLoginStaff(LoginStaff event) {
@@ -337,26 +328,9 @@ QCoro::Task<> PosSessionBloc::onLogoutStaff(LogoutStaff) {
   if (m_posMode) {
     m_posMode->setStaff(std::nullopt);
   }
-  bool pending = false;
-  std::optional<QString> admin;
-  try {
-    pending = co_await hasPendingCart();
-    if (!guard) {
-      co_return;
-    }
-    admin = co_await adminEmail();
-    if (!guard) {
-      co_return;
-    }
-  } catch (const std::exception& error) {
-    // The page can be shown without the cart mark and the owner's account.
-    qCInfo(lcPosSession).noquote() << "the log-in page goes without the cart mark or the owner's account:"
-                                   << ErrorHandler::forLog(error);
+  if (const std::optional<StaffLoginRequired> page = co_await loginPage(guard)) {
+    emit(*page);
   }
-  if (!guard) {
-    co_return;
-  }
-  emit(StaffLoginRequired{pending, admin});
 }
 
 QCoro::Task<> PosSessionBloc::onExitPosMode(ExitPosMode event) {

@@ -52,6 +52,9 @@ class PosSessionBloc : public Bloc<PosSessionEvent, PosSessionState> {
 
   QCoro::Task<std::optional<QString>> adminEmail();
   QCoro::Task<bool> hasPendingCart();
+  // The log-in page with the cart mark and the owner's masked account, as far as they can be read;
+  // nothing once the guard stops holding.
+  QCoro::Task<std::optional<StaffLoginRequired>> loginPage(AwaitGuard guard);
   // Signs the refused staff member out and returns to the log-in page with the reason shown.
   QCoro::Task<> refuseStaff(QString reason);
   // The stored cached user's e-mail, when one is stored and readable.

@@ -7,14 +7,8 @@
 
 namespace velto {
 
-StockActivityBloc::StockActivityBloc(InventoryRepo& repo, QObject* parent)
-    : Bloc(StockActivityInitial{}, parent), m_repo(repo) {
+StockActivityBloc::StockActivityBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(repo, parent) {
   on<FetchActivity>(&StockActivityBloc::onFetchActivity);
-}
-
-void StockActivityBloc::reset() {
-  m_awaits.renew();  // handlers that started before drop their results
-  emit(StockActivityInitial{});
 }
 
 QCoro::Task<> StockActivityBloc::onFetchActivity(FetchActivity event) {

@@ -8,13 +8,8 @@
 
 namespace velto {
 
-StockBloc::StockBloc(InventoryRepo& repo, QObject* parent) : Bloc(StockInitial{}, parent), m_repo(repo) {
+StockBloc::StockBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(repo, parent) {
   on<FetchStocks>(&StockBloc::onFetchStocks);
-}
-
-void StockBloc::reset() {
-  m_awaits.renew();  // handlers that started before drop their results
-  emit(StockInitial{});
 }
 
 QCoro::Task<> StockBloc::onFetchStocks(FetchStocks event) {

@@ -8,14 +8,8 @@
 
 namespace velto {
 
-StockDetailBloc::StockDetailBloc(InventoryRepo& repo, QObject* parent)
-    : Bloc(StockDetailInitial{}, parent), m_repo(repo) {
+StockDetailBloc::StockDetailBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(repo, parent) {
   on<FetchStockDetail>(&StockDetailBloc::onFetch);
-}
-
-void StockDetailBloc::reset() {
-  m_awaits.renew();  // handlers that started before drop their results
-  emit(StockDetailInitial{});
 }
 
 QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {

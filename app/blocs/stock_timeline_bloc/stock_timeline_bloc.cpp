@@ -7,14 +7,8 @@
 
 namespace velto {
 
-StockTimelineBloc::StockTimelineBloc(InventoryRepo& repo, QObject* parent)
-    : Bloc(StockTimelineInitial{}, parent), m_repo(repo) {
+StockTimelineBloc::StockTimelineBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(repo, parent) {
   on<FetchStockTimeline>(&StockTimelineBloc::onFetchTimeline);
-}
-
-void StockTimelineBloc::reset() {
-  m_awaits.renew();  // handlers that started before drop their results
-  emit(StockTimelineInitial{});
 }
 
 QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {

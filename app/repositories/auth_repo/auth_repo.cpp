@@ -4,7 +4,7 @@
 #include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
-#include "core/utils/app_exception.h"
+#include "repositories/graphql_answer.h"
 
 #include <QJsonDocument>
 
@@ -52,11 +52,7 @@ QCoro::Task<AuthModel> AuthRepo::login(QString email, QString password) {
   const QJsonObject variables{
       {QStringLiteral("input"), QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kLoginDocument, variables);
-  const QJsonValue payload = data ? data->value(QStringLiteral("login")) : QJsonValue();
-  if (!payload.isObject()) {
-    throw AppException(kLoginInvalidData);
-  }
-  AuthModel auth = AuthModel::fromJson(payload.toObject());
+  AuthModel auth = AuthModel::fromJson(answerObject(data, QStringLiteral("login"), kLoginInvalidData));
   if (!auth.accessToken) {
     co_return auth;
   }

@@ -1,8 +1,8 @@
 #include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
-#include "core/utils/app_exception.h"
 #include "repositories/auth_repo/auth_repo.h"
+#include "repositories/graphql_answer.h"
 
 namespace velto {
 
@@ -66,17 +66,6 @@ const QString AuthRepo::kResetForgotPasswordDocument =
   }
 })");
 
-namespace {
-// The named object of an answer, or the operation's fixed failure.
-QJsonObject requireAccountObject(const std::optional<QJsonObject>& data, const QString& field, const QString& failure) {
-  const QJsonValue value = data ? data->value(field) : QJsonValue();
-  if (!value.isObject()) {
-    throw AppException(failure);
-  }
-  return value.toObject();
-}
-}  // namespace
-
 QCoro::Task<AuthModel> AuthRepo::signup(QString firstName, QString lastName, QString email, QString password,
                                         QString confirmPassword) {
   const QJsonObject input{{QStringLiteral("firstName"), firstName},
@@ -86,14 +75,14 @@ QCoro::Task<AuthModel> AuthRepo::signup(QString firstName, QString lastName, QSt
                           {QStringLiteral("confirmPassword"), confirmPassword}};
   const QJsonObject variables{{QStringLiteral("input"), input}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kSignupDocument, variables);
-  co_return AuthModel::fromJson(requireAccountObject(data, QStringLiteral("signup"), kSignupInvalidData));
+  co_return AuthModel::fromJson(answerObject(data, QStringLiteral("signup"), kSignupInvalidData));
 }
 
 QCoro::Task<AuthModel> AuthRepo::verifyEmail(qint64 id, qint64 otp) {
   const QJsonObject variables{{QStringLiteral("verifyEmailId"), id}, {QStringLiteral("otp"), otp}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kVerifyEmailDocument, variables);
   AuthModel auth =
-      AuthModel::fromJson(requireAccountObject(data, QStringLiteral("verifyEmailAndAutoLogin"), kVerifyInvalidData));
+      AuthModel::fromJson(answerObject(data, QStringLiteral("verifyEmailAndAutoLogin"), kVerifyInvalidData));
   if (!auth.accessToken) {
     co_return auth;
   }
@@ -109,21 +98,20 @@ QCoro::Task<AuthModel> AuthRepo::resendVerificationEmail(qint64 id) {
   const QJsonObject variables{{QStringLiteral("resendVerificationEmailId"), id}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kResendVerificationDocument, variables);
   co_return AuthModel::fromJson(
-      requireAccountObject(data, QStringLiteral("resendVerificationEmail"), kResendVerificationInvalidData));
+      answerObject(data, QStringLiteral("resendVerificationEmail"), kResendVerificationInvalidData));
 }
 
 QCoro::Task<AuthModel> AuthRepo::forgotCredentials(QString email) {
   const QJsonObject input{{QStringLiteral("email"), email}};
   const QJsonObject variables{{QStringLiteral("input"), input}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kForgotCredentialsDocument, variables);
-  co_return AuthModel::fromJson(requireAccountObject(data, QStringLiteral("forgotCredentials"), kForgotInvalidData));
+  co_return AuthModel::fromJson(answerObject(data, QStringLiteral("forgotCredentials"), kForgotInvalidData));
 }
 
 QCoro::Task<AuthModel> AuthRepo::validateOTP(qint64 id, qint64 otp) {
   const QJsonObject variables{{QStringLiteral("validateOtpId"), id}, {QStringLiteral("otp"), otp}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kValidateOtpDocument, variables);
-  AuthModel auth =
-      AuthModel::fromJson(requireAccountObject(data, QStringLiteral("validateOTP"), kValidateOtpInvalidData));
+  AuthModel auth = AuthModel::fromJson(answerObject(data, QStringLiteral("validateOTP"), kValidateOtpInvalidData));
   if (auth.accessToken) {
     // Marked first: whatever ends the reset (a quit, a crash), the next start never takes this
     // token for a session.
@@ -136,7 +124,7 @@ QCoro::Task<AuthModel> AuthRepo::validateOTP(qint64 id, qint64 otp) {
 QCoro::Task<AuthModel> AuthRepo::resendOTP(qint64 previousId) {
   const QJsonObject variables{{QStringLiteral("previousId"), previousId}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kResendOtpDocument, variables);
-  co_return AuthModel::fromJson(requireAccountObject(data, QStringLiteral("resendOTP"), kResendOtpInvalidData));
+  co_return AuthModel::fromJson(answerObject(data, QStringLiteral("resendOTP"), kResendOtpInvalidData));
 }
 
 QCoro::Task<QJsonObject> AuthRepo::resetForgotPassword(QString newPassword, QString confirmPassword) {

@@ -6,6 +6,7 @@
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
+#include "repositories/graphql_answer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,11 +94,7 @@ QCoro::Task<BillingDeviceModel> BillingDeviceRepo::registerDevice(qint64 branchI
   const AwaitGuard guard = m_awaits.guard();
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kRegisterDeviceDocument, variables, true);
   ensureOpen(guard);
-  const QJsonValue registered = data ? data->value(QStringLiteral("registerDevice")) : QJsonValue();
-  if (!registered.isObject()) {
-    throw AppException(kRegisterFailed);
-  }
-  const QJsonObject response = registered.toObject();
+  const QJsonObject response = answerObject(data, QStringLiteral("registerDevice"), kRegisterFailed);
   const QJsonValue deviceIdValue = response.value(QStringLiteral("deviceId"));
   const QJsonValue secretValue = response.value(QStringLiteral("secret"));
   const std::optional<QString> secret =
@@ -166,11 +163,9 @@ QCoro::Task<BillingDeviceModel> BillingDeviceRepo::markDeviceReady(qint64 branch
   const AwaitGuard guard = m_awaits.guard();
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kMarkDeviceReadyDocument, variables, true);
   ensureOpen(guard);
-  const QJsonValue ready = data ? data->value(QStringLiteral("markDeviceReady")) : QJsonValue();
-  if (!ready.isObject()) {
-    throw AppException(kMarkReadyFailed);
-  }
-  BillingDeviceModel returned = BillingDeviceModel::fromJson(ready.toObject()).copyWithSecret(std::nullopt);
+  BillingDeviceModel returned =
+      BillingDeviceModel::fromJson(answerObject(data, QStringLiteral("markDeviceReady"), kMarkReadyFailed))
+          .copyWithSecret(std::nullopt);
   // The server accepted the secret for this device: it is the device's secret, and the terminal
   // needs it for every bill it issues, so the stored record keeps it (whether it was held already
   // or typed in by the user).
@@ -214,11 +209,7 @@ QCoro::Task<BillingDeviceModel> BillingDeviceRepo::suspendDevice(QString deviceI
       {QStringLiteral("branchId"), static_cast<double>(branchId)},
   };
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kSuspendDeviceDocument, variables, true);
-  const QJsonValue device = data ? data->value(QStringLiteral("suspendDevice")) : QJsonValue();
-  if (!device.isObject()) {
-    throw AppException(kSuspendFailed);
-  }
-  co_return BillingDeviceModel::fromJson(device.toObject());
+  co_return BillingDeviceModel::fromJson(answerObject(data, QStringLiteral("suspendDevice"), kSuspendFailed));
 }
 
 QCoro::Task<> BillingDeviceRepo::saveLocalDevice(qint64 branchId, BillingDeviceModel device) {

@@ -3,7 +3,7 @@
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
-#include "core/utils/app_exception.h"
+#include "repositories/graphql_answer.h"
 
 namespace velto {
 
@@ -69,11 +69,7 @@ const QString MemberRepo::kArchiveMemberDocument = QStringLiteral(R"(mutation Ar
 QCoro::Task<MyPermissionsModel> MemberRepo::getMyPermissions(qint64 branchId) {
   const QJsonObject variables{{QStringLiteral("branchId"), static_cast<double>(branchId)}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kMyPermissionsDocument, variables);
-  const QJsonValue permissions = data ? data->value(QStringLiteral("myPermissions")) : QJsonValue();
-  if (!permissions.isObject()) {
-    throw AppException(kPermissionsFailed);
-  }
-  co_return MyPermissionsModel::fromJson(permissions.toObject());
+  co_return MyPermissionsModel::fromJson(answerObject(data, QStringLiteral("myPermissions"), kPermissionsFailed));
 }
 
 QCoro::Task<MembersModel> MemberRepo::getMembers(qint64 branchId) {
@@ -81,11 +77,8 @@ QCoro::Task<MembersModel> MemberRepo::getMembers(qint64 branchId) {
                           {QStringLiteral("perPage"), 1000}};
   const QJsonObject variables{{QStringLiteral("input"), input}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kListMembersDocument, variables);
-  const QJsonValue list = data ? data->value(QStringLiteral("listMemberExtendedInvited")) : QJsonValue();
-  if (!list.isObject()) {
-    throw AppException(kMembersFailed);
-  }
-  MembersModel members = MembersModel::fromJson(list.toObject());
+  MembersModel members =
+      MembersModel::fromJson(answerObject(data, QStringLiteral("listMemberExtendedInvited"), kMembersFailed));
   // Counts only: the list holds people's names and addresses.
   qCDebug(lcRbac) << "members of branch" << branchId << ":" << members.members.size() << "members,"
                   << members.invitations.size() << "invitations";
