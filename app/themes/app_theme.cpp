@@ -271,7 +271,8 @@ void loadRemainingFonts() {
 }
 
 void applyFirstFrameTheme(QApplication& app) {
-  loadFirstFrameFontFaces();
+  // The splash lays out no text: the faces are registered after its frame (applyScreenTheme). The
+  // application font is a description until text is measured with it.
   app.setFont(AppTheme::font(AppTheme::bodyPixelSize));
   app.setPalette(AppTheme::lightPalette());
 }

@@ -3,6 +3,7 @@
 #include "themes/app_theme.h"
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ struct Brand {
   static inline const QString kMakerLogo = QStringLiteral(":/assets/icons/palvenor_logo.svg");
   static inline const QString kTagline = QStringLiteral("Get started. It's free!");
   static inline const QString kMakerLine = QStringLiteral("A product of Palvenor");
+  // kMakerLine drawn in white (scripts/outline-text), at its size.
+  static inline const QString kMakerLinePicture = QStringLiteral(":/assets/icons/palvenor_line.svg");
+  static constexpr QSize kMakerLineSize{126, 18};
   // What the two images are read as.
   static inline const QString kName = QStringLiteral("Velto");
   static inline const QString kMakerName = QStringLiteral("Palvenor");

@@ -3,7 +3,6 @@
 #include "themes/app_theme.h"
 #include "widgets/brand.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -28,7 +27,7 @@ QLabel* splashWhiteLabel(const QString& text, const QFont& font, QWidget* parent
 
 }  // namespace
 
-QWidget* buildBrandHeader(bool taglineVisible, QLabel** tagline, QWidget* parent) {
+QWidget* buildBrandHeader(bool taglineVisible, QWidget* parent) {
   auto* header = new QWidget(parent);
   header->setObjectName(QStringLiteral("brand_header"));
   fillSplashBackground(header, Brand::kColor);
@@ -40,18 +39,18 @@ QWidget* buildBrandHeader(bool taglineVisible, QLabel** tagline, QWidget* parent
   logo->setObjectName(QStringLiteral("brand_logo"));
   logo->setAccessibleName(Brand::kName);
   column->addWidget(logo, 0, Qt::AlignHCenter);
-  QLabel* line = splashWhiteLabel(Brand::kTagline, AppTheme::font(18, QFont::Medium), header);
-  line->setObjectName(QStringLiteral("brand_tagline"));
-  if (!taglineVisible) {
-    auto* transparent = new QGraphicsOpacityEffect(line);
-    transparent->setOpacity(0.0);
-    line->setGraphicsEffect(transparent);
+  // The tagline's line has one height with or without it, so that the logo stays where it is when
+  // the start page follows the splash. Unseen, it is an empty place: no text is laid out for it.
+  QWidget* line = nullptr;
+  if (taglineVisible) {
+    line = splashWhiteLabel(Brand::kTagline, AppTheme::font(18, QFont::Medium), header);
+  } else {
+    line = new QWidget(header);
   }
+  line->setObjectName(QStringLiteral("brand_tagline"));
+  line->setFixedHeight(kBrandTaglineHeight);
   column->addWidget(line);
   column->addStretch(1);
-  if (tagline) {
-    *tagline = line;
-  }
   return header;
 }
 
@@ -61,7 +60,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(buildBrandHeader(false, &m_tagline, this), 7);
+  column->addWidget(buildBrandHeader(false, this), 7);
 
   auto* lower = new QWidget(this);
   auto* lowerColumn = new QVBoxLayout(lower);
@@ -72,9 +71,12 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
   maker->setObjectName(QStringLiteral("maker_logo"));
   maker->setAccessibleName(Brand::kMakerName);
   lowerColumn->addWidget(maker, 0, Qt::AlignHCenter);
-  QLabel* line = splashWhiteLabel(Brand::kMakerLine, AppTheme::font(13), lower);
+  // The line's words come drawn in the picture (the regular face, 13 px): the first frame matches
+  // no font.
+  auto* line = new BrandImage(Brand::kMakerLinePicture, Brand::kMakerLineSize, lower);
   line->setObjectName(QStringLiteral("maker_line"));
-  lowerColumn->addWidget(line);
+  line->setAccessibleName(Brand::kMakerLine);
+  lowerColumn->addWidget(line, 0, Qt::AlignHCenter);
   column->addWidget(lower, 3);
 }
 

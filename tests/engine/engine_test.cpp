@@ -87,15 +87,25 @@ class EngineTest : public QObject {
   }
 
   void runsApplicationAndDrawsFirstFrame() {
-    engine::ViewController controller(640, 360, appProject(), buildDir());
+    engine::ViewController controller(1280, 720, appProject(), buildDir());
     QVERIFY2(controller.engine(), qPrintable(controller.errorString()));
     QVERIFY(controller.view());
-    QCOMPARE(controller.view()->size(), QSize(640, 360));
+    QCOMPARE(controller.view()->size(), QSize(1280, 720));
     int frames = 0;
-    controller.view()->setNextFrameCallback([&frames] { ++frames; });
+    // The first frame is made while the window is hidden: when the owner hears of it (and shows the
+    // window), the application's content is laid out over the whole view.
+    QList<QRect> content;
+    controller.view()->setNextFrameCallback([&] {
+      ++frames;
+      for (QWidget* child : controller.view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        content.append(child->geometry());
+      }
+    });
+    QVERIFY(!controller.view()->isVisible());
     controller.forceRedraw();
     controller.forceRedraw();
     QCOMPARE(frames, 1);  // the callback runs once and is dropped
+    QCOMPARE(content, QList<QRect>{QRect(0, 0, 1280, 720)});
 
     auto* first = controller.engine()->registrarForPlugin("A");
     auto* again = controller.engine()->registrarForPlugin("A");

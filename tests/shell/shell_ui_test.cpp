@@ -20,6 +20,7 @@
 #include "themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_bottom_sheet.h"
+#include "widgets/brand.h"
 #include "widgets/fatal_error_view.h"
 #include "widgets/primary_button.h"
 #include "widgets/shell_sources.h"
@@ -28,9 +29,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSvgRenderer>
 #include <QTest>
+
+#include <numeric>
 
 using namespace velto;
 using namespace velto::test;
@@ -120,6 +125,105 @@ class ShellUiTest : public QObject {
     (void)await(std::move(starting));
     QVERIFY(host.findChild<FatalErrorView*>());
     QCOMPARE(qApp->styleSheet(), AppTheme::styleSheet());
+  }
+
+  // The splash, the first frame, lays out no text: its words are pictures, read by their names.
+  // The maker's line must stay the words it stands for: drawn beside the same words in the face it
+  // was outlined from, the ink differs only by the way edges are smoothed; other words differ.
+  void splashWordsArePictures_data() {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("its words") << Brand::kMakerLine << true;
+    QTest::newRow("other words") << QStringLiteral("A product of Palvenar") << false;
+    QTest::newRow("no words") << QString() << false;
+  }
+  void splashWordsArePictures() {
+    QFETCH(QString, words);
+    QFETCH(bool, same);
+    SplashScreen splash;
+    splash.resize(1280, 720);
+    splash.show();
+    QApplication::processEvents();
+    QVERIFY(splash.findChildren<QLabel*>().isEmpty());
+    auto* line = splash.findChild<BrandImage*>(QStringLiteral("maker_line"));
+    QVERIFY(line && line->isValid());
+    QCOMPARE(line->accessibleName(), Brand::kMakerLine);
+    QCOMPARE(splash.findChild<BrandImage*>(QStringLiteral("brand_logo"))->accessibleName(), Brand::kName);
+    QCOMPARE(line->size(), Brand::kMakerLineSize);
+
+    const QSize size = Brand::kMakerLineSize;
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+      QPainter painter(&picture);
+      painter.setRenderHint(QPainter::Antialiasing);
+      QSvgRenderer(Brand::kMakerLinePicture).render(&painter, QRectF(QPointF(0, 0), size));
+    }
+    QImage text(size, QImage::Format_ARGB32_Premultiplied);
+    text.fill(Qt::transparent);
+    {
+      QFont font(AppTheme::fontFamily());
+      font.setPixelSize(13);
+      font.setHintingPreference(QFont::PreferNoHinting);
+      font.setStyleStrategy(QFont::NoFontMerging);
+      QPainter painter(&text);
+      painter.setFont(font);
+      painter.setPen(Qt::white);
+      painter.drawText(QPointF(size.width() / 2.0 - QFontMetricsF(font).horizontalAdvance(words) / 2, 14), words);
+    }
+    // Edges are smoothed differently by the two ways of drawing, so the pictures are compared by
+    // the ink of each stretch of 6 columns (about a letter): the words agree when no stretch differs
+    // by more than a quarter of its ink.
+    QList<double> pictureInk(size.width());
+    QList<double> textInk(size.width());
+    for (int x = 0; x < size.width(); ++x) {
+      for (int y = 0; y < size.height(); ++y) {
+        pictureInk[x] += qAlpha(picture.pixel(x, y));
+        textInk[x] += qAlpha(text.pixel(x, y));
+      }
+    }
+    const double lineInk = std::accumulate(pictureInk.cbegin(), pictureInk.cend(), 0.0);
+    QVERIFY(lineInk > 0);
+    double worst = 0;
+    for (int x = 0; x + 6 <= size.width(); ++x) {
+      double ink = 0;
+      double other = 0;
+      for (int i = x; i < x + 6; ++i) {
+        ink += pictureInk[i];
+        other += textInk[i];
+      }
+      // A stretch with little ink (a gap between words) counts against the line's mean stretch.
+      worst = std::max(worst, std::abs(ink - other) / std::max(ink, lineInk * 6 / size.width()));
+    }
+    QVERIFY2(same == (worst < 0.25), qPrintable(QStringLiteral("most differing stretch: %1").arg(worst)));
+    if (same) {
+      savePicture(splash, QStringLiteral("splash.png"));
+    }
+  }
+
+  // The logo stands where it stands on the start page, which shows the tagline in the line the
+  // splash leaves empty; the tagline's text fits that line.
+  void splashLogoStaysForTheStartPage() {
+    QWidget splashHost;
+    QWidget pageHost;
+    for (QWidget* host : {&splashHost, &pageHost}) {
+      auto* layout = new QVBoxLayout(host);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(buildBrandHeader(host == &pageHost, host));
+      host->resize(1280, 504);
+      host->show();
+    }
+    QApplication::processEvents();
+    const auto* splashLogo = splashHost.findChild<BrandImage*>(QStringLiteral("brand_logo"));
+    const auto* pageLogo = pageHost.findChild<BrandImage*>(QStringLiteral("brand_logo"));
+    QVERIFY(splashLogo && pageLogo);
+    QCOMPARE(splashLogo->geometry(), pageLogo->geometry());
+    QVERIFY(!splashHost.findChild<QLabel*>());
+    const auto* tagline = pageHost.findChild<QLabel*>(QStringLiteral("brand_tagline"));
+    QVERIFY(tagline);
+    QCOMPARE(tagline->text(), Brand::kTagline);
+    QVERIFY2(tagline->fontMetrics().height() <= tagline->height(), qPrintable(QString::number(tagline->height())));
+    QVERIFY(tagline->fontMetrics().horizontalAdvance(Brand::kTagline) <= tagline->width());
   }
 
   // Without a stored session the start ends on the start page; the POS check found no session

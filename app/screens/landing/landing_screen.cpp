@@ -87,7 +87,7 @@ QWidget* LandingScreen::buildStartPage() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(buildBrandHeader(true, nullptr, page), 7);
+  column->addWidget(buildBrandHeader(true, page), 7);
 
   auto* lower = new QWidget(page);
   auto* lowerColumn = new QVBoxLayout(lower);
