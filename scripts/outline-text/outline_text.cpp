@@ -2,6 +2,8 @@
 // drawn on the first frame carries its words as shapes and needs no font matching at run time.
 // Usage: outline-text FONT_FILE PIXEL_SIZE LETTER_SPACING ANCHOR_X BASELINE_Y TEXT
 //   ANCHOR_X is the horizontal middle of the line (SVG text-anchor="middle").
+// Build: g++ -std=c++20 -fPIC outline_text.cpp $(pkg-config --cflags --libs Qt6Gui) -o outline-text
+// and run it with QT_QPA_PLATFORM=offscreen.
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
