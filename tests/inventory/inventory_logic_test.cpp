@@ -1,8 +1,8 @@
 // How the inventory screens count, check and write numbers, dates and requests, without a window:
 // the number forms, the unit views, the closing counters, and the checks of the three forms.
 #include "models/inventory/stock_model.h"
+#include "screens/inventory/dashboard/inventory_activities_screen.h"
 #include "screens/inventory/dashboard/inventory_dashboard_screen.h"
-#include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_closing_form/closing_item_entry.h"
 #include "screens/inventory/stock_closing_form/widgets/closing_item_card.h"
 #include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
@@ -11,6 +11,7 @@
 #include "screens/inventory/stock_in_form/stock_in_item.h"
 #include "screens/inventory/stock_ledger/stock_ledger_screen.h"
 #include "support/test_registry.h"
+#include "widgets/kit_numbers.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -19,7 +20,7 @@
 #include <QTest>
 
 using namespace velto;
-using namespace velto::inventory_ui;
+using namespace velto::kit;
 
 namespace {
 
@@ -333,11 +334,10 @@ class InventoryLogicTest : public QObject {
     // What the server's fields cannot hold is refused with the limit named.
     QTest::newRow("1e20") << true << false << qint64(2) << "100000000000000000000"
                           << "100000000000000000000"
-                          << QStringList{"", inventory_ui::kQuantityLimitMessage, inventory_ui::kCostLimitMessage};
+                          << QStringList{"", kit::kQuantityLimitMessage, kit::kCostLimitMessage};
     QTest::newRow("over the fields") << true << true << qint64(0) << "1000000001"
                                      << "2147483648"
-                                     << QStringList{"", inventory_ui::kQuantityLimitMessage,
-                                                    inventory_ui::kCostLimitMessage};
+                                     << QStringList{"", kit::kQuantityLimitMessage, kit::kCostLimitMessage};
     QTest::newRow("at the limits") << true << true << qint64(0) << "1000000000"
                                    << "2147483647" << QStringList{"", "", ""};
     QTest::newRow("valid open") << true << false << qint64(2) << "2.5"
@@ -415,10 +415,10 @@ class InventoryLogicTest : public QObject {
     }
     // A content the server cannot keep: typed, or once put in the item's own unit.
     QCOMPARE(check(QStringLiteral("100000000000000000000"), 2, units).quantity,
-             std::optional(inventory_ui::kQuantityLimitMessage));
+             std::optional(kit::kQuantityLimitMessage));
     const std::optional<MeasurementUnitModel> gram = units.at(0);
     QCOMPARE(StockFormScreen::checkPackaging(QStringLiteral("2000000"), 2, 6, gram, units).quantity,
-             std::optional(inventory_ui::kQuantityLimitMessage));
+             std::optional(kit::kQuantityLimitMessage));
     QVERIFY(StockFormScreen::checkPackaging(QStringLiteral("1000000"), 2, 6, gram, units).ok());
 
     for (const QString& bad : {QStringLiteral("0"), QStringLiteral("-2"), QStringLiteral("inf"), QStringLiteral("nan"),
@@ -427,7 +427,7 @@ class InventoryLogicTest : public QObject {
     }
     QCOMPARE(StockConversionFormScreen::contentError(QString()), std::optional<QString>(QStringLiteral("Required")));
     for (const QString& huge : {QStringLiteral("100000000000000000000"), QStringLiteral("1000000000.5")}) {
-      QCOMPARE(StockConversionFormScreen::contentError(huge), std::optional(inventory_ui::kQuantityLimitMessage));
+      QCOMPARE(StockConversionFormScreen::contentError(huge), std::optional(kit::kQuantityLimitMessage));
     }
     QVERIFY(!StockConversionFormScreen::contentError(QStringLiteral("0.25")));
   }

@@ -8,7 +8,6 @@
 #include "repositories/inventory_repo/inventory_repo.h"
 #include "screens/inventory/dashboard/inventory_activities_screen.h"
 #include "screens/inventory/dashboard/inventory_dashboard_screen.h"
-#include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_activity_detail/stock_activity_detail_screen.h"
 #include "screens/inventory/stock_closing_form/stock_closing_form_screen.h"
 #include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
@@ -31,6 +30,9 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
@@ -40,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -173,7 +176,7 @@ StockLedgerItemModel newestLedgerRow(const QList<StockLedgerItemModel>& ledger) 
 }
 
 // Chooses the entry reading `label` in a choice field, as the keyboard does.
-bool chooseEntry(inventory_ui::ChoiceField* field, const QString& label) {
+bool chooseEntry(kit::ChoiceField* field, const QString& label) {
   QComboBox* combo = field->comboBox();
   const int index = combo->findText(label);
   if (index < 0) {
@@ -257,9 +260,8 @@ class InventoryScreensTest : public QObject {
     pressEnter(list->clearButton());
     QVERIFY(waitUntil([&] { return rows().size() == 16; }));
     pressEnter(list->filterTabs().at(1));  // "By products": the demo holds only raw materials
-    QVERIFY(waitUntil([&] {
-      return !visibleInventoryChildren<QWidget>(list->listArea(), QStringLiteral("inventory_empty_state")).isEmpty();
-    }));
+    QVERIFY(waitUntil(
+        [&] { return !visibleInventoryChildren<QWidget>(list->listArea(), QStringLiteral("empty_state")).isEmpty(); }));
     pressEnter(list->filterTabs().at(2));
     QVERIFY(waitUntil([&] { return rows().size() == 16; }));
     QVERIFY(world.picture(QStringLiteral("stock_list.png")));
@@ -532,8 +534,8 @@ class InventoryScreensTest : public QObject {
     typeInto(chicken->quantityField(), QStringLiteral("100000000000000000000"));
     typeInto(chicken->costField(), QStringLiteral("2147483648"));
     pressEnter(form->nextButton());
-    QCOMPARE(chicken->quantityField()->shownError(), std::optional(inventory_ui::kQuantityLimitMessage));
-    QCOMPARE(chicken->costField()->shownError(), std::optional(inventory_ui::kCostLimitMessage));
+    QCOMPARE(chicken->quantityField()->shownError(), std::optional(kit::kQuantityLimitMessage));
+    QCOMPARE(chicken->costField()->shownError(), std::optional(kit::kCostLimitMessage));
     QVERIFY(!form->batchSheet());
     QVERIFY(world.picture(QStringLiteral("stock_in_limits.png")));
     typeInto(chicken->quantityField(), QStringLiteral("2500"));
@@ -584,6 +586,42 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(newest.cost, std::optional<qint64>(1500));
     QCOMPARE(newest.consumption, 2500.0);
     QVERIFY(newest.reference.value_or(QString()).contains(QStringLiteral("VT-7")));
+  }
+
+  // Stock items that fail to load show the failure with Retry where they would stand (the dashboard's
+  // section, a batch form's page; not the empty state that offers to create a stock item); Retry
+  // asks again and brings them.
+  void stockLoadFailuresOfferRetry_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("dashboard") << "/inventory/dashboard"
+                               << "dashboard_stock_page";
+    QTest::newRow("stock-in") << "/inventory/create-stock-in"
+                              << "stock_in_page";
+    QTest::newRow("closing") << "/inventory/create-stock-closing"
+                             << "closing_page";
+  }
+  void stockLoadFailuresOfferRetry() {
+    QFETCH(QString, route);
+    QFETCH(QString, page);
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    ScreensWorld world;
+    QVERIFY(world.ready());
+    backend.addFault(QJsonObject{{"operation", "Stocks"}, {"kind", "graphqlError"}, {"message", "Stock is resting"}});
+    world.app->router().go(route);
+    ListPage* shown = nullptr;
+    QVERIFY(waitUntil([&] {
+      shown = world.host->findChild<ListPage*>(page);
+      return shown && shown->isVisible() && shown->view() == ListPage::View::Failure;
+    }));
+    QCOMPARE(shown->failureText(), QStringLiteral("Stock is resting"));
+    QVERIFY(shown->retryButton()->isVisible());
+    QVERIFY(world.picture(QString(QTest::currentDataTag()) + QStringLiteral("_failure.png")));
+    pressEnter(shown->retryButton());
+    QVERIFY(waitUntil([&] { return shown->view() == ListPage::View::Content; }));
   }
 
   // A closing that counts a packaging with the steppers and a loose amount by typing; the other

@@ -16,6 +16,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
+#include "widgets/kit_form.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -143,6 +143,7 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
       m_selectedFiscalYear(TimeHelper::getCurrentNepaliFiscalYear()),
       m_fiscalYears(TimeHelper::getRecentFiscalYears()) {
   setObjectName(QStringLiteral("ActivityLogScreen"));
+  kit::onFirstShow(this, [this] { fetchLogs(); });
   setAttribute(Qt::WA_StyledBackground);
   AppTheme::setRole(this, QStringLiteral("page"));
   auto* layout = new QVBoxLayout(this);
@@ -231,19 +232,6 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
 
   connect(&m_bloc, &BlocBase::stateChanged, this, &ActivityLogScreen::render);
   render();
-}
-
-void ActivityLogScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!m_fetchedOnce) {
-    m_fetchedOnce = true;
-    const AwaitGuard guard = m_awaits.guard();
-    QTimer::singleShot(0, this, [this, guard] {
-      if (guard) {
-        fetchLogs();
-      }
-    });
-  }
 }
 
 void ActivityLogScreen::fetchLogs() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/await_guard.h"
 #include "models/activity_log_model/activity_log_model.h"
 
 #include <QDateTime>
@@ -47,9 +46,6 @@ class ActivityLogScreen : public QWidget {
   void fetchLogs();
   void exportActivityLog();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void render();
   QWidget* logCard(const BillAuditEntry& entry, const QDateTime& now, QWidget* parent);
@@ -68,9 +64,7 @@ class ActivityLogScreen : public QWidget {
   QWidget* m_emptyPage = nullptr;
   QWidget* m_listPage = nullptr;
   QVBoxLayout* m_list = nullptr;
-  bool m_fetchedOnce = false;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -18,6 +18,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_date_bottom_sheet.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -108,6 +109,7 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
       m_bloc(context.providers.read<BillHistoryBloc>()),
       m_branches(context.providers.read<BranchBloc>()) {
   setObjectName(QStringLiteral("BillHistoryScreen"));
+  kit::onFirstShow(this, [this] { fetchBills(); });
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(AppTheme::themed(QStringLiteral("#BillHistoryScreen { background: %lightGreyFill%; }")));
   auto* layout = new QVBoxLayout(this);
@@ -115,19 +117,13 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
   layout->setSpacing(0);
 
   // App bar: the title and the shared actions.
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("bill_history_bar"));
-  bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setProperty("role", QStringLiteral("surfacePanel"));
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(20, 0, 12, 0);
-  QLabel* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
-  title->setObjectName(QStringLiteral("bill_history_title"));
-  a11y::describe(title, QAccessible::Heading);
-  barRow->addWidget(title, 1);
-  barRow->addWidget(new AppBarActions(m_context, true, false, bar));
-  layout->addWidget(bar);
+  const kit::TitleBar bar = kit::panelTitleBar(kTitle, QStringLiteral("bill_history_title"), this);
+  bar.widget->setObjectName(QStringLiteral("bill_history_bar"));
+  bar.widget->setAttribute(Qt::WA_StyledBackground);
+  bar.widget->setProperty("role", QStringLiteral("surfacePanel"));
+  a11y::describe(bar.title, QAccessible::Heading);
+  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
+  layout->addWidget(bar.widget);
 
   // Filter bar: the date field and the status.
   auto* filters = new QWidget(this);
@@ -207,19 +203,6 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
 }
 
 BillHistoryScreen::~BillHistoryScreen() = default;
-
-void BillHistoryScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!m_fetchedOnce) {
-    m_fetchedOnce = true;
-    const AwaitGuard guard = m_awaits.guard();
-    QTimer::singleShot(0, this, [this, guard] {
-      if (guard) {
-        fetchBills();
-      }
-    });
-  }
-}
 
 void BillHistoryScreen::onBranchState() {
   if (isVisible() && std::holds_alternative<BranchLoaded>(m_branches.state())) {
@@ -317,10 +300,9 @@ QCoro::Task<> BillHistoryScreen::handleBillTap(BillSummaryModel row) {
       router->push(QStringLiteral("/customer-bill-preview"),
                    ArgumentMap{{QStringLiteral("bill"), preview}, {QStringLiteral("showViewOrderDetails"), true}});
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      CustomSnackbar::show(host, kBillFetchFailed + ErrorHandler::describe(std::current_exception()),
-                           SnackbarType::error);
+      CustomSnackbar::show(host, kBillFetchFailed + ErrorHandler::describe(error), SnackbarType::error);
     }
   }
   if (guard) {

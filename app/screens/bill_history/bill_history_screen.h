@@ -82,9 +82,6 @@ class BillHistoryScreen : public QWidget {
   bool isFetchingBill() const { return m_fetchingBill; }
   QString errorText() const;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void render();
   void onBranchState();
@@ -98,7 +95,6 @@ class BillHistoryScreen : public QWidget {
   std::optional<QDateTime> m_end;
   std::optional<QString> m_statusFilter;
   bool m_fetchingBill = false;
-  bool m_fetchedOnce = false;
   Body m_body = Body::Loading;
   QPushButton* m_dateField = nullptr;
   QComboBox* m_status = nullptr;

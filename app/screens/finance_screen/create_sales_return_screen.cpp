@@ -497,11 +497,11 @@ QCoro::Task<bool> CreateSalesReturnScreen::loadBill(qint64 billId) {
   std::optional<ReturnableBill> loaded;
   try {
     loaded = co_await m_context.providers.read<ReturnableBillLookup>().load(*branchId, billId);
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard && m_loadingBill == billId) {
       m_loadingBill = 0;
-      CustomSnackbar::show(&m_context.snackbarHost,
-                           ErrorHandler::formatError(std::current_exception(), kBillLoadFailed), SnackbarType::error);
+      CustomSnackbar::show(&m_context.snackbarHost, ErrorHandler::formatError(error, kBillLoadFailed),
+                           SnackbarType::error);
     }
     co_return false;
   }

@@ -5,6 +5,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 
 #include <QHBoxLayout>
@@ -22,16 +23,9 @@ FinanceScreen::FinanceScreen(AppContext& context, QWidget* parent) : QWidget(par
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(20, 0, 12, 0);
-  QLabel* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
-  title->setObjectName(QStringLiteral("finance_title"));
-  title->setAccessibleName(kTitle);
-  barRow->addWidget(title, 1);
-  barRow->addWidget(new AppBarActions(context, true, false, bar));
-  layout->addWidget(bar);
+  const kit::TitleBar bar = kit::panelTitleBar(kTitle, QStringLiteral("finance_title"), this);
+  bar.trailing->addWidget(new AppBarActions(context, true, false, bar.widget));
+  layout->addWidget(bar.widget);
 
   m_tabs = new QTabBar(this);
   m_tabs->setObjectName(QStringLiteral("finance_tabs"));

@@ -15,6 +15,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
 
@@ -29,7 +30,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -124,22 +124,17 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
       m_fiscalYears(TimeHelper::getRecentFiscalYears()) {
   m_selectedFiscalYear = m_fiscalYears.value(0);
   setObjectName(QStringLiteral("MaterializedViewScreen"));
+  kit::onFirstShow(this, [this] { fetchSchedule(); });
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", QStringLiteral("surfacePanel"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(20, 0, 12, 0);
-  QLabel* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
-  title->setObjectName(QStringLiteral("schedule_title"));
-  a11y::describe(title, QAccessible::Heading);
-  barRow->addWidget(title, 1);
-  barRow->addWidget(new AppBarActions(m_context, true, false, bar));
-  layout->addWidget(bar);
+  const kit::TitleBar bar = kit::panelTitleBar(kTitle, QStringLiteral("schedule_title"), this);
+  a11y::describe(bar.title, QAccessible::Heading);
+  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
+  layout->addWidget(bar.widget);
 
   // The header row: "Export" and the fiscal year, to the right.
   auto* header = new QWidget(this);
@@ -237,19 +232,6 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
 
   connect(&m_bloc, &BlocBase::stateChanged, this, &MaterializedViewScreen::render);
   render();
-}
-
-void MaterializedViewScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!m_fetchedOnce) {
-    m_fetchedOnce = true;
-    const AwaitGuard guard = m_awaits.guard();
-    QTimer::singleShot(0, this, [this, guard] {
-      if (guard) {
-        fetchSchedule();
-      }
-    });
-  }
 }
 
 void MaterializedViewScreen::fetchSchedule() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/await_guard.h"
 #include "models/schedule_row_model/schedule_row_model.h"
 
 #include <QList>
@@ -62,9 +61,6 @@ class MaterializedViewScreen : public QWidget {
   bool showsEmptyState() const;
   QString errorText() const;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void render();
 
@@ -73,7 +69,6 @@ class MaterializedViewScreen : public QWidget {
   BranchBloc& m_branches;
   QStringList m_fiscalYears;
   QString m_selectedFiscalYear;
-  bool m_fetchedOnce = false;
   Body m_body = Body::Loading;
   PrimaryButton* m_export = nullptr;
   QComboBox* m_picker = nullptr;
@@ -86,7 +81,6 @@ class MaterializedViewScreen : public QWidget {
   QLabel* m_errorText = nullptr;
   QWidget* m_profilePage = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -4,10 +4,12 @@
 #include "widgets/kit_text.h"
 
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/router/route_state.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
@@ -107,8 +109,9 @@ QCoro::Task<> BarcodeAddToMenuScreen::createProduct() {
   }
   try {
     co_await m_context.providers.read<ProductEditing>().getProductById(*id);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // Nothing is shown: the saved product is already in the catalogue.
+    qCWarning(lcErrors) << "The product added from a barcode did not reload:" << ErrorHandler::forLog(error);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "screens/report_screen/report_screen.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_billing_profile_bloc/branch_billing_profile_bloc.h"
@@ -27,7 +28,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -112,21 +112,16 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
       m_profiles(context.providers.read<BranchBillingProfileBloc>()),
       m_insightEnabled([] { return AppConfig::enableBillingInsight(); }) {
   setObjectName(QStringLiteral("ReportScreen"));
+  kit::onFirstShow(this, [this] { fetchReports(); });
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", QStringLiteral("surfacePanel"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(20, 0, 12, 0);
-  QLabel* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar);
-  title->setObjectName(QStringLiteral("report_title"));
-  barRow->addWidget(title, 1);
-  barRow->addWidget(new AppBarActions(context, true, false, bar));
-  layout->addWidget(bar);
+  const kit::TitleBar bar = kit::panelTitleBar(kTitle, QStringLiteral("report_title"), this);
+  bar.trailing->addWidget(new AppBarActions(context, true, false, bar.widget));
+  layout->addWidget(bar.widget);
 
   auto* controls = new QWidget(this);
   auto* controlColumn = new QVBoxLayout(controls);
@@ -227,19 +222,6 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
 void ReportScreen::setInsightEnabled(std::function<bool()> enabled) {
   m_insightEnabled = std::move(enabled);
   render();
-}
-
-void ReportScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!m_fetchedOnce) {
-    m_fetchedOnce = true;
-    const AwaitGuard guard = m_awaits.guard();
-    QTimer::singleShot(0, this, [this, guard] {
-      if (guard) {
-        fetchReports();
-      }
-    });
-  }
 }
 
 void ReportScreen::selectPreset(GroupBy preset) {

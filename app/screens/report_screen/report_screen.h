@@ -1,7 +1,6 @@
 #pragma once
 
 #include "blocs/report_bloc/report_state.h"
-#include "core/utils/await_guard.h"
 #include "models/order_overview_model/order_overview_model.h"
 #include "models/report_model/report_model.h"
 
@@ -49,9 +48,6 @@ class ReportScreen : public QWidget {
 
   void fetchReports();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void onState();
   void render();
@@ -79,10 +75,8 @@ class ReportScreen : public QWidget {
   QVBoxLayout* m_tabLayout = nullptr;
   QLabel* m_partialNote = nullptr;
   QWidget* m_tabView = nullptr;
-  bool m_fetchedOnce = false;
   ReportState m_shown;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

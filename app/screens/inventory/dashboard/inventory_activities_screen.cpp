@@ -2,19 +2,21 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_format.h"
-#include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,18 +25,30 @@
 
 namespace velto {
 
-using inventory_ui::currentBranchId;
-using inventory_ui::dayHeader;
-using inventory_ui::emptyState;
-using inventory_ui::kAccent;
-using inventory_ui::kBorder;
-using inventory_ui::kGrey;
-using inventory_ui::kOutline;
-using inventory_ui::paintBackground;
-using inventory_ui::relativeTime;
-using inventory_ui::textButton;
-using inventory_ui::TitleBar;
-using inventory_ui::titleBar;
+QString dayHeader(const QDateTime& date, const QDateTime& now) {
+  const qint64 days = date.toLocalTime().date().daysTo(now.toLocalTime().date());
+  if (days == 0) {
+    return QStringLiteral("Today");
+  }
+  if (days == 1) {
+    return QStringLiteral("Yesterday");
+  }
+  return QLocale(QLocale::English).toString(date.toLocalTime().date(), QStringLiteral("d MMMM yyyy"));
+}
+
+QString relativeTime(const QDateTime& date, const QDateTime& now) {
+  const qint64 elapsedMs = date.msecsTo(now);
+  const qint64 days = elapsedMs / 86'400'000;
+  const qint64 hours = elapsedMs / 3'600'000;
+  const qint64 minutes = elapsedMs / 60'000;
+  if (days == 0 && hours >= 1 && hours <= 23) {
+    return QStringLiteral("%1 hours ago").arg(hours);
+  }
+  if (days == 0 && minutes >= 1 && minutes <= 59) {
+    return QStringLiteral("%1 mins ago").arg(minutes);
+  }
+  return date.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
 
 namespace {
 
@@ -50,7 +64,7 @@ class ActivityRail : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal x = width() / 2.0;
-    painter.setPen(QPen(kOutline, 1));
+    painter.setPen(QPen(AppTheme::inputBorder, 1));
     if (!(m_first && m_last)) {
       const qreal top = m_first ? 20 : 0;
       const qreal bottom = m_last ? 20 : height();
@@ -58,14 +72,14 @@ class ActivityRail : public QWidget {
     }
     painter.setPen(Qt::NoPen);
     if (m_first) {
-      QColor ring = kAccent;
+      QColor ring = AppTheme::primary;
       ring.setAlphaF(0.2);
       painter.setBrush(ring);
       painter.drawEllipse(QRectF(x - 8, 20, 16, 16));
-      painter.setBrush(kAccent);
+      painter.setBrush(AppTheme::primary);
       painter.drawEllipse(QRectF(x - 4, 24, 8, 8));
     } else {
-      painter.setBrush(kOutline);
+      painter.setBrush(AppTheme::inputBorder);
       painter.drawEllipse(QRectF(x - 6, 20, 12, 12));
     }
   }
@@ -100,12 +114,13 @@ InventoryActivityUiModel InventoryActivitiesScreen::uiModel(const StockTimelineE
 InventoryActivitiesScreen::InventoryActivitiesScreen(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("InventoryActivitiesScreen"));
-  paintBackground(this, Qt::white);
+  kit::paintBackground(this, Qt::white);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  TitleBar bar = titleBar(QStringLiteral("Activities"), &context, this);
-  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, AppIcons::pixmap(AppIcon::Refresh, 20, kAccent));
+  kit::TitleBar bar = kit::pageTitleBar(QStringLiteral("Activities"), &context.router, this);
+  QPushButton* refresh = kit::linkButton(QString(), AppTheme::primary, bar.widget,
+                                         AppIcons::pixmap(AppIcon::Refresh, 20, AppTheme::primary));
   refresh->setObjectName(QStringLiteral("inventory_refresh"));
   refresh->setAccessibleName(QStringLiteral("Refresh"));
   refresh->setToolTip(QStringLiteral("Refresh"));
@@ -114,9 +129,9 @@ InventoryActivitiesScreen::InventoryActivitiesScreen(AppContext& context, QWidge
   column->addWidget(bar.widget);
   m_page = new ListPage(QStringLiteral("activities"), this);
   m_page->setListSpacing(QMargins(16, 16, 16, 16), 0);
-  m_empty =
-      emptyState(QStringLiteral("No Activity"), QStringLiteral("No activities recorded yet"), QString(), {}, nullptr)
-          .widget;
+  m_empty = kit::emptyState(QStringLiteral("No Activity"), QStringLiteral("No activities recorded yet"), QString(), {},
+                            nullptr)
+                .widget;
   m_page->setEmptyContent(m_empty, Qt::AlignTop);
   connect(m_page, &ListPage::refreshRequested, this, &InventoryActivitiesScreen::fetchTimeline);
   column->addWidget(m_page, 1);
@@ -126,13 +141,14 @@ InventoryActivitiesScreen::InventoryActivitiesScreen(AppContext& context, QWidge
 }
 
 void InventoryActivitiesScreen::fetchTimeline() {
-  if (const std::optional<qint64> branch = currentBranchId(m_context.providers); branch && m_timeline) {
+  if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
+      branch && m_timeline) {
     m_timeline->add(FetchStockTimeline{.branchId = *branch, .refresh = false, .perPage = 100});
   }
 }
 
 void InventoryActivitiesScreen::open(const InventoryActivityUiModel& model) {
-  if (!currentBranchId(m_context.providers) || model.batchId == 0) {
+  if (!m_context.providers.read<BranchBloc>().selectedBranchId() || model.batchId == 0) {
     return;
   }
   const QString type =
@@ -178,7 +194,7 @@ void InventoryActivitiesScreen::render(const StockTimelineState& state) {
   }
   QList<QWidget*> rows;
   for (const auto& [label, members] : groups) {
-    QLabel* header = kit::text(label, 14, QFont::DemiBold, kGrey, m_page->rowParent());
+    QLabel* header = kit::text(label, 14, QFont::DemiBold, AppTheme::slateText, m_page->rowParent());
     header->setObjectName(QStringLiteral("activity_day"));
     header->setContentsMargins(0, 12, 0, 8);
     rows << header;
@@ -199,9 +215,9 @@ void InventoryActivitiesScreen::render(const StockTimelineState& state) {
       cardColumn->setSpacing(6);
       auto* first = new QHBoxLayout();
       first->addWidget(kit::text(model.title, 15, QFont::DemiBold, AppTheme::onSurface, card), 1);
-      first->addWidget(kit::text(model.time, 12, QFont::Normal, kGrey, card));
+      first->addWidget(kit::text(model.time, 12, QFont::Normal, AppTheme::slateText, card));
       cardColumn->addLayout(first);
-      cardColumn->addWidget(kit::text(model.subtitle, 12, QFont::Normal, kGrey, card));
+      cardColumn->addWidget(kit::text(model.subtitle, 12, QFont::Normal, AppTheme::slateText, card));
       QLabel* chip = kit::text(model.actionText, 11, QFont::DemiBold, Qt::white, card);
       chip->setStyleSheet(AppTheme::themed(
           QStringLiteral("color: white; background: %primary%; border-radius: 10px; padding: 3px 10px;")));

@@ -6,10 +6,17 @@
 #include "models/inventory/stock_timeline_entry_model.h"
 #include "widgets/list_page.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace velto {
+
+// The day label of a local date: "Today", "Yesterday", else "14 March 2025".
+QString dayHeader(const QDateTime& date, const QDateTime& now);
+// "N hours ago" or "N mins ago" within the day, else the local clock time "HH:mm".
+QString relativeTime(const QDateTime& date, const QDateTime& now);
 
 struct AppContext;
 class StockTimelineBloc;

@@ -2,21 +2,25 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/clock.h"
+#include "core/utils/date_format.h"
 #include "core/utils/detach.h"
-#include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
-#include "widgets/app_loading_indicator.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
+#include "widgets/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,23 +33,26 @@
 
 namespace velto {
 
-using inventory_ui::currentBranchId;
-using inventory_ui::EmptyState;
-using inventory_ui::emptyState;
-using inventory_ui::fixed;
-using inventory_ui::kAccent;
-using inventory_ui::kBorder;
-using inventory_ui::kGrey;
-using inventory_ui::kLightGrey;
-using inventory_ui::kOutline;
-using inventory_ui::kRed;
-using inventory_ui::paintBackground;
-using inventory_ui::plainNumber;
-using inventory_ui::scrollArea;
-using inventory_ui::shortRelativeDate;
-using inventory_ui::textButton;
-using inventory_ui::TitleBar;
-using inventory_ui::titleBar;
+QString shortRelativeDate(const QString& text, const QDateTime& now) {
+  if (text.isEmpty()) {
+    return {};
+  }
+  const QDateTime moment = parseIsoDateTime(text);
+  if (!moment.isValid()) {
+    return text;
+  }
+  const qint64 days = moment.secsTo(now) / 86400;
+  if (days == 0) {
+    return QStringLiteral("Today");
+  }
+  if (days == 1) {
+    return QStringLiteral("Yesterday");
+  }
+  if (days < 7) {
+    return QString::number(days) + QStringLiteral(" days ago");
+  }
+  return QLocale(QLocale::English).toString(moment.toLocalTime().date(), QStringLiteral("d MMM"));
+}
 
 InventoryActionCard::InventoryActionCard(QString title, bool highlighted, QWidget* parent)
     : QAbstractButton(parent), m_highlighted(highlighted) {
@@ -69,17 +76,17 @@ void InventoryActionCard::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QColor fill = Qt::white;
-  QColor border = kOutline;
-  QColor square = kLightGrey;
-  QColor icon = kGrey;
+  QColor border = AppTheme::inputBorder;
+  QColor square = AppTheme::hoverFill;
+  QColor icon = AppTheme::slateText;
   if (m_highlighted) {
-    fill = kAccent;
+    fill = AppTheme::primary;
     fill.setAlphaF(0.10);
-    border = kAccent;
+    border = AppTheme::primary;
     border.setAlphaF(0.30);
-    square = kAccent;
+    square = AppTheme::primary;
     square.setAlphaF(0.20);
-    icon = kAccent;
+    icon = AppTheme::primary;
   }
   painter.setPen(QPen(border, 1));
   painter.setBrush(fill);
@@ -93,7 +100,7 @@ void InventoryActionCard::paintEvent(QPaintEvent*) {
   painter.setPen(AppTheme::onSurface);
   painter.setFont(AppTheme::font(16, QFont::Bold));
   painter.drawText(QRectF(16, 60, width() - 32, 22), Qt::AlignLeft | Qt::AlignVCenter, text());
-  painter.setPen(kGrey);
+  painter.setPen(AppTheme::slateText);
   painter.setFont(AppTheme::font(12));
   painter.drawText(QRectF(16, 84, width() - 32, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(painter.font()).elidedText(m_subtitle, Qt::ElideRight, width() - 32));
@@ -105,12 +112,13 @@ void InventoryActionCard::paintEvent(QPaintEvent*) {
 InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("InventoryDashboardScreen"));
-  paintBackground(this, Qt::white);
+  kit::paintBackground(this, Qt::white);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  TitleBar bar = titleBar(QStringLiteral("Inventory"), nullptr, this);
-  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, AppIcons::pixmap(AppIcon::Refresh, 20, kAccent));
+  kit::TitleBar bar = kit::pageTitleBar(QStringLiteral("Inventory"), nullptr, this);
+  QPushButton* refresh = kit::linkButton(QString(), AppTheme::primary, bar.widget,
+                                         AppIcons::pixmap(AppIcon::Refresh, 20, AppTheme::primary));
   refresh->setObjectName(QStringLiteral("inventory_refresh"));
   refresh->setAccessibleName(QStringLiteral("Refresh"));
   refresh->setToolTip(QStringLiteral("Refresh"));
@@ -122,15 +130,15 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
   connect(shortcut, &QShortcut::activated, this, &InventoryDashboardScreen::fetchStocks);
 
   auto* page = new QWidget();
-  paintBackground(page, Qt::white);
+  kit::paintBackground(page, Qt::white);
   auto* body = new QVBoxLayout(page);
   body->setContentsMargins(16, 16, 16, 16);
   body->setSpacing(16);
 
   auto* linkRow = new QHBoxLayout();
   linkRow->addStretch(1);
-  m_activities =
-      textButton(QStringLiteral("Activities"), kAccent, page, AppIcons::pixmap(AppIcon::ChevronRight, 16, kAccent));
+  m_activities = kit::linkButton(QStringLiteral("Activities"), AppTheme::primary, page,
+                                 AppIcons::pixmap(AppIcon::ChevronRight, 16, AppTheme::primary));
   m_activities->setObjectName(QStringLiteral("dashboard_activities"));
   m_activities->setLayoutDirection(Qt::RightToLeft);  // the chevron after the word
   connect(m_activities, &QPushButton::clicked, this,
@@ -157,8 +165,8 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
   auto* header = new QHBoxLayout();
   header->addWidget(kit::text(QStringLiteral("Current"), 18, QFont::Bold, AppTheme::onSurface, page));
   header->addStretch(1);
-  m_explore =
-      textButton(QStringLiteral("Explore Items"), kAccent, page, AppIcons::pixmap(AppIcon::ChevronRight, 16, kAccent));
+  m_explore = kit::linkButton(QStringLiteral("Explore Items"), AppTheme::primary, page,
+                              AppIcons::pixmap(AppIcon::ChevronRight, 16, AppTheme::primary));
   m_explore->setObjectName(QStringLiteral("dashboard_explore"));
   m_explore->setLayoutDirection(Qt::RightToLeft);
   connect(m_explore, &QPushButton::clicked, this,
@@ -168,12 +176,33 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
 
   m_section = new QWidget(page);
   m_section->setObjectName(QStringLiteral("dashboard_stock_section"));
-  m_sectionLayout = new QVBoxLayout(m_section);
+  auto* sectionColumn = new QVBoxLayout(m_section);
+  sectionColumn->setContentsMargins(0, 0, 0, 0);
+  // The section's states on the kit's page; its rows are the page's content, since the dashboard
+  // scrolls them with the cards above.
+  m_sectionPage = new ListPage(QStringLiteral("dashboard_stock"), m_section);
+  sectionColumn->addWidget(m_sectionPage);
+  auto* rows = new QWidget();
+  m_sectionLayout = new QVBoxLayout(rows);
   m_sectionLayout->setContentsMargins(0, 0, 0, 0);
   m_sectionLayout->setSpacing(12);
+  m_sectionPage->setContent(rows);
+  const kit::EmptyState empty = kit::emptyState(
+      QStringLiteral("No stock items"), QStringLiteral("Add your first stock item to get started"),
+      QStringLiteral("Create Stock Item"),
+      [this] { detach(pushAndRefresh(QStringLiteral("/inventory/add-stock")), QStringLiteral("inventory.dashboard")); },
+      m_sectionPage);
+  m_sectionPage->setEmptyContent(empty.widget);
+  connect(m_sectionPage, &ListPage::retryRequested, this, [this] {
+    if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
+        branch && m_stocks) {
+      m_stocks->add(FetchStocks{
+          .branchId = *branch, .query = std::nullopt, .stockType = std::nullopt, .refresh = false, .perPage = 100});
+    }
+  });
   body->addWidget(m_section);
   body->addStretch(1);
-  column->addWidget(scrollArea(page, this), 1);
+  column->addWidget(kit::scrollArea(page, this), 1);
 
   m_stocks = &context.providers.read<StockBloc>();
   m_timeline = &context.providers.read<StockTimelineBloc>();
@@ -185,7 +214,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
 }
 
 void InventoryDashboardScreen::fetchStocks() {
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (!branch || !m_stocks || !m_timeline) {
     return;
   }
@@ -242,32 +271,20 @@ void InventoryDashboardScreen::renderStocks() {
     delete item;
   }
   if (std::holds_alternative<StockLoading>(state)) {
-    auto* holder = new QWidget(m_section);
-    auto* box = new QVBoxLayout(holder);
-    box->setContentsMargins(0, 32, 0, 32);
-    box->addWidget(new AppLoadingIndicator(kAccent, 32, 3, holder), 0, Qt::AlignCenter);
-    m_sectionLayout->addWidget(holder);
+    m_sectionPage->showLoading();
   } else if (const auto* failure = std::get_if<StockFailure>(&state)) {
-    QLabel* message = kit::text(failure->message, 14, QFont::Normal, kRed, m_section);
-    message->setObjectName(QStringLiteral("dashboard_stock_error"));
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    m_sectionLayout->addWidget(message);
+    m_sectionPage->showFailure(failure->message);
   } else if (const auto* loaded = std::get_if<StockLoaded>(&state)) {
-    if (loaded->stocks.isEmpty()) {
-      EmptyState empty = emptyState(
-          QStringLiteral("No stock items"), QStringLiteral("Add your first stock item to get started"),
-          QStringLiteral("Create Stock Item"),
-          [this] {
-            detach(pushAndRefresh(QStringLiteral("/inventory/add-stock")), QStringLiteral("inventory.dashboard"));
-          },
-          m_section);
-      m_sectionLayout->addWidget(empty.widget);
-    } else {
-      for (const StockModel& stock : loaded->stocks) {
-        m_sectionLayout->addWidget(stockRow(stock, m_section));
-      }
+    for (const StockModel& stock : loaded->stocks) {
+      m_sectionLayout->addWidget(stockRow(stock, m_sectionLayout->parentWidget()));
     }
+    if (loaded->stocks.isEmpty()) {
+      m_sectionPage->showRows({});
+    } else {
+      m_sectionPage->showContent();
+    }
+  } else {
+    m_sectionPage->showBlank();
   }
   a11y::orderTabsAsTree(this);
 }
@@ -281,7 +298,7 @@ QStringList InventoryDashboardScreen::packagingLines(const StockModel& stock) {
   QStringList lines;
   for (qsizetype i = 0; i < balance.raw.size() && i < 2; ++i) {
     const BalanceRawItemModel& entry = balance.raw.at(i);
-    QString line = plainNumber(entry.quantity) + QLatin1Char(' ') + entry.unit.value_or(QString());
+    QString line = kit::plainNumber(entry.quantity) + QLatin1Char(' ') + entry.unit.value_or(QString());
     const BalanceConversionItemModel* match = nullptr;
     if (entry.conversion) {
       for (const BalanceConversionItemModel& converted : balance.conversion) {
@@ -294,7 +311,7 @@ QStringList InventoryDashboardScreen::packagingLines(const StockModel& stock) {
     if (match) {
       const double total = packages.value(entry.conversion->id);
       const double content = total > 0 ? match->baseValue / total : 0;
-      line += QStringLiteral(" × ") + fixed(content, 2) + QLatin1Char(' ') + match->baseUnit.value_or(QString());
+      line += QStringLiteral(" × ") + kit::fixed(content, 2) + QLatin1Char(' ') + match->baseUnit.value_or(QString());
     }
     lines << line;
   }
@@ -315,15 +332,15 @@ QWidget* InventoryDashboardScreen::stockRow(const StockModel& stock, QWidget* pa
   const QString type =
       stock.stockType == StockStockType::raw ? QStringLiteral("Raw Ingredient") : QStringLiteral("Product");
   lines->addWidget(kit::text(name, 16, QFont::DemiBold, AppTheme::onSurface, row));
-  lines->addWidget(kit::text(type, 12, QFont::Normal, kGrey, row));
+  lines->addWidget(kit::text(type, 12, QFont::Normal, AppTheme::slateText, row));
   const QStringList packaging = packagingLines(stock);
   for (const QString& line : packaging) {
-    lines->addWidget(kit::text(line, 11, QFont::Normal, kGrey, row));
+    lines->addWidget(kit::text(line, 11, QFont::Normal, AppTheme::slateText, row));
   }
   QAbstractButton* viewAll = nullptr;
   if (stock.balanceData.raw.size() > 2) {
-    viewAll =
-        textButton(QStringLiteral("View All"), kAccent, row, AppIcons::pixmap(AppIcon::ChevronRight, 12, kAccent));
+    viewAll = kit::linkButton(QStringLiteral("View All"), AppTheme::primary, row,
+                              AppIcons::pixmap(AppIcon::ChevronRight, 12, AppTheme::primary));
     viewAll->setObjectName(QStringLiteral("dashboard_view_all"));
     viewAll->setFont(AppTheme::font(11, QFont::DemiBold));
     viewAll->setLayoutDirection(Qt::RightToLeft);
@@ -331,7 +348,7 @@ QWidget* InventoryDashboardScreen::stockRow(const StockModel& stock, QWidget* pa
     lines->addWidget(viewAll, 0, Qt::AlignLeft);
   }
   layout->addLayout(lines, 1);
-  const QString balance = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
+  const QString balance = kit::fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
   QLabel* total = kit::text(balance, 16, QFont::Bold, AppTheme::onSurface, row);
   total->setObjectName(QStringLiteral("dashboard_stock_balance"));
   layout->addWidget(total, 0, Qt::AlignRight | Qt::AlignVCenter);

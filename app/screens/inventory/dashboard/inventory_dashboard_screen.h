@@ -6,7 +6,9 @@
 
 #include <qcoro/qcorotask.h>
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -17,7 +19,12 @@ class QVBoxLayout;
 
 namespace velto {
 
+// The dashboard's date of a server timestamp: "Today", "Yesterday", "3 days ago" under a week,
+// else the local "d MMM" (5 Mar); "" for an empty text; an unreadable text as it came.
+QString shortRelativeDate(const QString& text, const QDateTime& now);
+
 struct AppContext;
+class ListPage;
 class StockBloc;
 class StockTimelineBloc;
 
@@ -73,6 +80,7 @@ class InventoryDashboardScreen : public QWidget {
   QPushButton* m_activities = nullptr;
   QPushButton* m_explore = nullptr;
   QWidget* m_section = nullptr;
+  ListPage* m_sectionPage = nullptr;
   QVBoxLayout* m_sectionLayout = nullptr;
   // The stock state the section shows, as drawn (a refresh under way draws as the list it holds).
   std::optional<StockState> m_shownStocks;

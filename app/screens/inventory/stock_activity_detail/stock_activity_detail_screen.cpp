@@ -2,14 +2,16 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/utils/date_format.h"
 #include "core/utils/money.h"
-#include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 
 #include <QHBoxLayout>
@@ -17,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace velto {
-
-using inventory_ui::currentBranchId;
-using inventory_ui::divider;
-using inventory_ui::glyphLabel;
-using inventory_ui::kAccent;
-using inventory_ui::kBorder;
-using inventory_ui::kDark;
-using inventory_ui::kGreen;
-using inventory_ui::kGrey;
-using inventory_ui::paintBackground;
-using inventory_ui::plainNumber;
-using inventory_ui::titleBar;
 
 namespace {
 
@@ -39,7 +29,7 @@ QString activityItemName(const std::optional<StockModel>& stock, std::optional<q
   return QStringLiteral("Stock ID: ") + (stockId ? QString::number(*stockId) : QStringLiteral("N/A"));
 }
 
-QString optionalNumber(std::optional<double> value) { return value ? plainNumber(*value) : QStringLiteral("N/A"); }
+QString optionalNumber(std::optional<double> value) { return value ? kit::plainNumber(*value) : QStringLiteral("N/A"); }
 
 }  // namespace
 
@@ -68,11 +58,11 @@ QList<StockActivityDetailScreen::InfoRow> StockActivityDetailScreen::closingRows
 StockActivityDetailScreen::StockActivityDetailScreen(AppContext& context, QString type, qint64 id, QWidget* parent)
     : QWidget(parent), m_context(context), m_type(std::move(type)), m_id(id) {
   setObjectName(QStringLiteral("StockActivityDetailScreen"));
-  paintBackground(this, AppTheme::pageWash);
+  kit::paintBackground(this, AppTheme::pageWash);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(titleBar(QStringLiteral("Activity Details"), &context, this).widget);
+  column->addWidget(kit::pageTitleBar(QStringLiteral("Activity Details"), &context.router, this).widget);
   m_page = new ListPage(QStringLiteral("activity"), this);
   m_page->setListSpacing(QMargins(16, 16, 16, 16), 12);
   m_page->setListFill(AppTheme::pageWash);
@@ -84,7 +74,8 @@ StockActivityDetailScreen::StockActivityDetailScreen(AppContext& context, QStrin
 }
 
 void StockActivityDetailScreen::fetch() {
-  if (const std::optional<qint64> branch = currentBranchId(m_context.providers); branch && m_bloc) {
+  if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
+      branch && m_bloc) {
     m_bloc->add(FetchActivity{.branchId = *branch, .type = m_type, .id = m_id});
   }
 }
@@ -99,7 +90,7 @@ QWidget* StockActivityDetailScreen::headerCard(const QList<InfoRow>& rows, QWidg
   column->setSpacing(8);
   for (const InfoRow& row : rows) {
     auto* line = new QHBoxLayout();
-    line->addWidget(kit::text(row.label, 14, QFont::Normal, kGrey, card), 1);
+    line->addWidget(kit::text(row.label, 14, QFont::Normal, AppTheme::slateText, card), 1);
     QLabel* value = kit::text(row.value, 14, QFont::Medium, AppTheme::onSurface, card);
     value->setAccessibleName(row.label + QStringLiteral(": ") + row.value);
     line->addWidget(value);
@@ -128,7 +119,7 @@ namespace {
 QWidget* activityItemCard(const QString& name, const QString& type, bool added, const QString& quantity,
                           const QString& unit, std::optional<double> before, std::optional<double> after,
                           const QList<std::pair<QString, QString>>& extras, QWidget* parent) {
-  const QColor colour = added ? kGreen : kAccent;
+  const QColor colour = added ? AppTheme::statusGood : AppTheme::primary;
   auto* card = new QWidget(parent);
   card->setObjectName(QStringLiteral("activity_item_card"));
   card->setAttribute(Qt::WA_StyledBackground);
@@ -138,11 +129,11 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
   column->setSpacing(8);
   auto* head = new QHBoxLayout();
   head->setSpacing(10);
-  head->addWidget(glyphLabel(added ? AppIcon::Plus : AppIcon::Minus, 22, colour, card), 0, Qt::AlignTop);
+  head->addWidget(kit::glyphLabel(added ? AppIcon::Plus : AppIcon::Minus, 22, colour, card), 0, Qt::AlignTop);
   auto* names = new QVBoxLayout();
   names->setSpacing(2);
   names->addWidget(kit::text(name, 15, QFont::DemiBold, AppTheme::onSurface, card));
-  names->addWidget(kit::text(QStringLiteral("Type: ") + type, 12, QFont::Normal, kGrey, card));
+  names->addWidget(kit::text(QStringLiteral("Type: ") + type, 12, QFont::Normal, AppTheme::slateText, card));
   head->addLayout(names, 1);
   const QString badgeText = (added ? QStringLiteral("+") : QStringLiteral("-")) + quantity + QLatin1Char(' ') + unit;
   QLabel* badge = kit::text(badgeText, 13, QFont::Bold, colour, card);
@@ -154,21 +145,22 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
           .arg(colour.name(), tint.name(QColor::HexArgb)));
   head->addWidget(badge, 0, Qt::AlignTop);
   column->addLayout(head);
-  column->addWidget(divider(card));
+  column->addWidget(kit::divider(card));
   QStringList spoken{name, QStringLiteral("Type: ") + type, badgeText};
   auto line = [&](const QString& label, const QString& value, const QColor& valueColour) {
     auto* row = new QHBoxLayout();
-    row->addWidget(kit::text(label, 13, QFont::Normal, kGrey, card), 1);
+    row->addWidget(kit::text(label, 13, QFont::Normal, AppTheme::slateText, card), 1);
     row->addWidget(kit::text(value, 13, QFont::Medium, valueColour, card));
     column->addLayout(row);
     spoken << label + value;
   };
   if (before && after) {
-    line(QStringLiteral("Previous Balance: "), plainNumber(*before) + QLatin1Char(' ') + unit, AppTheme::onSurface);
+    line(QStringLiteral("Previous Balance: "), kit::plainNumber(*before) + QLatin1Char(' ') + unit,
+         AppTheme::onSurface);
     line(added ? QStringLiteral("Added: ") : QStringLiteral("Consumed: "),
          (added ? QStringLiteral("+ ") : QStringLiteral("- ")) + quantity + QLatin1Char(' ') + unit, colour);
-    column->addWidget(divider(card));
-    line(QStringLiteral("New Balance: "), plainNumber(*after) + QLatin1Char(' ') + unit, AppTheme::onSurface);
+    column->addWidget(kit::divider(card));
+    line(QStringLiteral("New Balance: "), kit::plainNumber(*after) + QLatin1Char(' ') + unit, AppTheme::onSurface);
   }
   for (const auto& [label, value] : extras) {
     line(label, value, AppTheme::onSurface);
@@ -182,10 +174,11 @@ QWidget* activityItemCard(const QString& name, const QString& type, bool added, 
 QList<QWidget*> StockActivityDetailScreen::purchaseView(const StockInBatchModel& batch) {
   QList<QWidget*> rows;
   rows << headerCard(purchaseRows(batch), m_page->rowParent());
-  rows << kit::text(QStringLiteral("Items Added"), 16, QFont::Bold, kDark, m_page->rowParent());
+  rows << kit::text(QStringLiteral("Items Added"), 16, QFont::Bold, AppTheme::onSelectedFill, m_page->rowParent());
   const QList<StockInItemModel> items = batch.items.value_or(QList<StockInItemModel>{});
   if (items.isEmpty()) {
-    rows << kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_page->rowParent());
+    rows << kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, AppTheme::slateText,
+                      m_page->rowParent());
   }
   for (const StockInItemModel& item : items) {
     const std::optional<double> amount = item.baseValue ? item.baseValue : item.value;
@@ -208,10 +201,11 @@ QList<QWidget*> StockActivityDetailScreen::purchaseView(const StockInBatchModel&
 QList<QWidget*> StockActivityDetailScreen::closingView(const StockClosingBatchModel& batch) {
   QList<QWidget*> rows;
   rows << headerCard(closingRows(batch), m_page->rowParent());
-  rows << kit::text(QStringLiteral("Items Closed"), 16, QFont::Bold, kDark, m_page->rowParent());
+  rows << kit::text(QStringLiteral("Items Closed"), 16, QFont::Bold, AppTheme::onSelectedFill, m_page->rowParent());
   const QList<StockClosingItemModel> items = batch.items.value_or(QList<StockClosingItemModel>{});
   if (items.isEmpty()) {
-    rows << kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, kGrey, m_page->rowParent());
+    rows << kit::text(QStringLiteral("No items in this batch."), 14, QFont::Normal, AppTheme::slateText,
+                      m_page->rowParent());
   }
   for (const StockClosingItemModel& item : items) {
     const std::optional<double> consumed = item.consumption ? item.consumption

@@ -1,7 +1,7 @@
 #include "screens/inventory/stock_closing_form/closing_item_entry.h"
 
 #include "models/inventory/stock_quantities.h"
-#include "screens/inventory/inventory_ui.h"
+#include "widgets/kit_numbers.h"
 
 #include <QSet>
 
@@ -9,10 +9,7 @@
 
 namespace velto {
 
-using inventory_ui::fixed;
-using inventory_ui::parseDecimal;
-
-double CloseSource::count() const { return parseDecimal(text).value_or(0); }
+double CloseSource::count() const { return kit::parseDecimal(text).value_or(0); }
 
 qint64 CloseSource::maxTenths() const {
   const double tenths = std::floor(onHand * 10 + 1e-9);
@@ -21,7 +18,7 @@ qint64 CloseSource::maxTenths() const {
 }
 
 QString CloseSource::tenthsText(qint64 tenths) const {
-  return packaged() ? QString::number(tenths / 10) : fixed(static_cast<double>(tenths) / 10.0, 1);
+  return packaged() ? QString::number(tenths / 10) : kit::fixed(static_cast<double>(tenths) / 10.0, 1);
 }
 
 bool CloseSource::canPlus() const {
@@ -47,7 +44,7 @@ void CloseSource::minus() {
 }
 
 QString CloseSource::afterTyping(const QString& typed) const {
-  const std::optional<double> value = parseDecimal(typed);
+  const std::optional<double> value = kit::parseDecimal(typed);
   if (!value) {
     return typed;
   }
@@ -62,9 +59,9 @@ QString CloseSource::afterTyping(const QString& typed) const {
 
 QString contentNumber(double value) {
   if (value == std::floor(value)) {
-    return fixed(value, 0);
+    return kit::fixed(value, 0);
   }
-  return fixed(value, std::fabs(value) >= 1 ? 1 : 2);
+  return kit::fixed(value, std::fabs(value) >= 1 ? 1 : 2);
 }
 
 void ClosingItemEntry::populateSources(const StockModel& stock, const QList<StockConversionModel>& packagings,
@@ -127,7 +124,7 @@ void ClosingItemEntry::populateSources(const StockModel& stock, const QList<Stoc
     source.unitLabel = packageName;
     source.onHand = content > 0 ? converted->baseValue / content : 0;
     source.baseValue = converted->baseValue;
-    source.initialText = fixed(source.onHand, 0);
+    source.initialText = kit::fixed(source.onHand, 0);
     source.text = source.initialText;
     sources << source;
   }
@@ -160,7 +157,7 @@ void ClosingItemEntry::populateSources(const StockModel& stock, const QList<Stoc
     source.unitLabel = unitName;
     source.onHand = entry.quantity;
     source.baseValue = entry.baseValue;
-    source.initialText = fixed(entry.quantity, 1);
+    source.initialText = kit::fixed(entry.quantity, 1);
     source.text = source.initialText;
     sources << source;
   }
@@ -175,7 +172,7 @@ QList<QJsonObject> ClosingItemEntry::toMaps() const {
     if (!source.countable || source.text.trimmed().isEmpty() || !source.edited()) {
       continue;
     }
-    const std::optional<double> value = parseDecimal(source.text);
+    const std::optional<double> value = kit::parseDecimal(source.text);
     if (!value || *value < 0) {
       continue;
     }

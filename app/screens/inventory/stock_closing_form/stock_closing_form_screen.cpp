@@ -1,16 +1,18 @@
 #include "screens/inventory/stock_closing_form/stock_closing_form_screen.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_closing_bloc/stock_closing_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
-#include "screens/inventory/inventory_ui.h"
+#include "core/utils/error_handler.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/ad_date_picker.h"
@@ -18,6 +20,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
@@ -28,34 +31,25 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
-
-using inventory_ui::BatchFormPages;
-using inventory_ui::batchFormPages;
-using inventory_ui::currentBranchId;
-using inventory_ui::kAccent;
-using inventory_ui::kDark;
-using inventory_ui::kGrey;
-using inventory_ui::paintBackground;
 
 StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, TextEditingController* note,
                                                std::function<void()> onSubmit, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("StockClosingBatchSheet"));
   setWindowTitle(QStringLiteral("Batch Details"));
-  paintBackground(this, Qt::white);
+  kit::paintBackground(this, Qt::white);
   setMinimumWidth(480);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 12, 12, 20);
   column->setSpacing(14);
   auto* head = new QHBoxLayout();
-  QLabel* title = kit::text(QStringLiteral("Batch Details"), 18, QFont::Bold, kDark, this);
+  QLabel* title = kit::text(QStringLiteral("Batch Details"), 18, QFont::Bold, AppTheme::onSelectedFill, this);
   title->setObjectName(QStringLiteral("sheet_title"));
   head->addWidget(title, 1);
-  auto* close = new IconButton(AppIcon::Close, kGrey, 22, this);
+  auto* close = new IconButton(AppIcon::Close, AppTheme::slateText, 22, this);
   close->setObjectName(QStringLiteral("sheet_close"));
   connect(close, &QAbstractButton::clicked, this, [this] {
     if (ModalSheet* sheet = ModalSheet::of(this)) {
@@ -80,7 +74,7 @@ StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, Text
   column->addWidget(m_note);
   PrimaryButton::Options create;
   create.onPressed = std::move(onSubmit);
-  create.backgroundColor = kAccent;
+  create.backgroundColor = AppTheme::primary;
   m_create = new PrimaryButton(QStringLiteral("Create Closing Batch"), create, this);
   m_create->setObjectName(QStringLiteral("closing_create"));
   column->addSpacing(6);
@@ -96,21 +90,23 @@ StockClosingFormScreen::StockClosingFormScreen(AppContext& context, QWidget* par
       m_note(new TextEditingController(QString(), this)),
       m_gate(new SubmissionGate(this)) {
   setObjectName(QStringLiteral("StockClosingFormScreen"));
-  const BatchFormPages built =
-      batchFormPages(this, context,
-                     {QStringLiteral("Close Stock"), QStringLiteral("Add a stock item first to record closing"),
-                      QStringLiteral("Create Closing Batch"), QStringLiteral("closing")},
-                     [this] { detach(createStockItem(), QStringLiteral("inventory.closing")); });
-  m_pages = built.pages;
-  m_loadingPage = built.loadingPage;
-  m_emptyPage = built.emptyPage;
-  m_formPage = built.formPage;
-  m_createStock = built.createStock;
+  m_form = std::make_unique<kit::RowsForm>(
+      this, &context.router,
+      kit::RowsFormTexts{QStringLiteral("Close Stock"), QStringLiteral("Create Closing Batch"),
+                         QStringLiteral("No stock items"), QStringLiteral("Add a stock item first to record closing"),
+                         QStringLiteral("Create Stock Item"), QStringLiteral("closing")},
+      [this] { detach(createStockItem(), QStringLiteral("inventory.closing")); },
+      [this] {
+        m_loading = true;
+        render();
+        detach(loadStocks(), QStringLiteral("inventory.closing"));
+      });
+  const kit::ItemRows& built = m_form->rows();
+  m_createStock = m_form->emptyAction();
   m_rowsWidget = built.rowsWidget;
   m_rows = built.rows;
   m_noRows = built.noRows;
   m_addItem = built.addItem;
-  m_bottomBar = built.bottomBar;
   m_next = built.next;
   connect(m_addItem, &QPushButton::clicked, this, &StockClosingFormScreen::addItem);
   connect(m_next, &QPushButton::clicked, this, &StockClosingFormScreen::showBatchDetails);
@@ -139,15 +135,25 @@ QList<MeasurementUnitModel> StockClosingFormScreen::units() const {
 
 QCoro::Task<> StockClosingFormScreen::loadStocks() {
   const AwaitGuard guard = m_awaits.guard();
-  if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
+  if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
     try {
       QList<StockModel> stocks = co_await m_context.providers.read<InventoryLookup>().stocks(*branch);
       if (!guard) {
         co_return;
       }
       m_stocks = stocks;
-    } catch (...) {
-      // The stocks stay as they were; the empty page offers to create one.
+      m_failure.reset();
+    } catch (const std::exception& error) {
+      if (!guard) {
+        co_return;
+      }
+      qCWarning(lcErrors) << "The stock items did not load:" << ErrorHandler::forLog(error);
+      // A form already filled keeps the stocks it has; a first load shows the failure with Retry.
+      if (m_stocks.isEmpty()) {
+        m_failure = ErrorHandler::formatError(error);
+      } else {
+        CustomSnackbar::show(this, ErrorHandler::formatError(error), SnackbarType::error);
+      }
     }
   }
   if (!guard) {
@@ -165,7 +171,7 @@ QCoro::Task<> StockClosingFormScreen::loadConversions(qint64 stockId) {
   if (m_conversionsByStock.contains(stockId)) {
     co_return;
   }
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (!branch) {
     co_return;
   }
@@ -175,8 +181,9 @@ QCoro::Task<> StockClosingFormScreen::loadConversions(qint64 stockId) {
     if (guard) {
       m_conversionsByStock.insert(stockId, packagings);
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     // The row gets its loose sources only; the next pick of this stock asks again.
+    qCWarning(lcErrors) << "The packagings of a stock item did not load:" << ErrorHandler::forLog(error);
   }
 }
 
@@ -259,15 +266,7 @@ void StockClosingFormScreen::removeItem(int index) {
 }
 
 void StockClosingFormScreen::render() {
-  if (m_loading) {
-    m_pages->setCurrentWidget(m_loadingPage);
-  } else if (m_stocks.isEmpty()) {
-    m_pages->setCurrentWidget(m_emptyPage);
-  } else {
-    m_pages->setCurrentWidget(m_formPage);
-  }
-  m_noRows->setVisible(m_cards.isEmpty());
-  m_bottomBar->setVisible(!m_cards.isEmpty());
+  m_form->show(m_loading, m_failure, m_stocks.isEmpty(), !m_cards.isEmpty());
   a11y::orderTabsAsTree(this);
 }
 
@@ -293,7 +292,7 @@ void StockClosingFormScreen::submit() {
   if (m_gate->busy() || !m_sheet || !m_sheet->validate()) {
     return;
   }
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (!branch) {
     CustomSnackbar::show(this, QStringLiteral("No branch selected"));
     return;
@@ -333,7 +332,7 @@ void StockClosingFormScreen::onState() {
   if (const auto* success = std::get_if<StockClosingSuccess>(&state)) {
     m_submitted = false;
     m_creationKey.clear();
-    if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
+    if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
       m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
                                                             .query = std::nullopt,
                                                             .stockType = std::nullopt,

@@ -12,14 +12,18 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velto {
+
+namespace kit {
+class RowsForm;
+}  // namespace kit
 
 struct AppContext;
 class AdDatePicker;
@@ -84,6 +88,9 @@ class StockClosingFormScreen : public QWidget {
   AppContext& m_context;
   QPointer<StockClosingBloc> m_bloc;
   bool m_loading = true;
+  // Why the stocks could not be loaded; the page offers Retry.
+  std::optional<QString> m_failure;
+  std::unique_ptr<kit::RowsForm> m_form;
   bool m_submitted = false;
   int m_nextIndex = 1;
   QList<StockModel> m_stocks;
@@ -92,17 +99,12 @@ class StockClosingFormScreen : public QWidget {
   QList<ClosingItemCard*> m_cards;
   TextEditingController* m_date;
   TextEditingController* m_note;
-  QStackedWidget* m_pages = nullptr;
-  QWidget* m_loadingPage = nullptr;
-  QWidget* m_emptyPage = nullptr;
-  QWidget* m_formPage = nullptr;
   QWidget* m_rowsWidget = nullptr;
   QVBoxLayout* m_rows = nullptr;
   QLabel* m_noRows = nullptr;
   QPushButton* m_addItem = nullptr;
   QPushButton* m_next = nullptr;
   QPushButton* m_createStock = nullptr;
-  QWidget* m_bottomBar = nullptr;
   QPointer<StockClosingBatchSheet> m_sheet;
   SubmissionGate* m_gate;
   KeptCreationKey<QJsonObject> m_creationKey;

@@ -1,18 +1,22 @@
 #include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/utils/detach.h"
-#include "screens/inventory/inventory_ui.h"
+#include "core/utils/error_handler.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/text_editing_controller.h"
 
@@ -26,18 +30,6 @@
 
 namespace velto {
 
-using inventory_ui::ChoiceField;
-using inventory_ui::currentBranchId;
-using inventory_ui::divider;
-using inventory_ui::filledButton;
-using inventory_ui::kDark;
-using inventory_ui::kGrey;
-using inventory_ui::kLightGrey;
-using inventory_ui::paintBackground;
-using inventory_ui::parseDecimal;
-using inventory_ui::plainNumber;
-using inventory_ui::scrollArea;
-
 namespace {
 
 QString unitLabel(const MeasurementUnitModel& unit) {
@@ -50,12 +42,12 @@ std::optional<QString> StockConversionFormScreen::contentError(const QString& te
   if (text.isEmpty()) {
     return QStringLiteral("Required");
   }
-  const std::optional<double> value = parseDecimal(text);
+  const std::optional<double> value = kit::parseDecimal(text);
   if (!value || *value <= 0) {
     return kContentMessage;
   }
-  if (*value > inventory_ui::kMaxQuantity) {
-    return inventory_ui::kQuantityLimitMessage;
+  if (*value > kit::kMaxQuantity) {
+    return kit::kQuantityLimitMessage;
   }
   return std::nullopt;
 }
@@ -84,7 +76,7 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
     m_stockId = m_packaging->stockId.value_or(m_stock.id);
     m_packagingUnitId = m_packaging->packagingUnitId;
     m_unitId = m_packaging->unitId;
-    m_quantity->setText(m_packaging->value ? plainNumber(*m_packaging->value) : QString());
+    m_quantity->setText(m_packaging->value ? kit::plainNumber(*m_packaging->value) : QString());
     m_brand->setText(m_packaging->brandName.value_or(QString()));
     m_barCode->setText(m_packaging->barCode.value_or(QString()));
   }
@@ -94,10 +86,10 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   column->setSpacing(0);
   auto* header = new QHBoxLayout();
   header->setContentsMargins(16, 12, 8, 12);
-  QLabel* heading = kit::text(title, 18, QFont::Bold, kDark, this);
+  QLabel* heading = kit::text(title, 18, QFont::Bold, AppTheme::onSelectedFill, this);
   heading->setObjectName(QStringLiteral("sheet_title"));
   header->addWidget(heading, 1);
-  auto* close = new IconButton(AppIcon::Close, kGrey, 22, this);
+  auto* close = new IconButton(AppIcon::Close, AppTheme::slateText, 22, this);
   close->setObjectName(QStringLiteral("sheet_close"));
   connect(close, &QAbstractButton::clicked, this, [this] {
     if (ModalSheet* sheet = ModalSheet::of(this)) {
@@ -106,30 +98,30 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   });
   header->addWidget(close);
   column->addLayout(header);
-  column->addWidget(divider(this));
+  column->addWidget(kit::divider(this));
 
   auto* form = new QWidget();
-  paintBackground(form, Qt::white);
+  kit::paintBackground(form, Qt::white);
   auto* fields = new QVBoxLayout(form);
   fields->setContentsMargins(16, 16, 16, 16);
   fields->setSpacing(16);
-  m_stockField = new ChoiceField(QStringLiteral("Stock Item"), QStringLiteral("Select stock..."), form);
+  m_stockField = new kit::ChoiceField(QStringLiteral("Stock Item"), QStringLiteral("Select stock..."), form);
   m_stockField->setObjectName(QStringLiteral("conversion_stock"));
   m_stockField->comboBox()->setEnabled(!editing);
-  connect(m_stockField, &ChoiceField::chosen, this, [this](qint64 id) {
+  connect(m_stockField, &kit::ChoiceField::chosen, this, [this](qint64 id) {
     m_stockId = id;
     updateMeasurementType(id);
     refreshChoices();
   });
   fields->addWidget(m_stockField);
   m_packagingUnitField =
-      new ChoiceField(QStringLiteral("Packaging Unit"), QStringLiteral("e.g. packet, tin, bottle..."), form);
+      new kit::ChoiceField(QStringLiteral("Packaging Unit"), QStringLiteral("e.g. packet, tin, bottle..."), form);
   m_packagingUnitField->setObjectName(QStringLiteral("conversion_packaging_unit"));
-  connect(m_packagingUnitField, &ChoiceField::chosen, this, [this](qint64 id) { m_packagingUnitId = id; });
+  connect(m_packagingUnitField, &kit::ChoiceField::chosen, this, [this](qint64 id) { m_packagingUnitId = id; });
   fields->addWidget(m_packagingUnitField);
-  m_unitField = new ChoiceField(QStringLiteral("Measurement Unit"), QStringLiteral("e.g. kg, litre..."), form);
+  m_unitField = new kit::ChoiceField(QStringLiteral("Measurement Unit"), QStringLiteral("e.g. kg, litre..."), form);
   m_unitField->setObjectName(QStringLiteral("conversion_unit"));
-  connect(m_unitField, &ChoiceField::chosen, this, [this](qint64 id) {
+  connect(m_unitField, &kit::ChoiceField::chosen, this, [this](qint64 id) {
     m_unitId = id;
     refreshChoices();
   });
@@ -139,7 +131,7 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   quantity.label = QStringLiteral("Qty per package");
   quantity.controller = m_quantity;
   quantity.keyboardType = TextInputType::number;
-  quantity.fillColor = kLightGrey;
+  quantity.fillColor = AppTheme::hoverFill;
   quantity.validator = [](const QString& typed) { return contentError(typed); };
   m_quantityField = new CustomTextField(quantity, form);
   m_quantityField->setObjectName(QStringLiteral("conversion_quantity"));
@@ -147,7 +139,7 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   CustomTextField::Options brand;
   brand.label = QStringLiteral("Brand Name");
   brand.controller = m_brand;
-  brand.fillColor = kLightGrey;
+  brand.fillColor = AppTheme::hoverFill;
   brand.validator = [](const QString& typed) -> std::optional<QString> {
     if (typed.trimmed().isEmpty()) {
       return QStringLiteral("Required");
@@ -160,15 +152,15 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   CustomTextField::Options barCode;
   barCode.label = QStringLiteral("Bar Code");
   barCode.controller = m_barCode;
-  barCode.fillColor = kLightGrey;
+  barCode.fillColor = AppTheme::hoverFill;
   m_barCodeField = new CustomTextField(barCode, form);
   m_barCodeField->setObjectName(QStringLiteral("conversion_bar_code"));
   fields->addWidget(m_barCodeField);
   fields->addStretch(1);
-  column->addWidget(scrollArea(form, this), 1);
-  column->addWidget(divider(this));
+  column->addWidget(kit::scrollArea(form, this), 1);
+  column->addWidget(kit::divider(this));
 
-  m_submit = filledButton(editing ? QStringLiteral("Save Changes") : QStringLiteral("Add Conversion"), this);
+  m_submit = kit::filledButton(editing ? QStringLiteral("Save Changes") : QStringLiteral("Add Conversion"), this);
   m_submit->setObjectName(QStringLiteral("conversion_submit"));
   connect(m_submit, &QPushButton::clicked, this, &StockConversionFormScreen::submit);
   auto* bottom = new QHBoxLayout();
@@ -187,7 +179,7 @@ QCoro::Task<> StockConversionFormScreen::loadData() {
   const AwaitGuard guard = m_awaits.guard();
   try {
     QList<StockModel> stocks;
-    if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
+    if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
       stocks = co_await m_context.providers.read<InventoryLookup>().stocks(*branch);
     }
     if (!guard) {
@@ -241,8 +233,9 @@ QCoro::Task<> StockConversionFormScreen::loadData() {
         }
       }
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     // The lists stay as they were; the chosen ids stay chosen.
+    qCWarning(lcErrors) << "The stock items of the packaging form did not load:" << ErrorHandler::forLog(error);
   }
   if (guard) {
     m_loaded = true;
@@ -341,7 +334,7 @@ void StockConversionFormScreen::submit() {
   QJsonObject input;
   input.insert(QStringLiteral("stockId"), *m_stockId);
   input.insert(QStringLiteral("unitId"), *m_unitId);
-  input.insert(QStringLiteral("value"), *parseDecimal(m_quantity->text()));
+  input.insert(QStringLiteral("value"), *kit::parseDecimal(m_quantity->text()));
   input.insert(QStringLiteral("brandName"), m_brand->text());
   input.insert(QStringLiteral("packagingUnitId"), *m_packagingUnitId);
   if (!m_barCode->text().isEmpty()) {

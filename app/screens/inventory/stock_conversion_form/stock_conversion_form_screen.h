@@ -22,9 +22,9 @@ class ConversionMutationBloc;
 class CustomTextField;
 class TextEditingController;
 
-namespace inventory_ui {
+namespace kit {
 class ChoiceField;
-}
+}  // namespace kit
 
 // The sheet that adds a packaging to a stock item or changes one: the stock, the packaging unit,
 // the measurement unit, how much of it one package holds, the brand and an optional bar code.
@@ -40,9 +40,9 @@ class StockConversionFormScreen : public QWidget {
   // finite number above 0.
   static std::optional<QString> contentError(const QString& text);
 
-  inventory_ui::ChoiceField* stockField() const { return m_stockField; }
-  inventory_ui::ChoiceField* packagingUnitField() const { return m_packagingUnitField; }
-  inventory_ui::ChoiceField* measurementUnitField() const { return m_unitField; }
+  kit::ChoiceField* stockField() const { return m_stockField; }
+  kit::ChoiceField* packagingUnitField() const { return m_packagingUnitField; }
+  kit::ChoiceField* measurementUnitField() const { return m_unitField; }
   CustomTextField* quantityField() const { return m_quantityField; }
   CustomTextField* brandField() const { return m_brandField; }
   CustomTextField* barCodeField() const { return m_barCodeField; }
@@ -73,9 +73,9 @@ class StockConversionFormScreen : public QWidget {
   TextEditingController* m_quantity;
   TextEditingController* m_brand;
   TextEditingController* m_barCode;
-  inventory_ui::ChoiceField* m_stockField = nullptr;
-  inventory_ui::ChoiceField* m_packagingUnitField = nullptr;
-  inventory_ui::ChoiceField* m_unitField = nullptr;
+  kit::ChoiceField* m_stockField = nullptr;
+  kit::ChoiceField* m_packagingUnitField = nullptr;
+  kit::ChoiceField* m_unitField = nullptr;
   CustomTextField* m_quantityField = nullptr;
   CustomTextField* m_brandField = nullptr;
   CustomTextField* m_barCodeField = nullptr;

@@ -2,6 +2,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_detail_bloc/stock_detail_bloc.h"
@@ -10,19 +11,22 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/clock.h"
+#include "core/utils/date_format.h"
 #include "core/utils/detach.h"
-#include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,22 +35,29 @@
 
 namespace velto {
 
-using inventory_ui::currentBranchId;
-using inventory_ui::kAccent;
-using inventory_ui::kBorder;
-using inventory_ui::kDark;
-using inventory_ui::kGrey;
-using inventory_ui::kRed;
-using inventory_ui::lastUpdatedText;
-using inventory_ui::paintBackground;
-using inventory_ui::TitleBar;
-using inventory_ui::titleBar;
-using inventory_ui::wholeOrTwo;
+QString lastUpdatedText(const std::optional<QString>& updatedAt, const QDateTime& now) {
+  const QString unknown = QStringLiteral("Last updated unknown");
+  if (!updatedAt || updatedAt->isEmpty()) {
+    return unknown;
+  }
+  const QDateTime moment = parseIsoDateTime(*updatedAt);
+  if (!moment.isValid()) {
+    return unknown;
+  }
+  const qint64 minutes = moment.secsTo(now) / 60;
+  if (minutes < 60) {
+    return QStringLiteral("Last updated %1 minutes ago").arg(minutes);
+  }
+  if (minutes / 60 < 24) {
+    return QStringLiteral("Last updated %1 hours ago").arg(minutes / 60);
+  }
+  return QStringLiteral("Last updated %1 days ago").arg(minutes / (60 * 24));
+}
 
 namespace {
 
 QLabel* capsLabel(const QString& content, int size, QWidget* parent) {
-  QLabel* label = kit::text(content, size, QFont::Medium, kGrey, parent);
+  QLabel* label = kit::text(content, size, QFont::Medium, AppTheme::slateText, parent);
   QFont font = label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   label->setFont(font);
@@ -82,12 +93,12 @@ StockDetailScreen::BalanceView StockDetailScreen::balanceView(const StockModel& 
   BalanceView view;
   if (baseUnit) {
     // The balance as the server holds it, never rounded to a whole number: 12.5 reads 12.50.
-    view.number = wholeOrTwo(stock.balanceTotal);
+    view.number = kit::wholeOrTwo(stock.balanceTotal);
     view.unit = balanceUnit;
     view.hint = isBase || !unit ? QString() : abbreviation;
   } else {
     const double number = isBase ? stock.balanceTotal : stock.balanceTotal / multiplier;
-    view.number = wholeOrTwo(number);
+    view.number = kit::wholeOrTwo(number);
     view.unit = abbreviation.isEmpty() ? balanceUnit : abbreviation;
     view.hint = isBase ? QString() : balanceUnit;
   }
@@ -100,11 +111,11 @@ StockDetailScreen::BalanceView StockDetailScreen::balanceView(const StockModel& 
 StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWidget* parent)
     : QWidget(parent), m_context(context), m_stock(std::move(stock)) {
   setObjectName(QStringLiteral("StockDetailScreen"));
-  paintBackground(this, AppTheme::pageWash);
+  kit::paintBackground(this, AppTheme::pageWash);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  TitleBar bar = titleBar(stockName(), &context, this);
+  kit::TitleBar bar = kit::pageTitleBar(stockName(), &context.router, this);
   m_edit = new QToolButton(bar.widget);
   m_edit->setObjectName(QStringLiteral("stock_detail_edit"));
   m_edit->setText(QStringLiteral("Edit"));
@@ -137,7 +148,7 @@ StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWid
   m_conversionMutation = &providers.read<ConversionMutationBloc>();
   connect(m_stockMutation, &BlocBase::stateChanged, this, &StockDetailScreen::onStockMutation);
   connect(m_conversionMutation, &BlocBase::stateChanged, this, &StockDetailScreen::onConversionMutation);
-  m_branchId = currentBranchId(providers);
+  m_branchId = providers.read<BranchBloc>().selectedBranchId();
   m_page->follow(m_detail.data(), [this](const StockDetailState& state) { render(state); });
   fetchDetail();
 }
@@ -195,8 +206,8 @@ void StockDetailScreen::render(const StockDetailState& state) {
     auto* line = new QHBoxLayout(balance);
     line->setContentsMargins(4, 0, 4, 0);
     line->setSpacing(0);
-    m_number = kit::text(QString(), 48, QFont::Normal, kDark, balance);
-    m_unit = kit::text(QString(), 24, QFont::Normal, kDark, balance);
+    m_number = kit::text(QString(), 48, QFont::Normal, AppTheme::onSelectedFill, balance);
+    m_unit = kit::text(QString(), 24, QFont::Normal, AppTheme::onSelectedFill, balance);
     m_hint = kit::text(QString(), 12, QFont::Normal, AppTheme::faintText, balance);
     line->addWidget(m_number, 0, Qt::AlignBaseline);
     line->addSpacing(8);
@@ -211,8 +222,8 @@ void StockDetailScreen::render(const StockDetailState& state) {
     });
     cardColumn->addWidget(balance);
     renderBalance();
-    QLabel* updated =
-        kit::text(lastUpdatedText(m_stock.updatedAt, Clock::current().now()), 14, QFont::Normal, kGrey, card);
+    QLabel* updated = kit::text(lastUpdatedText(m_stock.updatedAt, Clock::current().now()), 14, QFont::Normal,
+                                AppTheme::slateText, card);
     updated->setObjectName(QStringLiteral("stock_last_updated"));
     QFont italic = updated->font();
     italic.setItalic(true);
@@ -223,7 +234,8 @@ void StockDetailScreen::render(const StockDetailState& state) {
     body->addWidget(capsLabel(QStringLiteral("PACKAGINGS"), 12, bodyWidget));
     body->addSpacing(12);
     if (loaded->conversions.isEmpty()) {
-      QLabel* none = kit::text(QStringLiteral("No packagings defined"), 14, QFont::Normal, kGrey, bodyWidget);
+      QLabel* none =
+          kit::text(QStringLiteral("No packagings defined"), 14, QFont::Normal, AppTheme::slateText, bodyWidget);
       none->setObjectName(QStringLiteral("stock_no_packagings"));
       body->addWidget(none);
     }
@@ -258,8 +270,8 @@ QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging,
   auto column = [&](const QString& label, const QString& value, int stretch) {
     auto* box = new QVBoxLayout();
     box->setSpacing(8);
-    box->addWidget(kit::text(label, 10, QFont::Medium, kGrey, card));
-    QLabel* shown = kit::text(value, 16, QFont::Normal, kDark, card);
+    box->addWidget(kit::text(label, 10, QFont::Medium, AppTheme::slateText, card));
+    QLabel* shown = kit::text(value, 16, QFont::Normal, AppTheme::onSelectedFill, card);
     shown->setAccessibleName(label + QStringLiteral(": ") + value);
     box->addWidget(shown);
     row->addLayout(box, stretch);
@@ -270,7 +282,8 @@ QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging,
   if (packaging.unit) {
     unitName = packaging.unit->abbreviation.value_or(packaging.unit->name.value_or(QString()));
   }
-  const QString unitText = (packaging.value ? wholeOrTwo(*packaging.value) : QString()) + QLatin1Char(' ') + unitName;
+  const QString unitText =
+      (packaging.value ? kit::wholeOrTwo(*packaging.value) : QString()) + QLatin1Char(' ') + unitName;
   const QString brand = packaging.brandName.value_or(QStringLiteral("-"));
   column(QStringLiteral("PACKAGING"), packagingText, 2);
   column(QStringLiteral("UNIT"), unitText, 2);
@@ -280,7 +293,7 @@ QWidget* StockDetailScreen::packagingCard(const StockConversionModel& packaging,
   more->setAccessibleName(QStringLiteral("Packaging actions, ") + packagingText.trimmed() + QStringLiteral(", ") +
                           brand);
   more->setToolTip(QStringLiteral("Packaging actions"));
-  more->setIcon(QIcon(AppIcons::pixmap(AppIcon::More, 20, kDark)));
+  more->setIcon(QIcon(AppIcons::pixmap(AppIcon::More, 20, AppTheme::onSelectedFill)));
   more->setFocusPolicy(Qt::StrongFocus);
   more->setStyleSheet(
       AppTheme::themed(QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 4px; }"
@@ -326,7 +339,7 @@ QCoro::Task<> StockDetailScreen::confirmDelete() {
   options.title = QStringLiteral("Delete Stock");
   options.message = QStringLiteral("Delete \"") + stockName() + QStringLiteral("\"?");
   options.confirmText = QStringLiteral("Delete");
-  options.confirmColor = kRed;
+  options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true || !m_branchId || !m_stockMutation) {
     co_return;
@@ -346,7 +359,7 @@ QCoro::Task<> StockDetailScreen::confirmDeletePackaging(StockConversionModel pac
   options.message = QStringLiteral("Delete ") + packaging.brandName.value_or(QStringLiteral("conversion")) +
                     QStringLiteral(" #") + QString::number(packaging.id) + QLatin1Char('?');
   options.confirmText = QStringLiteral("Delete");
-  options.confirmColor = kRed;
+  options.confirmColor = AppTheme::error;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true || !m_branchId || !m_conversionMutation) {
     co_return;

@@ -8,7 +8,9 @@
 #include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
+#include <QDateTime>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -19,6 +21,9 @@ class QMenu;
 class QToolButton;
 
 namespace velto {
+
+// "Last updated N minutes ago" / "N hours ago" / "N days ago", or "Last updated unknown".
+QString lastUpdatedText(const std::optional<QString>& updatedAt, const QDateTime& now);
 
 struct AppContext;
 class ConversionMutationBloc;

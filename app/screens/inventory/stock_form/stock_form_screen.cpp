@@ -2,20 +2,24 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
 #include "models/inventory/stock_quantities.h"
-#include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 #include "widgets/primary_button.h"
 #include "widgets/submission_gate.h"
 #include "widgets/text_editing_controller.h"
@@ -34,18 +38,6 @@
 #include <cmath>
 
 namespace velto {
-
-using inventory_ui::ChoiceField;
-using inventory_ui::currentBranchId;
-using inventory_ui::divider;
-using inventory_ui::kAccent;
-using inventory_ui::kGrey;
-using inventory_ui::kOutline;
-using inventory_ui::kRed;
-using inventory_ui::paintBackground;
-using inventory_ui::scrollArea;
-using inventory_ui::textButton;
-using inventory_ui::titleBar;
 
 namespace {
 
@@ -76,7 +68,8 @@ StockFormPackaging::StockFormPackaging(QWidget* parent)
   column->setSpacing(8);
   auto* head = new QHBoxLayout();
   head->addStretch(1);
-  m_remove = textButton(QStringLiteral("Remove"), kRed, this, AppIcons::pixmap(AppIcon::Delete, 16, kRed));
+  m_remove = kit::linkButton(QStringLiteral("Remove"), AppTheme::error, this,
+                             AppIcons::pixmap(AppIcon::Delete, 16, AppTheme::error));
   m_remove->setObjectName(QStringLiteral("packaging_remove"));
   connect(m_remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(this); });
   head->addWidget(m_remove);
@@ -94,11 +87,11 @@ StockFormPackaging::StockFormPackaging(QWidget* parent)
     m_quantityField->lineEdit()->setAccessibleName(QStringLiteral("Quantity"));
   }
   pair->addWidget(m_quantityField, 2, Qt::AlignTop);
-  m_quantityUnit = new ChoiceField(QStringLiteral("Quantity unit"), QStringLiteral("Unit"), this);
+  m_quantityUnit = new kit::ChoiceField(QStringLiteral("Quantity unit"), QStringLiteral("Unit"), this);
   m_quantityUnit->setObjectName(QStringLiteral("packaging_quantity_unit"));
   pair->addWidget(m_quantityUnit, 1, Qt::AlignTop);
   column->addLayout(pair);
-  m_unit = new ChoiceField(QStringLiteral("Unit*"), QStringLiteral("Unit..."), this);
+  m_unit = new kit::ChoiceField(QStringLiteral("Unit*"), QStringLiteral("Unit..."), this);
   m_unit->setObjectName(QStringLiteral("packaging_unit"));
   column->addWidget(m_unit);
   CustomTextField::Options brand;
@@ -126,8 +119,8 @@ StockFormScreen::PackagingErrors StockFormScreen::checkPackaging(const QString& 
     errors.quantity = QStringLiteral("Whole number only");
   } else if (quantity.toDouble() <= 0) {
     errors.quantity = kQuantityAboveZero;
-  } else if (quantity.toDouble() > inventory_ui::kMaxQuantity) {
-    errors.quantity = inventory_ui::kQuantityLimitMessage;
+  } else if (quantity.toDouble() > kit::kMaxQuantity) {
+    errors.quantity = kit::kQuantityLimitMessage;
   }
   if (!quantityUnitId) {
     errors.quantityUnit = QStringLiteral("Req");
@@ -142,11 +135,10 @@ StockFormScreen::PackagingErrors StockFormScreen::checkPackaging(const QString& 
       errors.quantityUnit = kSameMeasure;
     } else if (!validMultiplier(unit->baseMultiplier)) {
       errors.quantityUnit = kUnitSize;
-    } else if (!errors.quantity &&
-               inventory::contentInStockUnit(quantity.toDouble(), unit->baseMultiplier, stockUnit->baseMultiplier) >
-                   inventory_ui::kMaxQuantity) {
+    } else if (!errors.quantity && inventory::contentInStockUnit(quantity.toDouble(), unit->baseMultiplier,
+                                                                 stockUnit->baseMultiplier) > kit::kMaxQuantity) {
       // The server keeps the content in the item's own unit: 1,000,000 kg of a gram item is too much.
-      errors.quantity = inventory_ui::kQuantityLimitMessage;
+      errors.quantity = kit::kQuantityLimitMessage;
     }
   }
   if (!unitId) {
@@ -158,14 +150,14 @@ StockFormScreen::PackagingErrors StockFormScreen::checkPackaging(const QString& 
 StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_name(new TextEditingController(QString(), this)) {
   setObjectName(QStringLiteral("StockFormScreen"));
-  paintBackground(this, Qt::white);
+  kit::paintBackground(this, Qt::white);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(titleBar(QStringLiteral("Add Item"), &context, this).widget);
+  column->addWidget(kit::pageTitleBar(QStringLiteral("Add Item"), &context.router, this).widget);
 
   auto* page = new QWidget();
-  paintBackground(page, Qt::white);
+  kit::paintBackground(page, Qt::white);
   auto* body = new QVBoxLayout(page);
   body->setContentsMargins(16, 16, 16, 16);
   body->setSpacing(14);
@@ -190,14 +182,15 @@ StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
     connect(m_nameField->lineEdit(), &QLineEdit::editingFinished, this, [this] { m_nameField->validate(); });
   }
   body->addWidget(m_nameField);
-  m_unitField = new ChoiceField(QStringLiteral("Measured in"), QStringLiteral("Loading units..."), page);
+  m_unitField = new kit::ChoiceField(QStringLiteral("Measured in"), QStringLiteral("Loading units..."), page);
   m_unitField->setObjectName(QStringLiteral("stock_form_unit"));
-  connect(m_unitField, &ChoiceField::chosen, this, [this](qint64) { refreshUnits(); });
+  connect(m_unitField, &kit::ChoiceField::chosen, this, [this](qint64) { refreshUnits(); });
   body->addWidget(m_unitField);
   auto* header = new QHBoxLayout();
-  QLabel* heading = kit::text(QStringLiteral("PACKAGINGS"), 12, QFont::Medium, kGrey, page);
+  QLabel* heading = kit::text(QStringLiteral("PACKAGINGS"), 12, QFont::Medium, AppTheme::slateText, page);
   header->addWidget(heading, 1);
-  m_addPackaging = textButton(QStringLiteral("Add"), kAccent, page, AppIcons::pixmap(AppIcon::Plus, 16, kAccent));
+  m_addPackaging = kit::linkButton(QStringLiteral("Add"), AppTheme::primary, page,
+                                   AppIcons::pixmap(AppIcon::Plus, 16, AppTheme::primary));
   m_addPackaging->setObjectName(QStringLiteral("stock_form_add_packaging"));
   m_addPackaging->setAccessibleName(QStringLiteral("Add packaging"));
   connect(m_addPackaging, &QPushButton::clicked, this, [this] {
@@ -214,21 +207,21 @@ StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
   m_packagingLayout->setSpacing(12);
   body->addWidget(m_packagingBox);
   body->addStretch(1);
-  column->addWidget(scrollArea(page, this), 1);
+  column->addWidget(kit::scrollArea(page, this), 1);
 
   auto* bar = new QWidget(this);
-  paintBackground(bar, Qt::white);
+  kit::paintBackground(bar, Qt::white);
   auto* barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(16, 12, 16, 16);
   PrimaryButton::Options submit;
   submit.onPressed = [this] { this->submit(); };
-  submit.backgroundColor = kAccent;
+  submit.backgroundColor = AppTheme::primary;
   m_submit = new PrimaryButton(QStringLiteral("Add Stock"), submit, bar);
   m_submit->setObjectName(QStringLiteral("stock_form_submit"));
   m_gate = new SubmissionGate(this);
   m_gate->drive(m_submit);
   barLayout->addWidget(m_submit);
-  column->addWidget(divider(this));
+  column->addWidget(kit::divider(this));
   column->addWidget(bar);
 
   m_mutation = &context.providers.read<StockMutationBloc>();
@@ -269,7 +262,7 @@ std::optional<MeasurementUnitModel> StockFormScreen::stockUnit() const {
 
 QCoro::Task<> StockFormScreen::loadExistingNames() {
   const AwaitGuard guard = m_awaits.guard();
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (!branch) {
     co_return;
   }
@@ -285,8 +278,9 @@ QCoro::Task<> StockFormScreen::loadExistingNames() {
       }
     }
     m_names->setStringList(m_existingNames);
-  } catch (...) {
+  } catch (const std::exception& error) {
     // No suggestions.
+    qCWarning(lcErrors) << "The stock names to suggest did not load:" << ErrorHandler::forLog(error);
   }
 }
 
@@ -364,7 +358,7 @@ void StockFormScreen::submit() {
   if (!valid || !m_mutation) {
     return;
   }
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (!branch) {
     CustomSnackbar::show(this, QStringLiteral("No branch selected"));
     return;
@@ -406,7 +400,7 @@ void StockFormScreen::onMutation() {
   const StockMutationState state = m_mutation->state();
   if (const auto* success = std::get_if<StockMutationSuccess>(&state)) {
     CustomSnackbar::show(this, success->message, SnackbarType::success);
-    if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
+    if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
       m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
                                                             .query = std::nullopt,
                                                             .stockType = std::nullopt,

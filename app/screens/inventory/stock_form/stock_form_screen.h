@@ -25,9 +25,9 @@ class StockMutationBloc;
 class SubmissionGate;
 class TextEditingController;
 
-namespace inventory_ui {
+namespace kit {
 class ChoiceField;
-}
+}  // namespace kit
 
 // One packaging of the add-stock form: how much of which unit one package holds, the package
 // unit and the brand.
@@ -36,8 +36,8 @@ class StockFormPackaging : public QWidget {
  public:
   explicit StockFormPackaging(QWidget* parent = nullptr);
   CustomTextField* quantityField() const { return m_quantityField; }
-  inventory_ui::ChoiceField* quantityUnitField() const { return m_quantityUnit; }
-  inventory_ui::ChoiceField* unitField() const { return m_unit; }
+  kit::ChoiceField* quantityUnitField() const { return m_quantityUnit; }
+  kit::ChoiceField* unitField() const { return m_unit; }
   CustomTextField* brandField() const { return m_brandField; }
   QPushButton* removeButton() const { return m_remove; }
   QString quantity() const;
@@ -50,8 +50,8 @@ class StockFormPackaging : public QWidget {
   TextEditingController* m_quantityText;
   TextEditingController* m_brandText;
   CustomTextField* m_quantityField = nullptr;
-  inventory_ui::ChoiceField* m_quantityUnit = nullptr;
-  inventory_ui::ChoiceField* m_unit = nullptr;
+  kit::ChoiceField* m_quantityUnit = nullptr;
+  kit::ChoiceField* m_unit = nullptr;
   CustomTextField* m_brandField = nullptr;
   QPushButton* m_remove = nullptr;
 };
@@ -76,7 +76,7 @@ class StockFormScreen : public QWidget {
                                         const QList<MeasurementUnitModel>& units);
 
   CustomTextField* nameField() const { return m_nameField; }
-  inventory_ui::ChoiceField* unitField() const { return m_unitField; }
+  kit::ChoiceField* unitField() const { return m_unitField; }
   QPushButton* addPackagingButton() const { return m_addPackaging; }
   QList<StockFormPackaging*> packagings() const { return m_packagings; }
   PrimaryButton* submitButton() const { return m_submit; }
@@ -100,7 +100,7 @@ class StockFormScreen : public QWidget {
   CustomTextField* m_nameField = nullptr;
   QCompleter* m_completer = nullptr;
   QStringListModel* m_names = nullptr;
-  inventory_ui::ChoiceField* m_unitField = nullptr;
+  kit::ChoiceField* m_unitField = nullptr;
   QPushButton* m_addPackaging = nullptr;
   QWidget* m_packagingBox = nullptr;
   QVBoxLayout* m_packagingLayout = nullptr;

@@ -1,16 +1,18 @@
 #include "screens/inventory/stock_in_form/stock_in_form_screen.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_in_bloc/stock_in_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
-#include "screens/inventory/inventory_ui.h"
+#include "core/utils/error_handler.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/ad_date_picker.h"
@@ -18,6 +20,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
@@ -28,18 +31,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
-
-using inventory_ui::BatchFormPages;
-using inventory_ui::batchFormPages;
-using inventory_ui::currentBranchId;
-using inventory_ui::kAccent;
-using inventory_ui::kDark;
-using inventory_ui::kGrey;
-using inventory_ui::paintBackground;
 
 StockInBatchSheet::StockInBatchSheet(TextEditingController* supplier, TextEditingController* bill,
                                      TextEditingController* order, TextEditingController* date,
@@ -47,16 +41,16 @@ StockInBatchSheet::StockInBatchSheet(TextEditingController* supplier, TextEditin
     : QWidget(parent) {
   setObjectName(QStringLiteral("StockInBatchSheet"));
   setWindowTitle(QStringLiteral("Batch Details"));
-  paintBackground(this, Qt::white);
+  kit::paintBackground(this, Qt::white);
   setMinimumWidth(480);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 12, 12, 20);
   column->setSpacing(14);
   auto* head = new QHBoxLayout();
-  QLabel* title = kit::text(QStringLiteral("Batch Details"), 18, QFont::Bold, kDark, this);
+  QLabel* title = kit::text(QStringLiteral("Batch Details"), 18, QFont::Bold, AppTheme::onSelectedFill, this);
   title->setObjectName(QStringLiteral("sheet_title"));
   head->addWidget(title, 1);
-  auto* close = new IconButton(AppIcon::Close, kGrey, 22, this);
+  auto* close = new IconButton(AppIcon::Close, AppTheme::slateText, 22, this);
   close->setObjectName(QStringLiteral("sheet_close"));
   connect(close, &QAbstractButton::clicked, this, [this] {
     if (ModalSheet* sheet = ModalSheet::of(this)) {
@@ -95,7 +89,7 @@ StockInBatchSheet::StockInBatchSheet(TextEditingController* supplier, TextEditin
   column->addWidget(m_date);
   PrimaryButton::Options create;
   create.onPressed = std::move(onSubmit);
-  create.backgroundColor = kAccent;
+  create.backgroundColor = AppTheme::primary;
   m_create = new PrimaryButton(QStringLiteral("Create Batch"), create, this);
   m_create->setObjectName(QStringLiteral("batch_create"));
   column->addSpacing(6);
@@ -117,21 +111,23 @@ StockInFormScreen::StockInFormScreen(AppContext& context, QWidget* parent)
       m_date(new TextEditingController(QString(), this)),
       m_gate(new SubmissionGate(this)) {
   setObjectName(QStringLiteral("StockInFormScreen"));
-  const BatchFormPages built =
-      batchFormPages(this, context,
-                     {QStringLiteral("Add Stock"), QStringLiteral("Add a stock item first to record stock in"),
-                      QStringLiteral("Add Stock"), QStringLiteral("stock_in")},
-                     [this] { detach(createStockItem(), QStringLiteral("inventory.stockIn")); });
-  m_pages = built.pages;
-  m_loadingPage = built.loadingPage;
-  m_emptyPage = built.emptyPage;
-  m_formPage = built.formPage;
-  m_createStock = built.createStock;
+  m_form = std::make_unique<kit::RowsForm>(
+      this, &context.router,
+      kit::RowsFormTexts{QStringLiteral("Add Stock"), QStringLiteral("Add Stock"), QStringLiteral("No stock items"),
+                         QStringLiteral("Add a stock item first to record stock in"),
+                         QStringLiteral("Create Stock Item"), QStringLiteral("stock_in")},
+      [this] { detach(createStockItem(), QStringLiteral("inventory.stockIn")); },
+      [this] {
+        m_loading = true;
+        render();
+        detach(loadStocks(), QStringLiteral("inventory.stockIn"));
+      });
+  const kit::ItemRows& built = m_form->rows();
+  m_createStock = m_form->emptyAction();
   m_rowsWidget = built.rowsWidget;
   m_rows = built.rows;
   m_noRows = built.noRows;
   m_addItem = built.addItem;
-  m_bottomBar = built.bottomBar;
   m_next = built.next;
   connect(m_addItem, &QPushButton::clicked, this, &StockInFormScreen::addItem);
   connect(m_next, &QPushButton::clicked, this, &StockInFormScreen::showBatchDetails);
@@ -144,6 +140,8 @@ StockInFormScreen::StockInFormScreen(AppContext& context, QWidget* parent)
   render();
   detach(loadStocks(), QStringLiteral("inventory.stockIn"));
 }
+
+StockInFormScreen::~StockInFormScreen() = default;
 
 void StockInFormScreen::refreshUnits() {
   const MeasurementState state = m_context.providers.read<MeasurementBloc>().state();
@@ -165,7 +163,7 @@ void StockInFormScreen::refreshUnits() {
 
 QCoro::Task<> StockInFormScreen::loadStocks() {
   const AwaitGuard guard = m_awaits.guard();
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (branch) {
     try {
       QList<StockModel> stocks = co_await m_context.providers.read<InventoryLookup>().stocks(*branch);
@@ -173,8 +171,18 @@ QCoro::Task<> StockInFormScreen::loadStocks() {
         co_return;
       }
       m_sources.stocks = stocks;
-    } catch (...) {
-      // The stocks stay as they were; the empty page offers to create one.
+      m_failure.reset();
+    } catch (const std::exception& error) {
+      if (!guard) {
+        co_return;
+      }
+      qCWarning(lcErrors) << "The stock items did not load:" << ErrorHandler::forLog(error);
+      // A form already filled keeps the stocks it has; a first load shows the failure with Retry.
+      if (m_sources.stocks.isEmpty()) {
+        m_failure = ErrorHandler::formatError(error);
+      } else {
+        CustomSnackbar::show(this, ErrorHandler::formatError(error), SnackbarType::error);
+      }
     }
   }
   if (!guard) {
@@ -192,7 +200,7 @@ QCoro::Task<> StockInFormScreen::loadConversions(qint64 stockId) {
   if (m_sources.conversionsByStock.contains(stockId)) {
     co_return;
   }
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (!branch) {
     co_return;
   }
@@ -208,8 +216,9 @@ QCoro::Task<> StockInFormScreen::loadConversions(qint64 stockId) {
         card->refresh();
       }
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     // Only the open option is offered; the next choice of this stock asks again.
+    qCWarning(lcErrors) << "The packagings of a stock item did not load:" << ErrorHandler::forLog(error);
   }
 }
 
@@ -247,15 +256,7 @@ void StockInFormScreen::removeItem(int index) {
 }
 
 void StockInFormScreen::render() {
-  if (m_loading) {
-    m_pages->setCurrentWidget(m_loadingPage);
-  } else if (m_sources.stocks.isEmpty()) {
-    m_pages->setCurrentWidget(m_emptyPage);
-  } else {
-    m_pages->setCurrentWidget(m_formPage);
-  }
-  m_noRows->setVisible(m_cards.isEmpty());
-  m_bottomBar->setVisible(!m_cards.isEmpty());
+  m_form->show(m_loading, m_failure, m_sources.stocks.isEmpty(), !m_cards.isEmpty());
   a11y::orderTabsAsTree(this);
 }
 
@@ -281,7 +282,7 @@ void StockInFormScreen::submit() {
   if (m_gate->busy() || !m_sheet || !m_sheet->validate()) {
     return;
   }
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (!branch) {
     CustomSnackbar::show(this, QStringLiteral("No branch selected"));
     return;
@@ -322,7 +323,7 @@ void StockInFormScreen::onState() {
   if (const auto* success = std::get_if<StockInSuccess>(&state)) {
     m_submitted = false;
     m_creationKey.clear();
-    if (const std::optional<qint64> branch = currentBranchId(m_context.providers)) {
+    if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
       m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
                                                             .query = std::nullopt,
                                                             .stockType = std::nullopt,

@@ -10,12 +10,18 @@
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velto {
+
+namespace kit {
+class RowsForm;
+}  // namespace kit
 
 struct AppContext;
 class AdDatePicker;
@@ -55,6 +61,7 @@ class StockInFormScreen : public QWidget {
   Q_OBJECT
  public:
   explicit StockInFormScreen(AppContext& context, QWidget* parent = nullptr);
+  ~StockInFormScreen() override;
 
   bool isLoading() const { return m_loading; }
   QList<StockInItemCard*> cards() const { return m_cards; }
@@ -85,6 +92,9 @@ class StockInFormScreen : public QWidget {
   AppContext& m_context;
   QPointer<StockInBloc> m_bloc;
   bool m_loading = true;
+  // Why the stocks could not be loaded; the page offers Retry.
+  std::optional<QString> m_failure;
+  std::unique_ptr<kit::RowsForm> m_form;
   bool m_submitted = false;
   int m_nextIndex = 1;
   StockInSources m_sources;
@@ -94,17 +104,12 @@ class StockInFormScreen : public QWidget {
   TextEditingController* m_bill;
   TextEditingController* m_order;
   TextEditingController* m_date;
-  QStackedWidget* m_pages = nullptr;
-  QWidget* m_loadingPage = nullptr;
-  QWidget* m_emptyPage = nullptr;
-  QWidget* m_formPage = nullptr;
   QWidget* m_rowsWidget = nullptr;
   QVBoxLayout* m_rows = nullptr;
   QLabel* m_noRows = nullptr;
   QPushButton* m_addItem = nullptr;
   QPushButton* m_next = nullptr;
   QPushButton* m_createStock = nullptr;
-  QWidget* m_bottomBar = nullptr;
   QPointer<StockInBatchSheet> m_sheet;
   SubmissionGate* m_gate;
   KeptCreationKey<QJsonObject> m_creationKey;

@@ -1,6 +1,6 @@
 #include "screens/inventory/stock_in_form/stock_in_item.h"
 
-#include "screens/inventory/inventory_ui.h"
+#include "widgets/kit_numbers.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +20,7 @@ QList<StockInTypeOption> stockInTypeOptions(const StockModel& stock, const QList
     if (packaging.packagingUnit) {
       packageUnit = packaging.packagingUnit->abbreviation.value_or(packaging.packagingUnit->name.value_or(packageUnit));
     }
-    const QString content = packaging.value ? inventory_ui::plainNumber(*packaging.value) : QStringLiteral("?");
+    const QString content = packaging.value ? kit::plainNumber(*packaging.value) : QStringLiteral("?");
     options.append({content + QLatin1Char(' ') + contentUnit + QStringLiteral(" per ") + packageUnit,
                     StockInItemType::packaged, packaging.id, std::nullopt});
   }
@@ -71,10 +71,10 @@ StockInRowErrors checkStockInRow(std::optional<qint64> stockId, const std::optio
   }
   if (quantity.isEmpty()) {
     errors.quantity = kRequired;
-  } else if (const std::optional<double> value = inventory_ui::parseDecimal(quantity); !value || *value <= 0) {
+  } else if (const std::optional<double> value = kit::parseDecimal(quantity); !value || *value <= 0) {
     errors.quantity = kQuantity;
-  } else if (*value > inventory_ui::kMaxQuantity) {
-    errors.quantity = inventory_ui::kQuantityLimitMessage;
+  } else if (*value > kit::kMaxQuantity) {
+    errors.quantity = kit::kQuantityLimitMessage;
   } else if (type && type->type == StockInItemType::packaged && *value != std::floor(*value)) {
     errors.quantity = kWholeNumber;
   }
@@ -82,9 +82,9 @@ StockInRowErrors checkStockInRow(std::optional<qint64> stockId, const std::optio
     errors.cost = kRequired;
   } else if (!costDigits.match(cost).hasMatch()) {
     errors.cost = kCost;
-  } else if (const std::optional<qint64> whole = parseWholeNumber(cost); !whole || *whole > inventory_ui::kMaxCost) {
+  } else if (const std::optional<qint64> whole = parseWholeNumber(cost); !whole || *whole > kit::kMaxCost) {
     // Digits beyond what a number of 15 figures holds are over the limit too.
-    errors.cost = inventory_ui::kCostLimitMessage;
+    errors.cost = kit::kCostLimitMessage;
   }
   return errors;
 }
@@ -97,7 +97,7 @@ QJsonObject stockInItemMap(qint64 stockId, const StockInTypeOption& type, const 
   if (type.type == StockInItemType::packaged && type.stockConversionId) {
     map.insert(QStringLiteral("stockConversionId"), *type.stockConversionId);
   }
-  map.insert(QStringLiteral("value"), inventory_ui::parseDecimal(quantity).value_or(0));
+  map.insert(QStringLiteral("value"), kit::parseDecimal(quantity).value_or(0));
   map.insert(QStringLiteral("cost"), parseWholeNumber(cost).value_or(0));
   if (type.type == StockInItemType::open) {
     map.insert(QStringLiteral("measurementUnitId"), type.measurementUnitId.value_or(0));

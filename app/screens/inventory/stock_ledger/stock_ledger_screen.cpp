@@ -2,14 +2,16 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/ledger_bloc/ledger_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/utils/date_format.h"
 #include "core/utils/money.h"
-#include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 
 #include <QHBoxLayout>
@@ -19,21 +21,6 @@
 #include <QVBoxLayout>
 
 namespace velto {
-
-using inventory_ui::currentBranchId;
-using inventory_ui::fixed;
-using inventory_ui::kAccent;
-using inventory_ui::kBorder;
-using inventory_ui::kDark;
-using inventory_ui::kGreen;
-using inventory_ui::kGrey;
-using inventory_ui::kOutline;
-using inventory_ui::kRed;
-using inventory_ui::paintBackground;
-using inventory_ui::textButton;
-using inventory_ui::TitleBar;
-using inventory_ui::titleBar;
-using inventory_ui::wholeOrTwo;
 
 namespace {
 
@@ -49,10 +36,10 @@ class LedgerRail : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = m_added ? kGreen : kRed;
+    const QColor colour = m_added ? AppTheme::statusGood : AppTheme::error;
     const qreal x = width() / 2.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kOutline);
+    painter.setBrush(AppTheme::inputBorder);
     if (!m_first) {
       painter.drawRect(QRectF(x - 1, 0, 2, 12));
     }
@@ -82,20 +69,21 @@ bool StockLedgerScreen::isAddition(const QString& type) {
 }
 
 QString StockLedgerScreen::amountText(const StockLedgerItemModel& entry) {
-  return (isAddition(entry.type) ? QStringLiteral("+") : QStringLiteral("-")) + fixed(entry.consumption, 2) +
+  return (isAddition(entry.type) ? QStringLiteral("+") : QStringLiteral("-")) + kit::fixed(entry.consumption, 2) +
          QLatin1Char(' ') + entry.unitAbbreviation.value_or(QString());
 }
 
 StockLedgerScreen::StockLedgerScreen(AppContext& context, StockModel stock, QWidget* parent)
     : QWidget(parent), m_context(context), m_stock(std::move(stock)) {
   setObjectName(QStringLiteral("StockLedgerScreen"));
-  paintBackground(this, Qt::white);
+  kit::paintBackground(this, Qt::white);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  TitleBar bar =
-      titleBar(m_stock.name.value_or(QStringLiteral("Stock #") + QString::number(m_stock.id)), &context, this);
-  QPushButton* refresh = textButton(QString(), kAccent, bar.widget, AppIcons::pixmap(AppIcon::Refresh, 20, kAccent));
+  kit::TitleBar bar = kit::pageTitleBar(m_stock.name.value_or(QStringLiteral("Stock #") + QString::number(m_stock.id)),
+                                        &context.router, this);
+  QPushButton* refresh = kit::linkButton(QString(), AppTheme::primary, bar.widget,
+                                         AppIcons::pixmap(AppIcon::Refresh, 20, AppTheme::primary));
   refresh->setObjectName(QStringLiteral("inventory_refresh"));
   refresh->setAccessibleName(QStringLiteral("Refresh"));
   refresh->setToolTip(QStringLiteral("Refresh"));
@@ -113,7 +101,8 @@ StockLedgerScreen::StockLedgerScreen(AppContext& context, StockModel stock, QWid
 }
 
 void StockLedgerScreen::fetch() {
-  if (const std::optional<qint64> branch = currentBranchId(m_context.providers); branch && m_ledger) {
+  if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
+      branch && m_ledger) {
     m_ledger->add(FetchLedger{.branchId = *branch, .stockId = m_stock.id});
   }
 }
@@ -147,13 +136,13 @@ void StockLedgerScreen::render(const LedgerState& state) {
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 16);
     cardColumn->setSpacing(12);
-    cardColumn->addWidget(kit::text(QStringLiteral("Balance"), 16, QFont::Medium, kGrey, card));
-    m_balance = kit::text(QString(), 36, QFont::Bold, kAccent, card);
+    cardColumn->addWidget(kit::text(QStringLiteral("Balance"), 16, QFont::Medium, AppTheme::slateText, card));
+    m_balance = kit::text(QString(), 36, QFont::Bold, AppTheme::primary, card);
     m_balance->setObjectName(QStringLiteral("ledger_balance"));
     cardColumn->addWidget(m_balance);
     const std::optional<MeasurementUnitModel>& unit = m_stock.measurementUnit;
     if (unit && !unit->isBase) {
-      m_switch = textButton(QString(), kGrey, card);
+      m_switch = kit::linkButton(QString(), AppTheme::slateText, card);
       m_switch->setObjectName(QStringLiteral("ledger_switch"));
       m_switch->setFont(AppTheme::font(12));
       connect(m_switch, &QPushButton::clicked, this, [this] {
@@ -165,10 +154,11 @@ void StockLedgerScreen::render(const LedgerState& state) {
     renderBalance();
     body->addWidget(card);
     body->addSpacing(24);
-    body->addWidget(kit::text(QStringLiteral("Activity Timeline"), 18, QFont::Bold, kDark, bodyWidget));
+    body->addWidget(
+        kit::text(QStringLiteral("Activity Timeline"), 18, QFont::Bold, AppTheme::onSelectedFill, bodyWidget));
     body->addSpacing(16);
     if (loaded->entries.isEmpty()) {
-      QLabel* none = kit::text(QStringLiteral("No activity found"), 14, QFont::Normal, kGrey, bodyWidget);
+      QLabel* none = kit::text(QStringLiteral("No activity found"), 14, QFont::Normal, AppTheme::slateText, bodyWidget);
       none->setObjectName(QStringLiteral("ledger_empty"));
       none->setAlignment(Qt::AlignCenter);
       body->addSpacing(32);
@@ -188,24 +178,25 @@ void StockLedgerScreen::render(const LedgerState& state) {
       content->setSpacing(6);
       auto* first = new QHBoxLayout();
       const QString heading = added ? QStringLiteral("Stock Added") : QStringLiteral("Stock Removed");
-      first->addWidget(kit::text(heading, 16, QFont::Bold, kDark, row), 1);
-      QLabel* amount = kit::text(amountText(entry), 16, QFont::Bold, added ? kGreen : kRed, row);
+      first->addWidget(kit::text(heading, 16, QFont::Bold, AppTheme::onSelectedFill, row), 1);
+      QLabel* amount =
+          kit::text(amountText(entry), 16, QFont::Bold, added ? AppTheme::statusGood : AppTheme::error, row);
       amount->setObjectName(QStringLiteral("ledger_amount"));
       first->addWidget(amount);
       content->addLayout(first);
       auto* second = new QHBoxLayout();
-      QLabel* reference =
-          kit::text(entry.reference.value_or(QStringLiteral("Manual Update")), 14, QFont::Normal, kGrey, row);
+      QLabel* reference = kit::text(entry.reference.value_or(QStringLiteral("Manual Update")), 14, QFont::Normal,
+                                    AppTheme::slateText, row);
       reference->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       second->addWidget(reference, 1);
       const QString date = formatDate(entry.createdAt);
-      second->addWidget(kit::text(date, 13, QFont::Normal, kGrey, row));
+      second->addWidget(kit::text(date, 13, QFont::Normal, AppTheme::slateText, row));
       content->addLayout(second);
       QString spoken = heading + QStringLiteral(", ") + amountText(entry) + QStringLiteral(", ") + reference->text() +
                        QStringLiteral(", ") + date;
       if (entry.cost && *entry.cost > 0) {
         const QString cost = QStringLiteral("Cost: ") + money::formatRupees(static_cast<double>(*entry.cost));
-        QLabel* costLabel = kit::text(cost, 13, QFont::Medium, kGrey, row);
+        QLabel* costLabel = kit::text(cost, 13, QFont::Medium, AppTheme::slateText, row);
         costLabel->setObjectName(QStringLiteral("ledger_cost"));
         content->addWidget(costLabel);
         spoken += QStringLiteral(", ") + cost;
@@ -234,7 +225,7 @@ void StockLedgerScreen::renderBalance() {
     number = m_stock.balanceTotal / multiplier;
     label = abbreviation;
   }
-  m_balance->setText(wholeOrTwo(number) + QLatin1Char(' ') + label);
+  m_balance->setText(kit::wholeOrTwo(number) + QLatin1Char(' ') + label);
   m_balance->setAccessibleName(QStringLiteral("Balance ") + m_balance->text());
   if (m_switch) {
     const QString target = m_baseUnit ? abbreviation : ledgerUnit();

@@ -2,15 +2,17 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 
 #include <QHBoxLayout>
@@ -20,18 +22,6 @@
 #include <QVBoxLayout>
 
 namespace velto {
-
-using inventory_ui::currentBranchId;
-using inventory_ui::divider;
-using inventory_ui::emptyState;
-using inventory_ui::fixed;
-using inventory_ui::glyphLabel;
-using inventory_ui::kAccent;
-using inventory_ui::kDark;
-using inventory_ui::kGrey;
-using inventory_ui::kLightGrey;
-using inventory_ui::paintBackground;
-using inventory_ui::titleBar;
 
 namespace {
 
@@ -58,12 +48,12 @@ QWidget* stockItemCard(const StockModel& stock, const std::function<void()>& onT
   titleRow->addWidget(badge);
   titleRow->addStretch(1);
   lines->addLayout(titleRow);
-  const QString balance = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
-  QLabel* balanceLabel = kit::text(balance, 14, QFont::Normal, kGrey, card);
+  const QString balance = kit::fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
+  QLabel* balanceLabel = kit::text(balance, 14, QFont::Normal, AppTheme::slateText, card);
   balanceLabel->setObjectName(QStringLiteral("stock_item_balance"));
   lines->addWidget(balanceLabel);
   row->addLayout(lines, 1);
-  row->addWidget(glyphLabel(AppIcon::ChevronRight, 18, kGrey, card));
+  row->addWidget(kit::glyphLabel(AppIcon::ChevronRight, 18, AppTheme::slateText, card));
   card->setAccessibleName(name);
   card->setAccessibleDescription(type + QStringLiteral(", ") + balance);
   QObject::connect(card, &QAbstractButton::clicked, card, onTap);
@@ -74,11 +64,11 @@ QWidget* stockItemCard(const StockModel& stock, const std::function<void()>& onT
 
 StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("StockListScreen"));
-  paintBackground(this, Qt::white);
+  kit::paintBackground(this, Qt::white);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(titleBar(QStringLiteral("Stock Items"), &context, this).widget);
+  column->addWidget(kit::pageTitleBar(QStringLiteral("Stock Items"), &context.router, this).widget);
 
   auto* searchRow = new QWidget(this);
   searchRow->setObjectName(QStringLiteral("stock_search_box"));
@@ -87,7 +77,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
       AppTheme::themed(QStringLiteral("#stock_search_box { background: %hoverFill%; border-radius: 12px; }")));
   auto* searchLayout = new QHBoxLayout(searchRow);
   searchLayout->setContentsMargins(12, 4, 4, 4);
-  searchLayout->addWidget(glyphLabel(AppIcon::Search, 20, kGrey, searchRow));
+  searchLayout->addWidget(kit::glyphLabel(AppIcon::Search, 20, AppTheme::slateText, searchRow));
   m_search = new QLineEdit(searchRow);
   m_search->setObjectName(QStringLiteral("stock_search"));
   m_search->setPlaceholderText(QStringLiteral("Search stock..."));
@@ -96,7 +86,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
   m_search->setFont(AppTheme::font(14));
   AppTheme::setRole(m_search, QStringLiteral("bareField"));
   searchLayout->addWidget(m_search, 1);
-  m_clear = new IconButton(AppIcon::Close, kGrey, 18, searchRow);
+  m_clear = new IconButton(AppIcon::Close, AppTheme::slateText, 18, searchRow);
   m_clear->setObjectName(QStringLiteral("stock_search_clear"));
   m_clear->setAccessibleName(QStringLiteral("Clear search"));
   m_clear->hide();
@@ -156,7 +146,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
   m_page->setObjectName(QStringLiteral("stock_list_area"));
   m_page->setListSpacing(QMargins(16, 0, 16, 80), 0);
   m_page->setEmptyContent(
-      emptyState(QStringLiteral("No stock items"), QStringLiteral("No stock items found"), QString(), {}, nullptr)
+      kit::emptyState(QStringLiteral("No stock items"), QStringLiteral("No stock items found"), QString(), {}, nullptr)
           .widget,
       Qt::AlignTop);
   connect(m_page, &ListPage::retryRequested, this, [this] { fetchStocks(std::nullopt, true); });
@@ -182,7 +172,8 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
 
   connect(m_page, &ListPage::refreshRequested, this, [this] {
     // The list's pull-to-refresh: every stock item, without query or type.
-    if (const std::optional<qint64> branch = currentBranchId(m_context.providers); branch && m_stocks) {
+    if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
+        branch && m_stocks) {
       m_stocks->add(FetchStocks{.branchId = *branch,
                                 .query = std::nullopt,
                                 .stockType = std::nullopt,
@@ -197,7 +188,7 @@ StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget
 }
 
 void StockListScreen::fetchStocks(std::optional<QString> query, bool refresh) {
-  const std::optional<qint64> branch = currentBranchId(m_context.providers);
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
   if (!branch || !m_stocks) {
     return;
   }
@@ -230,7 +221,7 @@ void StockListScreen::render(const StockState& state) {
     QList<QWidget*> rows;
     for (qsizetype i = 0; i < loaded->stocks.size(); ++i) {
       if (i > 0) {
-        rows << divider(m_page->rowParent());
+        rows << kit::divider(m_page->rowParent());
       }
       const StockModel stock = loaded->stocks.at(i);
       rows << stockItemCard(

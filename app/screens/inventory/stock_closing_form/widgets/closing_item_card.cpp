@@ -3,13 +3,14 @@
 #include "widgets/kit_text.h"
 
 #include "core/utils/detach.h"
-#include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_in_form/widgets/balance_breakdown.h"
 #include "screens/inventory/stock_in_form/widgets/stock_picker_bottom_sheet.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QHBoxLayout>
@@ -23,12 +24,6 @@
 
 namespace velto {
 
-using inventory_ui::fixed;
-using inventory_ui::kAccent;
-using inventory_ui::kGrey;
-using inventory_ui::kOutline;
-using inventory_ui::kRed;
-
 namespace {
 
 QPushButton* stepper(AppIcon mark, const QString& name, QWidget* parent) {
@@ -36,7 +31,7 @@ QPushButton* stepper(AppIcon mark, const QString& name, QWidget* parent) {
   button->setAccessibleName(name);
   button->setToolTip(name);
   // Disabled, the mark and the border are drawn at half opacity.
-  const QPixmap drawn = AppIcons::pixmap(mark, 18, kAccent);
+  const QPixmap drawn = AppIcons::pixmap(mark, 18, AppTheme::primary);
   QPixmap half(drawn.size());
   half.setDevicePixelRatio(drawn.devicePixelRatio());
   half.fill(Qt::transparent);
@@ -72,28 +67,21 @@ ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel
   column->setSpacing(10);
   auto* head = new QHBoxLayout();
   head->addWidget(kit::text(title, 16, QFont::Bold, AppTheme::onSurface, this), 1);
-  m_remove = new IconButton(AppIcon::Close, kGrey, 20, this);
+  m_remove = new IconButton(AppIcon::Close, AppTheme::slateText, 20, this);
   m_remove->setObjectName(QStringLiteral("closing_remove"));
   m_remove->setAccessibleName(QStringLiteral("Remove ") + title);
   connect(m_remove, &QAbstractButton::clicked, this, [this] { Q_EMIT removeRequested(m_entry.index); });
   head->addWidget(m_remove);
   column->addLayout(head);
 
-  QLabel* stockLabel = kit::text(QStringLiteral("Stock Item"), 13, QFont::Medium, AppTheme::onSurface, this);
-  column->addWidget(stockLabel);
-  m_stockButton = new QPushButton(this);
+  const kit::PickerField stockField = kit::pickerField(QStringLiteral("Stock Item"), this);
+  column->addWidget(stockField.label);
+  m_stockButton = stockField.button;
   m_stockButton->setObjectName(QStringLiteral("closing_stock"));
-  m_stockButton->setCursor(Qt::PointingHandCursor);
-  m_stockButton->setIcon(QIcon(AppIcons::pixmap(AppIcon::Search, 18, kGrey)));
-  m_stockButton->setLayoutDirection(Qt::RightToLeft);
-  m_stockButton->setMinimumHeight(44);
-  m_stockButton->setFont(AppTheme::font(14));
-  a11y::labelField(stockLabel, m_stockButton);
-  a11y::activateOnEnter(m_stockButton);
   connect(m_stockButton, &QPushButton::clicked, this,
           [this] { detach(pickStock(), QStringLiteral("inventory.closing")); });
   column->addWidget(m_stockButton);
-  m_stockError = kit::text(QStringLiteral("Required"), 12, QFont::Normal, kRed, this);
+  m_stockError = kit::text(QStringLiteral("Required"), 12, QFont::Normal, AppTheme::error, this);
   m_stockError->setObjectName(QStringLiteral("closing_stock_error"));
   column->addWidget(m_stockError);
 
@@ -131,7 +119,7 @@ void ClosingItemCard::setStockError(bool failed) {
   m_stockButton->setText(name);
   m_stockButton->setAccessibleName(QStringLiteral("Stock Item"));
   m_stockButton->setAccessibleDescription(failed ? QStringLiteral("Required") : QString());
-  AppTheme::setRole(m_stockButton, QStringLiteral("pickerField"), inventory_ui::pickerState(chosen, failed));
+  AppTheme::setRole(m_stockButton, QStringLiteral("pickerField"), kit::pickerState(chosen, failed));
 }
 
 bool ClosingItemCard::validate() {
@@ -190,9 +178,9 @@ void ClosingItemCard::rebuild() {
     box->setContentsMargins(12, 10, 12, 10);
     box->setSpacing(8);
     auto* first = new QHBoxLayout();
-    row.title = kit::text(source.label, 14, QFont::Normal, kGrey, row.widget);
+    row.title = kit::text(source.label, 14, QFont::Normal, AppTheme::slateText, row.widget);
     first->addWidget(row.title, 1);
-    row.remaining = kit::text(QString(), 12, QFont::Normal, kGrey, row.widget);
+    row.remaining = kit::text(QString(), 12, QFont::Normal, AppTheme::slateText, row.widget);
     row.remaining->setObjectName(QStringLiteral("close_source_remaining"));
     first->addWidget(row.remaining);
     box->addLayout(first);
@@ -214,7 +202,7 @@ void ClosingItemCard::rebuild() {
     row.plus = stepper(AppIcon::Plus, QStringLiteral("Increase ") + source.label, row.widget);
     second->addWidget(row.plus);
     row.word = kit::text(source.countable ? QStringLiteral("Remaining") : QStringLiteral("Unit unknown: not counted"),
-                         13, QFont::Normal, kGrey, row.widget);
+                         13, QFont::Normal, AppTheme::slateText, row.widget);
     second->addWidget(row.word);
     second->addStretch(1);
     box->addLayout(second);
@@ -249,11 +237,12 @@ void ClosingItemCard::refreshRow(int at) {
   const CloseSourceRow& row = m_rows.at(at);
   const bool edited = source.edited();
   AppTheme::setRole(row.widget, QStringLiteral("countRow"), edited ? QStringLiteral("edited") : QString());
-  AppTheme::setTextColor(row.title, edited ? kAccent : kGrey);
+  AppTheme::setTextColor(row.title, edited ? AppTheme::primary : AppTheme::slateText);
   row.title->setFont(AppTheme::font(14, edited ? QFont::DemiBold : QFont::Normal));
-  AppTheme::setTextColor(row.word, edited ? kAccent : kGrey);
+  AppTheme::setTextColor(row.word, edited ? AppTheme::primary : AppTheme::slateText);
   row.word->setFont(AppTheme::font(13, edited ? QFont::DemiBold : QFont::Normal));
-  row.remaining->setText(QStringLiteral("Remaining: ") + fixed(source.onHand, 1) + QLatin1Char(' ') + source.unitLabel);
+  row.remaining->setText(QStringLiteral("Remaining: ") + kit::fixed(source.onHand, 1) + QLatin1Char(' ') +
+                         source.unitLabel);
   row.count->setStyleSheet(AppTheme::themed(
       QStringLiteral("QLineEdit { color: %primary%; border: 1px solid %inputBorder%; border-radius: 8px; "
                      "min-height: 34px; background: white; }"

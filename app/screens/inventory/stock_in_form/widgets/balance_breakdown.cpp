@@ -2,8 +2,9 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,18 +14,10 @@
 
 namespace velto {
 
-using inventory_ui::divider;
-using inventory_ui::fixed;
-using inventory_ui::glyphLabel;
-using inventory_ui::kAccent;
-using inventory_ui::kBorder;
-using inventory_ui::kDark;
-using inventory_ui::kGrey;
-
 BalanceBreakdown BalanceBreakdown::of(const StockModel& stock) {
   BalanceBreakdown result;
   const QString unit = stock.balanceUnit.value_or(QString());
-  result.heading = QStringLiteral("Remaining: ") + fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + unit;
+  result.heading = QStringLiteral("Remaining: ") + kit::fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + unit;
   const BalanceGroupModel& balance = stock.balanceData;
   QMap<qint64, double> packages;
   for (const BalanceRawItemModel& entry : balance.raw) {
@@ -40,15 +33,15 @@ BalanceBreakdown BalanceBreakdown::of(const StockModel& stock) {
                                       : QStringLiteral("pkg");
     const QString baseUnit = entry.baseUnit.value_or(QString());
     const double each = count > 0 ? entry.baseValue / count : 0;
-    result.lines.append({fixed(count, 0) + QLatin1Char(' ') + packagingUnit + QStringLiteral(" × ") + fixed(each, 2) +
-                             QLatin1Char(' ') + baseUnit,
-                         fixed(entry.baseValue, 2) + QLatin1Char(' ') + baseUnit, false});
+    result.lines.append({kit::fixed(count, 0) + QLatin1Char(' ') + packagingUnit + QStringLiteral(" × ") +
+                             kit::fixed(each, 2) + QLatin1Char(' ') + baseUnit,
+                         kit::fixed(entry.baseValue, 2) + QLatin1Char(' ') + baseUnit, false});
   }
   for (const BalanceLooseItemModel& entry : balance.loose) {
-    result.lines.append({fixed(entry.quantity, 2) + QLatin1Char(' ') + entry.unit.value_or(QString()),
-                         fixed(entry.baseValue, 2) + QLatin1Char(' ') + entry.baseUnit.value_or(QString()), true});
+    result.lines.append({kit::fixed(entry.quantity, 2) + QLatin1Char(' ') + entry.unit.value_or(QString()),
+                         kit::fixed(entry.baseValue, 2) + QLatin1Char(' ') + entry.baseUnit.value_or(QString()), true});
   }
-  result.total = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + unit;
+  result.total = kit::fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + unit;
   return result;
 }
 
@@ -63,16 +56,16 @@ QWidget* BalanceBreakdown::widget(QWidget* parent) const {
   column->setSpacing(6);
   auto* head = new QHBoxLayout();
   head->setSpacing(6);
-  head->addWidget(glyphLabel(AppIcon::Wallet, 16, kAccent, box));
-  QLabel* heading = kit::text(this->heading, 13, QFont::DemiBold, kDark, box);
+  head->addWidget(kit::glyphLabel(AppIcon::Wallet, 16, AppTheme::primary, box));
+  QLabel* heading = kit::text(this->heading, 13, QFont::DemiBold, AppTheme::onSelectedFill, box);
   heading->setObjectName(QStringLiteral("balance_heading"));
   head->addWidget(heading, 1);
   column->addLayout(head);
   QStringList spoken{heading->text()};
   for (const Line& line : lines) {
     auto* row = new QHBoxLayout();
-    QLabel* left =
-        kit::text((line.loose ? QStringLiteral("• ") : QString()) + line.left, 12, QFont::Normal, kGrey, box);
+    QLabel* left = kit::text((line.loose ? QStringLiteral("• ") : QString()) + line.left, 12, QFont::Normal,
+                             AppTheme::slateText, box);
     QLabel* right = kit::text(line.right, 12, QFont::Normal, AppTheme::onSurface, box);
     row->addWidget(left, 1);
     row->addWidget(right);
@@ -80,10 +73,10 @@ QWidget* BalanceBreakdown::widget(QWidget* parent) const {
     spoken << line.left + QStringLiteral(": ") + line.right;
   }
   if (!lines.isEmpty()) {
-    column->addWidget(inventory_ui::accentDivider(box));
+    column->addWidget(kit::accentDivider(box));
     auto* row = new QHBoxLayout();
-    row->addWidget(kit::text(QStringLiteral("Total"), 13, QFont::Bold, kAccent, box), 1);
-    row->addWidget(kit::text(total, 13, QFont::Bold, kAccent, box));
+    row->addWidget(kit::text(QStringLiteral("Total"), 13, QFont::Bold, AppTheme::primary, box), 1);
+    row->addWidget(kit::text(total, 13, QFont::Bold, AppTheme::primary, box));
     column->addLayout(row);
   }
   box->setAccessibleName(spoken.join(QStringLiteral("; ")));

@@ -3,12 +3,12 @@
 #include "widgets/kit_text.h"
 
 #include "core/utils/detach.h"
-#include "screens/inventory/inventory_ui.h"
 #include "screens/inventory/stock_in_form/widgets/balance_breakdown.h"
 #include "screens/inventory/stock_in_form/widgets/stock_picker_bottom_sheet.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_form.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QComboBox>
@@ -19,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace velto {
-
-using inventory_ui::ChoiceField;
-using inventory_ui::kAccent;
-using inventory_ui::kBorder;
-using inventory_ui::kGrey;
-using inventory_ui::kLightGrey;
-using inventory_ui::kOutline;
-using inventory_ui::kRed;
-using inventory_ui::textButton;
 
 StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidget* parent)
     : QWidget(parent),
@@ -46,28 +37,22 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   column->setSpacing(10);
   auto* head = new QHBoxLayout();
   head->addWidget(kit::text(title, 16, QFont::Bold, AppTheme::onSurface, this), 1);
-  m_remove = textButton(QStringLiteral("Remove"), kRed, this, AppIcons::pixmap(AppIcon::Delete, 16, kRed));
+  m_remove = kit::linkButton(QStringLiteral("Remove"), AppTheme::error, this,
+                             AppIcons::pixmap(AppIcon::Delete, 16, AppTheme::error));
   m_remove->setObjectName(QStringLiteral("item_remove"));
   m_remove->setAccessibleName(QStringLiteral("Remove ") + title);
   connect(m_remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(m_index); });
   head->addWidget(m_remove);
   column->addLayout(head);
 
-  QLabel* stockLabel = kit::text(QStringLiteral("Stock Item"), 13, QFont::Medium, AppTheme::onSurface, this);
-  column->addWidget(stockLabel);
-  m_stockButton = new QPushButton(this);
+  const kit::PickerField stockField = kit::pickerField(QStringLiteral("Stock Item"), this);
+  column->addWidget(stockField.label);
+  m_stockButton = stockField.button;
   m_stockButton->setObjectName(QStringLiteral("item_stock"));
-  m_stockButton->setCursor(Qt::PointingHandCursor);
-  m_stockButton->setIcon(QIcon(AppIcons::pixmap(AppIcon::Search, 18, kGrey)));
-  m_stockButton->setLayoutDirection(Qt::RightToLeft);
-  m_stockButton->setMinimumHeight(44);
-  m_stockButton->setFont(AppTheme::font(14));
-  a11y::labelField(stockLabel, m_stockButton);
-  a11y::activateOnEnter(m_stockButton);
   connect(m_stockButton, &QPushButton::clicked, this,
           [this] { detach(pickStock(), QStringLiteral("inventory.stockIn")); });
   column->addWidget(m_stockButton);
-  m_stockError = kit::text(QString(), 12, QFont::Normal, kRed, this);
+  m_stockError = kit::text(QString(), 12, QFont::Normal, AppTheme::error, this);
   m_stockError->setObjectName(QStringLiteral("item_stock_error"));
   column->addWidget(m_stockError);
 
@@ -89,16 +74,16 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   auto* typeColumn = new QVBoxLayout();
   typeColumn->setSpacing(0);
   m_typeArea = new QStackedWidget(this);
-  m_typePlaceholder = kit::text(QString(), 14, QFont::Normal, kGrey, m_typeArea);
+  m_typePlaceholder = kit::text(QString(), 14, QFont::Normal, AppTheme::slateText, m_typeArea);
   m_typePlaceholder->setObjectName(QStringLiteral("item_type_placeholder"));
   m_typePlaceholder->setMinimumHeight(44);
   m_typePlaceholder->setStyleSheet(AppTheme::themed(
       QStringLiteral("background: %hoverFill%; border-radius: 10px; padding: 0 12px; color: %slateText%;")));
   m_typeArea->addWidget(m_typePlaceholder);
-  m_typeField = new ChoiceField(QString(), QStringLiteral("Select type..."), m_typeArea);
+  m_typeField = new kit::ChoiceField(QString(), QStringLiteral("Select type..."), m_typeArea);
   m_typeField->comboBox()->setAccessibleName(QStringLiteral("Type"));
   m_typeField->setObjectName(QStringLiteral("item_type"));
-  connect(m_typeField, &ChoiceField::chosen, this, [this](qint64 index) {
+  connect(m_typeField, &kit::ChoiceField::chosen, this, [this](qint64 index) {
     if (index >= 0 && index < m_options.size()) {
       const StockInTypeOption chosen = m_options.at(index);
       if (m_type != chosen) {
@@ -115,7 +100,7 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   typeColumn->addWidget(typeLabel);
   typeColumn->addSpacing(6);
   typeColumn->addWidget(m_typeArea);
-  m_typeError = kit::text(QString(), 12, QFont::Normal, kRed, this);
+  m_typeError = kit::text(QString(), 12, QFont::Normal, AppTheme::error, this);
   m_typeError->setObjectName(QStringLiteral("item_type_error"));
   m_typeError->hide();
   typeColumn->addWidget(m_typeError);
@@ -159,7 +144,7 @@ void StockInItemCard::setStockError(const std::optional<QString>& message) {
   m_stockError->setText(message.value_or(QString()));
   m_stockError->setVisible(message.has_value());
   AppTheme::setRole(m_stockButton, QStringLiteral("pickerField"),
-                    inventory_ui::pickerState(stock() != nullptr, message.has_value()));
+                    kit::pickerState(stock() != nullptr, message.has_value()));
   m_stockButton->setAccessibleDescription(message.value_or(QString()));
 }
 

@@ -24,9 +24,9 @@ namespace velto {
 class CustomTextField;
 class TextEditingController;
 
-namespace inventory_ui {
+namespace kit {
 class ChoiceField;
-}
+}  // namespace kit
 
 // What every row card of the stock-in form reads from the form: the loaded stocks, the units (one
 // per name) and the packagings fetched so far, by stock id.
@@ -64,7 +64,7 @@ class StockInItemCard : public QWidget {
   CustomTextField* quantityField() const { return m_quantityField; }
   CustomTextField* costField() const { return m_costField; }
   CustomTextField* noteField() const { return m_noteField; }
-  inventory_ui::ChoiceField* typeField() const { return m_typeField; }
+  kit::ChoiceField* typeField() const { return m_typeField; }
   QLabel* typePlaceholder() const { return m_typePlaceholder; }
   QLabel* typeError() const { return m_typeError; }
 
@@ -94,7 +94,7 @@ class StockInItemCard : public QWidget {
   QStackedWidget* m_typeArea = nullptr;
   QLabel* m_typePlaceholder = nullptr;
   QLabel* m_typeError = nullptr;
-  inventory_ui::ChoiceField* m_typeField = nullptr;
+  kit::ChoiceField* m_typeField = nullptr;
   CustomTextField* m_costField = nullptr;
   CustomTextField* m_noteField = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.

@@ -2,10 +2,11 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
-#include "screens/inventory/inventory_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
+#include "widgets/kit_numbers.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
@@ -17,14 +18,6 @@
 
 namespace velto {
 
-using inventory_ui::divider;
-using inventory_ui::fixed;
-using inventory_ui::glyphLabel;
-using inventory_ui::kAccent;
-using inventory_ui::kBorder;
-using inventory_ui::kGrey;
-using inventory_ui::paintBackground;
-
 StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::optional<qint64> selectedStockId,
                                                QSet<qint64> excludedStockIds, int windowHeight, QWidget* parent)
     : QWidget(parent),
@@ -34,7 +27,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
       m_windowHeight(windowHeight) {
   setObjectName(QStringLiteral("StockPickerBottomSheet"));
   setWindowTitle(QStringLiteral("Select Stock"));
-  paintBackground(this, Qt::white);
+  kit::paintBackground(this, Qt::white);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -43,7 +36,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   QLabel* title = kit::text(QStringLiteral("Select Stock"), 18, QFont::Bold, AppTheme::onSurface, this);
   title->setObjectName(QStringLiteral("sheet_title"));
   header->addWidget(title, 1);
-  auto* close = new IconButton(AppIcon::Close, kGrey, 22, this);
+  auto* close = new IconButton(AppIcon::Close, AppTheme::slateText, 22, this);
   close->setObjectName(QStringLiteral("picker_close"));
   connect(close, &QAbstractButton::clicked, this, [this] {
     if (ModalSheet* sheet = ModalSheet::of(this)) {
@@ -55,7 +48,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
 
   auto* searchRow = new QHBoxLayout();
   searchRow->setContentsMargins(16, 4, 8, 4);
-  searchRow->addWidget(glyphLabel(AppIcon::Search, 20, kGrey, this));
+  searchRow->addWidget(kit::glyphLabel(AppIcon::Search, 20, AppTheme::slateText, this));
   m_search = new QLineEdit(this);
   m_search->setObjectName(QStringLiteral("picker_search"));
   m_search->setPlaceholderText(QStringLiteral("Search stocks..."));
@@ -64,7 +57,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   m_search->setFont(AppTheme::font(14));
   AppTheme::setRole(m_search, QStringLiteral("bareField"));
   searchRow->addWidget(m_search, 1);
-  m_clear = new IconButton(AppIcon::Close, kGrey, 18, this);
+  m_clear = new IconButton(AppIcon::Close, AppTheme::slateText, 18, this);
   m_clear->setObjectName(QStringLiteral("picker_clear"));
   m_clear->setAccessibleName(QStringLiteral("Clear search"));
   m_clear->hide();
@@ -74,7 +67,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   });
   searchRow->addWidget(m_clear);
   column->addLayout(searchRow);
-  column->addWidget(divider(this));
+  column->addWidget(kit::divider(this));
 
   m_list = new QListWidget(this);
   m_list->setObjectName(QStringLiteral("picker_list"));
@@ -89,7 +82,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(m_list->row(item)); });
   a11y::describeItemView(m_list, [this](const QModelIndex& index) { choose(index.row()); });
   column->addWidget(m_list, 1);
-  m_none = kit::text(QStringLiteral("No stocks found"), 14, QFont::Normal, kGrey, this);
+  m_none = kit::text(QStringLiteral("No stocks found"), 14, QFont::Normal, AppTheme::slateText, this);
   m_none->setObjectName(QStringLiteral("picker_none"));
   m_none->setAlignment(Qt::AlignCenter);
   column->addWidget(m_none, 1);
@@ -122,10 +115,11 @@ void StockPickerBottomSheet::rebuild() {
     const QString name = stock.name.value_or(QStringLiteral("Unknown"));
     const QString type =
         stock.stockType == StockStockType::raw ? QStringLiteral("Raw Ingredient") : QStringLiteral("Product");
-    const QString balance = fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
+    const QString balance =
+        kit::fixed(stock.balanceTotal, 2) + QLatin1Char(' ') + stock.balanceUnit.value_or(QString());
     auto* item = new QListWidgetItem(name + QLatin1Char('\n') + type + QStringLiteral("   ") + balance, m_list);
-    item->setIcon(
-        QIcon(AppIcons::pixmap(selected ? AppIcon::CheckCircleOutline : AppIcon::Box, 24, selected ? kAccent : kGrey)));
+    item->setIcon(QIcon(AppIcons::pixmap(selected ? AppIcon::CheckCircleOutline : AppIcon::Box, 24,
+                                         selected ? AppTheme::primary : AppTheme::slateText)));
     item->setData(Qt::AccessibleTextRole, name + QStringLiteral(", ") + type + QStringLiteral(", ") + balance +
                                               (selected ? QStringLiteral(", selected") : QString()));
     if (selected) {

@@ -1,166 +1,49 @@
-#include "screens/inventory/inventory_ui.h"
+#include "widgets/kit_form.h"
 
-#include "blocs/branch_bloc/branch_bloc.h"
-#include "core/bloc/providers.h"
-#include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/utils/date_format.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
-#include "widgets/list_page.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
+namespace velto::kit {
 
-namespace velto::inventory_ui {
+namespace {
 
-QString fixed(double value, int decimals) {
-  if (!std::isfinite(value)) {
-    return QString::number(value);
+// Waits for the first Show event of the widget it watches, then runs its work once.
+class FirstShowWatch : public QObject {
+ public:
+  FirstShowWatch(QWidget* widget, std::function<void()> run) : QObject(widget), m_run(std::move(run)) {
+    widget->installEventFilter(this);
   }
-  decimals = qMax(0, decimals);
-  // The exact decimal expansion of the double (glibc prints every digit asked for exactly), so a
-  // halfway case is judged on the value as stored.
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.80f", std::fabs(value));
-  const QByteArray exact(buffer);
-  const qsizetype point = exact.indexOf('.');
-  QByteArray digits = exact.left(point) + exact.mid(point + 1, decimals);
-  if (exact.at(point + 1 + decimals) >= '5') {
-    qsizetype at = digits.size() - 1;
-    while (at >= 0 && digits[at] == '9') {
-      digits[at] = '0';
-      --at;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, watched, std::move(m_run));
+      deleteLater();
     }
-    if (at < 0) {
-      digits.prepend('1');
-    } else {
-      digits[at] = static_cast<char>(digits[at] + 1);
-    }
+    return QObject::eventFilter(watched, event);
   }
-  QString whole = QString::fromLatin1(digits.left(digits.size() - decimals));
-  while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) {
-    whole.remove(0, 1);
-  }
-  QString result = whole;
-  if (decimals > 0) {
-    result += QLatin1Char('.') + QString::fromLatin1(digits.right(decimals));
-  }
-  const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c == '0'; });
-  return std::signbit(value) && !zero ? QLatin1Char('-') + result : result;
-}
 
-QString wholeOrTwo(double value) { return fixed(value, value == std::floor(value) ? 0 : 2); }
+ private:
+  std::function<void()> m_run;
+};
 
-QString plainNumber(double value) {
-  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-  if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
-    text += QStringLiteral(".0");
-  }
-  return text;
-}
+}  // namespace
 
-std::optional<double> parseDecimal(const QString& text) {
-  static const QRegularExpression decimal(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+)\s*$)"));
-  if (!decimal.match(text).hasMatch()) {
-    return std::nullopt;
-  }
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-QString shortRelativeDate(const QString& text, const QDateTime& now) {
-  if (text.isEmpty()) {
-    return {};
-  }
-  const QDateTime moment = parseIsoDateTime(text);
-  if (!moment.isValid()) {
-    return text;
-  }
-  const qint64 days = moment.secsTo(now) / 86400;
-  if (days == 0) {
-    return QStringLiteral("Today");
-  }
-  if (days == 1) {
-    return QStringLiteral("Yesterday");
-  }
-  if (days < 7) {
-    return QString::number(days) + QStringLiteral(" days ago");
-  }
-  return QLocale(QLocale::English).toString(moment.toLocalTime().date(), QStringLiteral("d MMM"));
-}
-
-QString lastUpdatedText(const std::optional<QString>& updatedAt, const QDateTime& now) {
-  const QString unknown = QStringLiteral("Last updated unknown");
-  if (!updatedAt || updatedAt->isEmpty()) {
-    return unknown;
-  }
-  const QDateTime moment = parseIsoDateTime(*updatedAt);
-  if (!moment.isValid()) {
-    return unknown;
-  }
-  const qint64 minutes = moment.secsTo(now) / 60;
-  if (minutes < 60) {
-    return QStringLiteral("Last updated %1 minutes ago").arg(minutes);
-  }
-  if (minutes / 60 < 24) {
-    return QStringLiteral("Last updated %1 hours ago").arg(minutes / 60);
-  }
-  return QStringLiteral("Last updated %1 days ago").arg(minutes / (60 * 24));
-}
-
-QString dayHeader(const QDateTime& date, const QDateTime& now) {
-  const qint64 days = date.toLocalTime().date().daysTo(now.toLocalTime().date());
-  if (days == 0) {
-    return QStringLiteral("Today");
-  }
-  if (days == 1) {
-    return QStringLiteral("Yesterday");
-  }
-  return QLocale(QLocale::English).toString(date.toLocalTime().date(), QStringLiteral("d MMMM yyyy"));
-}
-
-QString relativeTime(const QDateTime& date, const QDateTime& now) {
-  const qint64 elapsedMs = date.msecsTo(now);
-  const qint64 days = elapsedMs / 86'400'000;
-  const qint64 hours = elapsedMs / 3'600'000;
-  const qint64 minutes = elapsedMs / 60'000;
-  if (days == 0 && hours >= 1 && hours <= 23) {
-    return QStringLiteral("%1 hours ago").arg(hours);
-  }
-  if (days == 0 && minutes >= 1 && minutes <= 59) {
-    return QStringLiteral("%1 mins ago").arg(minutes);
-  }
-  return date.toLocalTime().toString(QStringLiteral("HH:mm"));
-}
-
-std::optional<qint64> currentBranchId(Providers& providers) {
-  const BranchState state = providers.read<BranchBloc>().state();
-  if (const auto* loaded = std::get_if<BranchLoaded>(&state); loaded && loaded->selectedBranch) {
-    return loaded->selectedBranch->id;
-  }
-  return std::nullopt;
-}
+void onFirstShow(QWidget* widget, std::function<void()> run) { new FirstShowWatch(widget, std::move(run)); }
 
 QString pickerState(bool chosen, bool failed) {
   QStringList words;
@@ -171,6 +54,20 @@ QString pickerState(bool chosen, bool failed) {
     words << QStringLiteral("error");
   }
   return words.join(QLatin1Char(' '));
+}
+
+PickerField pickerField(const QString& label, QWidget* parent) {
+  PickerField field;
+  field.label = kit::text(label, 13, QFont::Medium, AppTheme::onSurface, parent);
+  field.button = new QPushButton(parent);
+  field.button->setCursor(Qt::PointingHandCursor);
+  field.button->setIcon(QIcon(AppIcons::pixmap(AppIcon::Search, 18, AppTheme::slateText)));
+  field.button->setLayoutDirection(Qt::RightToLeft);
+  field.button->setMinimumHeight(44);
+  field.button->setFont(AppTheme::font(14));
+  a11y::labelField(field.label, field.button);
+  a11y::activateOnEnter(field.button);
+  return field;
 }
 
 QWidget* divider(QWidget* parent) {
@@ -187,7 +84,7 @@ QWidget* accentDivider(QWidget* parent) {
   return line;
 }
 
-QPushButton* textButton(const QString& label, const QColor& color, QWidget* parent, const QPixmap& icon) {
+QPushButton* linkButton(const QString& label, const QColor& color, QWidget* parent, const QPixmap& icon) {
   auto* button = new QPushButton(parent);
   a11y::setLiteralText(button, label);
   button->setAccessibleName(label);
@@ -244,10 +141,10 @@ QLabel* glyphLabel(AppIcon mark, int size, const QColor& color, QWidget* parent)
   return label;
 }
 
-TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
+TitleBar pageTitleBar(const QString& title, Navigator* popWith, QWidget* parent) {
   kit::TitleBarLook look;
-  look.name = QStringLiteral("inventory_title_bar");
-  look.titleName = QStringLiteral("inventory_title");
+  look.name = QStringLiteral("page_title_bar");
+  look.titleName = QStringLiteral("page_title");
   look.margins = QMargins(popWith ? 8 : 16, 8, 16, 8);
   look.titleFont = AppTheme::font(20, QFont::Bold);
   look.titleColor = AppTheme::onSurface;
@@ -257,7 +154,7 @@ TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
   std::function<void()> onBack;
   if (popWith) {
     back = new QPushButton();
-    back->setObjectName(QStringLiteral("inventory_back"));
+    back->setObjectName(QStringLiteral("page_back"));
     back->setAccessibleName(QStringLiteral("Back"));
     back->setToolTip(QStringLiteral("Back"));
     back->setIcon(QIcon(AppIcons::pixmap(AppIcon::ArrowBack, 22, AppTheme::onSurface)));
@@ -269,10 +166,20 @@ TitleBar titleBar(const QString& title, AppContext* popWith, QWidget* parent) {
                                         "QPushButton:hover { background: %hoverFill%; }"
                                         "QPushButton:focus { border: 2px solid %primary%; }")));
     a11y::activateOnEnter(back);
-    Navigator* router = &popWith->router;
-    onBack = [router] { router->pop(); };
+    onBack = [popWith] { popWith->pop(); };
   }
-  return kit::titleBar(title, look, back, std::move(onBack), parent);
+  return titleBar(title, look, back, std::move(onBack), parent);
+}
+
+TitleBar panelTitleBar(const QString& title, const QString& titleName, QWidget* parent) {
+  TitleBarLook look;
+  look.titleName = titleName;
+  look.height = 56;
+  look.margins = QMargins(20, 0, 12, 0);
+  look.spacing = -1;
+  look.titleFont = AppTheme::font(20, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  return titleBar(title, look, nullptr, {}, parent);
 }
 
 QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
@@ -289,7 +196,7 @@ EmptyState emptyState(const QString& title, const QString& line, const QString& 
                       std::function<void()> onPressed, QWidget* parent) {
   EmptyState state;
   state.widget = new QWidget(parent);
-  state.widget->setObjectName(QStringLiteral("inventory_empty_state"));
+  state.widget->setObjectName(QStringLiteral("empty_state"));
   auto* column = new QVBoxLayout(state.widget);
   column->setContentsMargins(16, 32, 16, 32);
   column->setSpacing(12);
@@ -303,13 +210,13 @@ EmptyState emptyState(const QString& title, const QString& line, const QString& 
   column->addWidget(circle, 0, Qt::AlignHCenter);
   QLabel* heading = kit::text(title, 16, QFont::DemiBold, AppTheme::onSurface, state.widget);
   column->addWidget(heading, 0, Qt::AlignHCenter);
-  QLabel* sentence = kit::text(line, 14, QFont::Normal, kGrey, state.widget);
+  QLabel* sentence = kit::text(line, 14, QFont::Normal, AppTheme::slateText, state.widget);
   sentence->setAlignment(Qt::AlignCenter);
   sentence->setWordWrap(true);
   column->addWidget(sentence, 0, Qt::AlignHCenter);
   if (!buttonText.isEmpty()) {
     state.button = filledButton(buttonText, state.widget, AppIcons::pixmap(AppIcon::Plus, 18, Qt::white));
-    state.button->setObjectName(QStringLiteral("inventory_empty_action"));
+    state.button->setObjectName(QStringLiteral("empty_action"));
     if (onPressed) {
       QObject::connect(state.button, &QPushButton::clicked, state.widget, std::move(onPressed));
     }
@@ -322,7 +229,7 @@ EmptyState emptyState(const QString& title, const QString& line, const QString& 
 namespace {
 
 // The choice field's drop-down: its mark is the kit's chevron, drawn as the drawer draws its own.
-class InventoryChoiceBox : public QComboBox {
+class ChoiceFieldBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
 
@@ -332,7 +239,7 @@ class InventoryChoiceBox : public QComboBox {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF mark(width() - 12 - 20, (height() - 20) / 2.0, 20, 20);
-    AppIcons::paint(painter, AppIcon::ChevronDown, mark, isEnabled() ? AppTheme::mutedText : kLightGrey);
+    AppIcons::paint(painter, AppIcon::ChevronDown, mark, isEnabled() ? AppTheme::mutedText : AppTheme::hoverFill);
   }
 };
 
@@ -347,7 +254,7 @@ ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* par
   if (title) {
     column->addWidget(title);
   }
-  m_combo = new InventoryChoiceBox(this);
+  m_combo = new ChoiceFieldBox(this);
   m_combo->setObjectName(QStringLiteral("choice_combo"));
   m_combo->setPlaceholderText(hint);
   m_combo->setFont(AppTheme::font(14));
@@ -358,7 +265,7 @@ ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* par
     a11y::labelField(title, m_combo);
   }
   column->addWidget(m_combo);
-  m_message = kit::text(QString(), 12, QFont::Normal, kRed, this);
+  m_message = kit::text(QString(), 12, QFont::Normal, AppTheme::error, this);
   m_message->setObjectName(QStringLiteral("choice_error"));
   m_message->hide();
   column->addWidget(m_message);
@@ -407,38 +314,12 @@ void ChoiceField::setError(const std::optional<QString>& message) {
   m_combo->setAccessibleDescription(message.value_or(QString()));
 }
 
-BatchFormPages batchFormPages(QWidget* screen, AppContext& context, const BatchFormTexts& texts,
-                              std::function<void()> onCreateStock) {
-  BatchFormPages built;
-  paintBackground(screen, AppTheme::pageWash);
-  auto* column = new QVBoxLayout(screen);
+ItemRows itemRows(const QString& namePrefix, QWidget* parent) {
+  ItemRows built;
+  built.widget = new QWidget(parent);
+  auto* column = new QVBoxLayout(built.widget);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  built.pages = new QStackedWidget(screen);
-  column->addWidget(built.pages, 1);
-
-  built.loadingPage = new QWidget(built.pages);
-  auto* loadingColumn = new QVBoxLayout(built.loadingPage);
-  loadingColumn->addWidget(new AppLoadingIndicator(kAccent, 32, 3, built.loadingPage), 0, Qt::AlignCenter);
-  built.pages->addWidget(built.loadingPage);
-
-  built.emptyPage = new QWidget(built.pages);
-  auto* emptyColumn = new QVBoxLayout(built.emptyPage);
-  emptyColumn->setContentsMargins(0, 0, 0, 0);
-  emptyColumn->addWidget(titleBar(texts.emptyTitle, &context, built.emptyPage).widget);
-  emptyColumn->addStretch(1);
-  EmptyState empty = emptyState(QStringLiteral("No stock items"), texts.emptyLine, QStringLiteral("Create Stock Item"),
-                                std::move(onCreateStock), built.emptyPage);
-  built.createStock = empty.button;
-  emptyColumn->addWidget(empty.widget);
-  emptyColumn->addStretch(1);
-  built.pages->addWidget(built.emptyPage);
-
-  built.formPage = new QWidget(built.pages);
-  auto* formColumn = new QVBoxLayout(built.formPage);
-  formColumn->setContentsMargins(0, 0, 0, 0);
-  formColumn->setSpacing(0);
-  formColumn->addWidget(titleBar(texts.formTitle, &context, built.formPage).widget);
   built.rowsWidget = new QWidget();
   paintBackground(built.rowsWidget, AppTheme::pageWash);
   auto* rowsColumn = new QVBoxLayout(built.rowsWidget);
@@ -446,31 +327,67 @@ BatchFormPages batchFormPages(QWidget* screen, AppContext& context, const BatchF
   rowsColumn->setSpacing(12);
   auto* header = new QHBoxLayout();
   header->addWidget(kit::text(QStringLiteral("Items"), 18, QFont::Bold, AppTheme::onSurface, built.rowsWidget), 1);
-  built.addItem =
-      textButton(QStringLiteral("Add Item"), kAccent, built.rowsWidget, AppIcons::pixmap(AppIcon::Plus, 18, kAccent));
-  built.addItem->setObjectName(texts.namePrefix + QStringLiteral("_add_item"));
+  built.addItem = linkButton(QStringLiteral("Add Item"), AppTheme::primary, built.rowsWidget,
+                             AppIcons::pixmap(AppIcon::Plus, 18, AppTheme::primary));
+  built.addItem->setObjectName(namePrefix + QStringLiteral("_add_item"));
   header->addWidget(built.addItem);
   rowsColumn->addLayout(header);
-  built.noRows = kit::text(QStringLiteral("No items added yet. Tap \"Add Item\" to begin."), 14, QFont::Normal, kGrey,
-                           built.rowsWidget);
-  built.noRows->setObjectName(texts.namePrefix + QStringLiteral("_no_rows"));
+  built.noRows = kit::text(QStringLiteral("No items added yet. Tap \"Add Item\" to begin."), 14, QFont::Normal,
+                           AppTheme::slateText, built.rowsWidget);
+  built.noRows->setObjectName(namePrefix + QStringLiteral("_no_rows"));
   built.noRows->setAlignment(Qt::AlignCenter);
   rowsColumn->addWidget(built.noRows);
   built.rows = new QVBoxLayout();
   built.rows->setSpacing(12);
   rowsColumn->addLayout(built.rows);
   rowsColumn->addStretch(1);
-  formColumn->addWidget(scrollArea(built.rowsWidget, built.formPage), 1);
-  built.bottomBar = new QWidget(built.formPage);
+  column->addWidget(scrollArea(built.rowsWidget, built.widget), 1);
+  built.bottomBar = new QWidget(built.widget);
   paintBackground(built.bottomBar, Qt::white);
   auto* bottom = new QHBoxLayout(built.bottomBar);
   bottom->setContentsMargins(16, 12, 16, 16);
   built.next = filledButton(QStringLiteral("Next"), built.bottomBar);
-  built.next->setObjectName(texts.namePrefix + QStringLiteral("_next"));
+  built.next->setObjectName(namePrefix + QStringLiteral("_next"));
   bottom->addWidget(built.next);
-  formColumn->addWidget(built.bottomBar);
-  built.pages->addWidget(built.formPage);
+  column->addWidget(built.bottomBar);
   return built;
 }
 
-}  // namespace velto::inventory_ui
+RowsForm::RowsForm(QWidget* screen, Navigator* popWith, const RowsFormTexts& texts, std::function<void()> onEmptyAction,
+                   std::function<void()> onRetry)
+    : m_texts(texts) {
+  paintBackground(screen, AppTheme::pageWash);
+  auto* column = new QVBoxLayout(screen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  m_bar = pageTitleBar(texts.formTitle, popWith, screen);
+  column->addWidget(m_bar.widget);
+  m_page = new ListPage(texts.namePrefix, screen);
+  column->addWidget(m_page, 1);
+  EmptyState empty =
+      emptyState(texts.emptyHeading, texts.emptyLine, texts.emptyAction, std::move(onEmptyAction), m_page);
+  m_emptyAction = empty.button;
+  m_page->setEmptyContent(empty.widget);
+  m_rows = itemRows(texts.namePrefix, m_page);
+  m_page->setContent(m_rows.widget);
+  QObject::connect(m_page, &ListPage::retryRequested, m_page, std::move(onRetry));
+}
+
+void RowsForm::show(bool loading, const std::optional<QString>& failure, bool nothingToPick, bool hasRows) {
+  if (loading) {
+    m_page->showLoading();
+  } else if (failure) {
+    m_page->showFailure(*failure);
+  } else if (nothingToPick) {
+    m_page->showRows({});
+  } else {
+    m_page->showContent();
+  }
+  const QString title = !loading && !failure && nothingToPick ? m_texts.emptyTitle : m_texts.formTitle;
+  m_bar.title->setText(title);
+  m_bar.title->setAccessibleName(title);
+  m_rows.noRows->setVisible(!hasRows);
+  m_rows.bottomBar->setVisible(hasRows);
+}
+
+}  // namespace velto::kit
