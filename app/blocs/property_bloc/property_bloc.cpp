@@ -67,16 +67,25 @@ QCoro::Task<> PropertyBloc::onFetch(FetchProperties event) {
   } else {
     emit(PropertyLoading{});
   }
-  auto fetch = [this, branchId = event.branchId] { return m_repo.fetchTables(branchId); };
-  auto fetched = [this](QList<PropertyModel> tables) {
+  std::exception_ptr failure;
+  QList<PropertyModel> tables;
+  try {
+    tables = co_await m_repo.fetchTables(event.branchId);
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!guard) {
+    co_return;
+  }
+  if (!failure) {
     m_keptTables = tables;
     emit(PropertyLoaded{std::move(tables), m_keptTypes, false});
-  };
-  auto failed = [this, wasLoaded](const std::exception_ptr& failure) {
-    emit(PropertyError{ErrorHandler::formatError(failure)});
-    showKept(wasLoaded);
-  };
-  co_await guardedRequest(guard, std::move(fetch), std::move(fetched), std::move(failed));
+    co_return;
+  }
+  emit(PropertyError{ErrorHandler::formatError(failure)});
+  if (wasLoaded) {
+    emit(PropertyLoaded{m_keptTables, m_keptTypes, false});
+  }
 }
 
 QCoro::Task<> PropertyBloc::onFetchTypes(FetchPropertyTypes) {
@@ -114,35 +123,41 @@ QCoro::Task<> PropertyBloc::write(Write kind, QJsonObject input, qint64 id, QStr
   const AwaitGuard guard = m_awaits.guard();
   const bool wasLoaded = std::holds_alternative<PropertyLoaded>(state());
   emit(PropertyLoading{});
-  auto request = [this, kind, input, id, name, capacity] {
-    if (kind == Write::Create) {
-      return m_repo.createProperty(input);
+  std::exception_ptr failure;
+  try {
+    switch (kind) {
+      case Write::Create:
+        co_await m_repo.createProperty(input);
+        break;
+      case Write::Update:
+        co_await m_repo.updateProperty(id, name, capacity);
+        break;
+      case Write::Delete:
+        co_await m_repo.deleteProperty(id);
+        break;
     }
-    if (kind == Write::Update) {
-      return m_repo.updateProperty(id, name, capacity);
-    }
-    return m_repo.deleteProperty(id);
-  };
-  auto written = [this, kind, wasLoaded](bool) {
-    emit(PropertySuccess{kind == Write::Create ? kCreated : kind == Write::Update ? kUpdated : kDeleted});
-    showKept(wasLoaded);
-    if (m_lastBranchId) {
-      add(FetchProperties{*m_lastBranchId});
-    }
-  };
-  auto failed = [this, kind, wasLoaded](const std::exception_ptr& failure) {
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!guard) {
+    co_return;
+  }
+  if (failure) {
     const QString& fallback = kind == Write::Create   ? kCreateFailed
                               : kind == Write::Update ? kUpdateFailed
                                                       : kDeleteFailed;
     emit(PropertyError{ErrorHandler::formatError(failure, fallback)});
-    showKept(wasLoaded);
-  };
-  co_await guardedRequest(guard, std::move(request), std::move(written), std::move(failed));
-}
-
-void PropertyBloc::showKept(bool wasLoaded) {
+    if (wasLoaded) {
+      emit(PropertyLoaded{m_keptTables, m_keptTypes, false});
+    }
+    co_return;
+  }
+  emit(PropertySuccess{kind == Write::Create ? kCreated : kind == Write::Update ? kUpdated : kDeleted});
   if (wasLoaded) {
     emit(PropertyLoaded{m_keptTables, m_keptTypes, false});
+  }
+  if (m_lastBranchId) {
+    add(FetchProperties{*m_lastBranchId});
   }
 }
 

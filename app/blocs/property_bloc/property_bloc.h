@@ -96,8 +96,6 @@ class PropertyBloc : public Bloc<PropertyEvent, PropertyState> {
   QCoro::Task<> onDelete(DeleteProperty event);
   enum class Write { Create, Update, Delete };
   QCoro::Task<> write(Write kind, QJsonObject input, qint64 id, QString name, qint64 capacity);
-  // Shows the kept tables again after a change when a list was shown before it.
-  void showKept(bool wasLoaded);
 
   PropertyRepo& m_repo;
   QList<PropertyModel> m_keptTables;
