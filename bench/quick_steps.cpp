@@ -22,12 +22,12 @@
 #include "screens/add_order/order_details/order_details_screen.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/branch/branch_selection_screen.h"
-#include "screens/branch/branch_widgets.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "screens/printing/printing_context.h"
 #include "shell/router/app_router.h"
 #include "themes/app_theme.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/silent_loading_bar.h"
 
 #ifdef VELTO_BENCH_HAS_TEST_SUPPORT

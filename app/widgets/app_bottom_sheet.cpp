@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/icon_button.h"
+#include "widgets/primary_button.h"
 #include "widgets/sheet_header.h"
 
 #include <QFrame>
@@ -95,6 +96,26 @@ ModalSheet* AppBottomSheet::open(QWidget* child, QWidget* context, QString title
   sheetOptions.backgroundColor = Qt::white;
   sheetOptions.shape = ModalShape::topRounded(AppTheme::sheetRadius);
   return ResponsiveModalUtil::open(context, body, sheetOptions);
+}
+
+QList<QWidget*> AppBottomSheet::cancelConfirm(const QString& name, std::function<void()> onConfirm) {
+  PrimaryButton::Options cancelOptions;
+  cancelOptions.width = 150;
+  cancelOptions.backgroundColor = AppTheme::lightGreyFill;
+  cancelOptions.textColor = AppTheme::onSurface;
+  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelOptions);
+  cancel->setObjectName(name + QStringLiteral("_cancel"));
+  cancel->setOnPressed([cancel] {
+    if (ModalSheet* modal = ModalSheet::of(cancel)) {
+      modal->pop();
+    }
+  });
+  PrimaryButton::Options confirmOptions;
+  confirmOptions.width = 150;
+  confirmOptions.onPressed = std::move(onConfirm);
+  auto* confirm = new PrimaryButton(QStringLiteral("Confirm"), confirmOptions);
+  confirm->setObjectName(name + QStringLiteral("_confirm"));
+  return {cancel, confirm};
 }
 
 }  // namespace velto

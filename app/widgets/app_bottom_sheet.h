@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -37,6 +38,9 @@ class AppBottomSheet : public QWidget {
     co_return co_await ResponsiveModalUtil::awaitResult<T>(sheet);
   }
   static ModalSheet* open(QWidget* child, QWidget* context, QString title, Options options = {});
+  // The sheet's Cancel and Confirm actions ("<name>_cancel", "<name>_confirm"), 150 px wide each:
+  // Cancel closes the sheet, Confirm runs `onConfirm`.
+  static QList<QWidget*> cancelConfirm(const QString& name, std::function<void()> onConfirm);
 
   QWidget* child() const { return m_child; }
   QLabel* titleLabel() const { return m_title; }

@@ -9,6 +9,7 @@
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/permission_gate.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -103,6 +105,28 @@ QToolButton* glyphButton(AppIcon glyph, const QString& name, QWidget* parent, in
   return button;
 }
 
+FormPage formPage(QWidget* screen, const QString& title, std::function<void()> onBack) {
+  FormPage page;
+  page.column = new QVBoxLayout(screen);
+  page.column->setContentsMargins(0, 0, 0, 0);
+  page.column->setSpacing(0);
+  const TitleBar bar = titleBar(title, true, screen);
+  QObject::connect(bar.back, &QToolButton::clicked, screen, [onBack = std::move(onBack)] { onBack(); });
+  page.column->addWidget(bar.widget);
+  page.column->addWidget(divider(screen));
+  auto* scroll = new QScrollArea(screen);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  page.form = new QWidget(scroll);
+  paintWhite(page.form);
+  scroll->setWidget(page.form);
+  page.column->addWidget(scroll, 1);
+  page.fields = new QVBoxLayout(page.form);
+  page.fields->setContentsMargins(24, 20, 24, 24);
+  page.fields->setSpacing(16);
+  return page;
+}
+
 TitleBar titleBar(const QString& title, bool withBack, QWidget* parent) {
   kit::TitleBarLook look;
   look.name = QStringLiteral("catalogue_title_bar");
@@ -177,15 +201,7 @@ FloatingAdd floatingAddButton(const QString& name, AppPermission permission, Per
 }
 
 QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen) {
-  ConnectivityService* connectivity =
-      context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(screen.data()), showError);
+  const bool up = co_await kit::connected(context, QPointer<QObject>(screen.data()));
   // A screen closed or hidden while the check ran goes no further.
   co_return up&& screen&& ConnectivityGuard::isShown(screen);
 }

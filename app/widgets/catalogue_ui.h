@@ -18,6 +18,7 @@
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace velto {
 
@@ -53,6 +54,16 @@ struct TitleBar {
   QHBoxLayout* trailing = nullptr;
 };
 TitleBar titleBar(const QString& title, bool withBack, QWidget* parent);
+
+// The page of a catalogue form in `screen`: the title bar with Back (running `onBack`), a divider
+// and a white scrolling form whose column of fields (24 px in, 16 apart) the screen fills. `column`
+// is the screen's own column, for what stands under the form (the submit button).
+struct FormPage {
+  QVBoxLayout* column = nullptr;
+  QWidget* form = nullptr;
+  QVBoxLayout* fields = nullptr;
+};
+FormPage formPage(QWidget* screen, const QString& title, std::function<void()> onBack);
 
 // The circular add button of a list screen.
 QToolButton* addButton(const QString& name, QWidget* parent);

@@ -79,7 +79,7 @@ QWidget* buildGuarded(const std::function<QWidget*()>& build, const QString& con
       view->setParent(parent);
     }
     return view;
-  } catch (...) {
+  } catch (...) {  // the boundary of a screen's construction: whatever it throws shows the error view
     const std::exception_ptr error = std::current_exception();
     ErrorDetails details{error, ErrorHandler::describe(error), QString(), context};
     TelemetryService::instance().reportError(error, TelemetryService::currentStackTrace(), context);

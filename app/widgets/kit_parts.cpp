@@ -1,7 +1,13 @@
 #include "widgets/kit_parts.h"
 
+#include "core/bloc/providers.h"
+#include "core/router/app_context.h"
+#include "core/services/connectivity_guard.h"
+#include "core/services/connectivity_service.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/custom_snackbar.h"
+#include "widgets/kit_text.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
@@ -33,6 +39,37 @@ QPushButton* textButton(const QString& text, const QColor& colour, QWidget* pare
                AppTheme::disabledText.name()));
   a11y::activateOnEnter(button);
   return button;
+}
+
+QCoro::Task<bool> connected(AppContext& context, QPointer<QObject> owner) {
+  ConnectivityService* connectivity =
+      context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
+  QPointer<QWidget> host(&context.snackbarHost);
+  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
+    if (host) {
+      CustomSnackbar::show(host, message, SnackbarType::error);
+    }
+  };
+  co_return co_await ConnectivityGuard::check(connectivity, owner, showError);
+}
+
+QLabel* sectionHeader(const QString& title, QWidget* parent) {
+  QLabel* label = kit::text(title.toUpper(), AppTheme::font(13, QFont::Bold), AppTheme::primary, parent);
+  label->setObjectName(QStringLiteral("section:") + title);
+  label->setContentsMargins(0, 12, 0, 4);
+  return label;
+}
+
+QWidget* card(QWidget* content, QWidget* parent) {
+  auto* frame = new QWidget(parent);
+  frame->setObjectName(QStringLiteral("card"));
+  frame->setAttribute(Qt::WA_StyledBackground);
+  AppTheme::setRole(frame, QStringLiteral("card"));
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(16, 12, 16, 12);
+  content->setParent(frame);
+  column->addWidget(content);
+  return frame;
 }
 
 QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* parent) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,6 +15,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+struct AppContext;
 class ModalSheet;
 
 // The kit's small parts: a text button, a glyph tile, a page over the navigator and the pieces of
@@ -25,6 +28,14 @@ QPushButton* textButton(const QString& text, const QColor& colour, QWidget* pare
 QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* parent);
 // Opens `content` as a page over the navigator that holds `context` (most of the window).
 ModalSheet* openPage(QWidget* context, QWidget* content);
+// Whether an action that needs the server may go ahead: the connectivity guard's check for
+// `owner`; offline, its message shows in a snackbar over the window of `context`.
+QCoro::Task<bool> connected(AppContext& context, QPointer<QObject> owner);
+// A section header of a settings page: the title's words in capitals, bold, in the primary colour
+// ("section:<title>").
+QLabel* sectionHeader(const QString& title, QWidget* parent);
+// A white card with a light border ("card" role), holding `content`.
+QWidget* card(QWidget* content, QWidget* parent);
 
 // The dashed separator of the on-screen receipts: light grey dashes, 3 pixels wide and 1 high,
 // spread evenly across the width.

@@ -1,6 +1,8 @@
 #include "widgets/list_page.h"
 
 #include "themes/app_theme.h"
+#include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
@@ -17,6 +19,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,11 +97,44 @@ TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButto
   bar.trailing->setSpacing(look.trailingSpacing);
   bar.row->addLayout(bar.trailing);
   if (look.centredTitle) {
+    // The balance stays as wide as the back button, so a back button hidden for a while (a page
+    // that cannot go back) keeps its room and the title stays centred.
+    if (back) {
+      QSizePolicy policy = back->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      back->setSizePolicy(policy);
+    }
     auto* balance = new QWidget(bar.widget);
     balance->setFixedSize(back ? back->sizeHint() : QSize(0, 0));
     bar.row->addWidget(balance);
   }
   return bar;
+}
+
+TitleBarLook pageBarLook(const QString& name, int height, const QMargins& margins, int titleSize) {
+  TitleBarLook look;
+  look.name = name;
+  look.height = height;
+  look.margins = margins;
+  look.spacing = -1;
+  look.titleFont = AppTheme::font(titleSize, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  look.speaksTitle = false;
+  return look;
+}
+
+QToolButton* chevronBack(const QString& name, int iconSize) {
+  auto* back = new QToolButton();
+  back->setObjectName(name);
+  back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
+  if (iconSize > 0) {
+    back->setIconSize(QSize(iconSize, iconSize));
+  }
+  back->setAutoRaise(true);
+  back->setFocusPolicy(Qt::StrongFocus);
+  back->setAccessibleName(QStringLiteral("Back"));
+  a11y::activateOnEnter(back);
+  return back;
 }
 
 }  // namespace kit
@@ -291,6 +327,12 @@ void ListPage::setListSpacing(const QMargins& margins, int spacing) {
 void ListPage::setListFill(const QColor& colour) { static_cast<RowSurface*>(m_rows)->setFill(colour); }
 
 void ListPage::setLoadingName(const QString& name) { m_spinner->setAccessibleName(name); }
+
+void ListPage::setLoadingContent(QWidget* content) {
+  m_spinner->hide();
+  content->setParent(m_loading);
+  m_loading->layout()->addWidget(content);
+}
 
 void ListPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMargins>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +60,14 @@ struct TitleBar {
 TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButton* back, std::function<void()> onBack,
                   QWidget* parent);
 
+// The look of a plain page's bar: `height` pixels high, the title bold at `titleSize` pixels in the
+// text colour (not spoken apart from the label's own text), the style's spacing between the parts.
+TitleBarLook pageBarLook(const QString& name, int height, const QMargins& margins, int titleSize);
+
+// A back button for a title bar: the left chevron on a flat tool button (its icon `iconSize` pixels
+// square, or the style's size at 0), named "Back"; Enter presses it as Space does.
+QToolButton* chevronBack(const QString& name, int iconSize = 0);
+
 }  // namespace kit
 
 // The kit's page: the part of a screen below its title bar (kit::titleBar) and search. It shows one
@@ -89,6 +98,9 @@ class ListPage : public QWidget {
   void setListFill(const QColor& colour);
   // What a screen reader says of the loading view's spinner ("Issuing the bill").
   void setLoadingName(const QString& name);
+  // What the loading view shows in place of the spinner (a scan's own picture and words); the page
+  // takes it over.
+  void setLoadingContent(QWidget* content);
 
   void showBlank();
   void showLoading();

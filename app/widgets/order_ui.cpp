@@ -65,19 +65,6 @@ void OrderElidedLabel::refit() {
   setAccessibleName(m_full);
 }
 
-// ---- OrderIconButton
-
-OrderIconButton::OrderIconButton(AppIcon icon, const QString& accessibleName, int diameter, QWidget* parent)
-    : QAbstractButton(parent), m_icon(icon), m_diameter(diameter) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(accessibleName);
-  setToolTip(accessibleName);
-  a11y::describe(this, QAccessible::PushButton);
-  a11y::activateOnEnter(this);
-  setFixedSize(diameter, diameter);
-}
-
 OrderTopBar orderTopBar(const QString& name, const QString& title, QWidget* parent) {
   kit::TitleBarLook look;
   look.name = name + QStringLiteral("_bar");
@@ -89,39 +76,11 @@ OrderTopBar orderTopBar(const QString& name, const QString& title, QWidget* pare
   look.titleColor = AppTheme::onSurface;
   look.speaksTitle = false;
   look.titleTakesRoom = false;
-  auto* back = new OrderIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40);
+  auto* back = new RoundIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40);
   back->setObjectName(name + QStringLiteral("_back"));
   back->setColors(AppTheme::onSurface, Qt::transparent);
   const kit::TitleBar made = kit::titleBar(title, look, back, {}, parent);
   return OrderTopBar{.bar = made.widget, .row = made.row, .back = back, .title = made.title};
-}
-
-void OrderIconButton::setColors(const QColor& icon, const QColor& fill) {
-  m_iconColor = icon;
-  m_fill = fill;
-  update();
-}
-
-void OrderIconButton::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor fill = m_fill;
-  QColor icon = m_iconColor;
-  if (!isEnabled()) {
-    fill = AppTheme::lightGreyFill;
-    icon = AppTheme::disabledText;
-  } else if (isDown()) {
-    fill = AppTheme::withOpacity(m_iconColor, 0.25);
-  }
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(fill);
-  painter.drawEllipse(box);
-  const qreal inset = m_diameter * 0.22;
-  AppIcons::paint(painter, m_icon, box.adjusted(inset, inset, -inset, -inset), icon);
-  if (hasFocus()) {
-    a11y::paintFocusRing(painter, rect(), m_diameter / 2.0);
-  }
 }
 
 // ---- OrderTapCard

@@ -3,6 +3,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_buttons.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -53,31 +54,12 @@ class OrderElidedLabel : public QLabel {
   QString m_full;
 };
 
-// A round button with one of the order icons: tinted fill, the icon, the kit's focus ring.
-class OrderIconButton : public QAbstractButton {
-  Q_OBJECT
- public:
-  OrderIconButton(AppIcon icon, const QString& accessibleName, int diameter, QWidget* parent = nullptr);
-  void setColors(const QColor& icon, const QColor& fill);
-  QSize sizeHint() const override { return {m_diameter, m_diameter}; }
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  AppIcon m_icon;
-  int m_diameter;
-  QColor m_iconColor = AppTheme::primary;
-  QColor m_fill = AppTheme::withOpacity(AppTheme::primary, 0.1);
-};
-
 // The top bar of the order-taking pages: the theme's "topBar" look, 60 px high, a round back button
 // ("<name>_back") and the page's title; the page adds its own pieces to `row` after the title.
 struct OrderTopBar {
   QWidget* bar;
   QHBoxLayout* row;
-  OrderIconButton* back;
+  RoundIconButton* back;
   QLabel* title;
 };
 OrderTopBar orderTopBar(const QString& name, const QString& title, QWidget* parent);

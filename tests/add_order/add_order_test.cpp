@@ -26,7 +26,6 @@
 #include "screens/add_order/widgets/table_selection_sheet.h"
 #include "screens/add_order/widgets/variant_selection_sheet.h"
 #include "screens/branch/branch_selection_screen.h"
-#include "screens/branch/branch_widgets.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
 #include "shell/router/app_router.h"
@@ -40,6 +39,7 @@
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 
@@ -306,7 +306,7 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   // One more cola from the cart's own plus button.
   QAbstractButton* plusCola = nullptr;
   waitUntil([&] {
-    for (OrderIconButton* button : world.allShown<OrderIconButton>()) {
+    for (RoundIconButton* button : world.allShown<RoundIconButton>()) {
       if (screen->cartPanel()->isAncestorOf(button) &&
           button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
         plusCola = button;
@@ -320,7 +320,7 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   }
   QTest::qWait(50);
   plusCola = nullptr;
-  for (OrderIconButton* button : world.allShown<OrderIconButton>()) {
+  for (RoundIconButton* button : world.allShown<RoundIconButton>()) {
     if (screen->cartPanel()->isAncestorOf(button) &&
         button->accessibleName().startsWith(QStringLiteral("Add one Cola"))) {
       plusCola = button;

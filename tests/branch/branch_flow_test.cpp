@@ -14,7 +14,6 @@
 #include "screens/branch/branch_details_screen.h"
 #include "screens/branch/branch_selection_screen.h"
 #include "screens/branch/branch_type_bottom_sheet.h"
-#include "screens/branch/branch_widgets.h"
 #include "screens/order_dashboard/order_dashboard_screen.h"
 #include "shell/app_drawer.h"
 #include "shell/main_app.h"
@@ -28,6 +27,7 @@
 #include "themes/app_theme.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/primary_button.h"
 
 #include <QApplication>

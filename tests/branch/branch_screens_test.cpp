@@ -231,6 +231,12 @@ class BranchScreensTest : public QObject {
     scene.branches.emit(BranchError{QStringLiteral("Failed to fetch branches")});
     QCOMPARE(screen->view(), BranchSelectionScreen::View::Error);
     QCOMPARE(screen->errorText(), QStringLiteral("Failed to fetch branches"));
+    // Retry asks for the list again: the holder loads (the spinner) and fails again without a server.
+    auto* retry = screen->findChild<PrimaryButton*>(QStringLiteral("select_branch_retry"));
+    QVERIFY(retry && retry->isVisible());
+    QSignalSpy asked(&scene.branches, &BlocBase::stateChanged);
+    retry->click();
+    QVERIFY(waitUntil([&] { return asked.count() >= 2 && screen->view() == BranchSelectionScreen::View::Error; }));
     scene.branches.emit(BranchLoaded{});
     QCOMPARE(screen->view(), BranchSelectionScreen::View::Empty);
     QVERIFY(screen->createButton()->isInteractive());

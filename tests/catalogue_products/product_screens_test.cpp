@@ -18,7 +18,6 @@
 #include "screens/add_order/desktop_add_order_screen.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
 #include "screens/branch/branch_selection_screen.h"
-#include "screens/branch/branch_widgets.h"
 #include "screens/edit_product/add_variant_screen.h"
 #include "screens/edit_product/edit_product_screen.h"
 #include "screens/edit_product/widgets/category_selection_sheet.h"
@@ -49,6 +48,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/primary_button.h"
 
 #include <QApplication>

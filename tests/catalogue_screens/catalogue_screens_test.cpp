@@ -12,7 +12,6 @@
 #include "core/services/remote_config_service.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/branch/branch_selection_screen.h"
-#include "screens/branch/branch_widgets.h"
 #include "screens/categories/category_details_screen.h"
 #include "screens/categories/category_screen.h"
 #include "screens/categories/create_category_screen.h"
@@ -35,6 +34,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/primary_button.h"
 

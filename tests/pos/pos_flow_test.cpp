@@ -17,7 +17,6 @@
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
 #include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
-#include "screens/branch_settings/billing_profile_ui.h"
 #include "screens/branch_settings/setup_branch_billing_profile_screen.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
@@ -38,6 +37,8 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_buttons.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/promo_banner_dialog.h"
 #include "widgets/reactive_input_field.h"
@@ -277,7 +278,7 @@ class PosFlowTest : public QObject {
     type(name->lineEdit(), QStringLiteral("  Front Counter "));
     pressEnter(registration->confirmButton());
     QVERIFY2(waitUntil([&] { return devices->cards().size() == 1; }, std::chrono::seconds(30)),
-             qPrintable(devices->errorLabel()->text()));
+             qPrintable(devices->listPage()->failureText()));
     DeviceCard* card = devices->cards().first();
     QCOMPARE(card->device().deviceName, QStringLiteral("Front Counter"));
     QCOMPARE(card->device().status, QStringLiteral("PENDINGACK"));

@@ -5,12 +5,12 @@
 #include "core/services/pos_mode_service.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/branch/branch_selection_screen.h"
-#include "screens/branch/branch_widgets.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/sign_in.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/primary_button.h"
 
 #include <QApplication>

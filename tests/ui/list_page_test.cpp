@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <variant>
 
 using namespace velto;
@@ -336,6 +337,36 @@ class ListPageTest : public QObject {
     QVERIFY(!bare.back);
     QVERIFY(bare.title->accessibleName().isEmpty());
     QCOMPARE(bare.title->text(), QStringLiteral("Plain"));
+  }
+
+  // A centred title stays in the middle of the bar whether its back button shows or not (a page
+  // that cannot go back hides it), and the kit's chevron back is named and pressed by Enter.
+  void keepsACentredTitleCentred() {
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("gate_bar"), 56, QMargins(12, 4, 12, 4), 20);
+    look.centredTitle = true;
+    QToolButton* back = kit::chevronBack(QStringLiteral("gate_back"));
+    int backs = 0;
+    const kit::TitleBar bar = kit::titleBar(
+        QStringLiteral("Device Setup"), look, back, [&backs] { ++backs; }, &screen);
+    column->addWidget(bar.widget);
+    column->addStretch(1);
+    screen.resize(800, 200);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    const auto offCentre = [&] { return std::abs(bar.title->geometry().center().x() - bar.widget->width() / 2); };
+    QVERIFY2(offCentre() <= 1, qPrintable(QString::number(offCentre())));
+    back->hide();
+    bar.widget->layout()->activate();  // the bar lays its parts out again now, not on its next event
+    QVERIFY2(offCentre() <= 1, qPrintable(QString::number(offCentre())));
+    back->show();
+    QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
+    QCOMPARE(back->objectName(), QStringLiteral("gate_back"));
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Return);
+    QCOMPARE(backs, 1);
   }
 };
 

@@ -24,7 +24,7 @@ class BranchBloc;
 class CategoryBloc;
 class ClockTimer;
 class ModalSheet;
-class OrderIconButton;
+class RoundIconButton;
 class OrderSearchField;
 class OrderTapCard;
 class PrimaryButton;
@@ -58,7 +58,7 @@ class AddItemToOrderScreen : public QWidget {
   ValueNotifier<QList<qint64>>& selectedTypes() { return m_selectedTypes; }
   ValueNotifier<QList<qint64>>& selectedCategories() { return m_selectedCategories; }
   OrderSearchField* searchField() const { return m_search; }
-  OrderIconButton* backButton() const { return m_back; }
+  RoundIconButton* backButton() const { return m_back; }
   OrderTapCard* typesButton() const { return m_typesButton; }
   OrderTapCard* categoriesButton() const { return m_categoriesButton; }
   OrderTapCard* cartBar() const { return m_cartBar; }
@@ -134,7 +134,7 @@ class AddItemToOrderScreen : public QWidget {
   bool m_rebuildQueued = false;
   bool m_reviewQueued = false;
 
-  OrderIconButton* m_back = nullptr;
+  RoundIconButton* m_back = nullptr;
   SilentLoadingBar* m_loadingBar = nullptr;
   OrderSearchField* m_search = nullptr;
   OrderTapCard* m_typesButton = nullptr;

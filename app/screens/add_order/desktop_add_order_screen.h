@@ -23,7 +23,7 @@ class DesktopCartPanel;
 class DesktopCategoryPanel;
 class DesktopProductPanel;
 class OrderDetailBloc;
-class OrderIconButton;
+class RoundIconButton;
 
 // "/add-order": a new order is taken here. Categories on the left, the catalogue in the middle,
 // the order form and cart on the right. Everything typed and picked is mirrored into the cart
@@ -65,7 +65,7 @@ class DesktopAddOrderScreen : public QWidget {
   DesktopCategoryPanel* categoryPanel() const { return m_categoryPanel; }
   DesktopProductPanel* productPanel() const { return m_productPanel; }
   DesktopCartPanel* cartPanel() const { return m_cartPanel; }
-  OrderIconButton* backButton() const { return m_back; }
+  RoundIconButton* backButton() const { return m_back; }
   bool isCreating() const { return m_creating; }
   // The key the next creation is sent with (empty until the first confirmation).
   QString creationKey() const { return m_creationKey.current(); }
@@ -114,7 +114,7 @@ class DesktopAddOrderScreen : public QWidget {
   ValueNotifier<QList<qint64>> m_selectedTypeIds;
   ValueNotifier<QList<qint64>> m_selectedCategoryIds;
 
-  OrderIconButton* m_back = nullptr;
+  RoundIconButton* m_back = nullptr;
   DesktopCategoryPanel* m_categoryPanel = nullptr;
   DesktopProductPanel* m_productPanel = nullptr;
   DesktopCartPanel* m_cartPanel = nullptr;

@@ -1,6 +1,8 @@
 #include "screens/branch/branch_creation_screen.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "core/logging/log_categories.h"
 
@@ -13,10 +15,10 @@
 #include "core/services/connectivity_service.h"
 #include "core/services/file_selector.h"
 #include "core/utils/detach.h"
-#include "screens/branch/branch_widgets.h"
 #include "themes/app_theme.h"
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
 #include "widgets/text_field_base.h"
@@ -374,19 +376,15 @@ void BranchCreationScreen::buildForm() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* appBar = new QWidget(this);
-  appBar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(appBar);
-  barRow->setContentsMargins(12, 8, 24, 8);
-  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
+  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface);
   back->setObjectName(QStringLiteral("branch_form_back"));
   back->setAccessibleName(QStringLiteral("Back"));
-  connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(back);
-  m_title = kit::text(isEditMode() ? kEditTitle : kCreateTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
-  m_title->setObjectName(QStringLiteral("branch_form_title"));
-  barRow->addWidget(m_title, 1);
-  column->addWidget(appBar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 64, QMargins(12, 8, 24, 8), 20);
+  look.titleName = QStringLiteral("branch_form_title");
+  const kit::TitleBar bar = kit::titleBar(
+      isEditMode() ? kEditTitle : kCreateTitle, look, back, [this] { m_context.router.pop(); }, this);
+  m_title = bar.title;
+  column->addWidget(bar.widget);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -626,7 +624,7 @@ void BranchCreationScreen::onDetailState() {
   }
   const BranchDetailState state = m_detail->state();
   if (const auto* success = std::get_if<BranchDetailSuccess>(&state)) {
-    branch_ui::showSnackbar(m_context, success->message, true);
+    CustomSnackbar::show(&m_context.snackbarHost, success->message, SnackbarType::success);
     // Read before the new fetch: the user's first branch leads to the dashboard instead.
     bool hadBranches = false;
     if (m_branches) {
@@ -643,7 +641,7 @@ void BranchCreationScreen::onDetailState() {
   }
   if (const auto* error = std::get_if<BranchDetailError>(&state)) {
     m_gate->end();  // refused: the form can be sent again
-    branch_ui::showSnackbar(m_context, error->error, false);
+    CustomSnackbar::show(&m_context.snackbarHost, error->error, SnackbarType::error);
     return;
   }
   refreshDerived();
@@ -678,15 +676,7 @@ QCoro::Task<> BranchCreationScreen::submit() {
   if (!attempt) {
     co_return;
   }
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  const bool online = co_await kit::connected(m_context, this);
   if (!guard || !online || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
@@ -705,31 +695,25 @@ QCoro::Task<> BranchCreationScreen::submit() {
   if (!m_detail) {
     co_return;
   }
+  // A new branch and an edited one send the same fields; an edit names its branch.
+  const auto send = [&](auto event) {
+    event.name = value("name");
+    event.branchTypeId = branchTypeId;
+    event.countryId = countryId;
+    event.address = optionalText("address");
+    event.phone = value("phone");
+    event.logo = logo;
+    event.localLogoPath = m_localLogoPath;
+    event.description = optionalText("description");
+    attempt.keep();
+    m_detail->add(event);
+  };
   if (isEditMode()) {
     EditBranch event;
     event.id = m_branch->id;
-    event.name = value("name");
-    event.branchTypeId = branchTypeId;
-    event.countryId = countryId;
-    event.address = optionalText("address");
-    event.phone = value("phone");
-    event.logo = logo;
-    event.localLogoPath = m_localLogoPath;
-    event.description = optionalText("description");
-    attempt.keep();
-    m_detail->add(event);
+    send(event);
   } else {
-    CreateBranch event;
-    event.name = value("name");
-    event.branchTypeId = branchTypeId;
-    event.countryId = countryId;
-    event.address = optionalText("address");
-    event.phone = value("phone");
-    event.logo = logo;
-    event.localLogoPath = m_localLogoPath;
-    event.description = optionalText("description");
-    attempt.keep();
-    m_detail->add(event);
+    send(CreateBranch{});
   }
 }
 

@@ -1,6 +1,8 @@
 #include "screens/branch/branch_details_screen.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
@@ -40,20 +42,6 @@ namespace {
 const QColor& kBlue = AppTheme::info;
 const QColor& kRed = AppTheme::alert;
 const QColor& kGreen = AppTheme::success;
-
-// Whether the action may go ahead; offline, the guard's message is shown over the window.
-QCoro::Task<bool> online(ConnectivityService* connectivity, QPointer<QObject> screen, QPointer<QWidget> host) {
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  co_return co_await ConnectivityGuard::check(connectivity, screen, showError);
-}
-
-ConnectivityService* connectivityOf(AppContext& context) {
-  return context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
-}
 
 }  // namespace
 
@@ -186,22 +174,22 @@ BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* appBar = new QWidget(this);
-  appBar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(appBar);
-  barRow->setContentsMargins(12, 8, 16, 8);
-  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface, appBar);
+  // The bar has no title: the branch's name heads the page below it.
+  auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface);
   back->setObjectName(QStringLiteral("branch_details_back"));
   back->setAccessibleName(QStringLiteral("Back"));
-  connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(back);
-  barRow->addStretch(1);
-  m_menuButton = new FlatIconButton(AppIcon::More, QString(), AppTheme::onSurface, appBar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 64, QMargins(12, 8, 16, 8), 20);
+  look.titleTakesRoom = false;
+  look.stretchAfterTitle = true;
+  const kit::TitleBar bar = kit::titleBar(
+      QString(), look, back, [this] { m_context.router.pop(); }, this);
+  bar.title->hide();
+  m_menuButton = new FlatIconButton(AppIcon::More, QString(), AppTheme::onSurface, bar.widget);
   m_menuButton->setObjectName(QStringLiteral("branch_details_menu"));
   m_menuButton->setAccessibleName(QStringLiteral("More actions"));
   connect(m_menuButton, &QAbstractButton::clicked, this, [this] { openMenu(); });
-  barRow->addWidget(m_menuButton);
-  column->addWidget(appBar);
+  bar.trailing->addWidget(m_menuButton);
+  column->addWidget(bar.widget);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -423,7 +411,7 @@ QCoro::Task<> BranchDetailsScreen::editBranch() {
     PermissionDialog::show(this);
     co_return;
   }
-  const bool isOnline = co_await online(connectivityOf(m_context), QPointer<QObject>(this), &m_context.snackbarHost);
+  const bool isOnline = co_await kit::connected(m_context, this);
   if (!guard || !isOnline || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
@@ -454,7 +442,7 @@ QCoro::Task<> BranchDetailsScreen::deleteBranch() {
   if (!guard || confirmed != true || !ConnectivityGuard::isShown(this)) {
     co_return;
   }
-  const bool isOnline = co_await online(connectivityOf(m_context), QPointer<QObject>(this), &m_context.snackbarHost);
+  const bool isOnline = co_await kit::connected(m_context, this);
   if (!guard || !isOnline || !ConnectivityGuard::isShown(this) || !m_detail) {
     co_return;
   }
@@ -467,7 +455,7 @@ void BranchDetailsScreen::onDetailState() {
   }
   const BranchDetailState state = m_detail->state();
   if (const auto* success = std::get_if<BranchDetailSuccess>(&state)) {
-    branch_ui::showSnackbar(m_context, success->message, true);
+    CustomSnackbar::show(&m_context.snackbarHost, success->message, SnackbarType::success);
     if (m_branches) {
       m_branches->add(FetchBranches{});
     }
@@ -477,7 +465,7 @@ void BranchDetailsScreen::onDetailState() {
     return;
   }
   if (const auto* error = std::get_if<BranchDetailError>(&state)) {
-    branch_ui::showSnackbar(m_context, error->error, false);
+    CustomSnackbar::show(&m_context.snackbarHost, error->error, SnackbarType::error);
     return;
   }
   refreshBadge();

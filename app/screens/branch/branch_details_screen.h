@@ -2,8 +2,8 @@
 
 #include "core/utils/await_guard.h"
 #include "models/branch_model/branch_model.h"
-#include "screens/branch/branch_widgets.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>

@@ -7,11 +7,12 @@
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
 #include "screens/branch/branch_type_bottom_sheet.h"
-#include "screens/branch/branch_widgets.h"
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_buttons.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
 #include <QApplication>
@@ -70,40 +71,54 @@ BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* paren
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* appBar = new QWidget(this);
-  appBar->setObjectName(QStringLiteral("select_branch_app_bar"));
-  appBar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(appBar);
-  barRow->setContentsMargins(12, 8, 16, 8);
   // Back, when the page was pushed (from the drawer's branch selector); not on the page the start
   // leads to.
-  m_back = new IconButton(AppIcon::ArrowBack, AppTheme::onSurface, 22, appBar);
+  m_back = new IconButton(AppIcon::ArrowBack, AppTheme::onSurface, 22);
   m_back->setObjectName(QStringLiteral("select_branch_back"));
   m_back->setAccessibleName(QStringLiteral("Back"));
   m_back->setVisible(false);
-  connect(m_back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(m_back);
-  barRow->addSpacing(4);
-  auto* title = kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, appBar);
-  title->setContentsMargins(8, 0, 0, 0);
-  title->setAccessibleName(kTitle);
-  barRow->addWidget(title, 1);
-  m_newBranch = new FlatIconButton(AppIcon::Plus, kNewBranch, AppTheme::primary, appBar);
+  kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("select_branch_app_bar"), 64, QMargins(12, 8, 16, 8), 20);
+  look.speaksTitle = true;
+  const kit::TitleBar bar = kit::titleBar(
+      kTitle, look, m_back, [this] { m_context.router.pop(); }, this);
+  bar.row->insertSpacing(1, 4);
+  bar.title->setContentsMargins(8, 0, 0, 0);
+  m_newBranch = new FlatIconButton(AppIcon::Plus, kNewBranch, AppTheme::primary, bar.widget);
   m_newBranch->setObjectName(QStringLiteral("select_branch_new"));
   connect(m_newBranch, &QAbstractButton::clicked, this, [this] { showBranchTypeBottomSheet(m_context, this); });
-  barRow->addWidget(m_newBranch);
-  column->addWidget(appBar);
+  bar.trailing->addWidget(m_newBranch);
+  column->addWidget(bar.widget);
   auto* divider = new QFrame(this);
   divider->setFixedHeight(1);
   AppTheme::setRole(divider, QStringLiteral("divider"));
   column->addWidget(divider);
 
-  m_scroll = new QScrollArea(this);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFocusPolicy(Qt::NoFocus);
-  paintWhite(m_scroll->viewport());
-  column->addWidget(m_scroll, 1);
+  m_page = new ListPage(QStringLiteral("select_branch"), this);
+  m_page->setListSpacing(QMargins(24, 20, 24, 20), 12);
+  connect(m_page, &ListPage::retryRequested, this, &BranchSelectionScreen::fetch);
+  connect(m_page, &ListPage::refreshRequested, this, &BranchSelectionScreen::fetch);
+  auto* empty = new QWidget();
+  auto* emptyColumn = new QVBoxLayout(empty);
+  emptyColumn->addStretch(1);
+  emptyColumn->addWidget(AppIcons::label(AppIcon::Store, 64, AppTheme::hintText, empty), 0, Qt::AlignCenter);
+  emptyColumn->addSpacing(8);
+  auto* heading = kit::text(kNoBranches, 20, QFont::Bold, AppTheme::onSurface, empty);
+  heading->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(heading, 0, Qt::AlignCenter);
+  auto* text = kit::text(kNoBranchesText, 14, QFont::Normal, AppTheme::mutedText, empty);
+  text->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(text, 0, Qt::AlignCenter);
+  emptyColumn->addSpacing(16);
+  PrimaryButton::Options options;
+  options.width = 280;
+  options.onPressed = [this] { showBranchTypeBottomSheet(m_context, this); };
+  m_create = new PrimaryButton(kCreateBranch, options, empty);
+  m_create->setObjectName(QStringLiteral("select_branch_create"));
+  m_create->setAccessibleName(kCreateBranch);
+  emptyColumn->addWidget(m_create, 0, Qt::AlignCenter);
+  emptyColumn->addStretch(2);
+  m_page->setEmptyContent(empty);
+  column->addWidget(m_page, 1);
 
   if (m_context.providers.contains<BranchBloc>()) {
     m_branches = &m_context.providers.read<BranchBloc>();
@@ -114,94 +129,54 @@ BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* paren
   rebuild();
 }
 
+void BranchSelectionScreen::fetch() {
+  if (m_branches) {
+    m_branches->add(FetchBranches{});
+  }
+}
+
+BranchSelectionScreen::View BranchSelectionScreen::view() const {
+  switch (m_page->view()) {
+    case ListPage::View::Failure:
+      return View::Error;
+    case ListPage::View::Empty:
+      return View::Empty;
+    case ListPage::View::List:
+      return View::List;
+    default:
+      return View::Spinner;
+  }
+}
+
+QString BranchSelectionScreen::errorText() const { return m_page->failureText(); }
+
 void BranchSelectionScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   m_back->setVisible(m_context.router.canPop());
 }
 
 void BranchSelectionScreen::rebuild() {
-  // Keyboard focus stays on the same place of the list across rebuilds.
-  const bool hadFocus = m_body && m_body->isAncestorOf(QApplication::focusWidget());
-  int focusIndex = -1;
-  for (int i = 0; i < m_cards.size(); ++i) {
-    if (m_cards[i]->hasFocus()) {
-      focusIndex = i;
-    }
-  }
-  m_cards.clear();
-  m_create = nullptr;
-  m_errorText.clear();
-  auto* body = new QWidget();
-  paintWhite(body);
-  auto* column = new QVBoxLayout(body);
   const BranchState state = m_branches ? m_branches->state() : BranchState{};
-
   if (const auto* error = std::get_if<BranchError>(&state)) {
-    m_view = View::Error;
-    m_errorText = error->error;
-    column->addStretch(1);
-    auto* icon = new QLabel(body);
-    icon->setPixmap(AppIcons::pixmap(AppIcon::Error, 48, AppTheme::error));
-    column->addWidget(icon, 0, Qt::AlignCenter);
-    auto* text = kit::text(error->error, 15, QFont::Normal, AppTheme::mutedText, body);
-    text->setObjectName(QStringLiteral("select_branch_error"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text, 0, Qt::AlignCenter);
-    column->addStretch(1);
+    m_cards.clear();
+    m_page->showFailure(error->error);
   } else if (const auto* loaded = std::get_if<BranchLoaded>(&state)) {
-    if (loaded->branches.isEmpty()) {
-      m_view = View::Empty;
-      column->addStretch(1);
-      column->addWidget(AppIcons::label(AppIcon::Store, 64, AppTheme::hintText, body), 0, Qt::AlignCenter);
-      column->addSpacing(8);
-      auto* heading = kit::text(kNoBranches, 20, QFont::Bold, AppTheme::onSurface, body);
-      heading->setAlignment(Qt::AlignCenter);
-      column->addWidget(heading, 0, Qt::AlignCenter);
-      auto* text = kit::text(kNoBranchesText, 14, QFont::Normal, AppTheme::mutedText, body);
-      text->setAlignment(Qt::AlignCenter);
-      column->addWidget(text, 0, Qt::AlignCenter);
-      column->addSpacing(16);
-      PrimaryButton::Options options;
-      options.width = 280;
-      options.onPressed = [this] { showBranchTypeBottomSheet(m_context, this); };
-      m_create = new PrimaryButton(kCreateBranch, options, body);
-      m_create->setObjectName(QStringLiteral("select_branch_create"));
-      m_create->setAccessibleName(kCreateBranch);
-      column->addWidget(m_create, 0, Qt::AlignCenter);
-      column->addStretch(2);
-    } else {
-      m_view = View::List;
-      column->setContentsMargins(24, 20, 24, 20);
-      column->setSpacing(12);
-      const std::optional<qint64> currentId =
-          loaded->selectedBranch ? std::optional<qint64>(loaded->selectedBranch->id) : std::nullopt;
-      for (const BranchModel& branch : loaded->branches) {
-        column->addWidget(buildCard(branch, currentId && *currentId == branch.id));
-      }
-      column->addStretch(1);
+    m_cards.clear();
+    const std::optional<qint64> currentId =
+        loaded->selectedBranch ? std::optional<qint64>(loaded->selectedBranch->id) : std::nullopt;
+    QList<QWidget*> rows;
+    for (const BranchModel& branch : loaded->branches) {
+      rows << buildCard(branch, currentId && *currentId == branch.id);
     }
+    m_page->showRows(rows);  // the keyboard stays on the same card across rebuilds
   } else {
-    m_view = View::Spinner;
-    column->addStretch(1);
-    column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, body), 0, Qt::AlignCenter);
-    column->addStretch(1);
-  }
-
-  if (m_body) {
-    m_body->hide();
-    m_body->deleteLater();
-  }
-  m_scroll->takeWidget();
-  m_body = body;
-  m_scroll->setWidget(body);
-  if (hadFocus && !m_cards.isEmpty()) {
-    m_cards.value(std::max(0, focusIndex), m_cards.first())->setFocus(Qt::OtherFocusReason);
+    m_cards.clear();
+    m_page->showLoading();
   }
 }
 
 QWidget* BranchSelectionScreen::buildCard(const BranchModel& branch, bool current) {
-  auto* card = new CardButton();
+  auto* card = new CardButton(m_page->rowParent());
   card->setObjectName(QStringLiteral("branch_card"));
   card->setCheckable(false);
   if (current) {

@@ -10,9 +10,6 @@
 
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
-
 namespace velto {
 
 struct AppContext;
@@ -20,6 +17,7 @@ class BranchBloc;
 class CardButton;
 class FlatIconButton;
 class IconButton;
+class ListPage;
 class PrimaryButton;
 
 // "/select-branch": the signed-in user's branches; a tap makes one the current branch of the
@@ -40,18 +38,19 @@ class BranchSelectionScreen : public QWidget {
 
   explicit BranchSelectionScreen(AppContext& context, QWidget* parent = nullptr);
 
-  View view() const { return m_view; }
+  View view() const;
   FlatIconButton* newBranchButton() const { return m_newBranch; }
   PrimaryButton* createButton() const { return m_create; }
   // One card per branch, in the list's order.
   QList<CardButton*> cards() const { return m_cards; }
-  QString errorText() const { return m_errorText; }
+  QString errorText() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void rebuild();
+  void fetch();
   QWidget* buildCard(const BranchModel& branch, bool current);
   void select(qint64 branchId);
   QCoro::Task<> switchTo(qint64 branchId);
@@ -61,12 +60,9 @@ class BranchSelectionScreen : public QWidget {
   QPointer<BranchBloc> m_branches;
   FlatIconButton* m_newBranch;
   IconButton* m_back = nullptr;
-  QScrollArea* m_scroll;
-  QWidget* m_body = nullptr;
+  ListPage* m_page;
   PrimaryButton* m_create = nullptr;
   QList<CardButton*> m_cards;
-  QString m_errorText;
-  View m_view = View::Spinner;
   std::optional<qint64> m_pendingSelection;
   AwaitScope m_awaits;
 };

@@ -6,10 +6,10 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "screens/branch/branch_widgets.h"
 #include "themes/app_theme.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_header.h"
 

@@ -12,7 +12,6 @@
 #include "core/services/url_launcher.h"
 #include "core/utils/app_error.h"
 #include "core/utils/detach.h"
-#include "screens/branch_settings/billing_profile_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
@@ -20,7 +19,10 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_buttons.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +63,7 @@ QWidget* settingsCard(const QList<QWidget*>& tiles, QWidget* parent) {
     tiles[i]->setParent(content);
     column->addWidget(tiles[i]);
   }
-  return billing_ui::card(content, parent);
+  return kit::card(content, parent);
 }
 
 bool ownerInBranch(AppContext& context) {
@@ -124,13 +126,10 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(24, 0, 16, 0);
-  barRow->addWidget(kit::text(kTitle, 22, QFont::Bold, AppTheme::onSurface, bar), 1);
-  barRow->addWidget(new AppBarActions(m_context, true, false, bar));
-  column->addWidget(bar);
+  const kit::TitleBar bar =
+      kit::titleBar(kTitle, kit::pageBarLook(QString(), 64, QMargins(24, 0, 16, 0), 22), nullptr, {}, this);
+  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
+  column->addWidget(bar.widget);
 
   m_stack = new QStackedWidget(this);
   auto* spinnerPage = new QWidget(m_stack);
@@ -210,9 +209,9 @@ void BranchSettingsScreen::rebuildSections() {
     delete item;
   }
   m_sectionColumn->addWidget(settingsHeading(kNotificationsSection, m_sections));
-  auto* toggle = new billing_ui::SwitchRow(QStringLiteral("Push Notifications"),
-                                           QStringLiteral("Receive alerts for new orders and updates on this branch."),
-                                           m_switchValue);
+  auto* toggle =
+      new SwitchRow(QStringLiteral("Push Notifications"),
+                    QStringLiteral("Receive alerts for new orders and updates on this branch."), m_switchValue);
   toggle->setObjectName(QStringLiteral("notifications_switch"));
   connect(toggle, &QAbstractButton::toggled, this,
           [this](bool value) { detach(toggleNotifications(value), QStringLiteral("BranchSettingsScreen.toggle")); });

@@ -2,7 +2,7 @@
 
 #include "core/utils/await_guard.h"
 #include "models/branch_billing_profile_model/branch_billing_profile_model.h"
-#include "screens/branch_settings/billing_profile_ui.h"
+#include "widgets/kit_buttons.h"
 
 #include <qcoro/qcorotask.h>
 #include <QAbstractButton>
@@ -50,7 +50,7 @@ class BranchSettingsScreen : public QWidget {
   BranchSettingsScreen(AppContext& context, ProfileLookup profileLookup, QWidget* parent = nullptr);
 
   bool isLoading() const { return m_loading; }
-  billing_ui::SwitchRow* notificationSwitch() const { return m_switch; }
+  SwitchRow* notificationSwitch() const { return m_switch; }
   // The section headings shown, in order.
   QStringList sectionTitles() const;
   // The tile with this title, or nullptr.
@@ -74,7 +74,7 @@ class BranchSettingsScreen : public QWidget {
   QStackedWidget* m_stack = nullptr;
   QWidget* m_sections = nullptr;
   QVBoxLayout* m_sectionColumn = nullptr;
-  QPointer<billing_ui::SwitchRow> m_switch;
+  QPointer<SwitchRow> m_switch;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

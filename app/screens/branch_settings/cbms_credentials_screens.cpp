@@ -6,9 +6,11 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "screens/branch_settings/billing_profile_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_buttons.h"
+#include "widgets/kit_parts.h"
+#include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
@@ -32,7 +34,10 @@ QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, std::function<
   auto* layout = new QVBoxLayout(screen);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(billing_ui::appBar(title, std::move(onBack), screen));
+  kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("billing_app_bar"), 56, QMargins(16, 0, 16, 0), 20);
+  look.titleName = QStringLiteral("title");
+  layout->addWidget(
+      kit::titleBar(title, look, kit::chevronBack(QStringLiteral("billing_back")), std::move(onBack), screen).widget);
   auto* scroll = new QScrollArea(screen);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -198,11 +203,11 @@ LinkBranchToEntityScreen::LinkBranchToEntityScreen(AppContext& context, qint64 b
   cardColumn->addLayout(pair);
   cardColumn->addWidget(add(QStringLiteral("irdBranchRegistrationRef"), QStringLiteral("IRD Registration Reference *"),
                             QStringLiteral("Enter IRD portal registration ref")));
-  m_attested = new billing_ui::SwitchRow(QStringLiteral("Attested VAT Copy Displayed"),
-                                         QStringLiteral("Is the VAT copy displayed visibly?"), false, content);
+  m_attested = new SwitchRow(QStringLiteral("Attested VAT Copy Displayed"),
+                             QStringLiteral("Is the VAT copy displayed visibly?"), false, content);
   m_attested->setObjectName(QStringLiteral("switch:attestedVatCopyDisplayed"));
   cardColumn->addWidget(m_attested);
-  column->addWidget(billing_ui::card(content, body));
+  column->addWidget(kit::card(content, body));
 
   PrimaryButton::Options options;
   options.onPressed = [this] { submit(); };

@@ -12,9 +12,7 @@ struct AppContext;
 class FormGroup;
 class PrimaryButton;
 class ReactiveInputField;
-namespace billing_ui {
 class SwitchRow;
-}
 
 // "/update-cbms-credentials": new CBMS API credentials for a branch's billing profile.
 class UpdateCbmsCredentialsScreen : public QWidget {
@@ -60,7 +58,7 @@ class LinkBranchToEntityScreen : public QWidget {
   BranchBillingProfileBloc& bloc() const { return *m_bloc; }
   QComboBox* branchPicker() const { return m_branches; }
   ReactiveInputField* field(const QString& control) const;
-  billing_ui::SwitchRow* attestedSwitch() const { return m_attested; }
+  SwitchRow* attestedSwitch() const { return m_attested; }
   PrimaryButton* submitButton() const { return m_submit; }
   bool isSubmitting() const { return m_submitting; }
 
@@ -76,7 +74,7 @@ class LinkBranchToEntityScreen : public QWidget {
   FormGroup* m_form = nullptr;
   QComboBox* m_branches = nullptr;
   QList<ReactiveInputField*> m_fields;
-  billing_ui::SwitchRow* m_attested = nullptr;
+  SwitchRow* m_attested = nullptr;
   PrimaryButton* m_submit = nullptr;
   bool m_submitting = false;
 };

@@ -6,10 +6,12 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "screens/branch_settings/billing_profile_ui.h"
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_buttons.h"
+#include "widgets/kit_parts.h"
+#include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
@@ -22,8 +24,6 @@
 #include <QVBoxLayout>
 
 namespace velto {
-
-using billing_ui::SwitchRow;
 
 namespace {
 
@@ -95,8 +95,12 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(billing_ui::appBar(
-      kTitle, [this] { m_context.router.pop(); }, this));
+  kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("billing_app_bar"), 56, QMargins(16, 0, 16, 0), 20);
+  look.titleName = QStringLiteral("title");
+  layout->addWidget(
+      kit::titleBar(
+          kTitle, look, kit::chevronBack(QStringLiteral("billing_back")), [this] { m_context.router.pop(); }, this)
+          .widget);
   m_stack = new QStackedWidget(this);
   layout->addWidget(m_stack, 1);
 
@@ -310,7 +314,7 @@ void SetupBranchBillingProfileScreen::buildForm() {
   column->setSpacing(10);
   scroll->setWidget(body);
 
-  auto section = [&](const QString& title) { column->addWidget(billing_ui::sectionHeader(title, body)); };
+  auto section = [&](const QString& title) { column->addWidget(kit::sectionHeader(title, body)); };
   auto input = [&](const QString& control, const QString& label, const QString& hint, ValidationMessages texts,
                    const QString& helper = QString(), bool digits = false, bool password = false) {
     ReactiveInputField::Options options;
@@ -439,7 +443,7 @@ QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfil
   scroll->setWidget(body);
 
   auto detailsCard = [&](const QString& title, const QList<std::pair<QString, QString>>& rows) {
-    column->addWidget(billing_ui::sectionHeader(title, body));
+    column->addWidget(kit::sectionHeader(title, body));
     auto* content = new QWidget();
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
@@ -457,7 +461,7 @@ QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfil
       list->addLayout(row);
       m_details.insert(label, shown);
     }
-    column->addWidget(billing_ui::card(content, body));
+    column->addWidget(kit::card(content, body));
   };
   const BillingBranchModel& branch = profile.branch;
   const QString dash = QStringLiteral("-");
@@ -508,8 +512,8 @@ void SetupBranchBillingProfileScreen::submit() {
   // The password leaves the form with this submit: it is never shown again.
   group->control(QStringLiteral("cbmsPassword"))->setValue(QString());
   const QString billType = values.vatRegistered ? QStringLiteral("vat") : QStringLiteral("pan");
-  if (m_editMode) {
-    billing_profile::UpdateProfile event;
+  // What a first set-up and an edit both send.
+  const auto fillProfile = [&](auto& event) {
     event.branchId = branchId;
     event.panNumber = text("panNumber").trimmed();
     event.vatNumber = trimmedOrNone(text("vatNumber"));
@@ -522,21 +526,15 @@ void SetupBranchBillingProfileScreen::submit() {
     event.cbmsEmail = cbmsEmail;
     event.cbmsPassword = cbmsPassword;
     event.offlineSyncEnabled = values.offlineSync;
+  };
+  if (m_editMode) {
+    billing_profile::UpdateProfile event;
+    fillProfile(event);
     m_bloc->add(event);
     return;
   }
   billing_profile::SetupProfile event;
-  event.branchId = branchId;
-  event.panNumber = text("panNumber").trimmed();
-  event.vatNumber = trimmedOrNone(text("vatNumber"));
-  event.businessNameEn = text("businessNameEn").trimmed();
-  event.businessNameNp = trimmedOrNone(text("businessNameNp"));
-  event.businessAddress = text("businessAddress").trimmed();
-  event.billType = billType;
-  event.isVatInclusive = values.vatInclusive;
-  event.cbmsEnabled = values.cbms;
-  event.cbmsEmail = cbmsEmail;
-  event.cbmsPassword = cbmsPassword;
+  fillProfile(event);
   event.branchCode = text("branchCode").trimmed();
   event.branchName = text("branchName").trimmed();
   event.brandName = text("brandName").trimmed();
@@ -545,7 +543,6 @@ void SetupBranchBillingProfileScreen::submit() {
   event.municipality = text("municipality").trimmed();
   event.province = text("province").trimmed();
   event.attestedVatCopyDisplayed = values.attested;
-  event.offlineSyncEnabled = values.offlineSync;
   m_bloc->add(event);
 }
 

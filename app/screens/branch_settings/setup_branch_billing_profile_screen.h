@@ -18,9 +18,7 @@ struct AppContext;
 class FormGroup;
 class PrimaryButton;
 class ReactiveInputField;
-namespace billing_ui {
 class SwitchRow;
-}
 
 // "/setup-branch-billing-profile": sets up the branch's billing profile the first time, shows it
 // afterwards and edits it. Talks to the route's own profile state holder only.
@@ -43,7 +41,7 @@ class SetupBranchBillingProfileScreen : public QWidget {
   FormGroup* form() const;
   // A shown input of the form in use by control name, or a switch by control name.
   ReactiveInputField* field(const QString& control) const;
-  billing_ui::SwitchRow* switchRow(const QString& control) const;
+  SwitchRow* switchRow(const QString& control) const;
   PrimaryButton* submitButton() const { return m_submit; }
   // The page's buttons by label ("Setup Billing Profile", "Retry", "Edit Profile", "Manage POS Devices").
   QWidget* button(const QString& label) const;
@@ -92,7 +90,7 @@ class SetupBranchBillingProfileScreen : public QWidget {
   QWidget* m_bottomBar = nullptr;
   PrimaryButton* m_submit = nullptr;
   QHash<QString, ReactiveInputField*> m_fields;
-  QHash<QString, billing_ui::SwitchRow*> m_switches;
+  QHash<QString, SwitchRow*> m_switches;
   QHash<QString, QWidget*> m_conditional;  // rows shown only under a switch, by what they need
   QHash<QString, QWidget*> m_buttons;
   QHash<QString, QLabel*> m_details;

@@ -85,24 +85,12 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
     }
   }
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  ui::TitleBar bar =
-      ui::titleBar(isEditing() ? QStringLiteral("Edit Category") : QStringLiteral("Create Category"), true, this);
-  connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
-  column->addWidget(bar.widget);
-  column->addWidget(ui::divider(this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* form = new QWidget(scroll);
-  ui::paintWhite(form);
-  scroll->setWidget(form);
-  column->addWidget(scroll, 1);
-  auto* fields = new QVBoxLayout(form);
-  fields->setContentsMargins(24, 20, 24, 24);
-  fields->setSpacing(16);
+  const ui::FormPage page =
+      ui::formPage(this, isEditing() ? QStringLiteral("Edit Category") : QStringLiteral("Create Category"),
+                   [this] { m_context.router.pop(); });
+  QVBoxLayout* column = page.column;
+  QWidget* form = page.form;
+  QVBoxLayout* fields = page.fields;
 
   if (m_isMart) {
     fields->addWidget(kit::text(QStringLiteral("Parent category"), 14, QFont::Medium, AppTheme::onSurface, form));

@@ -3,11 +3,13 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/order_cart/order_cart.h"
 #include "core/bloc/providers.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
 #include "core/utils/money.h"
 #include "enums/invoice_type.h"
 #include "themes/app_theme.h"
@@ -15,6 +17,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -61,7 +64,8 @@ QWidget* appBar(const QString& title, QWidget* parent, std::function<void()> onB
   look.titleFont = AppTheme::font(18, QFont::Bold);
   look.titleColor = AppTheme::onSurface;
   look.centredTitle = true;
-  auto* back = new CheckoutIconButton(AppIcon::ArrowBack, QStringLiteral("Back"));
+  auto* back = new RoundIconButton(AppIcon::ArrowBack, QStringLiteral("Back"), 40);
+  back->setFlat(AppTheme::onSurface, 24);
   back->setObjectName(QStringLiteral("checkout_back"));
   return kit::titleBar(title, look, back, std::move(onBack), parent).widget;
 }
@@ -411,8 +415,9 @@ QCoro::Task<> CheckoutScreenWrapper::runGate() {
   std::optional<CheckoutAccessState> access;
   try {
     access = co_await providers.read<CheckoutService>().loadAccess(m_order.branchId);
-  } catch (...) {
-    access.reset();
+  } catch (const std::exception& error) {
+    qCWarning(lcOrders) << "checkout: the billing readiness check failed:" << ErrorHandler::forLog(error);
+    access.reset();  // the gate offers Retry
   }
   if (!guard) {
     co_return;  // the screen is gone, or a Retry replaced this check
@@ -526,32 +531,6 @@ namespace checkout_ui {
 QString npr(double amount) { return QStringLiteral("NPR ") + money::formatAmount(std::abs(amount)); }
 
 }  // namespace checkout_ui
-
-// ---------------------------------------------------------------------------------------------
-
-CheckoutIconButton::CheckoutIconButton(AppIcon icon, const QString& accessibleName, QWidget* parent)
-    : QAbstractButton(parent), m_icon(icon) {
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  setAccessibleName(accessibleName);
-  setToolTip(accessibleName);
-  a11y::describe(this, QAccessible::PushButton);
-  a11y::activateOnEnter(this);
-}
-
-void CheckoutIconButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (underMouse() || isDown()) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::lightGreyFill);
-    p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-  }
-  AppIcons::paint(p, m_icon, QRectF(8, 8, 24, 24), AppTheme::onSurface);
-  if (hasFocus()) {
-    a11y::paintFocusRing(p, rect(), height() / 2.0);
-  }
-}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -44,20 +44,6 @@ QString npr(double amount);
 
 }  // namespace checkout_ui
 
-// A flat icon button of the app bar: focusable, shows its focus, acts on Space and Enter.
-class CheckoutIconButton : public QAbstractButton {
-  Q_OBJECT
- public:
-  CheckoutIconButton(AppIcon icon, const QString& accessibleName, QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {40, 40}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  AppIcon m_icon;
-};
-
 // A section header: an icon and the title in upper case.
 class CheckoutSectionHeader : public QWidget {
   Q_OBJECT

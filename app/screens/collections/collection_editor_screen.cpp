@@ -92,25 +92,12 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
     m_products = m_edited->products.value_or(QList<ProductModel>());
   }
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  ui::TitleBar bar =
-      ui::titleBar(isEditing() ? QStringLiteral("Edit Collection") : QStringLiteral("Create Collection"), true, this);
-  connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
-  column->addWidget(bar.widget);
-  column->addWidget(ui::divider(this));
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* form = new QWidget(scroll);
-  ui::paintWhite(form);
-  scroll->setWidget(form);
-  column->addWidget(scroll, 1);
-  auto* fields = new QVBoxLayout(form);
-  fields->setContentsMargins(24, 20, 24, 24);
-  fields->setSpacing(16);
+  const ui::FormPage page =
+      ui::formPage(this, isEditing() ? QStringLiteral("Edit Collection") : QStringLiteral("Create Collection"),
+                   [this] { m_context.router.pop(); });
+  QVBoxLayout* column = page.column;
+  QWidget* form = page.form;
+  QVBoxLayout* fields = page.fields;
 
   // The photo.
   auto* photo = new FormBox(form);

@@ -1,5 +1,6 @@
 #include "screens/devices/device_gate_screen.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "core/bloc/providers.h"
@@ -33,22 +34,16 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 4, 12, 4);
   // Back to the page that opened it (a set-up left for later); the title stays centred.
-  m_back = new IconButton(AppIcon::ArrowBack, AppTheme::onSurface, 22, bar);
+  m_back = new IconButton(AppIcon::ArrowBack, AppTheme::onSurface, 22);
   m_back->setObjectName(QStringLiteral("device_gate_back"));
   m_back->setAccessibleName(QStringLiteral("Back"));
   m_back->setVisible(false);
-  connect(m_back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(m_back);
-  QLabel* title = kit::text(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar);
-  title->setAlignment(Qt::AlignCenter);
-  barRow->addWidget(title, 1);
-  barRow->addSpacing(m_back->width());
-  layout->addWidget(bar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 56, QMargins(12, 4, 12, 4), 20);
+  look.centredTitle = true;
+  layout->addWidget(kit::titleBar(
+                        kTitle, look, m_back, [this] { m_context.router.pop(); }, this)
+                        .widget);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside; the area itself is no stop

@@ -1,5 +1,6 @@
 #include "screens/devices/devices_screen.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "core/bloc/providers.h"
@@ -168,95 +169,64 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("devices_bar"));
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(16, 0, 16, 0);
-  {
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("devices_back"));
-    back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
-    back->setAutoRaise(true);
-    back->setFocusPolicy(Qt::StrongFocus);
-    back->setAccessibleName(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
-    barRow->addWidget(back);
-  }
-  barRow->addWidget(kit::text(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar), 1);
-  auto* refreshButton = new QPushButton(QStringLiteral("Refresh"), bar);
+  const kit::TitleBar bar = kit::titleBar(
+      kTitle, kit::pageBarLook(QStringLiteral("devices_bar"), 56, QMargins(16, 0, 16, 0), 20),
+      kit::chevronBack(QStringLiteral("devices_back")), [this] { m_context.router.pop(); }, this);
+  auto* refreshButton = new QPushButton(QStringLiteral("Refresh"), bar.widget);
   refreshButton->setObjectName(QStringLiteral("devices_refresh"));
   refreshButton->setCursor(Qt::PointingHandCursor);
   connect(refreshButton, &QPushButton::clicked, this, &DevicesScreen::refresh);
-  barRow->addWidget(refreshButton);
-  layout->addWidget(bar);
+  bar.trailing->addWidget(refreshButton);
+  layout->addWidget(bar.widget);
 
-  m_stack = new QStackedWidget(this);
-  layout->addWidget(m_stack, 1);
-  m_spinner = pos_ui::spinnerPage(m_stack);
-  m_stack->addWidget(m_spinner);
+  m_page = new ListPage(QStringLiteral("devices"), this);
+  m_page->setListSpacing(QMargins(24, 16, 24, 16), 12);
+  connect(m_page, &ListPage::retryRequested, this, &DevicesScreen::refresh);
+  connect(m_page, &ListPage::refreshRequested, this, &DevicesScreen::refresh);
+  layout->addWidget(m_page, 1);
 
-  m_errorPage = new QWidget(m_stack);
-  auto* errorColumn = new QVBoxLayout(m_errorPage);
-  errorColumn->addStretch(1);
-  m_error = kit::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
-  m_error->setObjectName(QStringLiteral("devices_error"));
-  m_error->setAlignment(Qt::AlignCenter);
-  errorColumn->addWidget(m_error);
-  m_retry = pos_ui::primary(
-      QStringLiteral("Retry"), [this] { refresh(); }, m_errorPage, 160);
-  errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(1);
-  m_stack->addWidget(m_errorPage);
-
-  m_emptyPage = new QWidget(m_stack);
-  auto* emptyColumn = new QVBoxLayout(m_emptyPage);
+  auto* empty = new QWidget();
+  auto* emptyColumn = new QVBoxLayout(empty);
   emptyColumn->addStretch(1);
-  QLabel* empty = kit::text(kEmpty, AppTheme::font(16), AppTheme::mutedText, m_emptyPage);
-  empty->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(empty);
+  QLabel* emptyText = kit::text(kEmpty, AppTheme::font(16), AppTheme::mutedText, empty);
+  emptyText->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyText);
   emptyColumn->addSpacing(12);
   m_registerThis = pos_ui::primary(
       QStringLiteral("Register This Device"),
-      [this] { detach(registerThisDevice(), QStringLiteral("DevicesScreen.registerThisDevice")); }, m_emptyPage,
+      [this] { detach(registerThisDevice(), QStringLiteral("DevicesScreen.registerThisDevice")); }, empty,
       kDevicesButtonWidth);
   m_registerThis->setObjectName(QStringLiteral("devices_register_this"));
   emptyColumn->addWidget(m_registerThis, 0, Qt::AlignHCenter);
   emptyColumn->addStretch(1);
-  m_stack->addWidget(m_emptyPage);
-
-  m_listPage = new QScrollArea(m_stack);
-  auto* scroll = static_cast<QScrollArea*>(m_listPage);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* listHolder = new QWidget(scroll);
-  pos_ui::paintWhite(listHolder);
-  m_listColumn = new QVBoxLayout(listHolder);
-  m_listColumn->setContentsMargins(24, 16, 24, 16);
-  m_listColumn->setSpacing(12);
-  scroll->setWidget(listHolder);
-  m_stack->addWidget(m_listPage);
+  m_page->setEmptyContent(empty);
 
   // The floating add button (only with no device).
   PrimaryButton::Options addOptions;
   addOptions.onPressed = [this] { openRegistrationDialog(); };
   addOptions.width = 56;
   addOptions.height = 56;
-  auto* add = new PrimaryButton(QStringLiteral("+"), addOptions, this);
+  auto* add = new PrimaryButton(QStringLiteral("+"), addOptions);
   add->setObjectName(QStringLiteral("devices_add"));
   add->setAccessibleName(QStringLiteral("Register New Device"));
   add->setFont(AppTheme::font(24, QFont::Bold));
   m_add = add;
-
-  auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
-  connect(shortcut, &QShortcut::activated, this, &DevicesScreen::refresh);
+  m_page->setFloatingAction(add);
 
   connect(m_bloc, &BlocBase::stateChanged, this, &DevicesScreen::render);
   render();
   refresh();
 }
 
-QList<DeviceCard*> DevicesScreen::cards() const { return m_listPage->findChildren<DeviceCard*>(); }
+QList<DeviceCard*> DevicesScreen::cards() const {
+  QList<DeviceCard*> cards;
+  for (QWidget* row : m_page->rows()) {
+    if (auto* card = qobject_cast<DeviceCard*>(row)) {
+      cards << card;
+    }
+  }
+  return cards;
+}
 
 void DevicesScreen::refresh() {
   if (m_bloc) {
@@ -271,51 +241,27 @@ void DevicesScreen::render() {
   const DevicesState state = m_bloc->state();
   bool showAdd = false;
   if (const auto* error = std::get_if<DevicesError>(&state)) {
-    m_error->setText(error->message);
-    m_stack->setCurrentWidget(m_errorPage);
+    m_page->showFailure(error->message);
   } else if (const auto* success = std::get_if<DevicesSuccess>(&state)) {
-    if (success->devices.isEmpty()) {
-      m_stack->setCurrentWidget(m_emptyPage);
-      showAdd = true;
-    } else {
-      for (DeviceCard* card : cards()) {
-        card->deleteLater();
-        card->hide();
-      }
-      while (QLayoutItem* item = m_listColumn->takeAt(0)) {
-        delete item;
-      }
-      for (const BillingDeviceModel& device : success->devices) {
-        auto* card = new DeviceCard(device, m_listPage->findChild<QWidget*>());
-        const QString deviceId = device.deviceId;
-        connect(card, &DeviceCard::actionChosen, this, [this, deviceId](const QString& action) {
-          if (action == QLatin1String("mark_ready")) {
-            makeActive(deviceId);
-          } else if (action == QLatin1String("suspend")) {
-            suspend(deviceId);
-          }
-        });
-        m_listColumn->addWidget(card);
-      }
-      m_listColumn->addStretch(1);
-      m_stack->setCurrentWidget(m_listPage);
+    QList<QWidget*> rows;
+    for (const BillingDeviceModel& device : success->devices) {
+      auto* card = new DeviceCard(device, m_page->rowParent());
+      const QString deviceId = device.deviceId;
+      connect(card, &DeviceCard::actionChosen, this, [this, deviceId](const QString& action) {
+        if (action == QLatin1String("mark_ready")) {
+          makeActive(deviceId);
+        } else if (action == QLatin1String("suspend")) {
+          suspend(deviceId);
+        }
+      });
+      rows << card;
     }
+    showAdd = rows.isEmpty();
+    m_page->showRows(rows);
   } else {
-    m_stack->setCurrentWidget(m_spinner);
+    m_page->showLoading();
   }
   m_add->setVisible(showAdd);
-  placeAddButton();
-}
-
-void DevicesScreen::placeAddButton() {
-  m_add->adjustSize();
-  m_add->move(width() - m_add->width() - 24, height() - m_add->height() - 24);
-  m_add->raise();
-}
-
-void DevicesScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeAddButton();
 }
 
 void DevicesScreen::makeActive(const QString& deviceId) {

@@ -9,13 +9,12 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
 class DevicesBloc;
+class ListPage;
 class PrimaryButton;
 
 // One device of the devices page: name, status badge, actions, type and prefix, last sync and
@@ -57,35 +56,23 @@ class DevicesScreen : public QWidget {
   QList<DeviceCard*> cards() const;
   QWidget* addButton() const { return m_add; }
   PrimaryButton* registerThisButton() const { return m_registerThis; }
-  PrimaryButton* retryButton() const { return m_retry; }
-  QLabel* errorLabel() const { return m_error; }
+  ListPage* listPage() const { return m_page; }
 
   void makeActive(const QString& deviceId);
   void suspend(const QString& deviceId);
   void openRegistrationDialog();
   void refresh();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void render();
-  void placeAddButton();
   QCoro::Task<> makeActiveFlow(QString deviceId);
   QCoro::Task<> registerThisDevice();
 
   AppContext& m_context;
   qint64 m_branchId;
   QPointer<DevicesBloc> m_bloc;
-  QStackedWidget* m_stack = nullptr;
-  QWidget* m_spinner = nullptr;
-  QWidget* m_errorPage = nullptr;
-  QLabel* m_error = nullptr;
-  PrimaryButton* m_retry = nullptr;
-  QWidget* m_emptyPage = nullptr;
+  ListPage* m_page = nullptr;
   PrimaryButton* m_registerThis = nullptr;
-  QWidget* m_listPage = nullptr;
-  QVBoxLayout* m_listColumn = nullptr;
   QWidget* m_add = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;

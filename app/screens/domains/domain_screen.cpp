@@ -248,15 +248,11 @@ DomainScreen::DomainScreen(AppContext& context, QWidget* parent) : QWidget(paren
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(24, 0, 16, 0);
-  QLabel* title = kit::text(kTitle, 22, QFont::Bold, AppTheme::onSurface, bar);
-  title->setAccessibleName(kTitle);
-  barRow->addWidget(title, 1);
-  barRow->addWidget(new AppBarActions(m_context, true, false, bar));
-  column->addWidget(bar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 64, QMargins(24, 0, 16, 0), 22);
+  look.speaksTitle = true;
+  const kit::TitleBar bar = kit::titleBar(kTitle, look, nullptr, {}, this);
+  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
+  column->addWidget(bar.widget);
 
   auto* searchRow = new QHBoxLayout();
   searchRow->setContentsMargins(24, 8, 24, 8);

@@ -14,7 +14,9 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
 #include <QHBoxLayout>
@@ -41,22 +43,11 @@ EditDomainScreen::EditDomainScreen(AppContext& context, std::optional<DomainMode
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 0, 16, 0);
-  m_back = new QToolButton(bar);
-  m_back->setObjectName(QStringLiteral("edit_domain_back"));
-  m_back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
-  m_back->setIconSize(QSize(24, 24));
-  m_back->setAutoRaise(true);
-  m_back->setFocusPolicy(Qt::StrongFocus);
-  m_back->setAccessibleName(QStringLiteral("Back"));
-  a11y::activateOnEnter(m_back);
-  connect(m_back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(m_back);
-  barRow->addWidget(kit::text(title, 22, QFont::Bold, AppTheme::onSurface, bar), 1);
-  column->addWidget(bar);
+  m_back = kit::chevronBack(QStringLiteral("edit_domain_back"), 24);
+  column->addWidget(kit::titleBar(
+                        title, kit::pageBarLook(QString(), 64, QMargins(12, 0, 16, 0), 22), m_back,
+                        [this] { m_context.router.pop(); }, this)
+                        .widget);
 
   auto* body = new QWidget(this);
   body->setMaximumWidth(720);
@@ -134,15 +125,7 @@ QCoro::Task<> EditDomainScreen::submitChecked() {
   if (!attempt) {
     co_return;
   }
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool up = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  const bool up = co_await kit::connected(m_context, this);
   if (!guard || !up || !ConnectivityGuard::isShown(this) || !m_bloc) {
     co_return;
   }

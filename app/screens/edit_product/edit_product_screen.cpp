@@ -3,6 +3,7 @@
 #include "core/utils/money.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/draft_bloc/draft_bloc.h"
@@ -125,31 +126,35 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   column->setSpacing(0);
 
   // Top bar: back, title, menu badge, delete.
-  auto* bar = new QWidget(m_formPage);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(4, 0, 12, 0);
-  auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24, bar);
+  kit::TitleBarLook look;
+  look.height = 56;
+  look.margins = QMargins(4, 0, 12, 0);
+  look.spacing = -1;
+  look.titleName = QStringLiteral("title");
+  look.titleFont = AppTheme::font(20, QFont::DemiBold);
+  look.titleColor = AppTheme::onSurface;
+  look.speaksTitle = false;
+  look.titleTakesRoom = false;
+  look.stretchAfterTitle = true;
+  look.trailingSpacing = -1;
+  auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24);
   back->setObjectName(QStringLiteral("back_button"));
   back->setAccessibleName(QStringLiteral("Back"));
-  connect(back, &QAbstractButton::clicked, this, &EditProductScreen::handleBackNavigation);
-  barRow->addWidget(back);
-  m_title = kit::text(title(), 20, QFont::DemiBold, AppTheme::onSurface, bar);
-  m_title->setObjectName(QStringLiteral("title"));
-  barRow->addWidget(m_title);
+  const kit::TitleBar bar = kit::titleBar(
+      title(), look, back, [this] { handleBackNavigation(); }, m_formPage);
+  m_title = bar.title;
   AppBadge::Options badgeLook;
   badgeLook.upperCase = true;
   badgeLook.fontSize = 10;
-  m_typeBadge = new AppBadge(QString(), badgeLook, bar);
+  m_typeBadge = new AppBadge(QString(), badgeLook, bar.widget);
   m_typeBadge->setObjectName(QStringLiteral("type_badge"));
-  barRow->addWidget(m_typeBadge);
-  barRow->addStretch(1);
-  m_delete = new IconButton(AppIcon::Delete, AppTheme::error, 22, bar);
+  bar.row->insertWidget(bar.row->indexOf(m_title) + 1, m_typeBadge);
+  m_delete = new IconButton(AppIcon::Delete, AppTheme::error, 22, bar.widget);
   m_delete->setObjectName(QStringLiteral("delete_product"));
   m_delete->setAccessibleName(QStringLiteral("Delete"));
   connect(m_delete, &QAbstractButton::clicked, this, &EditProductScreen::requestDelete);
-  barRow->addWidget(m_delete);
-  column->addWidget(bar);
+  bar.trailing->addWidget(m_delete);
+  column->addWidget(bar.widget);
 
   m_body = new QStackedWidget(m_formPage);
   m_body->addWidget(catalogue_ui::centredSpinner(m_body));
@@ -292,7 +297,7 @@ QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
     m_images = draft.images.value_or(QList<ProductImageModel>());
     m_variants = draft.variants.value_or(QList<VariantModel>());
     takeDraftVariants(m_variants);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -532,7 +537,7 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
         m_images = read.images.value_or(QList<ProductImageModel>());
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -551,7 +556,7 @@ QCoro::Task<> EditProductScreen::removeImage(qint64 imageId) {
   std::exception_ptr failure;
   try {
     co_await m_repo.deleteProductImage(imageId);
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {
@@ -625,7 +630,7 @@ QCoro::Task<> EditProductScreen::saveAsDraft() {
       throw std::runtime_error("The draft could not be created");
     }
     co_await m_repo.updateProductDraft(m_currentProductId, draftInput());
-  } catch (...) {
+  } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (!guard) {

@@ -4,8 +4,6 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/services/connectivity_guard.h"
-#include "core/services/connectivity_service.h"
 #include "core/utils/detach.h"
 #include "screens/members/member_choice_sheet.h"
 #include "screens/members/members_screen.h"
@@ -13,7 +11,9 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
@@ -41,21 +41,10 @@ InviteMemberScreen::InviteMemberScreen(AppContext& context, QWidget* parent) : Q
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 0, 16, 0);
-  auto* back = new QToolButton(bar);
-  back->setObjectName(QStringLiteral("invite_back"));
-  back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
-  back->setAutoRaise(true);
-  back->setFocusPolicy(Qt::StrongFocus);
-  back->setAccessibleName(QStringLiteral("Back"));
-  a11y::activateOnEnter(back);
-  connect(back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(back);
-  barRow->addWidget(kit::text(kTitle, 22, QFont::Bold, AppTheme::onSurface, bar), 1);
-  column->addWidget(bar);
+  column->addWidget(kit::titleBar(
+                        kTitle, kit::pageBarLook(QString(), 64, QMargins(12, 0, 16, 0), 22),
+                        kit::chevronBack(QStringLiteral("invite_back")), [this] { m_context.router.pop(); }, this)
+                        .widget);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -189,15 +178,7 @@ QCoro::Task<> InviteMemberScreen::submit() {
   if (!attempt) {
     co_return;
   }
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool isOnline = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  const bool isOnline = co_await kit::connected(m_context, this);
   if (!guard || !isOnline) {
     co_return;
   }

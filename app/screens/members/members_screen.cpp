@@ -7,8 +7,6 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/services/connectivity_guard.h"
-#include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "screens/members/member_choice_sheet.h"
@@ -19,6 +17,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/permission_dialog.h"
@@ -207,16 +206,11 @@ MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(par
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("members_bar"));
-  bar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(24, 0, 16, 0);
-  QLabel* title = kit::text(kTitle, 22, QFont::Bold, AppTheme::onSurface, bar);
-  title->setAccessibleName(kTitle);
-  barRow->addWidget(title, 1);
-  barRow->addWidget(new AppBarActions(m_context, true, false, bar));
-  column->addWidget(bar);
+  kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("members_bar"), 64, QMargins(24, 0, 16, 0), 22);
+  look.speaksTitle = true;
+  const kit::TitleBar bar = kit::titleBar(kTitle, look, nullptr, {}, this);
+  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
+  column->addWidget(bar.widget);
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);
 
@@ -517,16 +511,16 @@ QCoro::Task<> MembersScreen::openFilter(bool statuses) {
   render();
 }
 
-QCoro::Task<bool> MembersScreen::online() {
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  co_return co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+QCoro::Task<bool> MembersScreen::online() { co_return co_await kit::connected(m_context, this); }
+
+QCoro::Task<bool> MembersScreen::confirmedOnline(AppConfirmDialog::Options question) {
+  const AwaitGuard guard = m_awaits.guard();
+  const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, question);
+  if (!guard || confirmed != true) {
+    co_return false;
+  }
+  const bool isOnline = co_await online();
+  co_return guard&& isOnline;
 }
 
 QCoro::Task<> MembersScreen::addTapped() {
@@ -608,12 +602,8 @@ QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
   options.confirmText = QStringLiteral("Archive");
   options.confirmColor = kMembersDangerRed;
   options.cancelText = QStringLiteral("Cancel");
-  const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!guard || confirmed != true) {
-    co_return;
-  }
-  const bool isOnline = co_await online();
-  if (!guard || !isOnline || !m_bloc) {
+  const bool go = co_await confirmedOnline(options);
+  if (!guard || !go || !m_bloc) {
     co_return;
   }
   ArchiveMember event;
@@ -635,12 +625,8 @@ QCoro::Task<> MembersScreen::cancelInvitation(InvitationModel invitation, qint64
   options.confirmText = QStringLiteral("Yes, Cancel");
   options.confirmColor = kMembersDangerRed;
   options.cancelText = QStringLiteral("No");
-  const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!guard || confirmed != true) {
-    co_return;
-  }
-  const bool isOnline = co_await online();
-  if (!guard || !isOnline || !m_bloc) {
+  const bool go = co_await confirmedOnline(options);
+  if (!guard || !go || !m_bloc) {
     co_return;
   }
   CancelInvitation event;

@@ -4,6 +4,7 @@
 #include "core/utils/await_guard.h"
 #include "enums/app_permission.h"
 #include "screens/members/member_filter.h"
+#include "widgets/app_confirm_dialog.h"
 #include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
@@ -101,6 +102,8 @@ class MembersScreen : public QWidget {
   std::optional<qint64> branchId() const;
   bool granted(AppPermission permission) const;
   QCoro::Task<bool> online();
+  // Asks the question; true once it is confirmed and the server is in reach.
+  QCoro::Task<bool> confirmedOnline(AppConfirmDialog::Options question);
   QCoro::Task<> addTapped();
   QCoro::Task<> openFilter(bool statuses);
   QCoro::Task<> changeRole(MemberModel member);

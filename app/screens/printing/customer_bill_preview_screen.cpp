@@ -373,10 +373,9 @@ QCoro::Task<> CustomerBillPreviewScreen::handlePrint() {
     } else {
       printer = co_await SavedPrintersDialog::show(this, m_deps.printing);
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      CustomSnackbar::show(&m_context.snackbarHost, ErrorHandler::formatPrinterError(std::current_exception()),
-                           SnackbarType::error);
+      CustomSnackbar::show(&m_context.snackbarHost, ErrorHandler::formatPrinterError(error), SnackbarType::error);
       setPrinting(false);
     }
     co_return;

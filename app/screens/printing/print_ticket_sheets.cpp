@@ -15,9 +15,9 @@
 #include "screens/printing/saved_printers.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_parts.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -306,7 +306,10 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
   m_receiptLayout->setContentsMargins(16, 14, 16, 14);
   m_receiptLayout->setSpacing(2);
   scroll->setWidget(m_receipt);
-  column->addWidget(scroll, 1);
+  // The receipt shows once the branch's name and address are read; a spinner until then.
+  m_receiptPage = new ListPage(QStringLiteral("slip"), this);
+  m_receiptPage->setContent(scroll);
+  column->addWidget(m_receiptPage, 1);
 
   PrimaryButton::Options options;
   options.onPressed = [this] { detach(printDocument(), QStringLiteral("print ticket")); };
@@ -363,9 +366,10 @@ void PrintPreviewSheet::rebuild() {
     delete item;
   }
   if (m_isLoading) {
-    m_receiptLayout->addWidget(new AppLoadingIndicator(AppTheme::primary, 28, 3, m_receipt), 0, Qt::AlignCenter);
+    m_receiptPage->showLoading();
     return;
   }
+  m_receiptPage->showContent();
   const OrderDetailModel& order = m_document.order;
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   const auto text = [&](const QString& content, Qt::Alignment align, bool bold = false, double scale = 1.0,
@@ -488,9 +492,9 @@ QCoro::Task<> PrintPreviewSheet::printDocument() {
         closeSheetOf(this);
       }
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard && host) {
-      CustomSnackbar::show(host, ErrorHandler::formatPrinterError(std::current_exception()), SnackbarType::error);
+      CustomSnackbar::show(host, ErrorHandler::formatPrinterError(error), SnackbarType::error);
     }
   }
   if (guard) {

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace velto {
 
 struct AppContext;
+class ListPage;
 class PrimaryButton;
 
 // One choice of the ticket sheet: a tile, the title, the subtitle and a chevron; a click, Enter or
@@ -127,6 +128,7 @@ class PrintPreviewSheet : public QWidget {
   bool m_isLoading = true;
   bool m_isPrinting = false;
   std::optional<BranchModel> m_branch;
+  ListPage* m_receiptPage;
   QWidget* m_receipt;
   QVBoxLayout* m_receiptLayout;
   PrimaryButton* m_print;

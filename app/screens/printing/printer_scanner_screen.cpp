@@ -11,6 +11,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_parts.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -151,49 +152,40 @@ PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* pa
   m_pages = new QStackedWidget(this);
   column->addWidget(m_pages, 1);
 
-  // USB tab.
-  m_usbStates = new QStackedWidget(m_pages);
-  m_scanningState = new QWidget(m_usbStates);
+  // USB tab: scanning (the loading view), nothing found (empty) or the printers found (the list).
+  m_usbPage = new ListPage(QStringLiteral("usb_printers"), m_pages);
+  m_usbPage->setListSpacing(QMargins(16, 4, 16, 4), -1);
+  m_usbPage->setListFill(Qt::transparent);
+  auto* scanning = new QWidget();
   {
-    auto* layout = new QVBoxLayout(m_scanningState);
+    auto* layout = new QVBoxLayout(scanning);
     layout->addStretch(1);
-    auto* radar = kit::iconTile(QStringLiteral("((\u25cf))"), AppTheme::primary, 96, m_scanningState);
+    auto* radar = kit::iconTile(QStringLiteral("((\u25cf))"), AppTheme::primary, 96, scanning);
     auto* effect = new QGraphicsOpacityEffect(radar);
     radar->setGraphicsEffect(effect);
     connect(m_pulse, &QVariantAnimation::valueChanged, effect,
             [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
     layout->addWidget(radar, 0, Qt::AlignCenter);
-    layout->addWidget(centredLabel(QStringLiteral("Scanning for printers..."), m_scanningState, true));
-    layout->addWidget(centredLabel(QStringLiteral("Searching for Windows printers..."), m_scanningState));
+    layout->addWidget(centredLabel(QStringLiteral("Scanning for printers..."), scanning, true));
+    layout->addWidget(centredLabel(QStringLiteral("Searching for Windows printers..."), scanning));
     layout->addStretch(1);
   }
-  m_emptyState = new QWidget(m_usbStates);
+  m_usbPage->setLoadingContent(scanning);
+  auto* empty = new QWidget();
   {
-    auto* layout = new QVBoxLayout(m_emptyState);
+    auto* layout = new QVBoxLayout(empty);
     layout->addStretch(1);
-    layout->addWidget(kit::iconTile(QStringLiteral("USB\u0338"), AppTheme::mutedText, 72, m_emptyState), 0,
-                      Qt::AlignCenter);
-    layout->addWidget(centredLabel(QStringLiteral("No Windows printers found"), m_emptyState, true));
-    layout->addWidget(centredLabel(QStringLiteral("Add a printer in Windows settings\nand try again."), m_emptyState));
-    auto* again = kit::textButton(QStringLiteral("\u21bb Scan Again"), AppTheme::primary, m_emptyState, true);
+    layout->addWidget(kit::iconTile(QStringLiteral("USB\u0338"), AppTheme::mutedText, 72, empty), 0, Qt::AlignCenter);
+    layout->addWidget(centredLabel(QStringLiteral("No Windows printers found"), empty, true));
+    layout->addWidget(centredLabel(QStringLiteral("Add a printer in Windows settings\nand try again."), empty));
+    auto* again = kit::textButton(QStringLiteral("\u21bb Scan Again"), AppTheme::primary, empty, true);
     again->setAccessibleName(QStringLiteral("Scan Again"));
     connect(again, &QPushButton::clicked, this, [this] { detach(startScan(), QStringLiteral("printer scan")); });
     layout->addWidget(again, 0, Qt::AlignCenter);
     layout->addStretch(1);
   }
-  auto* usbScroll = new QScrollArea(m_usbStates);
-  usbScroll->setWidgetResizable(true);
-  // Tab goes to the controls inside; the area itself is no stop.
-  usbScroll->setFocusPolicy(Qt::NoFocus);
-  usbScroll->setFrameShape(QFrame::NoFrame);
-  m_usbList = new QWidget(usbScroll);
-  m_usbListLayout = new QVBoxLayout(m_usbList);
-  m_usbListLayout->setContentsMargins(16, 4, 16, 4);
-  usbScroll->setWidget(m_usbList);
-  m_usbStates->addWidget(m_scanningState);
-  m_usbStates->addWidget(m_emptyState);
-  m_usbStates->addWidget(usbScroll);
-  m_pages->addWidget(m_usbStates);
+  m_usbPage->setEmptyContent(empty);
+  m_pages->addWidget(m_usbPage);
   m_pages->addWidget(buildNetworkTab());
 
   m_pulse->start();
@@ -276,11 +268,14 @@ QCoro::Task<std::optional<PrinterModel>> PrinterScannerScreen::open(QWidget* con
 }
 
 QList<QPushButton*> PrinterScannerScreen::addButtons() const {
-  QWidget* list = m_selectedType == PrinterConnectionType::usb ? m_usbList : m_networkList;
+  const QList<QWidget*> rows =
+      m_selectedType == PrinterConnectionType::usb ? m_usbPage->rows() : m_networkList->findChildren<QWidget*>();
   QList<QPushButton*> buttons;
-  for (QPushButton* button : list->findChildren<QPushButton*>()) {
-    if (button->objectName() == QLatin1String("add_printer")) {
-      buttons.append(button);
+  for (QWidget* row : rows) {
+    for (QPushButton* button : row->findChildren<QPushButton*>(QStringLiteral("add_printer"))) {
+      if (!buttons.contains(button)) {
+        buttons.append(button);
+      }
     }
   }
   return buttons;
@@ -295,14 +290,8 @@ void PrinterScannerScreen::selectType(PrinterConnectionType type) {
   detach(startScan(), QStringLiteral("printer scan"));
 }
 
-void PrinterScannerScreen::fillList(QVBoxLayout* layout, const QList<PrinterModel>& printers) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->deleteLater();
-    }
-    delete item;
-  }
-  QWidget* parent = layout->parentWidget();
+QList<QWidget*> PrinterScannerScreen::printerRows(const QList<PrinterModel>& printers, QWidget* parent) {
+  QList<QWidget*> rows;
   for (const PrinterModel& printer : printers) {
     auto* row = new QFrame(parent);
     row->setObjectName(QStringLiteral("discovered_printer"));
@@ -336,11 +325,9 @@ void PrinterScannerScreen::fillList(QVBoxLayout* layout, const QList<PrinterMode
               [this, printer] { detach(connectAndReturn(printer), QStringLiteral("connect printer")); });
       line->addWidget(add);
     }
-    layout->addWidget(row);
+    rows << row;
   }
-  if (layout != m_networkListLayout) {
-    layout->addStretch(1);
-  }
+  return rows;
 }
 
 void PrinterScannerScreen::refresh() {
@@ -353,14 +340,19 @@ void PrinterScannerScreen::refresh() {
   m_refresh->setEnabled(!m_isScanning);
   m_pages->setCurrentIndex(usb ? 0 : 1);
   if (m_isScanning && m_discovered.isEmpty()) {
-    m_usbStates->setCurrentWidget(m_scanningState);
-  } else if (m_discovered.isEmpty()) {
-    m_usbStates->setCurrentIndex(1);
+    m_usbPage->showLoading();
   } else {
-    m_usbStates->setCurrentIndex(2);
+    m_usbPage->showRows(printerRows(m_discovered, m_usbPage->rowParent()));
   }
-  fillList(m_usbListLayout, m_discovered);
-  fillList(m_networkListLayout, m_networkResults);
+  while (QLayoutItem* item = m_networkListLayout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  for (QWidget* row : printerRows(m_networkResults, m_networkListLayout->parentWidget())) {
+    m_networkListLayout->addWidget(row);
+  }
   m_connect->setLoading(m_connecting.has_value());
   m_search->setLoading(m_isSearching);
 }
@@ -482,9 +474,9 @@ QCoro::Task<> PrinterScannerScreen::connectAndReturn(PrinterModel printer) {
         showError(kConnectFailed);
       }
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
     if (guard) {
-      showError(ErrorHandler::formatPrinterError(std::current_exception()));
+      showError(ErrorHandler::formatPrinterError(error));
     }
   }
   if (guard) {

@@ -20,6 +20,7 @@ class QVariantAnimation;
 
 namespace velto {
 
+class ListPage;
 class PrimaryButton;
 
 // "Add Printer": finds a printer, tests it, saves it and hands it back. Two tabs: USB lists the
@@ -74,7 +75,8 @@ class PrinterScannerScreen : public QWidget {
   void refresh();
   void showError(const QString& text);
   QWidget* buildNetworkTab();
-  void fillList(QVBoxLayout* layout, const QList<PrinterModel>& printers);
+  // The rows of `printers`, each with its Add button (a spinner on the one being connected).
+  QList<QWidget*> printerRows(const QList<PrinterModel>& printers, QWidget* parent);
 
   PrintingContext m_printing;
   PrinterConnectionType m_selectedType = PrinterConnectionType::usb;
@@ -90,11 +92,7 @@ class PrinterScannerScreen : public QWidget {
   QPushButton* m_usbTab;
   QPushButton* m_networkTab;
   QStackedWidget* m_pages;
-  QStackedWidget* m_usbStates;
-  QWidget* m_scanningState;
-  QWidget* m_emptyState;
-  QWidget* m_usbList;
-  QVBoxLayout* m_usbListLayout;
+  ListPage* m_usbPage;
   QLineEdit* m_ip;
   QLineEdit* m_port;
   PrimaryButton* m_connect;

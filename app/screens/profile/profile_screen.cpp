@@ -1,5 +1,7 @@
 #include "screens/profile/profile_screen.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
@@ -118,6 +120,7 @@ QPushButton* textAction(const QString& text, bool danger, QWidget* parent) {
   button->setFlat(true);
   button->setFont(AppTheme::font(14, QFont::DemiBold));
   AppTheme::setRole(button, QStringLiteral("textAction"), danger ? QStringLiteral("danger") : QString());
+  a11y::activateOnEnter(button);
   return button;
 }
 
@@ -170,43 +173,30 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 0, 12, 0);
-  auto* back = new QToolButton(bar);
-  back->setObjectName(QStringLiteral("profile_close"));
-  back->setIcon(AppIcons::icon(AppIcon::ChevronLeft, AppTheme::onSurface));
-  back->setAutoRaise(true);
-  back->setFocusPolicy(Qt::StrongFocus);
+  QToolButton* back = kit::chevronBack(QStringLiteral("profile_close"));
   back->setAccessibleName(QStringLiteral("Close"));
-  connect(back, &QToolButton::clicked, this, [this] {
-    if (m_close) {
-      m_close();
-    }
-  });
-  barRow->addWidget(back);
-  QLabel* title = kit::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
-  title->setAlignment(Qt::AlignCenter);
-  barRow->addWidget(title, 1);
-  barRow->addSpacing(back->sizeHint().width());
-  layout->addWidget(bar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 56, QMargins(12, 0, 12, 0), 18);
+  look.centredTitle = true;
+  layout->addWidget(kit::titleBar(
+                        kTitle, look, back,
+                        [this] {
+                          if (m_close) {
+                            m_close();
+                          }
+                        },
+                        this)
+                        .widget);
   m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
   layout->addWidget(m_loadingBar);
 
-  m_stack = new QStackedWidget(this);
-  layout->addWidget(m_stack, 1);
-  m_spinner = pos_ui::spinnerPage(m_stack);
-  m_stack->addWidget(m_spinner);
-  m_errorPage = new QWidget(m_stack);
-  auto* errorColumn = new QVBoxLayout(m_errorPage);
-  m_error = kit::text(QString(), AppTheme::font(15), AppTheme::error, m_errorPage, true);
-  m_error->setAlignment(Qt::AlignCenter);
-  errorColumn->addWidget(m_error);
-  m_stack->addWidget(m_errorPage);
-  m_empty = new QWidget(m_stack);
-  m_stack->addWidget(m_empty);
-  auto* scroll = new QScrollArea(m_stack);
+  m_page = new ListPage(QStringLiteral("profile"), this);
+  connect(m_page, &ListPage::retryRequested, this, [this] {
+    if (m_profile) {
+      m_profile->add(FetchProfile{});
+    }
+  });
+  layout->addWidget(m_page, 1);
+  auto* scroll = new QScrollArea();
   scroll->setFrameShape(QFrame::NoFrame);
   // Tab goes to the controls inside; the area itself is no stop.
   scroll->setFocusPolicy(Qt::NoFocus);
@@ -218,8 +208,7 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   m_contentColumn->setContentsMargins(24, 16, 24, 24);
   m_contentColumn->setSpacing(4);
   scroll->setWidget(m_content);
-  m_contentScroll = scroll;
-  m_stack->addWidget(scroll);
+  m_page->setContent(scroll);
 
   connect(m_profile, &BlocBase::stateChanged, this, &ProfileScreen::onProfileState);
   connect(m_posMode, &PosModeService::isPosModeChanged, this, &ProfileScreen::render);
@@ -266,17 +255,16 @@ void ProfileScreen::render() {
   const auto* loaded = std::get_if<ProfileLoaded>(&state);
   m_loadingBar->setLoading(loaded && loaded->isRefreshing);
   if (std::holds_alternative<ProfileLoading>(state)) {
-    m_stack->setCurrentWidget(m_spinner);
+    m_page->showLoading();
   } else if (const auto* error = std::get_if<ProfileError>(&state)) {
-    m_error->setText(error->message);
-    m_stack->setCurrentWidget(m_errorPage);
+    m_page->showFailure(error->message);
   } else if (loaded) {
     renderContent();
-    m_stack->setCurrentWidget(m_contentScroll);
+    m_page->showContent();
   } else if (std::holds_alternative<ProfileUpdateSuccess>(state)) {
     // followed at once by the loaded profile
   } else {
-    m_stack->setCurrentWidget(m_empty);
+    m_page->showBlank();
   }
 }
 
@@ -647,15 +635,7 @@ void ProfileScreen::openChangePassword() {
 
 QCoro::Task<> ProfileScreen::pickPhoto() {
   const AwaitGuard guard = m_awaits.guard();
-  ConnectivityService* connectivity =
-      m_context.providers.contains<ConnectivityService>() ? &m_context.providers.read<ConnectivityService>() : nullptr;
-  QPointer<QWidget> host(&m_context.snackbarHost);
-  const ConnectivityGuard::ShowError showError = [host](const QString& message) {
-    if (host) {
-      CustomSnackbar::show(host, message, SnackbarType::error);
-    }
-  };
-  const bool online = co_await ConnectivityGuard::check(connectivity, QPointer<QObject>(this), showError);
+  const bool online = co_await kit::connected(m_context, this);
   if (!guard || !online) {
     co_return;
   }

@@ -17,7 +17,6 @@
 #include <utility>
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velto {
@@ -25,6 +24,7 @@ namespace velto {
 struct AppContext;
 class AppConfirmDialog;
 class AuthBloc;
+class ListPage;
 class NetworkAvatar;
 class PosModeService;
 class PosSessionBloc;
@@ -51,6 +51,7 @@ class ProfileScreen : public QWidget {
   QWidget* content() const { return m_content; }
   // The tile with this label ("Full Name", "Email Address", "Password", "Privacy Policy").
   QWidget* tile(const QString& label) const;
+  ListPage* listPage() const { return m_page; }
   // The log-out confirmation while it is open.
   AppConfirmDialog* logOutDialog() const { return m_logOutDialog; }
 
@@ -78,13 +79,8 @@ class ProfileScreen : public QWidget {
   QPointer<PosSessionBloc> m_session;
   QPointer<PosModeService> m_posMode;
   SilentLoadingBar* m_loadingBar = nullptr;
-  QStackedWidget* m_stack = nullptr;
-  QWidget* m_spinner = nullptr;
-  QLabel* m_error = nullptr;
-  QWidget* m_errorPage = nullptr;
-  QWidget* m_empty = nullptr;
+  ListPage* m_page = nullptr;
   QWidget* m_content = nullptr;
-  QWidget* m_contentScroll = nullptr;
   QVBoxLayout* m_contentColumn = nullptr;
   QWidget* m_logOut = nullptr;
   QPointer<AppConfirmDialog> m_logOutDialog;

@@ -6,6 +6,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
 #include <QApplication>
@@ -34,26 +35,21 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  auto* appBar = new QWidget(this);
-  appBar->setFixedHeight(56);
-  auto* appBarLayout = new QHBoxLayout(appBar);
-  appBarLayout->setContentsMargins(8, 0, 16, 0);
-  appBarLayout->setSpacing(8);
-  m_back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24, appBar);
+  m_back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24);
   m_back->setObjectName(objectName + QStringLiteral("Back"));
   m_back->setAccessibleName(kBack);
   m_back->setToolTip(kBack);
-  connect(m_back, &QAbstractButton::clicked, this, &AccountPage::backPressed);
-  appBarLayout->addWidget(m_back);
-  if (!title.isEmpty()) {
-    auto* titleLabel = new QLabel(title, appBar);
-    titleLabel->setObjectName(objectName + QStringLiteral("Title"));
-    titleLabel->setFont(AppTheme::font(18, QFont::DemiBold));
-    titleLabel->setAccessibleName(title);
-    appBarLayout->addWidget(titleLabel);
-  }
-  appBarLayout->addStretch();
-  outer->addWidget(appBar);
+  kit::TitleBarLook look;
+  look.height = 56;
+  look.margins = QMargins(8, 0, 16, 0);
+  look.titleName = objectName + QStringLiteral("Title");
+  look.titleFont = AppTheme::font(18, QFont::DemiBold);
+  look.titleTakesRoom = false;
+  look.stretchAfterTitle = true;
+  const kit::TitleBar bar = kit::titleBar(
+      title, look, m_back, [this] { Q_EMIT backPressed(); }, this);
+  bar.title->setVisible(!title.isEmpty());
+  outer->addWidget(bar.widget);
   if (divider) {
     auto* line = new QFrame(this);
     line->setFixedHeight(1);

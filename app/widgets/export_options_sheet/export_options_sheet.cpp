@@ -86,7 +86,7 @@ QString exportErrorText(const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const std::exception& thrown) {
     return exportErrorText(thrown);
-  } catch (...) {
+  } catch (...) {  // any other thrown value still gets a sentence: this only reads the failure
     return ErrorHandler::describe(error);
   }
 }
@@ -339,7 +339,7 @@ void ExportOptionsSheet::exportCurrentView() {
                                        : ExportHelper::writeFileTo(folder, fileName, writeWorkbook);
     } catch (const ExportCancelledByUser&) {
       outcome.cancelled = true;
-    } catch (...) {
+    } catch (...) {  // the writing thread's boundary: every failure goes back to the sheet, none escapes
       outcome.error = std::current_exception();
     }
     return outcome;

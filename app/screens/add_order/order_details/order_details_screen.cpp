@@ -17,6 +17,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/list_page.h"
 #include "widgets/ticket_printing.h"
 
 #include <QApplication>
@@ -287,38 +288,42 @@ const OrderModel& OrderDetailsScreen::opened() const {
 }
 
 void OrderDetailsScreen::buildTopBar(QVBoxLayout* column) {
-  auto* barWidget = new QWidget(this);
-  auto* bar = new QHBoxLayout(barWidget);
-  bar->setContentsMargins(12, 8, 16, 8);
-  QPushButton* back = orderdetails::iconButton(AppIcon::ArrowBack, QStringLiteral("Back"), barWidget);
-  connect(back, &QPushButton::clicked, this, [this] { detach(this->back(), QStringLiteral("OrderDetails.leave")); });
-  bar->addWidget(back);
-  auto* title = new QLabel(wide() ? QStringLiteral("Order Details") : QStringLiteral("Order details"), barWidget);
-  title->setFont(AppTheme::font(20, QFont::Bold));
-  bar->addWidget(title);
+  kit::TitleBarLook look;
+  look.margins = QMargins(12, 8, 16, 8);
+  look.spacing = -1;
+  look.titleFont = AppTheme::font(20, QFont::Bold);
+  look.speaksTitle = false;
+  look.titleTakesRoom = false;
+  look.stretchAfterTitle = true;
+  if (!wide()) {
+    look.name = QStringLiteral("details_app_bar");
+    look.role = QStringLiteral("topBar");
+  }
+  QPushButton* back = orderdetails::iconButton(AppIcon::ArrowBack, QStringLiteral("Back"), nullptr);
+  const kit::TitleBar bar = kit::titleBar(
+      wide() ? QStringLiteral("Order Details") : QStringLiteral("Order details"), look, back,
+      [this] { detach(this->back(), QStringLiteral("OrderDetails.leave")); }, this);
+  QWidget* barWidget = bar.widget;
+  int chipAt = bar.row->indexOf(bar.title) + 1;
   if (wide()) {
     m_typeChip = orderdetails::chip(m_order && m_order->orderType ? m_order->orderType->name : QString(),
                                     AppTheme::primary, barWidget);
-    bar->addWidget(m_typeChip);
+    bar.row->insertWidget(chipAt, m_typeChip);
   } else {
-    barWidget->setObjectName(QStringLiteral("details_app_bar"));
-    barWidget->setAttribute(Qt::WA_StyledBackground, true);
-    barWidget->setProperty("role", QStringLiteral("topBar"));
     const QString typeName = opened().orderType ? opened().orderType->name : kDetailsDineIn;
     const QColor typeColour = typeName == kDetailsDineIn               ? AppTheme::primary
                               : typeName == QStringLiteral("Delivery") ? AppTheme::onActiveContainer
                               : typeName == QStringLiteral("Pickup")   ? AppTheme::pickupAccent
                                                                        : AppTheme::slateText;
     m_typeChip = orderdetails::chip(typeName, typeColour, barWidget);
-    bar->addWidget(m_typeChip);
+    bar.row->insertWidget(chipAt++, m_typeChip);
     m_billChip = orderdetails::chip(QString(), AppTheme::success, barWidget);
-    bar->addWidget(m_billChip);
+    bar.row->insertWidget(chipAt, m_billChip);
   }
-  bar->addStretch(1);
   if (orderdetails::canPrint(m_context)) {
     QPushButton* print = orderdetails::iconButton(AppIcon::Print, QStringLiteral("Print"), barWidget);
     connect(print, &QPushButton::clicked, this, [this] { showPrintPreview(); });
-    bar->addWidget(print);
+    bar.trailing->addWidget(print);
   }
   column->addWidget(barWidget);
   if (wide()) {

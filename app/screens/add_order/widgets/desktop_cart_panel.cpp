@@ -220,14 +220,14 @@ void DesktopCartPanel::rebuildCart() {
       texts->addWidget(amount);
       rowLayout->addLayout(texts, 1);
       const QString spoken = line.name + QLatin1Char(' ') + line.variant;
-      auto* minus = new OrderIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 26, row);
+      auto* minus = new RoundIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 26, row);
       minus->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(line.id));
       auto* quantity = kit::text(QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
       quantity->setObjectName(QStringLiteral("cart_quantity"));
       quantity->setAccessibleName(QStringLiteral("Quantity %1").arg(line.quantity));
       quantity->setMinimumWidth(22);
       quantity->setAlignment(Qt::AlignCenter);
-      auto* plus = new OrderIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 26, row);
+      auto* plus = new RoundIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 26, row);
       plus->setProperty(order_ui::kFocusKey, QStringLiteral("plus:%1").arg(line.id));
       auto* remove = new IconButton(AppIcon::Delete, AppTheme::error, 18, row);
       remove->setAccessibleName(QStringLiteral("Remove ") + spoken);

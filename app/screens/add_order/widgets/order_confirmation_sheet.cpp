@@ -75,29 +75,13 @@ ModalSheet* OrderConfirmationSheet::open(QWidget* context, qint64 itemCount, dou
   QPointer<OrderConfirmationSheet> guarded(sheet);
   auto* amount = kit::text(order_ui::npr(total), 18, QFont::Bold, AppTheme::primary, nullptr);
   amount->setObjectName(QStringLiteral("order_confirm_total"));
-  PrimaryButton::Options cancelOptions;
-  cancelOptions.width = 150;
-  cancelOptions.backgroundColor = AppTheme::lightGreyFill;
-  cancelOptions.textColor = AppTheme::onSurface;
-  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelOptions);
-  cancel->setObjectName(QStringLiteral("order_cancel"));
-  cancel->setOnPressed([cancel] {
-    if (ModalSheet* modal = ModalSheet::of(cancel)) {
-      modal->pop();
-    }
-  });
-  PrimaryButton::Options confirmOptions;
-  confirmOptions.width = 150;
-  confirmOptions.onPressed = [guarded] {
+  QWidget* window = context ? context->window() : nullptr;
+  AppBottomSheet::Options options;
+  options.actions = AppBottomSheet::cancelConfirm(QStringLiteral("order"), [guarded] {
     if (guarded) {
       guarded->confirm();
     }
-  };
-  auto* confirm = new PrimaryButton(QStringLiteral("Confirm"), confirmOptions);
-  confirm->setObjectName(QStringLiteral("order_confirm"));
-  QWidget* window = context ? context->window() : nullptr;
-  AppBottomSheet::Options options;
-  options.actions = {cancel, confirm};
+  });
   options.headerAction = amount;
   options.maxHeight = qRound((window ? window->height() : 720) * 0.85);
   return AppBottomSheet::open(sheet, context, QStringLiteral("Items (%1)").arg(itemCount), options);

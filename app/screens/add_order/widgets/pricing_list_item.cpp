@@ -30,14 +30,14 @@ PricingListItem::PricingListItem(SearchablePricingItem item, qint64 quantity, st
   texts->addWidget(kit::text(order_ui::npr(amount), 13, QFont::Normal, AppTheme::mutedText, this));
   row->addLayout(texts, 1);
   const QString spoken = m_item.productName + QLatin1Char(' ') + title;
-  m_minus = new OrderIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, this);
+  m_minus = new RoundIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, this);
   m_minus->setEnabled(quantity > 0);
   auto* count = kit::text(QString::number(quantity), 14, QFont::Bold,
                           quantity > 0 ? AppTheme::onSurface : AppTheme::hintText, this);
   count->setAccessibleName(QStringLiteral("Quantity %1").arg(quantity));
   count->setMinimumWidth(24);
   count->setAlignment(Qt::AlignCenter);
-  m_plus = new OrderIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 28, this);
+  m_plus = new RoundIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 28, this);
   row->addWidget(m_minus);
   row->addWidget(count);
   row->addWidget(m_plus);

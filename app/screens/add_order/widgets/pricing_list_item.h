@@ -20,8 +20,8 @@ class PricingListItem : public OrderRoundedBox {
 
   const SearchablePricingItem& item() const { return m_item; }
   qint64 quantity() const { return m_quantity; }
-  OrderIconButton* plusButton() const { return m_plus; }
-  OrderIconButton* minusButton() const { return m_minus; }
+  RoundIconButton* plusButton() const { return m_plus; }
+  RoundIconButton* minusButton() const { return m_minus; }
 
   // The page of a pricing search: one card per product (in the order of `rows`) holding its rows,
   // each with the quantity in the cart and the plus and minus buttons (keyed for focus restoring).
@@ -33,8 +33,8 @@ class PricingListItem : public OrderRoundedBox {
  private:
   SearchablePricingItem m_item;
   qint64 m_quantity;
-  OrderIconButton* m_plus;
-  OrderIconButton* m_minus;
+  RoundIconButton* m_plus;
+  RoundIconButton* m_minus;
 };
 
 }  // namespace velto

@@ -55,14 +55,14 @@ SelectedItemCard::SelectedItemCard(QString title, QList<QPair<OrderItemModel, qs
     const QString spoken = title + QLatin1Char(' ') + line.variant;
     Controls controls;
     controls.position = position;
-    controls.minus = new OrderIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, row);
+    controls.minus = new RoundIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 28, row);
     controls.minus->setProperty(order_ui::kFocusKey, QStringLiteral("minus:%1").arg(line.id));
     auto* count = kit::text(QString::number(line.quantity), 14, QFont::Bold, AppTheme::onSurface, row);
     count->setObjectName(QStringLiteral("selected_item_quantity"));
     count->setAccessibleName(QStringLiteral("Quantity %1").arg(line.quantity));
     count->setMinimumWidth(24);
     count->setAlignment(Qt::AlignCenter);
-    controls.plus = new OrderIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 28, row);
+    controls.plus = new RoundIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 28, row);
     controls.plus->setProperty(order_ui::kFocusKey, QStringLiteral("plus:%1").arg(line.id));
     controls.remove = new IconButton(AppIcon::Delete, AppTheme::error, 20, row);
     controls.remove->setAccessibleName(QStringLiteral("Remove ") + spoken);
@@ -89,7 +89,7 @@ SelectedItemCard::SelectedItemCard(QString title, QList<QPair<OrderItemModel, qs
   }
 }
 
-OrderIconButton* SelectedItemCard::minusButton(qsizetype position) const {
+RoundIconButton* SelectedItemCard::minusButton(qsizetype position) const {
   for (const Controls& controls : m_controls) {
     if (controls.position == position) {
       return controls.minus;
@@ -98,7 +98,7 @@ OrderIconButton* SelectedItemCard::minusButton(qsizetype position) const {
   return nullptr;
 }
 
-OrderIconButton* SelectedItemCard::plusButton(qsizetype position) const {
+RoundIconButton* SelectedItemCard::plusButton(qsizetype position) const {
   for (const Controls& controls : m_controls) {
     if (controls.position == position) {
       return controls.plus;

@@ -25,15 +25,15 @@ class SelectedItemCard : public OrderRoundedBox {
                    LineAction onDecrement, LineAction onRemove, bool readOnly, QWidget* parent = nullptr);
 
   // The controls of the line at `position` (none when read-only or not on this card).
-  OrderIconButton* minusButton(qsizetype position) const;
-  OrderIconButton* plusButton(qsizetype position) const;
+  RoundIconButton* minusButton(qsizetype position) const;
+  RoundIconButton* plusButton(qsizetype position) const;
   IconButton* removeButton(qsizetype position) const;
 
  private:
   struct Controls {
     qsizetype position = 0;
-    OrderIconButton* minus = nullptr;
-    OrderIconButton* plus = nullptr;
+    RoundIconButton* minus = nullptr;
+    RoundIconButton* plus = nullptr;
     IconButton* remove = nullptr;
   };
   QList<Controls> m_controls;

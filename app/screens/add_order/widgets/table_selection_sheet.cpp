@@ -229,28 +229,12 @@ ModalSheet* TableSelectionSheet::open(QWidget* context, QList<PropertyModel> tab
   auto* sheet =
       new TableSelectionSheet(std::move(tables), std::move(selectedIds), std::move(occupiedIds), std::move(onConfirm));
   QPointer<TableSelectionSheet> guarded(sheet);
-  PrimaryButton::Options cancelOptions;
-  cancelOptions.width = 150;
-  cancelOptions.backgroundColor = AppTheme::lightGreyFill;
-  cancelOptions.textColor = AppTheme::onSurface;
-  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelOptions);
-  cancel->setObjectName(QStringLiteral("table_cancel"));
-  cancel->setOnPressed([cancel] {
-    if (ModalSheet* modal = ModalSheet::of(cancel)) {
-      modal->pop();
-    }
-  });
-  PrimaryButton::Options confirmOptions;
-  confirmOptions.width = 150;
-  confirmOptions.onPressed = [guarded] {
+  AppBottomSheet::Options options;
+  options.actions = AppBottomSheet::cancelConfirm(QStringLiteral("table"), [guarded] {
     if (guarded) {
       guarded->confirm();
     }
-  };
-  auto* confirm = new PrimaryButton(QStringLiteral("Confirm"), confirmOptions);
-  confirm->setObjectName(QStringLiteral("table_confirm"));
-  AppBottomSheet::Options options;
-  options.actions = {cancel, confirm};
+  });
   options.headerAction = new TableSheetHeader(sheet, nullptr);
   return AppBottomSheet::open(sheet, context, kTitle, options);
 }

@@ -242,11 +242,11 @@ QWidget* VariantSelectionSheet::buildPricingCard(const PricingModel& pricing, QW
   texts->addWidget(amount);
   row->addLayout(texts, 1);
   const QString spoken = pricingName.isEmpty() ? QStringLiteral("price line") : pricingName;
-  auto* minus = new OrderIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 30, box);
+  auto* minus = new RoundIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 30, box);
   auto* quantity = kit::text(QString(), 15, QFont::Bold, AppTheme::onSurface, box);
   quantity->setMinimumWidth(28);
   quantity->setAlignment(Qt::AlignCenter);
-  auto* plus = new OrderIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 30, box);
+  auto* plus = new RoundIconButton(AppIcon::Plus, QStringLiteral("Add one ") + spoken, 30, box);
   minus->setObjectName(QStringLiteral("variant_minus_%1").arg(pricing.id));
   plus->setObjectName(QStringLiteral("variant_plus_%1").arg(pricing.id));
   row->addWidget(minus);

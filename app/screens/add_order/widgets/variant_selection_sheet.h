@@ -16,7 +16,7 @@ class QVBoxLayout;
 namespace velto {
 
 class OrderTapCard;
-class OrderIconButton;
+class RoundIconButton;
 class PrimaryButton;
 class OrderRoundedBox;
 
@@ -59,7 +59,7 @@ class VariantSelectionSheet : public QWidget {
     OrderRoundedBox* box = nullptr;
     QLabel* amount = nullptr;
     QLabel* quantity = nullptr;
-    OrderIconButton* minus = nullptr;
+    RoundIconButton* minus = nullptr;
   };
 
   QWidget* buildHeader();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -103,21 +104,15 @@ QCoro::Task<> ImageItem::remove() {
   m_removing = true;
   static_cast<RemoveBadge*>(m_badge)->busy = true;
   m_badge->update();
-  try {
-    co_await m_onRemove();
-  } catch (...) {
+  // The badge settles however the removal ends; a failure goes on to the caller.
+  const auto settle = qScopeGuard([this, &guard] {
     if (guard) {
       m_removing = false;
       static_cast<RemoveBadge*>(m_badge)->busy = false;
       m_badge->update();
     }
-    throw;
-  }
-  if (guard) {
-    m_removing = false;
-    static_cast<RemoveBadge*>(m_badge)->busy = false;
-    m_badge->update();
-  }
+  });
+  co_await m_onRemove();
 }
 
 void ImageItem::paintEvent(QPaintEvent*) {
