@@ -35,17 +35,12 @@ QCoro::Task<> ActivityLogBloc::onFetchLogs(FetchLogs event) {
   if (!guard) {
     co_return;
   }
-  try {
-    QCoro::Task<QList<BillAuditEntry>> read = m_repo.getBranchActivityLog(event.branchId, event.fiscalYear, useBilling);
-    QList<BillAuditEntry> logs = co_await std::move(read);
-    if (guard) {
-      emit(ActivityLogSuccess{std::move(logs), true});
-    }
-  } catch (const std::exception& error) {
-    if (guard) {
-      emit(ActivityLogError{ErrorHandler::formatError(error, kFetchFailed)});
-    }
-  }
+  auto read = [this, event, useBilling] {
+    return m_repo.getBranchActivityLog(event.branchId, event.fiscalYear, useBilling);
+  };
+  auto loaded = [this](QList<BillAuditEntry> logs) { emit(ActivityLogSuccess{std::move(logs), true}); };
+  auto failed = failureAs<ActivityLogError>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 }  // namespace velto

@@ -31,24 +31,19 @@ QCoro::Task<> BillHistoryBloc::onFetchBills(FetchBills event) {
   }
   const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   emit(BillHistoryLoading{previous, event.input});
-  try {
-    QCoro::Task<QList<BillSummaryModel>> read = m_repo.getBills(event.branchId, event.input);
-    QList<BillSummaryModel> received = co_await std::move(read);
-    if (!guard) {
-      co_return;
-    }
-    const bool hasReachedMax = received.size() < event.input.perPage.value_or(kDefaultPageSize);
-    QList<BillSummaryModel> rows = event.isLoadMore ? previous + received : received;
+  auto read = [this, event] { return m_repo.getBills(event.branchId, event.input); };
+  auto received = [this, event, previous](QList<BillSummaryModel> page) {
+    const bool hasReachedMax = page.size() < event.input.perPage.value_or(kDefaultPageSize);
+    QList<BillSummaryModel> rows = event.isLoadMore ? previous + page : page;
     emit(BillHistorySuccess{std::move(rows), event.input, hasReachedMax});
-  } catch (const std::exception&) {
-    if (guard) {
-      const std::exception_ptr failure = std::current_exception();
-      const ErrorClass failureClass = classifyError(failure);
-      const bool branchNotFound = failureClass.code == error_code::kBranchNotFound;
-      emit(BillHistoryError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound,
-                            failureClass});
-    }
-  }
+  };
+  auto failed = [this, event, previous](const std::exception_ptr& failure) {
+    const ErrorClass failureClass = classifyError(failure);
+    const bool branchNotFound = failureClass.code == error_code::kBranchNotFound;
+    emit(BillHistoryError{ErrorHandler::formatError(failure, kFetchFailed), previous, event.input, branchNotFound,
+                          failureClass});
+  };
+  co_await guardedRequest(guard, std::move(read), std::move(received), std::move(failed));
 }
 
 }  // namespace velto

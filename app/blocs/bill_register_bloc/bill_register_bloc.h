@@ -49,21 +49,16 @@ class BillRegisterBloc : public Bloc<Event, State> {
       previous = success->*m_rows;
     }
     this->emit(Loading{previous, event.input});
-    try {
-      const QList<BillSummaryModel> rows = co_await list(event.branchId, event.input);
-      if (!guard) {
-        co_return;
-      }
-      const bool reachedMax = !event.input.perPage || rows.size() < *event.input.perPage;
-      this->emit(Success{rows, event.input, reachedMax});
-    } catch (const std::exception&) {
-      if (!guard) {
-        co_return;
-      }
-      const std::exception_ptr failure = std::current_exception();
+    auto read = [this, event] { return list(event.branchId, event.input); };
+    auto loaded = [this, input = event.input](QList<BillSummaryModel> rows) {
+      const bool reachedMax = !input.perPage || rows.size() < *input.perPage;
+      this->emit(Success{std::move(rows), input, reachedMax});
+    };
+    auto failed = [this, previous, input = event.input](const std::exception_ptr& failure) {
       const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
-      this->emit(Error{ErrorHandler::formatError(failure, m_fetchFailed), previous, event.input, branchNotFound});
-    }
+      this->emit(Error{ErrorHandler::formatError(failure, m_fetchFailed), previous, input, branchNotFound});
+    };
+    co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
   }
 
   QCoro::Task<QList<BillSummaryModel>> list(qint64 branchId, const GetBillsInput& input) {

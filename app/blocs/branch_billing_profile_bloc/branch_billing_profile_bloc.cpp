@@ -129,17 +129,13 @@ QJsonObject BranchBillingProfileBloc::linkInput(const billing_profile::AddBranch
 QCoro::Task<> BranchBillingProfileBloc::onFetch(billing_profile::FetchProfile event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(BranchBillingProfileLoading{});
-  std::optional<BranchBillingProfileState> next;
-  try {
-    const std::optional<BranchBillingProfileModel> profile = co_await m_repo.getBranchBillingProfile(event.branchId);
-    next = profile ? BranchBillingProfileState(BranchBillingProfileSuccess{*profile})
-                   : BranchBillingProfileState(BranchBillingProfileInitial{});
-  } catch (const std::exception& error) {
-    next = BranchBillingProfileError{ErrorHandler::formatError(error, kFetchFailed)};
-  }
-  if (guard) {
-    emit(*next);
-  }
+  auto read = [this, branchId = event.branchId] { return m_repo.getBranchBillingProfile(branchId); };
+  auto loaded = [this](const std::optional<BranchBillingProfileModel>& profile) {
+    emit(profile ? BranchBillingProfileState(BranchBillingProfileSuccess{*profile})
+                 : BranchBillingProfileState(BranchBillingProfileInitial{}));
+  };
+  auto failed = failureAs<BranchBillingProfileError>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 QCoro::Task<> BranchBillingProfileBloc::onSetup(billing_profile::SetupProfile event) {
@@ -203,32 +199,21 @@ QCoro::Task<> BranchBillingProfileBloc::onUpdate(billing_profile::UpdateProfile 
 QCoro::Task<> BranchBillingProfileBloc::onLink(billing_profile::AddBranchToEntity event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(BranchBillingProfileLoading{});
-  std::optional<BranchBillingProfileState> next;
-  try {
-    const BranchBillingProfileModel linked = co_await m_repo.addBranchToEntity(linkInput(event));
-    next = BranchBillingProfileSuccess{linked};
-  } catch (const std::exception& error) {
-    next = BranchBillingProfileError{ErrorHandler::formatError(error, kLinkFailed)};
-  }
-  if (guard) {
-    emit(*next);
-  }
+  auto link = [this, event] { return m_repo.addBranchToEntity(linkInput(event)); };
+  auto failed = failureAs<BranchBillingProfileError>(kLinkFailed);
+  auto linked = [this](const BranchBillingProfileModel& profile) { emit(BranchBillingProfileSuccess{profile}); };
+  co_await guardedRequest(guard, std::move(link), std::move(linked), std::move(failed));
 }
 
 QCoro::Task<> BranchBillingProfileBloc::onCbms(billing_profile::UpdateCbmsCredentials event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(BranchBillingProfileLoading{});
-  std::optional<BranchBillingProfileState> next;
-  try {
-    const BranchBillingProfileModel changed =
-        co_await m_repo.updateCbmsCredentials(event.branchId, event.cbmsUsername, event.cbmsPassword);
-    next = BranchBillingProfileSuccess{changed};
-  } catch (const std::exception& error) {
-    next = BranchBillingProfileError{ErrorHandler::formatError(error, kCbmsFailed)};
-  }
-  if (guard) {
-    emit(*next);
-  }
+  auto change = [this, event] {
+    return m_repo.updateCbmsCredentials(event.branchId, event.cbmsUsername, event.cbmsPassword);
+  };
+  auto failed = failureAs<BranchBillingProfileError>(kCbmsFailed);
+  auto changed = [this](const BranchBillingProfileModel& profile) { emit(BranchBillingProfileSuccess{profile}); };
+  co_await guardedRequest(guard, std::move(change), std::move(changed), std::move(failed));
 }
 
 }  // namespace velto

@@ -78,22 +78,13 @@ QCoro::Task<> CategoryBloc::onFetch(FetchCategories event) {
     }
   }
   m_lastBranchId = event.branchId;
-  std::exception_ptr failure;
-  QList<CategoryModel> categories;
-  try {
-    categories = co_await m_repo.searchCategories(event.branchId);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(CategoryError{ErrorHandler::formatError(failure, kFetchFailed)});
-    co_return;
-  }
-  m_kept = categories;
-  emit(CategoryLoaded{categories, categories, false});
+  auto search = [this, branchId = event.branchId] { return m_repo.searchCategories(branchId); };
+  auto found = [this](QList<CategoryModel> categories) {
+    m_kept = categories;
+    emit(CategoryLoaded{categories, categories, false});
+  };
+  auto failed = failureAs<CategoryError>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(search), std::move(found), std::move(failed));
 }
 
 QCoro::Task<> CategoryBloc::onSearch(SearchCategories event) {
@@ -123,34 +114,25 @@ QCoro::Task<> CategoryBloc::onDelete(DeleteCategory event) { co_await write(Writ
 QCoro::Task<> CategoryBloc::write(Write kind, qint64 id, QJsonObject input) {
   const AwaitGuard guard = m_awaits.guard();
   emit(CategoryLoading{});
-  std::exception_ptr failure;
-  try {
-    switch (kind) {
-      case Write::Add:
-        co_await m_repo.addCategory(input);
-        break;
-      case Write::Update:
-        co_await m_repo.updateCategory(id, input);
-        break;
-      case Write::Delete:
-        co_await m_repo.deleteCategory(id);
-        break;
+  auto request = [this, kind, id, input] {
+    if (kind == Write::Add) {
+      return m_repo.addCategory(input);
     }
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    const QString& fallback = kind == Write::Add ? kAddFailed : kind == Write::Update ? kUpdateFailed : kDeleteFailed;
-    emit(CategoryError{ErrorHandler::formatError(failure, fallback)});
-    co_return;
-  }
-  emit(CategorySuccess{kind == Write::Add ? kAdded : kind == Write::Update ? kUpdated : kDeleted});
-  if (m_lastBranchId) {
-    add(FetchCategories{*m_lastBranchId});
-  }
+    if (kind == Write::Update) {
+      return m_repo.updateCategory(id, input);
+    }
+    return m_repo.deleteCategory(id);
+  };
+  auto written = [this, kind](bool) {
+    emit(CategorySuccess{kind == Write::Add ? kAdded : kind == Write::Update ? kUpdated : kDeleted});
+    if (m_lastBranchId) {
+      add(FetchCategories{*m_lastBranchId});
+    }
+  };
+  auto failed = failureAs<CategoryError>(kind == Write::Add      ? kAddFailed
+                                         : kind == Write::Update ? kUpdateFailed
+                                                                 : kDeleteFailed);
+  co_await guardedRequest(guard, std::move(request), std::move(written), std::move(failed));
 }
 
 }  // namespace velto

@@ -49,21 +49,10 @@ CategoryImageBloc::CategoryImageBloc(CategoryRepo& repo, QObject* parent)
 QCoro::Task<> CategoryImageBloc::onFetch(FetchImages) {
   const AwaitGuard guard = m_awaits.guard();
   emit(CategoryImageLoading{});
-  std::exception_ptr failure;
-  QList<CategoryImageModel> images;
-  try {
-    images = co_await m_repo.searchCategoryImages();
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(CategoryImageError{ErrorHandler::formatError(failure, kFetchFailed)});
-  } else {
-    emit(CategoryImageSuccess{std::move(images)});
-  }
+  auto search = [this] { return m_repo.searchCategoryImages(); };
+  auto found = [this](QList<CategoryImageModel> images) { emit(CategoryImageSuccess{std::move(images)}); };
+  auto failed = failureAs<CategoryImageError>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(search), std::move(found), std::move(failed));
 }
 
 IconBloc::IconBloc(CategoryRepo& repo, QObject* parent) : Bloc(IconInitial{}, parent), m_repo(repo) {
@@ -73,21 +62,10 @@ IconBloc::IconBloc(CategoryRepo& repo, QObject* parent) : Bloc(IconInitial{}, pa
 QCoro::Task<> IconBloc::onFetch(FetchIcons) {
   const AwaitGuard guard = m_awaits.guard();
   emit(IconLoading{});
-  std::exception_ptr failure;
-  QList<CategoryIconModel> icons;
-  try {
-    icons = co_await m_repo.getIcons();
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(IconError{ErrorHandler::formatError(failure, kFetchFailed)});
-  } else {
-    emit(IconLoaded{std::move(icons)});
-  }
+  auto read = [this] { return m_repo.getIcons(); };
+  auto loaded = [this](QList<CategoryIconModel> icons) { emit(IconLoaded{std::move(icons)}); };
+  auto failed = failureAs<IconError>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 }  // namespace velto

@@ -67,62 +67,39 @@ QCoro::Task<> CollectionBloc::onFetch(FetchCollections event) {
   } else {
     emit(CollectionLoading{});
   }
-  std::exception_ptr failure;
-  QList<CollectionModel> collections;
-  try {
-    collections = co_await m_repo.searchCollections(event.branchId, event.query);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(CollectionError{ErrorHandler::formatError(failure, kFetchFailed)});
-  } else {
-    emit(CollectionLoaded{std::move(collections), false});
-  }
+  auto search = [this, event] { return m_repo.searchCollections(event.branchId, event.query); };
+  auto found = [this](QList<CollectionModel> collections) { emit(CollectionLoaded{std::move(collections), false}); };
+  auto failed = failureAs<CollectionError>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(search), std::move(found), std::move(failed));
 }
 
 QCoro::Task<> CollectionBloc::onCreate(CreateCollection event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(CollectionLoading{});
-  std::exception_ptr failure;
-  try {
-    co_await m_repo.createCollection(event.branchId, event.name, event.description, event.imagePath, event.productIds);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(CollectionError{ErrorHandler::formatError(failure, kCreateFailed)});
-    co_return;
-  }
-  emit(CollectionSuccess{kCreated});
-  add(FetchCollections{event.branchId, std::nullopt});
+  auto create = [this, event] {
+    return m_repo.createCollection(event.branchId, event.name, event.description, event.imagePath, event.productIds);
+  };
+  auto failed = failureAs<CollectionError>(kCreateFailed);
+  auto created = [this, branchId = event.branchId] {
+    emit(CollectionSuccess{kCreated});
+    add(FetchCollections{branchId, std::nullopt});
+  };
+  co_await guardedRequest(guard, std::move(create), std::move(created), std::move(failed));
 }
 
 QCoro::Task<> CollectionBloc::onUpdate(UpdateCollection event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(CollectionLoading{});
-  std::exception_ptr failure;
-  try {
-    co_await m_repo.updateCollection(event.collectionId, event.name, event.description, event.isActive, event.imagePath,
-                                     event.productIds);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(CollectionError{ErrorHandler::formatError(failure, kUpdateFailed)});
-    co_return;
-  }
-  emit(CollectionSuccess{kUpdated});
-  add(FetchCollections{event.branchId, std::nullopt});
+  auto update = [this, event] {
+    return m_repo.updateCollection(event.collectionId, event.name, event.description, event.isActive, event.imagePath,
+                                   event.productIds);
+  };
+  auto failed = failureAs<CollectionError>(kUpdateFailed);
+  auto updated = [this, branchId = event.branchId] {
+    emit(CollectionSuccess{kUpdated});
+    add(FetchCollections{branchId, std::nullopt});
+  };
+  co_await guardedRequest(guard, std::move(update), std::move(updated), std::move(failed));
 }
 
 }  // namespace velto

@@ -49,40 +49,19 @@ QCoro::Task<> CollectionDetailBloc::onFetch(FetchCollectionDetail event) {
   if (!std::holds_alternative<collection_detail::Loaded>(state())) {
     emit(collection_detail::Loading{});
   }
-  std::exception_ptr failure;
-  std::optional<CollectionModel> collection;
-  try {
-    collection = co_await m_repo.getCollectionById(event.collectionId);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(collection_detail::Error{ErrorHandler::formatError(failure, kFetchFailed)});
-  } else {
-    emit(collection_detail::Loaded{std::move(*collection)});
-  }
+  auto read = [this, id = event.collectionId] { return m_repo.getCollectionById(id); };
+  auto loaded = [this](CollectionModel collection) { emit(collection_detail::Loaded{std::move(collection)}); };
+  auto failed = failureAs<collection_detail::Error>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 QCoro::Task<> CollectionDetailBloc::onDelete(DeleteCollection event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(collection_detail::Loading{});
-  std::exception_ptr failure;
-  try {
-    co_await m_repo.deleteCollection(event.collectionId);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(collection_detail::Error{ErrorHandler::formatError(failure, kDeleteFailed)});
-  } else {
-    emit(collection_detail::DeleteSuccess{});
-  }
+  auto remove = [this, id = event.collectionId] { return m_repo.deleteCollection(id); };
+  auto removed = [this](bool) { emit(collection_detail::DeleteSuccess{}); };
+  auto failed = failureAs<collection_detail::Error>(kDeleteFailed);
+  co_await guardedRequest(guard, std::move(remove), std::move(removed), std::move(failed));
 }
 
 }  // namespace velto

@@ -53,18 +53,15 @@ QCoro::Task<> DomainBloc::onFetchDomains(FetchDomains event) {
   if (state().isInitial) {
     emitLoading();
   }
-  try {
-    std::optional<DomainState> loaded = co_await listed(event.branchId, guard);
-    if (!loaded) {
-      co_return;
+  auto list = [this, branchId = event.branchId, guard] { return listed(branchId, guard); };
+  auto loaded = [this](std::optional<DomainState> domains) {
+    if (domains) {
+      domains->isInitial = false;
+      emit(*domains);
     }
-    loaded->isInitial = false;
-    emit(*loaded);
-  } catch (const std::exception&) {
-    if (guard) {
-      emitFailure(std::current_exception(), kFetchFailed);
-    }
-  }
+  };
+  auto failed = [this](const std::exception_ptr& failure) { emitFailure(failure, kFetchFailed); };
+  co_await guardedRequest(guard, std::move(list), std::move(loaded), std::move(failed));
 }
 
 QCoro::Task<std::optional<DomainState>> DomainBloc::listed(qint64 branchId, AwaitGuard guard) {

@@ -52,21 +52,10 @@ QCoro::Task<> DraftBloc::onFetch(FetchDrafts event) {
     emit(DraftLoading{});
   }
   m_lastBranchId = event.branchId;
-  std::exception_ptr failure;
-  QList<ProductModel> drafts;
-  try {
-    drafts = co_await m_repo.searchProductDrafts(event.branchId);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(DraftError{ErrorHandler::formatError(failure, kFetchFailed)});
-  } else {
-    emit(DraftLoaded{std::move(drafts), false});
-  }
+  auto search = [this, branchId = event.branchId] { return m_repo.searchProductDrafts(branchId); };
+  auto found = [this](QList<ProductModel> drafts) { emit(DraftLoaded{std::move(drafts), false}); };
+  auto failed = failureAs<DraftError>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(search), std::move(found), std::move(failed));
 }
 
 QCoro::Task<> DraftBloc::onDelete(DeleteDraft event) { co_await deleteDraft(event.productId, event.branchId); }

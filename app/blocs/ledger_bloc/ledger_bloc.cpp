@@ -16,19 +16,14 @@ LedgerBloc::LedgerBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(rep
 QCoro::Task<> LedgerBloc::onFetchLedger(FetchLedger event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(LedgerLoading{});
-  try {
-    QList<StockLedgerItemModel> rows = co_await m_repo.getStockLedger(event.branchId, event.stockId);
-    if (!guard) {
-      co_return;
-    }
+  auto read = [this, event] { return m_repo.getStockLedger(event.branchId, event.stockId); };
+  auto loaded = [this](QList<StockLedgerItemModel> rows) {
     std::reverse(rows.begin(), rows.end());  // the server's last row first
     const std::optional<QString> unit = rows.isEmpty() ? std::nullopt : rows.first().unitAbbreviation;
     emit(LedgerLoaded{rows, unit});
-  } catch (const std::exception& error) {
-    if (guard) {
-      emit(LedgerFailure{ErrorHandler::formatError(error, kFetchFailed)});
-    }
-  }
+  };
+  auto failed = failureAs<LedgerFailure>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 }  // namespace velto

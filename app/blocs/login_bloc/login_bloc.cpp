@@ -14,16 +14,10 @@ LoginBloc::LoginBloc(AuthRepo& repo, QObject* parent) : Bloc(LoginInitial{}, par
 QCoro::Task<> LoginBloc::onLoginButtonPressed(LoginButtonPressed event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(LoginLoading{});
-  try {
-    AuthModel auth = co_await m_repo.login(event.email, event.password);
-    if (guard) {
-      emit(LoginSuccess{std::move(auth)});
-    }
-  } catch (const std::exception& error) {
-    if (guard) {
-      emit(LoginFailure{ErrorHandler::formatError(error, kLoginFailed)});
-    }
-  }
+  auto logIn = [this, event] { return m_repo.login(event.email, event.password); };
+  auto loggedIn = [this](AuthModel auth) { emit(LoginSuccess{std::move(auth)}); };
+  auto failed = failureAs<LoginFailure>(kLoginFailed);
+  co_await guardedRequest(guard, std::move(logIn), std::move(loggedIn), std::move(failed));
 }
 
 }  // namespace velto

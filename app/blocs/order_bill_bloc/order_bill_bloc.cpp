@@ -55,38 +55,30 @@ OrderBillBloc::OrderBillBloc(BillingRepo& repo, QObject* parent) : Bloc(OrderBil
 QCoro::Task<> OrderBillBloc::onFetchBillForOrder(FetchBillForOrder event) {
   const AwaitGuard guard = m_awaits.newest();  // a newer lookup or cancellation makes this one moot
   emit(OrderBillLoading{event.orderUuid});
-  try {
-    std::optional<BillModel> bill = co_await m_repo.getBillByOrderUuid(event.orderUuid, event.branchId);
-    if (!guard) {
-      co_return;
-    }
-    emit(OrderBillLoaded{std::move(bill), event.orderUuid});
-  } catch (const std::exception& error) {
-    if (!guard) {
-      co_return;
-    }
+  auto lookUp = [this, event] { return m_repo.getBillByOrderUuid(event.orderUuid, event.branchId); };
+  auto found = [this, uuid = event.orderUuid](std::optional<BillModel> bill) {
+    emit(OrderBillLoaded{std::move(bill), uuid});
+  };
+  auto failed = [this, event](const std::exception_ptr& error) {
     // Not "no bill": offering checkout on a failed lookup could settle a billed order again.
     qCInfo(lcOrders) << "Bill lookup failed for an order of branch" << event.branchId;
     emit(OrderBillFetchFailed{ErrorHandler::formatError(error, kFetchFallbackMessage), event.orderUuid});
-  }
+  };
+  co_await guardedRequest(guard, std::move(lookUp), std::move(found), std::move(failed));
 }
 
 QCoro::Task<> OrderBillBloc::onCancelBill(CancelBill event) {
   const AwaitGuard guard = m_awaits.newest();  // a newer lookup or cancellation makes this one moot
   emit(OrderBillLoading{event.orderUuid});
-  try {
-    BillModel bill = co_await m_repo.cancelBill(event.billId, event.reason);
-    if (!guard) {
-      co_return;
-    }
-    emit(OrderBillCancelSuccess{bill, event.orderUuid});
-    emit(OrderBillLoaded{std::move(bill), event.orderUuid});
-  } catch (const std::exception& error) {
-    if (!guard) {
-      co_return;
-    }
-    emit(OrderBillError{ErrorHandler::formatError(error, kFallbackMessage), event.orderUuid});
-  }
+  auto cancel = [this, event] { return m_repo.cancelBill(event.billId, event.reason); };
+  auto cancelled = [this, uuid = event.orderUuid](BillModel bill) {
+    emit(OrderBillCancelSuccess{bill, uuid});
+    emit(OrderBillLoaded{std::move(bill), uuid});
+  };
+  auto failed = [this, uuid = event.orderUuid](const std::exception_ptr& error) {
+    emit(OrderBillError{ErrorHandler::formatError(error, kFallbackMessage), uuid});
+  };
+  co_await guardedRequest(guard, std::move(cancel), std::move(cancelled), std::move(failed));
 }
 
 }  // namespace velto

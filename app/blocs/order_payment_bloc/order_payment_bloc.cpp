@@ -115,17 +115,14 @@ QVariantMap OrderPaymentBloc::paymentInput(const OrderPaymentModel& payment) {
 QCoro::Task<> OrderPaymentBloc::onFetch(FetchPayments event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(OrderPaymentLoading{event.orderId});
-  try {
-    QCoro::Task<QList<OrderPaymentRecordModel>> read = m_repo.getOrderPayments(event.orderId);
-    QList<OrderPaymentRecordModel> payments = co_await std::move(read);
-    if (guard) {
-      emit(OrderPaymentLoaded{std::move(payments), std::nullopt, event.orderId});
-    }
-  } catch (const std::exception& error) {
-    if (guard) {
-      emit(OrderPaymentError{ErrorHandler::formatError(error, kFetchFailed), event.orderId});
-    }
-  }
+  auto read = [this, orderId = event.orderId] { return m_repo.getOrderPayments(orderId); };
+  auto loaded = [this, orderId = event.orderId](QList<OrderPaymentRecordModel> payments) {
+    emit(OrderPaymentLoaded{std::move(payments), std::nullopt, orderId});
+  };
+  auto failed = [this, orderId = event.orderId](const std::exception_ptr& error) {
+    emit(OrderPaymentError{ErrorHandler::formatError(error, kFetchFailed), orderId});
+  };
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 QCoro::Task<> OrderPaymentBloc::onAdd(AddPayments event) {

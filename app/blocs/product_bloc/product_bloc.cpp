@@ -78,24 +78,16 @@ QCoro::Task<> ProductBloc::onFetch(FetchProducts event) {
     }
   }
   m_lastBranchId = event.branchId;
-  std::exception_ptr failure;
-  QList<ProductModel> products;
-  try {
-    products = co_await m_repo.searchProducts(event.branchId, event.query);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;  // the holder is gone, or a newer fetch was asked for meanwhile
-  }
-  if (!failure) {
-    emit(ProductLoaded{std::move(products), false, event.query});
-    co_return;
-  }
-  emit(ProductFailure{ErrorHandler::formatError(failure, kFetchFailed)});
-  if (held) {
-    emit(ProductLoaded{held->products, false, held->query});
-  }
+  auto search = [this, event] { return m_repo.searchProducts(event.branchId, event.query); };
+  auto found = [this, query = event.query](QList<ProductModel> products) {
+    emit(ProductLoaded{std::move(products), false, query});
+  };
+  auto failed = [this, start](const std::exception_ptr& failure) {
+    emit(ProductFailure{ErrorHandler::formatError(failure, kFetchFailed)});
+    restore(start);
+  };
+  // Nothing once the holder is gone, or a newer fetch was asked for meanwhile.
+  co_await guardedRequest(guard, std::move(search), std::move(found), std::move(failed));
 }
 
 QCoro::Task<> ProductBloc::onDeleteProduct(DeleteProduct event) {
@@ -107,31 +99,25 @@ QCoro::Task<> ProductBloc::onDeleteProduct(DeleteProduct event) {
   } else {
     emit(ProductLoading{});
   }
-  std::exception_ptr failure;
-  try {
-    co_await m_repo.deleteProduct(event.productId);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
+  auto remove = [this, id = event.productId] { return m_repo.deleteProduct(id); };
+  auto removed = [this, start, id = event.productId](bool) {
+    emit(ProductSuccess{kProductDeleted});
+    if (const auto* held = std::get_if<ProductLoaded>(&start)) {
+      QList<ProductModel> remaining = held->products;
+      remaining.removeIf([id](const ProductModel& product) { return product.id == id; });
+      emit(ProductLoaded{std::move(remaining), false, held->query});
+    }
+  };
+  auto failed = [this, start](const std::exception_ptr& failure) {
     emit(ProductFailure{ErrorHandler::formatError(failure, kDeleteProductFailed)});
-    if (held) {
-      emit(ProductLoaded{held->products, false, held->query});
-    }
-    co_return;
-  }
-  emit(ProductSuccess{kProductDeleted});
-  if (held) {
-    QList<ProductModel> remaining;
-    for (const ProductModel& product : held->products) {
-      if (product.id != event.productId) {
-        remaining.append(product);
-      }
-    }
-    emit(ProductLoaded{std::move(remaining), false, held->query});
+    restore(start);
+  };
+  co_await guardedRequest(guard, std::move(remove), std::move(removed), std::move(failed));
+}
+
+void ProductBloc::restore(const ProductState& before) {
+  if (const auto* held = std::get_if<ProductLoaded>(&before)) {
+    emit(ProductLoaded{held->products, false, held->query});
   }
 }
 
@@ -142,28 +128,16 @@ QCoro::Task<> ProductBloc::onDeletePricing(DeletePricing event) { co_await delet
 QCoro::Task<> ProductBloc::deletePart(bool variant, qint64 id) {
   const AwaitGuard guard = m_awaits.guard();
   const ProductState start = state();
-  const auto* held = std::get_if<ProductLoaded>(&start);
-  std::exception_ptr failure;
-  try {
-    if (variant) {
-      co_await m_repo.deleteVariant(id);
-    } else {
-      co_await m_repo.deletePricing(id);
-    }
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(ProductFailure{ErrorHandler::formatError(failure, variant ? kDeleteVariantFailed : kDeletePricingFailed)});
-  } else {
+  auto remove = [this, variant, id] { return variant ? m_repo.deleteVariant(id) : m_repo.deletePricing(id); };
+  auto removed = [this, variant, start](bool) {
     emit(ProductSuccess{variant ? kVariantDeleted : kPricingDeleted});
-  }
-  if (held) {
-    emit(ProductLoaded{held->products, false, held->query});
-  }
+    restore(start);
+  };
+  auto failed = [this, variant, start](const std::exception_ptr& failure) {
+    emit(ProductFailure{ErrorHandler::formatError(failure, variant ? kDeleteVariantFailed : kDeletePricingFailed)});
+    restore(start);
+  };
+  co_await guardedRequest(guard, std::move(remove), std::move(removed), std::move(failed));
 }
 
 }  // namespace velto

@@ -38,6 +38,8 @@ class ProductBloc : public Bloc<ProductEvent, ProductState> {
   QCoro::Task<> onDeletePricing(DeletePricing event);
   // Deletes a variant or price line: success or failure, then the noted list again.
   QCoro::Task<> deletePart(bool variant, qint64 id);
+  // Shows the list held before a request again, no longer refreshing (when there was one).
+  void restore(const ProductState& before);
 
   ProductRepo& m_repo;
   std::optional<qint64> m_lastBranchId;

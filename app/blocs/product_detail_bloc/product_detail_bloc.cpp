@@ -83,21 +83,10 @@ ProductDetailBloc::ProductDetailBloc(ProductRepo& repo, QObject* parent)
 QCoro::Task<> ProductDetailBloc::onFetch(FetchProductById event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(ProductDetailLoading{});
-  std::exception_ptr failure;
-  ProductModel product;
-  try {
-    product = co_await m_repo.getProductById(event.productId, event.branchId);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(ProductDetailFailure{ErrorHandler::formatError(failure, kFetchFailed)});
-  } else {
-    emit(ProductDetailLoaded{std::move(product)});
-  }
+  auto read = [this, event] { return m_repo.getProductById(event.productId, event.branchId); };
+  auto loaded = [this](ProductModel product) { emit(ProductDetailLoaded{std::move(product)}); };
+  auto failed = failureAs<ProductDetailFailure>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 QCoro::Task<> ProductDetailBloc::onUpdate(UpdateProduct event) {
@@ -149,20 +138,10 @@ QCoro::Task<> ProductDetailBloc::onUpdate(UpdateProduct event) {
 QCoro::Task<> ProductDetailBloc::onDelete(product_detail::DeleteProduct event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(ProductDetailLoading{});
-  std::exception_ptr failure;
-  try {
-    co_await m_repo.deleteProduct(event.productId);
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
-    emit(ProductDetailFailure{ErrorHandler::formatError(failure, kDeleteFailed)});
-  } else {
-    emit(ProductDetailSuccess{kDeleted});
-  }
+  auto remove = [this, id = event.productId] { return m_repo.deleteProduct(id); };
+  auto removed = [this](bool) { emit(ProductDetailSuccess{kDeleted}); };
+  auto failed = failureAs<ProductDetailFailure>(kDeleteFailed);
+  co_await guardedRequest(guard, std::move(remove), std::move(removed), std::move(failed));
 }
 
 }  // namespace velto

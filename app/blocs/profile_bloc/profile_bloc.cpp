@@ -23,16 +23,10 @@ QCoro::Task<> ProfileBloc::onFetchProfile(FetchProfile) {
   } else {
     emit(ProfileLoading{});
   }
-  try {
-    UserModel user = co_await m_repo.getMe();
-    if (guard) {
-      emit(ProfileLoaded{std::move(user), false});
-    }
-  } catch (const std::exception& error) {
-    if (guard) {
-      emit(ProfileError{ErrorHandler::formatError(error, kFetchFailed)});
-    }
-  }
+  auto read = [this] { return m_repo.getMe(); };
+  auto loaded = [this](UserModel user) { emit(ProfileLoaded{std::move(user), false}); };
+  auto failed = failureAs<ProfileError>(kFetchFailed);
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 namespace {
@@ -51,21 +45,18 @@ QCoro::Task<> ProfileBloc::changeProfile(Change change, bool refreshing, QString
   }
   const UserModel held = loaded->user;
   emit(refreshing ? ProfileState(loaded->copyWithRefreshing(true)) : ProfileState(ProfileLoading{}));
-  try {
-    QCoro::Task<UserModel> running = change(held);
-    UserModel user = co_await std::move(running);
-    if (guard) {
-      if (!success.isEmpty()) {
-        emit(ProfileUpdateSuccess{success});
-      }
-      emit(ProfileLoaded{std::move(user), false});
+  auto run = [change = std::move(change), held] { return change(held); };
+  auto changed = [this, success](UserModel user) {
+    if (!success.isEmpty()) {
+      emit(ProfileUpdateSuccess{success});
     }
-  } catch (const std::exception& error) {
-    if (guard) {
-      emit(ProfileError{ErrorHandler::formatError(error, failure)});
-      emit(ProfileLoaded{held, false});
-    }
-  }
+    emit(ProfileLoaded{std::move(user), false});
+  };
+  auto failed = [this, failure, held](const std::exception_ptr& error) {
+    emit(ProfileError{ErrorHandler::formatError(error, failure)});
+    emit(ProfileLoaded{held, false});
+  };
+  co_await guardedRequest(guard, std::move(run), std::move(changed), std::move(failed));
 }
 
 QCoro::Task<> ProfileBloc::onUpdateProfile(UpdateProfile event) {

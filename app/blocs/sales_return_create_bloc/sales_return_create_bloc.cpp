@@ -13,17 +13,10 @@ SalesReturnCreateBloc::SalesReturnCreateBloc(SalesReturnRepo& repo, QObject* par
 QCoro::Task<> SalesReturnCreateBloc::onSubmitSalesReturn(SubmitSalesReturn event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(SalesReturnCreateLoading{});
-  try {
-    BillModel note = co_await m_repo.createSalesReturn(event.input);
-    if (!guard) {
-      co_return;
-    }
-    emit(SalesReturnCreateSuccess{std::move(note)});
-  } catch (const std::exception& error) {
-    if (guard) {
-      emit(SalesReturnCreateFailure{ErrorHandler::formatError(error, kCreateFailed)});
-    }
-  }
+  auto create = [this, input = event.input] { return m_repo.createSalesReturn(input); };
+  auto created = [this](BillModel note) { emit(SalesReturnCreateSuccess{std::move(note)}); };
+  auto failed = failureAs<SalesReturnCreateFailure>(kCreateFailed);
+  co_await guardedRequest(guard, std::move(create), std::move(created), std::move(failed));
 }
 
 }  // namespace velto

@@ -14,19 +14,13 @@ ScheduleBloc::ScheduleBloc(ScheduleRepo& repo, QObject* parent) : Bloc(ScheduleI
 QCoro::Task<> ScheduleBloc::onFetchSchedule(FetchSchedule event) {
   const AwaitGuard guard = m_awaits.newest();  // a newer fetch makes this one moot
   emit(ScheduleLoading{});
-  try {
-    QCoro::Task<QList<ScheduleRowModel>> read = m_repo.getSchedule(event.branchId, event.fiscalYear);
-    QList<ScheduleRowModel> rows = co_await std::move(read);
-    if (guard) {
-      emit(ScheduleSuccess{std::move(rows)});
-    }
-  } catch (const std::exception&) {
-    if (guard) {
-      const std::exception_ptr failure = std::current_exception();
-      const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
-      emit(ScheduleError{ErrorHandler::formatError(failure, kFetchFailed), branchNotFound});
-    }
-  }
+  auto read = [this, event] { return m_repo.getSchedule(event.branchId, event.fiscalYear); };
+  auto loaded = [this](QList<ScheduleRowModel> rows) { emit(ScheduleSuccess{std::move(rows)}); };
+  auto failed = [this](const std::exception_ptr& failure) {
+    const bool branchNotFound = classifyError(failure).code == error_code::kBranchNotFound;
+    emit(ScheduleError{ErrorHandler::formatError(failure, kFetchFailed), branchNotFound});
+  };
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 }  // namespace velto

@@ -78,17 +78,12 @@ void SignupBloc::fail(const QString& error) {
 QCoro::Task<> SignupBloc::onSignupButtonPressed(SignupButtonPressed event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(SignupLoading{});
-  try {
-    AuthModel auth =
-        co_await m_repo.signup(event.firstName, event.lastName, event.email, event.password, event.confirmPassword);
-    if (guard) {
-      emit(SignupSuccess{std::move(auth)});
-    }
-  } catch (const std::exception& error) {
-    if (guard) {
-      fail(ErrorHandler::formatError(error, kFallback));
-    }
-  }
+  auto signUp = [this, event] {
+    return m_repo.signup(event.firstName, event.lastName, event.email, event.password, event.confirmPassword);
+  };
+  auto signedUp = [this](AuthModel auth) { emit(SignupSuccess{std::move(auth)}); };
+  auto failed = [this](const std::exception_ptr& error) { fail(ErrorHandler::formatError(error, kFallback)); };
+  co_await guardedRequest(guard, std::move(signUp), std::move(signedUp), std::move(failed));
 }
 
 QCoro::Task<> SignupBloc::onVerifyEmailPressed(VerifyEmailPressed event) {
@@ -99,41 +94,31 @@ QCoro::Task<> SignupBloc::onVerifyEmailPressed(VerifyEmailPressed event) {
     fail(kInvalidOtpFormat);
     co_return;
   }
-  try {
-    AuthModel auth = co_await m_repo.verifyEmail(event.id, *otp);
-    if (!guard) {
-      co_return;
-    }
+  auto verify = [this, id = event.id, code = *otp] { return m_repo.verifyEmail(id, code); };
+  auto verified = [this](AuthModel auth) {
     // A verification without a session signs nobody in: the page would otherwise hand a signed-in
     // state without any token to the authentication state.
     if (!auth.accessToken || auth.accessToken->isEmpty()) {
       fail(kFallback);
-      co_return;
+      return;
     }
     emit(VerificationSuccess{std::move(auth), kVerified});
-  } catch (const std::exception& error) {
-    if (guard) {
-      fail(ErrorHandler::formatError(error, kFallback));
-    }
-  }
+  };
+  auto failed = [this](const std::exception_ptr& error) { fail(ErrorHandler::formatError(error, kFallback)); };
+  co_await guardedRequest(guard, std::move(verify), std::move(verified), std::move(failed));
 }
 
 QCoro::Task<> SignupBloc::onResendVerificationPressed(ResendVerificationPressed event) {
   const AwaitGuard guard = m_awaits.guard();
   emit(SignupLoading{});
-  try {
-    const AuthModel auth = co_await m_repo.resendVerificationEmail(event.id);
-    if (!guard) {
-      co_return;
-    }
-    emit(SignupResendSuccess{auth.id.value_or(event.id), auth.expiresAt.value_or(QString()),
+  auto resend = [this, id = event.id] { return m_repo.resendVerificationEmail(id); };
+  auto resent = [this, id = event.id](const AuthModel& auth) {
+    emit(SignupResendSuccess{auth.id.value_or(id), auth.expiresAt.value_or(QString()),
                              auth.resendAvailableAt.value_or(QString())});
     emit(SignupInitial{});
-  } catch (const std::exception& error) {
-    if (guard) {
-      fail(ErrorHandler::formatError(error, kFallback));
-    }
-  }
+  };
+  auto failed = [this](const std::exception_ptr& error) { fail(ErrorHandler::formatError(error, kFallback)); };
+  co_await guardedRequest(guard, std::move(resend), std::move(resent), std::move(failed));
 }
 
 }  // namespace velto

@@ -34,23 +34,17 @@ QString SocketBloc::describe(std::exception_ptr error, const QString& fallback) 
 QCoro::Task<> SocketBloc::onConnect(SocketConnect) {
   const AwaitGuard guard = m_awaits.guard();
   emit(SocketConnecting{});
-  std::exception_ptr failure;
-  try {
+  auto connect = [this] {
     if (!m_service) {
       throw std::runtime_error("SocketService has been disposed");
     }
-    co_await m_service->init();
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
-  if (!guard) {
-    co_return;
-  }
-  if (failure) {
+    return m_service->init();
+  };
+  auto connected = [this] { emit(SocketConnected{}); };
+  auto failed = [this](const std::exception_ptr& failure) {
     emit(SocketError{describe(failure, QStringLiteral("Failed to connect"))});
-  } else {
-    emit(SocketConnected{});
-  }
+  };
+  co_await guardedRequest(guard, std::move(connect), std::move(connected), std::move(failed));
 }
 
 QCoro::Task<> SocketBloc::onDisconnect(SocketDisconnect) {

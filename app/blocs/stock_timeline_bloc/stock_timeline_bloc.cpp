@@ -19,20 +19,18 @@ QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {
   } else {
     emit(StockTimelineLoading{});
   }
-  try {
-    const StockTimelinePage page = co_await m_repo.getStockTimeline(event.branchId, event.perPage);
-    if (guard) {
-      emit(StockTimelineLoaded{page.items, false, page.lastAdded, page.lastClosed});
+  auto read = [this, event] { return m_repo.getStockTimeline(event.branchId, event.perPage); };
+  auto loaded = [this](const StockTimelinePage& page) {
+    emit(StockTimelineLoaded{page.items, false, page.lastAdded, page.lastClosed});
+  };
+  auto failed = [this](const std::exception_ptr& error) {
+    if (const auto* held = std::get_if<StockTimelineLoaded>(&state())) {
+      emit(StockTimelineLoaded{held->entries, false, std::nullopt, std::nullopt});
+    } else {
+      emit(StockTimelineFailure{ErrorHandler::formatError(error, kFetchFailed)});
     }
-  } catch (const std::exception& error) {
-    if (guard) {
-      if (const auto* held = std::get_if<StockTimelineLoaded>(&state())) {
-        emit(StockTimelineLoaded{held->entries, false, std::nullopt, std::nullopt});
-      } else {
-        emit(StockTimelineFailure{ErrorHandler::formatError(error, kFetchFailed)});
-      }
-    }
-  }
+  };
+  co_await guardedRequest(guard, std::move(read), std::move(loaded), std::move(failed));
 }
 
 }  // namespace velto

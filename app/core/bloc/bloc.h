@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/guarded_request.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -46,6 +48,15 @@ class Bloc : public BlocBase {
     auto* self = static_cast<Derived*>(this);
     m_handlers[index] = [self, handler](Event event) -> QCoro::Task<> {
       return (self->*handler)(std::get<E>(std::move(event)));
+    };
+  }
+
+  // The failure step of a guarded request (core/bloc/guarded_request.h): emits
+  // `Failure{message}` with the failure's message, or `fallback` when it has none.
+  template <typename Failure>
+  auto failureAs(QString fallback) {
+    return [this, fallback = std::move(fallback)](const std::exception_ptr& failure) {
+      emit(Failure{ErrorHandler::formatError(failure, fallback)});
     };
   }
 
