@@ -119,6 +119,29 @@ QCoro::Task<> StockBatchForm::loadStocks() {
   render();
 }
 
+QCoro::Task<bool> StockBatchForm::loadPackagings(qint64 stockId) {
+  const AwaitGuard guard = m_awaits.guard();
+  if (packagingsByStock().contains(stockId)) {
+    co_return false;
+  }
+  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
+  if (!branch) {
+    co_return false;
+  }
+  try {
+    QList<StockConversionModel> packagings =
+        co_await m_context.providers.read<InventoryLookup>().conversions(*branch, stockId);
+    if (!guard) {
+      co_return false;
+    }
+    packagingsByStock().insert(stockId, packagings);
+    co_return true;
+  } catch (const std::exception& error) {
+    qCWarning(lcErrors) << "The packagings of a stock item did not load:" << ErrorHandler::forLog(error);
+  }
+  co_return false;
+}
+
 QCoro::Task<> StockBatchForm::createStockItem() {
   const AwaitGuard guard = m_awaits.guard();
   co_await m_context.router.pushForResult(QStringLiteral("/inventory/add-stock"));
@@ -131,6 +154,17 @@ QCoro::Task<> StockBatchForm::createStockItem() {
 void StockBatchForm::render() {
   m_form->show(m_loading, m_failure, stockItems().isEmpty(), hasRows());
   a11y::orderTabsAsTree(this);
+}
+
+void StockBatchForm::showRow(QWidget* card, QWidget* focus) {
+  m_rows->addWidget(card);
+  render();
+  focus->setFocus(Qt::TabFocusReason);
+}
+
+void StockBatchForm::rowRemoved() {
+  render();
+  m_addItem->setFocus(Qt::TabFocusReason);
 }
 
 void StockBatchForm::openSheet(QWidget* sheet, PrimaryButton* create) {

@@ -2,9 +2,11 @@
 
 #include "core/utils/await_guard.h"
 #include "core/utils/creation_key.h"
+#include "models/inventory/stock_conversion_model.h"
 #include "models/inventory/stock_model.h"
 
 #include <qcoro/qcorotask.h>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -64,14 +66,46 @@ class StockBatchForm : public QWidget {
   // `task` names the form's background work in the log.
   StockBatchForm(AppContext& context, const kit::RowsFormTexts& texts, QString task, QWidget* parent);
 
-  // The stock items the rows pick from, and whether there are rows.
+  // The stock items the rows pick from, their packagings as loaded, and whether there are rows.
   virtual QList<StockModel>& stockItems() = 0;
+  virtual QHash<qint64, QList<StockConversionModel>>& packagingsByStock() = 0;
   virtual bool hasRows() const = 0;
   // The rows show the stock items again after a load.
   virtual void refreshRows() = 0;
 
   QCoro::Task<> loadStocks();
+  // Loads the packagings of `stockId` once; true when this call stored them. A failure leaves them
+  // to be asked again at the next choice of the stock.
+  QCoro::Task<bool> loadPackagings(qint64 stockId);
   void render();
+  // Puts `card` at the foot of the rows and moves the focus to its stock field.
+  template <class Card>
+  void placeRow(QList<Card*>& cards, Card* card) {
+    cards << card;
+    showRow(card, card->stockButton());
+  }
+  // Takes the first of `cards` that `matches` off the form; the focus goes to "Add Item".
+  template <class Card, class Matches>
+  void dropRow(QList<Card*>& cards, Matches matches) {
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+      if (matches(cards.at(i))) {
+        Card* card = cards.takeAt(i);
+        card->hide();
+        card->deleteLater();  // it is the sender of this call
+        break;
+      }
+    }
+    rowRemoved();
+  }
+  // Whether there are rows and every one passes its checks (each shows its own errors).
+  template <class Card>
+  static bool rowsPass(const QList<Card*>& cards) {
+    bool valid = true;
+    for (Card* card : cards) {
+      valid = card->validate() && valid;
+    }
+    return valid && !cards.isEmpty();
+  }
   void run(QCoro::Task<> task) const;
   // Opens `sheet` over the form; the gate drives its `create` button.
   void openSheet(QWidget* sheet, PrimaryButton* create);
@@ -100,6 +134,8 @@ class StockBatchForm : public QWidget {
   QVBoxLayout* m_rows = nullptr;
 
  private:
+  void showRow(QWidget* card, QWidget* focus);
+  void rowRemoved();
   QCoro::Task<> createStockItem();
   void succeeded(const QString& message, QWidget* sheet, const std::function<void(qint64)>& refreshBatches);
   void failed(const QString& message);

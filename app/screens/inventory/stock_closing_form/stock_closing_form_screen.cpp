@@ -83,30 +83,10 @@ void StockClosingFormScreen::refreshRows() {
   }
 }
 
-QCoro::Task<> StockClosingFormScreen::loadConversions(qint64 stockId) {
-  const AwaitGuard guard = m_awaits.guard();
-  if (m_conversionsByStock.contains(stockId)) {
-    co_return;
-  }
-  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
-  if (!branch) {
-    co_return;
-  }
-  try {
-    QList<StockConversionModel> packagings =
-        co_await m_context.providers.read<InventoryLookup>().conversions(*branch, stockId);
-    if (guard) {
-      m_conversionsByStock.insert(stockId, packagings);
-    }
-  } catch (const std::exception& error) {
-    // The row gets its loose sources only; the next pick of this stock asks again.
-    qCWarning(lcErrors) << "The packagings of a stock item did not load:" << ErrorHandler::forLog(error);
-  }
-}
-
 QCoro::Task<> StockClosingFormScreen::onStockChanged(int index, qint64 stockId) {
   const AwaitGuard guard = m_awaits.guard();
-  co_await loadConversions(stockId);
+  // Without its packagings the row gets its loose sources only.
+  co_await loadPackagings(stockId);
   if (!guard) {
     co_return;
   }
@@ -153,32 +133,16 @@ void StockClosingFormScreen::addItem() {
     }
     run(onStockChanged(row, stockId));
   });
-  m_cards << card;
-  m_rows->addWidget(card);
-  render();
-  card->stockButton()->setFocus(Qt::TabFocusReason);
+  placeRow(m_cards, card);
 }
 
 void StockClosingFormScreen::removeItem(int index) {
-  for (qsizetype i = 0; i < m_cards.size(); ++i) {
-    if (m_cards.at(i)->entry().index == index) {
-      ClosingItemCard* card = m_cards.takeAt(i);
-      card->hide();
-      card->deleteLater();  // it is the sender of this call
-      break;
-    }
-  }
   std::erase_if(m_entries, [index](const auto& entry) { return entry->index == index; });
-  render();
-  addItemButton()->setFocus(Qt::TabFocusReason);
+  dropRow(m_cards, [index](ClosingItemCard* card) { return card->entry().index == index; });
 }
 
 void StockClosingFormScreen::showBatchDetails() {
-  bool valid = true;
-  for (ClosingItemCard* card : m_cards) {
-    valid = card->validate() && valid;
-  }
-  if (!valid || m_cards.isEmpty()) {
+  if (!rowsPass(m_cards)) {
     return;
   }
   m_sheet = new StockClosingBatchSheet(m_date, m_note, [this] { submit(); });

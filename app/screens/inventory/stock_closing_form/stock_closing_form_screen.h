@@ -54,9 +54,9 @@ class StockClosingFormScreen : public StockBatchForm {
 
  private:
   QList<StockModel>& stockItems() override { return m_stocks; }
+  QHash<qint64, QList<StockConversionModel>>& packagingsByStock() override { return m_conversionsByStock; }
   bool hasRows() const override { return !m_cards.isEmpty(); }
   void refreshRows() override;
-  QCoro::Task<> loadConversions(qint64 stockId);
   QCoro::Task<> onStockChanged(int index, qint64 stockId);
   void removeItem(int index);
   void submit();

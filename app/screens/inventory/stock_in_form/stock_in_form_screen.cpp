@@ -113,28 +113,14 @@ void StockInFormScreen::refreshRows() {
 
 QCoro::Task<> StockInFormScreen::loadConversions(qint64 stockId) {
   const AwaitGuard guard = m_awaits.guard();
-  if (m_sources.conversionsByStock.contains(stockId)) {
+  // Until they come (or when they fail) only the open option is offered.
+  if (!co_await loadPackagings(stockId) || !guard) {
     co_return;
   }
-  const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId();
-  if (!branch) {
-    co_return;
-  }
-  try {
-    QList<StockConversionModel> packagings =
-        co_await m_context.providers.read<InventoryLookup>().conversions(*branch, stockId);
-    if (!guard) {
-      co_return;
+  for (StockInItemCard* card : m_cards) {
+    if (card->stockId() == stockId) {
+      card->refresh();
     }
-    m_sources.conversionsByStock.insert(stockId, packagings);
-    for (StockInItemCard* card : m_cards) {
-      if (card->stockId() == stockId) {
-        card->refresh();
-      }
-    }
-  } catch (const std::exception& error) {
-    // Only the open option is offered; the next choice of this stock asks again.
-    qCWarning(lcErrors) << "The packagings of a stock item did not load:" << ErrorHandler::forLog(error);
   }
 }
 
@@ -142,31 +128,15 @@ void StockInFormScreen::addItem() {
   auto* card = new StockInItemCard(m_nextIndex++, m_sources, m_rowsWidget);
   connect(card, &StockInItemCard::removeRequested, this, &StockInFormScreen::removeItem);
   connect(card, &StockInItemCard::stockChanged, this, [this](int, qint64 stockId) { run(loadConversions(stockId)); });
-  m_cards << card;
-  m_rows->addWidget(card);
-  render();
-  card->stockButton()->setFocus(Qt::TabFocusReason);
+  placeRow(m_cards, card);
 }
 
 void StockInFormScreen::removeItem(int index) {
-  for (qsizetype i = 0; i < m_cards.size(); ++i) {
-    if (m_cards.at(i)->index() == index) {
-      StockInItemCard* card = m_cards.takeAt(i);
-      card->hide();
-      card->deleteLater();
-      break;
-    }
-  }
-  render();
-  addItemButton()->setFocus(Qt::TabFocusReason);
+  dropRow(m_cards, [index](StockInItemCard* card) { return card->index() == index; });
 }
 
 void StockInFormScreen::showBatchDetails() {
-  bool valid = true;
-  for (StockInItemCard* card : m_cards) {
-    valid = card->validate() && valid;
-  }
-  if (!valid || m_cards.isEmpty()) {
+  if (!rowsPass(m_cards)) {
     return;
   }
   m_sheet = new StockInBatchSheet(m_supplier, m_bill, m_order, m_date, [this] { submit(); });

@@ -56,6 +56,7 @@ class StockInFormScreen : public StockBatchForm {
 
  private:
   QList<StockModel>& stockItems() override { return m_sources.stocks; }
+  QHash<qint64, QList<StockConversionModel>>& packagingsByStock() override { return m_sources.conversionsByStock; }
   bool hasRows() const override { return !m_cards.isEmpty(); }
   void refreshRows() override;
   QCoro::Task<> loadConversions(qint64 stockId);
