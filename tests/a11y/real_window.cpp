@@ -431,7 +431,7 @@ bool RealWindow::waitFor(const std::function<bool()>& predicate, std::chrono::mi
   return true;
 }
 
-bool RealWindow::signIn(const QString& email, const QString& password) {
+bool RealWindow::signIn(const QString& email, const QString& password, const std::function<void()>& atForm) {
   QStringList passed;
   if (!tabTo(QStringLiteral("Log in"), &passed)) {
     return fail(QStringLiteral("Tab never reached \"Log in\": ") + passed.join(QStringLiteral(" | ")));
@@ -441,6 +441,9 @@ bool RealWindow::signIn(const QString& email, const QString& password) {
   if (!waitFor([this] { return !find(QStringLiteral("Email")).isEmpty(); }) ||
       !tabTo(QStringLiteral("Email"), &passed)) {
     return fail(QStringLiteral("no e-mail field by Tab: ") + passed.join(QStringLiteral(" | ")));
+  }
+  if (atForm) {
+    atForm();
   }
   type(email);
   passed.clear();

@@ -78,9 +78,10 @@ class RealWindow {
   static bool waitFor(const std::function<bool()>& predicate,
                       std::chrono::milliseconds limit = std::chrono::seconds(30));
 
-  // Signs in as the demo owner from the start page, by keys alone.
+  // Signs in as the demo owner from the start page, by keys alone; `atForm` runs once the sign-in
+  // form shows.
   bool signIn(const QString& email = QStringLiteral("owner@velto.test"),
-              const QString& password = QStringLiteral("Velto@123"));
+              const QString& password = QStringLiteral("Velto@123"), const std::function<void()>& atForm = {});
 
   QString programOutput();
 

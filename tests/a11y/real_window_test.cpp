@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -73,11 +75,65 @@ QString pictureName(const QString& what, QSize size) {
       .filePath(QStringLiteral("%1-%2x%3.png").arg(what).arg(size.width()).arg(size.height()));
 }
 
+// What the screens of the running test function showed unnamed or cut (see Drive::checkScreen); the
+// test function fails on them once it ends, so that one drive finds them all.
+QStringList& screenFaults() {
+  static QStringList faults;
+  return faults;
+}
+
+// What the screen checks of the running test function cost: how many, and their time in all.
+struct ScreenCheckCost {
+  int checks = 0;
+  qint64 milliseconds = 0;
+};
+ScreenCheckCost& screenCheckCost() {
+  static ScreenCheckCost cost;
+  return cost;
+}
+
+QString compactJson(const QJsonValue& value) {
+  return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
 // A drive of the program by keys alone: the program, and the names the last move passed on its
 // way (what a failed step shows).
 struct Drive {
   RealWindow program;
   QStringList passed;
+  QSize window = QSize(1280, 720);
+
+  // One reading of the screen `screen` as a screen reader meets it: every control that shows
+  // (one a user can focus or act on) has a name, a row's menu button says whose row it is, and
+  // nothing is cut (each control lies inside everything around it up to the window, but for a view
+  // that scrolls). What is found is kept for the end of the test function.
+  void checkScreen(const QString& screen) {
+    QElapsedTimer timer;
+    timer.start();
+    const QJsonObject found = program.probe(QStringLiteral("screen")).toObject();
+    screenCheckCost().checks += 1;
+    screenCheckCost().milliseconds += timer.elapsed();
+    QStringList faults;
+    if (found.isEmpty()) {
+      faults << QStringLiteral("no reading: ") + program.errorString();
+    }
+    for (const QJsonValue& control : found[QStringLiteral("unnamed")].toArray()) {
+      faults << QStringLiteral("unnamed ") + compactJson(control);
+    }
+    for (const QJsonValue& control : found[QStringLiteral("cut")].toArray()) {
+      faults << QStringLiteral("cut ") + compactJson(control);
+    }
+    for (const QJsonValue& name : found[QStringLiteral("shared")].toArray()) {
+      faults << QStringLiteral("one menu name for several rows: ") + name.toString();
+    }
+    for (const QString& fault : std::as_const(faults)) {
+      const QString line =
+          QStringLiteral("%1 at %2x%3: %4").arg(screen).arg(window.width()).arg(window.height()).arg(fault);
+      qWarning("%s", qPrintable(line));
+      screenFaults() << line;
+    }
+  }
 
   // Tabs (or presses `keys`) to the control named `name`.
   bool to(const QString& name, int limit = 60, const QString& keys = QStringLiteral("Tab")) {
@@ -119,14 +175,23 @@ struct Drive {
 // A step of a drive, failing with the names it passed.
 #define DRIVE_STEP(drive, ...) QVERIFY2((__VA_ARGS__), (drive).trail().constData())
 
+// The screen the drive is on, read once: see Drive::checkScreen.
+#define DRIVE_CHECK_SCREEN(drive, name) (drive).checkScreen(QStringLiteral(name))
+
 // Signs in and chooses the demo restaurant by keys alone, in a window of `size`; ends at its board.
 void toBoard(Drive& drive, QSize size) {
   RealWindow& program = drive.program;
+  drive.window = size;
   if (size != QSize(1280, 720)) {
     QVERIFY(program.resizeWindow(size));
   }
-  QVERIFY2(program.signIn(), qPrintable(program.errorString()));
+  QVERIFY(drive.shows(QStringLiteral("Log in")));
+  DRIVE_CHECK_SCREEN(drive, "start page");
+  QVERIFY2(program.signIn(QStringLiteral("owner@velto.test"), QStringLiteral("Velto@123"),
+                          [&] { DRIVE_CHECK_SCREEN(drive, "sign-in"); }),
+           qPrintable(program.errorString()));
   QVERIFY2(drive.shows(QStringLiteral("Velto Restaurant")), qPrintable(program.programOutput()));
+  DRIVE_CHECK_SCREEN(drive, "branch list");
   DRIVE_STEP(drive, drive.to(QStringLiteral("Velto Restaurant"), 80));
   program.key(QStringLiteral("Return"));
   QVERIFY2(drive.shows(QStringLiteral("By Status")), qPrintable(program.programOutput()));
@@ -136,6 +201,7 @@ void toBoard(Drive& drive, QSize size) {
            qPrintable(QStringLiteral("with the board shown the keyboard is on ") + program.focusedName()));
   // The board has loaded its orders (its focus chain is built again then).
   RealWindow::waitFor([] { return false; }, std::chrono::seconds(2));
+  DRIVE_CHECK_SCREEN(drive, "board");
 }
 
 // Starts the program of `drive` and takes it to the board in a window of `size`; the test function
@@ -180,6 +246,7 @@ void returnOneItem(Drive& drive, qint64 billId, QSize window) {
   QVERIFY(drive.shows(QStringLiteral("Finance")));
   DRIVE_STEP(drive, drive.press(QStringLiteral("Finance"), 12));
   QVERIFY(drive.shows(QStringLiteral("Sales Invoice")));
+  DRIVE_CHECK_SCREEN(drive, "finance");
   DRIVE_STEP(drive, drive.to(QStringLiteral("Sales Invoice")));
   program.key(QStringLiteral("Right"));
   QVERIFY(drive.shows(QStringLiteral("Create Return")));
@@ -195,8 +262,10 @@ void returnOneItem(Drive& drive, qint64 billId, QSize window) {
   program.key(QStringLiteral("ctrl+a"));
   program.type(QStringLiteral("1"));
   QVERIFY(drive.picture(QStringLiteral("sales-return"), window));
+  DRIVE_CHECK_SCREEN(drive, "return form");
   DRIVE_STEP(drive, drive.press(QStringLiteral("Generate Credit Note")));
   QVERIFY(drive.shows(QStringLiteral("Confirm Return")));
+  DRIVE_CHECK_SCREEN(drive, "return confirmation");
   DRIVE_STEP(drive, drive.to(QStringLiteral("Reason"), 20));
   program.type(QStringLiteral("Wrong dish served"));
   DRIVE_STEP(drive, drive.press(QStringLiteral("Confirm"), 20));
@@ -273,6 +342,20 @@ class RealWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void init() {
+    screenFaults().clear();
+    screenCheckCost() = {};
+  }
+  // What the screens of the drive showed unnamed or cut (each also said where it was found).
+  void cleanup() {
+    if (screenCheckCost().checks > 0) {
+      qInfo("%d screen checks took %lld ms", screenCheckCost().checks,
+            static_cast<long long>(screenCheckCost().milliseconds));
+    }
+    const QStringList faults = std::exchange(screenFaults(), {});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
   void counterRoadByKeysAt1280x720() {
     VELTO_REQUIRE_DESKTOP();
     counterRoad(QSize(1280, 720));
@@ -378,6 +461,7 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, drive.to(QStringLiteral("Velto Restaurant"), 40));
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.shows(QStringLiteral("New Branch")));
+    DRIVE_CHECK_SCREEN(drive, "branch selection");
     QCOMPARE(program.focusedName(), QStringLiteral("Back"));
     program.key(QStringLiteral("Escape"));
     QVERIFY(drive.gone(QStringLiteral("New Branch")));
@@ -464,12 +548,15 @@ class RealWindowTest : public QObject {
     program.key(QStringLiteral("Return"));  // the section opens
     DRIVE_STEP(drive, drive.press(QStringLiteral("Members")));
     QVERIFY(drive.shows(QStringLiteral("Invite Member")));
+    DRIVE_CHECK_SCREEN(drive, "members");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Invite Member")));
     QVERIFY(drive.shows(QStringLiteral("Send Invitation")));
+    DRIVE_CHECK_SCREEN(drive, "invite form");
     DRIVE_STEP(drive, drive.to(QStringLiteral("Email Address")));
     program.type(QStringLiteral("new.staff@velto.test"));
     DRIVE_STEP(drive, drive.press(QStringLiteral("Assign Role: Select Role")));
     QVERIFY(drive.shows(QStringLiteral("Member Role")));
+    DRIVE_CHECK_SCREEN(drive, "role sheet");
     DRIVE_STEP(drive, drive.to(QStringLiteral("Staff")));
     program.key(QStringLiteral("space"));
     DRIVE_STEP(drive, drive.press(QStringLiteral("Confirm")));
@@ -478,6 +565,7 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, drive.press(QStringLiteral("Send Invitation")));
     QVERIFY2(drive.gone(QStringLiteral("Send Invitation")), qPrintable(program.programOutput()));
     QVERIFY(!program.find(QStringLiteral("Invite Member")).isEmpty());
+    DRIVE_CHECK_SCREEN(drive, "members with the invitation");
   }
 
   void stockPurchaseByKeys_data() { addWindowSizes(); }
@@ -493,12 +581,15 @@ class RealWindowTest : public QObject {
     program.key(QStringLiteral("F6"));
     DRIVE_STEP(drive, drive.press(QStringLiteral("Stock")));
     QVERIFY(drive.shows(QStringLiteral("Add Stock")));
+    DRIVE_CHECK_SCREEN(drive, "stock");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Add Stock")));
     QVERIFY(drive.shows(QStringLiteral("Add Item")));
+    DRIVE_CHECK_SCREEN(drive, "stock-in form");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Add Item")));
     QVERIFY(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("Stock Item"); }));
     program.key(QStringLiteral("Return"));  // the stock picker
     QVERIFY(drive.shows(QStringLiteral("Search stocks")));
+    DRIVE_CHECK_SCREEN(drive, "stock picker");
     program.key(QStringLiteral("Tab"));
     program.key(QStringLiteral("Return"));  // the first stock
     QVERIFY(drive.gone(QStringLiteral("Search stocks")));
@@ -509,6 +600,7 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, drive.to(QStringLiteral("Cost")));
     program.type(QStringLiteral("100"));
     DRIVE_STEP(drive, drive.to(QStringLiteral("Note")));  // one named object
+    DRIVE_CHECK_SCREEN(drive, "stock-in item");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Next")));
 
     // The batch sheet: a dialog named by its title, every control inside the window and the dialog.
@@ -525,9 +617,11 @@ class RealWindowTest : public QObject {
     QCOMPARE(program.focusedName(), QStringLiteral("Supplier Name"));
     program.type(QStringLiteral("Himal Traders"));
     QVERIFY(drive.picture(QStringLiteral("batch-sheet"), window));
+    DRIVE_CHECK_SCREEN(drive, "batch sheet");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Purchased Date")));
     QVERIFY(drive.shows(QStringLiteral("Previous month")));
     QVERIFY(drive.picture(QStringLiteral("date-picker"), window));
+    DRIVE_CHECK_SCREEN(drive, "date picker");
     program.key(QStringLiteral("Left"));  // yesterday
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.gone(QStringLiteral("Previous month")));
@@ -547,6 +641,21 @@ class RealWindowTest : public QObject {
     // Recorded: the sheet and the form go, back to the stock screen.
     QVERIFY2(drive.gone(QStringLiteral("Batch Details")), qPrintable(program.programOutput()));
     QVERIFY(drive.gone(QStringLiteral("Add Item")));
+    DRIVE_CHECK_SCREEN(drive, "stock after the purchase");
+  }
+
+  // What the screen check calls cut, on made-up boxes (the probe's own self-test): a control half out
+  // of anything but a view that scrolls, or past the window's edge, is cut; a row a view scrolls
+  // away is not.
+  void screenCheckTellsCutFromScrolled() {
+    VELTO_REQUIRE_DESKTOP();
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                {QDir(QStringLiteral(VELTO_TEST_SOURCE_DIR)).filePath(QStringLiteral("tests/a11y/atspi_probe.py")),
+                 QStringLiteral("--self-test")});
+    QVERIFY(probe.waitForFinished(60000));
+    QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+             probe.readAllStandardError().constData());
   }
 
  private:
@@ -571,8 +680,10 @@ class RealWindowTest : public QObject {
     // --- Take a dine-in order: a variant of Chicken Momo and a free table.
     DRIVE_STEP(drive, drive.press(QStringLiteral("Add order")));
     QVERIFY(drive.shows(QStringLiteral("Chicken Momo")));
+    DRIVE_CHECK_SCREEN(drive, "add order");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Chicken Momo")));
     QVERIFY(drive.shows(QStringLiteral("Continue")));
+    DRIVE_CHECK_SCREEN(drive, "variant sheet");
     DRIVE_STEP(drive, drive.toMatching(named(QStringLiteral("Add one "))));
     program.key(QStringLiteral("space"));
     DRIVE_STEP(drive, drive.press(QStringLiteral("Continue")));
@@ -581,6 +692,7 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, reach(named(QStringLiteral("Table: "))));
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.shows(QStringLiteral("Select table")));
+    DRIVE_CHECK_SCREEN(drive, "table sheet");
     DRIVE_STEP(drive, drive.to(QStringLiteral("Booth 4"), 20));  // free in the demo
     program.key(QStringLiteral("space"));
     DRIVE_STEP(drive, drive.press(QStringLiteral("Confirm")));
@@ -588,6 +700,7 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, reach(named(QStringLiteral("Create Order"))));
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.shows(QStringLiteral("Items (1)")));
+    DRIVE_CHECK_SCREEN(drive, "order confirmation");
     QVERIFY(drive.picture(QStringLiteral("order-confirmation"), window));
     DRIVE_STEP(drive, drive.press(QStringLiteral("Confirm")));
     QVERIFY2(drive.shows(QStringLiteral("By Status")), qPrintable(program.programOutput()));
@@ -612,9 +725,11 @@ class RealWindowTest : public QObject {
 
     // --- Complete it and pay cash.
     QVERIFY(drive.showsMatching(named(QStringLiteral("Status: "))));
+    DRIVE_CHECK_SCREEN(drive, "order details");
     DRIVE_STEP(drive, drive.toMatching(named(QStringLiteral("Status: "))));
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.shows(QStringLiteral("Update Order Status")));
+    DRIVE_CHECK_SCREEN(drive, "status sheet");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Completed"), 20));
     QVERIFY2(RealWindow::waitFor([&] { return program.focusedName() == QStringLiteral("Status: Completed"); }),
              qPrintable(program.focusedName()));
@@ -622,6 +737,7 @@ class RealWindowTest : public QObject {
     QVERIFY(drive.shows(QStringLiteral("Confirm Order")));
     DRIVE_STEP(drive, drive.press(QStringLiteral("Auto Fill Cash"), 30));
     QVERIFY(drive.picture(QStringLiteral("payment-dialog"), window));
+    DRIVE_CHECK_SCREEN(drive, "payment dialog");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Save & Pay"), 30));
     QVERIFY2(drive.gone(QStringLiteral("Confirm Order")), qPrintable(program.programOutput()));
     QVERIFY(drive.shows(QStringLiteral("Checkout")));
@@ -633,20 +749,26 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, drive.to(QStringLiteral("POS Mode")));
     program.key(QStringLiteral("space"));
     QVERIFY(drive.shows(QStringLiteral("Set Up Now")));
+    DRIVE_CHECK_SCREEN(drive, "POS mode needs a device");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Set Up Now"), 10));
     QVERIFY(drive.shows(QStringLiteral("Device Name")));
+    DRIVE_CHECK_SCREEN(drive, "device setup");
     DRIVE_STEP(drive, drive.to(QStringLiteral("Device Name")));
     program.type(QStringLiteral("Front Counter"));
     DRIVE_STEP(drive, drive.press(QStringLiteral("Register Device"), 10));
     QVERIFY(drive.shows(QStringLiteral("Make Active")));
+    DRIVE_CHECK_SCREEN(drive, "device registered");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Make Active"), 20));
     QVERIFY(drive.shows(QStringLiteral("Done")));
+    DRIVE_CHECK_SCREEN(drive, "device active");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Done"), 20));
     QVERIFY(drive.shows(QStringLiteral("Admin Password")));
+    DRIVE_CHECK_SCREEN(drive, "owner password");
     DRIVE_STEP(drive, drive.to(QStringLiteral("Admin Password"), 10));
     program.type(QStringLiteral("Velto@123"));
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.shows(QStringLiteral("Staff ID / Email")));
+    DRIVE_CHECK_SCREEN(drive, "staff log-in");
 
     // --- A staff member takes the terminal.
     const auto staffLogIn = [&](const QString& email) {
@@ -662,6 +784,7 @@ class RealWindowTest : public QObject {
       return drive.shows(QStringLiteral("Add order"));
     };
     DRIVE_STEP(drive, staffLogIn(QStringLiteral("cashier@velto.test")));
+    DRIVE_CHECK_SCREEN(drive, "cashier's board");
 
     // --- The cashier checks the paid order out and prints its bill on a printer added on the way.
     QVERIFY(drive.showsMatching(isTheOrder));
@@ -669,6 +792,7 @@ class RealWindowTest : public QObject {
     program.key(QStringLiteral("Return"));
     const bool checkoutShown = drive.shows(QStringLiteral("Checkout"));
     QVERIFY(drive.picture(QStringLiteral("cashier-order"), window));
+    DRIVE_CHECK_SCREEN(drive, "cashier's order");
     QStringList names;
     for (const QJsonValue& node : program.controls()) {
       names << node[QStringLiteral("name")].toString();
@@ -678,8 +802,10 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, drive.press(QStringLiteral("Checkout")));
     QVERIFY(drive.shows(QStringLiteral("Finalize & Issue Bill")));
     QVERIFY(drive.picture(QStringLiteral("checkout"), window));
+    DRIVE_CHECK_SCREEN(drive, "checkout");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Finalize & Issue Bill")));
     QVERIFY2(drive.shows(QStringLiteral("Print Bill")), qPrintable(program.programOutput()));
+    DRIVE_CHECK_SCREEN(drive, "bill issued");
     qint64 billId = 0;
     for (const QJsonValue& bill : recordsOf(program, QStringLiteral("bills"))) {
       if (bill[QStringLiteral("orderId")].toInteger() == orderId && !bill[QStringLiteral("isCreditNote")].toBool()) {
@@ -697,6 +823,7 @@ class RealWindowTest : public QObject {
     });
     DRIVE_STEP(drive, drive.press(QStringLiteral("Print Bill")));
     QVERIFY(drive.shows(QStringLiteral("Select Printer")));
+    DRIVE_CHECK_SCREEN(drive, "printer choice");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Add"), 20));
     QVERIFY(drive.shows(QStringLiteral("Network")));
     DRIVE_STEP(drive, drive.to(QStringLiteral("Network"), 40));
@@ -707,8 +834,10 @@ class RealWindowTest : public QObject {
     program.key(QStringLiteral("ctrl+a"));
     program.type(QString::number(printer.serverPort()));
     QVERIFY(drive.picture(QStringLiteral("add-printer"), window));
+    DRIVE_CHECK_SCREEN(drive, "printer setup");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Connect"), 10));
     QVERIFY(drive.gone(QStringLiteral("IP Address")));
+    DRIVE_CHECK_SCREEN(drive, "saved printers");
     DRIVE_STEP(drive,
                drive.toMatching(
                    [](const QJsonObject& node) {
@@ -726,8 +855,11 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, drive.press(QStringLiteral("Back")));
     QVERIFY(drive.shows(QStringLiteral("Add order")));
     const auto logOut = [&](const QString& action) {
-      if (!drive.to(QStringLiteral("Profile")) || (program.key(QStringLiteral("Return")), !drive.shows(action)) ||
-          !drive.to(action, 40)) {
+      if (!drive.to(QStringLiteral("Profile")) || (program.key(QStringLiteral("Return")), !drive.shows(action))) {
+        return false;
+      }
+      DRIVE_CHECK_SCREEN(drive, "profile");
+      if (!drive.to(action, 40)) {
         return false;
       }
       const qsizetype before = program.find(action).size();
@@ -735,6 +867,7 @@ class RealWindowTest : public QObject {
       if (!RealWindow::waitFor([&] { return program.find(action).size() > before; })) {
         return false;
       }
+      DRIVE_CHECK_SCREEN(drive, "log-out question");
       return drive.to(QStringLiteral("Log Out"), 10);
     };
     DRIVE_STEP(drive, logOut(QStringLiteral("POS Log Out")));
@@ -745,8 +878,10 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, logOut(QStringLiteral("POS Log Out")));
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.shows(QStringLiteral("Exit POS Mode (Admin required)")));
+    DRIVE_CHECK_SCREEN(drive, "staff log-in, nobody on");
     DRIVE_STEP(drive, drive.press(QStringLiteral("Exit POS Mode (Admin required)")));
     DRIVE_STEP(drive, drive.to(QStringLiteral("Admin Password"), 10));
+    DRIVE_CHECK_SCREEN(drive, "owner password to leave POS mode");
     program.type(QStringLiteral("Velto@123"));
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.shows(QStringLiteral("Add order")));
@@ -759,6 +894,7 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, logOut(QStringLiteral("Log Out")));
     program.key(QStringLiteral("Return"));
     QVERIFY(drive.shows(QStringLiteral("Password")));
+    DRIVE_CHECK_SCREEN(drive, "signed out");
   }
 };
 

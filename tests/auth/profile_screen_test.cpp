@@ -76,14 +76,15 @@ class ProfileScreenTest : public QObject {
         },
         std::chrono::seconds(10)));
 
-    // The photo's Remove clicked twice in one turn, its question confirmed twice: one request.
+    // The photo's Remove pressed by Enter twice in one turn (as every button of the kit takes it),
+    // its question confirmed twice: one request.
     QPushButton* removePhoto = nullptr;
     QVERIFY(waitUntil(
         [&] { return (removePhoto = profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo"))); }));
     const QPointer<QPushButton> remove(removePhoto);
     QCOMPARE(pressTwiceAndConfirm([&] {
                if (remove) {
-                 QTest::mouseClick(remove, Qt::LeftButton);
+                 pressEnter(remove);
                }
              }),
              1);

@@ -118,6 +118,7 @@ QPushButton* textAction(const QString& text, bool danger, QWidget* parent) {
   button->setFlat(true);
   button->setFont(AppTheme::font(14, QFont::DemiBold));
   AppTheme::setRole(button, QStringLiteral("textAction"), danger ? QStringLiteral("danger") : QString());
+  a11y::activateOnEnter(button);
   return button;
 }
 
