@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/utils/await_guard.h"
+#include "core/utils/creation_key.h"
+#include "models/inventory/stock_conversion_model.h"
+#include "models/inventory/stock_model.h"
+
+#include <qcoro/qcorotask.h>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velto {
+
+namespace kit {
+class RowsForm;
+struct RowsFormTexts;
+}  // namespace kit
+
+struct AppContext;
+class PrimaryButton;
+class SubmissionGate;
+
+// The top of a batch sheet (`name`, "Batch Details"): the white panel with its title and a close
+// button that pops the sheet; the caller adds its fields to the column returned.
+QVBoxLayout* batchSheetColumn(QWidget* sheet, const QString& name);
+// The sheet's filled create button, reading `label`, at the foot of `column`.
+PrimaryButton* batchSheetCreate(QWidget* sheet, QVBoxLayout* column, const QString& label, const QString& name,
+                                std::function<void()> onSubmit);
+
+// What a form that sends one batch of stock rows does the same way (the purchase, the closing):
+// the page of rows over the branch's stock items (loading, failure with Retry, empty with "Create
+// Stock Item"), the batch sheet opened when the rows pass, one submission at a time through the
+// gate, the same creation key while the content stays the same, and after the holder's answer the
+// refreshed stock lists and the way back, or the failure's message with the form kept.
+class StockBatchForm : public QWidget {
+  Q_OBJECT
+ public:
+  ~StockBatchForm() override;
+
+  bool isLoading() const { return m_loading; }
+  QPushButton* addItemButton() const { return m_addItem; }
+  QPushButton* nextButton() const { return m_next; }
+  QPushButton* createStockButton() const { return m_createStock; }
+  QLabel* noRowsLabel() const { return m_noRows; }
+  // The key the batch on the form is sent with (empty before the first send).
+  QString creationKey() const { return m_creationKey.current(); }
+  SubmissionGate* gate() const { return m_gate; }
+
+  virtual void addItem() = 0;
+  // Validates the rows and opens the batch sheet when they pass.
+  virtual void showBatchDetails() = 0;
+
+ protected:
+  // `task` names the form's background work in the log.
+  StockBatchForm(AppContext& context, const kit::RowsFormTexts& texts, QString task, QWidget* parent);
+
+  // The stock items the rows pick from, their packagings as loaded, and whether there are rows.
+  virtual QList<StockModel>& stockItems() = 0;
+  virtual QHash<qint64, QList<StockConversionModel>>& packagingsByStock() = 0;
+  virtual bool hasRows() const = 0;
+  // The rows show the stock items again after a load.
+  virtual void refreshRows() = 0;
+
+  QCoro::Task<> loadStocks();
+  // Loads the packagings of `stockId` once; true when this call stored them. A failure leaves them
+  // to be asked again at the next choice of the stock.
+  QCoro::Task<bool> loadPackagings(qint64 stockId);
+  void render();
+  // Puts `card` at the foot of the rows and moves the focus to its stock field.
+  template <class Card>
+  void placeRow(QList<Card*>& cards, Card* card) {
+    cards << card;
+    showRow(card, card->stockButton());
+  }
+  // Takes the first of `cards` that `matches` off the form; the focus goes to "Add Item".
+  template <class Card, class Matches>
+  void dropRow(QList<Card*>& cards, Matches matches) {
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+      if (matches(cards.at(i))) {
+        Card* card = cards.takeAt(i);
+        card->hide();
+        card->deleteLater();  // it is the sender of this call
+        break;
+      }
+    }
+    rowRemoved();
+  }
+  // Whether there are rows and every one passes its checks (each shows its own errors).
+  template <class Card>
+  static bool rowsPass(const QList<Card*>& cards) {
+    bool valid = true;
+    for (Card* card : cards) {
+      valid = card->validate() && valid;
+    }
+    return valid && !cards.isEmpty();
+  }
+  void run(QCoro::Task<> task) const;
+  // Opens `sheet` over the form; the gate drives its `create` button.
+  void openSheet(QWidget* sheet, PrimaryButton* create);
+  // The branch to send to once the gate is open and `sheetValid` passes; none tells why not.
+  std::optional<qint64> readyToSend(const std::function<bool()>& sheetValid);
+  // Puts the creation key on `batch` (kept while branch, batch and items stay the same) and takes
+  // the gate; the caller sends the batch when it returns true.
+  bool beginSend(qint64 branch, QJsonObject& batch, const QList<QJsonObject>& items);
+  // The holder's answer to a send of this form: success refreshes the stock lists (and the form's
+  // own batches through `refreshBatches`), closes `sheet` and leaves; failure keeps the form.
+  template <class Success, class Failure, class State>
+  void settle(const State& state, QWidget* sheet, const std::function<void(qint64)>& refreshBatches) {
+    if (!m_submitted) {
+      return;
+    }
+    if (const auto* success = std::get_if<Success>(&state)) {
+      succeeded(success->message, sheet, refreshBatches);
+    } else if (const auto* failure = std::get_if<Failure>(&state)) {
+      failed(failure->message);
+    }
+  }
+
+  AppContext& m_context;
+  int m_nextIndex = 1;
+  QWidget* m_rowsWidget = nullptr;
+  QVBoxLayout* m_rows = nullptr;
+
+ private:
+  void showRow(QWidget* card, QWidget* focus);
+  void rowRemoved();
+  QCoro::Task<> createStockItem();
+  void succeeded(const QString& message, QWidget* sheet, const std::function<void(qint64)>& refreshBatches);
+  void failed(const QString& message);
+
+  QString m_task;
+  bool m_loading = true;
+  // Why the stocks could not be loaded; the page offers Retry.
+  std::optional<QString> m_failure;
+  std::unique_ptr<kit::RowsForm> m_form;
+  bool m_submitted = false;
+  QLabel* m_noRows = nullptr;
+  QPushButton* m_addItem = nullptr;
+  QPushButton* m_next = nullptr;
+  QPushButton* m_createStock = nullptr;
+  SubmissionGate* m_gate;
+  KeptCreationKey<QJsonObject> m_creationKey;
+
+ protected:
+  AwaitScope m_awaits;
+};
+
+}  // namespace velto
