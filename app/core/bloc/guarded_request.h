@@ -8,6 +8,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace velto {
 
@@ -30,36 +31,29 @@ namespace velto {
 template <typename Call, typename Done, typename Failed>
 QCoro::Task<> guardedRequest(AwaitGuard guard, Call call, Done done, Failed failed) {
   using Value = typename std::invoke_result_t<Call&>::value_type;
+  constexpr bool kNoValue = std::is_void_v<Value>;
+  // What the request gave: its value, or only that it succeeded.
+  std::optional<std::conditional_t<kNoValue, std::monostate, Value>> answer;
   std::exception_ptr failure;
-  if constexpr (std::is_void_v<Value>) {
-    try {
+  try {
+    if constexpr (kNoValue) {
       co_await call();
-    } catch (const std::exception&) {
-      failure = std::current_exception();
-    }
-    if (!guard) {
-      co_return;
-    }
-    if (failure) {
-      failed(failure);
+      answer.emplace();
     } else {
-      done();
+      answer.emplace(co_await call());
     }
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  if (!guard) {
+    co_return;
+  }
+  if (failure) {
+    failed(failure);
+  } else if constexpr (kNoValue) {
+    done();
   } else {
-    std::optional<Value> value;
-    try {
-      value.emplace(co_await call());
-    } catch (const std::exception&) {
-      failure = std::current_exception();
-    }
-    if (!guard) {
-      co_return;
-    }
-    if (failure) {
-      failed(failure);
-    } else {
-      done(std::move(*value));
-    }
+    done(std::move(*answer));
   }
 }
 
