@@ -6,6 +6,7 @@
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
 #include "models/bill_model/checkout_models.h"
+#include "models/order_payment_model/order_payment_model.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 
@@ -179,6 +180,49 @@ class BillRecordsTest : public QObject {
     QCOMPARE(next.toJson().value(QStringLiteral("page")), QJsonValue(2));
     QVERIFY(GetBillsInput{}.toString().startsWith(
         QStringLiteral("GetBillsInput(fromDate: null, toDate: null, sortBy: null")));
+  }
+
+  // The records that are only written: their JSON (every key, absent values as null), their text
+  // and a hash that agrees with equality.
+  void writtenRecordsWriteEveryKeyAndPrintEveryField_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("expectedJson");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<bool>("hashAgrees");
+    const auto row = [](const char* name, const auto& value, const char* json, const char* text) {
+      const auto copy = value;
+      QTest::newRow(name) << QJsonDocument(value.toJson()).toJson(QJsonDocument::Compact) << QByteArray(json)
+                          << value.toString() << QString::fromUtf8(text) << (qHash(copy) == qHash(value));
+    };
+    row("discount",
+        CheckoutDiscountViewModel{
+            .amount = 50, .percentage = 10, .isPercentage = true, .reason = QStringLiteral("Regular")},
+        R"({"amount":50,"isPercentage":true,"percentage":10,"reason":"Regular"})",
+        "CheckoutDiscountViewModel(amount: 50, percentage: 10, isPercentage: true, reason: Regular)");
+    row("discount, no reason", CheckoutDiscountViewModel{},
+        R"({"amount":0,"isPercentage":false,"percentage":0,"reason":null})",
+        "CheckoutDiscountViewModel(amount: 0, percentage: 0, isPercentage: false, reason: null)");
+    row("payment", CheckoutPaymentViewModel{}, R"({"isDigital":false,"method":"Cash","vatRefundAmount":0})",
+        "CheckoutPaymentViewModel(method: Cash, isDigital: false, vatRefundAmount: 0)");
+    row("buyer", CheckoutBuyerInfoViewModel{.name = QStringLiteral("Sita"), .pan = QStringLiteral("301234567")},
+        R"({"address":null,"name":"Sita","pan":"301234567","phone":null})",
+        "CheckoutBuyerInfoViewModel(name: Sita, phone: null, address: null, pan: 301234567)");
+    row("order payment",
+        OrderPaymentModel{.method = QStringLiteral("Card"), .amount = 1250.5, .note = QStringLiteral("tip")},
+        R"({"amount":1250.5,"method":"Card","note":"tip"})",
+        "OrderPaymentModel(method: Card, amount: 1250.5, note: tip)");
+  }
+
+  void writtenRecordsWriteEveryKeyAndPrintEveryField() {
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, expectedJson);
+    QFETCH(QString, text);
+    QFETCH(QString, expectedText);
+    QFETCH(bool, hashAgrees);
+    QCOMPARE(json, expectedJson);
+    QCOMPARE(text, expectedText);
+    QVERIFY(hashAgrees);
   }
 
   void creationInputWritesAllKeys() {

@@ -10,6 +10,7 @@
 // value of 2^63 or more (9223372036854775807 is 2^63 as a double), below -2^63, not finite, or with
 // a fraction is refused, and no out-of-range double is ever converted to an integer. Every other
 // conversion of an outside number to an integer goes through the same test (engine/whole_number.h).
+#include "core/json/record.h"
 #include "engine/whole_number.h"
 
 #include <QJsonArray>
@@ -357,14 +358,7 @@ QJsonObject writeRecord(const R& in, const std::tuple<F...>& fields, Absent abse
 
 template <typename R, typename T>
 QString fieldText(const R& in, const Field<R, T>& field) {
-  const T& value = in.*field.member;
-  QString text;
-  if constexpr (IsOptional<T>::value) {
-    text = value ? Codec<typename T::value_type>::text(*value) : QStringLiteral("null");
-  } else {
-    text = Codec<T>::text(value);
-  }
-  return QLatin1String(field.key) + QStringLiteral(": ") + text;
+  return QLatin1String(field.key) + QStringLiteral(": ") + show(in.*field.member);
 }
 
 // "Name(field: value, other: null)", every field in declared order.
@@ -375,9 +369,15 @@ QString recordText(const char* record, const R& in, const std::tuple<F...>& fiel
   return QLatin1String(record) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-// A hash that agrees with value equality: equal records write equal JSON.
-inline size_t hashOf(const char* record, const QJsonObject& json, size_t seed) {
-  return qHashMulti(seed, QLatin1String(record), QJsonDocument(json).toJson(QJsonDocument::Compact));
-}
-
 }  // namespace velto::json
+
+// Define, inside namespace velto, the functions VELTO_RECORD and VELTO_WRITTEN_RECORD declare
+// (core/json/record.h) over a record's field table: read strictly, every key written (absent values
+// as null), and the text "Name(key: value, …)".
+#define VELTO_WRITTEN_RECORD_FIELDS(Name, fields)                                        \
+  QJsonObject Name::toJson() const { return ::velto::json::writeRecord(*this, fields); } \
+  QString Name::toString() const { return ::velto::json::recordText(#Name, *this, fields); }
+
+#define VELTO_RECORD_FIELDS(Name, fields)                                                                       \
+  Name Name::fromJson(const QJsonObject& json) { return ::velto::json::readRecord<Name>(#Name, json, fields); } \
+  VELTO_WRITTEN_RECORD_FIELDS(Name, fields)

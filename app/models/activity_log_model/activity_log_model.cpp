@@ -60,6 +60,5 @@ BillAuditEntry BillAuditEntry::fromJson(const QJsonObject& json) {
 }
 QJsonObject BillAuditEntry::toJson() const { return json::writeRecord(*this, kAuditFields); }
 QString BillAuditEntry::toString() const { return json::recordText("BillAuditEntry", *this, kAuditFields); }
-size_t qHash(const BillAuditEntry& value, size_t seed) { return json::hashOf("BillAuditEntry", value.toJson(), seed); }
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -26,12 +28,7 @@ struct BillAuditEntry {
   std::optional<double> grandTotal;
   QString createdAt;
 
-  bool operator==(const BillAuditEntry&) const = default;
-  static BillAuditEntry fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BillAuditEntry);
 };
-
-size_t qHash(const BillAuditEntry& value, size_t seed = 0);
 
 }  // namespace velto

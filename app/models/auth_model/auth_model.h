@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/user_model/user_model.h"
 
 #include <QJsonObject>
@@ -22,15 +23,12 @@ struct AuthModel {
   std::optional<QString> expiresAt;
   std::optional<QString> resendAvailableAt;
 
-  bool operator==(const AuthModel&) const = default;
+  // The text never prints a token: a present token shows as "***", except the session markers
+  // ("PERSISTED", "POS_ACTIVE", "ADMIN_RESTORED"), which are not secrets.
+  VELTO_RECORD(AuthModel);
 
-  static AuthModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
   // Copy with changes: the same record with another user.
   AuthModel copyWithUser(std::optional<UserModel> newUser) const;
-  // Readable form for diagnostics. Tokens are never printed: a present token shows as "***",
-  // except the session markers ("PERSISTED", "POS_ACTIVE", "ADMIN_RESTORED"), which are not secrets.
-  QString toString() const;
 };
 
 // The access-token markers the signed-in state carries in place of a real token.

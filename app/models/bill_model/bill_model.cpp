@@ -50,26 +50,10 @@ const auto kBillFields = std::make_tuple(
 
 }  // namespace
 
-BillQrModel BillQrModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BillQrModel>("BillQrModel", json, kQrFields);
-}
-QJsonObject BillQrModel::toJson() const { return json::writeRecord(*this, kQrFields); }
-QString BillQrModel::toString() const { return json::recordText("BillQrModel", *this, kQrFields); }
+VELTO_RECORD_FIELDS(BillQrModel, kQrFields)
 
-BillLineModel BillLineModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BillLineModel>("BillLineModel", json, kBillLineFields);
-}
-QJsonObject BillLineModel::toJson() const { return json::writeRecord(*this, kBillLineFields); }
-QString BillLineModel::toString() const { return json::recordText("BillLineModel", *this, kBillLineFields); }
+VELTO_RECORD_FIELDS(BillLineModel, kBillLineFields)
 
-BillModel BillModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BillModel>("BillModel", json, kBillFields);
-}
-QJsonObject BillModel::toJson() const { return json::writeRecord(*this, kBillFields); }
-QString BillModel::toString() const { return json::recordText("BillModel", *this, kBillFields); }
-
-size_t qHash(const BillQrModel& value, size_t seed) { return json::hashOf("BillQrModel", value.toJson(), seed); }
-size_t qHash(const BillLineModel& value, size_t seed) { return json::hashOf("BillLineModel", value.toJson(), seed); }
-size_t qHash(const BillModel& value, size_t seed) { return json::hashOf("BillModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(BillModel, kBillFields)
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -14,10 +16,7 @@ struct BillQrModel {
   QString offlineText;
   std::optional<QString> verifyUrl;
 
-  bool operator==(const BillQrModel&) const = default;
-  static BillQrModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BillQrModel);
 };
 
 // One line of an issued bill.
@@ -33,10 +32,7 @@ struct BillLineModel {
   std::optional<qint64> productVariantPriceId;
   QString createdAt;
 
-  bool operator==(const BillLineModel&) const = default;
-  static BillLineModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BillLineModel);
 };
 
 // One issued bill as the billing endpoint returns it. Its amounts are the server's and are never
@@ -92,16 +88,7 @@ struct BillModel {
   QString createdAt;
   QString updatedAt;
 
-  bool operator==(const BillModel&) const = default;
-  // Fails with json::JsonTypeError when a required key is missing or null or a value has the
-  // wrong JSON kind.
-  static BillModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BillModel);
 };
-
-size_t qHash(const BillQrModel& value, size_t seed = 0);
-size_t qHash(const BillLineModel& value, size_t seed = 0);
-size_t qHash(const BillModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -27,14 +27,6 @@ const auto kBillSummaryFields = std::make_tuple(
 
 }  // namespace
 
-BillSummaryModel BillSummaryModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BillSummaryModel>("BillSummaryModel", json, kBillSummaryFields);
-}
-QJsonObject BillSummaryModel::toJson() const { return json::writeRecord(*this, kBillSummaryFields); }
-QString BillSummaryModel::toString() const { return json::recordText("BillSummaryModel", *this, kBillSummaryFields); }
-
-size_t qHash(const BillSummaryModel& value, size_t seed) {
-  return json::hashOf("BillSummaryModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(BillSummaryModel, kBillSummaryFields)
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -39,12 +41,7 @@ struct BillSummaryModel {
   QString createdAt;
   QString updatedAt;
 
-  bool operator==(const BillSummaryModel&) const = default;
-  static BillSummaryModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BillSummaryModel);
 };
-
-size_t qHash(const BillSummaryModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -52,13 +52,7 @@ GetBillsInput GetBillsInput::fromJson(const QJsonObject& json) {
 QJsonObject GetBillsInput::toJson() const { return json::writeRecord(*this, kFilterFields, json::Absent::Skip); }
 QString GetBillsInput::toString() const { return json::recordText("GetBillsInput", *this, kFilterFields); }
 
-CreateBillLineInput CreateBillLineInput::fromJson(const QJsonObject& json) {
-  return json::readRecord<CreateBillLineInput>("CreateBillLineInput", json, kLineInputFields);
-}
-QJsonObject CreateBillLineInput::toJson() const { return json::writeRecord(*this, kLineInputFields); }
-QString CreateBillLineInput::toString() const {
-  return json::recordText("CreateBillLineInput", *this, kLineInputFields);
-}
+VELTO_RECORD_FIELDS(CreateBillLineInput, kLineInputFields)
 
 CreateBillInput CreateBillInput::fromJson(const QJsonObject& json) {
   return json::readRecord<CreateBillInput>("CreateBillInput", json, kInputFields);
@@ -71,14 +65,6 @@ QString CreateBillInput::toString() const {
     shown.deviceSecret = QStringLiteral("***");
   }
   return json::recordText("CreateBillInput", shown, kInputFields);
-}
-
-size_t qHash(const GetBillsInput& value, size_t seed) { return json::hashOf("GetBillsInput", value.toJson(), seed); }
-size_t qHash(const CreateBillLineInput& value, size_t seed) {
-  return json::hashOf("CreateBillLineInput", value.toJson(), seed);
-}
-size_t qHash(const CreateBillInput& value, size_t seed) {
-  return json::hashOf("CreateBillInput", value.toJson(), seed);
 }
 
 }  // namespace velto

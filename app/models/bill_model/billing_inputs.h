@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -22,11 +24,8 @@ struct GetBillsInput {
   std::optional<qint64> perPage;
   std::optional<QString> adjustmentType;  // "sales_return" lists sales returns
 
-  bool operator==(const GetBillsInput&) const = default;
-  static GetBillsInput fromJson(const QJsonObject& json);
   // Writes only the keys whose value is present; an empty filter writes {}.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(GetBillsInput);
 };
 
 // One line of a bill to create.
@@ -39,11 +38,7 @@ struct CreateBillLineInput {
   std::optional<double> finalConsumerUnitPrice;
   std::optional<double> lineTotal;
 
-  bool operator==(const CreateBillLineInput&) const = default;
-  static CreateBillLineInput fromJson(const QJsonObject& json);
-  // Every key is written, absent values as null.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CreateBillLineInput);
 };
 
 // The input of a new bill.
@@ -83,15 +78,8 @@ struct CreateBillInput {
   double grandTotal = 0;
   std::optional<QString> source;
 
-  bool operator==(const CreateBillInput&) const = default;
-  static CreateBillInput fromJson(const QJsonObject& json);
   // All 34 keys are written, absent values as null (no key is dropped).
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CreateBillInput);
 };
-
-size_t qHash(const GetBillsInput& value, size_t seed = 0);
-size_t qHash(const CreateBillLineInput& value, size_t seed = 0);
-size_t qHash(const CreateBillInput& value, size_t seed = 0);
 
 }  // namespace velto

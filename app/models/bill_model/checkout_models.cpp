@@ -178,48 +178,11 @@ BillPreviewViewModel BillPreviewViewModel::fromStoredBill(const BillModel& bill,
   return doc;
 }
 
-QJsonObject CheckoutDiscountViewModel::toJson() const { return json::writeRecord(*this, kDiscountFields); }
-QString CheckoutDiscountViewModel::toString() const {
-  return json::recordText("CheckoutDiscountViewModel", *this, kDiscountFields);
-}
-QJsonObject CheckoutPaymentViewModel::toJson() const { return json::writeRecord(*this, kPaymentFields); }
-QString CheckoutPaymentViewModel::toString() const {
-  return json::recordText("CheckoutPaymentViewModel", *this, kPaymentFields);
-}
-QJsonObject CheckoutBuyerInfoViewModel::toJson() const { return json::writeRecord(*this, kBuyerFields); }
-QString CheckoutBuyerInfoViewModel::toString() const {
-  return json::recordText("CheckoutBuyerInfoViewModel", *this, kBuyerFields);
-}
-QJsonObject BillSummaryViewModel::toJson() const { return json::writeRecord(*this, kSummaryFields); }
-QString BillSummaryViewModel::toString() const {
-  return json::recordText("BillSummaryViewModel", *this, kSummaryFields);
-}
-QJsonObject BillLinePreviewViewModel::toJson() const { return json::writeRecord(*this, kLinePreviewFields); }
-QString BillLinePreviewViewModel::toString() const {
-  return json::recordText("BillLinePreviewViewModel", *this, kLinePreviewFields);
-}
-QJsonObject BillPreviewViewModel::toJson() const { return json::writeRecord(*this, kPreviewFields); }
-QString BillPreviewViewModel::toString() const {
-  return json::recordText("BillPreviewViewModel", *this, kPreviewFields);
-}
-
-size_t qHash(const CheckoutDiscountViewModel& v, size_t seed) {
-  return json::hashOf("CheckoutDiscountViewModel", v.toJson(), seed);
-}
-size_t qHash(const CheckoutPaymentViewModel& v, size_t seed) {
-  return json::hashOf("CheckoutPaymentViewModel", v.toJson(), seed);
-}
-size_t qHash(const CheckoutBuyerInfoViewModel& v, size_t seed) {
-  return json::hashOf("CheckoutBuyerInfoViewModel", v.toJson(), seed);
-}
-size_t qHash(const BillSummaryViewModel& v, size_t seed) {
-  return json::hashOf("BillSummaryViewModel", v.toJson(), seed);
-}
-size_t qHash(const BillLinePreviewViewModel& v, size_t seed) {
-  return json::hashOf("BillLinePreviewViewModel", v.toJson(), seed);
-}
-size_t qHash(const BillPreviewViewModel& v, size_t seed) {
-  return json::hashOf("BillPreviewViewModel", v.toJson(), seed);
-}
+VELTO_WRITTEN_RECORD_FIELDS(CheckoutDiscountViewModel, kDiscountFields)
+VELTO_WRITTEN_RECORD_FIELDS(CheckoutPaymentViewModel, kPaymentFields)
+VELTO_WRITTEN_RECORD_FIELDS(CheckoutBuyerInfoViewModel, kBuyerFields)
+VELTO_WRITTEN_RECORD_FIELDS(BillSummaryViewModel, kSummaryFields)
+VELTO_WRITTEN_RECORD_FIELDS(BillLinePreviewViewModel, kLinePreviewFields)
+VELTO_WRITTEN_RECORD_FIELDS(BillPreviewViewModel, kPreviewFields)
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/invoice_type.h"
 #include "models/bill_model/bill_model.h"
 
@@ -20,9 +21,7 @@ struct CheckoutDiscountViewModel {
   bool isPercentage = false;
   std::optional<QString> reason;
 
-  bool operator==(const CheckoutDiscountViewModel&) const = default;
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_WRITTEN_RECORD(CheckoutDiscountViewModel);
 };
 
 // The payment choice of a checkout: "Cash", "Card" or "Bank Transfer".
@@ -31,9 +30,7 @@ struct CheckoutPaymentViewModel {
   bool isDigital = false;
   double vatRefundAmount = 0;
 
-  bool operator==(const CheckoutPaymentViewModel&) const = default;
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_WRITTEN_RECORD(CheckoutPaymentViewModel);
 };
 
 // The buyer's details as typed (not trimmed).
@@ -43,9 +40,7 @@ struct CheckoutBuyerInfoViewModel {
   std::optional<QString> address;
   std::optional<QString> pan;
 
-  bool operator==(const CheckoutBuyerInfoViewModel&) const = default;
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_WRITTEN_RECORD(CheckoutBuyerInfoViewModel);
 };
 
 // The amounts of a bill, while checking out and inside the bill document.
@@ -58,11 +53,9 @@ struct BillSummaryViewModel {
   double taxAmount = 0;
   double totalAmountPayable = 0;
 
-  bool operator==(const BillSummaryViewModel&) const = default;
   // The stored bill's own amounts, never recomputed.
   static BillSummaryViewModel fromBill(const BillModel& bill);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_WRITTEN_RECORD(BillSummaryViewModel);
 };
 
 // One line of the bill document.
@@ -73,11 +66,9 @@ struct BillLinePreviewViewModel {
   double unitRate = 0;
   double lineAmount = 0;
 
-  bool operator==(const BillLinePreviewViewModel&) const = default;
   // The one rule shared by checkout, bill history and the print choice sheet.
   static BillLinePreviewViewModel fromBillLine(const BillLineModel& line);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_WRITTEN_RECORD(BillLinePreviewViewModel);
 };
 
 // What checkout knows of a bill it has just created or fetched.
@@ -132,16 +123,13 @@ struct BillPreviewViewModel {
   std::optional<qint64> orderId;
   std::optional<QString> tableName;
 
-  bool operator==(const BillPreviewViewModel&) const = default;
-
   // Built at checkout from the bill the server returned.
   static BillPreviewViewModel fromCheckout(const BillModel& bill, const CheckoutBillContext& context);
   // Built from a stored bill (bill history, the print choice sheet).
   static BillPreviewViewModel fromStoredBill(const BillModel& bill, const StoredBillContext& context = {});
 
   // The 32 keys in declared order; `invoiceType` as its JSON text.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_WRITTEN_RECORD(BillPreviewViewModel);
 };
 
 // The transaction date of the document: the bill's own transaction date, else its invoice date;
@@ -150,12 +138,5 @@ QString billTransactionDate(const BillModel& bill);
 
 // The booked tables joined with ", ", absent when there are none.
 std::optional<QString> joinTableNames(const QStringList& names);
-
-size_t qHash(const CheckoutDiscountViewModel& value, size_t seed = 0);
-size_t qHash(const CheckoutPaymentViewModel& value, size_t seed = 0);
-size_t qHash(const CheckoutBuyerInfoViewModel& value, size_t seed = 0);
-size_t qHash(const BillSummaryViewModel& value, size_t seed = 0);
-size_t qHash(const BillLinePreviewViewModel& value, size_t seed = 0);
-size_t qHash(const BillPreviewViewModel& value, size_t seed = 0);
 
 }  // namespace velto

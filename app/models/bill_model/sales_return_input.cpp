@@ -23,27 +23,8 @@ const auto kSalesReturnInputFields =
 
 }  // namespace
 
-SalesReturnLineInput SalesReturnLineInput::fromJson(const QJsonObject& json) {
-  return json::readRecord<SalesReturnLineInput>("SalesReturnLineInput", json, kSalesReturnLineFields);
-}
-QJsonObject SalesReturnLineInput::toJson() const { return json::writeRecord(*this, kSalesReturnLineFields); }
-QString SalesReturnLineInput::toString() const {
-  return json::recordText("SalesReturnLineInput", *this, kSalesReturnLineFields);
-}
+VELTO_RECORD_FIELDS(SalesReturnLineInput, kSalesReturnLineFields)
 
-CreateSalesReturnInput CreateSalesReturnInput::fromJson(const QJsonObject& json) {
-  return json::readRecord<CreateSalesReturnInput>("CreateSalesReturnInput", json, kSalesReturnInputFields);
-}
-QJsonObject CreateSalesReturnInput::toJson() const { return json::writeRecord(*this, kSalesReturnInputFields); }
-QString CreateSalesReturnInput::toString() const {
-  return json::recordText("CreateSalesReturnInput", *this, kSalesReturnInputFields);
-}
-
-size_t qHash(const SalesReturnLineInput& value, size_t seed) {
-  return json::hashOf("SalesReturnLineInput", value.toJson(), seed);
-}
-size_t qHash(const CreateSalesReturnInput& value, size_t seed) {
-  return json::hashOf("CreateSalesReturnInput", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(CreateSalesReturnInput, kSalesReturnInputFields)
 
 }  // namespace velto

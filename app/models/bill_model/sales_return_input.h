@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -16,11 +18,7 @@ struct SalesReturnLineInput {
   QString productName;
   double unitPrice = 0;
 
-  bool operator==(const SalesReturnLineInput&) const = default;
-  static SalesReturnLineInput fromJson(const QJsonObject& json);
-  // Every key is written, absent values as null.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(SalesReturnLineInput);
 };
 
 // The input that raises a credit note against an issued bill. `idempotencyKey` is made once per
@@ -36,14 +34,8 @@ struct CreateSalesReturnInput {
   QString idempotencyKey;
   std::optional<qint64> branchId;
 
-  bool operator==(const CreateSalesReturnInput&) const = default;
-  static CreateSalesReturnInput fromJson(const QJsonObject& json);
   // Every key is written, absent values as null; "lines" is always an array.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CreateSalesReturnInput);
 };
-
-size_t qHash(const SalesReturnLineInput& value, size_t seed = 0);
-size_t qHash(const CreateSalesReturnInput& value, size_t seed = 0);
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -23,15 +25,11 @@ struct BillingDeviceModel {
   QString createdAt;
   std::optional<QString> secret;
 
-  bool operator==(const BillingDeviceModel&) const = default;
+  // All twelve keys are written, the secret included (this is the stored form); the text never
+  // holds the secret.
+  VELTO_RECORD(BillingDeviceModel);
 
-  // Fails with json::JsonTypeError when a required field is missing, null or of another kind.
-  static BillingDeviceModel fromJson(const QJsonObject& json);
-  // All twelve keys, absent values as null (the secret included: this is the stored form).
-  QJsonObject toJson() const;
   BillingDeviceModel copyWithSecret(std::optional<QString> newSecret) const;
-  // Diagnostics text; the secret is never part of it.
-  QString toString() const;
 };
 
 }  // namespace velto

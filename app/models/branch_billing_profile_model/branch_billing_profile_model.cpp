@@ -70,11 +70,4 @@ QString BranchBillingProfileModel::toString() const {
   return json::recordText("BranchBillingProfileModel", *this, kBillingProfileFields);
 }
 
-size_t qHash(const BillingBranchModel& value, size_t seed) {
-  return json::hashOf("BillingBranchModel", value.toJson(), seed);
-}
-size_t qHash(const BranchBillingProfileModel& value, size_t seed) {
-  return json::hashOf("BranchBillingProfileModel", value.toJson(), seed);
-}
-
 }  // namespace velto

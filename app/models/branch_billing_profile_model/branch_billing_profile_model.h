@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -18,13 +20,10 @@ struct BillingBranchModel {
   std::optional<QString> irdBranchRegRef;
   std::optional<bool> attestedVatCopyDisplayed;
 
-  bool operator==(const BillingBranchModel&) const = default;
   // Integer fields take the integer part of any JSON number; text and boolean fields must have
   // that kind. Fails with json::JsonTypeError when a required key is missing, null or mistyped.
-  static BillingBranchModel fromJson(const QJsonObject& json);
   // The same keys in the same order; absent optional fields as null.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BillingBranchModel);
 };
 
 // A branch's billing profile: the seller's tax registration as the billing service holds it.
@@ -44,14 +43,8 @@ struct BranchBillingProfileModel {
   bool cbmsEnabled = false;
   bool offlineSyncEnabled = false;
 
-  bool operator==(const BranchBillingProfileModel&) const = default;
   // Same reading rules as BillingBranchModel; no field has a default.
-  static BranchBillingProfileModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BranchBillingProfileModel);
 };
-
-size_t qHash(const BillingBranchModel& value, size_t seed = 0);
-size_t qHash(const BranchBillingProfileModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -24,11 +26,8 @@ struct BranchModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const BranchModel&) const = default;
-  static BranchModel fromJson(const QJsonObject& json);
   // All thirteen keys, absent values as null. Its JSON text is the stored "cachedBranchJson".
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BranchModel);
 };
 
 // A kind of branch (restaurant, mart …).

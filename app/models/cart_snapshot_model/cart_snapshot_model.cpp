@@ -16,16 +16,7 @@ const auto kCartSnapshotFields = std::make_tuple(
 bool visible(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
 }  // namespace
 
-CartSnapshotModel CartSnapshotModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CartSnapshotModel>("CartSnapshotModel", json, kCartSnapshotFields);
-}
-QJsonObject CartSnapshotModel::toJson() const { return json::writeRecord(*this, kCartSnapshotFields); }
-QString CartSnapshotModel::toString() const {
-  return json::recordText("CartSnapshotModel", *this, kCartSnapshotFields);
-}
-size_t qHash(const CartSnapshotModel& value, size_t seed) {
-  return json::hashOf("CartSnapshotModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(CartSnapshotModel, kCartSnapshotFields)
 
 bool CartSnapshotModel::hasContent() const {
   return !items.isEmpty() || !selectedTables.isEmpty() || visible(customerName) || visible(phone) || visible(address);

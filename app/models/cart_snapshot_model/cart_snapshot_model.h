@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/order_item_model/order_item_model.h"
 #include "models/order_type_model/order_type_model.h"
 #include "models/property_model/property_model.h"
@@ -23,17 +24,12 @@ struct CartSnapshotModel {
   std::optional<QString> phone;
   QList<PropertyModel> selectedTables;
 
-  bool operator==(const CartSnapshotModel&) const = default;
   // `items` and `selectedTables` must be arrays of objects; fails with json::JsonTypeError otherwise.
-  static CartSnapshotModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CartSnapshotModel);
 
   // Whether the cart holds anything the user would lose: a line, a table, or a customer name,
   // phone or address with a visible character.
   bool hasContent() const;
 };
-
-size_t qHash(const CartSnapshotModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -30,33 +30,11 @@ const auto kCategoryFields = std::make_tuple(
     optional("children", &CategoryModel::children), optional("breadcrumb", &CategoryModel::breadcrumb));
 }  // namespace
 
-CategoryIconModel CategoryIconModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CategoryIconModel>("CategoryIconModel", json, kIconFields);
-}
-QJsonObject CategoryIconModel::toJson() const { return json::writeRecord(*this, kIconFields); }
-QString CategoryIconModel::toString() const { return json::recordText("CategoryIconModel", *this, kIconFields); }
+VELTO_RECORD_FIELDS(CategoryIconModel, kIconFields)
 
-CategoryImageModel CategoryImageModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CategoryImageModel>("CategoryImageModel", json, kCategoryImageFields);
-}
-QJsonObject CategoryImageModel::toJson() const { return json::writeRecord(*this, kCategoryImageFields); }
-QString CategoryImageModel::toString() const {
-  return json::recordText("CategoryImageModel", *this, kCategoryImageFields);
-}
+VELTO_RECORD_FIELDS(CategoryImageModel, kCategoryImageFields)
 
-CategoryModel CategoryModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CategoryModel>("CategoryModel", json, kCategoryFields);
-}
-QJsonObject CategoryModel::toJson() const { return json::writeRecord(*this, kCategoryFields); }
-QString CategoryModel::toString() const { return json::recordText("CategoryModel", *this, kCategoryFields); }
-
-size_t qHash(const CategoryIconModel& value, size_t seed) {
-  return json::hashOf("CategoryIconModel", value.toJson(), seed);
-}
-size_t qHash(const CategoryImageModel& value, size_t seed) {
-  return json::hashOf("CategoryImageModel", value.toJson(), seed);
-}
-size_t qHash(const CategoryModel& value, size_t seed) { return json::hashOf("CategoryModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(CategoryModel, kCategoryFields)
 
 QList<CategoryModel> categoryTrail(const QList<CategoryModel>& all, qint64 categoryId) {
   QHash<qint64, const CategoryModel*> byId;

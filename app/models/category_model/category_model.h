@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/category_model/indirect.h"
 #include "models/product_model/product_model.h"
 
@@ -18,10 +19,7 @@ struct CategoryIconModel {
   std::optional<QString> name;
   std::optional<QString> category;
 
-  bool operator==(const CategoryIconModel&) const = default;
-  static CategoryIconModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CategoryIconModel);
 };
 
 // A picture of the server's category gallery.
@@ -29,10 +27,7 @@ struct CategoryImageModel {
   qint64 id = 0;
   std::optional<QString> imageUrl;
 
-  bool operator==(const CategoryImageModel&) const = default;
-  static CategoryImageModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CategoryImageModel);
 };
 
 // One node of a branch's category tree. `branchId` absent: a category of no single branch.
@@ -55,15 +50,8 @@ struct CategoryModel {
   std::optional<Indirect<QList<CategoryModel>>> children;
   std::optional<Indirect<QList<CategoryModel>>> breadcrumb;
 
-  bool operator==(const CategoryModel&) const = default;
-  static CategoryModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CategoryModel);
 };
-
-size_t qHash(const CategoryIconModel& value, size_t seed = 0);
-size_t qHash(const CategoryImageModel& value, size_t seed = 0);
-size_t qHash(const CategoryModel& value, size_t seed = 0);
 
 // The trail from the root down to `categoryId` through `parentId` links among `all` (root first).
 // Stops at a missing parent, and at an id met before, so a cycle in the server's data ends the walk.

@@ -22,23 +22,8 @@ const auto kCollectionFields = std::make_tuple(
     optional("image", &CollectionModel::image), optional("products", &CollectionModel::products));
 }  // namespace
 
-CollectionImage CollectionImage::fromJson(const QJsonObject& json) {
-  return json::readRecord<CollectionImage>("CollectionImage", json, kCollectionImageFields);
-}
-QJsonObject CollectionImage::toJson() const { return json::writeRecord(*this, kCollectionImageFields); }
-QString CollectionImage::toString() const { return json::recordText("CollectionImage", *this, kCollectionImageFields); }
+VELTO_RECORD_FIELDS(CollectionImage, kCollectionImageFields)
 
-CollectionModel CollectionModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<CollectionModel>("CollectionModel", json, kCollectionFields);
-}
-QJsonObject CollectionModel::toJson() const { return json::writeRecord(*this, kCollectionFields); }
-QString CollectionModel::toString() const { return json::recordText("CollectionModel", *this, kCollectionFields); }
-
-size_t qHash(const CollectionImage& value, size_t seed) {
-  return json::hashOf("CollectionImage", value.toJson(), seed);
-}
-size_t qHash(const CollectionModel& value, size_t seed) {
-  return json::hashOf("CollectionModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(CollectionModel, kCollectionFields)
 
 }  // namespace velto

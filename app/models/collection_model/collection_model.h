@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/product_model/product_model.h"
 
 #include <QJsonObject>
@@ -19,10 +20,7 @@ struct CollectionImage {
   std::optional<QString> updatedAt;
   std::optional<bool> isThumbnail;
 
-  bool operator==(const CollectionImage&) const = default;
-  static CollectionImage fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CollectionImage);
 };
 
 // A named group of a branch's products with one picture.
@@ -40,13 +38,7 @@ struct CollectionModel {
   std::optional<CollectionImage> image;
   std::optional<QList<ProductModel>> products;
 
-  bool operator==(const CollectionModel&) const = default;
-  static CollectionModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(CollectionModel);
 };
-
-size_t qHash(const CollectionImage& value, size_t seed = 0);
-size_t qHash(const CollectionModel& value, size_t seed = 0);
 
 }  // namespace velto

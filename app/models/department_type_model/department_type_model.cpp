@@ -11,15 +11,6 @@ const auto kDepartmentTypeFields =
                     required("shortName", &DepartmentTypeModel::shortName));
 }  // namespace
 
-DepartmentTypeModel DepartmentTypeModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<DepartmentTypeModel>("DepartmentTypeModel", json, kDepartmentTypeFields);
-}
-QJsonObject DepartmentTypeModel::toJson() const { return json::writeRecord(*this, kDepartmentTypeFields); }
-QString DepartmentTypeModel::toString() const {
-  return json::recordText("DepartmentTypeModel", *this, kDepartmentTypeFields);
-}
-size_t qHash(const DepartmentTypeModel& value, size_t seed) {
-  return json::hashOf("DepartmentTypeModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(DepartmentTypeModel, kDepartmentTypeFields)
 
 }  // namespace velto

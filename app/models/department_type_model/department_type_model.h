@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -12,12 +14,7 @@ struct DepartmentTypeModel {
   QString name;
   QString shortName;
 
-  bool operator==(const DepartmentTypeModel&) const = default;
-  static DepartmentTypeModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(DepartmentTypeModel);
 };
-
-size_t qHash(const DepartmentTypeModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -12,11 +12,6 @@ const auto kDietTypeFields =
                     optional("createdAt", &DietTypeModel::createdAt), optional("updatedAt", &DietTypeModel::updatedAt));
 }  // namespace
 
-DietTypeModel DietTypeModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<DietTypeModel>("DietTypeModel", json, kDietTypeFields);
-}
-QJsonObject DietTypeModel::toJson() const { return json::writeRecord(*this, kDietTypeFields); }
-QString DietTypeModel::toString() const { return json::recordText("DietTypeModel", *this, kDietTypeFields); }
-size_t qHash(const DietTypeModel& value, size_t seed) { return json::hashOf("DietTypeModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(DietTypeModel, kDietTypeFields)
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -15,12 +17,7 @@ struct DietTypeModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const DietTypeModel&) const = default;
-  static DietTypeModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(DietTypeModel);
 };
-
-size_t qHash(const DietTypeModel& value, size_t seed = 0);
 
 }  // namespace velto

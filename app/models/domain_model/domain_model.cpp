@@ -19,14 +19,6 @@ const auto kDomainFields =
 
 }  // namespace
 
-DomainModel DomainModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<DomainModel>("DomainModel", json, kDomainFields);
-}
-
-QJsonObject DomainModel::toJson() const { return json::writeRecord(*this, kDomainFields); }
-
-QString DomainModel::toString() const { return json::recordText("DomainModel", *this, kDomainFields); }
-
-size_t qHash(const DomainModel& domain, size_t seed) { return json::hashOf("DomainModel", domain.toJson(), seed); }
+VELTO_RECORD_FIELDS(DomainModel, kDomainFields)
 
 }  // namespace velto

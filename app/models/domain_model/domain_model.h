@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -19,16 +21,9 @@ struct DomainModel {
   QString createdAt;  // ISO-8601 text
   std::optional<QString> updatedAt;
 
-  bool operator==(const DomainModel&) const = default;
-
   // Integers: any JSON number, truncated toward zero. Fails with json::JsonTypeError when a required
   // field is missing, null or of another kind.
-  static DomainModel fromJson(const QJsonObject& json);
-  // The eight keys in declared order, absent values as null.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(DomainModel);
 };
-
-size_t qHash(const DomainModel& domain, size_t seed = 0);
 
 }  // namespace velto

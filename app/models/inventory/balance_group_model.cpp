@@ -30,16 +30,7 @@ const auto kBalanceGroupModelFields = std::make_tuple(json::defaulted("raw", &Ba
 
 }  // namespace
 
-BalanceRawItemModel BalanceRawItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BalanceRawItemModel>("BalanceRawItemModel", json, kBalanceRawItemModelFields);
-}
-QJsonObject BalanceRawItemModel::toJson() const { return json::writeRecord(*this, kBalanceRawItemModelFields); }
-QString BalanceRawItemModel::toString() const {
-  return json::recordText("BalanceRawItemModel", *this, kBalanceRawItemModelFields);
-}
-size_t qHash(const BalanceRawItemModel& value, size_t seed) {
-  return json::hashOf("BalanceRawItemModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(BalanceRawItemModel, kBalanceRawItemModelFields)
 
 BalanceConversionItemModel BalanceConversionItemModel::fromJson(const QJsonObject& json) {
   return json::readRecord<BalanceConversionItemModel>("BalanceConversionItemModel", json,
@@ -51,30 +42,9 @@ QJsonObject BalanceConversionItemModel::toJson() const {
 QString BalanceConversionItemModel::toString() const {
   return json::recordText("BalanceConversionItemModel", *this, kBalanceConversionItemModelFields);
 }
-size_t qHash(const BalanceConversionItemModel& value, size_t seed) {
-  return json::hashOf("BalanceConversionItemModel", value.toJson(), seed);
-}
 
-BalanceLooseItemModel BalanceLooseItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BalanceLooseItemModel>("BalanceLooseItemModel", json, kBalanceLooseItemModelFields);
-}
-QJsonObject BalanceLooseItemModel::toJson() const { return json::writeRecord(*this, kBalanceLooseItemModelFields); }
-QString BalanceLooseItemModel::toString() const {
-  return json::recordText("BalanceLooseItemModel", *this, kBalanceLooseItemModelFields);
-}
-size_t qHash(const BalanceLooseItemModel& value, size_t seed) {
-  return json::hashOf("BalanceLooseItemModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(BalanceLooseItemModel, kBalanceLooseItemModelFields)
 
-BalanceGroupModel BalanceGroupModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<BalanceGroupModel>("BalanceGroupModel", json, kBalanceGroupModelFields);
-}
-QJsonObject BalanceGroupModel::toJson() const { return json::writeRecord(*this, kBalanceGroupModelFields); }
-QString BalanceGroupModel::toString() const {
-  return json::recordText("BalanceGroupModel", *this, kBalanceGroupModelFields);
-}
-size_t qHash(const BalanceGroupModel& value, size_t seed) {
-  return json::hashOf("BalanceGroupModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(BalanceGroupModel, kBalanceGroupModelFields)
 
 }  // namespace velto

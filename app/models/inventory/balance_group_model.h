@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/inventory/measurement_unit_model.h"
 #include "models/inventory/stock_conversion_model.h"
 
@@ -18,14 +19,7 @@ struct BalanceRawItemModel {
   std::optional<QString> unit;
   std::optional<StockConversionModel> conversion;
 
-  bool operator==(const BalanceRawItemModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static BalanceRawItemModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "BalanceRawItemModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(BalanceRawItemModel);
 };
 
 // What one packaging holds, in base units.
@@ -36,14 +30,7 @@ struct BalanceConversionItemModel {
   std::optional<QString> baseUnit;
   StockConversionModel conversion;
 
-  bool operator==(const BalanceConversionItemModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static BalanceConversionItemModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "BalanceConversionItemModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(BalanceConversionItemModel);
 };
 
 // An amount held outside packages, in `unit` and in base units.
@@ -55,14 +42,7 @@ struct BalanceLooseItemModel {
   double baseValue = 0;
   std::optional<QString> baseUnit;
 
-  bool operator==(const BalanceLooseItemModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static BalanceLooseItemModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "BalanceLooseItemModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(BalanceLooseItemModel);
 };
 
 // A stock item's balance broken down by packaging.
@@ -71,19 +51,7 @@ struct BalanceGroupModel {
   QList<BalanceConversionItemModel> conversion;
   QList<BalanceLooseItemModel> loose;
 
-  bool operator==(const BalanceGroupModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static BalanceGroupModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "BalanceGroupModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(BalanceGroupModel);
 };
-
-size_t qHash(const BalanceRawItemModel& value, size_t seed = 0);
-size_t qHash(const BalanceConversionItemModel& value, size_t seed = 0);
-size_t qHash(const BalanceLooseItemModel& value, size_t seed = 0);
-size_t qHash(const BalanceGroupModel& value, size_t seed = 0);
 
 }  // namespace velto

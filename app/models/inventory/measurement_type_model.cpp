@@ -13,15 +13,6 @@ const auto kMeasurementTypeModelFields = std::make_tuple(json::truncRequired("id
 
 }  // namespace
 
-MeasurementTypeModel MeasurementTypeModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<MeasurementTypeModel>("MeasurementTypeModel", json, kMeasurementTypeModelFields);
-}
-QJsonObject MeasurementTypeModel::toJson() const { return json::writeRecord(*this, kMeasurementTypeModelFields); }
-QString MeasurementTypeModel::toString() const {
-  return json::recordText("MeasurementTypeModel", *this, kMeasurementTypeModelFields);
-}
-size_t qHash(const MeasurementTypeModel& value, size_t seed) {
-  return json::hashOf("MeasurementTypeModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(MeasurementTypeModel, kMeasurementTypeModelFields)
 
 }  // namespace velto

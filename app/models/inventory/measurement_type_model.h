@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -17,16 +19,7 @@ struct MeasurementTypeModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const MeasurementTypeModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static MeasurementTypeModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "MeasurementTypeModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(MeasurementTypeModel);
 };
-
-size_t qHash(const MeasurementTypeModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -16,15 +16,6 @@ const auto kMeasurementUnitModelFields = std::make_tuple(
 
 }  // namespace
 
-MeasurementUnitModel MeasurementUnitModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<MeasurementUnitModel>("MeasurementUnitModel", json, kMeasurementUnitModelFields);
-}
-QJsonObject MeasurementUnitModel::toJson() const { return json::writeRecord(*this, kMeasurementUnitModelFields); }
-QString MeasurementUnitModel::toString() const {
-  return json::recordText("MeasurementUnitModel", *this, kMeasurementUnitModelFields);
-}
-size_t qHash(const MeasurementUnitModel& value, size_t seed) {
-  return json::hashOf("MeasurementUnitModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(MeasurementUnitModel, kMeasurementUnitModelFields)
 
 }  // namespace velto

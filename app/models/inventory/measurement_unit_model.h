@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/measurement_unit_system.h"
 
 #include <QJsonObject>
@@ -22,16 +23,7 @@ struct MeasurementUnitModel {
   MeasurementUnitSystem system = MeasurementUnitSystem::standard;
   std::optional<double> baseMultiplier;
 
-  bool operator==(const MeasurementUnitModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static MeasurementUnitModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "MeasurementUnitModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(MeasurementUnitModel);
 };
-
-size_t qHash(const MeasurementUnitModel& value, size_t seed = 0);
 
 }  // namespace velto

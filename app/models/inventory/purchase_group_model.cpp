@@ -23,33 +23,10 @@ const auto kPurchaseGroupModelFields = std::make_tuple(json::defaulted("raw", &P
 
 }  // namespace
 
-RawItemModel RawItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<RawItemModel>("RawItemModel", json, kRawItemModelFields);
-}
-QJsonObject RawItemModel::toJson() const { return json::writeRecord(*this, kRawItemModelFields); }
-QString RawItemModel::toString() const { return json::recordText("RawItemModel", *this, kRawItemModelFields); }
-size_t qHash(const RawItemModel& value, size_t seed) { return json::hashOf("RawItemModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(RawItemModel, kRawItemModelFields)
 
-ConversionRuleModel ConversionRuleModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<ConversionRuleModel>("ConversionRuleModel", json, kConversionRuleModelFields);
-}
-QJsonObject ConversionRuleModel::toJson() const { return json::writeRecord(*this, kConversionRuleModelFields); }
-QString ConversionRuleModel::toString() const {
-  return json::recordText("ConversionRuleModel", *this, kConversionRuleModelFields);
-}
-size_t qHash(const ConversionRuleModel& value, size_t seed) {
-  return json::hashOf("ConversionRuleModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(ConversionRuleModel, kConversionRuleModelFields)
 
-PurchaseGroupModel PurchaseGroupModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<PurchaseGroupModel>("PurchaseGroupModel", json, kPurchaseGroupModelFields);
-}
-QJsonObject PurchaseGroupModel::toJson() const { return json::writeRecord(*this, kPurchaseGroupModelFields); }
-QString PurchaseGroupModel::toString() const {
-  return json::recordText("PurchaseGroupModel", *this, kPurchaseGroupModelFields);
-}
-size_t qHash(const PurchaseGroupModel& value, size_t seed) {
-  return json::hashOf("PurchaseGroupModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(PurchaseGroupModel, kPurchaseGroupModelFields)
 
 }  // namespace velto

@@ -17,15 +17,6 @@ const auto kStockClosingBatchModelFields =
 
 }  // namespace
 
-StockClosingBatchModel StockClosingBatchModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockClosingBatchModel>("StockClosingBatchModel", json, kStockClosingBatchModelFields);
-}
-QJsonObject StockClosingBatchModel::toJson() const { return json::writeRecord(*this, kStockClosingBatchModelFields); }
-QString StockClosingBatchModel::toString() const {
-  return json::recordText("StockClosingBatchModel", *this, kStockClosingBatchModelFields);
-}
-size_t qHash(const StockClosingBatchModel& value, size_t seed) {
-  return json::hashOf("StockClosingBatchModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(StockClosingBatchModel, kStockClosingBatchModelFields)
 
 }  // namespace velto

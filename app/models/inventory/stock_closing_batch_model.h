@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/inventory/stock_closing_item_model.h"
 
 #include <QJsonObject>
@@ -21,16 +22,7 @@ struct StockClosingBatchModel {
   std::optional<QString> updatedAt;
   std::optional<QList<StockClosingItemModel>> items;
 
-  bool operator==(const StockClosingBatchModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockClosingBatchModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockClosingBatchModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockClosingBatchModel);
 };
-
-size_t qHash(const StockClosingBatchModel& value, size_t seed = 0);
 
 }  // namespace velto

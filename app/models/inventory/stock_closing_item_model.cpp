@@ -26,15 +26,6 @@ const auto kStockClosingItemModelFields =
 
 }  // namespace
 
-StockClosingItemModel StockClosingItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockClosingItemModel>("StockClosingItemModel", json, kStockClosingItemModelFields);
-}
-QJsonObject StockClosingItemModel::toJson() const { return json::writeRecord(*this, kStockClosingItemModelFields); }
-QString StockClosingItemModel::toString() const {
-  return json::recordText("StockClosingItemModel", *this, kStockClosingItemModelFields);
-}
-size_t qHash(const StockClosingItemModel& value, size_t seed) {
-  return json::hashOf("StockClosingItemModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(StockClosingItemModel, kStockClosingItemModelFields)
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/stock_closing_item_type.h"
 #include "models/inventory/stock_model.h"
 
@@ -31,16 +32,7 @@ struct StockClosingItemModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const StockClosingItemModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockClosingItemModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockClosingItemModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockClosingItemModel);
 };
-
-size_t qHash(const StockClosingItemModel& value, size_t seed = 0);
 
 }  // namespace velto

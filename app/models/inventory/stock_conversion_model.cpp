@@ -26,22 +26,8 @@ const auto kStockConversionModelFields = std::make_tuple(
 
 }  // namespace
 
-StockUnitRef StockUnitRef::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockUnitRef>("StockUnitRef", json, kStockUnitRefFields);
-}
-QJsonObject StockUnitRef::toJson() const { return json::writeRecord(*this, kStockUnitRefFields); }
-QString StockUnitRef::toString() const { return json::recordText("StockUnitRef", *this, kStockUnitRefFields); }
-size_t qHash(const StockUnitRef& value, size_t seed) { return json::hashOf("StockUnitRef", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(StockUnitRef, kStockUnitRefFields)
 
-StockConversionModel StockConversionModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockConversionModel>("StockConversionModel", json, kStockConversionModelFields);
-}
-QJsonObject StockConversionModel::toJson() const { return json::writeRecord(*this, kStockConversionModelFields); }
-QString StockConversionModel::toString() const {
-  return json::recordText("StockConversionModel", *this, kStockConversionModelFields);
-}
-size_t qHash(const StockConversionModel& value, size_t seed) {
-  return json::hashOf("StockConversionModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(StockConversionModel, kStockConversionModelFields)
 
 }  // namespace velto

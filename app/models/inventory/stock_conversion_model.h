@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/inventory/measurement_type_model.h"
 
 #include <QJsonObject>
@@ -20,14 +21,7 @@ struct StockUnitRef {
   std::optional<double> baseMultiplier;
   std::optional<MeasurementTypeModel> measurementType;
 
-  bool operator==(const StockUnitRef&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockUnitRef fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockUnitRef(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockUnitRef);
 };
 
 // A packaging of a stock item: one package, counted in `packagingUnit`, holds `value` of `unit`.
@@ -44,17 +38,7 @@ struct StockConversionModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const StockConversionModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockConversionModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockConversionModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockConversionModel);
 };
-
-size_t qHash(const StockUnitRef& value, size_t seed = 0);
-size_t qHash(const StockConversionModel& value, size_t seed = 0);
 
 }  // namespace velto

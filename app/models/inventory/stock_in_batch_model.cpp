@@ -18,15 +18,6 @@ const auto kStockInBatchModelFields = std::make_tuple(
 
 }  // namespace
 
-StockInBatchModel StockInBatchModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockInBatchModel>("StockInBatchModel", json, kStockInBatchModelFields);
-}
-QJsonObject StockInBatchModel::toJson() const { return json::writeRecord(*this, kStockInBatchModelFields); }
-QString StockInBatchModel::toString() const {
-  return json::recordText("StockInBatchModel", *this, kStockInBatchModelFields);
-}
-size_t qHash(const StockInBatchModel& value, size_t seed) {
-  return json::hashOf("StockInBatchModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(StockInBatchModel, kStockInBatchModelFields)
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/inventory/stock_in_item_model.h"
 
 #include <QJsonObject>
@@ -24,16 +25,7 @@ struct StockInBatchModel {
   std::optional<QString> updatedAt;
   std::optional<QList<StockInItemModel>> items;
 
-  bool operator==(const StockInBatchModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockInBatchModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockInBatchModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockInBatchModel);
 };
-
-size_t qHash(const StockInBatchModel& value, size_t seed = 0);
 
 }  // namespace velto

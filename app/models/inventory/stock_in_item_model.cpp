@@ -23,15 +23,6 @@ const auto kStockInItemModelFields = std::make_tuple(
 
 }  // namespace
 
-StockInItemModel StockInItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockInItemModel>("StockInItemModel", json, kStockInItemModelFields);
-}
-QJsonObject StockInItemModel::toJson() const { return json::writeRecord(*this, kStockInItemModelFields); }
-QString StockInItemModel::toString() const {
-  return json::recordText("StockInItemModel", *this, kStockInItemModelFields);
-}
-size_t qHash(const StockInItemModel& value, size_t seed) {
-  return json::hashOf("StockInItemModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(StockInItemModel, kStockInItemModelFields)
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/stock_in_item_type.h"
 #include "models/inventory/stock_model.h"
 
@@ -32,16 +33,7 @@ struct StockInItemModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const StockInItemModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockInItemModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockInItemModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockInItemModel);
 };
-
-size_t qHash(const StockInItemModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -21,15 +21,6 @@ const auto kStockLedgerItemModelFields = std::make_tuple(
 
 }  // namespace
 
-StockLedgerItemModel StockLedgerItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockLedgerItemModel>("StockLedgerItemModel", json, kStockLedgerItemModelFields);
-}
-QJsonObject StockLedgerItemModel::toJson() const { return json::writeRecord(*this, kStockLedgerItemModelFields); }
-QString StockLedgerItemModel::toString() const {
-  return json::recordText("StockLedgerItemModel", *this, kStockLedgerItemModelFields);
-}
-size_t qHash(const StockLedgerItemModel& value, size_t seed) {
-  return json::hashOf("StockLedgerItemModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(StockLedgerItemModel, kStockLedgerItemModelFields)
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/inventory/stock_conversion_model.h"
 
 #include <QJsonObject>
@@ -26,16 +27,7 @@ struct StockLedgerItemModel {
   std::optional<StockConversionModel> conversion;
   QString createdAt;
 
-  bool operator==(const StockLedgerItemModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockLedgerItemModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockLedgerItemModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockLedgerItemModel);
 };
-
-size_t qHash(const StockLedgerItemModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -18,11 +18,6 @@ const auto kStockModelFields = std::make_tuple(
 
 }  // namespace
 
-StockModel StockModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockModel>("StockModel", json, kStockModelFields);
-}
-QJsonObject StockModel::toJson() const { return json::writeRecord(*this, kStockModelFields); }
-QString StockModel::toString() const { return json::recordText("StockModel", *this, kStockModelFields); }
-size_t qHash(const StockModel& value, size_t seed) { return json::hashOf("StockModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(StockModel, kStockModelFields)
 
 }  // namespace velto

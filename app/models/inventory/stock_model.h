@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/stock_stock_type.h"
 #include "models/inventory/balance_group_model.h"
 #include "models/inventory/measurement_unit_model.h"
@@ -32,16 +33,7 @@ struct StockModel {
   PurchaseGroupModel purchaseData;
   BalanceGroupModel balanceData;
 
-  bool operator==(const StockModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockModel);
 };
-
-size_t qHash(const StockModel& value, size_t seed = 0);
 
 }  // namespace velto

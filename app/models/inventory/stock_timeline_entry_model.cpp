@@ -15,15 +15,6 @@ const auto kStockTimelineEntryModelFields = std::make_tuple(
 
 }  // namespace
 
-StockTimelineEntryModel StockTimelineEntryModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockTimelineEntryModel>("StockTimelineEntryModel", json, kStockTimelineEntryModelFields);
-}
-QJsonObject StockTimelineEntryModel::toJson() const { return json::writeRecord(*this, kStockTimelineEntryModelFields); }
-QString StockTimelineEntryModel::toString() const {
-  return json::recordText("StockTimelineEntryModel", *this, kStockTimelineEntryModelFields);
-}
-size_t qHash(const StockTimelineEntryModel& value, size_t seed) {
-  return json::hashOf("StockTimelineEntryModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(StockTimelineEntryModel, kStockTimelineEntryModelFields)
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -18,16 +20,7 @@ struct StockTimelineEntryModel {
   std::optional<QString> note;
   std::optional<QString> supplierName;
 
-  bool operator==(const StockTimelineEntryModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockTimelineEntryModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockTimelineEntryModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockTimelineEntryModel);
 };
-
-size_t qHash(const StockTimelineEntryModel& value, size_t seed = 0);
 
 }  // namespace velto

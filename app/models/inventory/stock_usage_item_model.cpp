@@ -16,15 +16,6 @@ const auto kStockUsageItemModelFields = std::make_tuple(
 
 }  // namespace
 
-StockUsageItemModel StockUsageItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<StockUsageItemModel>("StockUsageItemModel", json, kStockUsageItemModelFields);
-}
-QJsonObject StockUsageItemModel::toJson() const { return json::writeRecord(*this, kStockUsageItemModelFields); }
-QString StockUsageItemModel::toString() const {
-  return json::recordText("StockUsageItemModel", *this, kStockUsageItemModelFields);
-}
-size_t qHash(const StockUsageItemModel& value, size_t seed) {
-  return json::hashOf("StockUsageItemModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(StockUsageItemModel, kStockUsageItemModelFields)
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -19,16 +21,7 @@ struct StockUsageItemModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const StockUsageItemModel&) const = default;
-  // Fails with json::JsonTypeError (a required key missing or null, a value of another JSON kind)
-  // or EnumValueError (a text outside an enumeration's wire values).
-  static StockUsageItemModel fromJson(const QJsonObject& json);
-  // Every key present, absent fields as null, in declaration order.
-  QJsonObject toJson() const;
-  // "StockUsageItemModel(" and every field in declaration order.
-  QString toString() const;
+  VELTO_RECORD(StockUsageItemModel);
 };
-
-size_t qHash(const StockUsageItemModel& value, size_t seed = 0);
 
 }  // namespace velto

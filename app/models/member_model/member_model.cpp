@@ -28,31 +28,13 @@ const auto kMembersModelFields =
 
 }  // namespace
 
-MemberModel MemberModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<MemberModel>("MemberModel", json, kMemberModelFields);
-}
-QJsonObject MemberModel::toJson() const { return json::writeRecord(*this, kMemberModelFields); }
-QString MemberModel::toString() const { return json::recordText("MemberModel", *this, kMemberModelFields); }
+VELTO_RECORD_FIELDS(MemberModel, kMemberModelFields)
 QString MemberModel::nameText() const {
   return firstName.value_or(QString()) + QLatin1Char(' ') + lastName.value_or(QString());
 }
 
-InvitationModel InvitationModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<InvitationModel>("InvitationModel", json, kInvitationModelFields);
-}
-QJsonObject InvitationModel::toJson() const { return json::writeRecord(*this, kInvitationModelFields); }
-QString InvitationModel::toString() const { return json::recordText("InvitationModel", *this, kInvitationModelFields); }
+VELTO_RECORD_FIELDS(InvitationModel, kInvitationModelFields)
 
-MembersModel MembersModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<MembersModel>("MembersModel", json, kMembersModelFields);
-}
-QJsonObject MembersModel::toJson() const { return json::writeRecord(*this, kMembersModelFields); }
-QString MembersModel::toString() const { return json::recordText("MembersModel", *this, kMembersModelFields); }
-
-size_t qHash(const MemberModel& member, size_t seed) { return json::hashOf("MemberModel", member.toJson(), seed); }
-size_t qHash(const InvitationModel& invitation, size_t seed) {
-  return json::hashOf("InvitationModel", invitation.toJson(), seed);
-}
-size_t qHash(const MembersModel& members, size_t seed) { return json::hashOf("MembersModel", members.toJson(), seed); }
+VELTO_RECORD_FIELDS(MembersModel, kMembersModelFields)
 
 }  // namespace velto

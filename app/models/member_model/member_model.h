@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -21,13 +23,10 @@ struct MemberModel {
   std::optional<bool> isInvited;
   std::optional<QString> invitationStatus;
 
-  bool operator==(const MemberModel&) const = default;
   // Fails when a required field is missing or of another kind; any JSON number is an id, its
   // fraction dropped (12.0 and 12.7 read as 12), as long as it fits the integer range.
-  static MemberModel fromJson(const QJsonObject& json);
   // All nine keys in order, absent values as null.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(MemberModel);
   // The name line: first name, one blank, last name (an absent part counts as empty).
   QString nameText() const;
 };
@@ -40,10 +39,7 @@ struct InvitationModel {
   QString role;
   QString status;
 
-  bool operator==(const InvitationModel&) const = default;
-  static InvitationModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(InvitationModel);
 };
 
 // The answer of the member list: the branch's members and its invitations, in the server's order.
@@ -51,15 +47,8 @@ struct MembersModel {
   QList<MemberModel> members;
   QList<InvitationModel> invitations;
 
-  bool operator==(const MembersModel&) const = default;
   // Both lists are required; one element that does not read fails the whole answer.
-  static MembersModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(MembersModel);
 };
-
-size_t qHash(const MemberModel& member, size_t seed = 0);
-size_t qHash(const InvitationModel& invitation, size_t seed = 0);
-size_t qHash(const MembersModel& members, size_t seed = 0);
 
 }  // namespace velto

@@ -117,10 +117,6 @@ QString NotificationModel::toString() const {
   return json::recordText("NotificationModel", *this, kNotificationFields);
 }
 
-size_t qHash(const NotificationModel& notification, size_t seed) {
-  return json::hashOf("NotificationModel", notification.toJson(), seed);
-}
-
 int unreadCount(const QList<NotificationModel>& list) {
   int count = 0;
   for (const NotificationModel& notification : list) {

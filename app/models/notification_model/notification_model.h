@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -62,22 +64,16 @@ struct NotificationModel {
   QDateTime createdAt;
   QDateTime updatedAt;
 
-  bool operator==(const NotificationModel&) const = default;
-
   // Fails with json::JsonTypeError when a required field is missing, null, of another kind, a number
   // out of range or a timestamp that does not parse. Integers are read truncated toward zero.
-  static NotificationModel fromJson(const QJsonObject& json);
-  // The twelve keys in order; timestamps as ISO-8601 (UTC with "Z"), an absent reference as null.
-  QJsonObject toJson() const;
-  QString toString() const;
+  // Timestamps are written as ISO-8601 (UTC with "Z").
+  VELTO_RECORD(NotificationModel);
 
   NotificationType type() const { return notification_type::fromString(notificationType); }
   // Unread unless the status is exactly "read".
   bool isUnread() const { return notificationStatus != kRead; }
   bool isOrderNotification() const { return notification_type::isOrderNotification(type()); }
 };
-
-size_t qHash(const NotificationModel& notification, size_t seed = 0);
 
 // Notifications in `list` whose status is not exactly "read".
 int unreadCount(const QList<NotificationModel>& list);

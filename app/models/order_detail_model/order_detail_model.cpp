@@ -54,21 +54,13 @@ const auto kDetailFields = std::make_tuple(
     required("totalPrice", &OrderDetailModel::totalPrice), required("orderType", &OrderDetailModel::orderType));
 }  // namespace
 
-#define VELTO_RECORD(Type, fields)                                                                     \
-  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); } \
-  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                        \
-  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
-  size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
-
-VELTO_RECORD(OrderDepartmentTypeModel, kDepartmentFields)
-VELTO_RECORD(OrderedProductPricingModel, kOrderedPricingFields)
-VELTO_RECORD(OrderedItemDetailModel, kOrderedItemFields)
-VELTO_RECORD(OrderedVariantDetailModel, kOrderedVariantFields)
-VELTO_RECORD(OrderedProductDetailModel, kOrderedProductFields)
-VELTO_RECORD(BookedPropertyDetailModel, kOrderedBookedFields)
-VELTO_RECORD(BookingDetailsDetailModel, kOrderedBookingFields)
-
-#undef VELTO_RECORD
+VELTO_RECORD_FIELDS(OrderDepartmentTypeModel, kDepartmentFields)
+VELTO_RECORD_FIELDS(OrderedProductPricingModel, kOrderedPricingFields)
+VELTO_RECORD_FIELDS(OrderedItemDetailModel, kOrderedItemFields)
+VELTO_RECORD_FIELDS(OrderedVariantDetailModel, kOrderedVariantFields)
+VELTO_RECORD_FIELDS(OrderedProductDetailModel, kOrderedProductFields)
+VELTO_RECORD_FIELDS(BookedPropertyDetailModel, kOrderedBookedFields)
+VELTO_RECORD_FIELDS(BookingDetailsDetailModel, kOrderedBookingFields)
 
 OrderDetailModel OrderDetailModel::fromJson(const QJsonObject& json) {
   return json::readRecord<OrderDetailModel>("OrderDetailModel", json, kDetailFields);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/order_status.h"
 #include "models/order_type_model/order_type_model.h"
 
@@ -21,10 +22,7 @@ struct OrderDepartmentTypeModel {
   QString shortName;
   QDateTime updatedAt;
 
-  bool operator==(const OrderDepartmentTypeModel&) const = default;
-  static OrderDepartmentTypeModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderDepartmentTypeModel);
 };
 
 struct OrderedProductPricingModel {
@@ -33,10 +31,7 @@ struct OrderedProductPricingModel {
   double price = 0;
   QString currency;
 
-  bool operator==(const OrderedProductPricingModel&) const = default;
-  static OrderedProductPricingModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderedProductPricingModel);
 };
 
 // One ordered line.
@@ -46,10 +41,7 @@ struct OrderedItemDetailModel {
   qint64 productVariantPriceId = 0;
   OrderedProductPricingModel orderedProductPricing;
 
-  bool operator==(const OrderedItemDetailModel&) const = default;
-  static OrderedItemDetailModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderedItemDetailModel);
 };
 
 struct OrderedVariantDetailModel {
@@ -57,10 +49,7 @@ struct OrderedVariantDetailModel {
   QString name;
   QList<OrderedItemDetailModel> orderedItems;
 
-  bool operator==(const OrderedVariantDetailModel&) const = default;
-  static OrderedVariantDetailModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderedVariantDetailModel);
 };
 
 struct OrderedProductDetailModel {
@@ -70,10 +59,7 @@ struct OrderedProductDetailModel {
   QList<OrderedVariantDetailModel> orderedVariants;
   std::optional<OrderDepartmentTypeModel> departmentType;
 
-  bool operator==(const OrderedProductDetailModel&) const = default;
-  static OrderedProductDetailModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderedProductDetailModel);
 };
 
 // A booked dining table of one order.
@@ -82,19 +68,13 @@ struct BookedPropertyDetailModel {
   QString name;
   std::optional<qint64> capacity;
 
-  bool operator==(const BookedPropertyDetailModel&) const = default;
-  static BookedPropertyDetailModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BookedPropertyDetailModel);
 };
 
 struct BookingDetailsDetailModel {
   std::optional<QList<BookedPropertyDetailModel>> bookedProperties;
 
-  bool operator==(const BookingDetailsDetailModel&) const = default;
-  static BookingDetailsDetailModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BookingDetailsDetailModel);
 };
 
 // One order in full, as the single-order query gives it (or as rebuilt from the local store).
@@ -125,19 +105,13 @@ struct OrderDetailModel {
   // checkout may be offered for it.
   bool fromLocalStore = false;
 
+  // Equality and hash take `fromLocalStore` in, and the text names it when it is set.
   bool operator==(const OrderDetailModel&) const = default;
   static OrderDetailModel fromJson(const QJsonObject& json);
   QJsonObject toJson() const;
   QString toString() const;
 };
 
-size_t qHash(const OrderDepartmentTypeModel& value, size_t seed = 0);
-size_t qHash(const OrderedProductPricingModel& value, size_t seed = 0);
-size_t qHash(const OrderedItemDetailModel& value, size_t seed = 0);
-size_t qHash(const OrderedVariantDetailModel& value, size_t seed = 0);
-size_t qHash(const OrderedProductDetailModel& value, size_t seed = 0);
-size_t qHash(const BookedPropertyDetailModel& value, size_t seed = 0);
-size_t qHash(const BookingDetailsDetailModel& value, size_t seed = 0);
 size_t qHash(const OrderDetailModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -13,12 +13,7 @@ const auto kOrderItemFields =
                     required("price", &OrderItemModel::price), required("quantity", &OrderItemModel::quantity));
 }  // namespace
 
-OrderItemModel OrderItemModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<OrderItemModel>("OrderItemModel", json, kOrderItemFields);
-}
-QJsonObject OrderItemModel::toJson() const { return json::writeRecord(*this, kOrderItemFields); }
-QString OrderItemModel::toString() const { return json::recordText("OrderItemModel", *this, kOrderItemFields); }
-size_t qHash(const OrderItemModel& value, size_t seed) { return json::hashOf("OrderItemModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(OrderItemModel, kOrderItemFields)
 
 std::optional<qint64> OrderItemModel::serverItemId() const {
   const qsizetype underscore = id.indexOf(QLatin1Char('_'));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -19,10 +21,7 @@ struct OrderItemModel {
   double price = 0;
   qint64 quantity = 0;
 
-  bool operator==(const OrderItemModel&) const = default;
-  static OrderItemModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderItemModel);
 
   // The server item id of a line already on the server (the integer before the first "_"); none
   // for a new line or when that part is not a number.
@@ -32,7 +31,5 @@ struct OrderItemModel {
   // 0 when it is not a number.
   qint64 pricingId() const;
 };
-
-size_t qHash(const OrderItemModel& value, size_t seed = 0);
 
 }  // namespace velto

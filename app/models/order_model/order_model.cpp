@@ -43,20 +43,12 @@ const auto kOrderFields = std::make_tuple(
     optional("bookingDetails", &OrderModel::bookingDetails), optional("items", &OrderModel::items));
 }  // namespace
 
-#define VELTO_RECORD(Type, fields)                                                                     \
-  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); } \
-  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                        \
-  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
-  size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
-
-VELTO_RECORD(OrderPricingDetails, kOrderPricingFields)
-VELTO_RECORD(OrderVariantDetails, kOrderVariantFields)
-VELTO_RECORD(OrderProductDetails, kOrderProductFields)
-VELTO_RECORD(OrderExtendedItem, kExtendedItemFields)
-VELTO_RECORD(OrderBookedProperty, kOrderBookedFields)
-VELTO_RECORD(OrderBookingDetails, kOrderBookingFields)
-VELTO_RECORD(OrderModel, kOrderFields)
-
-#undef VELTO_RECORD
+VELTO_RECORD_FIELDS(OrderPricingDetails, kOrderPricingFields)
+VELTO_RECORD_FIELDS(OrderVariantDetails, kOrderVariantFields)
+VELTO_RECORD_FIELDS(OrderProductDetails, kOrderProductFields)
+VELTO_RECORD_FIELDS(OrderExtendedItem, kExtendedItemFields)
+VELTO_RECORD_FIELDS(OrderBookedProperty, kOrderBookedFields)
+VELTO_RECORD_FIELDS(OrderBookingDetails, kOrderBookingFields)
+VELTO_RECORD_FIELDS(OrderModel, kOrderFields)
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/order_status.h"
 #include "models/order_type_model/order_type_model.h"
 
@@ -19,30 +20,21 @@ struct OrderPricingDetails {
   double price = 0;
   qint64 variantId = 0;
 
-  bool operator==(const OrderPricingDetails&) const = default;
-  static OrderPricingDetails fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderPricingDetails);
 };
 
 struct OrderVariantDetails {
   qint64 id = 0;
   std::optional<QString> name;
 
-  bool operator==(const OrderVariantDetails&) const = default;
-  static OrderVariantDetails fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderVariantDetails);
 };
 
 struct OrderProductDetails {
   std::optional<OrderPricingDetails> pricing;
   std::optional<OrderVariantDetails> variant;
 
-  bool operator==(const OrderProductDetails&) const = default;
-  static OrderProductDetails fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderProductDetails);
 };
 
 // One line of an order as lists carry it.
@@ -52,10 +44,7 @@ struct OrderExtendedItem {
   qint64 productVariantPriceId = 0;
   std::optional<OrderProductDetails> productDetails;
 
-  bool operator==(const OrderExtendedItem&) const = default;
-  static OrderExtendedItem fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderExtendedItem);
 };
 
 // A booked dining table.
@@ -63,19 +52,13 @@ struct OrderBookedProperty {
   qint64 id = 0;
   QString name;
 
-  bool operator==(const OrderBookedProperty&) const = default;
-  static OrderBookedProperty fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderBookedProperty);
 };
 
 struct OrderBookingDetails {
   std::optional<QList<OrderBookedProperty>> bookedProperties;
 
-  bool operator==(const OrderBookingDetails&) const = default;
-  static OrderBookingDetails fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderBookingDetails);
 };
 
 // An order as lists carry it: the dashboard, the history, live branch updates and the local cache.
@@ -106,23 +89,12 @@ struct OrderModel {
   std::optional<OrderBookingDetails> bookingDetails;
   std::optional<QList<OrderExtendedItem>> items;
 
-  bool operator==(const OrderModel&) const = default;
   // Strict: fails with json::JsonTypeError for a missing, null or mistyped required field at any
   // level, and with EnumValueError for a status that is not one of the six wire values.
-  static OrderModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderModel);
 
   // An order that exists only in the local store (not yet known to the server).
   bool isLocalOnly() const { return id < 0; }
 };
-
-size_t qHash(const OrderPricingDetails& value, size_t seed = 0);
-size_t qHash(const OrderVariantDetails& value, size_t seed = 0);
-size_t qHash(const OrderProductDetails& value, size_t seed = 0);
-size_t qHash(const OrderExtendedItem& value, size_t seed = 0);
-size_t qHash(const OrderBookedProperty& value, size_t seed = 0);
-size_t qHash(const OrderBookingDetails& value, size_t seed = 0);
-size_t qHash(const OrderModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -28,17 +28,9 @@ const auto kSalesOverviewFields = std::make_tuple(required("totalRevenue", &Sale
                                                   required("date", &SalesOverviewModel::date));
 }  // namespace
 
-#define VELTO_RECORD(Type, fields)                                                                     \
-  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); } \
-  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                        \
-  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
-  size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
-
-VELTO_RECORD(StatusBreakdown, kBreakdownFields)
-VELTO_RECORD(OrderOverviewModel, kOrderOverviewFields)
-VELTO_RECORD(SalesByTypeModel, kSalesByTypeFields)
-VELTO_RECORD(SalesOverviewModel, kSalesOverviewFields)
-
-#undef VELTO_RECORD
+VELTO_RECORD_FIELDS(StatusBreakdown, kBreakdownFields)
+VELTO_RECORD_FIELDS(OrderOverviewModel, kOrderOverviewFields)
+VELTO_RECORD_FIELDS(SalesByTypeModel, kSalesByTypeFields)
+VELTO_RECORD_FIELDS(SalesOverviewModel, kSalesOverviewFields)
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/order_status.h"
 
 #include <QJsonObject>
@@ -14,10 +15,7 @@ struct StatusBreakdown {
   qint64 count = 0;
   OrderStatus status = OrderStatus::pending;
 
-  bool operator==(const StatusBreakdown&) const = default;
-  static StatusBreakdown fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(StatusBreakdown);
 };
 
 // One interval of the order overview of a branch. Every field is required.
@@ -29,10 +27,7 @@ struct OrderOverviewModel {
   qint64 dineInCount = 0;
   QList<StatusBreakdown> statusBreakdown;
 
-  bool operator==(const OrderOverviewModel&) const = default;
-  static OrderOverviewModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderOverviewModel);
 };
 
 // One order type's share of an interval.
@@ -42,10 +37,7 @@ struct SalesByTypeModel {
   double revenue = 0;
   qint64 orderCount = 0;
 
-  bool operator==(const SalesByTypeModel&) const = default;
-  static SalesByTypeModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(SalesByTypeModel);
 };
 
 // The revenue of one interval of a branch. Every field is required.
@@ -54,15 +46,7 @@ struct SalesOverviewModel {
   QList<SalesByTypeModel> salesByType;
   QString date;
 
-  bool operator==(const SalesOverviewModel&) const = default;
-  static SalesOverviewModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(SalesOverviewModel);
 };
-
-size_t qHash(const StatusBreakdown& value, size_t seed = 0);
-size_t qHash(const OrderOverviewModel& value, size_t seed = 0);
-size_t qHash(const SalesByTypeModel& value, size_t seed = 0);
-size_t qHash(const SalesOverviewModel& value, size_t seed = 0);
 
 }  // namespace velto

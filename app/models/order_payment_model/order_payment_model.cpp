@@ -10,12 +10,6 @@ const auto kOrderPaymentFields = std::make_tuple(json::required("method", &Order
                                                  json::required("note", &OrderPaymentModel::note));
 }  // namespace
 
-QJsonObject OrderPaymentModel::toJson() const { return json::writeRecord(*this, kOrderPaymentFields); }
-QString OrderPaymentModel::toString() const {
-  return json::recordText("OrderPaymentModel", *this, kOrderPaymentFields);
-}
-size_t qHash(const OrderPaymentModel& value, size_t seed) {
-  return json::hashOf("OrderPaymentModel", value.toJson(), seed);
-}
+VELTO_WRITTEN_RECORD_FIELDS(OrderPaymentModel, kOrderPaymentFields)
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -12,11 +14,7 @@ struct OrderPaymentModel {
   double amount = 0;
   QString note;
 
-  bool operator==(const OrderPaymentModel&) const = default;
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_WRITTEN_RECORD(OrderPaymentModel);
 };
-
-size_t qHash(const OrderPaymentModel& value, size_t seed = 0);
 
 }  // namespace velto

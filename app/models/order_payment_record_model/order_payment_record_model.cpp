@@ -24,15 +24,6 @@ const auto kOrderPaymentRecordFields = std::make_tuple(
     optional("refundReason", &OrderPaymentRecordModel::refundReason));
 }  // namespace
 
-OrderPaymentRecordModel OrderPaymentRecordModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<OrderPaymentRecordModel>("OrderPaymentRecordModel", json, kOrderPaymentRecordFields);
-}
-QJsonObject OrderPaymentRecordModel::toJson() const { return json::writeRecord(*this, kOrderPaymentRecordFields); }
-QString OrderPaymentRecordModel::toString() const {
-  return json::recordText("OrderPaymentRecordModel", *this, kOrderPaymentRecordFields);
-}
-size_t qHash(const OrderPaymentRecordModel& value, size_t seed) {
-  return json::hashOf("OrderPaymentRecordModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(OrderPaymentRecordModel, kOrderPaymentRecordFields)
 
 }  // namespace velto

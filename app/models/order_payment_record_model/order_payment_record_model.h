@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/order_payment_method.h"
 #include "enums/order_payment_status.h"
 
@@ -30,12 +31,7 @@ struct OrderPaymentRecordModel {
   std::optional<QDateTime> refundedAt;
   std::optional<QString> refundReason;
 
-  bool operator==(const OrderPaymentRecordModel&) const = default;
-  static OrderPaymentRecordModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderPaymentRecordModel);
 };
-
-size_t qHash(const OrderPaymentRecordModel& value, size_t seed = 0);
 
 }  // namespace velto

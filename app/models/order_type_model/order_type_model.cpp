@@ -14,11 +14,6 @@ const auto kOrderTypeFields = std::make_tuple(
     optional("updatedAt", &OrderTypeModel::updatedAt));
 }  // namespace
 
-OrderTypeModel OrderTypeModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<OrderTypeModel>("OrderTypeModel", json, kOrderTypeFields);
-}
-QJsonObject OrderTypeModel::toJson() const { return json::writeRecord(*this, kOrderTypeFields); }
-QString OrderTypeModel::toString() const { return json::recordText("OrderTypeModel", *this, kOrderTypeFields); }
-size_t qHash(const OrderTypeModel& value, size_t seed) { return json::hashOf("OrderTypeModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(OrderTypeModel, kOrderTypeFields)
 
 }  // namespace velto

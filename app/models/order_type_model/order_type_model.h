@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -16,13 +18,8 @@ struct OrderTypeModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const OrderTypeModel&) const = default;
   // Fails with json::JsonTypeError when `id` or `name` is missing, null or of the wrong kind.
-  static OrderTypeModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(OrderTypeModel);
 };
-
-size_t qHash(const OrderTypeModel& value, size_t seed = 0);
 
 }  // namespace velto

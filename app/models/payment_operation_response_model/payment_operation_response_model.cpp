@@ -28,8 +28,5 @@ QJsonObject PaymentOperationResponseModel::toJson() const {
 QString PaymentOperationResponseModel::toString() const {
   return json::recordText("PaymentOperationResponseModel", *this, kPaymentOperationResponseFields);
 }
-size_t qHash(const PaymentOperationResponseModel& value, size_t seed) {
-  return json::hashOf("PaymentOperationResponseModel", value.toJson(), seed);
-}
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "enums/payment_status.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
 
@@ -22,12 +23,7 @@ struct PaymentOperationResponseModel {
   double remainingBalance = 0;
   QList<OrderPaymentRecordModel> payments;  // empty when absent or null
 
-  bool operator==(const PaymentOperationResponseModel&) const = default;
-  static PaymentOperationResponseModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(PaymentOperationResponseModel);
 };
-
-size_t qHash(const PaymentOperationResponseModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -15,11 +15,6 @@ const auto kPricingFields =
                     optional("variantId", &PricingModel::variantId), optional("version", &PricingModel::version));
 }  // namespace
 
-PricingModel PricingModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<PricingModel>("PricingModel", json, kPricingFields);
-}
-QJsonObject PricingModel::toJson() const { return json::writeRecord(*this, kPricingFields); }
-QString PricingModel::toString() const { return json::recordText("PricingModel", *this, kPricingFields); }
-size_t qHash(const PricingModel& value, size_t seed) { return json::hashOf("PricingModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(PricingModel, kPricingFields)
 
 }  // namespace velto

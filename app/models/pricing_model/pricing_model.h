@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -18,13 +20,8 @@ struct PricingModel {
   std::optional<qint64> variantId;
   std::optional<qint64> version;
 
-  bool operator==(const PricingModel&) const = default;
   // Fails with json::JsonTypeError on a missing or non-numeric id or a value of the wrong kind.
-  static PricingModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(PricingModel);
 };
-
-size_t qHash(const PricingModel& value, size_t seed = 0);
 
 }  // namespace velto

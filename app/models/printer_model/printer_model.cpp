@@ -60,12 +60,6 @@ PrinterModel PrinterModel::copyWith(std::optional<QString> newName, std::optiona
   return copy;
 }
 
-PrinterModel PrinterModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<PrinterModel>("PrinterModel", json, kPrinterFields);
-}
-QJsonObject PrinterModel::toJson() const { return json::writeRecord(*this, kPrinterFields); }
-QString PrinterModel::toString() const { return json::recordText("PrinterModel", *this, kPrinterFields); }
-
-size_t qHash(const PrinterModel& value, size_t seed) { return json::hashOf("PrinterModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(PrinterModel, kPrinterFields)
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -33,19 +35,13 @@ struct PrinterModel {
   // the test asked), treated as not answering until its connection test runs again.
   std::optional<bool> answersStatus;
 
-  bool operator==(const PrinterModel&) const = default;
+  // Fails with json::JsonTypeError when "name" or "address" is not a string, "connectionType" is
+  // not "usb" or "network", or another value has the wrong JSON kind. All seven keys are written,
+  // null values included.
+  VELTO_RECORD(PrinterModel);
 
   // A copy with another name and/or connection flag; every other field is kept.
   PrinterModel copyWith(std::optional<QString> name, std::optional<bool> isConnected = std::nullopt) const;
-
-  // Fails with json::JsonTypeError when "name" or "address" is not a string, "connectionType" is
-  // not "usb" or "network", or another value has the wrong JSON kind.
-  static PrinterModel fromJson(const QJsonObject& json);
-  // All seven keys, null values included.
-  QJsonObject toJson() const;
-  QString toString() const;
 };
-
-size_t qHash(const PrinterModel& value, size_t seed = 0);
 
 }  // namespace velto

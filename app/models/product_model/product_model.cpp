@@ -24,19 +24,9 @@ const auto kProductFields = std::make_tuple(
     optional("updatedAt", &ProductModel::updatedAt));
 }  // namespace
 
-ProductImageModel ProductImageModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<ProductImageModel>("ProductImageModel", json, kProductImageFields);
-}
-QJsonObject ProductImageModel::toJson() const { return json::writeRecord(*this, kProductImageFields); }
-QString ProductImageModel::toString() const {
-  return json::recordText("ProductImageModel", *this, kProductImageFields);
-}
+VELTO_RECORD_FIELDS(ProductImageModel, kProductImageFields)
 
-ProductModel ProductModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<ProductModel>("ProductModel", json, kProductFields);
-}
-QJsonObject ProductModel::toJson() const { return json::writeRecord(*this, kProductFields); }
-QString ProductModel::toString() const { return json::recordText("ProductModel", *this, kProductFields); }
+VELTO_RECORD_FIELDS(ProductModel, kProductFields)
 
 std::optional<qint64> ProductModel::effectiveCategoryId() const {
   if (categoryId) {
@@ -47,10 +37,5 @@ std::optional<qint64> ProductModel::effectiveCategoryId() const {
   }
   return std::nullopt;
 }
-
-size_t qHash(const ProductImageModel& value, size_t seed) {
-  return json::hashOf("ProductImageModel", value.toJson(), seed);
-}
-size_t qHash(const ProductModel& value, size_t seed) { return json::hashOf("ProductModel", value.toJson(), seed); }
 
 }  // namespace velto

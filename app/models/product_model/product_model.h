@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/category_model/indirect.h"
 #include "models/department_type_model/department_type_model.h"
 #include "models/variant_model/variant_model.h"
@@ -20,10 +21,7 @@ struct ProductImageModel {
   std::optional<QString> imageUrl;
   std::optional<bool> isPrimary;
 
-  bool operator==(const ProductImageModel&) const = default;
-  static ProductImageModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(ProductImageModel);
 };
 
 // A catalogue product of a branch, or a draft of one (`isDraft`). `id` 0: not on the server yet.
@@ -45,18 +43,12 @@ struct ProductModel {
   std::optional<QString> createdAt;
   std::optional<QString> updatedAt;
 
-  bool operator==(const ProductModel&) const = default;
   // Fails as a whole (json::JsonTypeError) when any nested variant, price line, image or category fails.
-  static ProductModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(ProductModel);
 
   // The product's category id: its own `categoryId`, else the nested category's id.
   std::optional<qint64> effectiveCategoryId() const;
 };
-
-size_t qHash(const ProductImageModel& value, size_t seed = 0);
-size_t qHash(const ProductModel& value, size_t seed = 0);
 
 }  // namespace velto
 

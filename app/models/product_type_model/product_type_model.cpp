@@ -14,13 +14,6 @@ const auto kProductTypeFields = std::make_tuple(
     optional("updatedAt", &ProductTypeModel::updatedAt), optional("dietTypes", &ProductTypeModel::dietTypes));
 }  // namespace
 
-ProductTypeModel ProductTypeModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<ProductTypeModel>("ProductTypeModel", json, kProductTypeFields);
-}
-QJsonObject ProductTypeModel::toJson() const { return json::writeRecord(*this, kProductTypeFields); }
-QString ProductTypeModel::toString() const { return json::recordText("ProductTypeModel", *this, kProductTypeFields); }
-size_t qHash(const ProductTypeModel& value, size_t seed) {
-  return json::hashOf("ProductTypeModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(ProductTypeModel, kProductTypeFields)
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/diet_type_model/diet_type_model.h"
 
 #include <QJsonObject>
@@ -21,12 +22,7 @@ struct ProductTypeModel {
   std::optional<QString> updatedAt;
   std::optional<QList<DietTypeModel>> dietTypes;
 
-  bool operator==(const ProductTypeModel&) const = default;
-  static ProductTypeModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(ProductTypeModel);
 };
-
-size_t qHash(const ProductTypeModel& value, size_t seed = 0);
 
 }  // namespace velto

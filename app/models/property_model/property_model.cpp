@@ -14,11 +14,6 @@ const auto kPropertyFields =
                     optional("updatedAt", &PropertyModel::updatedAt), optional("status", &PropertyModel::status));
 }  // namespace
 
-PropertyModel PropertyModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<PropertyModel>("PropertyModel", json, kPropertyFields);
-}
-QJsonObject PropertyModel::toJson() const { return json::writeRecord(*this, kPropertyFields); }
-QString PropertyModel::toString() const { return json::recordText("PropertyModel", *this, kPropertyFields); }
-size_t qHash(const PropertyModel& value, size_t seed) { return json::hashOf("PropertyModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(PropertyModel, kPropertyFields)
 
 }  // namespace velto

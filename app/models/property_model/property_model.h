@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -18,13 +20,8 @@ struct PropertyModel {
   std::optional<QString> updatedAt;
   std::optional<QString> status;
 
-  bool operator==(const PropertyModel&) const = default;
   // id, name, branchPropertyTypeId and capacity are required.
-  static PropertyModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(PropertyModel);
 };
-
-size_t qHash(const PropertyModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -11,12 +13,7 @@ struct PropertyTypeModel {
   qint64 id = 0;
   QString name;
 
-  bool operator==(const PropertyTypeModel&) const = default;
-  static PropertyTypeModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(PropertyTypeModel);
 };
-
-size_t qHash(const PropertyTypeModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -112,8 +112,6 @@ QString ReportInput::toString() const {
       .arg(fromDate, toDate, velto::toString(groupBy));
 }
 
-size_t qHash(const ReportInput& value, size_t seed) { return json::hashOf("ReportInput", value.toJson(), seed); }
-
 SalesOverviewModel BillingTimeSeriesInterval::toSalesOverview() const {
   SalesOverviewModel sales;
   sales.totalRevenue = totalRevenue;
@@ -154,15 +152,7 @@ qint64 getSortableDate(const QString& label) {
   return sortableKey(date.year(), date.month(), date.day());
 }
 
-#define VELTO_RECORD(Type, fields)                                                                     \
-  Type Type::fromJson(const QJsonObject& json) { return json::readRecord<Type>(#Type, json, fields); } \
-  QJsonObject Type::toJson() const { return json::writeRecord(*this, fields); }                        \
-  QString Type::toString() const { return json::recordText(#Type, *this, fields); }                    \
-  size_t qHash(const Type& value, size_t seed) { return json::hashOf(#Type, value.toJson(), seed); }
-
-VELTO_RECORD(BillingSalesByType, kBillingSalesByTypeFields)
-VELTO_RECORD(BillingTimeSeriesInterval, kBillingIntervalFields)
-
-#undef VELTO_RECORD
+VELTO_RECORD_FIELDS(BillingSalesByType, kBillingSalesByTypeFields)
+VELTO_RECORD_FIELDS(BillingTimeSeriesInterval, kBillingIntervalFields)
 
 }  // namespace velto

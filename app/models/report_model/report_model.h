@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/order_overview_model/order_overview_model.h"
 
 #include <QJsonObject>
@@ -34,10 +35,8 @@ struct ReportInput {
   QString toDate;
   GroupBy groupBy = GroupBy::today;
 
-  bool operator==(const ReportInput&) const = default;
   // {"fromDate", "toDate", "groupBy": the wire name}.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_WRITTEN_RECORD(ReportInput);
 };
 
 // One bill type's share of a billing interval.
@@ -47,10 +46,7 @@ struct BillingSalesByType {
   double revenue = 0;
   qint64 billCount = 0;
 
-  bool operator==(const BillingSalesByType&) const = default;
-  static BillingSalesByType fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BillingSalesByType);
 };
 
 // One interval of the billing overview (billed sales).
@@ -59,19 +55,12 @@ struct BillingTimeSeriesInterval {
   double totalRevenue = 0;
   QList<BillingSalesByType> salesByType;
 
-  bool operator==(const BillingTimeSeriesInterval&) const = default;
-  static BillingTimeSeriesInterval fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(BillingTimeSeriesInterval);
 
   // The interval as a sales interval: each bill type becomes an order type with id 0, named after
   // its bill type or, when that is empty, its category.
   SalesOverviewModel toSalesOverview() const;
 };
-
-size_t qHash(const ReportInput& value, size_t seed = 0);
-size_t qHash(const BillingSalesByType& value, size_t seed = 0);
-size_t qHash(const BillingTimeSeriesInterval& value, size_t seed = 0);
 
 // The sort key year × 10000 + month × 100 + day of an interval label ("2024-05-13", "2024-05",
 // "2024-05 13-19", an ISO date-time); 0 when none can be read.

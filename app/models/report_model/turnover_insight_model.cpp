@@ -21,15 +21,6 @@ const auto kTurnoverInsightFields = std::make_tuple(
     required("recommendedActions", &M::recommendedActions));
 }  // namespace
 
-TurnoverInsightModel TurnoverInsightModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<TurnoverInsightModel>("TurnoverInsightModel", json, kTurnoverInsightFields);
-}
-QJsonObject TurnoverInsightModel::toJson() const { return json::writeRecord(*this, kTurnoverInsightFields); }
-QString TurnoverInsightModel::toString() const {
-  return json::recordText("TurnoverInsightModel", *this, kTurnoverInsightFields);
-}
-size_t qHash(const TurnoverInsightModel& value, size_t seed) {
-  return json::hashOf("TurnoverInsightModel", value.toJson(), seed);
-}
+VELTO_RECORD_FIELDS(TurnoverInsightModel, kTurnoverInsightFields)
 
 }  // namespace velto

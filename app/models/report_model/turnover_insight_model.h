@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -26,12 +28,7 @@ struct TurnoverInsightModel {
   QString warningLevel;
   QList<QString> recommendedActions;
 
-  bool operator==(const TurnoverInsightModel&) const = default;
-  static TurnoverInsightModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(TurnoverInsightModel);
 };
-
-size_t qHash(const TurnoverInsightModel& value, size_t seed = 0);
 
 }  // namespace velto

@@ -38,20 +38,12 @@ const auto kScheduleRowFields = std::make_tuple(
 
 }  // namespace
 
-ScheduleRowModel ScheduleRowModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<ScheduleRowModel>("ScheduleRowModel", json, kScheduleRowFields);
-}
-QJsonObject ScheduleRowModel::toJson() const { return json::writeRecord(*this, kScheduleRowFields); }
-QString ScheduleRowModel::toString() const { return json::recordText("ScheduleRowModel", *this, kScheduleRowFields); }
+VELTO_RECORD_FIELDS(ScheduleRowModel, kScheduleRowFields)
 
 QString ScheduleRowModel::selectionSet() {
   QStringList keys;
   std::apply([&keys](const auto&... field) { (keys.append(QLatin1String(field.key)), ...); }, kScheduleRowFields);
   return keys.join(QLatin1Char(' '));
-}
-
-size_t qHash(const ScheduleRowModel& value, size_t seed) {
-  return json::hashOf("ScheduleRowModel", value.toJson(), seed);
 }
 
 }  // namespace velto

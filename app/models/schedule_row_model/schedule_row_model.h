@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
@@ -48,16 +50,11 @@ struct ScheduleRowModel {
   std::optional<QString> reason;
   std::optional<QString> cancelledAt;
 
-  bool operator==(const ScheduleRowModel&) const = default;
   // Fails with json::JsonTypeError on a value of another JSON type or a fiscal year that is no text.
-  static ScheduleRowModel fromJson(const QJsonObject& json);
   // All 36 keys in declared order, absent values as null.
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(ScheduleRowModel);
   // The 36 keys in declared order: the selection set of the schedule query.
   static QString selectionSet();
 };
-
-size_t qHash(const ScheduleRowModel& value, size_t seed = 0);
 
 }  // namespace velto

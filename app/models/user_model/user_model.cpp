@@ -16,10 +16,6 @@ const auto kUserFields =
 
 }  // namespace
 
-UserModel UserModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<UserModel>("UserModel", json, kUserFields);
-}
-QJsonObject UserModel::toJson() const { return json::writeRecord(*this, kUserFields); }
-QString UserModel::toString() const { return json::recordText("UserModel", *this, kUserFields); }
+VELTO_RECORD_FIELDS(UserModel, kUserFields)
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/record.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -16,12 +18,7 @@ struct UserModel {
   std::optional<QString> phoneNumber;
   std::optional<QString> imageUrl;
 
-  bool operator==(const UserModel&) const = default;
-
-  // Fails with json::JsonTypeError when a required field is missing, null or of another kind.
-  static UserModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(UserModel);
 };
 
 }  // namespace velto

@@ -15,11 +15,6 @@ const auto kVariantFields = std::make_tuple(
     optional("version", &VariantModel::version));
 }  // namespace
 
-VariantModel VariantModel::fromJson(const QJsonObject& json) {
-  return json::readRecord<VariantModel>("VariantModel", json, kVariantFields);
-}
-QJsonObject VariantModel::toJson() const { return json::writeRecord(*this, kVariantFields); }
-QString VariantModel::toString() const { return json::recordText("VariantModel", *this, kVariantFields); }
-size_t qHash(const VariantModel& value, size_t seed) { return json::hashOf("VariantModel", value.toJson(), seed); }
+VELTO_RECORD_FIELDS(VariantModel, kVariantFields)
 
 }  // namespace velto

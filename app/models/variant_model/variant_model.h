@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/record.h"
 #include "models/pricing_model/pricing_model.h"
 
 #include <QJsonObject>
@@ -20,13 +21,8 @@ struct VariantModel {
   std::optional<QList<PricingModel>> pricings;
   std::optional<qint64> version;
 
-  bool operator==(const VariantModel&) const = default;
   // A missing or null name fails, as does any price line that fails.
-  static VariantModel fromJson(const QJsonObject& json);
-  QJsonObject toJson() const;
-  QString toString() const;
+  VELTO_RECORD(VariantModel);
 };
-
-size_t qHash(const VariantModel& value, size_t seed = 0);
 
 }  // namespace velto
