@@ -20,8 +20,6 @@ struct FetchLogs {
 
 using ActivityLogEvent = std::variant<FetchLogs>;
 
-inline QString toString(const ActivityLogEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ActivityLogEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -39,8 +39,6 @@ struct ActivityLogError {
 
 using ActivityLogState = std::variant<ActivityLogInitial, ActivityLogLoading, ActivityLogSuccess, ActivityLogError>;
 
-inline QString toString(const ActivityLogState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ActivityLogState& value) { return alternativeText(value); }
 
 }  // namespace velto

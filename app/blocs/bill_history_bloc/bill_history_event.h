@@ -30,8 +30,6 @@ struct ClearBillHistory {
 
 using BillHistoryEvent = std::variant<FetchBills, ClearBillHistory>;
 
-inline QString toString(const BillHistoryEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const BillHistoryEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -57,8 +57,6 @@ struct BillHistoryError {
 
 using BillHistoryState = std::variant<BillHistoryInitial, BillHistoryLoading, BillHistorySuccess, BillHistoryError>;
 
-inline QString toString(const BillHistoryState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const BillHistoryState& value) { return alternativeText(value); }
 
 }  // namespace velto

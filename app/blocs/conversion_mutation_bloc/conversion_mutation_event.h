@@ -47,8 +47,6 @@ struct DeleteConversionMutation {
 using ConversionMutationEvent = std::variant<AddConversionMutation, UpdateConversionMutation, DeleteConversionMutation>;
 
 // Diagnostics text such as "ConversionMutationEvent.addConversion()".
-inline QString toString(const ConversionMutationEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ConversionMutationEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

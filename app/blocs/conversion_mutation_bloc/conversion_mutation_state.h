@@ -39,8 +39,6 @@ using ConversionMutationState = std::variant<ConversionMutationInitial, Conversi
                                              ConversionMutationSuccess, ConversionMutationFailure>;
 
 // Diagnostics text such as "ConversionMutationState.initial()".
-inline QString toString(const ConversionMutationState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ConversionMutationState& value) { return alternativeText(value); }
 
 }  // namespace velto

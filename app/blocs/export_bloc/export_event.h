@@ -43,9 +43,7 @@ struct StartExport {
 
 using ExportEvent = std::variant<StartExport>;
 
-inline QString toString(const ExportEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ExportEvent& value) { return alternativeText(value); }
 
 // The GraphQL input of "ExportReport": the request's keys in order, entries that are null or empty
 // text left out (so "invoiceFormat", "sortDirection" and "status" are never sent), and the export's

@@ -30,9 +30,7 @@ struct ExportError {
 
 using ExportState = std::variant<ExportInitial, ExportSuccess, ExportError>;
 
-inline QString toString(const ExportState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ExportState& value) { return alternativeText(value); }
 
 // Calls `success` with the file name of ExportSuccess or `error` with the text of ExportError;
 // nothing for any other state.

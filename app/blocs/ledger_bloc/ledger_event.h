@@ -23,8 +23,6 @@ struct FetchLedger {
 using LedgerEvent = std::variant<FetchLedger>;
 
 // Diagnostics text such as "LedgerEvent.fetchLedger()".
-inline QString toString(const LedgerEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const LedgerEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -41,8 +41,6 @@ struct LedgerFailure {
 using LedgerState = std::variant<LedgerInitial, LedgerLoading, LedgerLoaded, LedgerFailure>;
 
 // Diagnostics text such as "LedgerState.initial()".
-inline QString toString(const LedgerState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const LedgerState& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -18,8 +18,6 @@ struct FetchMeasurementUnits {
 using MeasurementEvent = std::variant<FetchMeasurementUnits>;
 
 // Diagnostics text such as "MeasurementEvent.fetchMeasurementUnits()".
-inline QString toString(const MeasurementEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const MeasurementEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -38,8 +38,6 @@ using MeasurementState =
     std::variant<MeasurementInitial, MeasurementLoading, MeasurementUnitsLoaded, MeasurementFailure>;
 
 // Diagnostics text such as "MeasurementState.initial()".
-inline QString toString(const MeasurementState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const MeasurementState& value) { return alternativeText(value); }
 
 }  // namespace velto

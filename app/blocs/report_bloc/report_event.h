@@ -24,8 +24,6 @@ struct FetchReports {
 
 using ReportEvent = std::variant<FetchReports>;
 
-inline QString toString(const ReportEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ReportEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -59,8 +59,6 @@ struct ReportError {
 
 using ReportState = std::variant<ReportInitial, ReportLoading, ReportSuccess, ReportError>;
 
-inline QString toString(const ReportState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ReportState& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -24,8 +24,6 @@ struct FetchSchedule {
 
 using ScheduleEvent = std::variant<FetchSchedule>;
 
-inline QString toString(const ScheduleEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ScheduleEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

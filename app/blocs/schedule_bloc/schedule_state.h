@@ -39,8 +39,6 @@ struct ScheduleError {
 
 using ScheduleState = std::variant<ScheduleInitial, ScheduleLoading, ScheduleSuccess, ScheduleError>;
 
-inline QString toString(const ScheduleState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const ScheduleState& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -24,8 +24,6 @@ struct FetchActivity {
 using StockActivityEvent = std::variant<FetchActivity>;
 
 // Diagnostics text such as "StockActivityEvent.fetchActivity()".
-inline QString toString(const StockActivityEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockActivityEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -46,8 +46,6 @@ using StockActivityState = std::variant<StockActivityInitial, StockActivityLoadi
                                         StockActivityLoadedClosing, StockActivityFailure>;
 
 // Diagnostics text such as "StockActivityState.initial()".
-inline QString toString(const StockActivityState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockActivityState& value) { return alternativeText(value); }
 
 }  // namespace velto

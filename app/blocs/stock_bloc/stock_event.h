@@ -31,8 +31,6 @@ struct FetchStocks {
 using StockEvent = std::variant<FetchStocks>;
 
 // Diagnostics text such as "StockEvent.fetchStocks()".
-inline QString toString(const StockEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -41,8 +41,6 @@ struct StockFailure {
 using StockState = std::variant<StockInitial, StockLoading, StockLoaded, StockFailure>;
 
 // Diagnostics text such as "StockState.initial()".
-inline QString toString(const StockState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockState& value) { return alternativeText(value); }
 
 }  // namespace velto

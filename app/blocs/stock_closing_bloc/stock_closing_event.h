@@ -37,8 +37,6 @@ struct CreateStockClosingBatch {
 using StockClosingEvent = std::variant<FetchStockClosingBatches, CreateStockClosingBatch>;
 
 // Diagnostics text such as "StockClosingEvent.fetchStockClosingBatches()".
-inline QString toString(const StockClosingEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockClosingEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

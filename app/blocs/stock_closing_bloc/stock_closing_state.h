@@ -55,8 +55,6 @@ using StockClosingState = std::variant<StockClosingInitial, StockClosingLoading,
                                        StockClosingSubmitting, StockClosingSuccess, StockClosingFailure>;
 
 // Diagnostics text such as "StockClosingState.initial()".
-inline QString toString(const StockClosingState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockClosingState& value) { return alternativeText(value); }
 
 }  // namespace velto

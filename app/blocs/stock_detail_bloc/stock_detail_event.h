@@ -26,8 +26,6 @@ struct FetchStockDetail {
 using StockDetailEvent = std::variant<FetchStockDetail>;
 
 // Diagnostics text such as "StockDetailEvent.fetchStockDetail()".
-inline QString toString(const StockDetailEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockDetailEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -57,8 +57,6 @@ struct StockDetailFailure {
 using StockDetailState = std::variant<StockDetailInitial, StockDetailLoading, StockDetailLoaded, StockDetailFailure>;
 
 // Diagnostics text such as "StockDetailState.initial()".
-inline QString toString(const StockDetailState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockDetailState& value) { return alternativeText(value); }
 
 }  // namespace velto

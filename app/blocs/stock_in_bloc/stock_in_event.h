@@ -36,8 +36,6 @@ struct CreateStockInBatch {
 using StockInEvent = std::variant<FetchStockInBatches, CreateStockInBatch>;
 
 // Diagnostics text such as "StockInEvent.fetchStockInBatches()".
-inline QString toString(const StockInEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockInEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -49,8 +49,6 @@ struct StockInFailure {
 using StockInState = std::variant<StockInInitial, StockInLoading, StockInBatchesLoaded, StockInSuccess, StockInFailure>;
 
 // Diagnostics text such as "StockInState.initial()".
-inline QString toString(const StockInState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockInState& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -30,8 +30,6 @@ struct DeleteStockMutation {
 using StockMutationEvent = std::variant<AddStockMutation, DeleteStockMutation>;
 
 // Diagnostics text such as "StockMutationEvent.addStock()".
-inline QString toString(const StockMutationEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockMutationEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

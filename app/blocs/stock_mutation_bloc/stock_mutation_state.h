@@ -39,8 +39,6 @@ using StockMutationState =
     std::variant<StockMutationInitial, StockMutationLoading, StockMutationSuccess, StockMutationFailure>;
 
 // Diagnostics text such as "StockMutationState.initial()".
-inline QString toString(const StockMutationState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockMutationState& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -25,8 +25,6 @@ struct FetchStockTimeline {
 using StockTimelineEvent = std::variant<FetchStockTimeline>;
 
 // Diagnostics text such as "StockTimelineEvent.fetchStockTimeline()".
-inline QString toString(const StockTimelineEvent& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockTimelineEvent& value) { return alternativeText(value); }
 
 }  // namespace velto

@@ -46,8 +46,6 @@ using StockTimelineState =
     std::variant<StockTimelineInitial, StockTimelineLoading, StockTimelineLoaded, StockTimelineFailure>;
 
 // Diagnostics text such as "StockTimelineState.initial()".
-inline QString toString(const StockTimelineState& value) {
-  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
-}
+inline QString toString(const StockTimelineState& value) { return alternativeText(value); }
 
 }  // namespace velto

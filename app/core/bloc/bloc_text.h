@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
 #include <initializer_list>
 #include <utility>
 #include <variant>
@@ -36,6 +37,19 @@ inline QString textForm(const char* familyAndVariant, std::initializer_list<Text
     parts.append(QLatin1String(field.name) + QStringLiteral(": ") + field.value);
   }
   return QLatin1String(familyAndVariant) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// An event or state that gives its own text form.
+template <typename T>
+concept HasTextForm = requires(const T& value) {
+  { value.toString() } -> std::convertible_to<QString>;
+};
+
+// The text form of the event or state a family's variant holds ("StockState.initial()"), for a
+// family whose alternatives each give their own. A family's toString calls it.
+template <HasTextForm... Alternatives>
+QString alternativeText(const std::variant<Alternatives...>& value) {
+  return std::visit([](const auto& alternative) { return alternative.toString(); }, value);
 }
 
 }  // namespace velto
