@@ -51,23 +51,19 @@ class InventoryBloc : public Bloc<Event, State> {
   // The same for a request that answers nothing: `id` is the one the command was about.
   template <typename Busy, typename Success, typename Failure>
   QCoro::Task<> command(QCoro::Task<> request, qint64 id, QString done, QString failed) {
-    const AwaitGuard guard = m_awaits.guard();
-    this->emit(Busy{});
-    try {
-      co_await std::move(request);
-      if (guard) {
-        this->emit(Success{done, id});
-      }
-    } catch (const std::exception& error) {
-      if (guard) {
-        this->emit(Failure{ErrorHandler::formatError(error, failed)});
-      }
-    }
+    co_await command<Busy, Success, Failure>(answering(std::move(request), id), std::move(done), std::move(failed));
   }
 
   InventoryRepo& m_repo;
   // Ends the guards of the handlers still awaiting when the holder goes.
   AwaitScope m_awaits;
+
+ private:
+  // `request`, answering `id` once it is done.
+  static QCoro::Task<qint64> answering(QCoro::Task<> request, qint64 id) {
+    co_await std::move(request);
+    co_return id;
+  }
 };
 
 }  // namespace velto
