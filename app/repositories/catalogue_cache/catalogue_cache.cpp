@@ -31,6 +31,24 @@ void CatalogueCache::adoptLegacyScope(SQLite::Database& db, const QString& table
   adopt.exec();
 }
 
+void CatalogueCache::deleteRows(SQLite::Database& db, const QString& table, qint64 userId, const QList<qint64>& ids,
+                                const std::optional<QString>& scope) {
+  QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"id\" = ? AND \"user_id\" = ?").arg(table);
+  if (scope) {
+    sql += QStringLiteral(" AND \"scope\" = ?");
+  }
+  SQLite::Statement remove(db, sql.toStdString());
+  for (const qint64 id : ids) {
+    remove.reset();
+    remove.bind(1, static_cast<int64_t>(id));
+    remove.bind(2, static_cast<int64_t>(userId));
+    if (scope) {
+      remove.bind(3, scope->toStdString());
+    }
+    remove.exec();
+  }
+}
+
 void CatalogueCache::preCache(const QList<ImageRefresh>& images) {
   for (const ImageRefresh& image : images) {
     detach(sync().preCacheImage(image.first, image.second), QStringLiteral("catalogue image pre-caching"));

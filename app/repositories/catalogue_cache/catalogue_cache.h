@@ -17,10 +17,12 @@
 #include "core/utils/detach.h"
 
 #include <qcoro/qcorotask.h>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -112,6 +114,17 @@ class CatalogueCache {
   // On the store's thread: gives the user's unscoped rows of `table` the scope `legacy`.
   static void adoptLegacyScope(SQLite::Database& db, const QString& table, qint64 userId,
                                const std::optional<QString>& legacy);
+  // On the store's thread: deletes the user's rows `ids` of `table` (of `scope` only, when given).
+  static void deleteRows(SQLite::Database& db, const QString& table, qint64 userId, const QList<qint64>& ids,
+                         const std::optional<QString>& scope);
+
+  // On the store's thread: deletes the user's mirrored rows of `table` among `cached` (keyed by id)
+  // whose id the server's list `listed` no longer has; of the rows of `scope` only, for a table
+  // without a branch column.
+  template <typename Record, typename Cached>
+  static void dropUnlisted(SQLite::Database& db, const QString& table, qint64 userId,
+                           const QHash<qint64, Cached>& cached, const QList<Record>& listed,
+                           const std::optional<QString>& scope = std::nullopt);
 
   void preCache(const QList<ImageRefresh>& images);
 
@@ -123,6 +136,23 @@ class CatalogueCache {
   // it after each suspension: work that resumes after the repository is gone touches nothing of it.
   AwaitScope m_awaits;
 };
+
+template <typename Record, typename Cached>
+void CatalogueCache::dropUnlisted(SQLite::Database& db, const QString& table, qint64 userId,
+                                  const QHash<qint64, Cached>& cached, const QList<Record>& listed,
+                                  const std::optional<QString>& scope) {
+  QSet<qint64> listedIds;
+  for (const Record& record : listed) {
+    listedIds.insert(record.id);
+  }
+  QList<qint64> gone;
+  for (auto it = cached.cbegin(); it != cached.cend(); ++it) {
+    if (!listedIds.contains(it.key())) {
+      gone.append(it.key());
+    }
+  }
+  deleteRows(db, table, userId, gone, scope);
+}
 
 template <typename T>
 QCoro::Task<std::optional<QList<T>>> CatalogueCache::fetchList(QString document, QJsonObject variables, QString root) {

@@ -109,10 +109,6 @@ QCoro::Task<QList<CategoryModel>> CategoryRepo::searchCategories(qint64 branchId
 
 QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel> categories) {
   auto writeRows = [branchId, categories = std::move(categories)](SQLite::Database& db, qint64 user) {
-    QSet<qint64> listed;
-    for (const CategoryModel& category : categories) {
-      listed.insert(category.id);
-    }
     struct Cached {
       std::optional<QString> updatedAt;
       std::optional<QString> imageUrl;
@@ -124,15 +120,7 @@ QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel>
         cached.insert(row.id, Cached{row.updatedAt, row.imageUrl});
       }
     }
-    SQLite::Statement remove(db, "DELETE FROM categories WHERE id = ? AND user_id = ?");
-    for (auto it = cached.cbegin(); it != cached.cend(); ++it) {
-      if (!listed.contains(it.key())) {
-        remove.reset();
-        remove.bind(1, static_cast<int64_t>(it.key()));
-        remove.bind(2, static_cast<int64_t>(user));
-        remove.exec();
-      }
-    }
+    dropUnlisted(db, QStringLiteral("categories"), user, cached, categories);
     SQLite::Statement upsert(db, db::upsertStatement(QStringLiteral("categories"), kCategoryColumns).toStdString());
     QList<ImageRefresh> images;
     for (const CategoryModel& category : categories) {

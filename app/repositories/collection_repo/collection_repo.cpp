@@ -122,24 +122,12 @@ QCoro::Task<QList<CollectionModel>> CollectionRepo::searchCollections(qint64 bra
 
 QCoro::Task<> CollectionRepo::syncCollections(qint64 branchId, QList<CollectionModel> collections) {
   auto writeRows = [branchId, collections = std::move(collections)](SQLite::Database& db, qint64 user) {
-    QSet<qint64> listed;
-    for (const CollectionModel& collection : collections) {
-      listed.insert(collection.id);
-    }
     QHash<qint64, CollectionCache> cached;
     for (const CollectionCache& row : db::selectRows<CollectionCache>(
              db, QStringLiteral("SELECT * FROM collections WHERE user_id = ? AND branch_id = ?"), {user, branchId})) {
       cached.insert(row.id, row);
     }
-    SQLite::Statement remove(db, "DELETE FROM collections WHERE id = ? AND user_id = ?");
-    for (auto it = cached.cbegin(); it != cached.cend(); ++it) {
-      if (!listed.contains(it.key())) {
-        remove.reset();
-        remove.bind(1, static_cast<int64_t>(it.key()));
-        remove.bind(2, static_cast<int64_t>(user));
-        remove.exec();
-      }
-    }
+    dropUnlisted(db, QStringLiteral("collections"), user, cached, collections);
     SQLite::Statement upsert(db, db::upsertStatement(QStringLiteral("collections"), kCollectionColumns).toStdString());
     QList<ImageRefresh> images;
     for (const CollectionModel& collection : collections) {

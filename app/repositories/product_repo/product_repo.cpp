@@ -665,10 +665,6 @@ QCoro::Task<QList<OrderTypeModel>> ProductRepo::getPublicOrderTypes(std::optiona
 
 QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> products) {
   auto writeRows = [branchId, products = std::move(products)](SQLite::Database& db, qint64 user) {
-    QSet<qint64> listed;
-    for (const ProductModel& product : products) {
-      listed.insert(product.id);
-    }
     QHash<qint64, std::optional<QString>> cached;
     {
       SQLite::Statement select(db, "SELECT id, updated_at FROM products WHERE user_id = ? AND branch_id = ?");
@@ -680,13 +676,7 @@ QCoro::Task<> ProductRepo::syncProducts(qint64 branchId, QList<ProductModel> pro
                       updated.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(updated.getText())));
       }
     }
-    SQLite::Statement removeProduct(db, "DELETE FROM products WHERE id = ? AND user_id = ?");
-    for (auto it = cached.cbegin(); it != cached.cend(); ++it) {
-      if (!listed.contains(it.key())) {
-        bindAll(removeProduct, {it.key(), user});
-        removeProduct.exec();
-      }
-    }
+    dropUnlisted(db, QStringLiteral("products"), user, cached, products);
     SQLite::Statement anyRow(db, "SELECT 1 FROM products WHERE id = ? AND user_id = ?");
     SQLite::Statement upsertProduct(db, db::upsertStatement(QStringLiteral("products"), kProductColumns).toStdString());
     SQLite::Statement removeImages(db, "DELETE FROM product_images WHERE product_id = ? AND user_id = ?");

@@ -74,10 +74,6 @@ QCoro::Task<QList<PropertyModel>> PropertyRepo::fetchTables(qint64 branchId) {
 QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tables) {
   const QString key = propertiesKey(branchId);
   auto writeRows = [tables = std::move(tables), scope = QString::number(branchId)](SQLite::Database& db, qint64 user) {
-    QSet<qint64> listed;
-    for (const PropertyModel& table : tables) {
-      listed.insert(table.id);
-    }
     QHash<qint64, std::optional<QString>> cached;
     for (const PropertyCache& row : db::selectRows<PropertyCache>(
              db, QStringLiteral("SELECT * FROM properties WHERE user_id = ? AND scope = ?"), {user}, {scope})) {
@@ -85,16 +81,7 @@ QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tab
         cached.insert(row.id, row.updatedAt);
       }
     }
-    SQLite::Statement remove(db, "DELETE FROM properties WHERE id = ? AND user_id = ? AND scope = ?");
-    for (auto it = cached.cbegin(); it != cached.cend(); ++it) {
-      if (!listed.contains(it.key())) {
-        remove.reset();
-        remove.bind(1, static_cast<int64_t>(it.key()));
-        remove.bind(2, static_cast<int64_t>(user));
-        remove.bind(3, scope.toStdString());
-        remove.exec();
-      }
-    }
+    dropUnlisted(db, kTable, user, cached, tables, scope);
     SQLite::Statement upsert(db, db::upsertStatement(kTable, kPropertyColumns).toStdString());
     for (const PropertyModel& table : tables) {
       const auto row = cached.constFind(table.id);
