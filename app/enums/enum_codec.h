@@ -11,6 +11,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <type_traits>
 
 namespace velto {
 
@@ -27,8 +28,19 @@ struct EnumEntry {
   const char* name;
 };
 
-// `Traits` provides `static constexpr const char* enumName` and `static constexpr std::array entries`.
-template <typename E, typename Traits>
+// The values of an enumeration read and written by their wire values: each such enumeration
+// specialises it with `static constexpr const char* enumName` and `static constexpr std::array
+// entries` (one EnumEntry a value), and so gets its codec, its JSON reading and writing in the
+// record field tables, and its text form (enumText) from that one list.
+template <typename E>
+struct EnumTraits;
+
+template <typename E>
+concept ListedEnum = std::is_enum_v<E> && requires {
+  EnumTraits<E>::entries;
+};
+
+template <typename E, typename Traits = EnumTraits<E>>
 struct EnumCodec {
   static QString wireValue(E value) {
     for (const auto& entry : Traits::entries) {
@@ -68,4 +80,15 @@ struct EnumCodec {
   static QJsonValue write(E value) { return QJsonValue(wireValue(value)); }
 };
 
+// "OrderStatus.paymentPending".
+template <ListedEnum E>
+QString enumText(E value) {
+  return EnumCodec<E>::text(value);
+}
+
 }  // namespace velto
+
+namespace velto::json {
+template <ListedEnum E>
+struct Codec<E> : EnumCodec<E> {};
+}  // namespace velto::json

@@ -11,7 +11,8 @@ namespace velto {
 // How one payment was made.
 enum class OrderPaymentMethod { cash, card, onlineTransfer };
 
-struct OrderPaymentMethodTraits {
+template <>
+struct EnumTraits<OrderPaymentMethod> {
   static constexpr const char* enumName = "OrderPaymentMethod";
   static constexpr std::array<EnumEntry<OrderPaymentMethod>, 3> entries{{
       {OrderPaymentMethod::cash, "cash", "cash"},
@@ -19,14 +20,8 @@ struct OrderPaymentMethodTraits {
       {OrderPaymentMethod::onlineTransfer, "online_transfer", "onlineTransfer"},
   }};
 };
-using OrderPaymentMethodCodec = EnumCodec<OrderPaymentMethod, OrderPaymentMethodTraits>;
+using OrderPaymentMethodCodec = EnumCodec<OrderPaymentMethod>;
 
 inline QString wireValue(OrderPaymentMethod value) { return OrderPaymentMethodCodec::wireValue(value); }
-inline QString enumText(OrderPaymentMethod value) { return OrderPaymentMethodCodec::text(value); }
 
 }  // namespace velto
-
-namespace velto::json {
-template <>
-struct Codec<OrderPaymentMethod> : OrderPaymentMethodCodec {};
-}  // namespace velto::json

@@ -11,7 +11,8 @@ namespace velto {
 // The state of one payment.
 enum class OrderPaymentStatus { pending, completed, failed };
 
-struct OrderPaymentStatusTraits {
+template <>
+struct EnumTraits<OrderPaymentStatus> {
   static constexpr const char* enumName = "OrderPaymentStatus";
   static constexpr std::array<EnumEntry<OrderPaymentStatus>, 3> entries{{
       {OrderPaymentStatus::pending, "pending", "pending"},
@@ -19,14 +20,8 @@ struct OrderPaymentStatusTraits {
       {OrderPaymentStatus::failed, "failed", "failed"},
   }};
 };
-using OrderPaymentStatusCodec = EnumCodec<OrderPaymentStatus, OrderPaymentStatusTraits>;
+using OrderPaymentStatusCodec = EnumCodec<OrderPaymentStatus>;
 
 inline QString wireValue(OrderPaymentStatus value) { return OrderPaymentStatusCodec::wireValue(value); }
-inline QString enumText(OrderPaymentStatus value) { return OrderPaymentStatusCodec::text(value); }
 
 }  // namespace velto
-
-namespace velto::json {
-template <>
-struct Codec<OrderPaymentStatus> : OrderPaymentStatusCodec {};
-}  // namespace velto::json

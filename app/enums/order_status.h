@@ -11,7 +11,8 @@ namespace velto {
 // Order statuses, in the order used wherever statuses are listed or compared by position.
 enum class OrderStatus { cancelled, pending, paymentPending, confirmed, inProgress, completed };
 
-struct OrderStatusTraits {
+template <>
+struct EnumTraits<OrderStatus> {
   static constexpr const char* enumName = "OrderStatus";
   static constexpr std::array<EnumEntry<OrderStatus>, 6> entries{{
       {OrderStatus::cancelled, "cancelled", "cancelled"},
@@ -22,20 +23,13 @@ struct OrderStatusTraits {
       {OrderStatus::completed, "completed", "completed"},
   }};
 };
-using OrderStatusCodec = EnumCodec<OrderStatus, OrderStatusTraits>;
+using OrderStatusCodec = EnumCodec<OrderStatus>;
 
 // The wire value ("pending_payment"), as the JSON mapping and the order edit send it.
 inline QString apiValue(OrderStatus status) { return OrderStatusCodec::wireValue(status); }
 // Strict: exactly one of the six wire values, else EnumValueError.
 inline OrderStatus orderStatusFromWire(const QString& wire) { return OrderStatusCodec::parse(wire); }
-// "OrderStatus.paymentPending".
-inline QString enumText(OrderStatus status) { return OrderStatusCodec::text(status); }
 // The label the order screens show ("Pending Payment").
 QString orderStatusLabel(OrderStatus status);
 
 }  // namespace velto
-
-namespace velto::json {
-template <>
-struct Codec<OrderStatus> : OrderStatusCodec {};
-}  // namespace velto::json

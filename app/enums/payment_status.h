@@ -11,7 +11,8 @@ namespace velto {
 // The payment state of a whole order.
 enum class PaymentStatus { paid, unpaid, partiallyPaid, refunded, partiallyRefunded };
 
-struct PaymentStatusTraits {
+template <>
+struct EnumTraits<PaymentStatus> {
   static constexpr const char* enumName = "PaymentStatus";
   static constexpr std::array<EnumEntry<PaymentStatus>, 5> entries{{
       {PaymentStatus::paid, "paid", "paid"},
@@ -21,14 +22,8 @@ struct PaymentStatusTraits {
       {PaymentStatus::partiallyRefunded, "partially_refunded", "partiallyRefunded"},
   }};
 };
-using PaymentStatusCodec = EnumCodec<PaymentStatus, PaymentStatusTraits>;
+using PaymentStatusCodec = EnumCodec<PaymentStatus>;
 
 inline QString wireValue(PaymentStatus value) { return PaymentStatusCodec::wireValue(value); }
-inline QString enumText(PaymentStatus value) { return PaymentStatusCodec::text(value); }
 
 }  // namespace velto
-
-namespace velto::json {
-template <>
-struct Codec<PaymentStatus> : PaymentStatusCodec {};
-}  // namespace velto::json

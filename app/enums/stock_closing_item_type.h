@@ -12,23 +12,17 @@ namespace velto {
 // packaging (conversion).
 enum class StockClosingItemType { direct, conversion };
 
-struct StockClosingItemTypeTraits {
+template <>
+struct EnumTraits<StockClosingItemType> {
   static constexpr const char* enumName = "StockClosingItemType";
   static constexpr std::array<EnumEntry<StockClosingItemType>, 2> entries{{
       {StockClosingItemType::direct, "direct", "direct"},
       {StockClosingItemType::conversion, "conversion", "conversion"},
   }};
 };
-using StockClosingItemTypeCodec = EnumCodec<StockClosingItemType, StockClosingItemTypeTraits>;
+using StockClosingItemTypeCodec = EnumCodec<StockClosingItemType>;
 
 // The wire text ("direct").
 inline QString apiValue(StockClosingItemType value) { return StockClosingItemTypeCodec::wireValue(value); }
-// "StockClosingItemType.direct".
-inline QString enumText(StockClosingItemType value) { return StockClosingItemTypeCodec::text(value); }
 
 }  // namespace velto
-
-namespace velto::json {
-template <>
-struct Codec<StockClosingItemType> : StockClosingItemTypeCodec {};
-}  // namespace velto::json

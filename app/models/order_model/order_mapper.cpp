@@ -52,7 +52,7 @@ bool orderTextHasZone(const QString& text) {
 
 OrderStatus OrderMapper::mapStatusString(const QString& status) {
   const QString lower = status.toLower();
-  for (const auto& entry : OrderStatusTraits::entries) {
+  for (const auto& entry : EnumTraits<OrderStatus>::entries) {
     if (lower == QLatin1String(entry.wire)) {
       return entry.value;
     }
