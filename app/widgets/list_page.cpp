@@ -74,7 +74,7 @@ TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButto
     }
     bar.row->addWidget(back);
   }
-  if (title.isEmpty()) {
+  if (!look.titled) {
     bar.row->addStretch(1);
   } else {
     bar.title = look.titleColor ? kit::text(title, look.titleFont, *look.titleColor, bar.widget)

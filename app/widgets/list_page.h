@@ -44,6 +44,8 @@ struct TitleBarLook {
   std::optional<QColor> fill;      // a painted background
   QString role;                    // a theme role ("topBar") for a styled background
   bool divider = false;            // a 1 px divider under the bar
+  // Off: a bar without a title (a back button or actions only); the free width stands where it would.
+  bool titled = true;
   // A second, smaller line under the title (a branch's name, say); the bar's `subtitle` holds it.
   bool subtitled = false;
   QFont subtitleFont;
@@ -56,14 +58,13 @@ struct TitleBar {
   QWidget* widget = nullptr;
   QHBoxLayout* row = nullptr;
   QAbstractButton* back = nullptr;
-  QLabel* title = nullptr;     // none for a bar without a title
+  QLabel* title = nullptr;     // none without TitleBarLook::titled
   QLabel* subtitle = nullptr;  // with TitleBarLook::subtitled only
   QHBoxLayout* trailing = nullptr;
 };
 
 // The title bar of a screen: `back` (made in the screen's own look, or none for a bar without one)
-// comes first and runs `onBack` when pressed (when given); then the title and the trailing room. An
-// empty title makes a bar without one: the free width stands where it would be.
+// comes first and runs `onBack` when pressed (when given); then the title and the trailing room.
 TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButton* back, std::function<void()> onBack,
                   QWidget* parent);
 

@@ -398,6 +398,7 @@ class ListPageTest : public QObject {
 
     // Without a title: no label, and the actions stay at the right end.
     kit::TitleBarLook untitled;
+    untitled.titled = false;
     untitled.margins = QMargins(0, 0, 0, 0);
     const kit::TitleBar actionsOnly = kit::titleBar(QString(), untitled, nullptr, {}, &screen);
     auto* bell = new QPushButton(QStringLiteral("Notifications"));

@@ -29,6 +29,7 @@ WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(par
   look.height = 64;
   look.margins = QMargins(16, 8, 20, 8);
   look.spacing = -1;
+  look.titled = false;
   const kit::TitleBar bar = kit::titleBar(QString(), look, nullptr, {}, this);
   m_actions = new AppBarActions(context, /*showNotification=*/false, /*whiteBell=*/false, bar.widget);
   bar.trailing->addWidget(m_actions);

@@ -177,6 +177,7 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
   layout->addWidget(m_area, 1);
 
   m_tablePage = new QWidget();
+  m_area->setContent(m_tablePage);  // built in place, so that the header keeps its font
   {
     auto* column = new QVBoxLayout(m_tablePage);
     column->setContentsMargins(20, 4, 20, 16);
@@ -207,7 +208,6 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
     m_emptyPanel->setMinimumHeight(200);
     column->addWidget(m_emptyPanel, 1);
   }
-  m_area->setContent(m_tablePage);
 
   PrimaryButton::Options retry;
   retry.width = 160;

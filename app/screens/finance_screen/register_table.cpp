@@ -66,7 +66,10 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   m_pages = new ListPage(QStringLiteral("register"), this);
   layout->addWidget(m_pages);
 
+  // The table is built in place: a header font set on a table outside the window is lost when the
+  // style sheet polishes it there.
   m_tablePage = new QWidget();
+  m_pages->setContent(m_tablePage);
   auto* column = new QVBoxLayout(m_tablePage);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -118,7 +121,6 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   emptyColumn->addWidget(kit::text(kEmptyHint, 13, QFont::Normal, AppTheme::mutedText, m_empty), 0, Qt::AlignHCenter);
   emptyColumn->addStretch(1);
   column->addWidget(m_empty, 1);
-  m_pages->setContent(m_tablePage);
   m_pages->showContent();
 
   // A copy button that takes the keyboard comes into view.

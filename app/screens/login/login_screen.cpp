@@ -104,6 +104,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   look.height = 56;
   look.margins = QMargins(8, 0, 8, 0);
   look.spacing = -1;
+  look.titled = false;
   outer->addWidget(kit::titleBar(
                        QString(), look, m_back,
                        [this] {
