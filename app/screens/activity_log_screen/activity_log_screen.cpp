@@ -191,12 +191,12 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
                                      AppTheme::onSurface, nullptr);
   m_errorText = activityLabel(QString(), AppTheme::font(14), AppTheme::mutedText, nullptr);
   m_errorText->setObjectName(QStringLiteral("activity_log_error"));
-  auto* retry = new QPushButton(QStringLiteral("Try Again"));
+  auto* retry = new QPushButton(QStringLiteral("Try Again"), m_page);
   retry->setObjectName(QStringLiteral("activity_log_retry"));
   retry->setAccessibleName(QStringLiteral("Try Again"));
   retry->setCursor(Qt::PointingHandCursor);
   a11y::activateOnEnter(retry);
-  m_page->setFailureContent(activityCentred(nullptr, {errorIcon, errorTitle, m_errorText, retry}), m_errorText, retry);
+  m_page->setFailureContent(activityCentred(m_page, {errorIcon, errorTitle, m_errorText, retry}), m_errorText, retry);
 
   QLabel* emptyIcon = AppIcons::label(AppIcons::pixmap(AppIcon::History, 48, AppTheme::mutedText), 48, nullptr);
   QLabel* emptyTitle =
@@ -204,10 +204,10 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   emptyTitle->setObjectName(QStringLiteral("activity_log_empty"));
   QLabel* emptyText = activityLabel(QStringLiteral("No activities found for the selected fiscal year"),
                                     AppTheme::font(14), AppTheme::mutedText, nullptr);
-  m_page->setEmptyContent(activityCentred(nullptr, {emptyIcon, emptyTitle, emptyText}));
+  m_page->setEmptyContent(activityCentred(m_page, {emptyIcon, emptyTitle, emptyText}));
   connect(m_page, &ListPage::retryRequested, this, &ActivityLogScreen::fetchLogs);
 
-  auto* scroll = new QScrollArea();
+  auto* scroll = new QScrollArea(m_page);
   scroll->setObjectName(QStringLiteral("activity_log_list"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -131,7 +131,7 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
 
   m_page = new ListPage(QStringLiteral("branch_settings"), this);
   m_page->showLoading();
-  auto* scroll = new QScrollArea();
+  auto* scroll = new QScrollArea(m_page);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setFocusPolicy(Qt::NoFocus);

@@ -104,7 +104,7 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
   m_page->showLoading();
   layout->addWidget(m_page, 1);
 
-  auto* noProfile = new QWidget();
+  auto* noProfile = new QWidget(m_page);
   {
     auto* column = new QVBoxLayout(noProfile);
     column->addStretch(1);
@@ -133,7 +133,7 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
   }
   m_page->setEmptyContent(noProfile);
 
-  auto* errorPage = new QWidget();
+  auto* errorPage = new QWidget(m_page);
   {
     auto* column = new QVBoxLayout(errorPage);
     column->addStretch(1);
@@ -299,7 +299,7 @@ void SetupBranchBillingProfileScreen::buildForm() {
   Switches& values = switches();
   const bool setup = !m_editMode;
 
-  auto* scroll = new QScrollArea();
+  auto* scroll = new QScrollArea(m_page);
   scroll->setObjectName(QStringLiteral("billing_profile_form"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -427,7 +427,7 @@ void SetupBranchBillingProfileScreen::refreshFormVisibility() {
 
 QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfileModel& profile) {
   m_details.clear();
-  auto* scroll = new QScrollArea();
+  auto* scroll = new QScrollArea(m_page);
   scroll->setObjectName(QStringLiteral("billing_profile_details"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -138,7 +138,7 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   m_page = new ListPage(QStringLiteral("products"), this);
   m_page->setListSpacing(QMargins(16, 4, 16, 16), 12);
   column->addWidget(m_page, 1);
-  auto* empty = new QWidget();
+  auto* empty = new QWidget(m_page);
   {
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
@@ -155,7 +155,7 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   }
   m_page->setEmptyContent(empty);
   const ui::RetryPage failure = ui::retryPage(
-      AppTheme::onSurface, 140, [this] { fetch(); }, nullptr);
+      AppTheme::onSurface, 140, [this] { fetch(); }, m_page);
   failure.message->setObjectName(QStringLiteral("products_failure"));
   m_page->setFailureContent(failure.page, failure.message);
 

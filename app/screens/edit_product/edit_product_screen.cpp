@@ -157,7 +157,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   column->addWidget(bar.widget);
 
   m_body = new ListPage(QStringLiteral("editor"), m_formPage);
-  auto* scroll = new QScrollArea();
+  auto* scroll = new QScrollArea(m_body);
   scroll->setObjectName(QStringLiteral("editor_scroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

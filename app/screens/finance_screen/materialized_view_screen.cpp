@@ -176,7 +176,7 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
   m_area = new ListPage(QStringLiteral("schedule"), this);
   layout->addWidget(m_area, 1);
 
-  m_tablePage = new QWidget();
+  m_tablePage = new QWidget(m_area);
   m_area->setContent(m_tablePage);  // built in place, so that the header keeps its font
   {
     auto* column = new QVBoxLayout(m_tablePage);
@@ -212,15 +212,15 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
   PrimaryButton::Options retry;
   retry.width = 160;
   retry.onPressed = [this] { fetchSchedule(); };
-  auto* tryAgain = new PrimaryButton(QStringLiteral("Try Again"), retry);
+  auto* tryAgain = new PrimaryButton(QStringLiteral("Try Again"), retry, m_area);
   tryAgain->setObjectName(QStringLiteral("schedule_try_again"));
   QWidget* errorPage =
-      scheduleNotice(AppIcon::Error, AppTheme::error, kErrorTitle, QString(), &m_errorText, tryAgain, nullptr);
+      scheduleNotice(AppIcon::Error, AppTheme::error, kErrorTitle, QString(), &m_errorText, tryAgain, m_area);
   m_errorText->setObjectName(QStringLiteral("schedule_error"));
   m_area->setFailureContent(errorPage, m_errorText);
   // Without a billing profile the page has no schedule to show: its notice is the empty view.
   m_area->setEmptyContent(
-      scheduleNotice(AppIcon::Warning, AppTheme::warning, kProfileTitle, kProfileText, nullptr, nullptr, nullptr));
+      scheduleNotice(AppIcon::Warning, AppTheme::warning, kProfileTitle, kProfileText, nullptr, nullptr, m_area));
 
   connect(&m_bloc, &BlocBase::stateChanged, this, &MaterializedViewScreen::render);
   render();

@@ -68,7 +68,7 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
 
   // The table is built in place: a header font set on a table outside the window is lost when the
   // style sheet polishes it there.
-  m_tablePage = new QWidget();
+  m_tablePage = new QWidget(m_pages);
   m_pages->setContent(m_tablePage);
   auto* column = new QVBoxLayout(m_tablePage);
   column->setContentsMargins(0, 0, 0, 0);

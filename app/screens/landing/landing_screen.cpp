@@ -40,7 +40,7 @@ LandingScreen::LandingScreen(AppContext& context, QWidget* parent) : QWidget(par
   column->setContentsMargins(0, 0, 0, 0);
   m_page = new ListPage(QStringLiteral("landing"), this);
   column->addWidget(m_page);
-  m_splash = new SplashScreen();
+  m_splash = new SplashScreen(m_page);
   m_page->setBlankContent(m_splash);
   m_page->setLoadingColor(Brand::kColor);
   m_page->setContent(buildStartPage());
@@ -75,7 +75,7 @@ void LandingScreen::refresh() {
 }
 
 QWidget* LandingScreen::buildStartPage() {
-  auto* page = new QWidget();
+  auto* page = new QWidget(m_page);
   page->setObjectName(QStringLiteral("landing_start_page"));
   paintWhite(page);
   auto* column = new QVBoxLayout(page);

@@ -185,13 +185,13 @@ OrderDashboardScreen::OrderDashboardScreen(AppContext& context, QWidget* parent)
   backdropColumn->setContentsMargins(0, 0, 0, 0);
   m_frame = new ListPage(QStringLiteral("orders_frame"), backdrop);
   backdropColumn->addWidget(m_frame);
-  auto* waiting = new QLabel(QStringLiteral("Loading…"));
+  auto* waiting = new QLabel(QStringLiteral("Loading…"), m_frame);
   waiting->setAlignment(Qt::AlignCenter);
   AppTheme::setTextColor(waiting, Qt::white);
   m_frame->setLoadingContent(waiting);
   m_frame->showLoading();
 
-  auto* errorPage = new QWidget();
+  auto* errorPage = new QWidget(m_frame);
   auto* errorColumn = new QVBoxLayout(errorPage);
   errorColumn->addStretch(1);
   m_branchError = new QLabel(errorPage);
@@ -267,7 +267,7 @@ OrderDashboardScreen::OrderDashboardScreen(AppContext& context, QWidget* parent)
 OrderDashboardScreen::~OrderDashboardScreen() { stopPolling(); }
 
 void OrderDashboardScreen::buildDashboard() {
-  auto* page = new GradientBackground();
+  auto* page = new GradientBackground(m_frame);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -349,7 +349,7 @@ void OrderDashboardScreen::buildDashboard() {
 
   m_content = new ListPage(QStringLiteral("orders"), page);
   // Error view.
-  auto* errorView = new QWidget();
+  auto* errorView = new QWidget(m_content);
   auto* errorColumn = new QVBoxLayout(errorView);
   errorColumn->addStretch(1);
   m_orderError = new QLabel(errorView);
@@ -365,7 +365,7 @@ void OrderDashboardScreen::buildDashboard() {
   errorColumn->addStretch(1);
   m_content->setFailureContent(errorView, m_orderError, retry);
 
-  m_tabs = new QStackedWidget();
+  m_tabs = new QStackedWidget(m_content);
   // "By Status": header row and the columns.
   auto* statusPage = new QWidget(m_tabs);
   auto* statusColumn = new QVBoxLayout(statusPage);

@@ -48,7 +48,7 @@ PosStaffLoginScreen::PosStaffLoginScreen(AppContext& context, QWidget* parent) :
 }
 
 QWidget* PosStaffLoginScreen::buildForm() {
-  auto* page = new QWidget();
+  auto* page = new QWidget(m_page);
   pos_ui::paintWhite(page);
   auto* pageColumn = new QVBoxLayout(page);
   pageColumn->setContentsMargins(0, 0, 0, 0);

@@ -108,7 +108,7 @@ ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel pro
       QString(), [this] { m_context.router.pop(); }, {m_actionsHolder}, this));
 
   m_page = new ListPage(QStringLiteral("details"), this);
-  auto* error = new QWidget();
+  auto* error = new QWidget(m_page);
   error->setObjectName(QStringLiteral("error_view"));
   auto* errorColumn = new QVBoxLayout(error);
   errorColumn->addStretch(1);
@@ -123,7 +123,7 @@ ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel pro
   errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
   errorColumn->addStretch(1);
   m_page->setFailureContent(error, errorText);
-  m_scroll = new QScrollArea();
+  m_scroll = new QScrollArea(m_page);
   m_scroll->setObjectName(QStringLiteral("details_scroll"));
   m_scroll->setWidgetResizable(true);
   m_scroll->setFrameShape(QFrame::NoFrame);

@@ -180,13 +180,14 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
 
   m_content = new ListPage(QStringLiteral("report"), this);
   layout->addWidget(m_content, 1);
-  m_content->setBlankContent(reportStatePage(nullptr, AppIcon::DateRange, QStringLiteral("Loading your reports\u2026"),
-                                             QString(), QStringLiteral("report_initial")));
-  m_content->setEmptyContent(reportStatePage(nullptr, AppIcon::SearchOff, kNoData,
+  m_content->setBlankContent(reportStatePage(m_content, AppIcon::DateRange,
+                                             QStringLiteral("Loading your reports\u2026"), QString(),
+                                             QStringLiteral("report_initial")));
+  m_content->setEmptyContent(reportStatePage(m_content, AppIcon::SearchOff, kNoData,
                                              QStringLiteral("Try selecting a different date range."),
                                              QStringLiteral("report_empty")));
   QWidget* failed =
-      reportStatePage(nullptr, AppIcon::Error, kNotLoaded, QStringLiteral("Check your connection and try again."),
+      reportStatePage(m_content, AppIcon::Error, kNotLoaded, QStringLiteral("Check your connection and try again."),
                       QStringLiteral("report_failed"));
   auto* retry = new QPushButton(QStringLiteral("Try Again"), failed);
   retry->setObjectName(QStringLiteral("report_retry"));
@@ -196,7 +197,7 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
   static_cast<QVBoxLayout*>(failed->layout())->insertWidget(4, retry, 0, Qt::AlignHCenter);
   m_content->setFailureContent(failed, nullptr, retry);
   connect(m_content, &ListPage::retryRequested, this, &ReportScreen::fetchReports);
-  m_tabPage = new QWidget();
+  m_tabPage = new QWidget(m_content);
   m_tabLayout = new QVBoxLayout(m_tabPage);
   m_tabLayout->setContentsMargins(20, 12, 20, 12);
   m_partialNote = kit::text(QStringLiteral("Some figures of this report could not be loaded."), 13, QFont::Normal,
