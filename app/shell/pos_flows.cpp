@@ -18,8 +18,8 @@
 #include "shell/router/app_router.h"
 #include "themes/app_theme.h"
 #include "widgets/app_confirm_dialog.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/list_page.h"
 #include "widgets/promo_banner_dialog.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -30,11 +30,9 @@ namespace velto {
 namespace {
 
 ModalSheet* openProgress(QWidget* from) {
-  auto* content = new QWidget();
+  QWidget* content = kit::spinnerView(nullptr);
   content->setObjectName(QStringLiteral("PosModeProgress"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(32, 32, 32, 32);
-  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, content), 0, Qt::AlignCenter);
+  content->layout()->setContentsMargins(32, 32, 32, 32);
   ModalSheet::Options options;
   options.maxWidth = 120;
   options.shape = ModalShape::rounded(AppTheme::dialogRadius);

@@ -9,7 +9,6 @@
 #include "core/utils/icon_helper.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -64,14 +63,6 @@ QWidget* centredMessage(const QString& message, const QColor& color, QWidget* pa
   column->addStretch(1);
   column->addWidget(label);
   column->addStretch(1);
-  return box;
-}
-
-QWidget* centredSpinner(QWidget* parent) {
-  auto* box = new QWidget(parent);
-  box->setObjectName(QStringLiteral("spinner"));
-  auto* column = new QVBoxLayout(box);
-  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, box), 0, Qt::AlignCenter);
   return box;
 }
 

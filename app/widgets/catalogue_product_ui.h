@@ -35,7 +35,6 @@ namespace catalogue_ui {
 QWidget* titleBar(const QString& title, std::function<void()> onBack, std::vector<QWidget*> trailing, QWidget* parent);
 // A label in the middle of the area it is given (empty states, errors).
 QWidget* centredMessage(const QString& message, const QColor& color, QWidget* parent);
-QWidget* centredSpinner(QWidget* parent);
 
 // The frame of a list page of the catalogue: the page wash behind a column with `bar` on top. What
 // goes between the bar and the list is added to the column before the list (`addScrolledList`).

@@ -8,7 +8,6 @@
 #include "core/utils/icon_helper.h"
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -62,14 +61,6 @@ void paintWhite(QWidget* widget) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, Qt::white);
   widget->setPalette(palette);
-}
-
-QWidget* spinner(QWidget* parent) {
-  auto* page = new QWidget(parent);
-  page->setObjectName(QStringLiteral("catalogue_spinner"));
-  auto* column = new QVBoxLayout(page);
-  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, page), 0, Qt::AlignCenter);
-  return page;
 }
 
 QWidget* divider(QWidget* parent) {

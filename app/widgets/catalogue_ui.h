@@ -40,7 +40,6 @@ QPixmap iconPixmap(const std::optional<QString>& iconName, int size, const QColo
 QLabel* iconLabel(const std::optional<QString>& iconName, int size, const QColor& color, QWidget* parent);
 
 void paintWhite(QWidget* widget);
-QWidget* spinner(QWidget* parent);
 QWidget* divider(QWidget* parent);
 
 // A flat icon button with an accessible name; Enter and Space press it.

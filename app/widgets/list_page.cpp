@@ -74,38 +74,49 @@ TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButto
     }
     bar.row->addWidget(back);
   }
-  bar.title =
-      look.titleColor ? kit::text(title, look.titleFont, *look.titleColor, bar.widget) : new QLabel(title, bar.widget);
-  if (!look.titleColor) {
-    bar.title->setTextFormat(Qt::PlainText);
-    bar.title->setFont(look.titleFont);
-  }
-  if (!look.titleName.isEmpty()) {
-    bar.title->setObjectName(look.titleName);
-  }
-  if (look.speaksTitle) {
-    bar.title->setAccessibleName(title);
-  }
-  if (look.centredTitle) {
-    bar.title->setAlignment(Qt::AlignCenter);
-  }
-  bar.row->addWidget(bar.title, look.titleTakesRoom ? 1 : 0);
-  if (!look.titleTakesRoom && look.stretchAfterTitle) {
+  if (!look.titled) {
     bar.row->addStretch(1);
+  } else {
+    bar.title = look.titleColor ? kit::text(title, look.titleFont, *look.titleColor, bar.widget)
+                                : new QLabel(title, bar.widget);
+    if (!look.titleColor) {
+      bar.title->setTextFormat(Qt::PlainText);
+      bar.title->setFont(look.titleFont);
+    }
+    if (!look.titleName.isEmpty()) {
+      bar.title->setObjectName(look.titleName);
+    }
+    if (look.speaksTitle) {
+      bar.title->setAccessibleName(title);
+    }
+    if (look.centredTitle) {
+      bar.title->setAlignment(Qt::AlignCenter);
+    }
+    if (look.subtitled) {
+      auto* titles = new QVBoxLayout();
+      titles->setSpacing(0);
+      titles->addWidget(bar.title);
+      bar.subtitle = kit::text(QString(), look.subtitleFont, look.subtitleColor, bar.widget);
+      titles->addWidget(bar.subtitle);
+      bar.row->addLayout(titles, look.titleTakesRoom ? 1 : 0);
+    } else {
+      bar.row->addWidget(bar.title, look.titleTakesRoom ? 1 : 0);
+    }
+    if (!look.titleTakesRoom && look.stretchAfterTitle) {
+      bar.row->addStretch(1);
+    }
   }
   bar.trailing = new QHBoxLayout();
   bar.trailing->setSpacing(look.trailingSpacing);
   bar.row->addLayout(bar.trailing);
-  if (look.centredTitle) {
+  if (look.centredTitle && back) {
     // The balance stays as wide as the back button, so a back button hidden for a while (a page
     // that cannot go back) keeps its room and the title stays centred.
-    if (back) {
-      QSizePolicy policy = back->sizePolicy();
-      policy.setRetainSizeWhenHidden(true);
-      back->setSizePolicy(policy);
-    }
+    QSizePolicy policy = back->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    back->setSizePolicy(policy);
     auto* balance = new QWidget(bar.widget);
-    balance->setFixedSize(back ? back->sizeHint() : QSize(0, 0));
+    balance->setFixedSize(back->sizeHint());
     bar.row->addWidget(balance);
   }
   return bar;
@@ -135,6 +146,17 @@ QToolButton* chevronBack(const QString& name, int iconSize) {
   back->setAccessibleName(QStringLiteral("Back"));
   a11y::activateOnEnter(back);
   return back;
+}
+
+QWidget* spinnerView(QWidget* parent, const QString& spokenName) {
+  auto* view = new QWidget(parent);
+  auto* column = new QVBoxLayout(view);
+  auto* spinner = new AppLoadingIndicator(AppTheme::primary, 32, 3, view);
+  if (!spokenName.isEmpty()) {
+    spinner->setAccessibleName(spokenName);
+  }
+  column->addWidget(spinner, 0, Qt::AlignCenter);
+  return view;
 }
 
 }  // namespace kit
@@ -234,11 +256,9 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_blank = new QWidget(m_stack);
   m_stack->addWidget(m_blank);
 
-  m_loading = new QWidget(m_stack);
+  m_loading = kit::spinnerView(m_stack);
   m_loading->setObjectName(name + QStringLiteral("_loading"));
-  auto* loading = new QVBoxLayout(m_loading);
-  m_spinner = new AppLoadingIndicator(AppTheme::primary, 32, 3, m_loading);
-  loading->addWidget(m_spinner, 0, Qt::AlignCenter);
+  m_spinner = m_loading->findChild<AppLoadingIndicator*>();
   m_stack->addWidget(m_loading);
 
   m_scroll = new QScrollArea(m_stack);
@@ -328,11 +348,37 @@ void ListPage::setListFill(const QColor& colour) { static_cast<RowSurface*>(m_ro
 
 void ListPage::setLoadingName(const QString& name) { m_spinner->setAccessibleName(name); }
 
+void ListPage::setLoadingColor(const QColor& colour) { m_spinner->setColor(colour); }
+
 void ListPage::setLoadingContent(QWidget* content) {
   m_spinner->hide();
   content->setParent(m_loading);
   m_loading->layout()->addWidget(content);
 }
+
+void ListPage::setBlankContent(QWidget* content) {
+  if (!m_blankColumn) {
+    m_blankColumn = new QVBoxLayout(m_blank);
+    m_blankColumn->setContentsMargins(0, 0, 0, 0);
+  }
+  content->setParent(m_blank);
+  m_blankColumn->addWidget(content);
+}
+
+void ListPage::setFailureContent(QWidget* content, QLabel* message, QAbstractButton* retry) {
+  content->setParent(m_stack);
+  m_stack->addWidget(content);
+  if (m_view == View::Failure) {
+    m_stack->setCurrentWidget(content);
+  }
+  m_failureContent = content;
+  m_failureMessage = message;
+  if (retry) {
+    connect(retry, &QAbstractButton::clicked, this, &ListPage::retryRequested);
+  }
+}
+
+void ListPage::setRetryText(const QString& text) { m_retry->setText(text); }
 
 void ListPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -381,9 +427,24 @@ void ListPage::showLoading() { switchTo(View::Loading, m_loading); }
 
 void ListPage::showContent() { switchTo(View::Content, m_content); }
 
+void ListPage::showContent(QWidget* content) {
+  for (int i = 0; i < m_contentColumn->count(); ++i) {
+    if (QWidget* given = m_contentColumn->itemAt(i)->widget(); given && given != content) {
+      given->hide();
+    }
+  }
+  content->show();
+  showContent();
+}
+
+void ListPage::showEmpty() { switchTo(View::Empty, m_empty); }
+
 void ListPage::showFailure(const QString& message) {
   m_message->setText(message);
-  switchTo(View::Failure, m_failure);
+  if (m_failureMessage) {
+    m_failureMessage->setText(message);
+  }
+  switchTo(View::Failure, m_failureContent ? m_failureContent : m_failure);
 }
 
 void ListPage::showRows(const QList<QWidget*>& rows) {

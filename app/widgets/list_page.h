@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+class AppLoadingIndicator;
 class PrimaryButton;
 
 namespace kit {
@@ -37,12 +38,18 @@ struct TitleBarLook {
   // The title's colour; none leaves the label in the palette's text colour.
   std::optional<QColor> titleColor;
   bool speaksTitle = true;         // the title's text is also its accessible name
-  bool centredTitle = false;       // centred: a box as wide as the back button balances it on the right
+  bool centredTitle = false;       // centred: a box as wide as the back button (if any) balances it on the right
   bool titleTakesRoom = true;      // the title takes the free width; else a stretch follows it (see below)
   bool stretchAfterTitle = false;  // with titleTakesRoom off: the free width goes between title and actions
   std::optional<QColor> fill;      // a painted background
   QString role;                    // a theme role ("topBar") for a styled background
   bool divider = false;            // a 1 px divider under the bar
+  // Off: a bar without a title (a back button or actions only); the free width stands where it would.
+  bool titled = true;
+  // A second, smaller line under the title (a branch's name, say); the bar's `subtitle` holds it.
+  bool subtitled = false;
+  QFont subtitleFont;
+  QColor subtitleColor;
 };
 
 // The parts of a title bar. `row` holds them all (back, title, trailing); `trailing` is for the
@@ -51,7 +58,8 @@ struct TitleBar {
   QWidget* widget = nullptr;
   QHBoxLayout* row = nullptr;
   QAbstractButton* back = nullptr;
-  QLabel* title = nullptr;
+  QLabel* title = nullptr;     // none without TitleBarLook::titled
+  QLabel* subtitle = nullptr;  // with TitleBarLook::subtitled only
   QHBoxLayout* trailing = nullptr;
 };
 
@@ -67,6 +75,10 @@ TitleBarLook pageBarLook(const QString& name, int height, const QMargins& margin
 // A back button for a title bar: the left chevron on a flat tool button (its icon `iconSize` pixels
 // square, or the style's size at 0), named "Back"; Enter presses it as Space does.
 QToolButton* chevronBack(const QString& name, int iconSize = 0);
+
+// The one spinner view of the kit: a spinner 32 pixels wide in the theme's primary colour, centred in
+// the view, for a page, a sheet or a dialog that waits; a screen reader calls it `spokenName`.
+QWidget* spinnerView(QWidget* parent, const QString& spokenName = QString());
 
 }  // namespace kit
 
@@ -88,7 +100,8 @@ class ListPage : public QWidget {
   // What the empty view shows; the page takes it over. Centred content fills the view; top-aligned
   // content stands where the first row would, inside the list's margins.
   void setEmptyContent(QWidget* content, Qt::Alignment alignment = Qt::AlignCenter);
-  // What the content view shows; the page takes it over.
+  // What the content view shows; the page takes it over. A page that shows one of several (a form
+  // or a record's details) is given each and shows one with showContent(content).
   void setContent(QWidget* content);
   // A widget (the add button or its permission gate) kept in the lower right corner, 24 pixels in.
   void setFloatingAction(QWidget* action);
@@ -98,17 +111,31 @@ class ListPage : public QWidget {
   void setListFill(const QColor& colour);
   // What a screen reader says of the loading view's spinner ("Issuing the bill").
   void setLoadingName(const QString& name);
+  // The colour of the loading view's spinner (the theme's primary colour unless set).
+  void setLoadingColor(const QColor& colour);
   // What the loading view shows in place of the spinner (a scan's own picture and words); the page
   // takes it over.
   void setLoadingContent(QWidget* content);
+  // What the blank view shows (a page's word before its first fetch); the page takes it over.
+  void setBlankContent(QWidget* content);
+  // What the failure view shows in place of the message over Retry (a notice with an icon and a
+  // title, say); the page takes it over. `message`, when given, shows the failure's message;
+  // `retry`, when given, asks for the fetch again as Retry does.
+  void setFailureContent(QWidget* content, QLabel* message = nullptr, QAbstractButton* retry = nullptr);
+  // The words of the failure view's Retry button ("Try Again").
+  void setRetryText(const QString& text);
 
   void showBlank();
   void showLoading();
+  // The empty view, without touching the rows.
+  void showEmpty();
   void showFailure(const QString& message);
   // Replaces the rows (made with rowParent() as parent) and shows the list, or the empty view when
   // there are none.
   void showRows(const QList<QWidget*>& rows);
   void showContent();
+  // The content view with only `content` of what it was given (setContent) shown.
+  void showContent(QWidget* content);
 
   // Binds the page to a state holder: `render` gets the holder's state now and after every change,
   // and shows it in the page (showLoading, showFailure, showRows or showContent).
@@ -145,8 +172,9 @@ class ListPage : public QWidget {
   View m_view = View::Blank;
   QStackedWidget* m_stack;
   QWidget* m_blank;
+  QVBoxLayout* m_blankColumn = nullptr;
   QWidget* m_loading;
-  QWidget* m_spinner;
+  AppLoadingIndicator* m_spinner;
   QScrollArea* m_scroll;
   QWidget* m_rows;
   QVBoxLayout* m_rowColumn;
@@ -158,6 +186,8 @@ class ListPage : public QWidget {
   QWidget* m_failure;
   QLabel* m_message;
   PrimaryButton* m_retry;
+  QWidget* m_failureContent = nullptr;  // the caller's failure view, when set
+  QLabel* m_failureMessage = nullptr;   // where that view shows the message
   QWidget* m_action = nullptr;
   QMargins m_listMargins{16, 12, 16, 96};  // the floating action covers none of the last row
   QMetaObject::Connection m_focusWatch;

@@ -1,8 +1,6 @@
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 
-#include "widgets/app_loading_indicator.h"
-
 #include <QVBoxLayout>
 
 namespace velto::pos_ui {
@@ -12,14 +10,6 @@ void paintWhite(QWidget* widget) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, Qt::white);
   widget->setPalette(palette);
-}
-
-QWidget* spinnerPage(QWidget* parent) {
-  auto* page = new QWidget(parent);
-  paintWhite(page);
-  auto* column = new QVBoxLayout(page);
-  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, page), 0, Qt::AlignCenter);
-  return page;
 }
 
 std::optional<QString> requirePassword(const QString& text) {

@@ -17,8 +17,6 @@ namespace velto::pos_ui {
 
 // A white page or panel.
 void paintWhite(QWidget* widget);
-// A centred progress indicator on a white page.
-QWidget* spinnerPage(QWidget* parent);
 // The password field's "Password is required" rule (the text as typed, not trimmed).
 std::optional<QString> requirePassword(const QString& text);
 

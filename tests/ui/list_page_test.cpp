@@ -293,6 +293,64 @@ class ListPageTest : public QObject {
     qApp->setStyleSheet(sheet);
   }
 
+  // A screen's own looks for the views: the words before the first fetch, a failure notice of its
+  // own (the message in its label, its button asking again as Retry does, its own words for Retry
+  // on the page's), the empty view shown without rows, and one of several contents.
+  void showsAScreensOwnViews() {
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* page = new ListPage(QStringLiteral("things"), &screen);
+    column->addWidget(page);
+    auto* before = new QLabel(QStringLiteral("Pick a day"));
+    page->setBlankContent(before);
+    auto* notice = new QWidget();
+    auto* noticeColumn = new QVBoxLayout(notice);
+    auto* message = new QLabel(notice);
+    noticeColumn->addWidget(message);
+    auto* again = new QPushButton(QStringLiteral("Try Again"), notice);
+    noticeColumn->addWidget(again);
+    page->setFailureContent(notice, message, again);
+    auto* none = new QLabel(QStringLiteral("No things"));
+    page->setEmptyContent(none);
+    auto* form = new QLabel(QStringLiteral("a form"));
+    auto* details = new QLabel(QStringLiteral("details"));
+    page->setContent(form);
+    page->setContent(details);
+    screen.resize(400, 600);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    QVERIFY(before->isVisible());
+    QSignalSpy retries(page, &ListPage::retryRequested);
+    page->showFailure(QStringLiteral("The server is away"));
+    QCOMPARE(page->view(), ListPage::View::Failure);
+    QVERIFY(notice->isVisible());
+    QVERIFY(!page->retryButton()->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("The server is away"));
+    QCOMPARE(page->failureText(), QStringLiteral("The server is away"));
+    again->click();
+    QCOMPARE(retries.size(), 1);
+    page->setRetryText(QStringLiteral("Try Again"));
+    QCOMPARE(page->retryButton()->text(), QStringLiteral("Try Again"));
+
+    page->showRows({new QLabel(QStringLiteral("a"), page->rowParent())});
+    page->showEmpty();
+    QCOMPARE(page->view(), ListPage::View::Empty);
+    QVERIFY(none->isVisible());
+
+    page->showContent(details);
+    QCOMPARE(page->view(), ListPage::View::Content);
+    QVERIFY(details->isVisible());
+    QVERIFY(!form->isVisible());
+    page->showContent(form);
+    QVERIFY(form->isVisible());
+    QVERIFY(!details->isVisible());
+
+    // The one spinner view of the kit, named for a screen reader.
+    QWidget* spinner = kit::spinnerView(&screen, QStringLiteral("Loading things"));
+    QCOMPARE(spinner->findChild<QWidget*>()->accessibleName(), QStringLiteral("Loading things"));
+  }
+
   // One title bar for every screen: the back button first (pressing it runs onBack), the title
   // named for a screen reader, the trailing actions last; a centred title is balanced by a box as
   // wide as the back button.
@@ -337,6 +395,33 @@ class ListPageTest : public QObject {
     QVERIFY(!bare.back);
     QVERIFY(bare.title->accessibleName().isEmpty());
     QCOMPARE(bare.title->text(), QStringLiteral("Plain"));
+
+    // Without a title: no label, and the actions stay at the right end.
+    kit::TitleBarLook untitled;
+    untitled.titled = false;
+    untitled.margins = QMargins(0, 0, 0, 0);
+    const kit::TitleBar actionsOnly = kit::titleBar(QString(), untitled, nullptr, {}, &screen);
+    auto* bell = new QPushButton(QStringLiteral("Notifications"));
+    bell->setFixedWidth(40);
+    actionsOnly.trailing->addWidget(bell);
+    column->addWidget(actionsOnly.widget);
+    QVERIFY(!actionsOnly.title);
+    QVERIFY(actionsOnly.widget->findChildren<QLabel*>().isEmpty());
+    QTRY_COMPARE(bell->geometry().right(), actionsOnly.widget->width() - 1);
+
+    // A title over a smaller line (a branch's name), in the colours given.
+    kit::TitleBarLook twoLines;
+    twoLines.titleColor = Qt::white;
+    twoLines.subtitled = true;
+    twoLines.subtitleFont = AppTheme::font(12);
+    twoLines.subtitleColor = Qt::gray;
+    const kit::TitleBar branchBar = kit::titleBar(QStringLiteral("Orders"), twoLines, nullptr, {}, &screen);
+    column->addWidget(branchBar.widget);
+    QVERIFY(branchBar.subtitle);
+    branchBar.subtitle->setText(QStringLiteral("Lalitpur"));
+    QTRY_VERIFY(branchBar.subtitle->y() > branchBar.title->y());
+    QCOMPARE(branchBar.subtitle->font().pixelSize(), 12);
+    QCOMPARE(branchBar.subtitle->palette().color(QPalette::WindowText), QColor(Qt::gray));
   }
 
   // A centred title stays in the middle of the bar whether its back button shows or not (a page
@@ -362,6 +447,13 @@ class ListPageTest : public QObject {
     bar.widget->layout()->activate();  // the bar lays its parts out again now, not on its next event
     QVERIFY2(offCentre() <= 1, qPrintable(QString::number(offCentre())));
     back->show();
+    // A centred title without a back button (a bar that never goes back) is centred too.
+    const kit::TitleBar lone = kit::titleBar(QStringLiteral("POS Cashier Terminal"), look, nullptr, {}, &screen);
+    column->addWidget(lone.widget);
+    QTRY_VERIFY(lone.title->isVisible());
+    lone.widget->layout()->activate();
+    const int loneOffCentre = std::abs(lone.title->geometry().center().x() - lone.widget->width() / 2);
+    QVERIFY2(loneOffCentre <= 1, qPrintable(QString::number(loneOffCentre)));
     QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
     QCOMPARE(back->objectName(), QStringLiteral("gate_back"));
     back->setFocus();

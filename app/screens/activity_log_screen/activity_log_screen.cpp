@@ -13,10 +13,10 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
 #include "widgets/kit_form.h"
+#include "widgets/list_page.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -150,15 +149,7 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(20, 0, 20, 0);
-  QLabel* title = activityLabel(kTitle, AppTheme::font(20, QFont::Bold), AppTheme::onSurface, bar);
-  title->setObjectName(QStringLiteral("activity_log_title"));
-  title->setAccessibleName(kTitle);
-  barRow->addWidget(title, 1);
-  layout->addWidget(bar);
+  layout->addWidget(kit::panelTitleBar(kTitle, QStringLiteral("activity_log_title"), this).widget);
   layout->addWidget(activityDivider(this));
 
   auto* filters = new QWidget(this);
@@ -192,24 +183,20 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   layout->addWidget(filters);
   layout->addWidget(activityDivider(this));
 
-  m_area = new QStackedWidget(this);
-  layout->addWidget(m_area, 1);
-  m_spinnerPage = activityCentred(m_area, {new AppLoadingIndicator(AppTheme::primary, 32)});
-  m_area->addWidget(m_spinnerPage);
+  m_page = new ListPage(QStringLiteral("activity_log"), this);
+  layout->addWidget(m_page, 1);
 
   QLabel* errorIcon = AppIcons::label(AppIcons::pixmap(AppIcon::Error, 48, AppTheme::error), 48, nullptr);
   QLabel* errorTitle = activityLabel(QStringLiteral("Failed to Load Logs"), AppTheme::font(18, QFont::Bold),
                                      AppTheme::onSurface, nullptr);
   m_errorText = activityLabel(QString(), AppTheme::font(14), AppTheme::mutedText, nullptr);
   m_errorText->setObjectName(QStringLiteral("activity_log_error"));
-  auto* retry = new QPushButton(QStringLiteral("Try Again"));
+  auto* retry = new QPushButton(QStringLiteral("Try Again"), m_page);
   retry->setObjectName(QStringLiteral("activity_log_retry"));
   retry->setAccessibleName(QStringLiteral("Try Again"));
   retry->setCursor(Qt::PointingHandCursor);
   a11y::activateOnEnter(retry);
-  connect(retry, &QPushButton::clicked, this, &ActivityLogScreen::fetchLogs);
-  m_errorPage = activityCentred(m_area, {errorIcon, errorTitle, m_errorText, retry});
-  m_area->addWidget(m_errorPage);
+  m_page->setFailureContent(activityCentred(m_page, {errorIcon, errorTitle, m_errorText, retry}), m_errorText, retry);
 
   QLabel* emptyIcon = AppIcons::label(AppIcons::pixmap(AppIcon::History, 48, AppTheme::mutedText), 48, nullptr);
   QLabel* emptyTitle =
@@ -217,18 +204,18 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   emptyTitle->setObjectName(QStringLiteral("activity_log_empty"));
   QLabel* emptyText = activityLabel(QStringLiteral("No activities found for the selected fiscal year"),
                                     AppTheme::font(14), AppTheme::mutedText, nullptr);
-  m_emptyPage = activityCentred(m_area, {emptyIcon, emptyTitle, emptyText});
-  m_area->addWidget(m_emptyPage);
+  m_page->setEmptyContent(activityCentred(m_page, {emptyIcon, emptyTitle, emptyText}));
+  connect(m_page, &ListPage::retryRequested, this, &ActivityLogScreen::fetchLogs);
 
-  auto* scroll = new QScrollArea(m_area);
+  auto* scroll = new QScrollArea(m_page);
   scroll->setObjectName(QStringLiteral("activity_log_list"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   // The entries are read-only: the keyboard scrolls them from the list, which is read as a list.
   scroll->setAccessibleName(QStringLiteral("Activity entries"));
   a11y::describe(scroll, QAccessible::List);
-  m_listPage = scroll;
-  m_area->addWidget(scroll);
+  m_entries = scroll;
+  m_page->setContent(scroll);
 
   connect(&m_bloc, &BlocBase::stateChanged, this, &ActivityLogScreen::render);
   render();
@@ -287,19 +274,17 @@ void ActivityLogScreen::render() {
   const auto* success = std::get_if<ActivityLogSuccess>(&state);
   m_export->setEnabled(success && !success->logs.isEmpty());
   if (const auto* error = std::get_if<ActivityLogError>(&state)) {
-    m_errorText->setText(error->error);
-    m_area->setCurrentWidget(m_errorPage);
+    m_page->showFailure(error->error);
     return;
   }
   if (!success) {
-    m_area->setCurrentWidget(m_spinnerPage);
+    m_page->showLoading();
     return;
   }
   if (success->logs.isEmpty()) {
-    m_area->setCurrentWidget(m_emptyPage);
+    m_page->showEmpty();
     return;
   }
-  auto* scroll = static_cast<QScrollArea*>(m_listPage);
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(20, 12, 20, 20);
@@ -321,8 +306,8 @@ void ActivityLogScreen::render() {
     }
   }
   column->addStretch(1);
-  scroll->setWidget(content);
-  m_area->setCurrentWidget(scroll);
+  m_entries->setWidget(content);
+  m_page->showContent();
 }
 
 void ActivityLogScreen::exportActivityLog() {

@@ -11,13 +11,14 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace velto {
 
 class ActivityLogBloc;
 class BranchBloc;
+class ListPage;
 struct AppContext;
 
 // The billing activity log of the current branch for one fiscal year, grouped by day, with its
@@ -57,12 +58,9 @@ class ActivityLogScreen : public QWidget {
   QStringList m_fiscalYears;
   QComboBox* m_picker = nullptr;
   QPushButton* m_export = nullptr;
-  QStackedWidget* m_area = nullptr;
-  QWidget* m_spinnerPage = nullptr;
-  QWidget* m_errorPage = nullptr;
+  ListPage* m_page = nullptr;
   QLabel* m_errorText = nullptr;
-  QWidget* m_emptyPage = nullptr;
-  QWidget* m_listPage = nullptr;
+  QScrollArea* m_entries = nullptr;
   QVBoxLayout* m_list = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
 };

@@ -20,9 +20,9 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/app_selection_sheet.h"
 #include "widgets/icon_button.h"
+#include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
@@ -473,15 +473,9 @@ QWidget* AddItemToOrderScreen::buildNoMatch() {
 
 QWidget* AddItemToOrderScreen::buildList() {
   if (m_productBloc && std::holds_alternative<ProductLoading>(m_productBloc->state())) {
-    auto* page = new QWidget();
+    QWidget* page = kit::spinnerView(nullptr, QStringLiteral("Loading products"));
     page->setObjectName(QStringLiteral("add_item_loading"));
     page->setProperty("role", QStringLiteral("clearPage"));
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    auto* spinner = new AppLoadingIndicator(AppTheme::primary, 32, 3, page);
-    spinner->setAccessibleName(QStringLiteral("Loading products"));
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
-    column->addStretch(1);
     return page;
   }
   const bool loadedNow = m_productBloc && std::holds_alternative<ProductLoaded>(m_productBloc->state());

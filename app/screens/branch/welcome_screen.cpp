@@ -5,9 +5,9 @@
 #include "screens/branch/branch_type_bottom_sheet.h"
 #include "themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -24,15 +24,16 @@ WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(par
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* appBar = new QWidget(this);
-  appBar->setObjectName(QStringLiteral("welcome_app_bar"));
-  appBar->setFixedHeight(64);
-  auto* barRow = new QHBoxLayout(appBar);
-  barRow->setContentsMargins(16, 8, 20, 8);
-  barRow->addStretch(1);
-  m_actions = new AppBarActions(context, /*showNotification=*/false, /*whiteBell=*/false, appBar);
-  barRow->addWidget(m_actions);
-  column->addWidget(appBar);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("welcome_app_bar");
+  look.height = 64;
+  look.margins = QMargins(16, 8, 20, 8);
+  look.spacing = -1;
+  look.titled = false;
+  const kit::TitleBar bar = kit::titleBar(QString(), look, nullptr, {}, this);
+  m_actions = new AppBarActions(context, /*showNotification=*/false, /*whiteBell=*/false, bar.widget);
+  bar.trailing->addWidget(m_actions);
+  column->addWidget(bar.widget);
 
   auto* body = new QWidget(this);
   auto* bodyColumn = new QVBoxLayout(body);

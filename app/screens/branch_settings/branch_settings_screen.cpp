@@ -17,7 +17,6 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
 #include "widgets/kit_parts.h"
@@ -29,7 +28,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -131,12 +129,9 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
   bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
   column->addWidget(bar.widget);
 
-  m_stack = new QStackedWidget(this);
-  auto* spinnerPage = new QWidget(m_stack);
-  auto* spinnerColumn = new QVBoxLayout(spinnerPage);
-  spinnerColumn->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, spinnerPage), 0, Qt::AlignCenter);
-  m_stack->addWidget(spinnerPage);
-  auto* scroll = new QScrollArea(m_stack);
+  m_page = new ListPage(QStringLiteral("branch_settings"), this);
+  m_page->showLoading();
+  auto* scroll = new QScrollArea(m_page);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setFocusPolicy(Qt::NoFocus);
@@ -146,8 +141,8 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
   m_sectionColumn->setContentsMargins(24, 8, 24, 24);
   m_sectionColumn->setSpacing(4);
   scroll->setWidget(m_sections);
-  m_stack->addWidget(scroll);
-  column->addWidget(m_stack, 1);
+  m_page->setContent(scroll);
+  column->addWidget(m_page, 1);
 
   if (m_context.providers.contains<RbacBloc>()) {
     connect(&m_context.providers.read<RbacBloc>(), &BlocBase::stateChanged, this,
@@ -195,7 +190,7 @@ QCoro::Task<> BranchSettingsScreen::loadSettings() {
   }
   m_loading = false;
   rebuildSections();
-  m_stack->setCurrentIndex(1);
+  m_page->showContent();
 }
 
 void BranchSettingsScreen::rebuildSections() {

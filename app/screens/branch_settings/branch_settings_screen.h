@@ -13,11 +13,11 @@
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velto {
 
+class ListPage;
 struct AppContext;
 
 // One tappable settings entry: a title over a subtitle; a click, Enter or Space runs it.
@@ -71,7 +71,7 @@ class BranchSettingsScreen : public QWidget {
   ProfileLookup m_profileLookup;
   bool m_loading = true;
   bool m_switchValue = true;
-  QStackedWidget* m_stack = nullptr;
+  ListPage* m_page = nullptr;
   QWidget* m_sections = nullptr;
   QVBoxLayout* m_sectionColumn = nullptr;
   QPointer<SwitchRow> m_switch;

@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -101,25 +100,23 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
       kit::titleBar(
           kTitle, look, kit::chevronBack(QStringLiteral("billing_back")), [this] { m_context.router.pop(); }, this)
           .widget);
-  m_stack = new QStackedWidget(this);
-  layout->addWidget(m_stack, 1);
+  m_page = new ListPage(QStringLiteral("billing_profile"), this);
+  m_page->showLoading();
+  layout->addWidget(m_page, 1);
 
-  m_spinner = pos_ui::spinnerPage(m_stack);
-  m_stack->addWidget(m_spinner);
-
-  m_noProfile = new QWidget(m_stack);
+  auto* noProfile = new QWidget(m_page);
   {
-    auto* column = new QVBoxLayout(m_noProfile);
+    auto* column = new QVBoxLayout(noProfile);
     column->addStretch(1);
-    auto* icon = new QLabel(m_noProfile);
+    auto* icon = new QLabel(noProfile);
     icon->setPixmap(AppIcons::pixmap(AppIcon::ShoppingBasket, 64, AppTheme::mutedText));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    QLabel* title = kit::text(kNoProfile, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, m_noProfile, true);
+    QLabel* title = kit::text(kNoProfile, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, noProfile, true);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     QLabel* hint = kit::text(QStringLiteral("Set up a billing profile to start processing transactions."),
-                             AppTheme::font(14), AppTheme::mutedText, m_noProfile, true);
+                             AppTheme::font(14), AppTheme::mutedText, noProfile, true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     PrimaryButton* setup = pos_ui::primary(
@@ -128,34 +125,34 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
           m_formShown = true;
           render();
         },
-        m_noProfile, 240);
+        noProfile, 240);
     m_buttons.insert(QStringLiteral("Setup Billing Profile"), setup);
     column->addSpacing(12);
     column->addWidget(setup, 0, Qt::AlignHCenter);
     column->addStretch(1);
   }
-  m_stack->addWidget(m_noProfile);
+  m_page->setEmptyContent(noProfile);
 
-  m_errorPage = new QWidget(m_stack);
+  auto* errorPage = new QWidget(m_page);
   {
-    auto* column = new QVBoxLayout(m_errorPage);
+    auto* column = new QVBoxLayout(errorPage);
     column->addStretch(1);
-    auto* icon = new QLabel(m_errorPage);
+    auto* icon = new QLabel(errorPage);
     icon->setPixmap(AppIcons::pixmap(AppIcon::Error, 56, AppTheme::error));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    m_errorText = kit::text(QString(), AppTheme::font(15), AppTheme::onSurface, m_errorPage, true);
+    m_errorText = kit::text(QString(), AppTheme::font(15), AppTheme::onSurface, errorPage, true);
     m_errorText->setObjectName(QStringLiteral("billing_profile_error"));
     m_errorText->setAlignment(Qt::AlignCenter);
     column->addWidget(m_errorText);
     PrimaryButton* retry = pos_ui::primary(
-        QStringLiteral("Retry"), [this] { m_bloc->add(billing_profile::FetchProfile{m_branchId}); }, m_errorPage, 160);
+        QStringLiteral("Retry"), [this] { m_bloc->add(billing_profile::FetchProfile{m_branchId}); }, errorPage, 160);
     m_buttons.insert(QStringLiteral("Retry"), retry);
     column->addSpacing(12);
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
   }
-  m_stack->addWidget(m_errorPage);
+  m_page->setFailureContent(errorPage, m_errorText);
 
   m_bottomBar = new QWidget(this);
   m_bottomBar->setObjectName(QStringLiteral("billing_profile_bottom_bar"));
@@ -207,7 +204,7 @@ QWidget* SetupBranchBillingProfileScreen::button(const QString& label) const {
 
 std::optional<QString> SetupBranchBillingProfileScreen::detail(const QString& label) const {
   const QLabel* value = m_details.value(label);
-  if (!value || !m_detailsPage || m_stack->currentWidget() != m_detailsPage) {
+  if (!value || !m_detailsPage || m_page->view() != ListPage::View::Content || m_detailsPage->isHidden()) {
     return std::nullopt;
   }
   return value->text();
@@ -261,28 +258,27 @@ void SetupBranchBillingProfileScreen::render() {
   }
   const BranchBillingProfileState& state = m_bloc->state();
   bool bottom = false;
-  QWidget* page = m_spinner;
   if (std::holds_alternative<BranchBillingProfileLoading>(state)) {
-    page = m_spinner;
+    m_page->showLoading();
   } else if (m_formShown) {
     buildForm();
-    page = m_formPage;
+    m_page->showContent(m_formPage);
   } else if (std::holds_alternative<BranchBillingProfileInitial>(state)) {
-    page = m_noProfile;
+    m_page->showEmpty();
   } else if (const auto* error = std::get_if<BranchBillingProfileError>(&state)) {
-    m_errorText->setText(QStringLiteral("Failed to load billing profile.\n") + error->message);
-    page = m_errorPage;
+    m_page->showFailure(QStringLiteral("Failed to load billing profile.\n") + error->message);
   } else if (const auto* success = std::get_if<BranchBillingProfileSuccess>(&state)) {
     if (m_detailsPage) {
-      m_stack->removeWidget(m_detailsPage);
+      m_detailsPage->hide();
       m_detailsPage->deleteLater();
     }
     m_detailsPage = buildDetails(success->profile);
-    m_stack->addWidget(m_detailsPage);
-    page = m_detailsPage;
+    m_page->setContent(m_detailsPage);
+    m_page->showContent(m_detailsPage);
     bottom = true;
+  } else {
+    m_page->showLoading();
   }
-  m_stack->setCurrentWidget(page);
   m_bottomBar->setVisible(bottom);
 }
 
@@ -292,7 +288,7 @@ void SetupBranchBillingProfileScreen::buildForm() {
     return;
   }
   if (m_formPage) {
-    m_stack->removeWidget(m_formPage);
+    m_formPage->hide();
     m_formPage->deleteLater();
   }
   m_fields.clear();
@@ -303,7 +299,7 @@ void SetupBranchBillingProfileScreen::buildForm() {
   Switches& values = switches();
   const bool setup = !m_editMode;
 
-  auto* scroll = new QScrollArea(m_stack);
+  auto* scroll = new QScrollArea(m_page);
   scroll->setObjectName(QStringLiteral("billing_profile_form"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -417,7 +413,7 @@ void SetupBranchBillingProfileScreen::buildForm() {
   column->addStretch(1);
 
   m_formPage = scroll;
-  m_stack->addWidget(m_formPage);
+  m_page->setContent(m_formPage);
   refreshFormVisibility();
 }
 
@@ -431,7 +427,7 @@ void SetupBranchBillingProfileScreen::refreshFormVisibility() {
 
 QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfileModel& profile) {
   m_details.clear();
-  auto* scroll = new QScrollArea(m_stack);
+  auto* scroll = new QScrollArea(m_page);
   scroll->setObjectName(QStringLiteral("billing_profile_details"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

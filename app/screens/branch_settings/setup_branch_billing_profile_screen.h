@@ -9,13 +9,13 @@
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
 class FormGroup;
+class ListPage;
 class PrimaryButton;
 class ReactiveInputField;
 class SwitchRow;
@@ -79,10 +79,7 @@ class SetupBranchBillingProfileScreen : public QWidget {
   bool m_formShown = false;
   std::optional<qint64> m_editBranchId;  // the profile's branch id, once populated
 
-  QStackedWidget* m_stack = nullptr;
-  QWidget* m_spinner = nullptr;
-  QWidget* m_noProfile = nullptr;
-  QWidget* m_errorPage = nullptr;
+  ListPage* m_page = nullptr;
   QLabel* m_errorText = nullptr;
   QWidget* m_formPage = nullptr;
   bool m_formBuiltForEdit = false;

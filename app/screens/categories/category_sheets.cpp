@@ -12,6 +12,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/text_editing_controller.h"
@@ -70,7 +71,7 @@ void closeSheet(QWidget* content) {
 void buildPickerBody(QWidget* sheet, const QString& messageName, QStackedWidget*& stack, QWidget*& spinner,
                      QLabel*& message, QWidget*& gridPage, QGridLayout*& grid) {
   stack = new QStackedWidget(sheet);
-  spinner = ui::spinner(stack);
+  spinner = kit::spinnerView(stack);
   stack->addWidget(spinner);
   message = kit::text(QString(), 14, QFont::Normal, AppTheme::mutedText, stack);
   message->setObjectName(messageName);

@@ -8,6 +8,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
 #include <QHBoxLayout>
@@ -15,8 +16,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,43 +135,29 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
     render();
   });
 
-  m_stack = new QStackedWidget(this);
-  column->addWidget(m_stack, 1);
-  m_spinner = ui::spinner(m_stack);
-  m_stack->addWidget(m_spinner);
-  auto* scroll = new QScrollArea(m_stack);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  m_listPage = new QWidget(scroll);
-  ui::paintWhite(m_listPage);
-  m_listColumn = new QVBoxLayout(m_listPage);
-  m_listColumn->setContentsMargins(16, 4, 16, 16);
-  m_listColumn->setSpacing(12);
-  m_listColumn->addStretch(1);
-  scroll->setWidget(m_listPage);
-  m_stack->addWidget(scroll);
-  m_empty = new QWidget(m_stack);
+  m_page = new ListPage(QStringLiteral("products"), this);
+  m_page->setListSpacing(QMargins(16, 4, 16, 16), 12);
+  column->addWidget(m_page, 1);
+  auto* empty = new QWidget(m_page);
   {
-    auto* empty = new QVBoxLayout(m_empty);
-    empty->addStretch(1);
-    auto* glyph = new QLabel(m_empty);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto* glyph = new QLabel(empty);
     glyph->setPixmap(AppIcons::pixmap(AppIcon::Box, 64, AppTheme::hintText));
-    empty->addWidget(glyph, 0, Qt::AlignHCenter);
-    m_emptyTitle = kit::text(QString(), 17, QFont::Bold, AppTheme::onSurface, m_empty);
+    emptyColumn->addWidget(glyph, 0, Qt::AlignHCenter);
+    m_emptyTitle = kit::text(QString(), 17, QFont::Bold, AppTheme::onSurface, empty);
     m_emptyTitle->setObjectName(QStringLiteral("products_empty"));
-    empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    empty->addWidget(
-        kit::text(QStringLiteral("Try adjusting your search query"), 14, QFont::Normal, AppTheme::mutedText, m_empty),
-        0, Qt::AlignHCenter);
-    empty->addStretch(1);
+    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        kit::text(QStringLiteral("Try adjusting your search query"), 14, QFont::Normal, AppTheme::mutedText, empty), 0,
+        Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
   }
-  m_stack->addWidget(m_empty);
+  m_page->setEmptyContent(empty);
   const ui::RetryPage failure = ui::retryPage(
-      AppTheme::onSurface, 140, [this] { fetch(); }, m_stack);
-  m_failure = failure.page;
-  m_failureText = failure.message;
-  m_failureText->setObjectName(QStringLiteral("products_failure"));
-  m_stack->addWidget(m_failure);
+      AppTheme::onSurface, 140, [this] { fetch(); }, m_page);
+  failure.message->setObjectName(QStringLiteral("products_failure"));
+  m_page->setFailureContent(failure.page, failure.message);
 
   m_summary = new QWidget(this);
   m_summary->setObjectName(QStringLiteral("selection_summary"));
@@ -226,36 +211,27 @@ void ProductSelectionScreen::toggle(const ProductModel& product) {
 
 void ProductSelectionScreen::render() {
   const ProductState state = m_bloc ? m_bloc->state() : ProductState{ProductInitial{}};
-  while (m_listColumn->count() > 1) {
-    QLayoutItem* item = m_listColumn->takeAt(0);
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
   m_emptyTitle->setText(m_searchText.isEmpty() ? QStringLiteral("No products available")
                                                : QStringLiteral("No products found"));
   if (std::holds_alternative<ProductLoading>(state)) {
-    m_stack->setCurrentWidget(m_spinner);
+    m_page->showLoading();
   } else if (const auto* loaded = std::get_if<ProductLoaded>(&state)) {
-    int at = 0;
+    QList<QWidget*> rows;
     for (const ProductModel& product : loaded->products) {
       if (!matches(product, m_searchText)) {
         continue;
       }
       const bool chosen = std::any_of(m_chosen.cbegin(), m_chosen.cend(),
                                       [&product](const ProductModel& p) { return p.id == product.id; });
-      auto* row = new ProductSelectionRow(product, chosen, m_listPage);
+      auto* row = new ProductSelectionRow(product, chosen, m_page->rowParent());
       connect(row, &QAbstractButton::clicked, this, [this, product] { toggle(product); });
-      m_listColumn->insertWidget(at++, row);
+      rows << row;
     }
-    m_stack->setCurrentIndex(at > 0 ? 1 : 2);
+    m_page->showRows(rows);
   } else if (const auto* failure = std::get_if<ProductFailure>(&state)) {
-    m_failureText->setText(failure->message);
-    m_stack->setCurrentWidget(m_failure);
+    m_page->showFailure(failure->message);
   } else {
-    m_stack->setCurrentWidget(m_empty);
+    m_page->showEmpty();
   }
   m_summaryCount->setText(QString::number(m_chosen.size()) + QStringLiteral(" products selected"));
   m_summary->setVisible(!m_chosen.isEmpty());
@@ -263,8 +239,8 @@ void ProductSelectionScreen::render() {
 
 QList<ProductSelectionRow*> ProductSelectionScreen::rows() const {
   QList<ProductSelectionRow*> list;
-  for (int i = 0; i < m_listColumn->count(); ++i) {
-    if (auto* row = qobject_cast<ProductSelectionRow*>(m_listColumn->itemAt(i)->widget())) {
+  for (QWidget* shown : m_page->rows()) {
+    if (auto* row = qobject_cast<ProductSelectionRow*>(shown)) {
       list << row;
     }
   }

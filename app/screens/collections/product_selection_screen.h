@@ -8,12 +8,11 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
+class ListPage;
 class PrimaryButton;
 
 // One product of the picker: picture, name, category and variant count, and the check mark.
@@ -60,14 +59,8 @@ class ProductSelectionScreen : public QWidget {
   QList<ProductModel> m_chosen;
   QString m_searchText;
   QLineEdit* m_search;
-  QStackedWidget* m_stack;
-  QWidget* m_spinner;
-  QWidget* m_listPage;
-  QVBoxLayout* m_listColumn;
-  QWidget* m_empty;
+  ListPage* m_page;
   QLabel* m_emptyTitle;
-  QWidget* m_failure;
-  QLabel* m_failureText;
   QWidget* m_summary;
   QLabel* m_summaryCount;
   PrimaryButton* m_done;

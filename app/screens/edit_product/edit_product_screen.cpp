@@ -156,8 +156,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   bar.trailing->addWidget(m_delete);
   column->addWidget(bar.widget);
 
-  m_body = new QStackedWidget(m_formPage);
-  m_body->addWidget(catalogue_ui::centredSpinner(m_body));
+  m_body = new ListPage(QStringLiteral("editor"), m_formPage);
   auto* scroll = new QScrollArea(m_body);
   scroll->setObjectName(QStringLiteral("editor_scroll"));
   scroll->setWidgetResizable(true);
@@ -233,8 +232,8 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   formColumn->addWidget(m_variantList);
   formColumn->addStretch(1);
   scroll->setWidget(form);
-  m_body->addWidget(scroll);
-  m_body->setCurrentIndex(1);
+  m_body->setContent(scroll);
+  m_body->showContent();
   column->addWidget(m_body, 1);
 
   auto* bottom = new QWidget(m_formPage);
@@ -282,7 +281,7 @@ QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
   const AwaitGuard guard = m_awaits.guard();
   const qint64 branch = *m_branchId;
   m_initialising = true;
-  m_body->setCurrentIndex(0);
+  m_body->showLoading();
   std::exception_ptr failure;
   try {
     const qint64 draftId = co_await m_repo.createProductNewDraft(m_currentProductId);
@@ -304,7 +303,7 @@ QCoro::Task<> EditProductScreen::createDraftForLiveProduct() {
     co_return;
   }
   m_initialising = false;
-  m_body->setCurrentIndex(1);
+  m_body->showContent();
   rebuildStrip();
   rebuildVariants();
   if (failure) {

@@ -28,6 +28,7 @@ class AppBadge;
 class CustomTextField;
 class DraftBloc;
 class IconButton;
+class ListPage;
 class OrderTapCard;
 class PrimaryButton;
 class ProductBloc;
@@ -141,7 +142,7 @@ class EditProductScreen : public QWidget {
   bool m_closing = false;
 
   QStackedWidget* m_pages = nullptr;
-  QStackedWidget* m_body = nullptr;
+  ListPage* m_body = nullptr;
   QWidget* m_formPage = nullptr;
   QLabel* m_title = nullptr;
   AppBadge* m_typeBadge = nullptr;

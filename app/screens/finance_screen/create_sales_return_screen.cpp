@@ -16,6 +16,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
@@ -96,19 +97,14 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setFixedHeight(56);
-  bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setStyleSheet(AppTheme::themed(QStringLiteral("background: white;")));
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(12, 0, 16, 0);
-  auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 22, bar);
+  auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 22);
   back->setObjectName(QStringLiteral("return_back"));
   back->setAccessibleName(QStringLiteral("Back"));
-  connect(back, &QAbstractButton::clicked, this, [this] { m_context.router.pop(); });
-  barRow->addWidget(back);
-  barRow->addWidget(kit::text(kTitle, 20, QFont::Bold, AppTheme::onSurface, bar), 1);
-  layout->addWidget(bar);
+  kit::TitleBarLook look = kit::pageBarLook(QString(), 56, QMargins(12, 0, 16, 0), 20);
+  look.fill = QColor(Qt::white);
+  layout->addWidget(kit::titleBar(
+                        kTitle, look, back, [this] { m_context.router.pop(); }, this)
+                        .widget);
 
   m_form = new FormGroup(this);
   m_form->addControl(

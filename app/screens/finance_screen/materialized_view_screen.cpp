@@ -12,11 +12,11 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
 #include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
 #include <QComboBox>
@@ -28,7 +28,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -174,18 +173,11 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
   headerRow->addWidget(yearBox);
   layout->addWidget(header);
 
-  m_area = new QStackedWidget(this);
+  m_area = new ListPage(QStringLiteral("schedule"), this);
   layout->addWidget(m_area, 1);
-  m_spinnerPage = new QWidget(m_area);
-  {
-    auto* column = new QVBoxLayout(m_spinnerPage);
-    column->addStretch(1);
-    column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32), 0, Qt::AlignHCenter);
-    column->addStretch(1);
-  }
-  m_area->addWidget(m_spinnerPage);
 
   m_tablePage = new QWidget(m_area);
+  m_area->setContent(m_tablePage);  // built in place, so that the header keeps its font
   {
     auto* column = new QVBoxLayout(m_tablePage);
     column->setContentsMargins(20, 4, 20, 16);
@@ -216,19 +208,19 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
     m_emptyPanel->setMinimumHeight(200);
     column->addWidget(m_emptyPanel, 1);
   }
-  m_area->addWidget(m_tablePage);
 
   PrimaryButton::Options retry;
   retry.width = 160;
   retry.onPressed = [this] { fetchSchedule(); };
-  auto* tryAgain = new PrimaryButton(QStringLiteral("Try Again"), retry);
+  auto* tryAgain = new PrimaryButton(QStringLiteral("Try Again"), retry, m_area);
   tryAgain->setObjectName(QStringLiteral("schedule_try_again"));
-  m_errorPage = scheduleNotice(AppIcon::Error, AppTheme::error, kErrorTitle, QString(), &m_errorText, tryAgain, m_area);
+  QWidget* errorPage =
+      scheduleNotice(AppIcon::Error, AppTheme::error, kErrorTitle, QString(), &m_errorText, tryAgain, m_area);
   m_errorText->setObjectName(QStringLiteral("schedule_error"));
-  m_area->addWidget(m_errorPage);
-  m_profilePage =
-      scheduleNotice(AppIcon::Warning, AppTheme::warning, kProfileTitle, kProfileText, nullptr, nullptr, m_area);
-  m_area->addWidget(m_profilePage);
+  m_area->setFailureContent(errorPage, m_errorText);
+  // Without a billing profile the page has no schedule to show: its notice is the empty view.
+  m_area->setEmptyContent(
+      scheduleNotice(AppIcon::Warning, AppTheme::warning, kProfileTitle, kProfileText, nullptr, nullptr, m_area));
 
   connect(&m_bloc, &BlocBase::stateChanged, this, &MaterializedViewScreen::render);
   render();
@@ -265,13 +257,16 @@ void MaterializedViewScreen::render() {
   }
   if (const auto* error = std::get_if<ScheduleError>(&state)) {
     m_body = error->branchNotFound ? Body::Profile : Body::Error;
-    m_errorText->setText(error->message);
-    m_area->setCurrentWidget(error->branchNotFound ? m_profilePage : m_errorPage);
+    if (error->branchNotFound) {
+      m_area->showEmpty();
+    } else {
+      m_area->showFailure(error->message);
+    }
     return;
   }
   if (!success) {
     m_body = Body::Loading;
-    m_area->setCurrentWidget(m_spinnerPage);
+    m_area->showLoading();
     return;
   }
   m_body = Body::Table;
@@ -299,7 +294,7 @@ void MaterializedViewScreen::render() {
   } else {
     m_table->setMaximumHeight(QWIDGETSIZE_MAX);
   }
-  m_area->setCurrentWidget(m_tablePage);
+  m_area->showContent();
 }
 
 ExportOptions MaterializedViewScreen::exportOptions() const {

@@ -9,12 +9,12 @@
 
 class QComboBox;
 class QLabel;
-class QStackedWidget;
 class QTableWidget;
 
 namespace velto {
 
 class BranchBloc;
+class ListPage;
 class PrimaryButton;
 class ScheduleBloc;
 struct AppContext;
@@ -72,14 +72,11 @@ class MaterializedViewScreen : public QWidget {
   Body m_body = Body::Loading;
   PrimaryButton* m_export = nullptr;
   QComboBox* m_picker = nullptr;
-  QStackedWidget* m_area = nullptr;
-  QWidget* m_spinnerPage = nullptr;
+  ListPage* m_area = nullptr;
   QWidget* m_tablePage = nullptr;
   QTableWidget* m_table = nullptr;
   QWidget* m_emptyPanel = nullptr;
-  QWidget* m_errorPage = nullptr;
   QLabel* m_errorText = nullptr;
-  QWidget* m_profilePage = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
 };
 

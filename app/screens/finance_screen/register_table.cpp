@@ -4,8 +4,8 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,16 +63,13 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
       QStringLiteral("#register_box { background: white; border: 1px solid %divider%; border-radius: 8px; }")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
-  m_pages = new QStackedWidget(this);
+  m_pages = new ListPage(QStringLiteral("register"), this);
   layout->addWidget(m_pages);
 
-  auto* spinnerPage = new QWidget(m_pages);
-  auto* spinnerColumn = new QVBoxLayout(spinnerPage);
-  spinnerColumn->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, spinnerPage), 0, Qt::AlignCenter);
-  spinnerPage->setObjectName(QStringLiteral("register_spinner"));
-  m_pages->addWidget(spinnerPage);
-
+  // The table is built in place: a header font set on a table outside the window is lost when the
+  // style sheet polishes it there.
   m_tablePage = new QWidget(m_pages);
+  m_pages->setContent(m_tablePage);
   auto* column = new QVBoxLayout(m_tablePage);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -125,8 +121,7 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   emptyColumn->addWidget(kit::text(kEmptyHint, 13, QFont::Normal, AppTheme::mutedText, m_empty), 0, Qt::AlignHCenter);
   emptyColumn->addStretch(1);
   column->addWidget(m_empty, 1);
-  m_pages->addWidget(m_tablePage);
-  m_pages->setCurrentWidget(m_tablePage);
+  m_pages->showContent();
 
   // A copy button that takes the keyboard comes into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -139,11 +134,17 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   setRows({});
 }
 
-void RegisterTable::setSpinner(bool spinning) { m_pages->setCurrentIndex(spinning ? 0 : 1); }
+void RegisterTable::setSpinner(bool spinning) {
+  if (spinning) {
+    m_pages->showLoading();
+  } else {
+    m_pages->showContent();
+  }
+}
 
-bool RegisterTable::showsSpinner() const { return m_pages->currentIndex() == 0; }
+bool RegisterTable::showsSpinner() const { return m_pages->view() == ListPage::View::Loading; }
 
-bool RegisterTable::showsEmptyState() const { return m_pages->currentIndex() == 1 && m_rows.isEmpty(); }
+bool RegisterTable::showsEmptyState() const { return m_pages->view() == ListPage::View::Content && m_rows.isEmpty(); }
 
 void RegisterTable::setRows(const QList<BillSummaryModel>& rows) {
   if (rows == m_rows && m_table->rowCount() == rows.size() && !rows.isEmpty()) {

@@ -9,11 +9,12 @@
 #include <functional>
 
 class QLabel;
-class QStackedWidget;
 class QTableWidget;
 class QToolButton;
 
 namespace velto {
+
+class ListPage;
 
 // The bill table of the finance registers: "SN", "ID" (with a copy button), "Status", "Discount",
 // "Grand Total", "Date", "Customer Name", "Sync Status"; a spinner while the first rows load, and
@@ -57,7 +58,7 @@ class RegisterTable : public QWidget {
   void copy(qint64 id);
 
   Options m_options;
-  QStackedWidget* m_pages = nullptr;
+  ListPage* m_pages = nullptr;
   QWidget* m_tablePage = nullptr;
   QTableWidget* m_table = nullptr;
   QWidget* m_empty = nullptr;

@@ -10,14 +10,13 @@
 #include "core/utils/detach.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/brand.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/splash_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
@@ -39,21 +38,12 @@ LandingScreen::LandingScreen(AppContext& context, QWidget* parent) : QWidget(par
   paintWhite(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  m_stack = new QStackedWidget(this);
-  column->addWidget(m_stack);
-
-  m_splash = new SplashScreen(m_stack);
-  m_stack->addWidget(m_splash);
-
-  m_spinner = new QWidget(m_stack);
-  m_spinner->setObjectName(QStringLiteral("landing_spinner"));
-  paintWhite(m_spinner);
-  auto* spinnerColumn = new QVBoxLayout(m_spinner);
-  spinnerColumn->addWidget(new AppLoadingIndicator(Brand::kColor, 32, 3, m_spinner), 0, Qt::AlignCenter);
-  m_stack->addWidget(m_spinner);
-
-  m_startPage = buildStartPage();
-  m_stack->addWidget(m_startPage);
+  m_page = new ListPage(QStringLiteral("landing"), this);
+  column->addWidget(m_page);
+  m_splash = new SplashScreen(m_page);
+  m_page->setBlankContent(m_splash);
+  m_page->setLoadingColor(Brand::kColor);
+  m_page->setContent(buildStartPage());
 
   Providers& providers = m_context.providers;
   m_auth = &providers.read<AuthBloc>();
@@ -75,13 +65,17 @@ void LandingScreen::refresh() {
     view = View::Splash;  // the redirect moves the user on at the same time
   }
   m_view = view;
-  m_stack->setCurrentWidget(view == View::Splash    ? static_cast<QWidget*>(m_splash)
-                            : view == View::Spinner ? m_spinner
-                                                    : m_startPage);
+  if (view == View::Splash) {
+    m_page->showBlank();
+  } else if (view == View::Spinner) {
+    m_page->showLoading();
+  } else {
+    m_page->showContent();
+  }
 }
 
 QWidget* LandingScreen::buildStartPage() {
-  auto* page = new QWidget(m_stack);
+  auto* page = new QWidget(m_page);
   page->setObjectName(QStringLiteral("landing_start_page"));
   paintWhite(page);
   auto* column = new QVBoxLayout(page);

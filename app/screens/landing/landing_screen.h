@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedWidget;
 
 namespace velto {
 
@@ -12,6 +11,7 @@ struct AppContext;
 class AuthBloc;
 class PosSessionBloc;
 class LinkButton;
+class ListPage;
 class PrimaryButton;
 class SplashScreen;
 
@@ -42,10 +42,8 @@ class LandingScreen : public QWidget {
   AppContext& m_context;
   QPointer<AuthBloc> m_auth;
   QPointer<PosSessionBloc> m_session;
-  QStackedWidget* m_stack;
+  ListPage* m_page = nullptr;
   SplashScreen* m_splash = nullptr;
-  QWidget* m_spinner = nullptr;
-  QWidget* m_startPage = nullptr;
   PrimaryButton* m_createAccount = nullptr;
   LinkButton* m_logIn = nullptr;
   LinkButton* m_privacy = nullptr;

@@ -6,6 +6,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
 #include <QApplication>
@@ -85,11 +86,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   outer->setSpacing(0);
 
   // App bar without a title; the back control only when there is a page to go back to.
-  auto* appBar = new QWidget(this);
-  appBar->setFixedHeight(56);
-  auto* appBarLayout = new QHBoxLayout(appBar);
-  appBarLayout->setContentsMargins(8, 0, 8, 0);
-  m_back = new QToolButton(appBar);
+  m_back = new QToolButton();
   m_back->setObjectName(QStringLiteral("loginBack"));
   m_back->setIcon(AppIcons::icon(AppIcon::ArrowBack, AppTheme::onSurface, 20));
   m_back->setIconSize(QSize(20, 20));
@@ -103,14 +100,20 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   m_back->setToolTip(kBack);
   m_back->setFocusPolicy(Qt::TabFocus);
   a11y::activateOnEnter(m_back);
-  connect(m_back, &QToolButton::clicked, this, [this] {
-    if (m_navigation.pop) {
-      m_navigation.pop();
-    }
-  });
-  appBarLayout->addWidget(m_back);
-  appBarLayout->addStretch();
-  outer->addWidget(appBar);
+  kit::TitleBarLook look;
+  look.height = 56;
+  look.margins = QMargins(8, 0, 8, 0);
+  look.spacing = -1;
+  look.titled = false;
+  outer->addWidget(kit::titleBar(
+                       QString(), look, m_back,
+                       [this] {
+                         if (m_navigation.pop) {
+                           m_navigation.pop();
+                         }
+                       },
+                       this)
+                       .widget);
 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);

@@ -267,7 +267,7 @@ MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(par
   emptyColumn->addWidget(emptyHint);
   emptyColumn->addStretch(1);
   m_list->setEmptyContent(empty);
-  m_list->retryButton()->setText(QStringLiteral("Try Again"));
+  m_list->setRetryText(QStringLiteral("Try Again"));
   connect(m_list, &ListPage::retryRequested, this, &MembersScreen::fetchMembers);
   column->addWidget(m_list, 1);
 

@@ -7,6 +7,7 @@
 #include "screens/menus/widgets/product_type_card.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/list_page.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QScrollArea>
@@ -39,7 +40,7 @@ void MenusScreen::rebuild() {
   const auto* loaded = std::get_if<ProductSetupLoaded>(&state);
   m_bar->setLoading(loaded && loaded->isRefreshing);
   if (std::holds_alternative<ProductSetupLoading>(state)) {
-    content = catalogue_ui::centredSpinner(m_scroll);
+    content = kit::spinnerView(m_scroll);
   } else if (const auto* error = std::get_if<ProductSetupError>(&state)) {
     content = catalogue_ui::centredMessage(error->message, AppTheme::error, m_scroll);
   } else if (loaded && loaded->productTypes.isEmpty()) {

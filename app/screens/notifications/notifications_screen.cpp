@@ -13,6 +13,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
 
@@ -224,17 +225,19 @@ NotificationsScreen::NotificationsScreen(AppContext& context, QWidget* parent) :
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("notifications_app_bar"));
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(20, 10, 16, 10);
-  barRow->setSpacing(12);
-  QLabel* title = kit::text(kTitle, 22, QFont::Bold, AppTheme::onSurface, bar);
-  a11y::describe(title, QAccessible::Heading);
-  title->setAccessibleName(kTitle);
-  barRow->addWidget(title);
-  barRow->addStretch(1);
-  m_markAll = new QPushButton(kMarkAllRead, bar);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("notifications_app_bar");
+  look.margins = QMargins(20, 10, 16, 10);
+  look.spacing = 12;
+  look.trailingSpacing = 12;
+  look.titleFont = AppTheme::font(22, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  look.titleTakesRoom = false;
+  look.stretchAfterTitle = true;
+  look.divider = true;
+  const kit::TitleBar bar = kit::titleBar(kTitle, look, nullptr, {}, this);
+  a11y::describe(bar.title, QAccessible::Heading);
+  m_markAll = new QPushButton(kMarkAllRead, bar.widget);
   m_markAll->setObjectName(QStringLiteral("notifications_mark_all"));
   m_markAll->setFlat(true);
   m_markAll->setCursor(Qt::PointingHandCursor);
@@ -244,20 +247,16 @@ NotificationsScreen::NotificationsScreen(AppContext& context, QWidget* parent) :
   a11y::activateOnEnter(m_markAll);
   connect(m_markAll, &QPushButton::clicked, this,
           [this] { detach(confirmMarkAll(), QStringLiteral("NotificationsScreen.confirmMarkAll")); });
-  barRow->addWidget(m_markAll);
-  barRow->addWidget(new AppBarActions(m_context, false, false, bar));
-  column->addWidget(bar);
-  auto* line = new QWidget(this);
-  line->setFixedHeight(1);
-  AppTheme::setRole(line, QStringLiteral("divider"));
-  column->addWidget(line);
+  bar.trailing->addWidget(m_markAll);
+  bar.trailing->addWidget(new AppBarActions(m_context, false, false, bar.widget));
+  column->addWidget(bar.widget);
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);
 
   m_list = new ListPage(QStringLiteral("notifications"), this);
   m_list->setListSpacing(QMargins(20, 8, 20, 24), 10);
   m_list->setEmptyContent(notificationEmptyView());
-  m_list->retryButton()->setText(QStringLiteral("Try Again"));
+  m_list->setRetryText(QStringLiteral("Try Again"));
   connect(m_list, &ListPage::retryRequested, this, &NotificationsScreen::refresh);
   connect(m_list, &ListPage::refreshRequested, this, &NotificationsScreen::refresh);
   column->addWidget(m_list, 1);

@@ -25,6 +25,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/shell_sources.h"
@@ -177,19 +178,20 @@ OrderDashboardScreen::OrderDashboardScreen(AppContext& context, QWidget* parent)
   setObjectName(QStringLiteral("OrderDashboardScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  m_frame = new QStackedWidget(this);
-  outer->addWidget(m_frame);
-
-  // 0: progress, 1: branch error, 2: the dashboard.
-  auto* progress = new GradientBackground(m_frame);
-  auto* progressColumn = new QVBoxLayout(progress);
-  auto* waiting = new QLabel(QStringLiteral("Loading…"), progress);
+  // The branch's progress and failure on the gradient, then the dashboard.
+  auto* backdrop = new GradientBackground(this);
+  outer->addWidget(backdrop);
+  auto* backdropColumn = new QVBoxLayout(backdrop);
+  backdropColumn->setContentsMargins(0, 0, 0, 0);
+  m_frame = new ListPage(QStringLiteral("orders_frame"), backdrop);
+  backdropColumn->addWidget(m_frame);
+  auto* waiting = new QLabel(QStringLiteral("Loading…"), m_frame);
   waiting->setAlignment(Qt::AlignCenter);
   AppTheme::setTextColor(waiting, Qt::white);
-  progressColumn->addWidget(waiting);
-  m_frame->addWidget(progress);
+  m_frame->setLoadingContent(waiting);
+  m_frame->showLoading();
 
-  auto* errorPage = new GradientBackground(m_frame);
+  auto* errorPage = new QWidget(m_frame);
   auto* errorColumn = new QVBoxLayout(errorPage);
   errorColumn->addStretch(1);
   m_branchError = new QLabel(errorPage);
@@ -200,14 +202,14 @@ OrderDashboardScreen::OrderDashboardScreen(AppContext& context, QWidget* parent)
   auto* retry = new QPushButton(QStringLiteral("Retry"), errorPage);
   retry->setFixedSize(120, 40);
   a11y::activateOnEnter(retry);
-  connect(retry, &QPushButton::clicked, this, [this] {
+  connect(m_frame, &ListPage::retryRequested, this, [this] {
     if (m_branches) {
       m_branches->add(FetchBranches{});
     }
   });
   errorColumn->addWidget(retry, 0, Qt::AlignCenter);
   errorColumn->addStretch(1);
-  m_frame->addWidget(errorPage);
+  m_frame->setFailureContent(errorPage, m_branchError, retry);
 
   Providers& providers = m_context.providers;
   if (providers.contains<OrderBloc>()) {
@@ -271,23 +273,23 @@ void OrderDashboardScreen::buildDashboard() {
   column->setSpacing(0);
 
   // App bar: title, POS chip, tabs, actions.
-  auto* bar = new QWidget(page);
-  bar->setObjectName(QStringLiteral("orders_app_bar"));
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(20, 10, 16, 8);
-  barRow->setSpacing(12);
-  auto* titles = new QVBoxLayout();
-  titles->setSpacing(0);
-  auto* title = new QLabel(kTitle, bar);
-  title->setFont(AppTheme::font(22, QFont::Bold));
-  AppTheme::setTextColor(title, Qt::white);
-  titles->addWidget(title);
-  m_branch = new QLabel(bar);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("orders_app_bar");
+  look.margins = QMargins(20, 10, 16, 8);
+  look.spacing = 12;
+  look.trailingSpacing = 12;
+  look.titleFont = AppTheme::font(22, QFont::Bold);
+  look.titleColor = QColor(Qt::white);
+  look.speaksTitle = false;
+  look.titleTakesRoom = false;
+  look.subtitled = true;
+  look.subtitleFont = AppTheme::font(12);
+  look.subtitleColor = AppTheme::onPrimaryMuted;
+  const kit::TitleBar appBar = kit::titleBar(kTitle, look, nullptr, {}, page);
+  QWidget* bar = appBar.widget;
+  QHBoxLayout* barRow = appBar.trailing;
+  m_branch = appBar.subtitle;
   m_branch->setObjectName(QStringLiteral("orders_branch"));
-  m_branch->setFont(AppTheme::font(12));
-  AppTheme::setTextColor(m_branch, AppTheme::onPrimaryMuted);
-  titles->addWidget(m_branch);
-  barRow->addLayout(titles);
   m_posChip = new QLabel(QStringLiteral("POS MODE"), bar);
   m_posChip->setStyleSheet(AppTheme::themed(QStringLiteral(
       "background: %success%; color: white; border-radius: 10px; padding: 2px 10px; font-weight: bold;")));
@@ -345,7 +347,7 @@ void OrderDashboardScreen::buildDashboard() {
   searchRow->addWidget(history);
   column->addLayout(searchRow);
 
-  m_content = new QStackedWidget(page);
+  m_content = new ListPage(QStringLiteral("orders"), page);
   // Error view.
   auto* errorView = new QWidget(m_content);
   auto* errorColumn = new QVBoxLayout(errorView);
@@ -358,10 +360,10 @@ void OrderDashboardScreen::buildDashboard() {
   auto* retry = new QPushButton(QStringLiteral("Retry"), errorView);
   retry->setFixedSize(100, 40);
   a11y::activateOnEnter(retry);
-  connect(retry, &QPushButton::clicked, this, [this] { fetchOrders(); });
+  connect(m_content, &ListPage::retryRequested, this, [this] { fetchOrders(); });
   errorColumn->addWidget(retry, 0, Qt::AlignCenter);
   errorColumn->addStretch(1);
-  m_content->addWidget(errorView);
+  m_content->setFailureContent(errorView, m_orderError, retry);
 
   m_tabs = new QStackedWidget(m_content);
   // "By Status": header row and the columns.
@@ -411,9 +413,9 @@ void OrderDashboardScreen::buildDashboard() {
   m_tabs->addWidget(statusPage);
   m_tables = new ByTableDashboardView(open, m_tabs);
   m_tabs->addWidget(m_tables);
-  m_content->addWidget(m_tabs);
+  m_content->setContent(m_tabs);
   column->addWidget(m_content, 1);
-  m_frame->addWidget(page);
+  m_frame->setContent(page);
 
   m_tabBar->setCurrentIndex(g_rememberedTab);
   m_tabs->setCurrentIndex(g_rememberedTab);
@@ -495,14 +497,13 @@ void OrderDashboardScreen::follow() {
   }
   const auto& state = m_branches->state();
   if (const auto* error = std::get_if<BranchError>(&state)) {
-    m_branchError->setText(error->error);
-    m_frame->setCurrentIndex(1);
+    m_frame->showFailure(error->error);
     return;
   }
   const auto* loaded = std::get_if<BranchLoaded>(&state);
   if (!loaded) {
     m_branch->clear();
-    m_frame->setCurrentIndex(0);
+    m_frame->showLoading();
     return;
   }
   if (loaded->branches.isEmpty() && !loaded->isRefreshing) {
@@ -511,14 +512,14 @@ void OrderDashboardScreen::follow() {
     return;
   }
   if (!loaded->selectedBranch) {
-    m_frame->setCurrentIndex(0);
+    m_frame->showLoading();
     if (!loaded->isRefreshing) {
       m_left = true;
       m_context.router.go(QStringLiteral("/select-branch"));
     }
     return;
   }
-  m_frame->setCurrentIndex(2);
+  m_frame->showContent();
   placeAddButton();
   m_branch->setText(loaded->selectedBranch->name.value_or(QString()));
   const qint64 id = loaded->selectedBranch->id;
@@ -584,7 +585,7 @@ void OrderDashboardScreen::render() {
     }
     const bool settingUp = std::holds_alternative<ProductSetupLoading>(m_setup->state()) ||
                            std::holds_alternative<ProductSetupInitial>(m_setup->state());
-    m_setupOverlay->setVisible(settingUp && m_frame->currentIndex() == 2);
+    m_setupOverlay->setVisible(settingUp && m_frame->view() == ListPage::View::Content);
     if (settingUp) {
       m_setupOverlay->raise();
     }
@@ -601,11 +602,10 @@ void OrderDashboardScreen::refilter() {
   }
   const auto& state = m_orders->state();
   if (const auto* error = std::get_if<OrderError>(&state)) {
-    m_orderError->setText(error->message);
-    m_content->setCurrentIndex(0);
+    m_content->showFailure(error->message);
     return;
   }
-  m_content->setCurrentIndex(1);
+  m_content->showContent();
   std::optional<QList<PropertyModel>> tables;
   QString tableError;
   bool tablesLoading = false;

@@ -22,6 +22,7 @@ class BranchBloc;
 class ByTableDashboardView;
 class ConnectivityBanner;
 class ConnectivityService;
+class ListPage;
 class OrderBloc;
 class OrderStatusBoard;
 class PrimaryButton;
@@ -98,7 +99,7 @@ class OrderDashboardScreen : public QWidget {
   QPointer<ConnectivityService> m_connectivity;
   QPointer<SyncService> m_sync;
 
-  QStackedWidget* m_frame = nullptr;
+  ListPage* m_frame = nullptr;
   QLabel* m_branch = nullptr;
   QLabel* m_branchError = nullptr;
   QLabel* m_posChip = nullptr;
@@ -106,7 +107,7 @@ class OrderDashboardScreen : public QWidget {
   SilentLoadingBar* m_loadingBar = nullptr;
   ConnectivityBanner* m_banner = nullptr;
   QLineEdit* m_search = nullptr;
-  QStackedWidget* m_content = nullptr;  // error view or the two tabs
+  ListPage* m_content = nullptr;  // error view or the two tabs
   QStackedWidget* m_tabs = nullptr;
   QLabel* m_orderError = nullptr;
   OrderStatusBoard* m_board = nullptr;

@@ -17,6 +17,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -37,12 +37,9 @@ PosStaffLoginScreen::PosStaffLoginScreen(AppContext& context, QWidget* parent) :
   pos_ui::paintWhite(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  m_stack = new QStackedWidget(this);
-  layout->addWidget(m_stack);
-  m_spinner = pos_ui::spinnerPage(m_stack);
-  m_stack->addWidget(m_spinner);
-  m_formPage = buildForm();
-  m_stack->addWidget(m_formPage);
+  m_page = new ListPage(QStringLiteral("pos_login"), this);
+  layout->addWidget(m_page);
+  m_page->setContent(buildForm());
 
   m_session = &m_context.providers.read<PosSessionBloc>();
   connect(m_session, &BlocBase::stateChanged, this, &PosStaffLoginScreen::onSessionState);
@@ -51,23 +48,25 @@ PosStaffLoginScreen::PosStaffLoginScreen(AppContext& context, QWidget* parent) :
 }
 
 QWidget* PosStaffLoginScreen::buildForm() {
-  auto* page = new QWidget(m_stack);
+  auto* page = new QWidget(m_page);
   pos_ui::paintWhite(page);
   auto* pageColumn = new QVBoxLayout(page);
   pageColumn->setContentsMargins(0, 0, 0, 0);
   pageColumn->setSpacing(0);
 
   // 1. The top bar.
-  auto* bar = new QWidget(page);
-  bar->setObjectName(QStringLiteral("pos_top_bar"));
-  bar->setFixedHeight(56);
-  bar->setProperty("role", QStringLiteral("topBar"));
-  auto* barRow = new QHBoxLayout(bar);
-  QLabel* title = kit::text(kTitle, AppTheme::font(18, QFont::Bold), AppTheme::onSurface, bar);
-  title->setObjectName(QStringLiteral("pos_title"));
-  title->setAlignment(Qt::AlignCenter);
-  barRow->addWidget(title);
-  pageColumn->addWidget(bar);
+  kit::TitleBarLook look;
+  look.name = QStringLiteral("pos_top_bar");
+  look.titleName = QStringLiteral("pos_title");
+  look.height = 56;
+  look.margins = QMargins(-1, -1, -1, -1);
+  look.spacing = -1;
+  look.titleFont = AppTheme::font(18, QFont::Bold);
+  look.titleColor = AppTheme::onSurface;
+  look.speaksTitle = false;
+  look.centredTitle = true;
+  look.role = QStringLiteral("topBar");
+  pageColumn->addWidget(kit::titleBar(kTitle, look, nullptr, {}, page).widget);
 
   auto* scroll = new QScrollArea(page);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -174,7 +173,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
   return page;
 }
 
-bool PosStaffLoginScreen::showsForm() const { return m_stack->currentWidget() == m_formPage; }
+bool PosStaffLoginScreen::showsForm() const { return m_page->view() == ListPage::View::Content; }
 
 QCoro::Task<> PosStaffLoginScreen::loadBranchName() {
   const AwaitGuard guard = m_awaits.guard();
@@ -209,7 +208,11 @@ void PosStaffLoginScreen::onSessionState() {
   const bool spinner = std::holds_alternative<PosSessionInitial>(state) ||
                        std::holds_alternative<PosSessionChecking>(state) ||
                        std::holds_alternative<PosSessionActive>(state);
-  m_stack->setCurrentWidget(spinner ? m_spinner : m_formPage);
+  if (spinner) {
+    m_page->showLoading();
+  } else {
+    m_page->showContent();
+  }
   if (std::holds_alternative<PosSessionAuthenticating>(state) && m_login->hasFocus()) {
     // The busy button cannot keep the focus: the password field holds it while the answer comes.
     m_password->lineEdit()->setFocus(Qt::OtherFocusReason);

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedWidget;
 
 namespace velto {
 
@@ -18,6 +17,7 @@ struct AppContext;
 class AppConfirmDialog;
 class CustomTextField;
 class LinkButton;
+class ListPage;
 class PosSessionBloc;
 class PrimaryButton;
 class TextEditingController;
@@ -65,9 +65,7 @@ class PosStaffLoginScreen : public QWidget {
   AppContext& m_context;
   QPointer<PosSessionBloc> m_session;
   QString m_branchName = QStringLiteral("Loading...");
-  QStackedWidget* m_stack = nullptr;
-  QWidget* m_spinner = nullptr;
-  QWidget* m_formPage = nullptr;
+  ListPage* m_page = nullptr;
   QLabel* m_branchLabel = nullptr;
   QWidget* m_pendingCart = nullptr;
   TextEditingController* m_staffController = nullptr;

@@ -17,6 +17,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/icon_button.h"
+#include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/submission_gate.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -107,30 +107,28 @@ ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel pro
   column->addWidget(catalogue_ui::titleBar(
       QString(), [this] { m_context.router.pop(); }, {m_actionsHolder}, this));
 
-  m_stack = new QStackedWidget(this);
-  m_spinner = catalogue_ui::centredSpinner(m_stack);
-  m_stack->addWidget(m_spinner);
-  m_error = new QWidget(m_stack);
-  m_error->setObjectName(QStringLiteral("error_view"));
-  auto* errorColumn = new QVBoxLayout(m_error);
+  m_page = new ListPage(QStringLiteral("details"), this);
+  auto* error = new QWidget(m_page);
+  error->setObjectName(QStringLiteral("error_view"));
+  auto* errorColumn = new QVBoxLayout(error);
   errorColumn->addStretch(1);
-  m_errorText = kit::text(QString(), 15, QFont::Normal, AppTheme::error, m_error);
-  m_errorText->setAlignment(Qt::AlignCenter);
-  m_errorText->setWordWrap(true);
-  errorColumn->addWidget(m_errorText);
-  auto* retry = new PrimaryButton(QStringLiteral("Retry"), m_error);
+  QLabel* errorText = kit::text(QString(), 15, QFont::Normal, AppTheme::error, error);
+  errorText->setAlignment(Qt::AlignCenter);
+  errorText->setWordWrap(true);
+  errorColumn->addWidget(errorText);
+  auto* retry = new PrimaryButton(QStringLiteral("Retry"), error);
   retry->setObjectName(QStringLiteral("retry"));
   retry->setFixedWidth(160);
   retry->setOnPressed([this] { fetchData(); });
   errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
   errorColumn->addStretch(1);
-  m_stack->addWidget(m_error);
-  m_scroll = new QScrollArea(m_stack);
+  m_page->setFailureContent(error, errorText);
+  m_scroll = new QScrollArea(m_page);
   m_scroll->setObjectName(QStringLiteral("details_scroll"));
   m_scroll->setWidgetResizable(true);
   m_scroll->setFrameShape(QFrame::NoFrame);
-  m_stack->addWidget(m_scroll);
-  column->addWidget(m_stack, 1);
+  m_page->setContent(m_scroll);
+  column->addWidget(m_page, 1);
 
   connect(m_bloc, &BlocBase::stateChanged, this, &ProductDetailsScreen::onState);
   connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, &ProductDetailsScreen::refreshActions);
@@ -200,13 +198,12 @@ void ProductDetailsScreen::rebuild() {
   const ProductDetailState& state = m_bloc->state();
   if (!m_loaded && std::holds_alternative<ProductDetailLoading>(state)) {
     m_view = View::Spinner;
-    m_stack->setCurrentWidget(m_spinner);
+    m_page->showLoading();
     return;
   }
   if (const auto* failure = std::get_if<ProductDetailFailure>(&state); failure && !m_loaded) {
     m_view = View::Error;
-    m_errorText->setText(QStringLiteral("Error: ") + failure->message);
-    m_stack->setCurrentWidget(m_error);
+    m_page->showFailure(QStringLiteral("Error: ") + failure->message);
     return;
   }
   m_view = View::Content;
@@ -235,7 +232,7 @@ void ProductDetailsScreen::rebuild() {
   if (old) {
     old->deleteLater();
   }
-  m_stack->setCurrentWidget(m_scroll);
+  m_page->showContent();
 }
 
 void ProductDetailsScreen::setImageIndex(int index) {

@@ -12,13 +12,13 @@
 
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 
 namespace velto {
 
 struct AppContext;
 class ActionMenuButton;
 class LinkButton;
+class ListPage;
 class ProductDetailBloc;
 
 // "/product-details": one live product with its pictures, category, diet label, description,
@@ -65,12 +65,9 @@ class ProductDetailsScreen : public QWidget {
   int m_selectedVariant = 0;
   bool m_descriptionExpanded = false;
   View m_view = View::Content;
-  QStackedWidget* m_stack = nullptr;
+  ListPage* m_page = nullptr;
   QScrollArea* m_scroll = nullptr;
   QWidget* m_content = nullptr;
-  QWidget* m_spinner = nullptr;
-  QWidget* m_error = nullptr;
-  QLabel* m_errorText = nullptr;
   QWidget* m_actionsHolder = nullptr;
   ActionMenuButton* m_menu = nullptr;
   SubmissionGate* m_deleteGate = new SubmissionGate(this);

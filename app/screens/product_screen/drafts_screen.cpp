@@ -9,6 +9,7 @@
 #include "core/router/navigator.h"
 #include "screens/product_screen/widgets/product_card.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 
 #include <QLabel>
@@ -63,7 +64,7 @@ void DraftsScreen::rebuild() {
         column->addStretch(1);
         return list;
       },
-      [this] { return catalogue_ui::centredSpinner(m_scroll); });
+      [this] { return kit::spinnerView(m_scroll); });
   catalogue_ui::replaceListContent(m_scroll, content);
   m_body = content;
 }

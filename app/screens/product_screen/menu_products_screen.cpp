@@ -7,6 +7,7 @@
 #include "core/router/navigator.h"
 #include "screens/product_screen/widgets/product_card.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/list_page.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -62,7 +63,7 @@ void MenuProductsScreen::rebuild() {
       column->addStretch(1);
     }
   } else if (std::holds_alternative<ProductLoading>(state)) {
-    content = catalogue_ui::centredSpinner(m_scroll);
+    content = kit::spinnerView(m_scroll);
   } else if (const auto* failure = std::get_if<ProductFailure>(&state)) {
     content = catalogue_ui::centredMessage(failure->message, AppTheme::onSurface, m_scroll);
   } else {

@@ -23,6 +23,7 @@
 #include "widgets/app_selection_sheet.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/icon_button.h"
+#include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
@@ -397,7 +398,7 @@ void ProductScreen::rebuild() {
   switch (shape.kind) {
     case ListKind::categoriesLoading:
     case ListKind::productsLoading:
-      content = catalogue_ui::centredSpinner(m_scroll);
+      content = kit::spinnerView(m_scroll);
       break;
     case ListKind::noCategories: {
       content = new QWidget(m_scroll);

@@ -17,8 +17,8 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/list_page.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -179,31 +178,25 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
   controlColumn->addWidget(m_tabs);
   layout->addWidget(controls);
 
-  m_content = new QStackedWidget(this);
+  m_content = new ListPage(QStringLiteral("report"), this);
   layout->addWidget(m_content, 1);
-  auto* spinnerPage = new QWidget(m_content);
-  auto* spinnerColumn = new QVBoxLayout(spinnerPage);
-  spinnerColumn->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, spinnerPage), 0, Qt::AlignCenter);
-  m_spinnerPage = spinnerPage;
-  m_content->addWidget(m_spinnerPage);
-  m_initialPage = reportStatePage(m_content, AppIcon::DateRange, QStringLiteral("Loading your reports\u2026"),
-                                  QString(), QStringLiteral("report_initial"));
-  m_content->addWidget(m_initialPage);
-  m_emptyPage =
-      reportStatePage(m_content, AppIcon::SearchOff, kNoData, QStringLiteral("Try selecting a different date range."),
-                      QStringLiteral("report_empty"));
-  m_content->addWidget(m_emptyPage);
-  m_failedPage =
+  m_content->setBlankContent(reportStatePage(m_content, AppIcon::DateRange,
+                                             QStringLiteral("Loading your reports\u2026"), QString(),
+                                             QStringLiteral("report_initial")));
+  m_content->setEmptyContent(reportStatePage(m_content, AppIcon::SearchOff, kNoData,
+                                             QStringLiteral("Try selecting a different date range."),
+                                             QStringLiteral("report_empty")));
+  QWidget* failed =
       reportStatePage(m_content, AppIcon::Error, kNotLoaded, QStringLiteral("Check your connection and try again."),
                       QStringLiteral("report_failed"));
-  auto* retry = new QPushButton(QStringLiteral("Try Again"), m_failedPage);
+  auto* retry = new QPushButton(QStringLiteral("Try Again"), failed);
   retry->setObjectName(QStringLiteral("report_retry"));
   retry->setAccessibleName(QStringLiteral("Try Again"));
   retry->setCursor(Qt::PointingHandCursor);
   a11y::activateOnEnter(retry);
-  connect(retry, &QPushButton::clicked, this, &ReportScreen::fetchReports);
-  static_cast<QVBoxLayout*>(m_failedPage->layout())->insertWidget(4, retry, 0, Qt::AlignHCenter);
-  m_content->addWidget(m_failedPage);
+  static_cast<QVBoxLayout*>(failed->layout())->insertWidget(4, retry, 0, Qt::AlignHCenter);
+  m_content->setFailureContent(failed, nullptr, retry);
+  connect(m_content, &ListPage::retryRequested, this, &ReportScreen::fetchReports);
   m_tabPage = new QWidget(m_content);
   m_tabLayout = new QVBoxLayout(m_tabPage);
   m_tabLayout->setContentsMargins(20, 12, 20, 12);
@@ -212,7 +205,7 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
   m_partialNote->setObjectName(QStringLiteral("report_partial"));
   m_partialNote->hide();
   m_tabLayout->addWidget(m_partialNote);
-  m_content->addWidget(m_tabPage);
+  m_content->setContent(m_tabPage);
 
   connect(&m_bloc, &BlocBase::stateChanged, this, &ReportScreen::onState);
   m_shown = m_bloc.state();
@@ -325,21 +318,25 @@ void ReportScreen::render() {
   m_revenue->setText(revenueText(m_revenueTotal));
   m_orders->setText(QString::number(m_completedTotal));
   if (std::holds_alternative<ReportLoading>(m_shown)) {
-    m_content->setCurrentWidget(m_spinnerPage);
+    m_content->showLoading();
     return;
   }
   const auto* success = std::get_if<ReportSuccess>(&m_shown);
   if (!success) {
-    m_content->setCurrentWidget(m_initialPage);
+    m_content->showBlank();
     return;
   }
   if (!success->hasData()) {
-    m_content->setCurrentWidget(success->loadFailed ? m_failedPage : m_emptyPage);
+    if (success->loadFailed) {
+      m_content->showFailure(QString());
+    } else {
+      m_content->showEmpty();
+    }
     return;
   }
   m_partialNote->setVisible(success->loadFailed);
   showTab(m_tabs->currentIndex());
-  m_content->setCurrentWidget(m_tabPage);
+  m_content->showContent();
 }
 
 }  // namespace velto

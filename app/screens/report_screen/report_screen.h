@@ -10,7 +10,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
 
@@ -18,6 +17,7 @@ namespace velto {
 
 class BranchBillingProfileBloc;
 class BranchBloc;
+class ListPage;
 class ReportBloc;
 struct AppContext;
 
@@ -66,11 +66,7 @@ class ReportScreen : public QWidget {
   QLabel* m_revenue = nullptr;
   QLabel* m_orders = nullptr;
   QTabBar* m_tabs = nullptr;
-  QStackedWidget* m_content = nullptr;
-  QWidget* m_spinnerPage = nullptr;
-  QWidget* m_initialPage = nullptr;
-  QWidget* m_emptyPage = nullptr;
-  QWidget* m_failedPage = nullptr;
+  ListPage* m_content = nullptr;
   QWidget* m_tabPage = nullptr;
   QVBoxLayout* m_tabLayout = nullptr;
   QLabel* m_partialNote = nullptr;
