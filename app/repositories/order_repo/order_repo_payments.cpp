@@ -218,9 +218,11 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::refundPayment(qint64 payme
 
 template <typename T>
 QCoro::Task<std::optional<T>> OrderRepo::todayOverview(QString document, QString field, qint64 branchId) {
+  const AwaitGuard guard = m_awaits.guard();
   try {
     QCoro::Task<bool> check = knownOnline();
-    if (!co_await std::move(check)) {
+    const bool online = co_await std::move(check);
+    if (!guard || !online) {
       co_return std::nullopt;
     }
     const QString today = localDateText();
