@@ -12,6 +12,9 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/delete_question.h"
+#include "widgets/layout_clearing.h"
+#include "widgets/product_thumbnail.h"
 #include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
@@ -158,21 +161,7 @@ void CategoryDetailsScreen::render() {
   m_title->setText(category.name.value_or(QString()));
   m_icon->setPixmap(ui::iconPixmap(category.icon ? category.icon->name : std::nullopt, 22, AppTheme::mutedText));
   m_badge->setVisible(!category.branchId);
-  while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    } else if (item->layout()) {
-      while (QLayoutItem* inner = item->layout()->takeAt(0)) {
-        if (inner->widget()) {
-          inner->widget()->hide();
-          inner->widget()->deleteLater();
-        }
-        delete inner;
-      }
-    }
-    delete item;
-  }
+  kit::clearLayout(m_body);
   QWidget* page = m_body->parentWidget();
   const auto* loaded = m_bloc ? std::get_if<CategoryLoaded>(&m_bloc->state()) : nullptr;
   const QList<CategoryModel> all = loaded ? loaded->allCategories : QList<CategoryModel>();
@@ -263,12 +252,7 @@ void CategoryDetailsScreen::render() {
     auto* line = new QHBoxLayout(tile);
     line->setContentsMargins(10, 10, 12, 10);
     line->setSpacing(12);
-    auto* thumb = new ui::Picture(AppIcon::Image, tile);
-    thumb->setFixedSize(52, 52);
-    if (product.images && !product.images->isEmpty()) {
-      thumb->setUrl(product.images->first().imageUrl);
-    }
-    line->addWidget(thumb);
+    line->addWidget(kit::productThumbnail(product, 52, tile));
     line->addWidget(kit::text(name, 15, QFont::DemiBold, AppTheme::onSurface, tile), 1);
     line->addWidget(kit::text(priceText(product), 14, QFont::Medium, AppTheme::primary, tile));
     connect(tile, &QAbstractButton::clicked, this,
@@ -333,14 +317,8 @@ QCoro::Task<> CategoryDetailsScreen::confirmDelete() {
   if (!attempt) {
     co_return;
   }
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Delete;
-  options.title = QStringLiteral("Delete Category");
-  options.message = QStringLiteral("Are you sure you want to delete \"") + m_category.name.value_or(QString()) +
-                    QStringLiteral("\"? This action cannot be undone.");
-  options.confirmText = QStringLiteral("Delete");
-  options.confirmColor = AppTheme::error;
-  options.cancelText = QStringLiteral("Cancel");
+  const AppConfirmDialog::Options options = kit::deleteQuestion(
+      QStringLiteral("Delete Category"), kit::deleteNamedMessage(m_category.name.value_or(QString())));
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
   if (!guard || confirmed != true || !isVisible()) {
     co_return;

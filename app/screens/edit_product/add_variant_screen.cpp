@@ -12,7 +12,9 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
+#include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -187,13 +189,9 @@ QCoro::Task<> AddVariantScreen::confirmRemove(int index) {
     co_return;
   }
   const PricingModel line = m_pricings.at(index);
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Warning;
-  options.title = QStringLiteral("Delete Pricing");
-  options.message = QStringLiteral("Are you sure you want to delete this pricing?");
-  options.confirmText = QStringLiteral("Delete");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::error;
+  const AppConfirmDialog::Options options =
+      kit::deleteQuestion(QStringLiteral("Delete Pricing"),
+                          QStringLiteral("Are you sure you want to delete this pricing?"), AppIcon::Warning);
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true) {
     co_return;
@@ -216,12 +214,7 @@ void AddVariantScreen::showPriceProblem(CustomTextField* field, double price) {
 void AddVariantScreen::rebuildPricings() {
   m_cards.clear();
   m_priceFields.clear();
-  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  kit::clearLayout(m_listLayout, /*hideWidgets=*/false);
   m_header->setText(QStringLiteral("Pricings (%1)").arg(m_pricings.size()));
   if (m_pricings.isEmpty()) {
     auto* empty = new OrderRoundedBox(m_list);

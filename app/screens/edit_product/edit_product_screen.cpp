@@ -28,7 +28,9 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
+#include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -428,12 +430,7 @@ void EditProductScreen::rebuildStrip() {
 }
 
 void EditProductScreen::rebuildVariants() {
-  while (QLayoutItem* item = m_variantLayout->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  kit::clearLayout(m_variantLayout, /*hideWidgets=*/false);
   const QList<DietTypeModel> diets = sectionDietTypes();
   for (int i = 0; i < m_variants.size(); ++i) {
     m_variantLayout->addWidget(new VariantCard(
@@ -673,15 +670,10 @@ QCoro::Task<> EditProductScreen::deleteTask() {
     co_return;
   }
   const bool draft = m_record.isDraft.value_or(false);
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Delete;
-  options.title = draft ? QStringLiteral("Delete Draft?") : QStringLiteral("Delete Product?");
-  options.message = draft ? QStringLiteral("This will permanently remove this draft. This action cannot be undone.")
-                          : QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
-                                .arg(m_record.name.value_or(QString()));
-  options.confirmText = QStringLiteral("Delete");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::error;
+  const AppConfirmDialog::Options options = kit::deleteQuestion(
+      draft ? QStringLiteral("Delete Draft?") : QStringLiteral("Delete Product?"),
+      draft ? QStringLiteral("This will permanently remove this draft. This action cannot be undone.")
+            : kit::deleteNamedMessage(m_record.name.value_or(QString())));
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true || m_deleting) {
     co_return;

@@ -20,6 +20,7 @@
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
+#include "widgets/list_page_rows.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
@@ -313,25 +314,9 @@ MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(par
   fetchMembers();
 }
 
-QList<MemberCard*> MembersScreen::memberCards() const {
-  QList<MemberCard*> cards;
-  for (QWidget* row : m_list->rows()) {
-    if (auto* card = qobject_cast<MemberCard*>(row)) {
-      cards << card;
-    }
-  }
-  return cards;
-}
+QList<MemberCard*> MembersScreen::memberCards() const { return kit::rowsOf<MemberCard>(m_list); }
 
-QList<InvitationCard*> MembersScreen::invitationCards() const {
-  QList<InvitationCard*> cards;
-  for (QWidget* row : m_list->rows()) {
-    if (auto* card = qobject_cast<InvitationCard*>(row)) {
-      cards << card;
-    }
-  }
-  return cards;
-}
+QList<InvitationCard*> MembersScreen::invitationCards() const { return kit::rowsOf<InvitationCard>(m_list); }
 
 QStringList MembersScreen::headings() const {
   QStringList texts;

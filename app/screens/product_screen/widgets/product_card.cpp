@@ -14,6 +14,7 @@
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/delete_question.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/submission_gate.h"
 
@@ -146,16 +147,10 @@ QCoro::Task<> ProductCard::confirmDelete() {
     co_return;
   }
   const bool draft = isDraft(m_product);
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Delete;
-  options.title = draft ? QStringLiteral("Delete Draft") : QStringLiteral("Delete Product");
-  options.message =
+  const AppConfirmDialog::Options options = kit::deleteQuestion(
+      draft ? QStringLiteral("Delete Draft") : QStringLiteral("Delete Product"),
       draft ? QStringLiteral("Are you sure you want to permanently delete this draft? This action cannot be undone.")
-            : QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
-                  .arg(m_product.name.value_or(QString()));
-  options.confirmText = QStringLiteral("Delete");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::error;
+            : kit::deleteNamedMessage(m_product.name.value_or(QString())));
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true) {
     co_return;
