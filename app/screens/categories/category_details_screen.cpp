@@ -51,6 +51,19 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
   return kit::text(text, 17, QFont::Bold, AppTheme::onSurface, parent);
 }
 
+// The parts of the details named `name` that the last render made: the ones it replaced are hidden
+// until they are deleted.
+template <typename Part>
+QList<Part*> shownParts(const QWidget* screen, const QString& name) {
+  QList<Part*> parts;
+  for (Part* part : screen->findChildren<Part*>(name)) {
+    if (!part->isHidden()) {
+      parts << part;
+    }
+  }
+  return parts;
+}
+
 QString priceText(const ProductModel& product) {
   for (const VariantModel& variant : product.variants.value_or(QList<VariantModel>())) {
     for (const PricingModel& pricing : variant.pricings.value_or(QList<PricingModel>())) {
@@ -264,41 +277,23 @@ void CategoryDetailsScreen::render() {
 
 QStringList CategoryDetailsScreen::trailNames() const {
   QStringList names;
-  for (QPushButton* link : findChildren<QPushButton*>(QStringLiteral("trail_link"))) {
-    if (!link->isHidden()) {
-      names << link->text();
-    }
+  for (QPushButton* link : shownParts<QPushButton>(this, QStringLiteral("trail_link"))) {
+    names << link->text();
   }
   return names;
 }
 
 QList<QWidget*> CategoryDetailsScreen::subCategoryRows() const {
-  QList<QWidget*> rows;
-  for (QWidget* row : findChildren<QWidget*>(QStringLiteral("sub_category_row"))) {
-    if (!row->isHidden()) {
-      rows << row;
-    }
-  }
-  return rows;
+  return shownParts<QWidget>(this, QStringLiteral("sub_category_row"));
 }
 
 QList<QWidget*> CategoryDetailsScreen::productTiles() const {
-  QList<QWidget*> tiles;
-  for (QWidget* tile : findChildren<QWidget*>(QStringLiteral("product_tile"))) {
-    if (!tile->isHidden()) {
-      tiles << tile;
-    }
-  }
-  return tiles;
+  return shownParts<QWidget>(this, QStringLiteral("product_tile"));
 }
 
 QString CategoryDetailsScreen::itemsHeader() const {
-  for (QLabel* label : findChildren<QLabel*>(QStringLiteral("items_total"))) {
-    if (!label->isHidden()) {
-      return label->text();
-    }
-  }
-  return QString();
+  const QList<QLabel*> totals = shownParts<QLabel>(this, QStringLiteral("items_total"));
+  return totals.isEmpty() ? QString() : totals.first()->text();
 }
 
 QCoro::Task<> CategoryDetailsScreen::editCategory() {

@@ -84,6 +84,28 @@ QString countText(const QList<qint64>& ids, const QString& unit) {
   return QStringLiteral("%1 %2 selected").arg(ids.size()).arg(unit);
 }
 
+// The items of a filter's sheet whose ids are among `ids` (the ones it starts with ticked).
+template <typename Item>
+QList<Item> filterItemsWithIds(const QList<Item>& items, const QList<qint64>& ids) {
+  QList<Item> chosen;
+  for (const Item& item : items) {
+    if (ids.contains(item.id)) {
+      chosen.append(item);
+    }
+  }
+  return chosen;
+}
+
+// The ids of the items ticked in a filter's sheet, in order.
+template <typename Item>
+QList<qint64> filterItemIds(const QList<Item>& items) {
+  QList<qint64> ids;
+  for (const Item& item : items) {
+    ids.append(item.id);
+  }
+  return ids;
+}
+
 }  // namespace
 
 ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
@@ -568,22 +590,13 @@ QCoro::Task<> ProductScreen::showTypeFilter() {
   AppSelectionSheet<ProductTypeModel>::Options options;
   options.title = QStringLiteral("Product Types");
   options.items = loaded->productTypes;
-  for (const ProductTypeModel& type : loaded->productTypes) {
-    if (m_typeIds.contains(type.id)) {
-      options.initialSelectedItems.append(type);
-    }
-  }
+  options.initialSelectedItems = filterItemsWithIds(loaded->productTypes, m_typeIds);
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
   const AwaitGuard guard = m_awaits.guard();
   options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
-    if (!guard) {
-      return;
+    if (guard) {
+      setSelectedTypeIds(filterItemIds(chosen));
     }
-    QList<qint64> ids;
-    for (const ProductTypeModel& type : chosen) {
-      ids.append(type.id);
-    }
-    setSelectedTypeIds(ids);
   };
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
@@ -612,11 +625,7 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
   AppSelectionSheet<CategoryModel>::Options options;
   options.title = QStringLiteral("Categories");
   options.items = items;
-  for (const CategoryModel& category : items) {
-    if (m_categoryIds.contains(category.id)) {
-      options.initialSelectedItems.append(category);
-    }
-  }
+  options.initialSelectedItems = filterItemsWithIds(items, m_categoryIds);
   options.showSearch = true;
   options.labelBuilder = [](const CategoryModel& category) {
     return category.name.value_or(QStringLiteral("Unknown"));
@@ -629,14 +638,9 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
   };
   const AwaitGuard guard = m_awaits.guard();
   options.onApply = [this, guard](QList<CategoryModel> chosen) {
-    if (!guard) {
-      return;
+    if (guard) {
+      setSelectedCategoryIds(filterItemIds(chosen));
     }
-    QList<qint64> ids;
-    for (const CategoryModel& category : chosen) {
-      ids.append(category.id);
-    }
-    setSelectedCategoryIds(ids);
   };
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }
