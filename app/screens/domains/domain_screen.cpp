@@ -15,6 +15,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/delete_question.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/list_page_rows.h"
@@ -234,10 +235,7 @@ QCoro::Task<> DomainCard::confirmDelete() {
 
 DomainScreen::DomainScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("DomainScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::surface);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::surface);
   m_bloc = &m_context.providers.read<DomainBloc>();
   m_lastState = m_bloc->state();
 

@@ -14,6 +14,7 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -39,10 +40,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
       m_dietTypes(std::move(dietTypes)),
       m_deletesOnServer(deletesOnServer) {
   setObjectName(QStringLiteral("AddVariantScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageWash);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageWash);
   m_isMart = catalogue_ui::isMart(context);
   if (m_variant) {
     m_dietTypeId = m_variant->productDietTypeId;

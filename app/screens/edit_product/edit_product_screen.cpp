@@ -30,6 +30,7 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -99,10 +100,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
       m_deleteOnDiscard(deleteOnDiscard),
       m_repo(context.providers.read<ProductEditing>()) {
   setObjectName(QStringLiteral("EditProductScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageWash);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageWash);
   Providers& providers = context.providers;
   m_detail = &providers.read<ProductDetailBloc>();
   m_products = &providers.read<ProductBloc>();

@@ -19,6 +19,7 @@
 #include "widgets/choice_sheet_parts.h"
 #include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -93,10 +94,7 @@ QString ProductDetailsScreen::dietLabel(std::optional<qint64> dietTypeId) {
 ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel product, QWidget* parent)
     : QWidget(parent), m_context(context), m_passed(std::move(product)) {
   setObjectName(QStringLiteral("ProductDetailsScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  kit::paintBackground(this, Qt::white);
   m_currentId = m_passed.id;
   m_bloc = &context.providers.read<ProductDetailBloc>();
 

@@ -23,6 +23,7 @@
 #include "widgets/app_selection_sheet.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/permission_gate.h"
@@ -110,10 +111,7 @@ QList<qint64> filterItemIds(const QList<Item>& items) {
 
 ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("ProductScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageWash);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageWash);
   Providers& providers = context.providers;
   m_branches = &providers.read<BranchBloc>();
   m_products = &providers.read<ProductBloc>();
