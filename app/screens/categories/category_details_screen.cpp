@@ -16,6 +16,7 @@
 #include "widgets/layout_clearing.h"
 #include "widgets/product_thumbnail.h"
 #include "widgets/submission_gate.h"
+#include "widgets/text_action_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -186,13 +187,8 @@ void CategoryDetailsScreen::render() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     for (const CategoryModel& ancestor : trail) {
-      auto* link = new QPushButton(ancestor.name.value_or(QString()), row);
-      link->setAutoDefault(false);
-      a11y::activateOnEnter(link);
-      link->setObjectName(QStringLiteral("trail_link"));
-      link->setFlat(true);
-      link->setCursor(Qt::PointingHandCursor);
-      AppTheme::setRole(link, QStringLiteral("textAction"));
+      QPushButton* link =
+          kit::textActionButton(ancestor.name.value_or(QString()), QStringLiteral("trail_link"), false, row);
       connect(link, &QPushButton::clicked, this, [this, ancestor] { replaceWith(ancestor); });
       line->addWidget(link);
       auto* arrow = new QLabel(row);

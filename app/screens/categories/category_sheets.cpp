@@ -17,6 +17,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/search_line.h"
+#include "widgets/text_action_button.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QGridLayout>
@@ -391,13 +392,7 @@ ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<
   column->setSpacing(12);
   auto* header = new QHBoxLayout();
   header->addWidget(kit::text(QStringLiteral("Select Image"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
-  m_clear = new QPushButton(QStringLiteral("Clear"), this);
-  m_clear->setAutoDefault(false);
-  a11y::activateOnEnter(m_clear);
-  m_clear->setObjectName(QStringLiteral("image_clear"));
-  m_clear->setFlat(true);
-  m_clear->setCursor(Qt::PointingHandCursor);
-  AppTheme::setRole(m_clear, QStringLiteral("textAction"), QStringLiteral("danger"));
+  m_clear = kit::textActionButton(QStringLiteral("Clear"), QStringLiteral("image_clear"), true, this);
   QFont clearFont = m_clear->font();
   clearFont.setBold(true);
   m_clear->setFont(clearFont);

@@ -14,6 +14,7 @@
 #include "widgets/form_submit_bar.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/text_action_button.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QGridLayout>
@@ -133,13 +134,8 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
     m_parentRow = row;
     fields->addWidget(row);
     if (m_category && m_category->parentId) {
-      m_removeParent = new QPushButton(QStringLiteral("Remove parent (make root)"), form);
-      m_removeParent->setAutoDefault(false);
-      a11y::activateOnEnter(m_removeParent);
-      m_removeParent->setObjectName(QStringLiteral("remove_parent"));
-      m_removeParent->setFlat(true);
-      m_removeParent->setCursor(Qt::PointingHandCursor);
-      AppTheme::setRole(m_removeParent, QStringLiteral("textAction"), QStringLiteral("danger"));
+      m_removeParent = kit::textActionButton(QStringLiteral("Remove parent (make root)"),
+                                             QStringLiteral("remove_parent"), true, form);
       connect(m_removeParent, &QPushButton::clicked, this, [this] { chooseParent(std::nullopt); });
       fields->addWidget(m_removeParent, 0, Qt::AlignLeft);
     }

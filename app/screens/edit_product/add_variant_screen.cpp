@@ -20,6 +20,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,12 +66,8 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   }
   typeRow->addStretch(1);
   formColumn->addLayout(typeRow);
-  m_dietPicker = new OrderTapCard(form);
-  m_dietPicker->setObjectName(QStringLiteral("diet_picker"));
+  m_dietPicker = kit::tapCard(QStringLiteral("diet_picker"), form);
   m_dietPicker->setLook(Qt::white, AppTheme::inputBorder, 1, 10);
-  m_dietPicker->setCursor(Qt::PointingHandCursor);
-  m_dietPicker->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(m_dietPicker);
   m_dietPicker->setFixedHeight(48);
   auto* dietRow = new QHBoxLayout(m_dietPicker);
   dietRow->setContentsMargins(14, 0, 12, 0);

@@ -36,6 +36,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -179,11 +180,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   formColumn->addWidget(m_name);
 
   formColumn->addWidget(kit::text(QStringLiteral("Category"), 14, QFont::DemiBold, AppTheme::onSurface, form));
-  m_categoryField = new OrderTapCard(form);
-  m_categoryField->setObjectName(QStringLiteral("category_field"));
-  m_categoryField->setCursor(Qt::PointingHandCursor);
-  m_categoryField->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(m_categoryField);
+  m_categoryField = kit::tapCard(QStringLiteral("category_field"), form);
   m_categoryField->setFixedHeight(48);
   auto* categoryRow = new QHBoxLayout(m_categoryField);
   categoryRow->setContentsMargins(14, 0, 12, 0);

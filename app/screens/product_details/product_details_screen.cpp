@@ -16,7 +16,6 @@
 #include "enums/app_permission.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
-#include "widgets/choice_sheet_parts.h"
 #include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
@@ -24,6 +23,7 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/submission_gate.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -380,7 +380,7 @@ QWidget* ProductDetailsScreen::buildVariants(const ProductModel& product) {
   chipRow->setContentsMargins(2, 2, 2, 2);
   chipRow->setSpacing(8);
   for (int i = 0; i < variants.size(); ++i) {
-    OrderTapCard* chip = kit::choiceCard(QStringLiteral("variant_chip"), chipRowWidget);
+    OrderTapCard* chip = kit::tapCard(QStringLiteral("variant_chip"), chipRowWidget);
     const bool selected = i == m_selectedVariant;
     kit::markChoice(chip, selected, 2, 18);
     auto* layout = new QHBoxLayout(chip);

@@ -29,6 +29,7 @@
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,12 +67,8 @@ bool containsAll(const QStringList& words, const QStringList& texts) {
 
 // A box of the filter row: its label and a down-arrow; a tap opens the sheet.
 OrderTapCard* filterBox(QLabel*& label, const QString& name, QWidget* parent) {
-  auto* box = new OrderTapCard(parent);
-  box->setObjectName(name);
+  OrderTapCard* box = kit::tapCard(name, parent);
   box->setLook(Qt::white, AppTheme::inputBorder, 1, 10);
-  box->setCursor(Qt::PointingHandCursor);
-  box->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(box);
   box->setFixedHeight(44);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 0, 8, 0);
@@ -163,12 +160,8 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_count->setMinimumWidth(240);
   countRow->addWidget(m_count);
   countRow->addStretch(1);
-  auto* chip = new OrderTapCard(body);
-  chip->setObjectName(QStringLiteral("drafts_chip"));
+  OrderTapCard* chip = kit::tapCard(QStringLiteral("drafts_chip"), body);
   chip->setLook(AppTheme::onSurface, AppTheme::onSurface, 1, 14);
-  chip->setCursor(Qt::PointingHandCursor);
-  chip->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(chip);
   auto* chipRow = new QHBoxLayout(chip);
   chipRow->setContentsMargins(12, 5, 12, 5);
   m_draftsText = kit::text(QString(), 12, QFont::DemiBold, Qt::white, chip);
@@ -534,12 +527,8 @@ QWidget* ProductScreen::buildList(const QList<ProductModel>& source) {
 }
 
 QWidget* ProductScreen::buildFlatRow(const FlatVariantItem& item) {
-  auto* row = new OrderTapCard();
-  row->setObjectName(QStringLiteral("flat_variant_row"));
+  OrderTapCard* row = kit::tapCard(QStringLiteral("flat_variant_row"), nullptr);
   row->setLook(Qt::white, AppTheme::divider, 1, 12);
-  row->setCursor(Qt::PointingHandCursor);
-  row->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(row);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(10, 8, 12, 8);
   layout->setSpacing(12);

@@ -8,11 +8,12 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "widgets/catalogue_product_ui.h"
-#include "widgets/choice_sheet_parts.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_buttons.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,7 +151,7 @@ void CategorySelectionSheet::rebuild() {
   const bool tree = m_isMart && m_query.isEmpty();
   for (const CategoryModel& category : visible) {
     const bool selected = m_selected == category.id;
-    OrderTapCard* row = kit::choiceCard(QStringLiteral("category_row"), m_list);
+    OrderTapCard* row = kit::tapCard(QStringLiteral("category_row"), m_list);
     row->setProperty("categoryId", category.id);
     kit::markChoice(row, selected, 1, 10);
     row->setFixedHeight(48);

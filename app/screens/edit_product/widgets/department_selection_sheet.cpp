@@ -2,10 +2,11 @@
 #include "widgets/kit_text.h"
 
 #include "widgets/catalogue_product_ui.h"
-#include "widgets/choice_sheet_parts.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_buttons.h"
+#include "widgets/tap_card.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ DepartmentSelectionSheet::DepartmentSelectionSheet(QList<DepartmentTypeModel> de
   grid->setSpacing(12);
   for (int i = 0; i < m_departments.size(); ++i) {
     const QString shortName = m_departments.at(i).shortName;
-    OrderTapCard* tile = kit::choiceCard(QStringLiteral("department_tile"), this);
+    OrderTapCard* tile = kit::tapCard(QStringLiteral("department_tile"), this);
     tile->setProperty("shortName", shortName);
     tile->setFixedHeight(56);
     auto* row = new QHBoxLayout(tile);

@@ -3,9 +3,9 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_product_ui.h"
-#include "widgets/choice_sheet_parts.h"
 #include "widgets/order_ui.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +27,7 @@ DietTypeSelectionSheet::DietTypeSelectionSheet(QList<DietTypeModel> dietTypes, s
   column->addWidget(kit::text(QStringLiteral("Select Type"), 18, QFont::DemiBold, AppTheme::onSurface, this));
   for (const DietTypeModel& diet : dietTypes) {
     const bool selected = selectedId == diet.id;
-    OrderTapCard* row = kit::choiceCard(QStringLiteral("diet_row"), this);
+    OrderTapCard* row = kit::tapCard(QStringLiteral("diet_row"), this);
     row->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
                  selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white, 0, 10);
     a11y::setSelected(row, selected);

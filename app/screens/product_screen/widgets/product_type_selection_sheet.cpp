@@ -2,11 +2,12 @@
 #include "widgets/kit_text.h"
 
 #include "widgets/catalogue_product_ui.h"
-#include "widgets/choice_sheet_parts.h"
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_buttons.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ ProductTypeSelectionSheet::ProductTypeSelectionSheet(QList<ProductTypeModel> typ
                               AppTheme::mutedText, this));
   for (qsizetype i = m_types.size() - 1; i >= 0; --i) {
     const ProductTypeModel type = m_types.at(i);
-    OrderTapCard* row = kit::choiceCard(QStringLiteral("product_type_row"), this);
+    OrderTapCard* row = kit::tapCard(QStringLiteral("product_type_row"), this);
     row->setProperty("typeId", type.id);
     row->setFixedHeight(52);
     auto* layout = new QHBoxLayout(row);
