@@ -13,7 +13,6 @@
 #include "widgets/primary_button.h"
 #include "widgets/product_thumbnail.h"
 #include "widgets/search_line.h"
-#include "widgets/text_action_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,8 +102,15 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   column->setSpacing(0);
   ui::TitleBar bar = ui::titleBar(QStringLiteral("Select Products"), true, this);
   connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
-  QPushButton* done = kit::textActionButton(QStringLiteral("Done"), QStringLiteral("title_done"), false, bar.widget);
+  auto* done = new QPushButton(QStringLiteral("Done"), bar.widget);
+  done->setAutoDefault(false);
+  a11y::activateOnEnter(done);
+  done->setObjectName(QStringLiteral("title_done"));
+  done->setFlat(true);
+  done->setCursor(Qt::PointingHandCursor);
+  // The font goes before the role: set after it, the bold did not show.
   done->setFont(AppTheme::font(15, QFont::Bold));
+  AppTheme::setRole(done, QStringLiteral("textAction"));
   connect(done, &QPushButton::clicked, this, [this] { m_context.router.pop(m_chosen); });
   m_titleDone = done;
   bar.trailing->addWidget(done);
