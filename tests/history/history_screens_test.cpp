@@ -319,6 +319,8 @@ class HistoryScreensTest : public QObject {
     failNextRead(QStringLiteral("Billing Branch not found"));
     screen->selectStatus(0);
     QVERIFY(waitUntil([&] { return screen->body() == BillHistoryScreen::Body::Profile; }));
+    // The keyboard stays with the page; it is not sent off to the drawer.
+    QVERIFY(screen->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(!screen->tryAgainButton()->isVisible());
     saveHistoryPictures(world, QStringLiteral("bill_history_profile"));
   }
