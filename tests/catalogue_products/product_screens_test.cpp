@@ -618,6 +618,11 @@ class ProductScreensTest : public QObject {
     AppConfirmDialog* dialog = world().waitShown<AppConfirmDialog>();
     QVERIFY(dialog);
     savePicture(*world().host, QStringLiteral("delete_draft_dialog.png"));
+    // The list is drawn anew while the question is open (a refresh answers), and the tile with it:
+    // the deletion the user then confirms still happens.
+    world().providers().read<DraftBloc>().add(FetchDrafts{1});
+    QVERIFY(waitUntil([&] { return card.isNull() && draftCard(draftId) != nullptr; }, std::chrono::seconds(15)));
+    QVERIFY(world().shown<AppConfirmDialog>() == dialog);
     QVERIFY(world().answer(true));
     QVERIFY(waitUntil([&] { return productRecord(m_backend, draftId).isEmpty(); }));
     QVERIFY(waitUntil([&] {

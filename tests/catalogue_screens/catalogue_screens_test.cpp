@@ -391,6 +391,19 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return world.snackbar() == PropertyBloc::kDeleted; }));
     QCOMPARE(backend.journal(QStringLiteral("DeleteProperty")).size(), 1);
 
+    // The list is drawn anew while the question is open (a refresh answers), and the card with it:
+    // the deletion the user then confirms still happens.
+    QVERIFY(waitUntil([&] { return tableCard(list, QStringLiteral("Booth One")) != nullptr; }));
+    QPointer<PropertyCard> boothCard = tableCard(list, QStringLiteral("Booth One"));
+    boothCard->choose(QStringLiteral("delete"));
+    QVERIFY(waitUntil([&] { return world.shown<AppConfirmDialog>() != nullptr; }));
+    world.providers().read<PropertyBloc>().add(FetchProperties{kRestaurant});
+    QVERIFY(waitUntil([&] { return boothCard.isNull() && tableCard(list, QStringLiteral("Booth One")) != nullptr; }));
+    QVERIFY(answerDialog(world, true));
+    QVERIFY(waitUntil(
+        [&] { return recordNamed(backend, QStringLiteral("properties"), QStringLiteral("Booth One")).isEmpty(); }));
+    QCOMPARE(backend.journal(QStringLiteral("DeleteProperty")).size(), 2);
+
     // Offline, the add button stops at the guard.
     world.setOnline(false);
     pressEnter(list->addButtonControl());

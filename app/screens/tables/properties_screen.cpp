@@ -154,7 +154,6 @@ void PropertyCard::choose(const QString& value) {
 }
 
 QCoro::Task<> PropertyCard::showDeleteConfirmation() {
-  const AwaitGuard guard = m_awaits.guard();
   // One deletion at a time: a second press while its question is open is dropped.
   const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
   if (!attempt) {
@@ -168,11 +167,16 @@ QCoro::Task<> PropertyCard::showDeleteConfirmation() {
   options.confirmText = QStringLiteral("Delete");
   options.confirmColor = AppTheme::error;
   options.cancelText = QStringLiteral("Cancel");
+  // The list draws its cards anew whenever the tables change (a refresh answering while the
+  // question is open), this one with it; the answer still counts, through the app's context and
+  // the table's id, which outlive the card.
+  AppContext& context = m_context;
+  const qint64 id = m_table.id;
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
-  if (!guard || confirmed != true || !m_context.providers.contains<PropertyBloc>()) {
+  if (confirmed != true || !context.providers.contains<PropertyBloc>()) {
     co_return;
   }
-  m_context.providers.read<PropertyBloc>().add(DeleteProperty{m_table.id});
+  context.providers.read<PropertyBloc>().add(DeleteProperty{id});
 }
 
 // ---- PropertiesScreen

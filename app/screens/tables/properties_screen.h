@@ -61,8 +61,6 @@ class PropertyCard : public catalogue_ui::CatalogueCard {
   QToolButton* m_menu = nullptr;
   PermissionGate* m_menuGate = nullptr;
   SubmissionGate* m_deleteGate = new SubmissionGate(this);
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 // "/properties": the current branch's dining tables with a local search and the add button.

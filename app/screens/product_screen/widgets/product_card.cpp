@@ -139,7 +139,6 @@ QCoro::Task<> ProductCard::edit() {
 }
 
 QCoro::Task<> ProductCard::confirmDelete() {
-  const AwaitGuard guard = m_awaits.guard();
   // One deletion at a time: a second press while its question is open is dropped.
   const SubmissionGate::Attempt attempt = m_deleteGate->attempt();
   if (!attempt) {
@@ -156,16 +155,21 @@ QCoro::Task<> ProductCard::confirmDelete() {
   options.confirmText = QStringLiteral("Delete");
   options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
+  // The list draws its tiles anew whenever it changes (a refresh answering while the question is
+  // open), this one with it; the answer still counts, through the app's context and the product's
+  // id, which outlive the tile.
+  AppContext& context = m_context;
+  const qint64 id = m_product.id;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
-  if (!guard || answer != true) {
+  if (answer != true) {
     co_return;
   }
   if (!draft) {
-    m_context.providers.read<ProductBloc>().add(DeleteProduct{m_product.id});
+    context.providers.read<ProductBloc>().add(DeleteProduct{id});
     co_return;
   }
-  if (const auto branch = catalogue_ui::branchId(m_context)) {
-    m_context.providers.read<DraftBloc>().add(DeleteDraft{m_product.id, *branch});
+  if (const auto branch = catalogue_ui::branchId(context)) {
+    context.providers.read<DraftBloc>().add(DeleteDraft{id, *branch});
   }
 }
 
