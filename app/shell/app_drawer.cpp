@@ -11,6 +11,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
+#include "widgets/kit_form.h"
 #include "widgets/network_avatar.h"
 #include "widgets/primary_button.h"
 #include "widgets/shell_sources.h"
@@ -270,10 +271,7 @@ void ApplyBillingButton::refresh() {
 AppDrawer::AppDrawer(AppContext& context, std::function<QString()> matchedLocation, QWidget* parent)
     : QWidget(parent), m_context(context), m_matchedLocation(std::move(matchedLocation)) {
   setObjectName(QStringLiteral("AppDrawer"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  kit::paintBackground(this, Qt::white);
   m_layout = new QVBoxLayout(this);
   m_layout->setContentsMargins(0, 0, 0, 0);
 
@@ -307,17 +305,6 @@ bool AppDrawer::selectsBranchSettings(const QString& location) {
   static const QStringList paths{"/branch-settings", "/setup-branch-billing-profile", "/device-gate", "/devices",
                                  "/printers"};
   return paths.contains(location);
-}
-
-void AppDrawer::scheduleRebuild() {
-  if (m_rebuildQueued) {
-    return;
-  }
-  m_rebuildQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_rebuildQueued = false;
-    rebuild();
-  });
 }
 
 void AppDrawer::scheduleBillingProfileFetch() {

@@ -2,6 +2,7 @@
 
 #include "models/branch_model/branch_model.h"
 #include "widgets/app_icons.h"
+#include "widgets/deferred_call.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -119,7 +120,7 @@ class AppDrawer : public QWidget {
   static const QStringList& managementPaths();
 
  private:
-  void scheduleRebuild();
+  void scheduleRebuild() { m_rebuildCall.schedule(); }
   void scheduleBillingProfileFetch();
   QWidget* buildRestaurantCard(const BranchModel& branch, bool isPosMode);
   QWidget* buildBottomSelector(const std::optional<BranchModel>& branch);
@@ -139,7 +140,7 @@ class AppDrawer : public QWidget {
   QString m_lastLocation;              // the location of the last build that knew one
   bool m_arrived = false;              // the current build is the first on its location
   bool m_applyBillingPresent = false;  // the apply button was part of the last build
-  bool m_rebuildQueued = false;
+  DeferredCall m_rebuildCall{this, [this] { rebuild(); }};
 };
 
 }  // namespace velto

@@ -62,8 +62,10 @@
 #include "screens/tables/properties_screen.h"
 #include "shell/domain_screens.h"
 #include "shell/login_route.h"
+#include "shell/provider_entries.h"
 #include "shell/responsive_layout.h"
 #include "shell/router/app_router.h"
+#include "shell/screen_routes.h"
 #include "shell/signup_routes.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -95,16 +97,12 @@ void registerShell(AppRouter& router) {
 }
 
 void registerEntranceScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<LandingScreen>(context); });
-  router.setScreen(QStringLiteral("/welcome"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<WelcomeScreen>(context); });
+  setContextScreen<LandingScreen>(router, QStringLiteral("/"));
+  setContextScreen<WelcomeScreen>(router, QStringLiteral("/welcome"));
 }
 
 void registerBranchScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/select-branch"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<BranchSelectionScreen>(context);
-  });
+  setContextScreen<BranchSelectionScreen>(router, QStringLiteral("/select-branch"));
   router.setScreen(QStringLiteral("/create-branch"), [](AppContext& context, const RouteState& state) {
     std::optional<BranchTypeModel> type;
     std::optional<BranchModel> branch;
@@ -114,12 +112,8 @@ void registerBranchScreens(AppRouter& router) {
     }
     return std::make_unique<BranchCreationScreen>(context, type, branch);
   });
-  router.setScreen(QStringLiteral("/branch-details"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<BranchDetailsScreen>(context, state.argument<BranchModel>());
-  });
-  router.setScreen(QStringLiteral("/orders"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<OrderDashboardScreen>(context);
-  });
+  setArgumentScreen<BranchDetailsScreen, BranchModel>(router, QStringLiteral("/branch-details"));
+  setContextScreen<OrderDashboardScreen>(router, QStringLiteral("/orders"));
 }
 
 // The bill preview and the saved printers.
@@ -127,53 +121,35 @@ void registerPrintingScreens(AppRouter& router) {
   router.setScreen(QStringLiteral("/customer-bill-preview"), [](AppContext& context, const RouteState& state) {
     return CustomerBillPreviewScreen::create(context, state);
   });
-  router.setScreen(QStringLiteral("/printers"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<PrintersScreen>(context); });
+  setContextScreen<PrintersScreen>(router, QStringLiteral("/printers"));
 }
 
 void registerAccountScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/pos-staff-login"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<PosStaffLoginScreen>(context);
-  });
+  setContextScreen<PosStaffLoginScreen>(router, QStringLiteral("/pos-staff-login"));
   router.setScreen(QStringLiteral("/profile"), [](AppContext& context, const RouteState&) {
     Navigator* nav = &context.router;
     return std::make_unique<ProfileScreen>(context, [nav] { nav->pop(); });
   });
-  router.setScreen(QStringLiteral("/device-gate"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<DeviceGateScreen>(context, state.argument<int>());
-  });
-  router.setRouteProviders(QStringLiteral("/devices"), [](Providers& scope) {
-    scope.add<DevicesBloc>([](Providers& p) { return std::make_unique<DevicesBloc>(p.read<BillingDeviceRepo>()); });
-  });
-  router.setScreen(QStringLiteral("/devices"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<DevicesScreen>(context, state.argument<int>());
-  });
+  setArgumentScreen<DeviceGateScreen, int>(router, QStringLiteral("/device-gate"));
+  router.setRouteProviders(QStringLiteral("/devices"),
+                           [](Providers& scope) { addMadeOver<DevicesBloc, BillingDeviceRepo>(scope); });
+  setArgumentScreen<DevicesScreen, int>(router, QStringLiteral("/devices"));
 }
 
 // The billing profile's three routes, each with a profile state holder of its own.
 void registerBillingProfileScreens(AppRouter& router) {
   for (const QString& path : {QStringLiteral("/setup-branch-billing-profile"),
                               QStringLiteral("/update-cbms-credentials"), QStringLiteral("/link-branch-to-entity")}) {
-    router.setRouteProviders(path, [](Providers& scope) {
-      scope.add<BranchBillingProfileBloc>(
-          [](Providers& p) { return std::make_unique<BranchBillingProfileBloc>(p.read<BranchBillingProfileRepo>()); });
-    });
+    router.setRouteProviders(
+        path, [](Providers& scope) { addMadeOver<BranchBillingProfileBloc, BranchBillingProfileRepo>(scope); });
   }
-  router.setScreen(QStringLiteral("/setup-branch-billing-profile"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<SetupBranchBillingProfileScreen>(context, state.argument<int>());
-  });
-  router.setScreen(QStringLiteral("/update-cbms-credentials"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<UpdateCbmsCredentialsScreen>(context, state.argument<int>());
-  });
-  router.setScreen(QStringLiteral("/link-branch-to-entity"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<LinkBranchToEntityScreen>(context, state.argument<int>());
-  });
+  setArgumentScreen<SetupBranchBillingProfileScreen, int>(router, QStringLiteral("/setup-branch-billing-profile"));
+  setArgumentScreen<UpdateCbmsCredentialsScreen, int>(router, QStringLiteral("/update-cbms-credentials"));
+  setArgumentScreen<LinkBranchToEntityScreen, int>(router, QStringLiteral("/link-branch-to-entity"));
 }
 
 void registerOrderTakingScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/add-order"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<DesktopAddOrderScreen>(context, state.argument<OrderTypeModel>());
-  });
+  setArgumentScreen<DesktopAddOrderScreen, OrderTypeModel>(router, QStringLiteral("/add-order"));
   router.setExitGuard(QStringLiteral("/add-order"), addOrderExitGuard);
   // "/add-item-to-order": the order's details push it and merge the lines it hands back; a list of
   // lines given as the argument is its starting cart.
@@ -192,72 +168,45 @@ void registerOrderTakingScreens(AppRouter& router) {
 
 // "/checkout": the order's details open it with the order and wait for the bill it hands back.
 void registerCheckoutScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/checkout"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<CheckoutScreenWrapper>(context, state.argument<OrderDetailModel>());
-  });
+  setArgumentScreen<CheckoutScreenWrapper, OrderDetailModel>(router, QStringLiteral("/checkout"));
 }
 
 // Dining tables: the list, and the form that creates or changes one.
 void registerTableScreens(AppRouter& router) {
   // The branch's team.
-  router.setScreen(QStringLiteral("/members"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<MembersScreen>(context); });
-  router.setScreen(QStringLiteral("/invite-member"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<InviteMemberScreen>(context);
-  });
-  router.setScreen(QStringLiteral("/notifications"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<NotificationsScreen>(context);
-  });
-  router.setScreen(QStringLiteral("/properties"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<PropertiesScreen>(context); });
+  setContextScreen<MembersScreen>(router, QStringLiteral("/members"));
+  setContextScreen<InviteMemberScreen>(router, QStringLiteral("/invite-member"));
+  setContextScreen<NotificationsScreen>(router, QStringLiteral("/notifications"));
+  setContextScreen<PropertiesScreen>(router, QStringLiteral("/properties"));
   router.setScreen(QStringLiteral("/create-property"), [](AppContext& context, const RouteState&) {
     return std::make_unique<CreatePropertyScreen>(context, std::nullopt);
   });
-  router.setScreen(QStringLiteral("/edit-property"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<CreatePropertyScreen>(context, state.argument<PropertyModel>());
-  });
+  setArgumentScreen<CreatePropertyScreen, PropertyModel>(router, QStringLiteral("/edit-property"));
 }
 
 // Collections: the list, one collection, the editors and their product picker.
 void registerCollectionScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/collections"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<CollectionsScreen>(context); });
-  router.setScreen(QStringLiteral("/collection-details"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<CollectionDetailsScreen>(context, state.argument<CollectionModel>());
-  });
-  router.setScreen(QStringLiteral("/create-collection"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<CreateCollectionScreen>(context);
-  });
-  router.setScreen(QStringLiteral("/edit-collection"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<EditCollectionScreen>(context, state.argument<CollectionModel>());
-  });
-  router.setScreen(QStringLiteral("/select-collection-products"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<ProductSelectionScreen>(context, state.argument<QList<ProductModel>>());
-  });
+  setContextScreen<CollectionsScreen>(router, QStringLiteral("/collections"));
+  setArgumentScreen<CollectionDetailsScreen, CollectionModel>(router, QStringLiteral("/collection-details"));
+  setContextScreen<CreateCollectionScreen>(router, QStringLiteral("/create-collection"));
+  setArgumentScreen<EditCollectionScreen, CollectionModel>(router, QStringLiteral("/edit-collection"));
+  setArgumentScreen<ProductSelectionScreen, QList<ProductModel>>(router, QStringLiteral("/select-collection-products"));
 }
 
 // Categories: the browser, one category, and the editor.
 void registerCategoryScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/categories"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<CategoryScreen>(context); });
-  router.setScreen(QStringLiteral("/category-details"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<CategoryDetailsScreen>(context, state.argument<CategoryModel>());
-  });
+  setContextScreen<CategoryScreen>(router, QStringLiteral("/categories"));
+  setArgumentScreen<CategoryDetailsScreen, CategoryModel>(router, QStringLiteral("/category-details"));
   router.setScreen(QStringLiteral("/create-category"), [](AppContext& context, const RouteState&) {
     return std::make_unique<CreateCategoryScreen>(context, std::nullopt);
   });
-  router.setScreen(QStringLiteral("/edit-category"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<CreateCategoryScreen>(context, state.argument<CategoryModel>());
-  });
+  setArgumentScreen<CreateCategoryScreen, CategoryModel>(router, QStringLiteral("/edit-category"));
 }
 
 // The product catalogue: list, details, editor, drafts, menus and the barcode add-to-menu pages.
 void registerProductScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/products"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<ProductScreen>(context); });
-  router.setScreen(QStringLiteral("/product-details"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<ProductDetailsScreen>(context, state.argument<ProductModel>());
-  });
+  setContextScreen<ProductScreen>(router, QStringLiteral("/products"));
+  setArgumentScreen<ProductDetailsScreen, ProductModel>(router, QStringLiteral("/product-details"));
   // The editor takes the record itself, or a map of "product" and an optional "deleteOnDiscard".
   router.setScreen(QStringLiteral("/edit-product"), [](AppContext& context, const RouteState& state) {
     if (const auto* map = std::any_cast<ArgumentMap>(&state.extra)) {
@@ -267,20 +216,14 @@ void registerProductScreens(AppRouter& router) {
     }
     return std::make_unique<EditProductScreen>(context, state.argument<ProductModel>());
   });
-  router.setScreen(QStringLiteral("/drafts"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<DraftsScreen>(context); });
-  router.setScreen(QStringLiteral("/menus"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<MenusScreen>(context); });
-  router.setScreen(QStringLiteral("/menu-products"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<MenuProductsScreen>(context, state.argument<ProductTypeModel>());
-  });
+  setContextScreen<DraftsScreen>(router, QStringLiteral("/drafts"));
+  setContextScreen<MenusScreen>(router, QStringLiteral("/menus"));
+  setArgumentScreen<MenuProductsScreen, ProductTypeModel>(router, QStringLiteral("/menu-products"));
   router.setScreen(QStringLiteral("/inventory/barcode-add-to-menu"), [](AppContext& context, const RouteState& state) {
     const auto& map = state.argument<ArgumentMap>();
     return std::make_unique<BarcodeAddToMenuScreen>(context, requiredEntry<QString>(map, QStringLiteral("barcode")));
   });
-  router.setScreen(QStringLiteral("/inventory/barcode-manual-entry"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<BarcodeManualEntryScreen>(context, state.argument<QString>());
-  });
+  setArgumentScreen<BarcodeManualEntryScreen, QString>(router, QStringLiteral("/inventory/barcode-manual-entry"));
 }
 
 }  // namespace
@@ -290,9 +233,7 @@ namespace {
 // The order dashboard's pages: the history, and the details of one order (the wide editor for an
 // open order, the narrow details for a finished one).
 void registerOrderScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/order-history"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<OrderHistoryScreen>(context);
-  });
+  setContextScreen<OrderHistoryScreen>(router, QStringLiteral("/order-history"));
   router.setScreen(
       QStringLiteral("/order-details"), [](AppContext& context, const RouteState& state) -> std::unique_ptr<QWidget> {
         const std::optional<OrderModel> order = state.optionalArgument<OrderModel>();
@@ -309,47 +250,26 @@ void registerOrderScreens(AppRouter& router) {
 
 // Reports and the activity log ("Finance & Reports" in the drawer).
 void registerReportScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/reports"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<ReportScreen>(context); });
-  router.setScreen(QStringLiteral("/activity-log"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<ActivityLogScreen>(context); });
-  router.setScreen(QStringLiteral("/bill-history"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<BillHistoryScreen>(context); });
-  router.setScreen(QStringLiteral("/materialized-view"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<MaterializedViewScreen>(context);
-  });
+  setContextScreen<ReportScreen>(router, QStringLiteral("/reports"));
+  setContextScreen<ActivityLogScreen>(router, QStringLiteral("/activity-log"));
+  setContextScreen<BillHistoryScreen>(router, QStringLiteral("/bill-history"));
+  setContextScreen<MaterializedViewScreen>(router, QStringLiteral("/materialized-view"));
   // The finance registers and the credit note form.
-  router.setScreen(QStringLiteral("/finance"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<FinanceScreen>(context); });
-  router.setScreen(QStringLiteral("/create-sales-return"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<CreateSalesReturnScreen>(context);
-  });
+  setContextScreen<FinanceScreen>(router, QStringLiteral("/finance"));
+  setContextScreen<CreateSalesReturnScreen>(router, QStringLiteral("/create-sales-return"));
 }
 
 // The inventory: the dashboard, the stock list, one stock item's detail and ledger, the purchase and closing
 // forms, and the activities with one activity's detail.
 void registerInventoryScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/inventory/dashboard"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<InventoryDashboardScreen>(context);
-  });
-  router.setScreen(QStringLiteral("/inventory/stocks"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<StockListScreen>(context); });
-  router.setScreen(QStringLiteral("/inventory/stock-detail"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<StockDetailScreen>(context, state.argument<StockModel>());
-  });
-  router.setScreen(QStringLiteral("/inventory/create-stock-in"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<StockInFormScreen>(context); });
-  router.setScreen(QStringLiteral("/inventory/create-stock-closing"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<StockClosingFormScreen>(context);
-  });
-  router.setScreen(QStringLiteral("/inventory/add-stock"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<StockFormScreen>(context); });
-  router.setScreen(QStringLiteral("/inventory/stock-ledger"), [](AppContext& context, const RouteState& state) {
-    return std::make_unique<StockLedgerScreen>(context, state.argument<StockModel>());
-  });
-  router.setScreen(QStringLiteral("/inventory/activities"), [](AppContext& context, const RouteState&) {
-    return std::make_unique<InventoryActivitiesScreen>(context);
-  });
+  setContextScreen<InventoryDashboardScreen>(router, QStringLiteral("/inventory/dashboard"));
+  setContextScreen<StockListScreen>(router, QStringLiteral("/inventory/stocks"));
+  setArgumentScreen<StockDetailScreen, StockModel>(router, QStringLiteral("/inventory/stock-detail"));
+  setContextScreen<StockInFormScreen>(router, QStringLiteral("/inventory/create-stock-in"));
+  setContextScreen<StockClosingFormScreen>(router, QStringLiteral("/inventory/create-stock-closing"));
+  setContextScreen<StockFormScreen>(router, QStringLiteral("/inventory/add-stock"));
+  setArgumentScreen<StockLedgerScreen, StockModel>(router, QStringLiteral("/inventory/stock-ledger"));
+  setContextScreen<InventoryActivitiesScreen>(router, QStringLiteral("/inventory/activities"));
   router.setScreen(QStringLiteral("/inventory/activity/:type/:id"), [](AppContext& context, const RouteState& state) {
     return std::make_unique<StockActivityDetailScreen>(context, state.pathParameter(QStringLiteral("type")),
                                                        state.intPathParameter(QStringLiteral("id")));

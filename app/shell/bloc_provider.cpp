@@ -83,6 +83,7 @@
 #include "screens/printing/print_ticket_sheets.h"
 #include "screens/profile/profile_photo_watch.h"
 #include "shell/pos_flows.h"
+#include "shell/provider_entries.h"
 
 namespace velto {
 
@@ -90,10 +91,9 @@ namespace velto {
 // look up only the state holders listed before it. State holders of features that are not part of
 // the application yet join it in their places as they arrive.
 void appBlocProvider(Providers& providers, const InstanceProvider& record) {
-  providers.add<BranchBloc>([](Providers& p) { return std::make_unique<BranchBloc>(p.read<BranchRepo>()); });
-  providers.add<BranchDetailBloc>(
-      [](Providers& p) { return std::make_unique<BranchDetailBloc>(p.read<BranchRepo>()); });
-  providers.add<ProfileBloc>([](Providers& p) { return std::make_unique<ProfileBloc>(p.read<UserRepo>()); });
+  addMadeOver<BranchBloc, BranchRepo>(providers);
+  addMadeOver<BranchDetailBloc, BranchRepo>(providers);
+  addMadeOver<ProfileBloc, UserRepo>(providers);
   providers.add<ProfilePhotoWatch>(
       [](Providers& p) { return std::make_unique<ProfileBlocPhotoWatch>(p.read<ProfileBloc>()); });
   providers.add<AuthBloc>(
@@ -109,7 +109,7 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
   // The role follows the person signed in and the current branch through the root view's listeners.
   providers.add<RbacBloc>([](Providers& p) { return std::make_unique<RbacBloc>(p.read<MemberRepo>(), RbacService()); });
   // The branch's team (MainApp makes it forget its lists on sign-out and when the branch changes).
-  providers.add<MemberBloc>([](Providers& p) { return std::make_unique<MemberBloc>(p.read<MemberRepo>()); });
+  addMadeOver<MemberBloc, MemberRepo>(providers);
   providers.add<SocketBloc>([](Providers& p) {
     return std::make_unique<SocketBloc>(
         &p.read<SocketService>(),
@@ -126,108 +126,79 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
       [](PosSessionBloc& bloc) { bloc.add(CheckSession{}); });
   // The catalogue's state holders (MainApp makes the product, setup and category holders forget
   // their last branch on sign-out).
-  providers.add<ProductBloc>([](Providers& p) { return std::make_unique<ProductBloc>(p.read<ProductRepo>()); });
-  providers.add<ProductSetupBloc>(
-      [](Providers& p) { return std::make_unique<ProductSetupBloc>(p.read<CategoryRepo>(), p.read<ProductRepo>()); });
-  providers.add<CategoryBloc>([](Providers& p) { return std::make_unique<CategoryBloc>(p.read<CategoryRepo>()); });
-  providers.add<CategoryImageBloc>(
-      [](Providers& p) { return std::make_unique<CategoryImageBloc>(p.read<CategoryRepo>()); });
-  providers.add<IconBloc>([](Providers& p) { return std::make_unique<IconBloc>(p.read<CategoryRepo>()); });
-  providers.add<CollectionBloc>(
-      [](Providers& p) { return std::make_unique<CollectionBloc>(p.read<CollectionRepo>()); });
-  providers.add<CollectionDetailBloc>(
-      [](Providers& p) { return std::make_unique<CollectionDetailBloc>(p.read<CollectionRepo>()); });
-  providers.add<PropertyBloc>([](Providers& p) { return std::make_unique<PropertyBloc>(p.read<PropertyRepo>()); });
+  addMadeOver<ProductBloc, ProductRepo>(providers);
+  addMadeOver<ProductSetupBloc, CategoryRepo, ProductRepo>(providers);
+  addMadeOver<CategoryBloc, CategoryRepo>(providers);
+  addMadeOver<CategoryImageBloc, CategoryRepo>(providers);
+  addMadeOver<IconBloc, CategoryRepo>(providers);
+  addMadeOver<CollectionBloc, CollectionRepo>(providers);
+  addMadeOver<CollectionDetailBloc, CollectionRepo>(providers);
+  addMadeOver<PropertyBloc, PropertyRepo>(providers);
   // The web domains of the current branch's online store.
-  providers.add<DomainBloc>([](Providers& p) { return std::make_unique<DomainBloc>(p.read<DomainRepo>()); });
+  addMadeOver<DomainBloc, DomainRepo>(providers);
   // The product editing holders: the one product viewed or edited, and the branch's drafts.
-  providers.add<ProductDetailBloc>(
-      [](Providers& p) { return std::make_unique<ProductDetailBloc>(p.read<ProductRepo>()); });
-  providers.add<DraftBloc>([](Providers& p) { return std::make_unique<DraftBloc>(p.read<ProductRepo>()); });
+  addMadeOver<ProductDetailBloc, ProductRepo>(providers);
+  addMadeOver<DraftBloc, ProductRepo>(providers);
   // The order state holders, one each for the whole application (MainApp makes the order and
   // order-history holders forget their last branch on sign-out).
-  providers.add<OrderBloc>(
-      [](Providers& p) { return std::make_unique<OrderBloc>(p.read<OrderRepo>(), p.read<SocketService>()); });
-  providers.add<OrderHistoryBloc>([](Providers& p) { return std::make_unique<OrderHistoryBloc>(p.read<OrderRepo>()); });
-  providers.add<OrderDetailBloc>([](Providers& p) { return std::make_unique<OrderDetailBloc>(p.read<OrderRepo>()); });
-  providers.add<OrderPaymentBloc>([](Providers& p) { return std::make_unique<OrderPaymentBloc>(p.read<OrderRepo>()); });
+  addMadeOver<OrderBloc, OrderRepo, SocketService>(providers);
+  addMadeOver<OrderHistoryBloc, OrderRepo>(providers);
+  addMadeOver<OrderDetailBloc, OrderRepo>(providers);
+  addMadeOver<OrderPaymentBloc, OrderRepo>(providers);
   // The device gate's state holder, and the account flows the drawer and the app bar open.
-  providers.add<DeviceRegistrationBloc>([](Providers& p) {
-    return std::make_unique<DeviceRegistrationBloc>(p.read<BillingDeviceRepo>(), p.read<BranchBillingProfileRepo>(),
-                                                    p.read<StorageService>());
-  });
+  addMadeOver<DeviceRegistrationBloc, BillingDeviceRepo, BranchBillingProfileRepo, StorageService>(providers);
   providers.add<ShellFlows>([](Providers&) { return std::make_unique<PosFlows>(); });
   // What the order-taking, checkout and product screens ask instead of the repositories.
-  providers.add<OrderCart>([](Providers& p) { return std::make_unique<OrderCart>(p.read<CartRepository>()); });
-  providers.add<CheckoutService>([](Providers& p) {
-    return std::make_unique<CheckoutService>(p.read<PosModeService>(), p.read<BranchBillingProfileRepo>(),
-                                             p.read<BillingDeviceRepo>(), p.read<BillingRepo>());
-  });
-  providers.add<ProductEditing>([](Providers& p) { return std::make_unique<ProductEditing>(p.read<ProductRepo>()); });
+  addMadeOver<OrderCart, CartRepository>(providers);
+  addMadeOver<CheckoutService, PosModeService, BranchBillingProfileRepo, BillingDeviceRepo, BillingRepo>(providers);
+  addMadeOver<ProductEditing, ProductRepo>(providers);
   providers.addAlias<BillPrintRecorder, BillingRepo>();
   // The ticket sheet the order-details screens open.
   providers.add<TicketPrinting>([](Providers&) { return std::make_unique<PrintTicketSheets>(); });
   // The application-wide billing profile, and what the drawer's apply-for-billing button sees of it.
-  providers.add<BranchBillingProfileBloc>(
-      [](Providers& p) { return std::make_unique<BranchBillingProfileBloc>(p.read<BranchBillingProfileRepo>()); });
+  addMadeOver<BranchBillingProfileBloc, BranchBillingProfileRepo>(providers);
   providers.add<BillingProfileWatch>(
       [](Providers& p) { return std::make_unique<BranchBillingProfileWatch>(p.read<BranchBillingProfileBloc>()); });
   // The current branch's notifications, and the unread count the app-bar bell shows.
-  providers.add<NotificationBloc>(
-      [](Providers& p) { return std::make_unique<NotificationBloc>(p.read<NotificationRepo>()); });
+  addMadeOver<NotificationBloc, NotificationRepo>(providers);
   providers.add<NotificationCountWatch>(
       [](Providers& p) { return std::make_unique<NotificationBlocCountWatch>(p.read<NotificationBloc>()); });
   // The bill of the order on screen (the order details ask it).
-  providers.add<OrderBillBloc>([](Providers& p) { return std::make_unique<OrderBillBloc>(p.read<BillingRepo>()); });
+  addMadeOver<OrderBillBloc, BillingRepo>(providers);
   // The sign-up and password-reset pages' state holders.
-  providers.add<SignupBloc>([](Providers& p) { return std::make_unique<SignupBloc>(p.read<AuthRepo>()); });
-  providers.add<ResetPasswordBloc>(
-      [](Providers& p) { return std::make_unique<ResetPasswordBloc>(p.read<AuthRepo>()); });
+  addMadeOver<SignupBloc, AuthRepo>(providers);
+  addMadeOver<ResetPasswordBloc, AuthRepo>(providers);
   // The inventory's state holders, one each for the whole application over the one inventory
   // repository (MainApp resets the branch's stock data on sign-out and when the branch changes).
   // The measurement units load as soon as anything first asks for them.
-  providers.add<StockBloc>([](Providers& p) { return std::make_unique<StockBloc>(p.read<InventoryRepo>()); });
+  addMadeOver<StockBloc, InventoryRepo>(providers);
   providers.add<MeasurementBloc>(
       [](Providers& p) { return std::make_unique<MeasurementBloc>(p.read<InventoryRepo>()); },
       [](MeasurementBloc& bloc) { bloc.add(FetchMeasurementUnits{}); });
-  providers.add<StockDetailBloc>(
-      [](Providers& p) { return std::make_unique<StockDetailBloc>(p.read<InventoryRepo>()); });
-  providers.add<StockMutationBloc>(
-      [](Providers& p) { return std::make_unique<StockMutationBloc>(p.read<InventoryRepo>()); });
-  providers.add<ConversionMutationBloc>(
-      [](Providers& p) { return std::make_unique<ConversionMutationBloc>(p.read<InventoryRepo>()); });
-  providers.add<StockInBloc>([](Providers& p) { return std::make_unique<StockInBloc>(p.read<InventoryRepo>()); });
-  providers.add<StockClosingBloc>(
-      [](Providers& p) { return std::make_unique<StockClosingBloc>(p.read<InventoryRepo>()); });
-  providers.add<StockTimelineBloc>(
-      [](Providers& p) { return std::make_unique<StockTimelineBloc>(p.read<InventoryRepo>()); });
-  providers.add<StockActivityBloc>(
-      [](Providers& p) { return std::make_unique<StockActivityBloc>(p.read<InventoryRepo>()); });
-  providers.add<LedgerBloc>([](Providers& p) { return std::make_unique<LedgerBloc>(p.read<InventoryRepo>()); });
+  addMadeOver<StockDetailBloc, InventoryRepo>(providers);
+  addMadeOver<StockMutationBloc, InventoryRepo>(providers);
+  addMadeOver<ConversionMutationBloc, InventoryRepo>(providers);
+  addMadeOver<StockInBloc, InventoryRepo>(providers);
+  addMadeOver<StockClosingBloc, InventoryRepo>(providers);
+  addMadeOver<StockTimelineBloc, InventoryRepo>(providers);
+  addMadeOver<StockActivityBloc, InventoryRepo>(providers);
+  addMadeOver<LedgerBloc, InventoryRepo>(providers);
   // Reports, bulk exports (announced by the shell wherever the user is) and the activity log.
-  providers.add<ReportBloc>([](Providers& p) { return std::make_unique<ReportBloc>(p.read<ReportRepo>()); });
-  providers.add<ExportBloc>([](Providers& p) { return std::make_unique<ExportBloc>(p.read<GraphQLService>()); });
-  providers.add<ActivityLogBloc>([](Providers& p) {
-    return std::make_unique<ActivityLogBloc>(p.read<BranchBillingProfileRepo>(), p.read<ActivityLogRepo>());
-  });
+  addMadeOver<ReportBloc, ReportRepo>(providers);
+  addMadeOver<ExportBloc, GraphQLService>(providers);
+  addMadeOver<ActivityLogBloc, BranchBillingProfileRepo, ActivityLogRepo>(providers);
   // Bill history and the Annex 5 schedule.
-  providers.add<BillHistoryBloc>([](Providers& p) { return std::make_unique<BillHistoryBloc>(p.read<BillingRepo>()); });
-  providers.add<ScheduleBloc>([](Providers& p) { return std::make_unique<ScheduleBloc>(p.read<ScheduleRepo>()); });
+  addMadeOver<BillHistoryBloc, BillingRepo>(providers);
+  addMadeOver<ScheduleBloc, ScheduleRepo>(providers);
   // The finance registers' lists and the creation of credit notes (MainApp clears the lists when the
   // current branch changes).
-  providers.add<SalesInvoiceBloc>(
-      [](Providers& p) { return std::make_unique<SalesInvoiceBloc>(p.read<BillingRepo>()); });
-  providers.add<SalesReturnBloc>(
-      [](Providers& p) { return std::make_unique<SalesReturnBloc>(p.read<SalesReturnRepo>()); });
-  providers.add<SalesReturnCreateBloc>(
-      [](Providers& p) { return std::make_unique<SalesReturnCreateBloc>(p.read<SalesReturnRepo>()); });
+  addMadeOver<SalesInvoiceBloc, BillingRepo>(providers);
+  addMadeOver<SalesReturnBloc, SalesReturnRepo>(providers);
+  addMadeOver<SalesReturnCreateBloc, SalesReturnRepo>(providers);
   // The credit note form's read of what a bill still has to return.
-  providers.add<ReturnableBillLookup>([](Providers& p) {
-    return std::make_unique<ReturnableBillLookup>(p.read<BillingRepo>(), p.read<SalesReturnRepo>());
-  });
+  addMadeOver<ReturnableBillLookup, BillingRepo, SalesReturnRepo>(providers);
   // The forms' own reads of the stock items and their packagings.
-  providers.add<InventoryLookup>(
-      [](Providers& p) { return std::make_unique<InventoryLookup>(p.read<InventoryRepo>()); });
+  addMadeOver<InventoryLookup, InventoryRepo>(providers);
 }
 
 }  // namespace velto

@@ -8,12 +8,12 @@
 #include "screens/domains/domain_screen.h"
 #include "screens/domains/edit_domain_screen.h"
 #include "shell/router/app_router.h"
+#include "shell/screen_routes.h"
 
 namespace velto {
 
 void registerDomainScreens(AppRouter& router) {
-  router.setScreen(QStringLiteral("/domains"),
-                   [](AppContext& context, const RouteState&) { return std::make_unique<DomainScreen>(context); });
+  setContextScreen<DomainScreen>(router, QStringLiteral("/domains"));
   router.setScreen(QStringLiteral("/edit-domain"), [](AppContext& context, const RouteState& state) {
     return std::make_unique<EditDomainScreen>(context, state.optionalArgument<DomainModel>());
   });

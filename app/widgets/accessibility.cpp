@@ -220,20 +220,38 @@ class ItemOpener : public QObject {
   std::function<void(const QModelIndex&)> m_open;
 };
 
+// A child that is no object of its own (a view's row, a bar's tab): it has no children, is read in
+// the window of the widget it belongs to, and offers the "press" action.
+class WidgetPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override {
+    QWidget* widget = owner();
+    return widget ? widget->window()->windowHandle() : nullptr;
+  }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(owner()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+
+ protected:
+  // The widget the part belongs to; none once it is gone.
+  virtual QWidget* owner() const = 0;
+};
+
 // One row of a described item view: a list item with the "press" action.
-class ItemRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class ItemRowAccessible : public WidgetPartAccessible {
  public:
   ItemRowAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
 
   QModelIndex index() const { return m_index; }
   bool isValid() const override { return m_view && m_index.isValid(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
   QString text(QAccessible::Text t) const override {
     if (!isValid()) {
@@ -248,8 +266,6 @@ class ItemRowAccessible : public QAccessibleInterface, public QAccessibleActionI
     }
     return {};
   }
-  void setText(QAccessible::Text, const QString&) override {}
-
   QRect rect() const override {
     if (!isValid()) {
       return {};
@@ -272,11 +288,7 @@ class ItemRowAccessible : public QAccessibleInterface, public QAccessibleActionI
     state.offscreen = !m_view->viewport()->rect().intersects(m_view->visualRect(m_index));
     return state;
   }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
 
-  QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& action) override {
     if (action != pressAction() || !isValid()) {
       return;
@@ -289,6 +301,9 @@ class ItemRowAccessible : public QAccessibleInterface, public QAccessibleActionI
   QStringList keyBindingsForAction(const QString& action) const override {
     return action == pressAction() ? QStringList{QKeySequence(Qt::Key_Return).toString()} : QStringList();
   }
+
+ protected:
+  QWidget* owner() const override { return m_view.data(); }
 
  private:
   QPointer<QAbstractItemView> m_view;
@@ -435,19 +450,12 @@ class ChoiceAccessible : public QAccessibleWidget {
 // One tab of a tab bar: a page tab, selected while it is the current one and focused only while
 // the bar has the keyboard (Qt's own reading calls the current tab focused wherever the keyboard
 // is, so a screen reader would hear of it from every other control).
-class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabAccessible : public WidgetPartAccessible {
  public:
   TabAccessible(QTabBar* bar, int index) : m_bar(bar), m_index(index) {}
 
   int tabIndex() const { return m_index; }
   bool isValid() const override { return m_bar && m_index >= 0 && m_index < m_bar->count(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
   QString text(QAccessible::Text t) const override {
     if (!isValid()) {
@@ -465,7 +473,6 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
     }
     return {};
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid()) {
       return {};
@@ -489,16 +496,15 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
     state.invisible = !m_bar->isVisible() || m_bar->tabRect(m_index).isEmpty();
     return state;
   }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
-  QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& action) override {
     if (action == pressAction() && isValid() && m_bar->isTabEnabled(m_index)) {
       m_bar->setCurrentIndex(m_index);
     }
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ protected:
+  QWidget* owner() const override { return m_bar.data(); }
 
  private:
   QPointer<QTabBar> m_bar;

@@ -10,6 +10,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 
@@ -67,10 +68,7 @@ QWidget* centredMessage(const QString& message, const QColor& color, QWidget* pa
 }
 
 QVBoxLayout* pageColumn(QWidget* page, QWidget* bar) {
-  page->setAutoFillBackground(true);
-  QPalette palette = page->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageWash);
-  page->setPalette(palette);
+  kit::paintBackground(page, AppTheme::pageWash);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

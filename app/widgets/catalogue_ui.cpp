@@ -8,6 +8,7 @@
 #include "core/utils/icon_helper.h"
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -56,20 +57,12 @@ QLabel* iconLabel(const std::optional<QString>& iconName, int size, const QColor
   return label;
 }
 
-void paintWhite(QWidget* widget) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  widget->setPalette(palette);
-}
+void paintWhite(QWidget* widget) { kit::paintBackground(widget, Qt::white); }
 
 QWidget* divider(QWidget* parent) {
   auto* line = new QWidget(parent);
   line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, AppTheme::divider);
-  line->setPalette(palette);
+  kit::paintBackground(line, AppTheme::divider);
   return line;
 }
 

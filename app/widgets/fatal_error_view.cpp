@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,7 @@ namespace velto {
 
 FatalErrorView::FatalErrorView(const QString& detail, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FatalErrorView"));
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  kit::paintBackground(this, Qt::white);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(32, 32, 32, 32);

@@ -4,6 +4,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
 
@@ -38,10 +39,7 @@ TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButto
     bar.widget->setFixedHeight(look.height);
   }
   if (look.fill) {
-    bar.widget->setAutoFillBackground(true);
-    QPalette palette = bar.widget->palette();
-    palette.setColor(QPalette::Window, *look.fill);
-    bar.widget->setPalette(palette);
+    kit::paintBackground(bar.widget, *look.fill);
   }
   if (!look.role.isEmpty()) {
     bar.widget->setAttribute(Qt::WA_StyledBackground, true);

@@ -83,46 +83,40 @@ OrderTopBar orderTopBar(const QString& name, const QString& title, QWidget* pare
   return OrderTopBar{.bar = made.widget, .row = made.row, .back = back, .title = made.title};
 }
 
+// ---- OrderBoxLook
+
+void OrderBoxLook::paint(QPainter& painter, const QRect& area) const {
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal half = borderWidth / 2.0;
+  painter.setPen(borderWidth > 0 ? QPen(border, borderWidth) : QPen(Qt::NoPen));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(QRectF(area).adjusted(half, half, -half, -half), radius, radius);
+}
+
 // ---- OrderTapCard
 
 OrderTapCard::OrderTapCard(QWidget* parent) : TapArea(parent) {}
 
 void OrderTapCard::setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius) {
-  m_fill = fill;
-  m_border = border;
-  m_borderWidth = borderWidth;
-  m_radius = radius;
+  m_look = {fill, border, borderWidth, radius};
   setFocusRingRadius(radius);
   update();
 }
 
-void OrderTapCard::paintBackground(QPainter& painter) {
-  painter.setRenderHint(QPainter::Antialiasing);
-  const qreal half = m_borderWidth / 2.0;
-  painter.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
-  painter.setBrush(m_fill);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), m_radius, m_radius);
-}
+void OrderTapCard::paintBackground(QPainter& painter) { m_look.paint(painter, rect()); }
 
 // ---- OrderRoundedBox
 
 OrderRoundedBox::OrderRoundedBox(QWidget* parent) : QWidget(parent) {}
 
 void OrderRoundedBox::setLook(const QColor& fill, const QColor& border, qreal borderWidth, qreal radius) {
-  m_fill = fill;
-  m_border = border;
-  m_borderWidth = borderWidth;
-  m_radius = radius;
+  m_look = {fill, border, borderWidth, radius};
   update();
 }
 
 void OrderRoundedBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const qreal half = m_borderWidth / 2.0;
-  painter.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
-  painter.setBrush(m_fill);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), m_radius, m_radius);
+  m_look.paint(painter, rect());
 }
 
 // ---- OrderProductImage

@@ -16,6 +16,7 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QPainter;
 
 namespace velto {
 class IconButton;
@@ -64,6 +65,16 @@ struct OrderTopBar {
 };
 OrderTopBar orderTopBar(const QString& name, const QString& title, QWidget* parent);
 
+// The fill, outline and corner radius of the order pages' rounded cards and boxes.
+struct OrderBoxLook {
+  QColor fill = Qt::white;
+  QColor border = AppTheme::divider;
+  qreal borderWidth = 1;
+  qreal radius = 10;
+  // Draws the rounded rectangle over `area`, its outline inside it.
+  void paint(QPainter& painter, const QRect& area) const;
+};
+
 // A card or row that acts as one button, drawn as a rounded rectangle with a fill and an outline
 // the owner sets (selected rows, chosen tables, the product cards).
 class OrderTapCard : public TapArea {
@@ -76,10 +87,7 @@ class OrderTapCard : public TapArea {
   void paintBackground(QPainter& painter) override;
 
  private:
-  QColor m_fill = Qt::white;
-  QColor m_border = AppTheme::divider;
-  qreal m_borderWidth = 1;
-  qreal m_radius = 10;
+  OrderBoxLook m_look;
 };
 
 // A plain rounded box (not interactive).
@@ -93,10 +101,7 @@ class OrderRoundedBox : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QColor m_fill = Qt::white;
-  QColor m_border = AppTheme::divider;
-  qreal m_borderWidth = 1;
-  qreal m_radius = 10;
+  OrderBoxLook m_look;
 };
 
 // A product picture loaded from a URL into a rounded square (or a box of the given size): the

@@ -1,16 +1,12 @@
 #include "widgets/pos_ui.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 
 #include <QVBoxLayout>
 
 namespace velto::pos_ui {
 
-void paintWhite(QWidget* widget) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  widget->setPalette(palette);
-}
+void paintWhite(QWidget* widget) { kit::paintBackground(widget, Qt::white); }
 
 std::optional<QString> requirePassword(const QString& text) {
   if (text.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "themes/app_theme.h"
 #include "velto_build_config.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -117,10 +118,7 @@ PromoBannerDialog::PromoBannerDialog(AppContext& context, QWidget* parent) : QWi
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->addWidget(scroll);
   auto* card = new QWidget(scroll);
-  card->setAutoFillBackground(true);
-  QPalette palette = card->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  card->setPalette(palette);
+  kit::paintBackground(card, Qt::white);
   scroll->setWidget(card);
 
   auto* column = new QVBoxLayout(card);

@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/brand.h"
+#include "widgets/kit_form.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,13 +10,6 @@
 namespace velto {
 
 namespace {
-
-void fillSplashBackground(QWidget* widget, const QColor& color) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, color);
-  widget->setPalette(palette);
-}
 
 QLabel* splashWhiteLabel(const QString& text, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -30,7 +24,7 @@ QLabel* splashWhiteLabel(const QString& text, const QFont& font, QWidget* parent
 QWidget* buildBrandHeader(bool taglineVisible, QWidget* parent) {
   auto* header = new QWidget(parent);
   header->setObjectName(QStringLiteral("brand_header"));
-  fillSplashBackground(header, Brand::kColor);
+  kit::paintBackground(header, Brand::kColor);
   auto* column = new QVBoxLayout(header);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(20);
@@ -56,7 +50,7 @@ QWidget* buildBrandHeader(bool taglineVisible, QWidget* parent) {
 
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SplashScreen"));
-  fillSplashBackground(this, Brand::kColor);
+  kit::paintBackground(this, Brand::kColor);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

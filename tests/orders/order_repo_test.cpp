@@ -596,6 +596,26 @@ class OrderRepoTest : public QObject {
     QCOMPARE(stack.journalCount(QStringLiteral("GetOrdersByBranch")), 1);
   }
 
+  // The repository is closed while today's overview waits for the connectivity check: the read
+  // answers nothing and touches nothing of the closed repository.
+  void closedWhileTodaysOverviewWaits() {
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    stack.connectivity->online = false;
+    stack.connectivity->onlineAfterWait = true;
+    QCoro::Task<std::optional<SalesOverviewModel>> sales = stack.repo->getSalesOverview(1);
+    QCoro::Task<std::optional<OrderOverviewModel>> orders = stack.repo->getOrderOverview(1);
+    stack.repo.reset();
+    QVERIFY(!await(std::move(sales)));
+    QVERIFY(!await(std::move(orders)));
+    QCOMPARE(stack.journalCount(QStringLiteral("GetSalesOverview")), 0);
+    QCOMPARE(stack.journalCount(QStringLiteral("GetOrdersOverview")), 0);
+  }
+
   // Every order change of the branch arrives as a whole order record, read with the strict reading.
   void branchUpdatesCarryWholeOrders() {
     test::OrderStack stack;

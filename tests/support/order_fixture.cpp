@@ -5,6 +5,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <qcoro/qcorotimer.h>
+
 #include <QJsonDocument>
 
 namespace velto::test {
@@ -33,7 +35,12 @@ class GraphQLSyncClient : public SyncGraphQLClient {
 
 QCoro::Task<bool> SwitchedConnectivity::checkNow() {
   ++probes;
-  co_return online;
+  if (!onlineAfterWait) {
+    co_return online;
+  }
+  // Touches nothing of this object after the wait: the repository that owns it may be gone by then.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+  co_return true;
 }
 
 OrderStack::OrderStack() = default;

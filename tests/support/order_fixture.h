@@ -29,6 +29,8 @@ class SwitchedConnectivity : public OrderConnectivity {
  public:
   bool online = true;
   int probes = 0;
+  // A check answers online a few milliseconds later (the published state stays as `online` says).
+  bool onlineAfterWait = false;
   QCoro::Task<bool> checkNow() override;
   bool isOnline() const override { return online; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/activity_log_model/activity_log_model.h"
 
@@ -10,15 +11,8 @@
 
 namespace velto {
 
-struct ActivityLogInitial {
-  bool operator==(const ActivityLogInitial&) const = default;
-  QString toString() const { return textForm("ActivityLogState.initial"); }
-};
-
-struct ActivityLogLoading {
-  bool operator==(const ActivityLogLoading&) const = default;
-  QString toString() const { return textForm("ActivityLogState.loading"); }
-};
+using ActivityLogInitial = Marker<"ActivityLogState.initial">;
+using ActivityLogLoading = Marker<"ActivityLogState.loading">;
 
 struct ActivityLogSuccess {
   QList<BillAuditEntry> logs;

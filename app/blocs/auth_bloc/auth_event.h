@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/auth_model/auth_model.h"
 
 #include <variant>
@@ -7,9 +8,7 @@
 namespace velto {
 
 // Added once, when the state holder is created: test the stored session.
-struct AppStarted {
-  bool operator==(const AppStarted&) const = default;
-};
+using AppStarted = Marker<"AuthEvent.appStarted">;
 
 // Somebody signed in; `authData` is the payload of the sign-in (or carries a session marker).
 struct UserLoggedIn {
@@ -18,9 +17,7 @@ struct UserLoggedIn {
 };
 
 // Sign out: suspend this terminal's billing devices, log out at the server, clear the session.
-struct UserLoggedOut {
-  bool operator==(const UserLoggedOut&) const = default;
-};
+using UserLoggedOut = Marker<"AuthEvent.userLoggedOut">;
 
 using AuthEvent = std::variant<AppStarted, UserLoggedIn, UserLoggedOut>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/auth_model/auth_model.h"
 
 #include <QString>
@@ -10,29 +11,20 @@
 namespace velto {
 
 // Created; AppStarted not handled yet.
-struct AuthInitial {
-  bool operator==(const AuthInitial&) const = default;
-};
+using AuthInitial = Marker<"AuthState.initial">;
 
 // The start-up check or a sign-out is running.
-struct AuthenticationLoading {
-  bool operator==(const AuthenticationLoading&) const = default;
-};
+using AuthenticationLoading = Marker<"AuthState.loading">;
 
 struct AuthenticationAuthenticated {
   AuthModel authData;
   bool operator==(const AuthenticationAuthenticated&) const = default;
 };
 
-struct AuthenticationUnauthenticated {
-  bool operator==(const AuthenticationUnauthenticated&) const = default;
-};
+using AuthenticationUnauthenticated = Marker<"AuthState.unauthenticated">;
 
 // A sign-out failed; always followed at once by the state held before.
-struct AuthenticationError {
-  QString message;
-  bool operator==(const AuthenticationError&) const = default;
-};
+using AuthenticationError = MessageState<"AuthState.error">;
 
 using AuthState = std::variant<AuthInitial, AuthenticationLoading, AuthenticationAuthenticated,
                                AuthenticationUnauthenticated, AuthenticationError>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/bill_model/billing_inputs.h"
 
@@ -23,10 +24,7 @@ struct FetchBills {
   }
 };
 
-struct ClearBillHistory {
-  bool operator==(const ClearBillHistory&) const = default;
-  QString toString() const { return textForm("BillHistoryEvent.clear"); }
-};
+using ClearBillHistory = Marker<"BillHistoryEvent.clear">;
 
 using BillHistoryEvent = std::variant<FetchBills, ClearBillHistory>;
 

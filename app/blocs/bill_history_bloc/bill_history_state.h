@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "core/utils/app_error.h"
 #include "models/bill_model/bill_summary_model.h"
@@ -12,10 +13,7 @@
 
 namespace velto {
 
-struct BillHistoryInitial {
-  bool operator==(const BillHistoryInitial&) const = default;
-  QString toString() const { return textForm("BillHistoryState.initial"); }
-};
+using BillHistoryInitial = Marker<"BillHistoryState.initial">;
 
 struct BillHistoryLoading {
   QList<BillSummaryModel> currentBills;  // shown while the page loads

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/bill_model/checkout_models.h"
 #include "models/printer_model/printer_model.h"
 
@@ -10,14 +11,10 @@
 namespace velto {
 
 // The starting state, and the state after every outcome.
-struct BillPreviewInitial {
-  bool operator==(const BillPreviewInitial&) const = default;
-};
+using BillPreviewInitial = Marker<"BillPreviewState.initial">;
 
 // The invoice is being laid out and the print recorded on the server.
-struct BillPreviewLoading {
-  bool operator==(const BillPreviewLoading&) const = default;
-};
+using BillPreviewLoading = Marker<"BillPreviewState.loading">;
 
 // The server counted the print: `updatedBill` carries its copy count, QR data and CBMS state.
 // `confirmed`: the printer confirmed the job; else it was sent to a printer that does not answer

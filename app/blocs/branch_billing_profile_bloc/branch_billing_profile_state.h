@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/branch_billing_profile_model/branch_billing_profile_model.h"
 
 #include <QString>
@@ -9,23 +10,15 @@
 namespace velto {
 
 // Nothing asked yet, or the last fetch found that the branch has no profile.
-struct BranchBillingProfileInitial {
-  bool operator==(const BranchBillingProfileInitial&) const = default;
-};
-
-struct BranchBillingProfileLoading {
-  bool operator==(const BranchBillingProfileLoading&) const = default;
-};
+using BranchBillingProfileInitial = Marker<"BranchBillingProfileState.initial">;
+using BranchBillingProfileLoading = Marker<"BranchBillingProfileState.loading">;
 
 struct BranchBillingProfileSuccess {
   BranchBillingProfileModel profile;
   bool operator==(const BranchBillingProfileSuccess&) const = default;
 };
 
-struct BranchBillingProfileError {
-  QString message;
-  bool operator==(const BranchBillingProfileError&) const = default;
-};
+using BranchBillingProfileError = MessageState<"BranchBillingProfileState.error">;
 
 using BranchBillingProfileState = std::variant<BranchBillingProfileInitial, BranchBillingProfileLoading,
                                                BranchBillingProfileSuccess, BranchBillingProfileError>;

@@ -1,5 +1,6 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
@@ -8,23 +9,17 @@
 namespace velto {
 
 QString toString(const BranchState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, BranchInitial>) {
-          return QStringLiteral("BranchState.initial()");
-        } else if constexpr (std::is_same_v<S, BranchLoading>) {
-          return QStringLiteral("BranchState.loading()");
-        } else if constexpr (std::is_same_v<S, BranchLoaded>) {
-          return QStringLiteral("BranchState.loaded(branches: %1, selectedBranch: %2, isRefreshing: %3)")
-              .arg(s.branches.size())
-              .arg(s.selectedBranch ? s.selectedBranch->toString() : QStringLiteral("null"))
-              .arg(s.isRefreshing ? QStringLiteral("true") : QStringLiteral("false"));
-        } else {
-          return QStringLiteral("BranchState.error(error: %1)").arg(s.error);
-        }
-      },
-      state);
+  return familyText(state, [](const auto& s) -> QString {
+    using S = std::decay_t<decltype(s)>;
+    if constexpr (std::is_same_v<S, BranchLoaded>) {
+      return QStringLiteral("BranchState.loaded(branches: %1, selectedBranch: %2, isRefreshing: %3)")
+          .arg(s.branches.size())
+          .arg(s.selectedBranch ? s.selectedBranch->toString() : QStringLiteral("null"))
+          .arg(s.isRefreshing ? QStringLiteral("true") : QStringLiteral("false"));
+    } else {
+      return QStringLiteral("BranchState.error(error: %1)").arg(s.error);
+    }
+  });
 }
 
 BranchBloc::BranchBloc(BranchRepo& repo, QObject* parent) : Bloc(BranchInitial{}, parent), m_repo(repo) {

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QString>
+#include "blocs/marker_states.h"
 
 #include <variant>
 
 namespace velto {
 
 // Load or refresh the branch list and settle the current branch.
-struct FetchBranches {
-  bool operator==(const FetchBranches&) const = default;
-};
+using FetchBranches = Marker<"BranchEvent.fetchBranches">;
 
 // Make the branch with this id current.
 struct SelectBranch {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/branch_model/branch_model.h"
 
 #include <QList>
@@ -10,13 +11,8 @@
 
 namespace velto {
 
-struct BranchInitial {
-  bool operator==(const BranchInitial&) const = default;
-};
-
-struct BranchLoading {
-  bool operator==(const BranchLoading&) const = default;
-};
+using BranchInitial = Marker<"BranchState.initial">;
+using BranchLoading = Marker<"BranchState.loading">;
 
 struct BranchLoaded {
   QList<BranchModel> branches;

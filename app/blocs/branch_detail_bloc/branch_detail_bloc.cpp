@@ -1,5 +1,6 @@
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 
@@ -49,28 +50,23 @@ class LogoUploadError : public std::runtime_error {
 }  // namespace
 
 QString toString(const BranchDetailEvent& event) {
-  return std::visit(
-      [](const auto& e) -> QString {
-        using E = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<E, FetchMetadata>) {
-          return QStringLiteral("BranchDetailEvent.fetchMetadata()");
-        } else if constexpr (std::is_same_v<E, DeleteBranch>) {
-          return QStringLiteral("BranchDetailEvent.deleteBranch(id: %1)").arg(e.id);
-        } else {
-          // Names, addresses and phones are the business's data: ids and flags only.
-          QString text = std::is_same_v<E, CreateBranch> ? QStringLiteral("BranchDetailEvent.createBranch(")
-                                                         : QStringLiteral("BranchDetailEvent.editBranch(");
-          if constexpr (std::is_same_v<E, EditBranch>) {
-            text += QStringLiteral("id: %1, ").arg(e.id);
-          }
-          return text +
-                 QStringLiteral("branchTypeId: %1, countryId: %2, logo: %3, localLogoPath: %4)")
-                     .arg(e.branchTypeId)
-                     .arg(e.countryId)
-                     .arg(optionalText(e.logo), e.localLogoPath ? QStringLiteral("set") : QStringLiteral("null"));
-        }
-      },
-      event);
+  return familyText(event, [](const auto& e) -> QString {
+    using E = std::decay_t<decltype(e)>;
+    if constexpr (std::is_same_v<E, DeleteBranch>) {
+      return QStringLiteral("BranchDetailEvent.deleteBranch(id: %1)").arg(e.id);
+    } else {
+      // Names, addresses and phones are the business's data: ids and flags only.
+      QString text = std::is_same_v<E, CreateBranch> ? QStringLiteral("BranchDetailEvent.createBranch(")
+                                                     : QStringLiteral("BranchDetailEvent.editBranch(");
+      if constexpr (std::is_same_v<E, EditBranch>) {
+        text += QStringLiteral("id: %1, ").arg(e.id);
+      }
+      return text + QStringLiteral("branchTypeId: %1, countryId: %2, logo: %3, localLogoPath: %4)")
+                        .arg(e.branchTypeId)
+                        .arg(e.countryId)
+                        .arg(optionalText(e.logo), e.localLogoPath ? QStringLiteral("set") : QStringLiteral("null"));
+    }
+  });
 }
 
 QList<BranchTypeModel> heldBranchTypes(const BranchDetailState& state) {
@@ -94,24 +90,20 @@ QList<BranchSettingsModel> heldCountries(const BranchDetailState& state) {
 }
 
 QString toString(const BranchDetailState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, BranchDetailInitial>) {
-          return QStringLiteral("BranchDetailState.initial(branchTypes: %1, settings: %2)")
-              .arg(s.branchTypes.size())
-              .arg(s.settings.size());
-        } else if constexpr (std::is_same_v<S, BranchDetailLoading>) {
-          return QStringLiteral("BranchDetailState.loading(branchTypes: %1, settings: %2)")
-              .arg(s.branchTypes.size())
-              .arg(s.settings.size());
-        } else if constexpr (std::is_same_v<S, BranchDetailSuccess>) {
-          return QStringLiteral("BranchDetailState.success(message: %1)").arg(s.message);
-        } else {
-          return QStringLiteral("BranchDetailState.error(error: %1)").arg(s.error);
-        }
-      },
-      state);
+  return familyText(state, [](const auto& s) -> QString {
+    using S = std::decay_t<decltype(s)>;
+    if constexpr (std::is_same_v<S, BranchDetailInitial>) {
+      return QStringLiteral("BranchDetailState.initial(branchTypes: %1, settings: %2)")
+          .arg(s.branchTypes.size())
+          .arg(s.settings.size());
+    } else if constexpr (std::is_same_v<S, BranchDetailLoading>) {
+      return QStringLiteral("BranchDetailState.loading(branchTypes: %1, settings: %2)")
+          .arg(s.branchTypes.size())
+          .arg(s.settings.size());
+    } else {
+      return QStringLiteral("BranchDetailState.error(error: %1)").arg(s.error);
+    }
+  });
 }
 
 BranchDetailBloc::BranchDetailBloc(BranchRepo& repo, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include "blocs/marker_states.h"
 
 #include <optional>
 #include <variant>
@@ -8,9 +9,7 @@
 namespace velto {
 
 // Load the branch types and the countries the branch form offers.
-struct FetchMetadata {
-  bool operator==(const FetchMetadata&) const = default;
-};
+using FetchMetadata = Marker<"BranchDetailEvent.fetchMetadata">;
 
 // The fields of a branch as the branch form gives them. `logo` is the address of a logo already on
 // the server; `localLogoPath` a picked image file that is uploaded first and then used instead.

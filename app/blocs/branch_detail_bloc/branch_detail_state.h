@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/branch_model/branch_model.h"
 
 #include <QList>
@@ -23,10 +24,7 @@ struct BranchDetailLoading {
   bool operator==(const BranchDetailLoading&) const = default;
 };
 
-struct BranchDetailSuccess {
-  QString message;
-  bool operator==(const BranchDetailSuccess&) const = default;
-};
+using BranchDetailSuccess = MessageState<"BranchDetailState.success">;
 
 struct BranchDetailError {
   QString error;

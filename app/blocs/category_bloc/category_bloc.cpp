@@ -1,5 +1,6 @@
 #include "blocs/category_bloc/category_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include "core/utils/clock.h"
@@ -32,22 +33,11 @@ QString toString(const CategoryEvent& event) {
 }
 
 QString toString(const CategoryState& state) {
-  return std::visit(Overloaded{
-                        [](const CategoryInitial&) { return textForm("CategoryState.initial"); },
-                        [](const CategoryLoading&) { return textForm("CategoryState.loading"); },
-                        [](const CategoryLoaded& s) {
-                          return textForm("CategoryState.loaded", {{"categories", s.categories},
-                                                                   {"allCategories", s.allCategories},
-                                                                   {"isRefreshing", s.isRefreshing}});
-                        },
-                        [](const CategorySuccess& s) {
-                          return textForm("CategoryState.success", {{"message", s.message}});
-                        },
-                        [](const CategoryError& s) {
-                          return textForm("CategoryState.error", {{"message", s.message}});
-                        },
-                    },
-                    state);
+  return familyText(state, [](const CategoryLoaded& s) {
+    return textForm(
+        "CategoryState.loaded",
+        {{"categories", s.categories}, {"allCategories", s.allCategories}, {"isRefreshing", s.isRefreshing}});
+  });
 }
 
 CategoryBloc::CategoryBloc(CategoryRepo& repo, QObject* parent) : Bloc(CategoryInitial{}, parent), m_repo(repo) {

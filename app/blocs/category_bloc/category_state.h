@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/category_model/category_model.h"
 
 #include <QList>
@@ -9,26 +10,16 @@
 
 namespace velto {
 
-struct CategoryInitial {
-  bool operator==(const CategoryInitial&) const = default;
-};
-struct CategoryLoading {
-  bool operator==(const CategoryLoading&) const = default;
-};
+using CategoryInitial = Marker<"CategoryState.initial">;
+using CategoryLoading = Marker<"CategoryState.loading">;
 struct CategoryLoaded {
   QList<CategoryModel> categories;     // the list to show
   QList<CategoryModel> allCategories;  // the whole list of the branch
   bool isRefreshing = false;
   bool operator==(const CategoryLoaded&) const = default;
 };
-struct CategorySuccess {
-  QString message;
-  bool operator==(const CategorySuccess&) const = default;
-};
-struct CategoryError {
-  QString message;
-  bool operator==(const CategoryError&) const = default;
-};
+using CategorySuccess = MessageState<"CategoryState.success">;
+using CategoryError = MessageState<"CategoryState.error">;
 
 using CategoryState = std::variant<CategoryInitial, CategoryLoading, CategoryLoaded, CategorySuccess, CategoryError>;
 QString toString(const CategoryState& state);

@@ -1,5 +1,6 @@
 #include "blocs/category_image_bloc/category_image_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include "core/utils/error_handler.h"
@@ -9,36 +10,23 @@
 
 namespace velto {
 
-QString toString(const CategoryImageEvent&) { return textForm("CategoryImageEvent.fetchImages"); }
+QString toString(const CategoryImageEvent& event) { return alternativeText(event); }
 
 QString toString(const CategoryImageState& state) {
-  return std::visit(Overloaded{
-                        [](const CategoryImageInitial&) { return textForm("CategoryImageState.initial"); },
-                        [](const CategoryImageLoading&) { return textForm("CategoryImageState.loading"); },
-                        [](const CategoryImageSuccess& s) {
-                          return textForm("CategoryImageState.success", {{"images", s.images}});
-                        },
-                        [](const CategoryImageError& s) {
-                          return textForm("CategoryImageState.error", {{"error", s.error}});
-                        },
-                    },
-                    state);
+  return familyText(state, Overloaded{
+                               [](const CategoryImageSuccess& s) {
+                                 return textForm("CategoryImageState.success", {{"images", s.images}});
+                               },
+                               [](const CategoryImageError& s) {
+                                 return textForm("CategoryImageState.error", {{"error", s.error}});
+                               },
+                           });
 }
 
-QString toString(const IconEvent&) { return textForm("IconEvent.fetchIcons"); }
+QString toString(const IconEvent& event) { return alternativeText(event); }
 
 QString toString(const IconState& state) {
-  return std::visit(Overloaded{
-                        [](const IconInitial&) { return textForm("IconState.initial"); },
-                        [](const IconLoading&) { return textForm("IconState.loading"); },
-                        [](const IconLoaded& s) {
-                          return textForm("IconState.loaded", {{"icons", s.icons}});
-                        },
-                        [](const IconError& s) {
-                          return textForm("IconState.error", {{"message", s.message}});
-                        },
-                    },
-                    state);
+  return familyText(state, [](const IconLoaded& s) { return textForm("IconState.loaded", {{"icons", s.icons}}); });
 }
 
 CategoryImageBloc::CategoryImageBloc(CategoryRepo& repo, QObject* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/category_model/category_model.h"
@@ -13,17 +14,11 @@ namespace velto {
 
 class CategoryRepo;
 
-struct FetchImages {
-  bool operator==(const FetchImages&) const = default;
-};
+using FetchImages = Marker<"CategoryImageEvent.fetchImages">;
 using CategoryImageEvent = std::variant<FetchImages>;
 
-struct CategoryImageInitial {
-  bool operator==(const CategoryImageInitial&) const = default;
-};
-struct CategoryImageLoading {
-  bool operator==(const CategoryImageLoading&) const = default;
-};
+using CategoryImageInitial = Marker<"CategoryImageState.initial">;
+using CategoryImageLoading = Marker<"CategoryImageState.loading">;
 struct CategoryImageSuccess {
   QList<CategoryImageModel> images;
   bool operator==(const CategoryImageSuccess&) const = default;
@@ -67,25 +62,16 @@ class CategoryImageBloc : public Bloc<CategoryImageEvent, CategoryImageState> {
   AwaitScope m_awaits;
 };
 
-struct FetchIcons {
-  bool operator==(const FetchIcons&) const = default;
-};
+using FetchIcons = Marker<"IconEvent.fetchIcons">;
 using IconEvent = std::variant<FetchIcons>;
 
-struct IconInitial {
-  bool operator==(const IconInitial&) const = default;
-};
-struct IconLoading {
-  bool operator==(const IconLoading&) const = default;
-};
+using IconInitial = Marker<"IconState.initial">;
+using IconLoading = Marker<"IconState.loading">;
 struct IconLoaded {
   QList<CategoryIconModel> icons;
   bool operator==(const IconLoaded&) const = default;
 };
-struct IconError {
-  QString message;
-  bool operator==(const IconError&) const = default;
-};
+using IconError = MessageState<"IconState.error">;
 using IconState = std::variant<IconInitial, IconLoading, IconLoaded, IconError>;
 QString toString(const IconEvent& event);
 QString toString(const IconState& state);

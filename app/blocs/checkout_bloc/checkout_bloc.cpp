@@ -1,5 +1,6 @@
 #include "blocs/checkout_bloc/checkout_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/logging/log_categories.h"
 #include "core/services/ird_billing_rules_service.h"
 #include "core/utils/app_exception.h"
@@ -29,25 +30,19 @@ bool isCancelled(const BillModel& bill) { return bill.status.toLower().contains(
 }  // namespace
 
 QString toString(const CheckoutState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, CheckoutEditing>) {
-          return QStringLiteral(
-                     "CheckoutState.editing(invoiceType: %1, taxableAmount: %2, total: %3, "
-                     "forceStandardInvoice: %4, payment: %5)")
-              .arg(invoiceTypeToJson(s.invoiceType), money::formatAmount(s.summary.taxableAmount),
-                   money::formatAmount(s.summary.totalAmountPayable),
-                   s.forceStandardInvoice ? QStringLiteral("true") : QStringLiteral("false"), s.payment.method);
-        } else if constexpr (std::is_same_v<S, CheckoutProcessing>) {
-          return QStringLiteral("CheckoutState.processing()");
-        } else if constexpr (std::is_same_v<S, CheckoutSuccess>) {
-          return QStringLiteral("CheckoutState.success(bill: %1)").arg(s.rawBill.id);
-        } else {
-          return QStringLiteral("CheckoutState.error(message: %1)").arg(s.message);
-        }
-      },
-      state);
+  return familyText(state, [](const auto& s) -> QString {
+    using S = std::decay_t<decltype(s)>;
+    if constexpr (std::is_same_v<S, CheckoutEditing>) {
+      return QStringLiteral(
+                 "CheckoutState.editing(invoiceType: %1, taxableAmount: %2, total: %3, "
+                 "forceStandardInvoice: %4, payment: %5)")
+          .arg(invoiceTypeToJson(s.invoiceType), money::formatAmount(s.summary.taxableAmount),
+               money::formatAmount(s.summary.totalAmountPayable),
+               s.forceStandardInvoice ? QStringLiteral("true") : QStringLiteral("false"), s.payment.method);
+    } else {
+      return QStringLiteral("CheckoutState.success(bill: %1)").arg(s.rawBill.id);
+    }
+  });
 }
 
 double CheckoutBloc::linesSubtotal(const OrderDetailModel& order) {

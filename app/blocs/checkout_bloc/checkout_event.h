@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/bill_model/checkout_models.h"
 
 #include <QString>
@@ -22,9 +23,7 @@ struct CheckoutUpdatePaymentMethod {
 };
 
 // "Finalize & Issue Bill".
-struct CheckoutFinalizeBill {
-  bool operator==(const CheckoutFinalizeBill&) const = default;
-};
+using CheckoutFinalizeBill = Marker<"CheckoutEvent.finalizeBill">;
 
 using CheckoutEvent = std::variant<CheckoutUpdateBuyerInfo, CheckoutUpdatePaymentMethod, CheckoutFinalizeBill>;
 

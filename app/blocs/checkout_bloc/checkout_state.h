@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "enums/invoice_type.h"
 #include "models/bill_model/bill_model.h"
 #include "models/bill_model/checkout_models.h"
@@ -25,9 +26,7 @@ struct CheckoutEditing {
 };
 
 // The bill is being created.
-struct CheckoutProcessing {
-  bool operator==(const CheckoutProcessing&) const = default;
-};
+using CheckoutProcessing = Marker<"CheckoutState.processing">;
 
 // The bill exists: its document and the bill as the server holds it. Final.
 struct CheckoutSuccess {
@@ -37,10 +36,7 @@ struct CheckoutSuccess {
 };
 
 // Creating the bill failed; the form comes back at once.
-struct CheckoutError {
-  QString message;
-  bool operator==(const CheckoutError&) const = default;
-};
+using CheckoutError = MessageState<"CheckoutState.error">;
 
 using CheckoutState = std::variant<CheckoutEditing, CheckoutProcessing, CheckoutSuccess, CheckoutError>;
 

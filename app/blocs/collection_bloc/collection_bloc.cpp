@@ -1,5 +1,6 @@
 #include "blocs/collection_bloc/collection_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include "core/utils/error_handler.h"
@@ -36,21 +37,9 @@ QString toString(const CollectionEvent& event) {
 }
 
 QString toString(const CollectionState& state) {
-  return std::visit(Overloaded{
-                        [](const CollectionInitial&) { return textForm("CollectionState.initial"); },
-                        [](const CollectionLoading&) { return textForm("CollectionState.loading"); },
-                        [](const CollectionLoaded& s) {
-                          return textForm("CollectionState.loaded",
-                                          {{"collections", s.collections}, {"isRefreshing", s.isRefreshing}});
-                        },
-                        [](const CollectionSuccess& s) {
-                          return textForm("CollectionState.success", {{"message", s.message}});
-                        },
-                        [](const CollectionError& s) {
-                          return textForm("CollectionState.error", {{"message", s.message}});
-                        },
-                    },
-                    state);
+  return familyText(state, [](const CollectionLoaded& s) {
+    return textForm("CollectionState.loaded", {{"collections", s.collections}, {"isRefreshing", s.isRefreshing}});
+  });
 }
 
 CollectionBloc::CollectionBloc(CollectionRepo& repo, QObject* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/collection_model/collection_model.h"
@@ -39,25 +40,15 @@ struct UpdateCollection {
 };
 using CollectionEvent = std::variant<FetchCollections, CreateCollection, UpdateCollection>;
 
-struct CollectionInitial {
-  bool operator==(const CollectionInitial&) const = default;
-};
-struct CollectionLoading {
-  bool operator==(const CollectionLoading&) const = default;
-};
+using CollectionInitial = Marker<"CollectionState.initial">;
+using CollectionLoading = Marker<"CollectionState.loading">;
 struct CollectionLoaded {
   QList<CollectionModel> collections;
   bool isRefreshing = false;
   bool operator==(const CollectionLoaded&) const = default;
 };
-struct CollectionSuccess {
-  QString message;
-  bool operator==(const CollectionSuccess&) const = default;
-};
-struct CollectionError {
-  QString message;
-  bool operator==(const CollectionError&) const = default;
-};
+using CollectionSuccess = MessageState<"CollectionState.success">;
+using CollectionError = MessageState<"CollectionState.error">;
 using CollectionState =
     std::variant<CollectionInitial, CollectionLoading, CollectionLoaded, CollectionSuccess, CollectionError>;
 QString toString(const CollectionEvent& event);

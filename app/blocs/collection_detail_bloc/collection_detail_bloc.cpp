@@ -1,5 +1,6 @@
 #include "blocs/collection_detail_bloc/collection_detail_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include "core/utils/error_handler.h"
@@ -23,19 +24,9 @@ QString toString(const CollectionDetailEvent& event) {
 }
 
 QString toString(const CollectionDetailState& state) {
-  return std::visit(
-      Overloaded{
-          [](const collection_detail::Initial&) { return textForm("CollectionDetailState.initial"); },
-          [](const collection_detail::Loading&) { return textForm("CollectionDetailState.loading"); },
-          [](const collection_detail::Loaded& s) {
-            return textForm("CollectionDetailState.loaded", {{"collection", s.collection}});
-          },
-          [](const collection_detail::Error& s) {
-            return textForm("CollectionDetailState.error", {{"message", s.message}});
-          },
-          [](const collection_detail::DeleteSuccess&) { return textForm("CollectionDetailState.deleteSuccess"); },
-      },
-      state);
+  return familyText(state, [](const collection_detail::Loaded& s) {
+    return textForm("CollectionDetailState.loaded", {{"collection", s.collection}});
+  });
 }
 
 CollectionDetailBloc::CollectionDetailBloc(CollectionRepo& repo, QObject* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/collection_model/collection_model.h"
@@ -23,23 +24,14 @@ struct DeleteCollection {
 using CollectionDetailEvent = std::variant<FetchCollectionDetail, DeleteCollection>;
 
 namespace collection_detail {
-struct Initial {
-  bool operator==(const Initial&) const = default;
-};
-struct Loading {
-  bool operator==(const Loading&) const = default;
-};
+using Initial = Marker<"CollectionDetailState.initial">;
+using Loading = Marker<"CollectionDetailState.loading">;
 struct Loaded {
   CollectionModel collection;
   bool operator==(const Loaded&) const = default;
 };
-struct Error {
-  QString message;
-  bool operator==(const Error&) const = default;
-};
-struct DeleteSuccess {
-  bool operator==(const DeleteSuccess&) const = default;
-};
+using Error = MessageState<"CollectionDetailState.error">;
+using DeleteSuccess = Marker<"CollectionDetailState.deleteSuccess">;
 }  // namespace collection_detail
 
 using CollectionDetailState =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include <QJsonObject>
@@ -10,30 +11,10 @@
 
 namespace velto {
 
-struct ConversionMutationInitial {
-  bool operator==(const ConversionMutationInitial&) const = default;
-  QString toString() const { return textForm("ConversionMutationState.initial"); }
-};
-
-struct ConversionMutationLoading {
-  bool operator==(const ConversionMutationLoading&) const = default;
-  QString toString() const { return textForm("ConversionMutationState.loading"); }
-};
-
-struct ConversionMutationSuccess {
-  QString message;
-  qint64 id = 0;
-
-  bool operator==(const ConversionMutationSuccess&) const = default;
-  QString toString() const { return textForm("ConversionMutationState.success", {{"message", message}, {"id", id}}); }
-};
-
-struct ConversionMutationFailure {
-  QString message;
-
-  bool operator==(const ConversionMutationFailure&) const = default;
-  QString toString() const { return textForm("ConversionMutationState.failure", {{"message", message}}); }
-};
+using ConversionMutationInitial = Marker<"ConversionMutationState.initial">;
+using ConversionMutationLoading = Marker<"ConversionMutationState.loading">;
+using ConversionMutationSuccess = ConfirmationState<"ConversionMutationState.success">;
+using ConversionMutationFailure = MessageState<"ConversionMutationState.failure">;
 
 using ConversionMutationState = std::variant<ConversionMutationInitial, ConversionMutationLoading,
                                              ConversionMutationSuccess, ConversionMutationFailure>;

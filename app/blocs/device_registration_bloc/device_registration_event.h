@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/billing_device_model/billing_device_model.h"
 
 #include <QString>
@@ -13,9 +14,7 @@ struct CheckDeviceReadiness {
   bool operator==(const CheckDeviceReadiness&) const = default;
 };
 
-struct RequireRegistration {
-  bool operator==(const RequireRegistration&) const = default;
-};
+using RequireRegistration = Marker<"DeviceRegistrationEvent.requireRegistration">;
 
 struct RegisterDevice {
   QString deviceName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/billing_device_model/billing_device_model.h"
 
 #include <QString>
@@ -8,44 +9,23 @@
 
 namespace velto::device_registration {
 
-struct Initial {
-  bool operator==(const Initial&) const = default;
-};
-struct Checking {
-  bool operator==(const Checking&) const = default;
-};
-struct ProfileMissing {
-  QString message;
-  bool operator==(const ProfileMissing&) const = default;
-};
-struct RegistrationRequired {
-  bool operator==(const RegistrationRequired&) const = default;
-};
-struct ReRegistrationRequired {
-  bool operator==(const ReRegistrationRequired&) const = default;
-};
-struct Registering {
-  bool operator==(const Registering&) const = default;
-};
+using Initial = Marker<"DeviceRegistrationState.initial">;
+using Checking = Marker<"DeviceRegistrationState.checking">;
+using ProfileMissing = MessageState<"DeviceRegistrationState.profileMissing">;
+using RegistrationRequired = Marker<"DeviceRegistrationState.registrationRequired">;
+using ReRegistrationRequired = Marker<"DeviceRegistrationState.reRegistrationRequired">;
+using Registering = Marker<"DeviceRegistrationState.registering">;
 struct ActivationPending {
   BillingDeviceModel device;
   bool operator==(const ActivationPending&) const = default;
 };
-struct Activating {
-  bool operator==(const Activating&) const = default;
-};
+using Activating = Marker<"DeviceRegistrationState.activating">;
 struct Ready {
   BillingDeviceModel device;
   bool operator==(const Ready&) const = default;
 };
-struct Blocked {
-  QString message;
-  bool operator==(const Blocked&) const = default;
-};
-struct Error {
-  QString message;
-  bool operator==(const Error&) const = default;
-};
+using Blocked = MessageState<"DeviceRegistrationState.blocked">;
+using Error = MessageState<"DeviceRegistrationState.error">;
 
 }  // namespace velto::device_registration
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/billing_device_model/billing_device_model.h"
 
 #include <QList>
@@ -9,13 +10,8 @@
 
 namespace velto {
 
-struct DevicesInitial {
-  bool operator==(const DevicesInitial&) const = default;
-};
-
-struct DevicesLoading {
-  bool operator==(const DevicesLoading&) const = default;
-};
+using DevicesInitial = Marker<"DevicesState.initial">;
+using DevicesLoading = Marker<"DevicesState.loading">;
 
 // This terminal's device of the branch, refreshed from the server: empty or one element.
 struct DevicesSuccess {
@@ -23,10 +19,7 @@ struct DevicesSuccess {
   bool operator==(const DevicesSuccess&) const = default;
 };
 
-struct DevicesError {
-  QString message;
-  bool operator==(const DevicesError&) const = default;
-};
+using DevicesError = MessageState<"DevicesState.error">;
 
 using DevicesState = std::variant<DevicesInitial, DevicesLoading, DevicesSuccess, DevicesError>;
 

@@ -1,5 +1,6 @@
 #include "blocs/draft_bloc/draft_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "core/utils/error_handler.h"
 #include "repositories/product_repo/product_repo.h"
@@ -22,19 +23,10 @@ QString toString(const DraftEvent& event) {
 }
 
 QString toString(const DraftState& state) {
-  return std::visit(Overloaded{
-                        [](const DraftInitial&) { return textForm("DraftState.initial"); },
-                        [](const DraftLoading&) { return textForm("DraftState.loading"); },
-                        [](const DraftLoaded& s) {
-                          return textForm("DraftState.loaded",
-                                          {{"drafts", QStringLiteral("[%1 drafts]").arg(s.drafts.size())},
-                                           {"isRefreshing", s.isRefreshing}});
-                        },
-                        [](const DraftError& s) {
-                          return textForm("DraftState.error", {{"message", s.message}});
-                        },
-                    },
-                    state);
+  return familyText(state, [](const DraftLoaded& s) {
+    return textForm("DraftState.loaded",
+                    {{"drafts", QStringLiteral("[%1 drafts]").arg(s.drafts.size())}, {"isRefreshing", s.isRefreshing}});
+  });
 }
 
 DraftBloc::DraftBloc(ProductRepo& repo, QObject* parent) : Bloc(DraftInitial{}, parent), m_repo(repo) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/product_model/product_model.h"
 
 #include <QList>
@@ -9,21 +10,14 @@
 
 namespace velto {
 
-struct DraftInitial {
-  bool operator==(const DraftInitial&) const = default;
-};
-struct DraftLoading {
-  bool operator==(const DraftLoading&) const = default;
-};
+using DraftInitial = Marker<"DraftState.initial">;
+using DraftLoading = Marker<"DraftState.loading">;
 struct DraftLoaded {
   QList<ProductModel> drafts;
   bool isRefreshing = false;
   bool operator==(const DraftLoaded&) const = default;
 };
-struct DraftError {
-  QString message;
-  bool operator==(const DraftError&) const = default;
-};
+using DraftError = MessageState<"DraftState.error">;
 
 using DraftState = std::variant<DraftInitial, DraftLoading, DraftLoaded, DraftError>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include <QString>
@@ -9,10 +10,7 @@
 
 namespace velto {
 
-struct ExportInitial {
-  bool operator==(const ExportInitial&) const = default;
-  QString toString() const { return textForm("ExportState.initial"); }
-};
+using ExportInitial = Marker<"ExportState.initial">;
 
 struct ExportSuccess {
   QString fileName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_ledger_item_model.h"
 
@@ -10,15 +11,8 @@
 
 namespace velto {
 
-struct LedgerInitial {
-  bool operator==(const LedgerInitial&) const = default;
-  QString toString() const { return textForm("LedgerState.initial"); }
-};
-
-struct LedgerLoading {
-  bool operator==(const LedgerLoading&) const = default;
-  QString toString() const { return textForm("LedgerState.loading"); }
-};
+using LedgerInitial = Marker<"LedgerState.initial">;
+using LedgerLoading = Marker<"LedgerState.loading">;
 
 // `entries` newest first; `unitAbbreviation` that of the newest row.
 struct LedgerLoaded {
@@ -31,12 +25,7 @@ struct LedgerLoaded {
   }
 };
 
-struct LedgerFailure {
-  QString message;
-
-  bool operator==(const LedgerFailure&) const = default;
-  QString toString() const { return textForm("LedgerState.failure", {{"message", message}}); }
-};
+using LedgerFailure = MessageState<"LedgerState.failure">;
 
 using LedgerState = std::variant<LedgerInitial, LedgerLoading, LedgerLoaded, LedgerFailure>;
 

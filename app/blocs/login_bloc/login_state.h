@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/auth_model/auth_model.h"
 
 #include <QString>
@@ -8,13 +9,8 @@
 
 namespace velto {
 
-struct LoginInitial {
-  bool operator==(const LoginInitial&) const = default;
-};
-
-struct LoginLoading {
-  bool operator==(const LoginLoading&) const = default;
-};
+using LoginInitial = Marker<"LoginState.initial">;
+using LoginLoading = Marker<"LoginState.loading">;
 
 struct LoginSuccess {
   AuthModel authData;

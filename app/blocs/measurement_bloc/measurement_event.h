@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include <QString>
@@ -10,10 +11,7 @@
 namespace velto {
 
 // Load every measurement unit (and the types beside the state).
-struct FetchMeasurementUnits {
-  bool operator==(const FetchMeasurementUnits&) const = default;
-  QString toString() const { return textForm("MeasurementEvent.fetchMeasurementUnits"); }
-};
+using FetchMeasurementUnits = Marker<"MeasurementEvent.fetchMeasurementUnits">;
 
 using MeasurementEvent = std::variant<FetchMeasurementUnits>;
 

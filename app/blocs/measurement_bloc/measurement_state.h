@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/measurement_unit_model.h"
 
@@ -10,15 +11,8 @@
 
 namespace velto {
 
-struct MeasurementInitial {
-  bool operator==(const MeasurementInitial&) const = default;
-  QString toString() const { return textForm("MeasurementState.initial"); }
-};
-
-struct MeasurementLoading {
-  bool operator==(const MeasurementLoading&) const = default;
-  QString toString() const { return textForm("MeasurementState.loading"); }
-};
+using MeasurementInitial = Marker<"MeasurementState.initial">;
+using MeasurementLoading = Marker<"MeasurementState.loading">;
 
 struct MeasurementUnitsLoaded {
   QList<MeasurementUnitModel> units;
@@ -27,12 +21,7 @@ struct MeasurementUnitsLoaded {
   QString toString() const { return textForm("MeasurementState.unitsLoaded", {{"units", units}}); }
 };
 
-struct MeasurementFailure {
-  QString message;
-
-  bool operator==(const MeasurementFailure&) const = default;
-  QString toString() const { return textForm("MeasurementState.failure", {{"message", message}}); }
-};
+using MeasurementFailure = MessageState<"MeasurementState.failure">;
 
 using MeasurementState =
     std::variant<MeasurementInitial, MeasurementLoading, MeasurementUnitsLoaded, MeasurementFailure>;

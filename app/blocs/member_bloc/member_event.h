@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include "blocs/marker_states.h"
 
 #include <variant>
 
@@ -43,9 +44,7 @@ struct ArchiveMember {
 };
 
 // Forget the lists (sign-out, another current branch): requests under way drop their answers.
-struct ResetMembers {
-  bool operator==(const ResetMembers&) const = default;
-};
+using ResetMembers = Marker<"MemberEvent.resetMembers">;
 
 using MemberEvent = std::variant<FetchMembers, InviteMember, UpdateRole, CancelInvitation, ArchiveMember, ResetMembers>;
 

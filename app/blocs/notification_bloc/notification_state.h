@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/notification_model/notification_model.h"
 
 #include <QList>
@@ -9,13 +10,8 @@
 
 namespace velto {
 
-struct NotificationInitial {
-  bool operator==(const NotificationInitial&) const = default;
-};
-
-struct NotificationLoading {
-  bool operator==(const NotificationLoading&) const = default;
-};
+using NotificationInitial = Marker<"NotificationState.initial">;
+using NotificationLoading = Marker<"NotificationState.loading">;
 
 struct NotificationLoaded {
   QList<NotificationModel> notifications;
@@ -34,10 +30,7 @@ struct NotificationLoaded {
   }
 };
 
-struct NotificationError {
-  QString message;
-  bool operator==(const NotificationError&) const = default;
-};
+using NotificationError = MessageState<"NotificationState.error">;
 
 using NotificationState = std::variant<NotificationInitial, NotificationLoading, NotificationLoaded, NotificationError>;
 

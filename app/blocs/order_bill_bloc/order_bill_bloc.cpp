@@ -1,5 +1,6 @@
 #include "blocs/order_bill_bloc/order_bill_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/error_handler.h"
 #include "repositories/billing_repo/billing_repo.h"
@@ -9,25 +10,21 @@
 namespace velto {
 
 QString toString(const OrderBillState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, OrderBillInitial>) {
-          return QStringLiteral("OrderBillState.initial()");
-        } else if constexpr (std::is_same_v<S, OrderBillLoading>) {
-          return QStringLiteral("OrderBillState.loading()");
-        } else if constexpr (std::is_same_v<S, OrderBillLoaded>) {
-          return QStringLiteral("OrderBillState.loaded(bill: %1)")
-              .arg(s.bill ? QString::number(s.bill->id) : QStringLiteral("null"));
-        } else if constexpr (std::is_same_v<S, OrderBillCancelSuccess>) {
-          return QStringLiteral("OrderBillState.cancelSuccess(bill: %1)").arg(s.bill.id);
-        } else if constexpr (std::is_same_v<S, OrderBillError>) {
-          return QStringLiteral("OrderBillState.error(message: %1)").arg(s.message);
-        } else {
-          return QStringLiteral("OrderBillState.fetchFailed(message: %1)").arg(s.message);
-        }
-      },
-      state);
+  return familyText(state, [](const auto& s) -> QString {
+    using S = std::decay_t<decltype(s)>;
+    if constexpr (std::is_same_v<S, OrderBillLoading>) {
+      return QStringLiteral("OrderBillState.loading()");
+    } else if constexpr (std::is_same_v<S, OrderBillLoaded>) {
+      return QStringLiteral("OrderBillState.loaded(bill: %1)")
+          .arg(s.bill ? QString::number(s.bill->id) : QStringLiteral("null"));
+    } else if constexpr (std::is_same_v<S, OrderBillCancelSuccess>) {
+      return QStringLiteral("OrderBillState.cancelSuccess(bill: %1)").arg(s.bill.id);
+    } else if constexpr (std::is_same_v<S, OrderBillError>) {
+      return QStringLiteral("OrderBillState.error(message: %1)").arg(s.message);
+    } else {
+      return QStringLiteral("OrderBillState.fetchFailed(message: %1)").arg(s.message);
+    }
+  });
 }
 
 bool orderHasNoBill(const OrderBillState& state) {

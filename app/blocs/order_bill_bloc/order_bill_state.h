@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/bill_model/bill_model.h"
 
 #include <QString>
@@ -10,9 +11,7 @@
 namespace velto {
 
 // Nothing asked yet.
-struct OrderBillInitial {
-  bool operator==(const OrderBillInitial&) const = default;
-};
+using OrderBillInitial = Marker<"OrderBillState.initial">;
 
 // A lookup or a cancellation is running. Every state but the initial one carries `orderUuid`, the
 // order (by its uuid) that the request it answers was about.

@@ -1,5 +1,6 @@
 #include "blocs/order_bloc/order_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
@@ -26,25 +27,14 @@ QString toString(const OrderEvent& event) {
 size_t qHash(const OrderEvent& event, size_t seed) { return qHash(toString(event), seed); }
 
 QString toString(const OrderState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, OrderInitial>) {
-          return QStringLiteral("OrderState.initial()");
-        } else if constexpr (std::is_same_v<S, OrderLoading>) {
-          return QStringLiteral("OrderState.loading()");
-        } else if constexpr (std::is_same_v<S, OrderLoaded>) {
-          return QStringLiteral(
-                     "OrderState.loaded(orders: %1, orderOverview: %2, salesOverview: %3, isRefreshing: %4, "
-                     "selectedOrderTypeIds: %5, selectedTableIds: %6, branchId: %7)")
-              .arg(json::show(s.orders), json::show(s.orderOverview), json::show(s.salesOverview),
-                   json::show(s.isRefreshing), json::show(s.selectedOrderTypeIds), json::show(s.selectedTableIds))
-              .arg(s.branchId);
-        } else {
-          return QStringLiteral("OrderState.error(message: %1)").arg(s.message);
-        }
-      },
-      state);
+  return familyText(state, [](const OrderLoaded& s) {
+    return QStringLiteral(
+               "OrderState.loaded(orders: %1, orderOverview: %2, salesOverview: %3, isRefreshing: %4, "
+               "selectedOrderTypeIds: %5, selectedTableIds: %6, branchId: %7)")
+        .arg(json::show(s.orders), json::show(s.orderOverview), json::show(s.salesOverview), json::show(s.isRefreshing),
+             json::show(s.selectedOrderTypeIds), json::show(s.selectedTableIds))
+        .arg(s.branchId);
+  });
 }
 
 size_t qHash(const OrderState& state, size_t seed) { return qHash(toString(state), seed); }

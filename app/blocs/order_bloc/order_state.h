@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/order_model/order_model.h"
 #include "models/order_overview_model/order_overview_model.h"
 
@@ -12,13 +13,8 @@
 
 namespace velto {
 
-struct OrderInitial {
-  bool operator==(const OrderInitial&) const = default;
-};
-
-struct OrderLoading {
-  bool operator==(const OrderLoading&) const = default;
-};
+using OrderInitial = Marker<"OrderState.initial">;
+using OrderLoading = Marker<"OrderState.loading">;
 
 // Today's orders of one branch, in the repository's order, with live updates replaced in place and
 // new orders at the front. `branchId` names the branch the list belongs to.
@@ -46,10 +42,7 @@ struct OrderLoaded {
   }
 };
 
-struct OrderError {
-  QString message;
-  bool operator==(const OrderError&) const = default;
-};
+using OrderError = MessageState<"OrderState.error">;
 
 using OrderState = std::variant<OrderInitial, OrderLoading, OrderLoaded, OrderError>;
 

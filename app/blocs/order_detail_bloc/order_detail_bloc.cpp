@@ -1,5 +1,6 @@
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/app_exception.h"
@@ -54,31 +55,24 @@ QString toString(const OrderDetailEvent& event) {
 size_t qHash(const OrderDetailEvent& event, size_t seed) { return qHash(toString(event), seed); }
 
 QString toString(const OrderDetailState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, OrderDetailInitial>) {
-          return QStringLiteral("OrderDetailState.initial()");
-        } else if constexpr (std::is_same_v<S, OrderCreating>) {
-          return QStringLiteral("OrderDetailState.creating()");
-        } else if constexpr (std::is_same_v<S, OrderDetailLoading>) {
-          return QStringLiteral("OrderDetailState.loading(orderId: %1)").arg(s.orderId);
-        } else if constexpr (std::is_same_v<S, OrderCreateSuccess>) {
-          return s.joinedEarlier
-                     ? QStringLiteral("OrderDetailState.createSuccess(orderId: %1, joinedEarlier: true)").arg(s.orderId)
-                     : QStringLiteral("OrderDetailState.createSuccess(orderId: %1)").arg(s.orderId);
-        } else if constexpr (std::is_same_v<S, OrderDetailLoaded>) {
-          return QStringLiteral("OrderDetailState.loaded(order: %1, orderId: %2)")
-              .arg(s.order.toString(), QString::number(s.orderId));
-        } else if constexpr (std::is_same_v<S, StatusUpdateSuccess>) {
-          return QStringLiteral("OrderDetailState.statusUpdateSuccess(message: %1, orderId: %2)")
-              .arg(s.message, QString::number(s.orderId));
-        } else {
-          return QStringLiteral("OrderDetailState.error(message: %1, orderId: %2)")
-              .arg(s.message, json::show(s.orderId));
-        }
-      },
-      state);
+  return familyText(state, [](const auto& s) -> QString {
+    using S = std::decay_t<decltype(s)>;
+    if constexpr (std::is_same_v<S, OrderDetailLoading>) {
+      return QStringLiteral("OrderDetailState.loading(orderId: %1)").arg(s.orderId);
+    } else if constexpr (std::is_same_v<S, OrderCreateSuccess>) {
+      return s.joinedEarlier
+                 ? QStringLiteral("OrderDetailState.createSuccess(orderId: %1, joinedEarlier: true)").arg(s.orderId)
+                 : QStringLiteral("OrderDetailState.createSuccess(orderId: %1)").arg(s.orderId);
+    } else if constexpr (std::is_same_v<S, OrderDetailLoaded>) {
+      return QStringLiteral("OrderDetailState.loaded(order: %1, orderId: %2)")
+          .arg(s.order.toString(), QString::number(s.orderId));
+    } else if constexpr (std::is_same_v<S, StatusUpdateSuccess>) {
+      return QStringLiteral("OrderDetailState.statusUpdateSuccess(message: %1, orderId: %2)")
+          .arg(s.message, QString::number(s.orderId));
+    } else {
+      return QStringLiteral("OrderDetailState.error(message: %1, orderId: %2)").arg(s.message, json::show(s.orderId));
+    }
+  });
 }
 
 std::optional<qint64> orderIdOf(const OrderDetailState& state) {

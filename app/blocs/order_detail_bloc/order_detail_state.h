@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/order_detail_model/order_detail_model.h"
 
 #include <QString>
@@ -9,14 +10,10 @@
 
 namespace velto {
 
-struct OrderDetailInitial {
-  bool operator==(const OrderDetailInitial&) const = default;
-};
+using OrderDetailInitial = Marker<"OrderDetailState.initial">;
 
 // A creation is under way.
-struct OrderCreating {
-  bool operator==(const OrderCreating&) const = default;
-};
+using OrderCreating = Marker<"OrderDetailState.creating">;
 
 // Any other event is under way, for the order `orderId`.
 struct OrderDetailLoading {

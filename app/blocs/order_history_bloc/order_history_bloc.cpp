@@ -1,5 +1,6 @@
 #include "blocs/order_history_bloc/order_history_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/clock.h"
@@ -12,8 +13,8 @@
 namespace velto {
 
 QString toString(const OrderHistoryEvent& event) {
-  if (std::holds_alternative<LoadMoreOrderHistory>(event)) {
-    return QStringLiteral("OrderHistoryEvent.loadMore()");
+  if (const auto* more = std::get_if<LoadMoreOrderHistory>(&event)) {
+    return more->toString();
   }
   const auto& e = std::get<FetchOrderHistory>(event);
   return QStringLiteral("OrderHistoryEvent.fetch(branchId: %1, fromDate: %2, toDate: %3)")
@@ -24,24 +25,13 @@ QString toString(const OrderHistoryEvent& event) {
 size_t qHash(const OrderHistoryEvent& event, size_t seed) { return qHash(toString(event), seed); }
 
 QString toString(const OrderHistoryState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, OrderHistoryInitial>) {
-          return QStringLiteral("OrderHistoryState.initial()");
-        } else if constexpr (std::is_same_v<S, OrderHistoryLoading>) {
-          return QStringLiteral("OrderHistoryState.loading()");
-        } else if constexpr (std::is_same_v<S, OrderHistoryLoaded>) {
-          return QStringLiteral(
-                     "OrderHistoryState.loaded(orders: %1, isRefreshing: %2, hasReachedMax: %3, "
-                     "isLoadingMore: %4)")
-              .arg(json::show(s.orders), json::show(s.isRefreshing), json::show(s.hasReachedMax),
-                   json::show(s.isLoadingMore));
-        } else {
-          return QStringLiteral("OrderHistoryState.error(message: %1)").arg(s.message);
-        }
-      },
-      state);
+  return familyText(state, [](const OrderHistoryLoaded& s) {
+    return QStringLiteral(
+               "OrderHistoryState.loaded(orders: %1, isRefreshing: %2, hasReachedMax: %3, "
+               "isLoadingMore: %4)")
+        .arg(json::show(s.orders), json::show(s.isRefreshing), json::show(s.hasReachedMax),
+             json::show(s.isLoadingMore));
+  });
 }
 
 size_t qHash(const OrderHistoryState& state, size_t seed) { return qHash(toString(state), seed); }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include "blocs/marker_states.h"
 
 #include <variant>
 
@@ -16,9 +17,7 @@ struct FetchOrderHistory {
 };
 
 // The next page of the range last fetched, appended to the list (nothing when it is all shown).
-struct LoadMoreOrderHistory {
-  bool operator==(const LoadMoreOrderHistory&) const = default;
-};
+using LoadMoreOrderHistory = Marker<"OrderHistoryEvent.loadMore">;
 
 using OrderHistoryEvent = std::variant<FetchOrderHistory, LoadMoreOrderHistory>;
 

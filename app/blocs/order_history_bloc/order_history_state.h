@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/order_model/order_model.h"
 
 #include <QList>
@@ -9,13 +10,8 @@
 
 namespace velto {
 
-struct OrderHistoryInitial {
-  bool operator==(const OrderHistoryInitial&) const = default;
-};
-
-struct OrderHistoryLoading {
-  bool operator==(const OrderHistoryLoading&) const = default;
-};
+using OrderHistoryInitial = Marker<"OrderHistoryState.initial">;
+using OrderHistoryLoading = Marker<"OrderHistoryState.loading">;
 
 struct OrderHistoryLoaded {
   QList<OrderModel> orders;
@@ -32,10 +28,7 @@ struct OrderHistoryLoaded {
   }
 };
 
-struct OrderHistoryError {
-  QString message;
-  bool operator==(const OrderHistoryError&) const = default;
-};
+using OrderHistoryError = MessageState<"OrderHistoryState.error">;
 
 using OrderHistoryState = std::variant<OrderHistoryInitial, OrderHistoryLoading, OrderHistoryLoaded, OrderHistoryError>;
 

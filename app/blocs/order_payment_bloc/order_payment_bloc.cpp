@@ -1,5 +1,6 @@
 #include "blocs/order_payment_bloc/order_payment_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/json/json_fields.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/error_handler.h"
@@ -51,25 +52,21 @@ QString toString(const OrderPaymentEvent& event) {
 size_t qHash(const OrderPaymentEvent& event, size_t seed) { return qHash(toString(event), seed); }
 
 QString toString(const OrderPaymentState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, OrderPaymentInitial>) {
-          return QStringLiteral("OrderPaymentState.initial()");
-        } else if constexpr (std::is_same_v<S, OrderPaymentLoading>) {
-          return QStringLiteral("OrderPaymentState.loading(orderId: %1)").arg(s.orderId);
-        } else if constexpr (std::is_same_v<S, OrderPaymentLoaded>) {
-          return QStringLiteral("OrderPaymentState.loaded(payments: %1, successMessage: %2, orderId: %3)")
-              .arg(json::show(s.payments), json::show(s.successMessage), QString::number(s.orderId));
-        } else if constexpr (std::is_same_v<S, OrderPaymentAddSuccess>) {
-          return QStringLiteral("OrderPaymentState.addSuccess(message: %1, orderId: %2)")
-              .arg(s.message, QString::number(s.orderId));
-        } else {
-          return QStringLiteral("OrderPaymentState.error(message: %1, orderId: %2)")
-              .arg(s.message, QString::number(s.orderId));
-        }
-      },
-      state);
+  return familyText(state, [](const auto& s) -> QString {
+    using S = std::decay_t<decltype(s)>;
+    if constexpr (std::is_same_v<S, OrderPaymentLoading>) {
+      return QStringLiteral("OrderPaymentState.loading(orderId: %1)").arg(s.orderId);
+    } else if constexpr (std::is_same_v<S, OrderPaymentLoaded>) {
+      return QStringLiteral("OrderPaymentState.loaded(payments: %1, successMessage: %2, orderId: %3)")
+          .arg(json::show(s.payments), json::show(s.successMessage), QString::number(s.orderId));
+    } else if constexpr (std::is_same_v<S, OrderPaymentAddSuccess>) {
+      return QStringLiteral("OrderPaymentState.addSuccess(message: %1, orderId: %2)")
+          .arg(s.message, QString::number(s.orderId));
+    } else {
+      return QStringLiteral("OrderPaymentState.error(message: %1, orderId: %2)")
+          .arg(s.message, QString::number(s.orderId));
+    }
+  });
 }
 
 std::optional<qint64> orderIdOf(const OrderPaymentState& state) {

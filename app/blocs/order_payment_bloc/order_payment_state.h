@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/order_payment_record_model/order_payment_record_model.h"
 
 #include <QList>
@@ -10,9 +11,7 @@
 
 namespace velto {
 
-struct OrderPaymentInitial {
-  bool operator==(const OrderPaymentInitial&) const = default;
-};
+using OrderPaymentInitial = Marker<"OrderPaymentState.initial">;
 
 // A request about the payments of the order `orderId` is under way.
 struct OrderPaymentLoading {

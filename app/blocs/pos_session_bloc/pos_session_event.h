@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
+#include "blocs/marker_states.h"
 
 #include <variant>
 
 namespace velto {
 
-struct CheckSession {
-  bool operator==(const CheckSession&) const = default;
-};
+using CheckSession = Marker<"PosSessionEvent.checkSession">;
 
 struct LoginStaff {
   QString email;
@@ -16,9 +15,7 @@ struct LoginStaff {
   bool operator==(const LoginStaff&) const = default;
 };
 
-struct LogoutStaff {
-  bool operator==(const LogoutStaff&) const = default;
-};
+using LogoutStaff = Marker<"PosSessionEvent.logoutStaff">;
 
 struct ExitPosMode {
   QString adminPassword;

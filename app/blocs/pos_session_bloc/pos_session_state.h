@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/user_model/user_model.h"
 
 #include <QString>
@@ -9,17 +10,9 @@
 
 namespace velto {
 
-struct PosSessionInitial {
-  bool operator==(const PosSessionInitial&) const = default;
-};
-
-struct PosSessionChecking {
-  bool operator==(const PosSessionChecking&) const = default;
-};
-
-struct PosSessionNoSession {
-  bool operator==(const PosSessionNoSession&) const = default;
-};
+using PosSessionInitial = Marker<"PosSessionState.initial">;
+using PosSessionChecking = Marker<"PosSessionState.checking">;
+using PosSessionNoSession = Marker<"PosSessionState.noSession">;
 
 struct StaffLoginRequired {
   bool hasPendingCart = false;
@@ -27,9 +20,7 @@ struct StaffLoginRequired {
   bool operator==(const StaffLoginRequired&) const = default;
 };
 
-struct PosSessionAuthenticating {
-  bool operator==(const PosSessionAuthenticating&) const = default;
-};
+using PosSessionAuthenticating = Marker<"PosSessionState.authenticating">;
 
 struct PosSessionActive {
   UserModel staffUser;
@@ -41,19 +32,14 @@ struct PosSessionStaffLoginFailed {
   bool operator==(const PosSessionStaffLoginFailed&) const = default;
 };
 
-struct PosSessionExiting {
-  bool operator==(const PosSessionExiting&) const = default;
-};
+using PosSessionExiting = Marker<"PosSessionState.exiting">;
 
 struct PosSessionExitFailed {
   QString error;
   bool operator==(const PosSessionExitFailed&) const = default;
 };
 
-struct PosSessionError {
-  QString message;
-  bool operator==(const PosSessionError&) const = default;
-};
+using PosSessionError = MessageState<"PosSessionState.error">;
 
 using PosSessionState = std::variant<PosSessionInitial, PosSessionChecking, PosSessionNoSession, StaffLoginRequired,
                                      PosSessionAuthenticating, PosSessionActive, PosSessionStaffLoginFailed,

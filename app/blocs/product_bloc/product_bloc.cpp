@@ -1,5 +1,6 @@
 #include "blocs/product_bloc/product_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_handler.h"
 #include "repositories/product_repo/product_repo.h"
@@ -33,24 +34,11 @@ QString toString(const ProductEvent& event) {
 }
 
 QString toString(const ProductState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, ProductInitial>) {
-          return QStringLiteral("ProductState.initial()");
-        } else if constexpr (std::is_same_v<S, ProductLoading>) {
-          return QStringLiteral("ProductState.loading()");
-        } else if constexpr (std::is_same_v<S, ProductLoaded>) {
-          return QStringLiteral("ProductState.loaded(products: [%1 products], isRefreshing: %2, query: %3)")
-              .arg(s.products.size())
-              .arg(flag(s.isRefreshing), text(s.query));
-        } else if constexpr (std::is_same_v<S, ProductSuccess>) {
-          return QStringLiteral("ProductState.success(message: %1)").arg(s.message);
-        } else {
-          return QStringLiteral("ProductState.failure(message: %1)").arg(s.message);
-        }
-      },
-      state);
+  return familyText(state, [](const ProductLoaded& s) {
+    return QStringLiteral("ProductState.loaded(products: [%1 products], isRefreshing: %2, query: %3)")
+        .arg(s.products.size())
+        .arg(flag(s.isRefreshing), text(s.query));
+  });
 }
 
 ProductBloc::ProductBloc(ProductRepo& repo, QObject* parent) : Bloc(ProductInitial{}, parent), m_repo(repo) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/product_model/product_model.h"
 
 #include <QList>
@@ -10,26 +11,16 @@
 
 namespace velto {
 
-struct ProductInitial {
-  bool operator==(const ProductInitial&) const = default;
-};
-struct ProductLoading {
-  bool operator==(const ProductLoading&) const = default;
-};
+using ProductInitial = Marker<"ProductState.initial">;
+using ProductLoading = Marker<"ProductState.loading">;
 struct ProductLoaded {
   QList<ProductModel> products;
   bool isRefreshing = false;
   std::optional<QString> query;  // the query of the fetch that produced the list
   bool operator==(const ProductLoaded&) const = default;
 };
-struct ProductSuccess {
-  QString message;
-  bool operator==(const ProductSuccess&) const = default;
-};
-struct ProductFailure {
-  QString message;
-  bool operator==(const ProductFailure&) const = default;
-};
+using ProductSuccess = MessageState<"ProductState.success">;
+using ProductFailure = MessageState<"ProductState.failure">;
 
 using ProductState = std::variant<ProductInitial, ProductLoading, ProductLoaded, ProductSuccess, ProductFailure>;
 

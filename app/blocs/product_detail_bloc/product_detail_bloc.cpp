@@ -1,5 +1,6 @@
 #include "blocs/product_detail_bloc/product_detail_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "core/utils/error_handler.h"
 #include "repositories/product_repo/product_repo.h"
@@ -57,20 +58,9 @@ QString toString(const ProductDetailEvent& event) {
 }
 
 QString toString(const ProductDetailState& state) {
-  return std::visit(Overloaded{
-                        [](const ProductDetailInitial&) { return textForm("ProductDetailState.initial"); },
-                        [](const ProductDetailLoading&) { return textForm("ProductDetailState.loading"); },
-                        [](const ProductDetailLoaded& s) {
-                          return textForm("ProductDetailState.loaded", {{"product", s.product.toString()}});
-                        },
-                        [](const ProductDetailSuccess& s) {
-                          return textForm("ProductDetailState.success", {{"message", s.message}});
-                        },
-                        [](const ProductDetailFailure& s) {
-                          return textForm("ProductDetailState.failure", {{"message", s.message}});
-                        },
-                    },
-                    state);
+  return familyText(state, [](const ProductDetailLoaded& s) {
+    return textForm("ProductDetailState.loaded", {{"product", s.product.toString()}});
+  });
 }
 
 ProductDetailBloc::ProductDetailBloc(ProductRepo& repo, QObject* parent)

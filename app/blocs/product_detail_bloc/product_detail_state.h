@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/product_model/product_model.h"
 
 #include <QString>
@@ -8,24 +9,14 @@
 
 namespace velto {
 
-struct ProductDetailInitial {
-  bool operator==(const ProductDetailInitial&) const = default;
-};
-struct ProductDetailLoading {
-  bool operator==(const ProductDetailLoading&) const = default;
-};
+using ProductDetailInitial = Marker<"ProductDetailState.initial">;
+using ProductDetailLoading = Marker<"ProductDetailState.loading">;
 struct ProductDetailLoaded {
   ProductModel product;
   bool operator==(const ProductDetailLoaded&) const = default;
 };
-struct ProductDetailSuccess {
-  QString message;
-  bool operator==(const ProductDetailSuccess&) const = default;
-};
-struct ProductDetailFailure {
-  QString message;
-  bool operator==(const ProductDetailFailure&) const = default;
-};
+using ProductDetailSuccess = MessageState<"ProductDetailState.success">;
+using ProductDetailFailure = MessageState<"ProductDetailState.failure">;
 
 using ProductDetailState = std::variant<ProductDetailInitial, ProductDetailLoading, ProductDetailLoaded,
                                         ProductDetailSuccess, ProductDetailFailure>;

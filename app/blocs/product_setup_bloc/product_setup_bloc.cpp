@@ -1,5 +1,6 @@
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include "core/utils/error_handler.h"
@@ -16,21 +17,13 @@ QString toString(const ProductSetupEvent& event) {
 }
 
 QString toString(const ProductSetupState& state) {
-  return std::visit(Overloaded{
-                        [](const ProductSetupInitial&) { return textForm("ProductSetupState.initial"); },
-                        [](const ProductSetupLoading&) { return textForm("ProductSetupState.loading"); },
-                        [](const ProductSetupLoaded& s) {
-                          return textForm("ProductSetupState.loaded", {{"departmentTypes", s.departmentTypes},
-                                                                       {"productTypes", s.productTypes},
-                                                                       {"orderTypes", s.orderTypes},
-                                                                       {"categories", s.categories},
-                                                                       {"isRefreshing", s.isRefreshing}});
-                        },
-                        [](const ProductSetupError& s) {
-                          return textForm("ProductSetupState.error", {{"message", s.message}});
-                        },
-                    },
-                    state);
+  return familyText(state, [](const ProductSetupLoaded& s) {
+    return textForm("ProductSetupState.loaded", {{"departmentTypes", s.departmentTypes},
+                                                 {"productTypes", s.productTypes},
+                                                 {"orderTypes", s.orderTypes},
+                                                 {"categories", s.categories},
+                                                 {"isRefreshing", s.isRefreshing}});
+  });
 }
 
 ProductSetupBloc::ProductSetupBloc(CategoryRepo& categories, ProductRepo& products, QObject* parent)

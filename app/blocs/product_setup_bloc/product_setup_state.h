@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/category_model/category_model.h"
 #include "models/department_type_model/department_type_model.h"
 #include "models/order_type_model/order_type_model.h"
@@ -12,12 +13,8 @@
 
 namespace velto {
 
-struct ProductSetupInitial {
-  bool operator==(const ProductSetupInitial&) const = default;
-};
-struct ProductSetupLoading {
-  bool operator==(const ProductSetupLoading&) const = default;
-};
+using ProductSetupInitial = Marker<"ProductSetupState.initial">;
+using ProductSetupLoading = Marker<"ProductSetupState.loading">;
 struct ProductSetupLoaded {
   QList<DepartmentTypeModel> departmentTypes;
   QList<ProductTypeModel> productTypes;
@@ -26,10 +23,7 @@ struct ProductSetupLoaded {
   bool isRefreshing = false;
   bool operator==(const ProductSetupLoaded&) const = default;
 };
-struct ProductSetupError {
-  QString message;
-  bool operator==(const ProductSetupError&) const = default;
-};
+using ProductSetupError = MessageState<"ProductSetupState.error">;
 
 using ProductSetupState = std::variant<ProductSetupInitial, ProductSetupLoading, ProductSetupLoaded, ProductSetupError>;
 QString toString(const ProductSetupState& state);

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QString>
+#include "blocs/marker_states.h"
 
 #include <optional>
 #include <variant>
 
 namespace velto {
 
-struct FetchProfile {
-  bool operator==(const FetchProfile&) const = default;
-};
+using FetchProfile = Marker<"ProfileEvent.fetchProfile">;
 
 struct UpdateProfile {
   QString firstName;
@@ -32,13 +31,8 @@ struct UploadProfileImage {
   bool operator==(const UploadProfileImage&) const = default;
 };
 
-struct RemoveProfileImage {
-  bool operator==(const RemoveProfileImage&) const = default;
-};
-
-struct ResetProfile {
-  bool operator==(const ResetProfile&) const = default;
-};
+using RemoveProfileImage = Marker<"ProfileEvent.removeProfileImage">;
+using ResetProfile = Marker<"ProfileEvent.resetProfile">;
 
 using ProfileEvent =
     std::variant<FetchProfile, UpdateProfile, UpdatePassword, UploadProfileImage, RemoveProfileImage, ResetProfile>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/user_model/user_model.h"
 
 #include <QString>
@@ -9,13 +10,8 @@
 
 namespace velto {
 
-struct ProfileInitial {
-  bool operator==(const ProfileInitial&) const = default;
-};
-
-struct ProfileLoading {
-  bool operator==(const ProfileLoading&) const = default;
-};
+using ProfileInitial = Marker<"ProfileState.initial">;
+using ProfileLoading = Marker<"ProfileState.loading">;
 
 struct ProfileLoaded {
   UserModel user;
@@ -25,15 +21,8 @@ struct ProfileLoaded {
 };
 
 // A name or password change succeeded; always followed at once by ProfileLoaded.
-struct ProfileUpdateSuccess {
-  QString message;
-  bool operator==(const ProfileUpdateSuccess&) const = default;
-};
-
-struct ProfileError {
-  QString message;
-  bool operator==(const ProfileError&) const = default;
-};
+using ProfileUpdateSuccess = MessageState<"ProfileState.updateSuccess">;
+using ProfileError = MessageState<"ProfileState.error">;
 
 using ProfileState = std::variant<ProfileInitial, ProfileLoading, ProfileLoaded, ProfileUpdateSuccess, ProfileError>;
 

@@ -1,5 +1,6 @@
 #include "blocs/property_bloc/property_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "core/logging/log_categories.h"
 
@@ -11,12 +12,12 @@
 namespace velto {
 
 QString toString(const PropertyEvent& event) {
-  return std::visit(
+  return familyText(
+      event,
       Overloaded{
           [](const FetchProperties& e) {
             return textForm("PropertyEvent.fetchProperties", {{"branchId", e.branchId}});
           },
-          [](const FetchPropertyTypes&) { return textForm("PropertyEvent.fetchPropertyTypes"); },
           [](const CreateProperty& e) {
             return textForm("PropertyEvent.createProperty", {{"input", e.input}});
           },
@@ -26,27 +27,15 @@ QString toString(const PropertyEvent& event) {
           [](const DeleteProperty& e) {
             return textForm("PropertyEvent.deleteProperty", {{"id", e.id}});
           },
-      },
-      event);
+      });
 }
 
 QString toString(const PropertyState& state) {
-  return std::visit(Overloaded{
-                        [](const PropertyInitial&) { return textForm("PropertyState.initial"); },
-                        [](const PropertyLoading&) { return textForm("PropertyState.loading"); },
-                        [](const PropertyLoaded& s) {
-                          return textForm("PropertyState.loaded", {{"properties", s.properties},
-                                                                   {"propertyTypes", s.propertyTypes},
-                                                                   {"isRefreshing", s.isRefreshing}});
-                        },
-                        [](const PropertySuccess& s) {
-                          return textForm("PropertyState.success", {{"message", s.message}});
-                        },
-                        [](const PropertyError& s) {
-                          return textForm("PropertyState.error", {{"message", s.message}});
-                        },
-                    },
-                    state);
+  return familyText(state, [](const PropertyLoaded& s) {
+    return textForm(
+        "PropertyState.loaded",
+        {{"properties", s.properties}, {"propertyTypes", s.propertyTypes}, {"isRefreshing", s.isRefreshing}});
+  });
 }
 
 PropertyBloc::PropertyBloc(PropertyRepo& repo, QObject* parent) : Bloc(PropertyInitial{}, parent), m_repo(repo) {

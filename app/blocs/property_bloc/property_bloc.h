@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/property_model/property_model.h"
@@ -20,9 +21,7 @@ struct FetchProperties {
   qint64 branchId = 0;
   bool operator==(const FetchProperties&) const = default;
 };
-struct FetchPropertyTypes {
-  bool operator==(const FetchPropertyTypes&) const = default;
-};
+using FetchPropertyTypes = Marker<"PropertyEvent.fetchPropertyTypes">;
 struct CreateProperty {
   QJsonObject input;
   bool operator==(const CreateProperty&) const = default;
@@ -39,26 +38,16 @@ struct DeleteProperty {
 };
 using PropertyEvent = std::variant<FetchProperties, FetchPropertyTypes, CreateProperty, UpdateProperty, DeleteProperty>;
 
-struct PropertyInitial {
-  bool operator==(const PropertyInitial&) const = default;
-};
-struct PropertyLoading {
-  bool operator==(const PropertyLoading&) const = default;
-};
+using PropertyInitial = Marker<"PropertyState.initial">;
+using PropertyLoading = Marker<"PropertyState.loading">;
 struct PropertyLoaded {
   QList<PropertyModel> properties;
   QList<PropertyTypeModel> propertyTypes;
   bool isRefreshing = false;
   bool operator==(const PropertyLoaded&) const = default;
 };
-struct PropertySuccess {
-  QString message;
-  bool operator==(const PropertySuccess&) const = default;
-};
-struct PropertyError {
-  QString message;
-  bool operator==(const PropertyError&) const = default;
-};
+using PropertySuccess = MessageState<"PropertyState.success">;
+using PropertyError = MessageState<"PropertyState.error">;
 using PropertyState = std::variant<PropertyInitial, PropertyLoading, PropertyLoaded, PropertySuccess, PropertyError>;
 QString toString(const PropertyEvent& event);
 QString toString(const PropertyState& state);

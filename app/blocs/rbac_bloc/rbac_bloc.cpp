@@ -1,5 +1,6 @@
 #include "blocs/rbac_bloc/rbac_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/error_handler.h"
 #include "repositories/member_repo/member_repo.h"
@@ -9,33 +10,22 @@
 namespace velto {
 
 QString toString(const RbacState& state) {
-  return std::visit(
-      [](const auto& s) -> QString {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, RbacInitial>) {
-          return QStringLiteral("RbacState.initial()");
-        } else if constexpr (std::is_same_v<S, RbacLoading>) {
-          return QStringLiteral("RbacState.loading()");
-        } else if constexpr (std::is_same_v<S, RbacSuccess>) {
-          QStringList names;
-          for (AppPermission permission : allAppPermissions()) {
-            if (s.permissions.contains(permission)) {
-              names.append(permissionName(permission));
-            }
-          }
-          QStringList billing;
-          for (AppBillingPermission permission : allAppBillingPermissions()) {
-            if (s.billingPermissions.contains(permission)) {
-              billing.append(permissionName(permission));
-            }
-          }
-          return QStringLiteral("RbacState.success(role: %1, permissions: {%2}, billingPermissions: {%3})")
-              .arg(memberRoleName(s.role), names.join(QStringLiteral(", ")), billing.join(QStringLiteral(", ")));
-        } else {
-          return QStringLiteral("RbacState.error(message: %1)").arg(s.message);
-        }
-      },
-      state);
+  return familyText(state, [](const RbacSuccess& s) {
+    QStringList names;
+    for (AppPermission permission : allAppPermissions()) {
+      if (s.permissions.contains(permission)) {
+        names.append(permissionName(permission));
+      }
+    }
+    QStringList billing;
+    for (AppBillingPermission permission : allAppBillingPermissions()) {
+      if (s.billingPermissions.contains(permission)) {
+        billing.append(permissionName(permission));
+      }
+    }
+    return QStringLiteral("RbacState.success(role: %1, permissions: {%2}, billingPermissions: {%3})")
+        .arg(memberRoleName(s.role), names.join(QStringLiteral(", ")), billing.join(QStringLiteral(", ")));
+  });
 }
 
 RbacBloc::RbacBloc(MemberRepo& repo, RbacService service, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <variant>
+#include "blocs/marker_states.h"
 
 #include <QtGlobal>
 
@@ -13,9 +14,7 @@ struct FetchRole {
 };
 
 // Forget the role and permissions and stop the refresh.
-struct ClearRole {
-  bool operator==(const ClearRole&) const = default;
-};
+using ClearRole = Marker<"RbacEvent.clearRole">;
 
 using RbacEvent = std::variant<FetchRole, ClearRole>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "enums/app_permission.h"
 #include "enums/member_role.h"
 
@@ -10,13 +11,8 @@
 
 namespace velto {
 
-struct RbacInitial {
-  bool operator==(const RbacInitial&) const = default;
-};
-
-struct RbacLoading {
-  bool operator==(const RbacLoading&) const = default;
-};
+using RbacInitial = Marker<"RbacState.initial">;
+using RbacLoading = Marker<"RbacState.loading">;
 
 // Sets compare as sets.
 struct RbacSuccess {
@@ -26,10 +22,7 @@ struct RbacSuccess {
   bool operator==(const RbacSuccess&) const = default;
 };
 
-struct RbacError {
-  QString message;
-  bool operator==(const RbacError&) const = default;
-};
+using RbacError = MessageState<"RbacState.error">;
 
 using RbacState = std::variant<RbacInitial, RbacLoading, RbacSuccess, RbacError>;
 

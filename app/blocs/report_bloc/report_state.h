@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/order_overview_model/order_overview_model.h"
 #include "models/report_model/report_model.h"
@@ -13,10 +14,7 @@
 
 namespace velto {
 
-struct ReportInitial {
-  bool operator==(const ReportInitial&) const = default;
-  QString toString() const { return textForm("ReportState.initial"); }
-};
+using ReportInitial = Marker<"ReportState.initial">;
 
 struct ReportLoading {
   ReportInput input;

@@ -1,5 +1,6 @@
 #include "blocs/reset_password_bloc/reset_password_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/app_exception.h"
@@ -13,41 +14,30 @@ const QString kResetHidden = QStringLiteral("***");
 }
 
 QString toString(const ResetPasswordEvent& event) {
-  return std::visit(Overloaded{
-                        [](const SubmitEmail& e) {
-                          return textForm("ResetPasswordEvent.submitEmail", {{"email", e.email}});
-                        },
-                        [](const SubmitOTP&) {
-                          return textForm("ResetPasswordEvent.submitOTP", {{"otp", kResetHidden}});
-                        },
-                        [](const ResendOTP& e) {
-                          return textForm("ResetPasswordEvent.resendOTP", {{"previousId", e.previousId}});
-                        },
-                        [](const SubmitNewPassword&) {
-                          return textForm("ResetPasswordEvent.submitNewPassword",
-                                          {{"newPassword", kResetHidden}, {"confirmPassword", kResetHidden}});
-                        },
-                        [](const LeaveReset&) { return textForm("ResetPasswordEvent.leaveReset"); },
-                    },
-                    event);
+  return familyText(event, Overloaded{
+                               [](const SubmitEmail& e) {
+                                 return textForm("ResetPasswordEvent.submitEmail", {{"email", e.email}});
+                               },
+                               [](const SubmitOTP&) {
+                                 return textForm("ResetPasswordEvent.submitOTP", {{"otp", kResetHidden}});
+                               },
+                               [](const ResendOTP& e) {
+                                 return textForm("ResetPasswordEvent.resendOTP", {{"previousId", e.previousId}});
+                               },
+                               [](const SubmitNewPassword&) {
+                                 return textForm("ResetPasswordEvent.submitNewPassword",
+                                                 {{"newPassword", kResetHidden}, {"confirmPassword", kResetHidden}});
+                               },
+                           });
 }
 
 QString toString(const ResetPasswordState& state) {
-  return std::visit(
-      Overloaded{
-          [](const ResetPasswordInitial&) { return textForm("ResetPasswordState.initial"); },
-          [](const ResetPasswordLoading&) { return textForm("ResetPasswordState.loading"); },
-          [](const OTPSent& s) {
-            return textForm("ResetPasswordState.otpSent", {{"authData", s.authData.toString()}, {"id", s.id}});
-          },
-          [](const OTPSuccess&) { return textForm("ResetPasswordState.otpSuccess"); },
-          [](const PasswordSuccess&) { return textForm("ResetPasswordState.passwordSuccess"); },
-          [](const ResetResendSuccess&) { return textForm("ResetPasswordState.resendSuccess"); },
-          [](const ResetPasswordError& s) {
-            return textForm("ResetPasswordState.error", {{"message", s.message}});
-          },
-      },
-      state);
+  return familyText(
+      state, Overloaded{
+                 [](const OTPSent& s) {
+                   return textForm("ResetPasswordState.otpSent", {{"authData", s.authData.toString()}, {"id", s.id}});
+                 },
+             });
 }
 
 ResetPasswordBloc::ResetPasswordBloc(AuthRepo& repo, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include "blocs/marker_states.h"
 
 #include <variant>
 
@@ -28,9 +29,7 @@ struct SubmitNewPassword {
 };
 
 // The reset pages were left before the new password was set: the reset token goes.
-struct LeaveReset {
-  bool operator==(const LeaveReset&) const = default;
-};
+using LeaveReset = Marker<"ResetPasswordEvent.leaveReset">;
 
 using ResetPasswordEvent = std::variant<SubmitEmail, SubmitOTP, ResendOTP, SubmitNewPassword, LeaveReset>;
 

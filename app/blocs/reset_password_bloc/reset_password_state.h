@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/auth_model/auth_model.h"
 
 #include <QString>
@@ -9,13 +10,8 @@
 
 namespace velto {
 
-struct ResetPasswordInitial {
-  bool operator==(const ResetPasswordInitial&) const = default;
-};
-
-struct ResetPasswordLoading {
-  bool operator==(const ResetPasswordLoading&) const = default;
-};
+using ResetPasswordInitial = Marker<"ResetPasswordState.initial">;
+using ResetPasswordLoading = Marker<"ResetPasswordState.loading">;
 
 // A code was sent and may be entered.
 struct OTPSent {
@@ -29,23 +25,12 @@ struct OTPSent {
   }
 };
 
-struct OTPSuccess {
-  bool operator==(const OTPSuccess&) const = default;
-};
-
-struct PasswordSuccess {
-  bool operator==(const PasswordSuccess&) const = default;
-};
+using OTPSuccess = Marker<"ResetPasswordState.otpSuccess">;
+using PasswordSuccess = Marker<"ResetPasswordState.passwordSuccess">;
 
 // A new code was sent (a fresh OTPSent follows at once).
-struct ResetResendSuccess {
-  bool operator==(const ResetResendSuccess&) const = default;
-};
-
-struct ResetPasswordError {
-  QString message;
-  bool operator==(const ResetPasswordError&) const = default;
-};
+using ResetResendSuccess = Marker<"ResetPasswordState.resendSuccess">;
+using ResetPasswordError = MessageState<"ResetPasswordState.error">;
 
 using ResetPasswordState = std::variant<ResetPasswordInitial, ResetPasswordLoading, OTPSent, OTPSuccess,
                                         PasswordSuccess, ResetResendSuccess, ResetPasswordError>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/bill_model/billing_inputs.h"
 
@@ -21,10 +22,7 @@ struct FetchSalesInvoices {
   }
 };
 
-struct ClearSalesInvoices {
-  bool operator==(const ClearSalesInvoices&) const = default;
-  QString toString() const { return textForm("SalesInvoiceEvent.clear"); }
-};
+using ClearSalesInvoices = Marker<"SalesInvoiceEvent.clear">;
 
 using SalesInvoiceEvent = std::variant<FetchSalesInvoices, ClearSalesInvoices>;
 

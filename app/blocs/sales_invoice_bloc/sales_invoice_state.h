@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
@@ -11,10 +12,7 @@
 
 namespace velto {
 
-struct SalesInvoiceInitial {
-  bool operator==(const SalesInvoiceInitial&) const = default;
-  QString toString() const { return textForm("SalesInvoiceState.initial"); }
-};
+using SalesInvoiceInitial = Marker<"SalesInvoiceState.initial">;
 
 // A fetch under way; the rows of the last success stay on show meanwhile.
 struct SalesInvoiceLoading {

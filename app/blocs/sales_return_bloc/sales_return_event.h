@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/bill_model/billing_inputs.h"
 
@@ -21,10 +22,7 @@ struct FetchSalesReturns {
   }
 };
 
-struct ClearSalesReturns {
-  bool operator==(const ClearSalesReturns&) const = default;
-  QString toString() const { return textForm("SalesReturnEvent.clear"); }
-};
+using ClearSalesReturns = Marker<"SalesReturnEvent.clear">;
 
 using SalesReturnEvent = std::variant<FetchSalesReturns, ClearSalesReturns>;
 

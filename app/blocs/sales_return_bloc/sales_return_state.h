@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
@@ -11,10 +12,7 @@
 
 namespace velto {
 
-struct SalesReturnInitial {
-  bool operator==(const SalesReturnInitial&) const = default;
-  QString toString() const { return textForm("SalesReturnState.initial"); }
-};
+using SalesReturnInitial = Marker<"SalesReturnState.initial">;
 
 // A fetch under way; the rows of the last success stay on show meanwhile.
 struct SalesReturnLoading {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/bill_model/bill_model.h"
 
@@ -10,15 +11,8 @@
 namespace velto {
 
 // The creation's own states (apart from the register list's states of the same kinds).
-struct SalesReturnCreateInitial {
-  bool operator==(const SalesReturnCreateInitial&) const = default;
-  QString toString() const { return textForm("SalesReturnCreateState.initial"); }
-};
-
-struct SalesReturnCreateLoading {
-  bool operator==(const SalesReturnCreateLoading&) const = default;
-  QString toString() const { return textForm("SalesReturnCreateState.loading"); }
-};
+using SalesReturnCreateInitial = Marker<"SalesReturnCreateState.initial">;
+using SalesReturnCreateLoading = Marker<"SalesReturnCreateState.loading">;
 
 struct SalesReturnCreateSuccess {
   BillModel returnedBill;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/schedule_row_model/schedule_row_model.h"
 
@@ -10,15 +11,8 @@
 
 namespace velto {
 
-struct ScheduleInitial {
-  bool operator==(const ScheduleInitial&) const = default;
-  QString toString() const { return textForm("ScheduleState.initial"); }
-};
-
-struct ScheduleLoading {
-  bool operator==(const ScheduleLoading&) const = default;
-  QString toString() const { return textForm("ScheduleState.loading"); }
-};
+using ScheduleInitial = Marker<"ScheduleState.initial">;
+using ScheduleLoading = Marker<"ScheduleState.loading">;
 
 struct ScheduleSuccess {
   QList<ScheduleRowModel> schedules;  // in the server's order

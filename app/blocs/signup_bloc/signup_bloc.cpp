@@ -1,5 +1,6 @@
 #include "blocs/signup_bloc/signup_bloc.h"
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "core/utils/error_handler.h"
 #include "repositories/auth_repo/auth_repo.h"
@@ -32,9 +33,8 @@ QString toString(const SignupEvent& event) {
 }
 
 QString toString(const SignupState& state) {
-  return std::visit(Overloaded{
-                        [](const SignupInitial&) { return textForm("SignupState.initial"); },
-                        [](const SignupLoading&) { return textForm("SignupState.loading"); },
+  return familyText(state,
+                    Overloaded{
                         [](const SignupFailure& s) {
                           return textForm("SignupState.failure", {{"error", s.error}});
                         },
@@ -50,8 +50,7 @@ QString toString(const SignupState& state) {
                               "SignupState.resendSuccess",
                               {{"id", s.id}, {"expiresAt", s.expiresAt}, {"resendAvailableAt", s.resendAvailableAt}});
                         },
-                    },
-                    state);
+                    });
 }
 
 SignupBloc::SignupBloc(AuthRepo& repo, QObject* parent) : Bloc(SignupInitial{}, parent), m_repo(repo) {

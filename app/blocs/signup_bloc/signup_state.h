@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "models/auth_model/auth_model.h"
 
 #include <QString>
@@ -8,13 +9,8 @@
 
 namespace velto {
 
-struct SignupInitial {
-  bool operator==(const SignupInitial&) const = default;
-};
-
-struct SignupLoading {
-  bool operator==(const SignupLoading&) const = default;
-};
+using SignupInitial = Marker<"SignupState.initial">;
+using SignupLoading = Marker<"SignupState.loading">;
 
 struct SignupFailure {
   QString error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_closing_batch_model.h"
 #include "models/inventory/stock_in_batch_model.h"
@@ -11,15 +12,8 @@
 
 namespace velto {
 
-struct StockActivityInitial {
-  bool operator==(const StockActivityInitial&) const = default;
-  QString toString() const { return textForm("StockActivityState.initial"); }
-};
-
-struct StockActivityLoading {
-  bool operator==(const StockActivityLoading&) const = default;
-  QString toString() const { return textForm("StockActivityState.loading"); }
-};
+using StockActivityInitial = Marker<"StockActivityState.initial">;
+using StockActivityLoading = Marker<"StockActivityState.loading">;
 
 struct StockActivityLoadedPurchase {
   StockInBatchModel batch;
@@ -35,12 +29,7 @@ struct StockActivityLoadedClosing {
   QString toString() const { return textForm("StockActivityState.loadedClosing", {{"batch", batch}}); }
 };
 
-struct StockActivityFailure {
-  QString message;
-
-  bool operator==(const StockActivityFailure&) const = default;
-  QString toString() const { return textForm("StockActivityState.failure", {{"message", message}}); }
-};
+using StockActivityFailure = MessageState<"StockActivityState.failure">;
 
 using StockActivityState = std::variant<StockActivityInitial, StockActivityLoading, StockActivityLoadedPurchase,
                                         StockActivityLoadedClosing, StockActivityFailure>;

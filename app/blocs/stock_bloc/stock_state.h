@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_model.h"
 
@@ -10,15 +11,8 @@
 
 namespace velto {
 
-struct StockInitial {
-  bool operator==(const StockInitial&) const = default;
-  QString toString() const { return textForm("StockState.initial"); }
-};
-
-struct StockLoading {
-  bool operator==(const StockLoading&) const = default;
-  QString toString() const { return textForm("StockState.loading"); }
-};
+using StockInitial = Marker<"StockState.initial">;
+using StockLoading = Marker<"StockState.loading">;
 
 // `isRefreshing`: a newer fetch runs while these items stay on screen.
 struct StockLoaded {
@@ -31,12 +25,7 @@ struct StockLoaded {
   }
 };
 
-struct StockFailure {
-  QString message;
-
-  bool operator==(const StockFailure&) const = default;
-  QString toString() const { return textForm("StockState.failure", {{"message", message}}); }
-};
+using StockFailure = MessageState<"StockState.failure">;
 
 using StockState = std::variant<StockInitial, StockLoading, StockLoaded, StockFailure>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_closing_batch_model.h"
 
@@ -11,15 +12,8 @@
 
 namespace velto {
 
-struct StockClosingInitial {
-  bool operator==(const StockClosingInitial&) const = default;
-  QString toString() const { return textForm("StockClosingState.initial"); }
-};
-
-struct StockClosingLoading {
-  bool operator==(const StockClosingLoading&) const = default;
-  QString toString() const { return textForm("StockClosingState.loading"); }
-};
+using StockClosingInitial = Marker<"StockClosingState.initial">;
+using StockClosingLoading = Marker<"StockClosingState.loading">;
 
 struct StockClosingBatchesLoaded {
   QList<StockClosingBatchModel> batches;
@@ -31,25 +25,9 @@ struct StockClosingBatchesLoaded {
   }
 };
 
-struct StockClosingSubmitting {
-  bool operator==(const StockClosingSubmitting&) const = default;
-  QString toString() const { return textForm("StockClosingState.submitting"); }
-};
-
-struct StockClosingSuccess {
-  QString message;
-  qint64 id = 0;
-
-  bool operator==(const StockClosingSuccess&) const = default;
-  QString toString() const { return textForm("StockClosingState.success", {{"message", message}, {"id", id}}); }
-};
-
-struct StockClosingFailure {
-  QString message;
-
-  bool operator==(const StockClosingFailure&) const = default;
-  QString toString() const { return textForm("StockClosingState.failure", {{"message", message}}); }
-};
+using StockClosingSubmitting = Marker<"StockClosingState.submitting">;
+using StockClosingSuccess = ConfirmationState<"StockClosingState.success">;
+using StockClosingFailure = MessageState<"StockClosingState.failure">;
 
 using StockClosingState = std::variant<StockClosingInitial, StockClosingLoading, StockClosingBatchesLoaded,
                                        StockClosingSubmitting, StockClosingSuccess, StockClosingFailure>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_conversion_model.h"
 
@@ -22,15 +23,8 @@ QString inventoryMapText(const QMap<K, V>& map) {
   return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-struct StockDetailInitial {
-  bool operator==(const StockDetailInitial&) const = default;
-  QString toString() const { return textForm("StockDetailState.initial"); }
-};
-
-struct StockDetailLoading {
-  bool operator==(const StockDetailLoading&) const = default;
-  QString toString() const { return textForm("StockDetailState.loading"); }
-};
+using StockDetailInitial = Marker<"StockDetailState.initial">;
+using StockDetailLoading = Marker<"StockDetailState.loading">;
 
 // `unitNames`: unit id to name (empty when it has none); `dailyUsage`: closing date (empty when none) to the summed
 // usage.
@@ -47,12 +41,7 @@ struct StockDetailLoaded {
   }
 };
 
-struct StockDetailFailure {
-  QString message;
-
-  bool operator==(const StockDetailFailure&) const = default;
-  QString toString() const { return textForm("StockDetailState.failure", {{"message", message}}); }
-};
+using StockDetailFailure = MessageState<"StockDetailState.failure">;
 
 using StockDetailState = std::variant<StockDetailInitial, StockDetailLoading, StockDetailLoaded, StockDetailFailure>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_in_batch_model.h"
 
@@ -11,15 +12,8 @@
 
 namespace velto {
 
-struct StockInInitial {
-  bool operator==(const StockInInitial&) const = default;
-  QString toString() const { return textForm("StockInState.initial"); }
-};
-
-struct StockInLoading {
-  bool operator==(const StockInLoading&) const = default;
-  QString toString() const { return textForm("StockInState.loading"); }
-};
+using StockInInitial = Marker<"StockInState.initial">;
+using StockInLoading = Marker<"StockInState.loading">;
 
 struct StockInBatchesLoaded {
   QList<StockInBatchModel> batches;
@@ -31,20 +25,8 @@ struct StockInBatchesLoaded {
   }
 };
 
-struct StockInSuccess {
-  QString message;
-  qint64 id = 0;
-
-  bool operator==(const StockInSuccess&) const = default;
-  QString toString() const { return textForm("StockInState.success", {{"message", message}, {"id", id}}); }
-};
-
-struct StockInFailure {
-  QString message;
-
-  bool operator==(const StockInFailure&) const = default;
-  QString toString() const { return textForm("StockInState.failure", {{"message", message}}); }
-};
+using StockInSuccess = ConfirmationState<"StockInState.success">;
+using StockInFailure = MessageState<"StockInState.failure">;
 
 using StockInState = std::variant<StockInInitial, StockInLoading, StockInBatchesLoaded, StockInSuccess, StockInFailure>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
 #include <QJsonObject>
@@ -10,30 +11,10 @@
 
 namespace velto {
 
-struct StockMutationInitial {
-  bool operator==(const StockMutationInitial&) const = default;
-  QString toString() const { return textForm("StockMutationState.initial"); }
-};
-
-struct StockMutationLoading {
-  bool operator==(const StockMutationLoading&) const = default;
-  QString toString() const { return textForm("StockMutationState.loading"); }
-};
-
-struct StockMutationSuccess {
-  QString message;
-  qint64 id = 0;
-
-  bool operator==(const StockMutationSuccess&) const = default;
-  QString toString() const { return textForm("StockMutationState.success", {{"message", message}, {"id", id}}); }
-};
-
-struct StockMutationFailure {
-  QString message;
-
-  bool operator==(const StockMutationFailure&) const = default;
-  QString toString() const { return textForm("StockMutationState.failure", {{"message", message}}); }
-};
+using StockMutationInitial = Marker<"StockMutationState.initial">;
+using StockMutationLoading = Marker<"StockMutationState.loading">;
+using StockMutationSuccess = ConfirmationState<"StockMutationState.success">;
+using StockMutationFailure = MessageState<"StockMutationState.failure">;
 
 using StockMutationState =
     std::variant<StockMutationInitial, StockMutationLoading, StockMutationSuccess, StockMutationFailure>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_timeline_entry_model.h"
 
@@ -10,15 +11,8 @@
 
 namespace velto {
 
-struct StockTimelineInitial {
-  bool operator==(const StockTimelineInitial&) const = default;
-  QString toString() const { return textForm("StockTimelineState.initial"); }
-};
-
-struct StockTimelineLoading {
-  bool operator==(const StockTimelineLoading&) const = default;
-  QString toString() const { return textForm("StockTimelineState.loading"); }
-};
+using StockTimelineInitial = Marker<"StockTimelineState.initial">;
+using StockTimelineLoading = Marker<"StockTimelineState.loading">;
 
 // `lastAdded`, `lastClosed`: the server's date-times of the last purchase and closing.
 struct StockTimelineLoaded {
@@ -35,12 +29,7 @@ struct StockTimelineLoaded {
   }
 };
 
-struct StockTimelineFailure {
-  QString message;
-
-  bool operator==(const StockTimelineFailure&) const = default;
-  QString toString() const { return textForm("StockTimelineState.failure", {{"message", message}}); }
-};
+using StockTimelineFailure = MessageState<"StockTimelineState.failure">;
 
 using StockTimelineState =
     std::variant<StockTimelineInitial, StockTimelineLoading, StockTimelineLoaded, StockTimelineFailure>;

@@ -104,6 +104,12 @@ inline QString kindOf(const QJsonValue& value) {
       QStringLiteral("type error at %1: expected %2, got %3").arg(where, QLatin1String(expected), kindOf(value)));
 }
 
+// A required value that is missing or null (`value` as the object gave it).
+[[noreturn]] inline void missingRequired(const QString& where, const QJsonValue& value) {
+  throw JsonTypeError(QStringLiteral("type error at %1: required value is %2")
+                          .arg(where, value.isNull() ? QStringLiteral("null") : QStringLiteral("missing")));
+}
+
 // How one value type is read, written and printed. Records provide fromJson/toJson/toString.
 template <typename T>
 struct Codec {
@@ -262,9 +268,7 @@ void readField(const char* record, const QJsonObject& object, R& out, const Fiel
   } else {
     if (missing) {
       if (field.rule == Rule::Required) {
-        throw JsonTypeError(
-            QStringLiteral("type error at %1: required value is %2")
-                .arg(where(record, field.key), value.isNull() ? QStringLiteral("null") : QStringLiteral("missing")));
+        missingRequired(where(record, field.key), value);
       }
       return;  // keeps the member's default
     }

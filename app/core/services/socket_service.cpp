@@ -43,14 +43,7 @@ class PendingConnect : public QObject {
 
 SocketSubscription::SocketSubscription(SocketService* service, QString id) : m_service(service), m_id(std::move(id)) {}
 
-SocketSubscription::~SocketSubscription() {
-  if (m_active) {
-    m_active = false;
-    if (m_service) {
-      m_service->cancelSubscription(m_id);
-    }
-  }
-}
+SocketSubscription::~SocketSubscription() { cancel(); }
 
 void SocketSubscription::cancel() {
   if (!m_active) {

@@ -51,8 +51,7 @@ QString auditIdText(const QJsonValue& value) {
 BillAuditEntry BillAuditEntry::fromJson(const QJsonObject& json) {
   const QJsonValue id = json.value(QStringLiteral("id"));
   if (id.isUndefined() || id.isNull()) {
-    throw json::JsonTypeError(QStringLiteral("type error at BillAuditEntry.id: required value is %1")
-                                  .arg(id.isNull() ? QStringLiteral("null") : QStringLiteral("missing")));
+    json::missingRequired(json::where("BillAuditEntry", "id"), id);
   }
   BillAuditEntry entry = json::readRecord<BillAuditEntry>("BillAuditEntry", json, kAuditFieldsAfterId);
   entry.id = auditIdText(id);

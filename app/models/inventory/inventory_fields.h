@@ -65,9 +65,7 @@ void readField(const char* record, const QJsonObject& object, R& out, const Trun
   } else {
     if (missing) {
       if (field.rule == Rule::Required) {
-        throw JsonTypeError(
-            QStringLiteral("type error at %1: required value is %2")
-                .arg(where(record, field.key), value.isNull() ? QStringLiteral("null") : QStringLiteral("missing")));
+        missingRequired(where(record, field.key), value);
       }
       return;
     }

@@ -3,6 +3,7 @@
 #include "core/json/json_fields.h"
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
+#include "repositories/graphql_answer.h"
 
 #include <QJsonArray>
 
@@ -157,25 +158,13 @@ const QString BillingRepo::kReprintBillDocument = QStringLiteral(R"(mutation Rep
 }
 )") + kBillFieldsFragment;
 
-namespace {
-
-QJsonValue rootField(const std::optional<QJsonObject>& data, const QString& field) {
-  return data ? data->value(field) : QJsonValue(QJsonValue::Undefined);
-}
-
-}  // namespace
-
 QCoro::Task<QList<BillSummaryModel>> BillingRepo::getBills(qint64 branchId, GetBillsInput filter) {
   const QJsonObject variables{
       {QStringLiteral("branchId"), static_cast<double>(branchId)},
       {QStringLiteral("input"), filter.toJson()},
   };
   const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBillsDocument, variables, true);
-  const QJsonValue bills = rootField(data, QStringLiteral("getBills"));
-  if (bills.isUndefined() || bills.isNull()) {
-    co_return QList<BillSummaryModel>{};
-  }
-  co_return json::readValue<QList<BillSummaryModel>>(bills, QStringLiteral("getBills"));
+  co_return json::readList<BillSummaryModel>(answerField(data, QStringLiteral("getBills")), QStringLiteral("getBills"));
 }
 
 QCoro::Task<std::optional<BillModel>> BillingRepo::getBill(qint64 id) {
@@ -214,21 +203,13 @@ QCoro::Task<BillModel> BillingRepo::reprintBill(qint64 billId) {
 
 QCoro::Task<std::optional<BillModel>> BillingRepo::queryBill(QString document, QJsonObject variables, QString field) {
   const std::optional<QJsonObject> data = co_await m_graphql.query(document, variables, true);
-  const QJsonValue bill = rootField(data, field);
-  if (bill.isUndefined() || bill.isNull()) {
-    co_return std::nullopt;
-  }
-  co_return json::readValue<BillModel>(bill, field);
+  co_return json::readOptional<BillModel>(answerField(data, field), field);
 }
 
 QCoro::Task<BillModel> BillingRepo::mutateBill(QString document, QJsonObject variables, QString field,
                                                QString failure) {
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(document, variables, true);
-  const QJsonValue bill = rootField(data, field);
-  if (bill.isUndefined() || bill.isNull()) {
-    throw AppException(failure);
-  }
-  co_return json::readValue<BillModel>(bill, field);
+  co_return answerValue<BillModel>(data, field, failure);
 }
 
 }  // namespace velto

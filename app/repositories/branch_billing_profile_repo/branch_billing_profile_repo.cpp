@@ -4,6 +4,7 @@
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/error_handler.h"
+#include "repositories/graphql_answer.h"
 
 namespace velto {
 
@@ -100,12 +101,8 @@ QCoro::Task<std::optional<BranchBillingProfileModel>> BranchBillingProfileRepo::
   std::exception_ptr failure;
   try {
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBranchBillingProfileDocument, variables, true);
-    const QJsonValue value = data ? data->value(field) : QJsonValue();
-    if (value.isUndefined() || value.isNull()) {
-      store(branchId, std::nullopt, guard);
-      co_return std::nullopt;
-    }
-    BranchBillingProfileModel profile = json::readValue<BranchBillingProfileModel>(value, field);
+    const std::optional<BranchBillingProfileModel> profile =
+        json::readOptional<BranchBillingProfileModel>(answerField(data, field), field);
     store(branchId, profile, guard);
     co_return profile;
   } catch (const std::exception&) {
@@ -236,11 +233,7 @@ QCoro::Task<BranchBillingProfileModel> BranchBillingProfileRepo::mutateProfile(Q
                                                                                bool billing, QString field,
                                                                                QString failure) {
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(document, variables, billing);
-  const QJsonValue value = data ? data->value(field) : QJsonValue();
-  if (value.isUndefined() || value.isNull()) {
-    throw AppException(failure);
-  }
-  co_return json::readValue<BranchBillingProfileModel>(value, field);
+  co_return answerValue<BranchBillingProfileModel>(data, field, failure);
 }
 
 }  // namespace velto

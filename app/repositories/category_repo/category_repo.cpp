@@ -1,5 +1,6 @@
 #include "repositories/category_repo/category_repo.h"
 
+#include "core/database/statement_values.h"
 #include "core/database/table_spec.h"
 #include "core/database/tables/catalogue.h"
 
@@ -61,7 +62,6 @@ query SearchCategoryImages($input: FilterInput) {
 
 namespace {
 
-using db::bindValue;
 using db::nullableInt;
 using db::nullableText;
 using db::SqlValue;
@@ -147,11 +147,7 @@ QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel>
                                          image ? SqlValue(image->id) : SqlValue(),
                                          image ? nullableText(image->imageUrl) : SqlValue(),
                                          user};
-      upsert.reset();
-      upsert.clearBindings();
-      for (size_t i = 0; i < values.size(); ++i) {
-        bindValue(upsert, static_cast<int>(i + 1), values[i]);
-      }
+      db::bindAll(upsert, values);
       upsert.exec();
       if (image && image->imageUrl && !image->imageUrl->isEmpty()) {
         images.append(ImageRefresh(*image->imageUrl, exists ? row->imageUrl : std::nullopt));

@@ -1,8 +1,10 @@
 #include "repositories/collection_repo/collection_repo.h"
 
+#include "core/database/statement_values.h"
 #include "core/database/table_spec.h"
 #include "core/database/tables/catalogue.h"
 #include "core/utils/app_exception.h"
+#include "repositories/graphql_answer.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -55,7 +57,6 @@ mutation DeleteCollection($deleteCollectionId: Int!) {
 
 namespace {
 
-using db::bindValue;
 using db::nullableBool;
 using db::nullableInt;
 using db::nullableText;
@@ -151,11 +152,7 @@ QCoro::Task<> CollectionRepo::syncCollections(qint64 branchId, QList<CollectionM
                                          image ? nullableText(image->imageUrl) : SqlValue(),
                                          image ? db::nullableBool(image->isThumbnail) : SqlValue(),
                                          user};
-      upsert.reset();
-      upsert.clearBindings();
-      for (size_t i = 0; i < values.size(); ++i) {
-        bindValue(upsert, static_cast<int>(i + 1), values[i]);
-      }
+      db::bindAll(upsert, values);
       upsert.exec();
       if (image && image->imageUrl && !image->imageUrl->isEmpty()) {
         images.append(ImageRefresh(*image->imageUrl, exists ? row->imageUrl : std::nullopt));
@@ -169,14 +166,7 @@ QCoro::Task<> CollectionRepo::syncCollections(qint64 branchId, QList<CollectionM
 QCoro::Task<CollectionModel> CollectionRepo::getCollectionById(qint64 collectionId) {
   const QJsonObject variables{{QStringLiteral("collectionId"), collectionId}};
   const std::optional<QJsonObject> data = co_await graphql().query(kCollectionDocument, variables);
-  const QJsonValue entry = data ? data->value(QStringLiteral("collection")) : QJsonValue();
-  if (entry.isUndefined() || entry.isNull()) {
-    throw AppException(kCollectionNotFound);
-  }
-  if (!entry.isObject()) {
-    json::wrongKind(QStringLiteral("collection"), "an object", entry);
-  }
-  co_return CollectionModel::fromJson(entry.toObject());
+  co_return answerValue<CollectionModel>(data, QStringLiteral("collection"), kCollectionNotFound);
 }
 
 QCoro::Task<> CollectionRepo::createCollection(qint64 branchId, QString name, std::optional<QString> description,

@@ -5,6 +5,7 @@
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/error_handler.h"
+#include "repositories/graphql_answer.h"
 
 #include <QJsonArray>
 
@@ -85,11 +86,7 @@ QCoro::Task<QList<NotificationModel>> NotificationRepo::getNotificationsByBranch
 QCoro::Task<NotificationModel> NotificationRepo::markAsRead(qint64 id) {
   const QJsonObject variables{{QStringLiteral("input"), QJsonObject{{QStringLiteral("id"), static_cast<double>(id)}}}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kMarkAsReadDocument, variables);
-  const QJsonValue marked = data ? data->value(QStringLiteral("markAsRead")) : QJsonValue();
-  if (marked.isUndefined() || marked.isNull()) {
-    throw AppException(kMarkAsReadFailed);
-  }
-  co_return json::readValue<NotificationModel>(marked, QStringLiteral("markAsRead"));
+  co_return answerValue<NotificationModel>(data, QStringLiteral("markAsRead"), kMarkAsReadFailed);
 }
 
 QCoro::Task<bool> NotificationRepo::markAllAsRead(qint64 branchId) {

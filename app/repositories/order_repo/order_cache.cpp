@@ -1,6 +1,7 @@
 #include "repositories/order_repo/order_cache.h"
 
 #include "core/database/schema.h"
+#include "core/database/statement_values.h"
 #include "core/database/tables/sync_queue.h"
 #include "core/json/json_fields.h"
 #include "core/utils/money.h"
@@ -130,10 +131,7 @@ std::vector<OrderItemCache> linesFromServer(SQLite::Database& db, const QJsonArr
 std::vector<OrderCache> ordersWhere(SQLite::Database& db, const std::string& where,
                                     const std::vector<db::SqlValue>& values) {
   SQLite::Statement select(db, "SELECT * FROM orders WHERE " + where);
-  int index = 1;
-  for (const db::SqlValue& value : values) {
-    db::bindValue(select, index++, value);
-  }
+  db::bindAll(select, values);
   std::vector<OrderCache> rows;
   while (select.executeStep()) {
     rows.push_back(OrderCache::read(select));
@@ -403,6 +401,29 @@ MergeResult mergeServerList(SQLite::Database& db, qint64 branchId, qint64 userId
   return result;
 }
 
+namespace {
+
+// What the list form and the full form of an order take alike from its stored row, with the name of
+// its order type.
+template <typename Order>
+void copyStoredOrder(const OrderCache& row, const QString& typeName, Order& order) {
+  order.id = recordIdOf(row);
+  order.uuid = row.uuid.value_or(QString());
+  order.branchId = row.branchId;
+  order.orderTypeId = row.orderTypeId;
+  order.customerName = row.customerName;
+  order.address = row.address;
+  order.phoneNumber = row.phoneNumber;
+  order.description = row.description;
+  order.duration = row.duration;
+  order.paymentStatus = row.paymentStatus;
+  order.status = OrderMapper::mapStatusString(row.status);
+  order.totalPrice = row.totalPrice;
+  order.orderType = OrderTypeModel{row.orderTypeId, typeName, std::nullopt, std::nullopt, std::nullopt};
+}
+
+}  // namespace
+
 QList<OrderModel> readToday(SQLite::Database& db, qint64 branchId, const QDateTime& from, const QDateTime& to) {
   std::vector<OrderCache> rows =
       ordersWhere(db,
@@ -459,10 +480,7 @@ QList<OrderModel> readToday(SQLite::Database& db, qint64 branchId, const QDateTi
   {
     SQLite::Statement select(
         db, "SELECT * FROM order_items WHERE local_order_id IN (" + placeholders(localIds.size()) + ") ORDER BY id");
-    int index = 1;
-    for (const db::SqlValue& id : localIds) {
-      db::bindValue(select, index++, id);
-    }
+    db::bindAll(select, localIds);
     while (select.executeStep()) {
       const OrderItemCache line = OrderItemCache::read(select);
       OrderExtendedItem item;
@@ -483,25 +501,11 @@ QList<OrderModel> readToday(SQLite::Database& db, qint64 branchId, const QDateTi
   orders.reserve(static_cast<qsizetype>(listed.size()));
   for (const OrderCache& row : listed) {
     OrderModel order;
-    order.id = recordIdOf(row);
-    order.uuid = row.uuid.value_or(QString());
-    order.description = row.description;
-    order.address = row.address;
-    order.phoneNumber = row.phoneNumber;
-    order.customerName = row.customerName;
-    order.duration = row.duration;
-    order.status = OrderMapper::mapStatusString(row.status);
-    order.totalPrice = row.totalPrice;
+    copyStoredOrder(row, typeNames.value(row.orderTypeId, OrderMapper::fallbackOrderTypeName(row.orderTypeId)), order);
     order.isArchived = false;
     order.createdAt = utcText(row.createdAt);
     order.updatedAt = row.updatedAt;
-    order.branchId = row.branchId;
-    order.orderTypeId = row.orderTypeId;
     order.remaningTime = row.remainingTimeRaw;
-    order.paymentStatus = row.paymentStatus;
-    order.orderType = OrderTypeModel{
-        row.orderTypeId, typeNames.value(row.orderTypeId, OrderMapper::fallbackOrderTypeName(row.orderTypeId)),
-        std::nullopt, std::nullopt, std::nullopt};
     const QList<qint64> ids = OrderMapper::parseCsvIds(row.tableIds);
     if (!ids.isEmpty()) {
       QList<OrderBookedProperty> booked;
@@ -533,20 +537,8 @@ std::optional<OrderDetailModel> detailFromCache(SQLite::Database& db, qint64 rec
   const QHash<qint64, Table> knownTables = tables(db, idSet);
 
   OrderDetailModel detail;
-  detail.id = recordIdOf(row);
-  detail.uuid = row.uuid.value_or(QString());
-  detail.branchId = row.branchId;
+  copyStoredOrder(row, typeName, detail);
   detail.createdAt = row.createdAt;
-  detail.orderTypeId = row.orderTypeId;
-  detail.customerName = row.customerName;
-  detail.address = row.address;
-  detail.phoneNumber = row.phoneNumber;
-  detail.description = row.description;
-  detail.duration = row.duration;
-  detail.paymentStatus = row.paymentStatus;
-  detail.status = OrderMapper::mapStatusString(row.status);
-  detail.totalPrice = row.totalPrice;
-  detail.orderType = OrderTypeModel{row.orderTypeId, typeName, std::nullopt, std::nullopt, std::nullopt};
   detail.fromLocalStore = true;
   QList<BookedPropertyDetailModel> booked;
   for (qint64 id : tableIds) {

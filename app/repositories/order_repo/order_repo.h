@@ -171,9 +171,10 @@ class OrderRepo : public QObject {
   // it ran ends the caller with the closed error.
   QCoro::Task<QJsonValue> queryField(QString document, QJsonObject variables, QString field);
   QCoro::Task<std::optional<QJsonObject>> todayPage(QJsonObject variables);
-  // Today's first row of an overview query (`field` names the list in the answer); none when offline,
-  // empty or failed.
-  QCoro::Task<std::optional<QJsonObject>> todayOverview(QString document, QString field, qint64 branchId);
+  // Today's first row of an overview query (`field` names the list in the answer), read as T; none
+  // when offline, empty or failed.
+  template <typename T>
+  QCoro::Task<std::optional<T>> todayOverview(QString document, QString field, qint64 branchId);
   QCoro::Task<std::optional<QJsonObject>> mutate(QString document, QJsonObject variables);
   // One send of a mutation whose failure the caller remembers before passing it on (a lost answer may
   // have done its work all the same): the answer, or the failure in `unanswered`. A repository closed
@@ -183,6 +184,9 @@ class OrderRepo : public QObject {
     std::exception_ptr unanswered;
   };
   QCoro::Task<Attempt> attempt(QString document, QJsonObject variables);
+  // The order's lines as the server holds them now; fails with kNotOnServer when it has no such
+  // order. A repository closed meanwhile ends the caller with the closed error.
+  QCoro::Task<QList<LineChange>> serverLines(qint64 serverId);
   // Deletes the server's lines the edit no longer names, creates its new lines and gives the edit's
   // "items". `current` is the order's lines as the server holds them (`currentFromServer`) or as the
   // store last saw them.

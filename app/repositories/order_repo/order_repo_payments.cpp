@@ -216,51 +216,38 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::refundPayment(qint64 payme
   co_return response;
 }
 
-QCoro::Task<std::optional<QJsonObject>> OrderRepo::todayOverview(QString document, QString field, qint64 branchId) {
-  QCoro::Task<bool> check = knownOnline();
-  if (!co_await std::move(check)) {
+template <typename T>
+QCoro::Task<std::optional<T>> OrderRepo::todayOverview(QString document, QString field, qint64 branchId) {
+  const AwaitGuard guard = m_awaits.guard();
+  try {
+    QCoro::Task<bool> check = knownOnline();
+    const bool online = co_await std::move(check);
+    if (!guard || !online) {
+      co_return std::nullopt;
+    }
+    const QString today = localDateText();
+    QJsonObject input{{QStringLiteral("fromDate"), today},
+                      {QStringLiteral("toDate"), today},
+                      {QStringLiteral("groupBy"), QStringLiteral("today")}};
+    QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input}};
+    QCoro::Task<std::optional<QJsonObject>> request = query(std::move(document), variables);
+    const std::optional<QJsonObject> data = co_await std::move(request);
+    const QJsonArray list = data ? data->value(field).toArray() : QJsonArray();
+    if (list.isEmpty()) {
+      co_return std::nullopt;
+    }
+    co_return T::fromJson(list.first().toObject());
+  } catch (const std::exception&) {
     co_return std::nullopt;
   }
-  const QString today = localDateText();
-  QJsonObject input{{QStringLiteral("fromDate"), today},
-                    {QStringLiteral("toDate"), today},
-                    {QStringLiteral("groupBy"), QStringLiteral("today")}};
-  QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input}};
-  QCoro::Task<std::optional<QJsonObject>> request = query(std::move(document), variables);
-  const std::optional<QJsonObject> data = co_await std::move(request);
-  const QJsonArray list = data ? data->value(field).toArray() : QJsonArray();
-  if (list.isEmpty()) {
-    co_return std::nullopt;
-  }
-  co_return list.first().toObject();
 }
 
 QCoro::Task<std::optional<SalesOverviewModel>> OrderRepo::getSalesOverview(qint64 branchId) {
-  try {
-    QCoro::Task<std::optional<QJsonObject>> row =
-        todayOverview(kSalesOverviewDocument, QStringLiteral("getSalesOverview"), branchId);
-    const std::optional<QJsonObject> json = co_await std::move(row);
-    if (!json) {
-      co_return std::nullopt;
-    }
-    co_return SalesOverviewModel::fromJson(*json);
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  return todayOverview<SalesOverviewModel>(kSalesOverviewDocument, QStringLiteral("getSalesOverview"), branchId);
 }
 
 QCoro::Task<std::optional<OrderOverviewModel>> OrderRepo::getOrderOverview(qint64 branchId) {
-  try {
-    QCoro::Task<std::optional<QJsonObject>> row =
-        todayOverview(kOrdersOverviewDocument, QStringLiteral("getOrdersOverview"), branchId);
-    const std::optional<QJsonObject> json = co_await std::move(row);
-    if (!json) {
-      co_return std::nullopt;
-    }
-    co_return OrderOverviewModel::fromJson(*json);
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  return todayOverview<OrderOverviewModel>(kOrdersOverviewDocument, QStringLiteral("getOrdersOverview"), branchId);
 }
 
 }  // namespace velto

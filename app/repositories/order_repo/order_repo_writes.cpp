@@ -164,6 +164,27 @@ QCoro::Task<QString> OrderRepo::createOrder(OrderCreation input) {
   co_return idText;
 }
 
+QCoro::Task<QList<OrderRepo::LineChange>> OrderRepo::serverLines(qint64 serverId) {
+  const AwaitGuard guard = m_awaits.guard();
+  QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(serverId);
+  const std::optional<OrderDetailModel> detail = co_await std::move(read);
+  if (!guard) {
+    throwClosed();
+  }
+  if (!detail) {
+    throw AppException(kNotOnServer);
+  }
+  QList<LineChange> lines;
+  for (const auto& product : detail->orderedProducts) {
+    for (const auto& variant : product.orderedVariants) {
+      for (const auto& item : variant.orderedItems) {
+        lines.append(LineChange{item.id, item.productVariantPriceId});
+      }
+    }
+  }
+  co_return lines;
+}
+
 QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineChange> current,
                                                     QList<OrderItemModel> lines, bool currentFromServer) {
   const AwaitGuard guard = m_awaits.guard();
@@ -176,27 +197,16 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
     // A creation or deletion of an earlier attempt got no answer: the server's own lines tell
     // whether it went through. A line it did not hold before, of that pricing, is the one that
     // attempt made; a line it no longer holds was deleted.
-    QList<LineChange> serverLines = current;
+    QList<LineChange> linesOnServer = current;
     if (!currentFromServer) {
-      QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(serverId);
-      const std::optional<OrderDetailModel> detail = co_await std::move(read);
+      QCoro::Task<QList<LineChange>> read = serverLines(serverId);
+      linesOnServer = co_await std::move(read);
       if (!guard) {
         throwClosed();
       }
-      if (!detail) {
-        throw AppException(kNotOnServer);
-      }
-      serverLines.clear();
-      for (const auto& product : detail->orderedProducts) {
-        for (const auto& variant : product.orderedVariants) {
-          for (const auto& item : variant.orderedItems) {
-            serverLines.append(LineChange{item.id, item.productVariantPriceId});
-          }
-        }
-      }
     }
     LineAttempts& attempts = m_lineAttempts[serverId];
-    for (const LineChange& line : serverLines) {
+    for (const LineChange& line : linesOnServer) {
       if (line.serverItemId > 0 && !attempts.known.contains(line.serverItemId) &&
           attempts.unanswered.removeOne(line.pricingId)) {
         attempts.created[line.pricingId].append(line.serverItemId);
@@ -204,7 +214,7 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
       }
     }
     QSet<qint64> held;
-    for (const LineChange& line : serverLines) {
+    for (const LineChange& line : linesOnServer) {
       held.insert(line.serverItemId);
     }
     for (qint64 id : std::as_const(attempts.unansweredDeletions)) {
@@ -328,21 +338,10 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
 QCoro::Task<> OrderRepo::editOnServer(qint64 serverId, QJsonObject input, std::optional<QList<OrderItemModel>> lines) {
   const AwaitGuard guard = m_awaits.guard();
   if (lines) {
-    QCoro::Task<std::optional<OrderDetailModel>> read = getOrderById(serverId);
-    const std::optional<OrderDetailModel> detail = co_await std::move(read);
+    QCoro::Task<QList<LineChange>> read = serverLines(serverId);
+    const QList<LineChange> current = co_await std::move(read);
     if (!guard) {
       throwClosed();
-    }
-    if (!detail) {
-      throw AppException(kNotOnServer);
-    }
-    QList<LineChange> current;
-    for (const auto& product : detail->orderedProducts) {
-      for (const auto& variant : product.orderedVariants) {
-        for (const auto& item : variant.orderedItems) {
-          current.append(LineChange{item.id, item.productVariantPriceId});
-        }
-      }
     }
     QCoro::Task<QJsonArray> change = applyLineChanges(serverId, current, *lines, true);
     input.insert(QStringLiteral("items"), co_await std::move(change));

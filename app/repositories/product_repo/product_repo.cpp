@@ -1,5 +1,6 @@
 #include "repositories/product_repo/product_repo.h"
 
+#include "core/database/statement_values.h"
 #include "core/database/table_spec.h"
 #include "core/database/tables/catalogue.h"
 #include "core/logging/log_categories.h"
@@ -186,7 +187,7 @@ const QStringList kPricingColumns{
 const QStringList kImageColumns{QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("image_url"),
                                 QStringLiteral("is_primary"), QStringLiteral("user_id")};
 
-using db::bindValue;
+using db::bindAll;
 using db::nullableBool;
 using db::nullableInt;
 using db::nullableText;
@@ -195,15 +196,6 @@ using db::SqlValue;
 // Prices keep their paisa: rounded to two decimals, never truncated.
 SqlValue price(const std::optional<double>& value) {
   return value ? SqlValue(money::roundToCents(*value)) : SqlValue();
-}
-
-void bindAll(SQLite::Statement& statement, std::initializer_list<SqlValue> values) {
-  statement.reset();
-  statement.clearBindings();
-  int index = 1;
-  for (const SqlValue& value : values) {
-    bindValue(statement, index++, value);
-  }
 }
 
 std::optional<qint64> idIn(const std::optional<QJsonObject>& data, const QString& root) {

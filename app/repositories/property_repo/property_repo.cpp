@@ -1,5 +1,6 @@
 #include "repositories/property_repo/property_repo.h"
 
+#include "core/database/statement_values.h"
 #include "core/database/table_spec.h"
 #include "core/database/tables/catalogue.h"
 
@@ -98,11 +99,7 @@ QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tab
                                              db::nullableText(table.status),
                                              user,
                                              scope};
-      upsert.reset();
-      upsert.clearBindings();
-      for (size_t i = 0; i < values.size(); ++i) {
-        db::bindValue(upsert, static_cast<int>(i + 1), values[i]);
-      }
+      db::bindAll(upsert, values);
       upsert.exec();
     }
     return QList<ImageRefresh>();

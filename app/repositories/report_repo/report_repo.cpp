@@ -79,46 +79,40 @@ QCoro::Task<std::optional<QJsonObject>> ReportRepo::send(QString document, QJson
   co_return data;
 }
 
-QCoro::Task<Fetched<QList<OrderOverviewModel>>> ReportRepo::fetchOrdersOverview(qint64 branchId, ReportInput input) {
+template <typename T>
+QCoro::Task<Fetched<QList<T>>> ReportRepo::fetchList(QString document, QJsonObject variables, bool billing,
+                                                     QString field) {
   try {
-    QCoro::Task<std::optional<QJsonObject>> request =
-        send(kOrdersOverviewDocument,
-             QJsonObject{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input.toJson()}}, false);
+    QCoro::Task<std::optional<QJsonObject>> request = send(std::move(document), std::move(variables), billing);
     const std::optional<QJsonObject> data = co_await std::move(request);
-    co_return Fetched<QList<OrderOverviewModel>>{
-        readList<OrderOverviewModel>(data, QStringLiteral("getOrdersOverview")), false};
+    co_return Fetched<QList<T>>{readList<T>(data, field), false};
   } catch (const std::exception&) {
-    co_return Fetched<QList<OrderOverviewModel>>{{}, true};
+    co_return Fetched<QList<T>>{{}, true};
   }
 }
 
+QCoro::Task<Fetched<QList<OrderOverviewModel>>> ReportRepo::fetchOrdersOverview(qint64 branchId, ReportInput input) {
+  return fetchList<OrderOverviewModel>(
+      kOrdersOverviewDocument,
+      QJsonObject{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input.toJson()}}, false,
+      QStringLiteral("getOrdersOverview"));
+}
+
 QCoro::Task<Fetched<QList<SalesOverviewModel>>> ReportRepo::fetchSalesOverview(qint64 branchId, ReportInput input) {
-  try {
-    QCoro::Task<std::optional<QJsonObject>> request =
-        send(kSalesOverviewDocument,
-             QJsonObject{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input.toJson()}}, false);
-    const std::optional<QJsonObject> data = co_await std::move(request);
-    co_return Fetched<QList<SalesOverviewModel>>{readList<SalesOverviewModel>(data, QStringLiteral("getSalesOverview")),
-                                                 false};
-  } catch (const std::exception&) {
-    co_return Fetched<QList<SalesOverviewModel>>{{}, true};
-  }
+  return fetchList<SalesOverviewModel>(
+      kSalesOverviewDocument,
+      QJsonObject{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input.toJson()}}, false,
+      QStringLiteral("getSalesOverview"));
 }
 
 QCoro::Task<Fetched<QList<BillingTimeSeriesInterval>>> ReportRepo::fetchBillingOverview(qint64 branchId,
                                                                                         ReportInput input) {
-  try {
-    const QJsonObject variables{{QStringLiteral("branchId"), branchId},
-                                {QStringLiteral("fromDate"), input.fromDate},
-                                {QStringLiteral("toDate"), input.toDate},
-                                {QStringLiteral("groupBy"), groupByBillingName(input.groupBy)}};
-    QCoro::Task<std::optional<QJsonObject>> request = send(kBillingOverviewDocument, variables, true);
-    const std::optional<QJsonObject> data = co_await std::move(request);
-    co_return Fetched<QList<BillingTimeSeriesInterval>>{
-        readList<BillingTimeSeriesInterval>(data, QStringLiteral("getBillingOverview")), false};
-  } catch (const std::exception&) {
-    co_return Fetched<QList<BillingTimeSeriesInterval>>{{}, true};
-  }
+  const QJsonObject variables{{QStringLiteral("branchId"), branchId},
+                              {QStringLiteral("fromDate"), input.fromDate},
+                              {QStringLiteral("toDate"), input.toDate},
+                              {QStringLiteral("groupBy"), groupByBillingName(input.groupBy)}};
+  return fetchList<BillingTimeSeriesInterval>(kBillingOverviewDocument, variables, true,
+                                              QStringLiteral("getBillingOverview"));
 }
 
 QCoro::Task<Fetched<std::optional<TurnoverInsightModel>>> ReportRepo::fetchTurnoverInsight(qint64 branchId,
@@ -146,26 +140,27 @@ QCoro::Task<Fetched<std::optional<TurnoverInsightModel>>> ReportRepo::fetchTurno
   }
 }
 
+template <typename T>
+QCoro::Task<T> ReportRepo::valueOf(QCoro::Task<Fetched<T>> fetch) {
+  Fetched<T> fetched = co_await std::move(fetch);
+  co_return std::move(fetched.value);
+}
+
 QCoro::Task<QList<OrderOverviewModel>> ReportRepo::getOrdersOverview(qint64 branchId, ReportInput input) {
-  QCoro::Task<Fetched<QList<OrderOverviewModel>>> fetch = fetchOrdersOverview(branchId, std::move(input));
-  co_return (co_await std::move(fetch)).value;
+  return valueOf(fetchOrdersOverview(branchId, std::move(input)));
 }
 
 QCoro::Task<QList<SalesOverviewModel>> ReportRepo::getSalesOverview(qint64 branchId, ReportInput input) {
-  QCoro::Task<Fetched<QList<SalesOverviewModel>>> fetch = fetchSalesOverview(branchId, std::move(input));
-  co_return (co_await std::move(fetch)).value;
+  return valueOf(fetchSalesOverview(branchId, std::move(input)));
 }
 
 QCoro::Task<QList<BillingTimeSeriesInterval>> ReportRepo::getBillingOverview(qint64 branchId, ReportInput input) {
-  QCoro::Task<Fetched<QList<BillingTimeSeriesInterval>>> fetch = fetchBillingOverview(branchId, std::move(input));
-  co_return (co_await std::move(fetch)).value;
+  return valueOf(fetchBillingOverview(branchId, std::move(input)));
 }
 
 QCoro::Task<std::optional<TurnoverInsightModel>> ReportRepo::getTurnoverInsight(qint64 branchId, QString fiscalYear,
                                                                                 QString fromDate, QString toDate) {
-  QCoro::Task<Fetched<std::optional<TurnoverInsightModel>>> fetch =
-      fetchTurnoverInsight(branchId, std::move(fiscalYear), std::move(fromDate), std::move(toDate));
-  co_return (co_await std::move(fetch)).value;
+  return valueOf(fetchTurnoverInsight(branchId, std::move(fiscalYear), std::move(fromDate), std::move(toDate)));
 }
 
 }  // namespace velto

@@ -74,6 +74,12 @@ class ReportRepo {
  private:
   // The data of one query, or none when offline (nothing is sent then).
   QCoro::Task<std::optional<QJsonObject>> send(QString document, QJsonObject variables, bool billing);
+  // The list answer `field` of one query, read by readList; failed when offline or on any failure.
+  template <typename T>
+  QCoro::Task<Fetched<QList<T>>> fetchList(QString document, QJsonObject variables, bool billing, QString field);
+  // The value of a fetch, whether it could be loaded or not.
+  template <typename T>
+  static QCoro::Task<T> valueOf(QCoro::Task<Fetched<T>> fetch);
 
   GraphQLService& m_graphql;
   ConnectivityCheck& m_connectivity;

@@ -4,6 +4,7 @@
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
 #include "repositories/billing_repo/billing_repo.h"
+#include "repositories/graphql_answer.h"
 
 namespace velto {
 
@@ -24,21 +25,13 @@ QCoro::Task<QList<BillSummaryModel>> SalesReturnRepo::getSalesReturns(qint64 bra
       {QStringLiteral("input"), filter.toJson()},
   };
   const std::optional<QJsonObject> data = co_await m_graphql.query(BillingRepo::kGetBillsDocument, variables, true);
-  const QJsonValue returns = data ? data->value(QStringLiteral("getBills")) : QJsonValue(QJsonValue::Undefined);
-  if (returns.isUndefined() || returns.isNull()) {
-    co_return QList<BillSummaryModel>{};
-  }
-  co_return json::readValue<QList<BillSummaryModel>>(returns, QStringLiteral("getBills"));
+  co_return json::readList<BillSummaryModel>(answerField(data, QStringLiteral("getBills")), QStringLiteral("getBills"));
 }
 
 QCoro::Task<BillModel> SalesReturnRepo::createSalesReturn(CreateSalesReturnInput input) {
   const QJsonObject variables{{QStringLiteral("input"), input.toJson()}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kCreateSalesReturnDocument, variables, true);
-  const QJsonValue note = data ? data->value(QStringLiteral("createSalesReturn")) : QJsonValue(QJsonValue::Undefined);
-  if (note.isUndefined() || note.isNull()) {
-    throw AppException(kCreateFailed);
-  }
-  co_return json::readValue<BillModel>(note, QStringLiteral("createSalesReturn"));
+  co_return answerValue<BillModel>(data, QStringLiteral("createSalesReturn"), kCreateFailed);
 }
 
 }  // namespace velto

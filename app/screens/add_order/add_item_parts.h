@@ -1,36 +1,11 @@
 #pragma once
 
 #include "models/order_item_model/order_item_model.h"
-#include "widgets/order_ui.h"
 
-#include <QApplication>
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 namespace velto::add_item_parts {
-
-// The focus key of the control under `root` that holds the focus; empty when none does.
-inline QString addItemFocusedKey(QWidget* root) {
-  QWidget* focused = QApplication::focusWidget();
-  if (!root || !focused || !root->isAncestorOf(focused)) {
-    return {};
-  }
-  return focused->property(order_ui::kFocusKey).toString();
-}
-
-// Gives the focus back to the enabled control under `root` with the focus key `key`.
-inline void restoreAddItemFocus(QWidget* root, const QString& key) {
-  if (!root || key.isEmpty()) {
-    return;
-  }
-  for (QWidget* widget : root->findChildren<QWidget*>()) {
-    if (widget->property(order_ui::kFocusKey).toString() == key && widget->isEnabled()) {
-      widget->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
-}
 
 // What the lines of the cart cost together.
 inline double cartTotal(const QList<OrderItemModel>& cart) {
@@ -39,6 +14,17 @@ inline double cartTotal(const QList<OrderItemModel>& cart) {
     total += line.price * static_cast<double>(line.quantity);
   }
   return total;
+}
+
+// How many of the pricing `pricingId` the cart holds.
+inline qint64 cartQuantity(const QList<OrderItemModel>& cart, qint64 pricingId) {
+  const QString id = QString::number(pricingId);
+  for (const OrderItemModel& line : cart) {
+    if (line.id == id) {
+      return line.quantity;
+    }
+  }
+  return 0;
 }
 
 }  // namespace velto::add_item_parts

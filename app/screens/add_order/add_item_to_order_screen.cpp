@@ -6,6 +6,7 @@
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
@@ -21,7 +22,9 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_selection_sheet.h"
+#include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -36,16 +39,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace velto {
 
-using add_item_parts::addItemFocusedKey;
 using add_item_parts::cartTotal;
-using add_item_parts::restoreAddItemFocus;
 
 namespace {
 
@@ -93,26 +93,12 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
       m_cart(std::move(startingLines)),
       m_debounce(Clock::current().createTimer()) {
   setObjectName(QStringLiteral("AddItemToOrderScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageFill);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageFill);
   Providers& providers = m_context.providers;
-  if (providers.contains<BranchBloc>()) {
-    m_branches = &providers.read<BranchBloc>();
-  }
-  if (providers.contains<ProductBloc>()) {
-    m_productBloc = &providers.read<ProductBloc>();
-    connect(m_productBloc, &BlocBase::stateChanged, this, &AddItemToOrderScreen::onProductState);
-  }
-  if (providers.contains<ProductSetupBloc>()) {
-    m_setup = &providers.read<ProductSetupBloc>();
-    connect(m_setup, &BlocBase::stateChanged, this, &AddItemToOrderScreen::refreshChrome);
-  }
-  if (providers.contains<CategoryBloc>()) {
-    m_categories = &providers.read<CategoryBloc>();
-    connect(m_categories, &BlocBase::stateChanged, this, &AddItemToOrderScreen::refreshChrome);
-  }
+  m_branches = readIfProvided<BranchBloc>(providers);
+  m_productBloc = followIfProvided<ProductBloc>(providers, this, &AddItemToOrderScreen::onProductState);
+  m_setup = followIfProvided<ProductSetupBloc>(providers, this, &AddItemToOrderScreen::refreshChrome);
+  m_categories = followIfProvided<CategoryBloc>(providers, this, &AddItemToOrderScreen::refreshChrome);
   if (providers.contains<AddItemLeaveGate>()) {
     const AwaitGuard guard = m_awaits.guard();
     providers.read<AddItemLeaveGate>().mayLeave = [this, guard] { return !guard || mayLeave(); };
@@ -367,25 +353,7 @@ QList<OrderItemModel> AddItemToOrderScreen::withProductLines(const QList<OrderIt
 }
 
 qint64 AddItemToOrderScreen::quantityInCart(qint64 pricingId) const {
-  const QString id = QString::number(pricingId);
-  for (const OrderItemModel& line : m_cart.value()) {
-    if (line.id == id) {
-      return line.quantity;
-    }
-  }
-  return 0;
-}
-
-void AddItemToOrderScreen::scheduleRebuild() {
-  // Rebuilt once the current event is done: a button of the old list may be the sender.
-  if (m_rebuildQueued) {
-    return;
-  }
-  m_rebuildQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_rebuildQueued = false;
-    rebuild();
-  });
+  return add_item_parts::cartQuantity(m_cart.value(), pricingId);
 }
 
 void AddItemToOrderScreen::refreshChrome() {
@@ -413,7 +381,7 @@ void AddItemToOrderScreen::refreshChrome() {
 
 void AddItemToOrderScreen::rebuild() {
   refreshChrome();
-  const QString focus = addItemFocusedKey(m_scroll);
+  const QString focus = order_ui::focusedKey(m_scroll);
   const int scrolled = m_scroll->verticalScrollBar()->value();
   QWidget* view = buildList();
   if (QWidget* old = m_scroll->takeWidget()) {
@@ -424,7 +392,7 @@ void AddItemToOrderScreen::rebuild() {
   m_scroll->verticalScrollBar()->setValue(scrolled);
   // The rows are new: Tab goes through the page top to bottom, the cart bar last.
   a11y::orderTabsAsTree(this);
-  restoreAddItemFocus(m_scroll, focus);
+  order_ui::restoreFocus(m_scroll, focus);
 }
 
 QWidget* AddItemToOrderScreen::buildMessage(const QString& text) {

@@ -5,6 +5,7 @@
 #include "models/order_item_model/order_item_model.h"
 #include "models/product_model/product_model.h"
 #include "screens/add_order/models/searchable_pricing_item.h"
+#include "widgets/deferred_call.h"
 
 #include <qcoro/qcorotask.h>
 #include <QList>
@@ -101,7 +102,7 @@ class AddItemToOrderScreen : public QWidget {
   void onProductState();
   void onTextChanged();
   void clearSearch();
-  void scheduleRebuild();
+  void scheduleRebuild() { m_rebuildCall.schedule(); }
   void rebuild();
   void refreshChrome();
   QWidget* buildList();
@@ -131,8 +132,8 @@ class AddItemToOrderScreen : public QWidget {
   QString m_query;
   std::unique_ptr<ClockTimer> m_debounce;
   bool m_leaving = false;
-  bool m_rebuildQueued = false;
-  bool m_reviewQueued = false;
+  DeferredCall m_rebuildCall{this, [this] { rebuild(); }};
+  DeferredCall m_reviewCall{this, [this] { rebuildReview(); }};
 
   RoundIconButton* m_back = nullptr;
   SilentLoadingBar* m_loadingBar = nullptr;

@@ -23,6 +23,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/app_selection_sheet.h"
+#include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -37,16 +38,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace velto {
 
-using add_item_parts::addItemFocusedKey;
 using add_item_parts::cartTotal;
-using add_item_parts::restoreAddItemFocus;
 
 // The review sheet of the chosen items and the filter sheets of the add-item page.
 
@@ -83,21 +81,16 @@ void AddItemToOrderScreen::openReviewSheet() {
 
 void AddItemToOrderScreen::scheduleReviewRebuild() {
   // As the list: the sender may be a button of the old sheet body.
-  if (m_reviewQueued || !m_reviewContent) {
-    return;
+  if (m_reviewContent) {
+    m_reviewCall.schedule();
   }
-  m_reviewQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_reviewQueued = false;
-    rebuildReview();
-  });
 }
 
 void AddItemToOrderScreen::rebuildReview() {
   if (!m_reviewContent) {
     return;
   }
-  const QString focus = addItemFocusedKey(m_reviewContent);
+  const QString focus = order_ui::focusedKey(m_reviewContent);
   auto* layout = static_cast<QVBoxLayout*>(m_reviewContent->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
@@ -112,7 +105,7 @@ void AddItemToOrderScreen::rebuildReview() {
     m_reviewSheet->relayout();
   }
   a11y::orderTabsAsTree(m_reviewContent->parentWidget() ? m_reviewContent->parentWidget() : m_reviewContent.data());
-  restoreAddItemFocus(m_reviewContent, focus);
+  order_ui::restoreFocus(m_reviewContent, focus);
 }
 
 QWidget* AddItemToOrderScreen::buildReviewBody() {

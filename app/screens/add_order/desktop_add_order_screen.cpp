@@ -5,6 +5,7 @@
 #include "blocs/order_bloc/order_bloc.h"
 #include "blocs/order_cart/order_cart.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
@@ -17,6 +18,7 @@
 #include "screens/add_order/widgets/order_confirmation_sheet.h"
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/order_ui.h"
 
 #include <QHBoxLayout>
@@ -38,18 +40,10 @@ bool hasVisibleText(const std::optional<QString>& text) { return text && !text->
 DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel orderType, QWidget* parent)
     : QWidget(parent), m_context(context), m_routeType(std::move(orderType)), m_orderType(m_routeType) {
   setObjectName(QStringLiteral("DesktopAddOrderScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageFill);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageFill);
   Providers& providers = m_context.providers;
-  if (providers.contains<BranchBloc>()) {
-    m_branches = &providers.read<BranchBloc>();
-  }
-  if (providers.contains<OrderDetailBloc>()) {
-    m_orderDetail = &providers.read<OrderDetailBloc>();
-    connect(m_orderDetail, &BlocBase::stateChanged, this, &DesktopAddOrderScreen::onOrderDetailState);
-  }
+  m_branches = readIfProvided<BranchBloc>(providers);
+  m_orderDetail = followIfProvided<OrderDetailBloc>(providers, this, &DesktopAddOrderScreen::onOrderDetailState);
   m_orderCart = orderCart(m_context);
   m_lastTypeId = m_routeType.id;
 

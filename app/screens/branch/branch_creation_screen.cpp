@@ -8,6 +8,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
@@ -19,6 +20,7 @@
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
 #include "widgets/text_field_base.h"
@@ -316,10 +318,7 @@ BranchCreationScreen::BranchCreationScreen(AppContext& context, std::optional<Br
                                            std::optional<BranchModel> branch, QWidget* parent)
     : QWidget(parent), m_context(context), m_selectedType(std::move(selectedType)), m_branch(std::move(branch)) {
   setObjectName(QStringLiteral("BranchCreationScreen"));
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  kit::paintBackground(this, Qt::white);
 
   m_form = new FormGroup(this);
   m_form->addControl(QStringLiteral("name"), {}, {Validators::required(), Validators::minLength(3)});
@@ -329,12 +328,8 @@ BranchCreationScreen::BranchCreationScreen(AppContext& context, std::optional<Br
   m_form->addControl(QStringLiteral("phone"), {}, {Validators::required(), Validators::maxLength(kPhoneMaxLength)});
   m_form->addControl(QStringLiteral("description"), {}, {Validators::minLength(10)});
 
-  if (m_context.providers.contains<BranchDetailBloc>()) {
-    m_detail = &m_context.providers.read<BranchDetailBloc>();
-  }
-  if (m_context.providers.contains<BranchBloc>()) {
-    m_branches = &m_context.providers.read<BranchBloc>();
-  }
+  m_detail = readIfProvided<BranchDetailBloc>(m_context.providers);
+  m_branches = readIfProvided<BranchBloc>(m_context.providers);
   if (m_detail) {
     m_detail->add(FetchMetadata{});
   }

@@ -7,6 +7,7 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
@@ -18,6 +19,7 @@
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/network_avatar.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/submission_gate.h"
@@ -166,10 +168,7 @@ bool BranchMenuPopup::focusNextPrevChild(bool next) {
 BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch, QWidget* parent)
     : QWidget(parent), m_context(context), m_routeBranch(std::move(branch)) {
   setObjectName(QStringLiteral("BranchDetailsScreen"));
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  kit::paintBackground(this, Qt::white);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -196,20 +195,14 @@ BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch
   scroll->setWidgetResizable(true);
   scroll->setFocusPolicy(Qt::NoFocus);
   auto* page = new QWidget();
-  page->setAutoFillBackground(true);
-  page->setPalette(white);
+  kit::paintBackground(page, Qt::white);
   m_bodyHost = new QVBoxLayout(page);
   m_bodyHost->setContentsMargins(32, 8, 32, 32);
   scroll->setWidget(page);
   column->addWidget(scroll, 1);
 
-  if (m_context.providers.contains<BranchBloc>()) {
-    m_branches = &m_context.providers.read<BranchBloc>();
-    connect(m_branches, &BlocBase::stateChanged, this, &BranchDetailsScreen::rebuild);
-  }
-  if (m_context.providers.contains<RbacBloc>()) {
-    m_rbac = &m_context.providers.read<RbacBloc>();
-  }
+  m_branches = followIfProvided<BranchBloc>(m_context.providers, this, &BranchDetailsScreen::rebuild);
+  m_rbac = readIfProvided<RbacBloc>(m_context.providers);
   if (m_context.providers.contains<BranchDetailBloc>()) {
     m_detail = &m_context.providers.read<BranchDetailBloc>();
     connect(m_detail, &BlocBase::stateChanged, this, &BranchDetailsScreen::onDetailState);

@@ -12,6 +12,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
@@ -30,12 +31,7 @@ namespace {
 
 const QColor& kActiveGreen = AppTheme::success;
 
-void paintWhite(QWidget* widget) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  widget->setPalette(palette);
-}
+void paintWhite(QWidget* widget) { kit::paintBackground(widget, Qt::white); }
 
 // The pill that marks the current branch.
 QLabel* activeBadge(QWidget* parent) {

@@ -3,6 +3,7 @@
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_detail_bloc/branch_detail_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
@@ -47,10 +48,7 @@ BranchTypeBottomSheet::BranchTypeBottomSheet(AppContext& context, QWidget* paren
   column->addLayout(m_list);
   column->addStretch(1);
 
-  if (m_context.providers.contains<BranchDetailBloc>()) {
-    m_bloc = &m_context.providers.read<BranchDetailBloc>();
-    connect(m_bloc, &BlocBase::stateChanged, this, &BranchTypeBottomSheet::rebuild);
-  }
+  m_bloc = followIfProvided<BranchDetailBloc>(m_context.providers, this, &BranchTypeBottomSheet::rebuild);
   rebuild();
 }
 

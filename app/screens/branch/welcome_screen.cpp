@@ -5,6 +5,7 @@
 #include "screens/branch/branch_type_bottom_sheet.h"
 #include "themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
@@ -15,10 +16,7 @@ namespace velto {
 
 WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("WelcomeScreen"));
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  kit::paintBackground(this, Qt::white);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -117,10 +118,7 @@ void SettingsTile::paintEvent(QPaintEvent*) {
 BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup profileLookup, QWidget* parent)
     : QWidget(parent), m_context(context), m_profileLookup(std::move(profileLookup)) {
   setObjectName(QStringLiteral("BranchSettingsScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageFill);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageFill);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

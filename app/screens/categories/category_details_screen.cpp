@@ -12,7 +12,11 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/delete_question.h"
+#include "widgets/layout_clearing.h"
+#include "widgets/product_thumbnail.h"
 #include "widgets/submission_gate.h"
+#include "widgets/text_action_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +50,19 @@ class RowButton : public TapArea {
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
   return kit::text(text, 17, QFont::Bold, AppTheme::onSurface, parent);
+}
+
+// The parts of the details named `name` that the last render made: the ones it replaced are hidden
+// until they are deleted.
+template <typename Part>
+QList<Part*> shownParts(const QWidget* screen, const QString& name) {
+  QList<Part*> parts;
+  for (Part* part : screen->findChildren<Part*>(name)) {
+    if (!part->isHidden()) {
+      parts << part;
+    }
+  }
+  return parts;
 }
 
 QString priceText(const ProductModel& product) {
@@ -158,21 +175,7 @@ void CategoryDetailsScreen::render() {
   m_title->setText(category.name.value_or(QString()));
   m_icon->setPixmap(ui::iconPixmap(category.icon ? category.icon->name : std::nullopt, 22, AppTheme::mutedText));
   m_badge->setVisible(!category.branchId);
-  while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    } else if (item->layout()) {
-      while (QLayoutItem* inner = item->layout()->takeAt(0)) {
-        if (inner->widget()) {
-          inner->widget()->hide();
-          inner->widget()->deleteLater();
-        }
-        delete inner;
-      }
-    }
-    delete item;
-  }
+  kit::clearLayout(m_body);
   QWidget* page = m_body->parentWidget();
   const auto* loaded = m_bloc ? std::get_if<CategoryLoaded>(&m_bloc->state()) : nullptr;
   const QList<CategoryModel> all = loaded ? loaded->allCategories : QList<CategoryModel>();
@@ -184,13 +187,8 @@ void CategoryDetailsScreen::render() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     for (const CategoryModel& ancestor : trail) {
-      auto* link = new QPushButton(ancestor.name.value_or(QString()), row);
-      link->setAutoDefault(false);
-      a11y::activateOnEnter(link);
-      link->setObjectName(QStringLiteral("trail_link"));
-      link->setFlat(true);
-      link->setCursor(Qt::PointingHandCursor);
-      AppTheme::setRole(link, QStringLiteral("textAction"));
+      QPushButton* link =
+          kit::textActionButton(ancestor.name.value_or(QString()), QStringLiteral("trail_link"), false, row);
       connect(link, &QPushButton::clicked, this, [this, ancestor] { replaceWith(ancestor); });
       line->addWidget(link);
       auto* arrow = new QLabel(row);
@@ -263,12 +261,7 @@ void CategoryDetailsScreen::render() {
     auto* line = new QHBoxLayout(tile);
     line->setContentsMargins(10, 10, 12, 10);
     line->setSpacing(12);
-    auto* thumb = new ui::Picture(AppIcon::Image, tile);
-    thumb->setFixedSize(52, 52);
-    if (product.images && !product.images->isEmpty()) {
-      thumb->setUrl(product.images->first().imageUrl);
-    }
-    line->addWidget(thumb);
+    line->addWidget(kit::productThumbnail(product, 52, tile));
     line->addWidget(kit::text(name, 15, QFont::DemiBold, AppTheme::onSurface, tile), 1);
     line->addWidget(kit::text(priceText(product), 14, QFont::Medium, AppTheme::primary, tile));
     connect(tile, &QAbstractButton::clicked, this,
@@ -280,41 +273,23 @@ void CategoryDetailsScreen::render() {
 
 QStringList CategoryDetailsScreen::trailNames() const {
   QStringList names;
-  for (QPushButton* link : findChildren<QPushButton*>(QStringLiteral("trail_link"))) {
-    if (!link->isHidden()) {
-      names << link->text();
-    }
+  for (QPushButton* link : shownParts<QPushButton>(this, QStringLiteral("trail_link"))) {
+    names << link->text();
   }
   return names;
 }
 
 QList<QWidget*> CategoryDetailsScreen::subCategoryRows() const {
-  QList<QWidget*> rows;
-  for (QWidget* row : findChildren<QWidget*>(QStringLiteral("sub_category_row"))) {
-    if (!row->isHidden()) {
-      rows << row;
-    }
-  }
-  return rows;
+  return shownParts<QWidget>(this, QStringLiteral("sub_category_row"));
 }
 
 QList<QWidget*> CategoryDetailsScreen::productTiles() const {
-  QList<QWidget*> tiles;
-  for (QWidget* tile : findChildren<QWidget*>(QStringLiteral("product_tile"))) {
-    if (!tile->isHidden()) {
-      tiles << tile;
-    }
-  }
-  return tiles;
+  return shownParts<QWidget>(this, QStringLiteral("product_tile"));
 }
 
 QString CategoryDetailsScreen::itemsHeader() const {
-  for (QLabel* label : findChildren<QLabel*>(QStringLiteral("items_total"))) {
-    if (!label->isHidden()) {
-      return label->text();
-    }
-  }
-  return QString();
+  const QList<QLabel*> totals = shownParts<QLabel>(this, QStringLiteral("items_total"));
+  return totals.isEmpty() ? QString() : totals.first()->text();
 }
 
 QCoro::Task<> CategoryDetailsScreen::editCategory() {
@@ -333,14 +308,8 @@ QCoro::Task<> CategoryDetailsScreen::confirmDelete() {
   if (!attempt) {
     co_return;
   }
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Delete;
-  options.title = QStringLiteral("Delete Category");
-  options.message = QStringLiteral("Are you sure you want to delete \"") + m_category.name.value_or(QString()) +
-                    QStringLiteral("\"? This action cannot be undone.");
-  options.confirmText = QStringLiteral("Delete");
-  options.confirmColor = AppTheme::error;
-  options.cancelText = QStringLiteral("Cancel");
+  const AppConfirmDialog::Options options = kit::deleteQuestion(
+      QStringLiteral("Delete Category"), kit::deleteNamedMessage(m_category.name.value_or(QString())));
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
   if (!guard || confirmed != true || !isVisible()) {
     co_return;

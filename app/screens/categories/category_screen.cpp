@@ -13,7 +13,12 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/layout_clearing.h"
+#include "widgets/list_page_rows.h"
+#include "widgets/list_state.h"
+#include "widgets/open_when_online.h"
 #include "widgets/primary_button.h"
+#include "widgets/search_line.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -108,15 +113,8 @@ CategorySearchBar::CategorySearchBar(std::function<void(QString)> onChanged, QWi
   setObjectName(QStringLiteral("CategorySearchBar"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 8, 16, 8);
-  m_field = new QLineEdit(this);
+  m_field = kit::searchLine(QStringLiteral("Search categories..."), QStringLiteral("Search categories"), this);
   m_field->setObjectName(QStringLiteral("category_search"));
-  m_field->setPlaceholderText(QStringLiteral("Search categories..."));
-  m_field->setAccessibleName(QStringLiteral("Search categories"));
-  a11y::hideActionIcon(
-      m_field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
-  m_field->setFixedHeight(44);
-  m_field->setFont(AppTheme::font(14));
-  AppTheme::setRole(m_field, QStringLiteral("searchField"));
   row->addWidget(m_field);
   connect(m_field, &QLineEdit::textChanged, this, [onChanged = std::move(onChanged)](const QString& text) {
     if (onChanged) {
@@ -288,7 +286,10 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
                                                     m_context.providers.read<RbacBloc>(), m_list);
   m_add = add.button;
   m_addGate = add.gate;
-  connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CategoryScreen.add")); });
+  connect(m_add, &QToolButton::clicked, this, [this] {
+    detach(kit::openWhenOnline(m_context, this, QStringLiteral("/create-category")),
+           QStringLiteral("CategoryScreen.add"));
+  });
 
   connect(m_bloc, &BlocBase::stateChanged, this, &CategoryScreen::render);
   refreshList();
@@ -340,18 +341,14 @@ QString CategoryScreen::title() const {
 
 void CategoryScreen::render() {
   const CategoryState state = m_bloc ? m_bloc->state() : CategoryState{CategoryInitial{}};
-  const auto* loaded = std::get_if<CategoryLoaded>(&state);
-  m_bar->setLoading(loaded && loaded->isRefreshing);
   m_title->setText(title());
   m_back->setVisible(m_parent.has_value());
-  m_trailStrip->setVisible(loaded != nullptr);
-  if (std::holds_alternative<CategoryLoading>(state)) {
-    m_list->showLoading();
-  } else if (loaded) {
-    const QList<CategoryModel>& all = loaded->allCategories;
+  m_trailStrip->setVisible(std::holds_alternative<CategoryLoaded>(state));
+  const auto makeCards = [this](const CategoryLoaded& loaded) {
+    const QList<CategoryModel>& all = loaded.allCategories;
     renderTrail(all);
     const QList<CategoryModel> visible =
-        m_searchText.isEmpty() ? category_tree::childrenOf(all, m_parent) : loaded->categories;
+        m_searchText.isEmpty() ? category_tree::childrenOf(all, m_parent) : loaded.categories;
     QList<QWidget*> cards;
     for (const CategoryModel& category : visible) {
       const int count = category_tree::childCount(all, category.id);
@@ -375,22 +372,14 @@ void CategoryScreen::render() {
       m_emptyText->setText(QStringLiteral("Create a category to get started"));
     }
     m_goUp->setVisible(m_parent.has_value());
-    m_list->showRows(cards);
-  } else if (const auto* error = std::get_if<CategoryError>(&state)) {
-    m_list->showFailure(QStringLiteral("Error: ") + error->message);
-  } else {
-    m_list->showBlank();
-  }
+    return cards;
+  };
+  kit::showListState<CategoryLoading, CategoryLoaded, CategoryError>(m_list, m_bar, state, makeCards,
+                                                                     QStringLiteral("Error: "));
 }
 
 void CategoryScreen::renderTrail(const QList<CategoryModel>& all) {
-  while (QLayoutItem* item = m_trailRow->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  kit::clearLayout(m_trailRow);
   m_home = nullptr;
   const QList<CategoryModel> path = category_tree::trail(all, m_parent);
   auto* strip = m_trail->parentWidget() ? m_trail->parentWidget()->parentWidget() : nullptr;
@@ -420,15 +409,7 @@ void CategoryScreen::renderTrail(const QList<CategoryModel>& all) {
   m_trailRow->addStretch(1);
 }
 
-QList<CategoryCard*> CategoryScreen::cards() const {
-  QList<CategoryCard*> list;
-  for (QWidget* row : m_list->rows()) {
-    if (auto* card = qobject_cast<CategoryCard*>(row)) {
-      list << card;
-    }
-  }
-  return list;
-}
+QList<CategoryCard*> CategoryScreen::cards() const { return kit::rowsOf<CategoryCard>(m_list); }
 
 QList<QAbstractButton*> CategoryScreen::trailChips() const {
   QList<QAbstractButton*> chips;
@@ -454,14 +435,5 @@ CategoryScreen::View CategoryScreen::view() const { return m_list->view(); }
 QString CategoryScreen::emptyTitle() const { return view() == View::Empty ? m_emptyTitle->text() : QString(); }
 
 QString CategoryScreen::errorText() const { return m_list->failureText(); }
-
-QCoro::Task<> CategoryScreen::addTapped() {
-  const AwaitGuard guard = m_awaits.guard();
-  const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible()) {
-    co_return;
-  }
-  m_context.router.push(QStringLiteral("/create-category"));
-}
 
 }  // namespace velto

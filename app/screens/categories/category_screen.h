@@ -1,7 +1,6 @@
 #pragma once
 
 #include "blocs/category_bloc/category_bloc.h"
-#include "core/utils/await_guard.h"
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page.h"
@@ -97,7 +96,6 @@ class CategoryScreen : public QWidget {
  private:
   void render();
   void renderTrail(const QList<CategoryModel>& all);
-  QCoro::Task<> addTapped();
 
   AppContext& m_context;
   QPointer<CategoryBloc> m_bloc;
@@ -117,8 +115,6 @@ class CategoryScreen : public QWidget {
   QAbstractButton* m_goUp;
   QToolButton* m_add;
   PermissionGate* m_addGate;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -12,9 +12,12 @@
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/layout_clearing.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/search_line.h"
+#include "widgets/text_action_button.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QGridLayout>
@@ -37,28 +40,6 @@ namespace ui = catalogue_ui;
 using category_ui::OutlinedTap;
 
 namespace {
-
-QLineEdit* makeSearchField(const QString& hint, QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setPlaceholderText(hint);
-  field->setAccessibleName(hint);
-  a11y::hideActionIcon(
-      field->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
-  field->setFixedHeight(44);
-  field->setFont(AppTheme::font(14));
-  AppTheme::setRole(field, QStringLiteral("searchField"));
-  return field;
-}
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
-}
 
 // Closes the sheet without a value, unless a choice has closed it already.
 void closeSheet(QWidget* content) {
@@ -90,6 +71,22 @@ void buildPickerBody(QWidget* sheet, const QString& messageName, QStackedWidget*
   gridColumn->addStretch(1);
   scroll->setWidget(gridPage);
   stack->addWidget(scroll);
+}
+
+// The buttons of a picker's rows or grid cells, in order.
+QList<QAbstractButton*> pickerButtons(QLayout* layout) {
+  QList<QAbstractButton*> list;
+  for (int i = 0; i < layout->count(); ++i) {
+    if (auto* button = qobject_cast<QAbstractButton*>(layout->itemAt(i)->widget())) {
+      list << button;
+    }
+  }
+  return list;
+}
+
+// The message a picker's body shows, or none while it shows the spinner or the grid.
+QString pickerMessage(QStackedWidget* stack, QLabel* message) {
+  return stack->currentWidget() == message ? message->text() : QString();
 }
 
 }  // namespace
@@ -132,7 +129,7 @@ ParentPickerSheet::ParentPickerSheet(QList<CategoryModel> candidates, std::optio
   });
   header->addWidget(m_skip);
   column->addLayout(header);
-  m_search = makeSearchField(QStringLiteral("Search categories..."), this);
+  m_search = kit::searchLine(QStringLiteral("Search categories..."), QStringLiteral("Search categories..."), this);
   m_search->setObjectName(QStringLiteral("parent_search"));
   m_search->setClearButtonEnabled(true);
   connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -212,7 +209,7 @@ void ParentPickerSheet::addRow(const CategoryModel& category, bool tree) {
 }
 
 void ParentPickerSheet::render() {
-  clearLayout(m_list);
+  kit::clearLayout(m_list);
   m_rows.clear();
   if (!m_searchText.isEmpty()) {
     const QString needle = m_searchText.toLower();
@@ -251,15 +248,7 @@ void ParentPickerSheet::toggle(qint64 id) {
   render();
 }
 
-QList<QAbstractButton*> ParentPickerSheet::rowButtons() const {
-  QList<QAbstractButton*> rows;
-  for (int i = 0; i < m_list->count(); ++i) {
-    if (auto* row = qobject_cast<QAbstractButton*>(m_list->itemAt(i)->widget())) {
-      rows << row;
-    }
-  }
-  return rows;
-}
+QList<QAbstractButton*> ParentPickerSheet::rowButtons() const { return pickerButtons(m_list); }
 
 QList<QAbstractButton*> ParentPickerSheet::toggles() const {
   QList<QAbstractButton*> list;
@@ -296,7 +285,7 @@ IconSelectionSheet::IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIco
   connect(close, &QToolButton::clicked, this, [this] { closeSheet(this); });
   header->addWidget(close);
   column->addLayout(header);
-  m_search = makeSearchField(QStringLiteral("Search icons"), this);
+  m_search = kit::searchLine(QStringLiteral("Search icons"), QStringLiteral("Search icons"), this);
   m_search->setObjectName(QStringLiteral("icon_search"));
   connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
     m_searchText = text;
@@ -333,7 +322,7 @@ void IconSelectionSheet::render() {
     const bool selected = tab->text() == m_tab;
     tab->setChecked(selected);
   }
-  clearLayout(m_grid);
+  kit::clearLayout(m_grid);
   const IconState state = m_bloc ? m_bloc->state() : IconState{IconInitial{}};
   if (std::holds_alternative<IconLoading>(state)) {
     m_stack->setCurrentWidget(m_spinner);
@@ -387,19 +376,9 @@ void IconSelectionSheet::render() {
   a11y::orderTabsAsTree(this);
 }
 
-QList<QAbstractButton*> IconSelectionSheet::cells() const {
-  QList<QAbstractButton*> list;
-  for (int i = 0; i < m_grid->count(); ++i) {
-    if (auto* cell = qobject_cast<QAbstractButton*>(m_grid->itemAt(i)->widget())) {
-      list << cell;
-    }
-  }
-  return list;
-}
+QList<QAbstractButton*> IconSelectionSheet::cells() const { return pickerButtons(m_grid); }
 
-QString IconSelectionSheet::messageText() const {
-  return m_stack->currentWidget() == m_message ? m_message->text() : QString();
-}
+QString IconSelectionSheet::messageText() const { return pickerMessage(m_stack, m_message); }
 
 // ---- ImageSelectionSheet
 
@@ -413,13 +392,7 @@ ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<
   column->setSpacing(12);
   auto* header = new QHBoxLayout();
   header->addWidget(kit::text(QStringLiteral("Select Image"), 18, QFont::Bold, AppTheme::onSurface, this), 1);
-  m_clear = new QPushButton(QStringLiteral("Clear"), this);
-  m_clear->setAutoDefault(false);
-  a11y::activateOnEnter(m_clear);
-  m_clear->setObjectName(QStringLiteral("image_clear"));
-  m_clear->setFlat(true);
-  m_clear->setCursor(Qt::PointingHandCursor);
-  AppTheme::setRole(m_clear, QStringLiteral("textAction"), QStringLiteral("danger"));
+  m_clear = kit::textActionButton(QStringLiteral("Clear"), QStringLiteral("image_clear"), true, this);
   QFont clearFont = m_clear->font();
   clearFont.setBold(true);
   m_clear->setFont(clearFont);
@@ -443,7 +416,7 @@ ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<
 }
 
 void ImageSelectionSheet::render() {
-  clearLayout(m_grid);
+  kit::clearLayout(m_grid);
   const CategoryImageState state = m_bloc ? m_bloc->state() : CategoryImageState{CategoryImageInitial{}};
   if (std::holds_alternative<CategoryImageLoading>(state)) {
     m_stack->setCurrentWidget(m_spinner);
@@ -487,18 +460,8 @@ void ImageSelectionSheet::render() {
   a11y::orderTabsAsTree(this);
 }
 
-QList<QAbstractButton*> ImageSelectionSheet::cells() const {
-  QList<QAbstractButton*> list;
-  for (int i = 0; i < m_grid->count(); ++i) {
-    if (auto* cell = qobject_cast<QAbstractButton*>(m_grid->itemAt(i)->widget())) {
-      list << cell;
-    }
-  }
-  return list;
-}
+QList<QAbstractButton*> ImageSelectionSheet::cells() const { return pickerButtons(m_grid); }
 
-QString ImageSelectionSheet::messageText() const {
-  return m_stack->currentWidget() == m_message ? m_message->text() : QString();
-}
+QString ImageSelectionSheet::messageText() const { return pickerMessage(m_stack, m_message); }
 
 }  // namespace velto

@@ -11,8 +11,10 @@
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/form_submit_bar.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/text_action_button.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QGridLayout>
@@ -50,6 +52,25 @@ QWidget* sheetPanel(QWidget* sheet, int height) {
   sheet->setStyleSheet(
       AppTheme::themed(QStringLiteral("#%1 { background: %surface%; border-radius: 20px; }")).arg(sheet->objectName()));
   return sheet;
+}
+
+// Opens the picker sheet that `make` builds (it is handed the step that closes the sheet with a
+// choice) on a panel `share` of the navigator's height, and resumes with the choice, or none when
+// the sheet closed without one.
+template <typename Choice, typename Make>
+QCoro::Task<std::optional<Choice>> pickInSheet(QWidget* owner, double share, Make make) {
+  const int height = sheetHeight(owner, share);
+  QPointer<ModalSheet> sheet;
+  QWidget* content = make([&sheet](Choice choice) {
+    if (sheet) {
+      sheet->pop(std::move(choice));
+    }
+  });
+  sheetPanel(content, height);
+  ResponsiveModalUtil::Options options;
+  options.backgroundColor = Qt::transparent;
+  sheet = ResponsiveModalUtil::open(owner, content, options);
+  co_return co_await ResponsiveModalUtil::awaitResult<Choice>(sheet);
 }
 
 }  // namespace
@@ -113,13 +134,8 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
     m_parentRow = row;
     fields->addWidget(row);
     if (m_category && m_category->parentId) {
-      m_removeParent = new QPushButton(QStringLiteral("Remove parent (make root)"), form);
-      m_removeParent->setAutoDefault(false);
-      a11y::activateOnEnter(m_removeParent);
-      m_removeParent->setObjectName(QStringLiteral("remove_parent"));
-      m_removeParent->setFlat(true);
-      m_removeParent->setCursor(Qt::PointingHandCursor);
-      AppTheme::setRole(m_removeParent, QStringLiteral("textAction"), QStringLiteral("danger"));
+      m_removeParent = kit::textActionButton(QStringLiteral("Remove parent (make root)"),
+                                             QStringLiteral("remove_parent"), true, form);
       connect(m_removeParent, &QPushButton::clicked, this, [this] { chooseParent(std::nullopt); });
       fields->addWidget(m_removeParent, 0, Qt::AlignLeft);
     }
@@ -186,17 +202,10 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
   fields->addWidget(m_descriptionField);
   fields->addStretch(1);
 
-  auto* bottom = new QVBoxLayout();
-  bottom->setContentsMargins(24, 12, 24, 20);
-  PrimaryButton::Options save;
-  save.onPressed = [this] { detach(onSave(), QStringLiteral("CreateCategoryScreen.save")); };
-  m_save = new PrimaryButton(isEditing() ? QStringLiteral("Update Category") : QStringLiteral("Create Category"), save,
-                             this);
-  m_save->setObjectName(QStringLiteral("category_save"));
-  m_gate->drive(m_save);
-  bottom->addWidget(m_save);
-  column->addWidget(ui::divider(this));
-  column->addLayout(bottom);
+  m_save = kit::formSubmitBar(
+      column, this, isEditing() ? QStringLiteral("Update Category") : QStringLiteral("Create Category"),
+      QStringLiteral("category_save"), [this] { detach(onSave(), QStringLiteral("CreateCategoryScreen.save")); },
+      m_gate);
 
   connect(m_bloc, &BlocBase::stateChanged, this, &CreateCategoryScreen::onState);
   render();
@@ -331,19 +340,11 @@ QCoro::Task<> CreateCategoryScreen::showParentPicker() {
     co_return;
   }
   const AwaitGuard guard = m_awaits.guard();
-  const int height = sheetHeight(this, 0.65);
-  QPointer<ModalSheet> sheet;
-  auto* content = new ParentPickerSheet(*candidates, m_parent, [&sheet](std::optional<CategoryModel> choice) {
-    if (sheet) {
-      sheet->pop(std::move(choice));
-    }
-  });
-  sheetPanel(content, height);
-  ResponsiveModalUtil::Options options;
-  options.backgroundColor = Qt::transparent;
-  sheet = ResponsiveModalUtil::open(this, content, options);
+  const auto makeSheet = [this, &candidates](std::function<void(std::optional<CategoryModel>)> pick) {
+    return new ParentPickerSheet(*candidates, m_parent, std::move(pick));
+  };
   const std::optional<std::optional<CategoryModel>> result =
-      co_await ResponsiveModalUtil::awaitResult<std::optional<CategoryModel>>(sheet);
+      co_await pickInSheet<std::optional<CategoryModel>>(this, 0.65, makeSheet);
   if (!guard || !result) {
     co_return;
   }
@@ -352,19 +353,10 @@ QCoro::Task<> CreateCategoryScreen::showParentPicker() {
 
 QCoro::Task<> CreateCategoryScreen::showIconSheet() {
   const AwaitGuard guard = m_awaits.guard();
-  const int height = sheetHeight(this, 0.7);
-  QPointer<ModalSheet> sheet;
-  auto* content =
-      new IconSelectionSheet(m_context.providers.read<IconBloc>(), m_icon, [&sheet](const CategoryIconModel& icon) {
-        if (sheet) {
-          sheet->pop(icon);
-        }
-      });
-  sheetPanel(content, height);
-  ResponsiveModalUtil::Options options;
-  options.backgroundColor = Qt::transparent;
-  sheet = ResponsiveModalUtil::open(this, content, options);
-  const std::optional<CategoryIconModel> result = co_await ResponsiveModalUtil::awaitResult<CategoryIconModel>(sheet);
+  const auto makeSheet = [this](std::function<void(CategoryIconModel)> pick) {
+    return new IconSelectionSheet(m_context.providers.read<IconBloc>(), m_icon, std::move(pick));
+  };
+  const std::optional<CategoryIconModel> result = co_await pickInSheet<CategoryIconModel>(this, 0.7, makeSheet);
   if (!guard || !result) {
     co_return;
   }
@@ -373,20 +365,11 @@ QCoro::Task<> CreateCategoryScreen::showIconSheet() {
 
 QCoro::Task<> CreateCategoryScreen::showImageSheet() {
   const AwaitGuard guard = m_awaits.guard();
-  const int height = sheetHeight(this, 0.7);
-  QPointer<ModalSheet> sheet;
-  auto* content = new ImageSelectionSheet(m_context.providers.read<CategoryImageBloc>(), m_image,
-                                          [&sheet](std::optional<CategoryImageModel> image) {
-                                            if (sheet) {
-                                              sheet->pop(std::move(image));
-                                            }
-                                          });
-  sheetPanel(content, height);
-  ResponsiveModalUtil::Options options;
-  options.backgroundColor = Qt::transparent;
-  sheet = ResponsiveModalUtil::open(this, content, options);
+  const auto makeSheet = [this](std::function<void(std::optional<CategoryImageModel>)> pick) {
+    return new ImageSelectionSheet(m_context.providers.read<CategoryImageBloc>(), m_image, std::move(pick));
+  };
   const std::optional<std::optional<CategoryImageModel>> result =
-      co_await ResponsiveModalUtil::awaitResult<std::optional<CategoryImageModel>>(sheet);
+      co_await pickInSheet<std::optional<CategoryImageModel>>(this, 0.7, makeSheet);
   if (!guard || !result) {
     co_return;
   }

@@ -18,6 +18,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -47,12 +48,7 @@ const QColor kAmber = AppTheme::partialText;
 const QColor kGrey = AppTheme::mutedText;
 const QColor kLightGrey = AppTheme::disabledText;
 
-void paintWhite(QWidget* widget) {
-  widget->setAutoFillBackground(true);
-  QPalette white = widget->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  widget->setPalette(white);
-}
+void paintWhite(QWidget* widget) { kit::paintBackground(widget, Qt::white); }
 
 // The app bar: a back button and the centred, bold title.
 QWidget* appBar(const QString& title, QWidget* parent, std::function<void()> onBack) {

@@ -11,6 +11,9 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/delete_question.h"
+#include "widgets/layout_clearing.h"
+#include "widgets/product_thumbnail.h"
 #include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
@@ -36,12 +39,7 @@ class CollectionProductTile : public TapArea {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 12, 10);
     row->setSpacing(12);
-    auto* picture = new ui::Picture(AppIcon::Image, this);
-    picture->setFixedSize(50, 50);
-    if (product.images && !product.images->isEmpty()) {
-      picture->setUrl(product.images->first().imageUrl);
-    }
-    row->addWidget(picture);
+    row->addWidget(kit::productThumbnail(product, 50, this));
     const QString name = product.name ? *product.name : QStringLiteral("Unknown Product");
     row->addWidget(kit::text(name, 15, QFont::Medium, AppTheme::onSurface, this), 1);
     auto* chevron = new QLabel(this);
@@ -206,13 +204,7 @@ void CollectionDetailsScreen::render() {
     m_edit->setEnabled(m_detailsLoaded && !m_deleting);
     m_delete->setEnabled(!m_deleting);
   }
-  while (QLayoutItem* item = m_products->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  kit::clearLayout(m_products);
   const QList<ProductModel> products = c.products.value_or(QList<ProductModel>());
   if (products.isEmpty()) {
     auto* empty = new QWidget(this);
@@ -273,13 +265,9 @@ QCoro::Task<> CollectionDetailsScreen::confirmDelete() {
   if (!attempt) {
     co_return;
   }
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Delete;
-  options.title = QStringLiteral("Delete Collection");
-  options.message = QStringLiteral("Are you sure you want to delete this collection? This action cannot be undone.");
-  options.confirmText = QStringLiteral("Delete");
-  options.confirmColor = AppTheme::error;
-  options.cancelText = QStringLiteral("Cancel");
+  const AppConfirmDialog::Options options = kit::deleteQuestion(
+      QStringLiteral("Delete Collection"),
+      QStringLiteral("Are you sure you want to delete this collection? This action cannot be undone."));
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
   if (!guard || confirmed != true || !m_bloc) {
     co_return;

@@ -11,7 +11,10 @@
 #include "core/utils/detach.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/form_submit_bar.h"
+#include "widgets/layout_clearing.h"
 #include "widgets/primary_button.h"
+#include "widgets/product_thumbnail.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QHBoxLayout>
@@ -184,17 +187,10 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   fields->addWidget(m_productsError);
   fields->addStretch(1);
 
-  auto* bottom = new QVBoxLayout();
-  bottom->setContentsMargins(24, 12, 24, 20);
-  PrimaryButton::Options submit;
-  submit.onPressed = [this] { detach(onSubmit(), QStringLiteral("CollectionForm.submit")); };
-  m_submit = new PrimaryButton(isEditing() ? QStringLiteral("Save Changes") : QStringLiteral("Create Collection"),
-                               submit, this);
-  m_submit->setObjectName(QStringLiteral("collection_submit"));
-  m_gate->drive(m_submit);
-  bottom->addWidget(m_submit);
-  column->addWidget(ui::divider(this));
-  column->addLayout(bottom);
+  m_submit = kit::formSubmitBar(
+      column, this, isEditing() ? QStringLiteral("Save Changes") : QStringLiteral("Create Collection"),
+      QStringLiteral("collection_submit"), [this] { detach(onSubmit(), QStringLiteral("CollectionForm.submit")); },
+      m_gate);
 
   connect(m_bloc, &BlocBase::stateChanged, this, &CollectionFormScreen::onState);
   render();
@@ -277,13 +273,7 @@ void CollectionFormScreen::render() {
   static_cast<FormBox*>(m_photo)->setCorner(m_badge);
 
   m_productsHeader->setText(QStringLiteral("Products (") + QString::number(m_products.size()) + QStringLiteral(")"));
-  while (QLayoutItem* item = m_productList->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  kit::clearLayout(m_productList);
   const bool productsError = touched("products") && m_products.isEmpty();
   if (m_products.isEmpty()) {
     auto* box = new FormBox(this);
@@ -309,12 +299,7 @@ void CollectionFormScreen::render() {
     row->setObjectName(QStringLiteral("chosen_product"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* thumb = new ui::Picture(AppIcon::Image, row);
-    thumb->setFixedSize(44, 44);
-    if (product.images && !product.images->isEmpty()) {
-      thumb->setUrl(product.images->first().imageUrl);
-    }
-    line->addWidget(thumb);
+    line->addWidget(kit::productThumbnail(product, 44, row));
     const QString name = product.name.value_or(QStringLiteral("Unknown"));
     line->addWidget(kit::text(name, 14, QFont::Medium, AppTheme::onSurface, row), 1);
     QToolButton* remove = ui::glyphButton(AppIcon::Close, QStringLiteral("Remove ") + name, row, 16);

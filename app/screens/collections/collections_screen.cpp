@@ -12,6 +12,10 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/list_page_rows.h"
+#include "widgets/list_state.h"
+#include "widgets/open_when_online.h"
+#include "widgets/search_line.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -85,15 +89,8 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
 
   auto* searchRow = new QHBoxLayout();
   searchRow->setContentsMargins(16, 8, 16, 12);
-  m_search = new QLineEdit(this);
+  m_search = kit::searchLine(QStringLiteral("Search collections..."), QStringLiteral("Search collections"), this);
   m_search->setObjectName(QStringLiteral("collections_search"));
-  m_search->setPlaceholderText(QStringLiteral("Search collections..."));
-  m_search->setAccessibleName(QStringLiteral("Search collections"));
-  a11y::hideActionIcon(
-      m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
-  m_search->setFixedHeight(44);
-  m_search->setFont(AppTheme::font(14));
-  AppTheme::setRole(m_search, QStringLiteral("searchField"));
   searchRow->addWidget(m_search);
   column->addLayout(searchRow);
   column->addWidget(ui::divider(this));
@@ -111,7 +108,10 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
                                                     m_context.providers.read<RbacBloc>(), m_list);
   m_add = add.button;
   m_addGate = add.gate;
-  connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("CollectionsScreen.add")); });
+  connect(m_add, &QToolButton::clicked, this, [this] {
+    detach(kit::openWhenOnline(m_context, this, QStringLiteral("/create-collection")),
+           QStringLiteral("CollectionsScreen.add"));
+  });
 
   connect(m_search, &QLineEdit::textChanged, this, &CollectionsScreen::refreshList);
   connect(m_bloc, &BlocBase::stateChanged, this, &CollectionsScreen::render);
@@ -129,36 +129,22 @@ void CollectionsScreen::refreshList() {
 
 void CollectionsScreen::render() {
   const CollectionState state = m_bloc ? m_bloc->state() : CollectionState{CollectionInitial{}};
-  const auto* loaded = std::get_if<CollectionLoaded>(&state);
-  m_bar->setLoading(loaded && loaded->isRefreshing);
-  if (std::holds_alternative<CollectionLoading>(state)) {
-    m_list->showLoading();
-  } else if (loaded) {
-    QList<QWidget*> cards;
-    for (const CollectionModel& collection : loaded->collections) {
-      cards << new CollectionCard(
-          collection, [this, collection] { detach(openDetails(collection), QStringLiteral("CollectionsScreen.open")); },
-          m_list->rowParent());
-    }
-    m_list->showRows(cards);
-  } else if (const auto* error = std::get_if<CollectionError>(&state)) {
-    m_list->showFailure(error->message);
-  } else {
-    m_list->showBlank();
-  }
+  kit::showListState<CollectionLoading, CollectionLoaded, CollectionError>(
+      m_list, m_bar, state, [this](const CollectionLoaded& loaded) {
+        QList<QWidget*> cards;
+        for (const CollectionModel& collection : loaded.collections) {
+          cards << new CollectionCard(
+              collection,
+              [this, collection] { detach(openDetails(collection), QStringLiteral("CollectionsScreen.open")); },
+              m_list->rowParent());
+        }
+        return cards;
+      });
 }
 
 CollectionsScreen::View CollectionsScreen::view() const { return m_list->view(); }
 
-QList<CollectionCard*> CollectionsScreen::cards() const {
-  QList<CollectionCard*> list;
-  for (QWidget* row : m_list->rows()) {
-    if (auto* card = qobject_cast<CollectionCard*>(row)) {
-      list << card;
-    }
-  }
-  return list;
-}
+QList<CollectionCard*> CollectionsScreen::cards() const { return kit::rowsOf<CollectionCard>(m_list); }
 
 QString CollectionsScreen::errorText() const { return m_list->failureText(); }
 
@@ -172,15 +158,6 @@ QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
   if (deleted && *deleted) {
     refreshList();
   }
-}
-
-QCoro::Task<> CollectionsScreen::addTapped() {
-  const AwaitGuard guard = m_awaits.guard();
-  const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible()) {
-    co_return;
-  }
-  m_context.router.push(QStringLiteral("/create-collection"));
 }
 
 }  // namespace velto

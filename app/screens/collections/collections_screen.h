@@ -64,7 +64,6 @@ class CollectionsScreen : public QWidget {
  private:
   void render();
   QCoro::Task<> openDetails(CollectionModel collection);
-  QCoro::Task<> addTapped();
 
   AppContext& m_context;
   QPointer<CollectionBloc> m_bloc;

@@ -9,7 +9,10 @@
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page.h"
+#include "widgets/list_page_rows.h"
 #include "widgets/primary_button.h"
+#include "widgets/product_thumbnail.h"
+#include "widgets/search_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,12 +70,7 @@ ProductSelectionRow::ProductSelectionRow(const ProductModel& product, bool chose
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 12, 14, 12);
   row->setSpacing(12);
-  auto* thumb = new ui::Picture(AppIcon::Image, this);
-  thumb->setFixedSize(50, 50);
-  if (product.images && !product.images->isEmpty()) {
-    thumb->setUrl(product.images->first().imageUrl);
-  }
-  row->addWidget(thumb);
+  row->addWidget(kit::productThumbnail(product, 50, this));
   auto* texts = new QVBoxLayout();
   texts->setSpacing(3);
   const QString name = product.name.value_or(QStringLiteral("Unknown Product"));
@@ -110,6 +108,7 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   done->setObjectName(QStringLiteral("title_done"));
   done->setFlat(true);
   done->setCursor(Qt::PointingHandCursor);
+  // The font goes before the role: set after it, the bold did not show.
   done->setFont(AppTheme::font(15, QFont::Bold));
   AppTheme::setRole(done, QStringLiteral("textAction"));
   connect(done, &QPushButton::clicked, this, [this] { m_context.router.pop(m_chosen); });
@@ -119,15 +118,8 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
 
   auto* searchRow = new QHBoxLayout();
   searchRow->setContentsMargins(16, 8, 16, 12);
-  m_search = new QLineEdit(this);
+  m_search = kit::searchLine(QStringLiteral("Search products..."), QStringLiteral("Search products"), this);
   m_search->setObjectName(QStringLiteral("products_search"));
-  m_search->setPlaceholderText(QStringLiteral("Search products..."));
-  m_search->setAccessibleName(QStringLiteral("Search products"));
-  a11y::hideActionIcon(
-      m_search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::mutedText, 20), QLineEdit::LeadingPosition));
-  m_search->setFixedHeight(44);
-  m_search->setFont(AppTheme::font(14));
-  AppTheme::setRole(m_search, QStringLiteral("searchField"));
   searchRow->addWidget(m_search);
   column->addLayout(searchRow);
   connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -237,15 +229,7 @@ void ProductSelectionScreen::render() {
   m_summary->setVisible(!m_chosen.isEmpty());
 }
 
-QList<ProductSelectionRow*> ProductSelectionScreen::rows() const {
-  QList<ProductSelectionRow*> list;
-  for (QWidget* shown : m_page->rows()) {
-    if (auto* row = qobject_cast<ProductSelectionRow*>(shown)) {
-      list << row;
-    }
-  }
-  return list;
-}
+QList<ProductSelectionRow*> ProductSelectionScreen::rows() const { return kit::rowsOf<ProductSelectionRow>(m_page); }
 
 QString ProductSelectionScreen::summaryText() const {
   return m_summary->isHidden() ? QString() : m_summaryCount->text();

@@ -12,6 +12,7 @@
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/list_page_rows.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -218,15 +219,7 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   refresh();
 }
 
-QList<DeviceCard*> DevicesScreen::cards() const {
-  QList<DeviceCard*> cards;
-  for (QWidget* row : m_page->rows()) {
-    if (auto* card = qobject_cast<DeviceCard*>(row)) {
-      cards << card;
-    }
-  }
-  return cards;
-}
+QList<DeviceCard*> DevicesScreen::cards() const { return kit::rowsOf<DeviceCard>(m_page); }
 
 void DevicesScreen::refresh() {
   if (m_bloc) {

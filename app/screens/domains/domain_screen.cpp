@@ -14,8 +14,11 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/delete_question.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
+#include "widgets/list_page_rows.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/submission_gate.h"
@@ -215,14 +218,8 @@ QCoro::Task<> DomainCard::confirmDelete() {
   if (!attempt) {
     co_return;
   }
-  AppConfirmDialog::Options options;
-  options.title = QStringLiteral("Delete Domain");
-  options.message = QStringLiteral("Are you sure you want to delete \"") + m_domain.domainName +
-                    QStringLiteral("\"? This action cannot be undone.");
-  options.icon = AppIcon::Delete;
-  options.confirmText = QStringLiteral("Delete");
-  options.confirmColor = AppTheme::error;
-  options.cancelText = QStringLiteral("Cancel");
+  const AppConfirmDialog::Options options =
+      kit::deleteQuestion(QStringLiteral("Delete Domain"), kit::deleteNamedMessage(m_domain.domainName));
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
   if (!guard || confirmed != true || !isVisible()) {
     co_return;
@@ -238,10 +235,7 @@ QCoro::Task<> DomainCard::confirmDelete() {
 
 DomainScreen::DomainScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("DomainScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::surface);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::surface);
   m_bloc = &m_context.providers.read<DomainBloc>();
   m_lastState = m_bloc->state();
 
@@ -341,15 +335,7 @@ bool DomainScreen::matches(const DomainModel& domain, const QString& search) {
 
 bool DomainScreen::showsFailure() const { return !m_failure->isHidden(); }
 
-QList<DomainCard*> DomainScreen::cards() const {
-  QList<DomainCard*> found;
-  for (QWidget* row : m_list->rows()) {
-    if (auto* card = qobject_cast<DomainCard*>(row)) {
-      found << card;
-    }
-  }
-  return found;
-}
+QList<DomainCard*> DomainScreen::cards() const { return kit::rowsOf<DomainCard>(m_list); }
 
 void DomainScreen::onState() {
   if (!m_bloc) {

@@ -14,6 +14,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -31,10 +32,7 @@ namespace velto {
 EditDomainScreen::EditDomainScreen(AppContext& context, std::optional<DomainModel> domain, QWidget* parent)
     : QWidget(parent), m_context(context), m_domain(std::move(domain)) {
   setObjectName(QStringLiteral("EditDomainScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::surface);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::surface);
   m_bloc = &m_context.providers.read<DomainBloc>();
   m_lastState = m_bloc->state();
   const QString suffix = storeDomainSuffix();

@@ -12,11 +12,15 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
+#include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,10 +41,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
       m_dietTypes(std::move(dietTypes)),
       m_deletesOnServer(deletesOnServer) {
   setObjectName(QStringLiteral("AddVariantScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageWash);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageWash);
   m_isMart = catalogue_ui::isMart(context);
   if (m_variant) {
     m_dietTypeId = m_variant->productDietTypeId;
@@ -65,12 +66,8 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   }
   typeRow->addStretch(1);
   formColumn->addLayout(typeRow);
-  m_dietPicker = new OrderTapCard(form);
-  m_dietPicker->setObjectName(QStringLiteral("diet_picker"));
+  m_dietPicker = kit::tapCard(QStringLiteral("diet_picker"), form);
   m_dietPicker->setLook(Qt::white, AppTheme::inputBorder, 1, 10);
-  m_dietPicker->setCursor(Qt::PointingHandCursor);
-  m_dietPicker->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(m_dietPicker);
   m_dietPicker->setFixedHeight(48);
   auto* dietRow = new QHBoxLayout(m_dietPicker);
   dietRow->setContentsMargins(14, 0, 12, 0);
@@ -187,13 +184,9 @@ QCoro::Task<> AddVariantScreen::confirmRemove(int index) {
     co_return;
   }
   const PricingModel line = m_pricings.at(index);
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Warning;
-  options.title = QStringLiteral("Delete Pricing");
-  options.message = QStringLiteral("Are you sure you want to delete this pricing?");
-  options.confirmText = QStringLiteral("Delete");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::error;
+  const AppConfirmDialog::Options options =
+      kit::deleteQuestion(QStringLiteral("Delete Pricing"),
+                          QStringLiteral("Are you sure you want to delete this pricing?"), AppIcon::Warning);
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true) {
     co_return;
@@ -216,12 +209,7 @@ void AddVariantScreen::showPriceProblem(CustomTextField* field, double price) {
 void AddVariantScreen::rebuildPricings() {
   m_cards.clear();
   m_priceFields.clear();
-  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  kit::clearLayout(m_listLayout, /*hideWidgets=*/false);
   m_header->setText(QStringLiteral("Pricings (%1)").arg(m_pricings.size()));
   if (m_pricings.isEmpty()) {
     auto* empty = new OrderRoundedBox(m_list);

@@ -27,6 +27,7 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -135,13 +136,9 @@ QCoro::Task<> EditProductScreen::confirmDeleteVariant(int index) {
   if (!attempt) {
     co_return;
   }
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Warning;
-  options.title = QStringLiteral("Delete Variant");
-  options.message = QStringLiteral("Are you sure you want to delete this variant?");
-  options.confirmText = QStringLiteral("Delete");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::error;
+  const AppConfirmDialog::Options options =
+      kit::deleteQuestion(QStringLiteral("Delete Variant"),
+                          QStringLiteral("Are you sure you want to delete this variant?"), AppIcon::Warning);
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true || index >= m_variants.size()) {
     co_return;

@@ -28,11 +28,15 @@
 #include "widgets/app_loading_indicator.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
+#include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -97,10 +101,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
       m_deleteOnDiscard(deleteOnDiscard),
       m_repo(context.providers.read<ProductEditing>()) {
   setObjectName(QStringLiteral("EditProductScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageWash);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageWash);
   Providers& providers = context.providers;
   m_detail = &providers.read<ProductDetailBloc>();
   m_products = &providers.read<ProductBloc>();
@@ -179,11 +180,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   formColumn->addWidget(m_name);
 
   formColumn->addWidget(kit::text(QStringLiteral("Category"), 14, QFont::DemiBold, AppTheme::onSurface, form));
-  m_categoryField = new OrderTapCard(form);
-  m_categoryField->setObjectName(QStringLiteral("category_field"));
-  m_categoryField->setCursor(Qt::PointingHandCursor);
-  m_categoryField->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(m_categoryField);
+  m_categoryField = kit::tapCard(QStringLiteral("category_field"), form);
   m_categoryField->setFixedHeight(48);
   auto* categoryRow = new QHBoxLayout(m_categoryField);
   categoryRow->setContentsMargins(14, 0, 12, 0);
@@ -428,12 +425,7 @@ void EditProductScreen::rebuildStrip() {
 }
 
 void EditProductScreen::rebuildVariants() {
-  while (QLayoutItem* item = m_variantLayout->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  kit::clearLayout(m_variantLayout, /*hideWidgets=*/false);
   const QList<DietTypeModel> diets = sectionDietTypes();
   for (int i = 0; i < m_variants.size(); ++i) {
     m_variantLayout->addWidget(new VariantCard(
@@ -673,15 +665,10 @@ QCoro::Task<> EditProductScreen::deleteTask() {
     co_return;
   }
   const bool draft = m_record.isDraft.value_or(false);
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Delete;
-  options.title = draft ? QStringLiteral("Delete Draft?") : QStringLiteral("Delete Product?");
-  options.message = draft ? QStringLiteral("This will permanently remove this draft. This action cannot be undone.")
-                          : QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
-                                .arg(m_record.name.value_or(QString()));
-  options.confirmText = QStringLiteral("Delete");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::error;
+  const AppConfirmDialog::Options options = kit::deleteQuestion(
+      draft ? QStringLiteral("Delete Draft?") : QStringLiteral("Delete Product?"),
+      draft ? QStringLiteral("This will permanently remove this draft. This action cannot be undone.")
+            : kit::deleteNamedMessage(m_record.name.value_or(QString())));
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true || m_deleting) {
     co_return;

@@ -81,6 +81,24 @@ QWidget* returnCard(const QString& title, QWidget* parent, QVBoxLayout** body, Q
   return card;
 }
 
+// A muted label of the return's figures.
+QLabel* returnFigureLabel(const QString& text, QWidget* parent) {
+  return kit::text(text, 14, QFont::Normal, AppTheme::mutedText, parent);
+}
+
+// One row of the return's figures under `figures`: `label` on the left, the figure named `name` and
+// reading `text` on the right.
+QLabel* returnFigureRow(QVBoxLayout* figures, QLabel* label, const QString& text, const QString& name,
+                        QWidget* parent) {
+  auto* row = new QHBoxLayout();
+  row->addWidget(label, 1);
+  QLabel* figure = kit::text(text, 14, QFont::DemiBold, AppTheme::onSurface, parent);
+  figure->setObjectName(name);
+  row->addWidget(figure);
+  figures->addLayout(row);
+  return figure;
+}
+
 }  // namespace
 
 CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* parent)
@@ -257,26 +275,13 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   figuresRow->addLayout(figures, 1);
   figuresRow->addWidget(m_discount, 0, Qt::AlignTop);
   bottomColumn->addLayout(figuresRow);
-  auto* countRow = new QHBoxLayout();
-  countRow->addWidget(kit::text(QStringLiteral("Total Returns"), 14, QFont::Normal, AppTheme::mutedText, bottom), 1);
-  m_count = kit::text(QStringLiteral("0 Items"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
-  m_count->setObjectName(QStringLiteral("return_count"));
-  countRow->addWidget(m_count);
-  figures->addLayout(countRow);
+  m_count = returnFigureRow(figures, returnFigureLabel(QStringLiteral("Total Returns"), bottom),
+                            QStringLiteral("0 Items"), QStringLiteral("return_count"), bottom);
   // What the credit note will hold: the taxable amount, VAT at the bill's rate and the total.
-  auto* taxableRow = new QHBoxLayout();
-  taxableRow->addWidget(kit::text(QStringLiteral("Taxable Amount"), 14, QFont::Normal, AppTheme::mutedText, bottom), 1);
-  m_taxable = kit::text(QStringLiteral("Rs. 0.00"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
-  m_taxable->setObjectName(QStringLiteral("return_taxable"));
-  taxableRow->addWidget(m_taxable);
-  figures->addLayout(taxableRow);
-  auto* vatRow = new QHBoxLayout();
-  m_vatLabel = kit::text(sales_return_form::vatLabel(nullptr), 14, QFont::Normal, AppTheme::mutedText, bottom);
-  vatRow->addWidget(m_vatLabel, 1);
-  m_vat = kit::text(QStringLiteral("-"), 14, QFont::DemiBold, AppTheme::onSurface, bottom);
-  m_vat->setObjectName(QStringLiteral("return_vat"));
-  vatRow->addWidget(m_vat);
-  figures->addLayout(vatRow);
+  m_taxable = returnFigureRow(figures, returnFigureLabel(QStringLiteral("Taxable Amount"), bottom),
+                              QStringLiteral("Rs. 0.00"), QStringLiteral("return_taxable"), bottom);
+  m_vatLabel = returnFigureLabel(sales_return_form::vatLabel(nullptr), bottom);
+  m_vat = returnFigureRow(figures, m_vatLabel, QStringLiteral("-"), QStringLiteral("return_vat"), bottom);
   auto* totalRow = new QHBoxLayout();
   totalRow->addWidget(kit::text(QStringLiteral("Total Amount"), 16, QFont::Bold, AppTheme::onSurface, bottom), 1);
   m_total = kit::text(QStringLiteral("-"), 18, QFont::Bold, AppTheme::primary, bottom);

@@ -2,6 +2,7 @@
 
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
@@ -44,10 +45,7 @@ SalesReturnRegisterTab::SalesReturnRegisterTab(AppContext& context, QWidget* par
     m_posMode = &context.providers.read<PosModeService>();
     connect(m_posMode, &PosModeService::isPosModeChanged, this, &SalesReturnRegisterTab::refreshCreateButton);
   }
-  if (context.providers.contains<RbacBloc>()) {
-    m_rbac = &context.providers.read<RbacBloc>();
-    connect(m_rbac, &BlocBase::stateChanged, this, &SalesReturnRegisterTab::refreshCreateButton);
-  }
+  m_rbac = followIfProvided<RbacBloc>(context.providers, this, &SalesReturnRegisterTab::refreshCreateButton);
   PrimaryButton::Options options;
   options.width = 180;
   options.height = 48;

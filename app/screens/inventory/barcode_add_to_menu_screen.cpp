@@ -12,6 +12,7 @@
 #include "core/utils/error_handler.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/kit_form.h"
 #include "widgets/order_ui.h"
 
 #include <QHBoxLayout>
@@ -48,10 +49,7 @@ OrderTapCard* option(AppIcon icon, const QString& title, const QString& subtitle
 BarcodeAddToMenuScreen::BarcodeAddToMenuScreen(AppContext& context, QString barcode, QWidget* parent)
     : QWidget(parent), m_context(context), m_barcode(std::move(barcode)) {
   setObjectName(QStringLiteral("BarcodeAddToMenuScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  kit::paintBackground(this, Qt::white);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(catalogue_ui::titleBar(QStringLiteral("Add to Menu"), {}, {}, this));

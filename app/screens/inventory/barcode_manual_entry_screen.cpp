@@ -3,6 +3,7 @@
 #include "core/router/app_context.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_form.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -12,10 +13,7 @@ namespace velto {
 BarcodeManualEntryScreen::BarcodeManualEntryScreen(AppContext& /*context*/, QString barcode, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("BarcodeManualEntryScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  kit::paintBackground(this, Qt::white);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(catalogue_ui::titleBar(QStringLiteral("Enter Product Details"), {}, {}, this));

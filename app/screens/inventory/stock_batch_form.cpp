@@ -203,16 +203,20 @@ bool StockBatchForm::beginSend(qint64 branch, QJsonObject& batch, const QList<QJ
   return true;
 }
 
+void refreshStockList(AppContext& context, qint64 branchId) {
+  context.providers.read<StockBloc>().add(FetchStocks{.branchId = branchId,
+                                                      .query = std::nullopt,
+                                                      .stockType = std::nullopt,
+                                                      .refresh = true,
+                                                      .perPage = std::nullopt});
+}
+
 void StockBatchForm::succeeded(const QString& message, QWidget* sheet,
                                const std::function<void(qint64)>& refreshBatches) {
   m_submitted = false;
   m_creationKey.clear();
   if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
-    m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
-                                                          .query = std::nullopt,
-                                                          .stockType = std::nullopt,
-                                                          .refresh = true,
-                                                          .perPage = std::nullopt});
+    refreshStockList(m_context, *branch);
     refreshBatches(*branch);
     m_context.providers.read<StockTimelineBloc>().add(
         FetchStockTimeline{.branchId = *branch, .refresh = true, .perPage = std::nullopt});

@@ -39,6 +39,9 @@ QVBoxLayout* batchSheetColumn(QWidget* sheet, const QString& name);
 PrimaryButton* batchSheetCreate(QWidget* sheet, QVBoxLayout* column, const QString& label, const QString& name,
                                 std::function<void()> onSubmit);
 
+// Asks the branch's stock list again from its first page, after a stock or its count has changed.
+void refreshStockList(AppContext& context, qint64 branchId);
+
 // What a form that sends one batch of stock rows does the same way (the purchase, the closing):
 // the page of rows over the branch's stock items (loading, failure with Retry, empty with "Create
 // Stock Item"), the batch sheet opened when the rows pass, one submission at a time through the

@@ -11,6 +11,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/brand.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/splash_screen.h"
@@ -24,12 +25,7 @@ namespace velto {
 
 namespace {
 
-void paintWhite(QWidget* widget) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  widget->setPalette(palette);
-}
+void paintWhite(QWidget* widget) { kit::paintBackground(widget, Qt::white); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -29,10 +30,7 @@ namespace velto {
 
 InviteMemberScreen::InviteMemberScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("InviteMemberScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  kit::paintBackground(this, Qt::white);
   m_bloc = &m_context.providers.read<MemberBloc>();
   m_form = new FormGroup(this);
   m_form->addControl(QStringLiteral("email"), QString(), {Validators::required(), Validators::email()});

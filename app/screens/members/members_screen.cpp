@@ -17,9 +17,11 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
+#include "widgets/list_page_rows.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
@@ -197,10 +199,7 @@ InvitationCard::InvitationCard(const InvitationModel& invitation, QStringList en
 
 MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("MembersScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  kit::paintBackground(this, Qt::white);
   m_bloc = &m_context.providers.read<MemberBloc>();
 
   auto* column = new QVBoxLayout(this);
@@ -313,25 +312,9 @@ MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(par
   fetchMembers();
 }
 
-QList<MemberCard*> MembersScreen::memberCards() const {
-  QList<MemberCard*> cards;
-  for (QWidget* row : m_list->rows()) {
-    if (auto* card = qobject_cast<MemberCard*>(row)) {
-      cards << card;
-    }
-  }
-  return cards;
-}
+QList<MemberCard*> MembersScreen::memberCards() const { return kit::rowsOf<MemberCard>(m_list); }
 
-QList<InvitationCard*> MembersScreen::invitationCards() const {
-  QList<InvitationCard*> cards;
-  for (QWidget* row : m_list->rows()) {
-    if (auto* card = qobject_cast<InvitationCard*>(row)) {
-      cards << card;
-    }
-  }
-  return cards;
-}
+QList<InvitationCard*> MembersScreen::invitationCards() const { return kit::rowsOf<InvitationCard>(m_list); }
 
 QStringList MembersScreen::headings() const {
   QStringList texts;

@@ -2,6 +2,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_detail_bloc/order_detail_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
@@ -218,9 +219,7 @@ NotificationsScreen::NotificationsScreen(AppContext& context, QWidget* parent) :
   AppTheme::setRole(this, QStringLiteral("page"));
   Providers& providers = m_context.providers;
   m_bloc = &providers.read<NotificationBloc>();
-  if (providers.contains<BranchBloc>()) {
-    m_branches = &providers.read<BranchBloc>();
-  }
+  m_branches = readIfProvided<BranchBloc>(providers);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
@@ -212,21 +213,11 @@ OrderDashboardScreen::OrderDashboardScreen(AppContext& context, QWidget* parent)
   m_frame->setFailureContent(errorPage, m_branchError, retry);
 
   Providers& providers = m_context.providers;
-  if (providers.contains<OrderBloc>()) {
-    m_orders = &providers.read<OrderBloc>();
-  }
-  if (providers.contains<PropertyBloc>()) {
-    m_properties = &providers.read<PropertyBloc>();
-  }
-  if (providers.contains<ProductSetupBloc>()) {
-    m_setup = &providers.read<ProductSetupBloc>();
-  }
-  if (providers.contains<ConnectivityService>()) {
-    m_connectivity = &providers.read<ConnectivityService>();
-  }
-  if (providers.contains<SyncService>()) {
-    m_sync = &providers.read<SyncService>();
-  }
+  m_orders = readIfProvided<OrderBloc>(providers);
+  m_properties = readIfProvided<PropertyBloc>(providers);
+  m_setup = readIfProvided<ProductSetupBloc>(providers);
+  m_connectivity = readIfProvided<ConnectivityService>(providers);
+  m_sync = readIfProvided<SyncService>(providers);
   buildDashboard();
 
   m_poll = new QTimer(this);

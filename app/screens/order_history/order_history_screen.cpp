@@ -3,6 +3,7 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_history_bloc/order_history_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
@@ -11,6 +12,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/order_cards.h"
 #include "widgets/responsive_modal_util.h"
@@ -81,10 +83,7 @@ QList<QPair<QString, QList<OrderModel>>> OrderHistoryScreen::groupByDate(const Q
 
 OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("OrderHistoryScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageFill);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageFill);
   m_range = thisWeek(QDateTime::currentDateTime());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -171,17 +170,9 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   column->addWidget(m_page, 1);
 
   Providers& providers = context.providers;
-  if (providers.contains<BranchBloc>()) {
-    m_branches = &providers.read<BranchBloc>();
-  }
-  if (providers.contains<OrderHistoryBloc>()) {
-    m_history = &providers.read<OrderHistoryBloc>();
-    connect(m_history, &BlocBase::stateChanged, this, &OrderHistoryScreen::render);
-  }
-  if (providers.contains<ProductSetupBloc>()) {
-    m_setup = &providers.read<ProductSetupBloc>();
-    connect(m_setup, &BlocBase::stateChanged, this, &OrderHistoryScreen::render);
-  }
+  m_branches = readIfProvided<BranchBloc>(providers);
+  m_history = followIfProvided<OrderHistoryBloc>(providers, this, &OrderHistoryScreen::render);
+  m_setup = followIfProvided<ProductSetupBloc>(providers, this, &OrderHistoryScreen::render);
   render();
   QTimer::singleShot(0, this, [this] {
     fetch();

@@ -52,6 +52,21 @@ void closeSheetOf(QWidget* widget) {
   }
 }
 
+// The column of a print sheet named `name`, at least `minimumWidth` wide, under its drag handle.
+QVBoxLayout* printSheetColumn(QWidget* sheet, const QString& name, int minimumWidth, int bottomMargin) {
+  sheet->setObjectName(name);
+  sheet->setMinimumWidth(minimumWidth);
+  sheet->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* column = new QVBoxLayout(sheet);
+  column->setContentsMargins(20, 12, 20, bottomMargin);
+  column->setSpacing(10);
+  auto* handle = new QFrame(sheet);
+  handle->setFixedSize(40, 4);
+  handle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %inputBorder%; border-radius: 2px;")));
+  column->addWidget(handle, 0, Qt::AlignHCenter);
+  return column;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -140,16 +155,7 @@ PrintTicketSelectionSheet::PrintTicketSelectionSheet(const OrderDetailModel& ord
                                                      const QList<DepartmentTypeModel>& departments,
                                                      bool offerCustomerBill, QWidget* parent)
     : QWidget(parent) {
-  setObjectName(QStringLiteral("PrintTicketSelectionSheet"));
-  setMinimumWidth(480);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 12, 20, 20);
-  column->setSpacing(10);
-  auto* handle = new QFrame(this);
-  handle->setFixedSize(40, 4);
-  handle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %inputBorder%; border-radius: 2px;")));
-  column->addWidget(handle, 0, Qt::AlignHCenter);
+  QVBoxLayout* column = printSheetColumn(this, QStringLiteral("PrintTicketSelectionSheet"), 480, 20);
   auto* header = new QHBoxLayout;
   header->addWidget(kit::iconTile(QStringLiteral("\u2399"), AppTheme::primary, 36, this));
   header->addWidget(heading(kTitle, this), 1);
@@ -262,16 +268,7 @@ QCoro::Task<> PrintTicketSelectionSheet::show(QWidget* context, AppContext& app,
 PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext printing, QWidget* snackbarHost,
                                      QWidget* parent)
     : QWidget(parent), m_document(std::move(document)), m_printing(std::move(printing)), m_snackbarHost(snackbarHost) {
-  setObjectName(QStringLiteral("PrintPreviewSheet"));
-  setMinimumWidth(520);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 12, 20, 16);
-  column->setSpacing(10);
-  auto* handle = new QFrame(this);
-  handle->setFixedSize(40, 4);
-  handle->setStyleSheet(AppTheme::themed(QStringLiteral("background: %inputBorder%; border-radius: 2px;")));
-  column->addWidget(handle, 0, Qt::AlignHCenter);
+  QVBoxLayout* column = printSheetColumn(this, QStringLiteral("PrintPreviewSheet"), 520, 16);
 
   auto* header = new QHBoxLayout;
   header->setSpacing(10);

@@ -16,11 +16,14 @@
 #include "enums/app_permission.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/submission_gate.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,10 +94,7 @@ QString ProductDetailsScreen::dietLabel(std::optional<qint64> dietTypeId) {
 ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel product, QWidget* parent)
     : QWidget(parent), m_context(context), m_passed(std::move(product)) {
   setObjectName(QStringLiteral("ProductDetailsScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  kit::paintBackground(this, Qt::white);
   m_currentId = m_passed.id;
   m_bloc = &context.providers.read<ProductDetailBloc>();
 
@@ -380,15 +380,9 @@ QWidget* ProductDetailsScreen::buildVariants(const ProductModel& product) {
   chipRow->setContentsMargins(2, 2, 2, 2);
   chipRow->setSpacing(8);
   for (int i = 0; i < variants.size(); ++i) {
-    auto* chip = new OrderTapCard(chipRowWidget);
-    chip->setObjectName(QStringLiteral("variant_chip"));
+    OrderTapCard* chip = kit::tapCard(QStringLiteral("variant_chip"), chipRowWidget);
     const bool selected = i == m_selectedVariant;
-    chip->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
-                  selected ? AppTheme::primary : AppTheme::divider, selected ? 2 : 1, 18);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setFocusPolicy(Qt::StrongFocus);
-    a11y::activateOnEnter(chip);
-    a11y::setSelected(chip, selected);
+    kit::markChoice(chip, selected, 2, 18);
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(14, 6, 14, 6);
     auto* label = kit::text(QString(), 14, selected ? QFont::DemiBold : QFont::Normal,
@@ -455,14 +449,8 @@ QCoro::Task<> ProductDetailsScreen::confirmDelete() {
   if (!attempt) {
     co_return;
   }
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Delete;
-  options.title = QStringLiteral("Delete Product");
-  options.message = QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
-                        .arg(shown().name.value_or(QString()));
-  options.confirmText = QStringLiteral("Delete");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::error;
+  const AppConfirmDialog::Options options =
+      kit::deleteQuestion(QStringLiteral("Delete Product"), kit::deleteNamedMessage(shown().name.value_or(QString())));
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || answer != true) {
     co_return;

@@ -23,11 +23,13 @@
 #include "widgets/app_selection_sheet.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -65,12 +67,8 @@ bool containsAll(const QStringList& words, const QStringList& texts) {
 
 // A box of the filter row: its label and a down-arrow; a tap opens the sheet.
 OrderTapCard* filterBox(QLabel*& label, const QString& name, QWidget* parent) {
-  auto* box = new OrderTapCard(parent);
-  box->setObjectName(name);
+  OrderTapCard* box = kit::tapCard(name, parent);
   box->setLook(Qt::white, AppTheme::inputBorder, 1, 10);
-  box->setCursor(Qt::PointingHandCursor);
-  box->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(box);
   box->setFixedHeight(44);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 0, 8, 0);
@@ -84,14 +82,33 @@ QString countText(const QList<qint64>& ids, const QString& unit) {
   return QStringLiteral("%1 %2 selected").arg(ids.size()).arg(unit);
 }
 
+// The items of a filter's sheet whose ids are among `ids` (the ones it starts with ticked).
+template <typename Item>
+QList<Item> filterItemsWithIds(const QList<Item>& items, const QList<qint64>& ids) {
+  QList<Item> chosen;
+  for (const Item& item : items) {
+    if (ids.contains(item.id)) {
+      chosen.append(item);
+    }
+  }
+  return chosen;
+}
+
+// The ids of the items ticked in a filter's sheet, in order.
+template <typename Item>
+QList<qint64> filterItemIds(const QList<Item>& items) {
+  QList<qint64> ids;
+  for (const Item& item : items) {
+    ids.append(item.id);
+  }
+  return ids;
+}
+
 }  // namespace
 
 ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("ProductScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageWash);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageWash);
   Providers& providers = context.providers;
   m_branches = &providers.read<BranchBloc>();
   m_products = &providers.read<ProductBloc>();
@@ -143,12 +160,8 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_count->setMinimumWidth(240);
   countRow->addWidget(m_count);
   countRow->addStretch(1);
-  auto* chip = new OrderTapCard(body);
-  chip->setObjectName(QStringLiteral("drafts_chip"));
+  OrderTapCard* chip = kit::tapCard(QStringLiteral("drafts_chip"), body);
   chip->setLook(AppTheme::onSurface, AppTheme::onSurface, 1, 14);
-  chip->setCursor(Qt::PointingHandCursor);
-  chip->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(chip);
   auto* chipRow = new QHBoxLayout(chip);
   chipRow->setContentsMargins(12, 5, 12, 5);
   m_draftsText = kit::text(QString(), 12, QFont::DemiBold, Qt::white, chip);
@@ -514,12 +527,8 @@ QWidget* ProductScreen::buildList(const QList<ProductModel>& source) {
 }
 
 QWidget* ProductScreen::buildFlatRow(const FlatVariantItem& item) {
-  auto* row = new OrderTapCard();
-  row->setObjectName(QStringLiteral("flat_variant_row"));
+  OrderTapCard* row = kit::tapCard(QStringLiteral("flat_variant_row"), nullptr);
   row->setLook(Qt::white, AppTheme::divider, 1, 12);
-  row->setCursor(Qt::PointingHandCursor);
-  row->setFocusPolicy(Qt::StrongFocus);
-  a11y::activateOnEnter(row);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(10, 8, 12, 8);
   layout->setSpacing(12);
@@ -568,22 +577,13 @@ QCoro::Task<> ProductScreen::showTypeFilter() {
   AppSelectionSheet<ProductTypeModel>::Options options;
   options.title = QStringLiteral("Product Types");
   options.items = loaded->productTypes;
-  for (const ProductTypeModel& type : loaded->productTypes) {
-    if (m_typeIds.contains(type.id)) {
-      options.initialSelectedItems.append(type);
-    }
-  }
+  options.initialSelectedItems = filterItemsWithIds(loaded->productTypes, m_typeIds);
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
   const AwaitGuard guard = m_awaits.guard();
   options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
-    if (!guard) {
-      return;
+    if (guard) {
+      setSelectedTypeIds(filterItemIds(chosen));
     }
-    QList<qint64> ids;
-    for (const ProductTypeModel& type : chosen) {
-      ids.append(type.id);
-    }
-    setSelectedTypeIds(ids);
   };
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
@@ -612,11 +612,7 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
   AppSelectionSheet<CategoryModel>::Options options;
   options.title = QStringLiteral("Categories");
   options.items = items;
-  for (const CategoryModel& category : items) {
-    if (m_categoryIds.contains(category.id)) {
-      options.initialSelectedItems.append(category);
-    }
-  }
+  options.initialSelectedItems = filterItemsWithIds(items, m_categoryIds);
   options.showSearch = true;
   options.labelBuilder = [](const CategoryModel& category) {
     return category.name.value_or(QStringLiteral("Unknown"));
@@ -629,14 +625,9 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
   };
   const AwaitGuard guard = m_awaits.guard();
   options.onApply = [this, guard](QList<CategoryModel> chosen) {
-    if (!guard) {
-      return;
+    if (guard) {
+      setSelectedCategoryIds(filterItemIds(chosen));
     }
-    QList<qint64> ids;
-    for (const CategoryModel& category : chosen) {
-      ids.append(category.id);
-    }
-    setSelectedCategoryIds(ids);
   };
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }

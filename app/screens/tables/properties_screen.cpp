@@ -13,6 +13,10 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/delete_question.h"
+#include "widgets/list_page_rows.h"
+#include "widgets/list_state.h"
+#include "widgets/open_when_online.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
@@ -159,14 +163,8 @@ QCoro::Task<> PropertyCard::showDeleteConfirmation() {
   if (!attempt) {
     co_return;
   }
-  AppConfirmDialog::Options options;
-  options.title = QStringLiteral("Delete Table");
-  options.message = QStringLiteral("Are you sure you want to delete \"") + m_table.name +
-                    QStringLiteral("\"? This action cannot be undone.");
-  options.icon = AppIcon::Delete;
-  options.confirmText = QStringLiteral("Delete");
-  options.confirmColor = AppTheme::error;
-  options.cancelText = QStringLiteral("Cancel");
+  const AppConfirmDialog::Options options =
+      kit::deleteQuestion(QStringLiteral("Delete Table"), kit::deleteNamedMessage(m_table.name));
   // The list draws its cards anew whenever the tables change (a refresh answering while the
   // question is open), this one with it; the answer still counts, through the app's context and
   // the table's id, which outlive the card.
@@ -227,7 +225,10 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
                                                     m_context.providers.read<RbacBloc>(), m_list);
   m_add = add.button;
   m_addGate = add.gate;
-  connect(m_add, &QToolButton::clicked, this, [this] { detach(addTapped(), QStringLiteral("PropertiesScreen.add")); });
+  connect(m_add, &QToolButton::clicked, this, [this] {
+    detach(kit::openWhenOnline(m_context, this, QStringLiteral("/create-property")),
+           QStringLiteral("PropertiesScreen.add"));
+  });
 
   connect(m_bloc, &BlocBase::stateChanged, this, &PropertiesScreen::onState);
   render();
@@ -268,59 +269,31 @@ void PropertiesScreen::onState() {
 
 void PropertiesScreen::render() {
   const PropertyState state = m_bloc ? m_bloc->state() : PropertyState{PropertyInitial{}};
-  const auto* loaded = std::get_if<PropertyLoaded>(&state);
-  m_bar->setLoading(loaded && loaded->isRefreshing);
-  if (std::holds_alternative<PropertyLoading>(state)) {
-    m_list->showLoading();
-  } else if (loaded) {
+  const auto makeCards = [this](const PropertyLoaded& loaded) {
     QList<QWidget*> cards;
-    for (const PropertyModel& table : loaded->properties) {
+    for (const PropertyModel& table : loaded.properties) {
       if (matches(table, m_searchText)) {
         cards << new PropertyCard(
-            m_context, table, [this, table] { detach(openEditor(table), QStringLiteral("PropertiesScreen.edit")); },
+            m_context, table,
+            [this, table] {
+              detach(kit::openWhenOnline(m_context, this, QStringLiteral("/edit-property"), table),
+                     QStringLiteral("PropertiesScreen.edit"));
+            },
             m_list->rowParent());
       }
     }
-    m_list->showRows(cards);
-  } else if (const auto* error = std::get_if<PropertyError>(&state)) {
-    m_list->showFailure(QStringLiteral("Error: ") + error->message);
-  } else {
-    m_list->showBlank();
-  }
+    return cards;
+  };
+  kit::showListState<PropertyLoading, PropertyLoaded, PropertyError>(m_list, m_bar, state, makeCards,
+                                                                     QStringLiteral("Error: "));
 }
 
 PropertiesScreen::View PropertiesScreen::view() const { return m_list->view(); }
 
 QWidget* PropertiesScreen::retryButton() const { return m_list->retryButton(); }
 
-QList<PropertyCard*> PropertiesScreen::cards() const {
-  QList<PropertyCard*> list;
-  for (QWidget* row : m_list->rows()) {
-    if (auto* card = qobject_cast<PropertyCard*>(row)) {
-      list << card;
-    }
-  }
-  return list;
-}
+QList<PropertyCard*> PropertiesScreen::cards() const { return kit::rowsOf<PropertyCard>(m_list); }
 
 QString PropertiesScreen::errorText() const { return m_list->failureText(); }
-
-QCoro::Task<> PropertiesScreen::addTapped() {
-  const AwaitGuard guard = m_awaits.guard();
-  const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible()) {
-    co_return;
-  }
-  m_context.router.push(QStringLiteral("/create-property"));
-}
-
-QCoro::Task<> PropertiesScreen::openEditor(PropertyModel table) {
-  const AwaitGuard guard = m_awaits.guard();
-  const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible()) {
-    co_return;
-  }
-  m_context.router.push(QStringLiteral("/edit-property"), table);
-}
 
 }  // namespace velto

@@ -88,8 +88,6 @@ class PropertiesScreen : public QWidget {
  private:
   void render();
   void onState();
-  QCoro::Task<> addTapped();
-  QCoro::Task<> openEditor(PropertyModel table);
 
   AppContext& m_context;
   QPointer<PropertyBloc> m_bloc;
@@ -100,8 +98,6 @@ class PropertiesScreen : public QWidget {
   ListPage* m_list;
   QToolButton* m_add = nullptr;
   PermissionGate* m_addGate = nullptr;
-  // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
-  AwaitScope m_awaits;
 };
 
 }  // namespace velto

@@ -1,50 +1,32 @@
 #include "core/database/tables/catalogue.h"
 
 #include "core/database/schema.h"
+#include "core/database/statement_values.h"
 
 namespace velto {
 
 namespace {
-
-std::optional<qint64> optInt(SQLite::Statement& row, const char* column) {
-  const SQLite::Column value = row.getColumn(column);
-  return value.isNull() ? std::nullopt : std::optional<qint64>(value.getInt64());
-}
-std::optional<double> optReal(SQLite::Statement& row, const char* column) {
-  const SQLite::Column value = row.getColumn(column);
-  return value.isNull() ? std::nullopt : std::optional<double>(value.getDouble());
-}
-std::optional<QString> optText(SQLite::Statement& row, const char* column) {
-  const SQLite::Column value = row.getColumn(column);
-  return value.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(value.getText()));
-}
-std::optional<bool> optBool(SQLite::Statement& row, const char* column) {
-  const std::optional<qint64> value = optInt(row, column);
-  return value ? std::optional<bool>(*value != 0) : std::nullopt;
-}
-qint64 needInt(SQLite::Statement& row, const char* column) {
-  const SQLite::Column value = row.getColumn(column);
-  if (value.isNull()) {
-    throw std::runtime_error(std::string("NULL in the never-null column ") + column);
-  }
-  return value.getInt64();
-}
-QString needText(SQLite::Statement& row, const char* column) {
-  const SQLite::Column value = row.getColumn(column);
-  if (value.isNull()) {
-    throw std::runtime_error(std::string("NULL in the never-null column ") + column);
-  }
-  return QString::fromUtf8(value.getText());
-}
-
+using db::optionalBool;
+using db::optionalInt;
+using db::optionalReal;
+using db::optionalText;
+using db::requiredInt;
+using db::requiredText;
 }  // namespace
 
 ProductCache ProductCache::read(SQLite::Statement& row) {
-  return ProductCache{
-      needInt(row, "id"),         optInt(row, "base_product_id"),    optInt(row, "branch_id"),
-      optText(row, "name"),       optText(row, "description"),       optInt(row, "product_type_id"),
-      optInt(row, "category_id"), optInt(row, "department_type_id"), optBool(row, "is_draft").value_or(false),
-      optText(row, "created_at"), optText(row, "updated_at"),        needInt(row, "user_id")};
+  return ProductCache{requiredInt(row, "id"),
+                      optionalInt(row, "base_product_id"),
+                      optionalInt(row, "branch_id"),
+                      optionalText(row, "name"),
+                      optionalText(row, "description"),
+                      optionalInt(row, "product_type_id"),
+                      optionalInt(row, "category_id"),
+                      optionalInt(row, "department_type_id"),
+                      optionalBool(row, "is_draft").value_or(false),
+                      optionalText(row, "created_at"),
+                      optionalText(row, "updated_at"),
+                      requiredInt(row, "user_id")};
 }
 
 ProductModel ProductCache::toDomain(std::optional<QList<ProductImageModel>> images,
@@ -68,9 +50,9 @@ ProductModel ProductCache::toDomain(std::optional<QList<ProductImageModel>> imag
 
 ProductVariantCache ProductVariantCache::read(SQLite::Statement& row) {
   return ProductVariantCache{
-      needInt(row, "id"),     optInt(row, "product_id"),           optInt(row, "base_variant_id"),
-      needText(row, "name"),  optInt(row, "product_diet_type_id"), optInt(row, "version"),
-      needInt(row, "user_id")};
+      requiredInt(row, "id"),     optionalInt(row, "product_id"),           optionalInt(row, "base_variant_id"),
+      requiredText(row, "name"),  optionalInt(row, "product_diet_type_id"), optionalInt(row, "version"),
+      requiredInt(row, "user_id")};
 }
 
 VariantModel ProductVariantCache::toDomain(QList<PricingModel> pricings) const {
@@ -78,9 +60,10 @@ VariantModel ProductVariantCache::toDomain(QList<PricingModel> pricings) const {
 }
 
 VariantPricingCache VariantPricingCache::read(SQLite::Statement& row) {
-  return VariantPricingCache{needInt(row, "id"),       optInt(row, "variant_id"), optText(row, "name"),
-                             optText(row, "currency"), optReal(row, "price"),     optInt(row, "base_pricing_id"),
-                             optInt(row, "version"),   needInt(row, "user_id")};
+  return VariantPricingCache{requiredInt(row, "id"),      optionalInt(row, "variant_id"),
+                             optionalText(row, "name"),   optionalText(row, "currency"),
+                             optionalReal(row, "price"),  optionalInt(row, "base_pricing_id"),
+                             optionalInt(row, "version"), requiredInt(row, "user_id")};
 }
 
 PricingModel VariantPricingCache::toDomain() const {
@@ -88,16 +71,17 @@ PricingModel VariantPricingCache::toDomain() const {
 }
 
 ProductImageCache ProductImageCache::read(SQLite::Statement& row) {
-  return ProductImageCache{needInt(row, "id"), needInt(row, "product_id"), optText(row, "image_url"),
-                           optBool(row, "is_primary").value_or(false), needInt(row, "user_id")};
+  return ProductImageCache{requiredInt(row, "id"), requiredInt(row, "product_id"), optionalText(row, "image_url"),
+                           optionalBool(row, "is_primary").value_or(false), requiredInt(row, "user_id")};
 }
 
 ProductImageModel ProductImageCache::toDomain() const { return ProductImageModel{id, imageUrl, isPrimary}; }
 
 ProductTypeCache ProductTypeCache::read(SQLite::Statement& row) {
-  return ProductTypeCache{needInt(row, "id"),         optText(row, "name"),       optInt(row, "branch_type_id"),
-                          optInt(row, "style_id"),    optText(row, "class_name"), optText(row, "created_at"),
-                          optText(row, "updated_at"), needInt(row, "user_id")};
+  return ProductTypeCache{
+      requiredInt(row, "id"),          optionalText(row, "name"),       optionalInt(row, "branch_type_id"),
+      optionalInt(row, "style_id"),    optionalText(row, "class_name"), optionalText(row, "created_at"),
+      optionalText(row, "updated_at"), requiredInt(row, "user_id")};
 }
 
 ProductTypeModel ProductTypeCache::toDomain() const {
@@ -105,14 +89,15 @@ ProductTypeModel ProductTypeCache::toDomain() const {
 }
 
 DepartmentTypeCache DepartmentTypeCache::read(SQLite::Statement& row) {
-  return DepartmentTypeCache{needInt(row, "id"), needText(row, "name"), needText(row, "short_name"),
-                             needInt(row, "user_id")};
+  return DepartmentTypeCache{requiredInt(row, "id"), requiredText(row, "name"), requiredText(row, "short_name"),
+                             requiredInt(row, "user_id")};
 }
 
 DepartmentTypeModel DepartmentTypeCache::toDomain() const { return DepartmentTypeModel{id, name, shortName}; }
 
 OrderTypeCache OrderTypeCache::read(SQLite::Statement& row) {
-  return OrderTypeCache{needInt(row, "id"), needText(row, "name"), optText(row, "updated_at"), needInt(row, "user_id")};
+  return OrderTypeCache{requiredInt(row, "id"), requiredText(row, "name"), optionalText(row, "updated_at"),
+                        requiredInt(row, "user_id")};
 }
 
 OrderTypeModel OrderTypeCache::toDomain() const {
@@ -120,22 +105,22 @@ OrderTypeModel OrderTypeCache::toDomain() const {
 }
 
 CategoryCache CategoryCache::read(SQLite::Statement& row) {
-  return CategoryCache{needInt(row, "id"),
-                       optText(row, "name"),
-                       optText(row, "description"),
-                       optInt(row, "branch_id"),
-                       optInt(row, "parent_id"),
-                       optInt(row, "level"),
-                       optInt(row, "display_order"),
-                       optText(row, "slug"),
-                       optText(row, "created_at"),
-                       optText(row, "updated_at"),
-                       optInt(row, "icon_id"),
-                       optText(row, "icon_name"),
-                       optText(row, "icon_category"),
-                       optInt(row, "image_id"),
-                       optText(row, "image_url"),
-                       needInt(row, "user_id")};
+  return CategoryCache{requiredInt(row, "id"),
+                       optionalText(row, "name"),
+                       optionalText(row, "description"),
+                       optionalInt(row, "branch_id"),
+                       optionalInt(row, "parent_id"),
+                       optionalInt(row, "level"),
+                       optionalInt(row, "display_order"),
+                       optionalText(row, "slug"),
+                       optionalText(row, "created_at"),
+                       optionalText(row, "updated_at"),
+                       optionalInt(row, "icon_id"),
+                       optionalText(row, "icon_name"),
+                       optionalText(row, "icon_category"),
+                       optionalInt(row, "image_id"),
+                       optionalText(row, "image_url"),
+                       requiredInt(row, "user_id")};
 }
 
 CategoryModel CategoryCache::toDomain() const {
@@ -160,20 +145,20 @@ CategoryModel CategoryCache::toDomain() const {
 }
 
 CollectionCache CollectionCache::read(SQLite::Statement& row) {
-  return CollectionCache{needInt(row, "id"),
-                         needText(row, "name"),
-                         optText(row, "description"),
-                         optBool(row, "is_active"),
-                         optInt(row, "branch_id"),
-                         optInt(row, "created_by"),
-                         optBool(row, "is_archived"),
-                         optText(row, "created_at"),
-                         optText(row, "updated_at"),
-                         optInt(row, "product_count"),
-                         optInt(row, "image_id"),
-                         optText(row, "image_url"),
-                         optBool(row, "image_is_thumbnail"),
-                         needInt(row, "user_id")};
+  return CollectionCache{requiredInt(row, "id"),
+                         requiredText(row, "name"),
+                         optionalText(row, "description"),
+                         optionalBool(row, "is_active"),
+                         optionalInt(row, "branch_id"),
+                         optionalInt(row, "created_by"),
+                         optionalBool(row, "is_archived"),
+                         optionalText(row, "created_at"),
+                         optionalText(row, "updated_at"),
+                         optionalInt(row, "product_count"),
+                         optionalInt(row, "image_id"),
+                         optionalText(row, "image_url"),
+                         optionalBool(row, "image_is_thumbnail"),
+                         requiredInt(row, "user_id")};
 }
 
 CollectionModel CollectionCache::toDomain() const {
@@ -199,9 +184,10 @@ CollectionModel CollectionCache::toDomain() const {
 }
 
 PropertyCache PropertyCache::read(SQLite::Statement& row) {
-  return PropertyCache{needInt(row, "id"),       needText(row, "name"),      needInt(row, "branch_property_type_id"),
-                       needInt(row, "capacity"), optText(row, "created_at"), optText(row, "updated_at"),
-                       optText(row, "status"),   needInt(row, "user_id")};
+  return PropertyCache{
+      requiredInt(row, "id"),       requiredText(row, "name"),       requiredInt(row, "branch_property_type_id"),
+      requiredInt(row, "capacity"), optionalText(row, "created_at"), optionalText(row, "updated_at"),
+      optionalText(row, "status"),  requiredInt(row, "user_id")};
 }
 
 PropertyModel PropertyCache::toDomain() const {

@@ -1,6 +1,7 @@
 #include "core/database/tables/orders.h"
 
 #include "core/database/schema.h"
+#include "core/database/statement_values.h"
 #include "core/database/tables/sync_queue.h"
 
 #include <SQLiteCpp/Database.h>
@@ -13,31 +14,13 @@ namespace velto {
 
 namespace {
 
-SQLite::Column requiredColumn(SQLite::Statement& statement, const char* name) {
-  SQLite::Column column = statement.getColumn(name);
-  if (column.isNull()) {
-    throw std::runtime_error(std::string("Unexpected null value in the not-null column ") + name);
-  }
-  return column;
-}
-qint64 requiredInt(SQLite::Statement& s, const char* name) { return requiredColumn(s, name).getInt64(); }
-double requiredReal(SQLite::Statement& s, const char* name) { return requiredColumn(s, name).getDouble(); }
-QString requiredText(SQLite::Statement& s, const char* name) {
-  return QString::fromStdString(requiredColumn(s, name).getString());
-}
-bool requiredBool(SQLite::Statement& s, const char* name) { return requiredColumn(s, name).getInt64() != 0; }
-std::optional<QString> optionalText(SQLite::Statement& s, const char* name) {
-  SQLite::Column column = s.getColumn(name);
-  return column.isNull() ? std::nullopt : std::optional<QString>(QString::fromStdString(column.getString()));
-}
-std::optional<qint64> optionalInt(SQLite::Statement& s, const char* name) {
-  SQLite::Column column = s.getColumn(name);
-  return column.isNull() ? std::nullopt : std::optional<qint64>(column.getInt64());
-}
-std::optional<double> optionalReal(SQLite::Statement& s, const char* name) {
-  SQLite::Column column = s.getColumn(name);
-  return column.isNull() ? std::nullopt : std::optional<double>(column.getDouble());
-}
+using db::optionalInt;
+using db::optionalReal;
+using db::optionalText;
+using db::requiredBool;
+using db::requiredInt;
+using db::requiredReal;
+using db::requiredText;
 
 QJsonValue jsonOrNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue jsonOrNull(const std::optional<qint64>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }

@@ -1,6 +1,7 @@
 #include "core/database/tables/sync_queue.h"
 
 #include "core/database/schema.h"
+#include "core/database/statement_values.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -12,17 +13,6 @@
 namespace velto {
 
 namespace {
-std::optional<QString> optionalQueueText(SQLite::Statement& s, const char* name) {
-  SQLite::Column column = s.getColumn(name);
-  return column.isNull() ? std::nullopt : std::optional<QString>(QString::fromStdString(column.getString()));
-}
-SQLite::Column required(SQLite::Statement& s, const char* name) {
-  SQLite::Column column = s.getColumn(name);
-  if (column.isNull()) {
-    throw std::runtime_error(std::string("Unexpected null value in the not-null column ") + name);
-  }
-  return column;
-}
 std::vector<SyncQueueItem> readAll(SQLite::Statement& statement) {
   std::vector<SyncQueueItem> rows;
   while (statement.executeStep()) {
@@ -59,15 +49,15 @@ QString SyncQueueItem::toString() const {
 
 SyncQueueItem SyncQueueItem::read(SQLite::Statement& s) {
   SyncQueueItem row;
-  row.id = required(s, "id").getInt64();
-  row.entityType = QString::fromStdString(required(s, "entity_type").getString());
-  row.localEntityId = required(s, "local_entity_id").getInt64();
-  row.serverId = optionalQueueText(s, "server_id");
-  row.action = QString::fromStdString(required(s, "action").getString());
-  row.retryCount = required(s, "retry_count").getInt64();
-  row.status = QString::fromStdString(required(s, "status").getString());
-  row.lastError = optionalQueueText(s, "last_error");
-  row.createdAt = QDateTime::fromSecsSinceEpoch(required(s, "created_at").getInt64());
+  row.id = db::requiredInt(s, "id");
+  row.entityType = db::requiredText(s, "entity_type");
+  row.localEntityId = db::requiredInt(s, "local_entity_id");
+  row.serverId = db::optionalText(s, "server_id");
+  row.action = db::requiredText(s, "action");
+  row.retryCount = db::requiredInt(s, "retry_count");
+  row.status = db::requiredText(s, "status");
+  row.lastError = db::optionalText(s, "last_error");
+  row.createdAt = QDateTime::fromSecsSinceEpoch(db::requiredInt(s, "created_at"));
   return row;
 }
 

@@ -2,6 +2,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/order_bloc/order_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "themes/app_theme.h"
@@ -18,14 +19,8 @@ namespace velto {
 
 OrderDetailsController::OrderDetailsController(AppContext& context, std::optional<qint64> orderId, QWidget* host)
     : QObject(host), m_context(context), m_host(host), m_orderId(orderId) {
-  if (context.providers.contains<OrderDetailBloc>()) {
-    m_detailBloc = &context.providers.read<OrderDetailBloc>();
-    connect(m_detailBloc, &BlocBase::stateChanged, this, &OrderDetailsController::onDetailState);
-  }
-  if (context.providers.contains<OrderPaymentBloc>()) {
-    m_paymentBloc = &context.providers.read<OrderPaymentBloc>();
-    connect(m_paymentBloc, &BlocBase::stateChanged, this, &OrderDetailsController::onPaymentState);
-  }
+  m_detailBloc = followIfProvided<OrderDetailBloc>(context.providers, this, &OrderDetailsController::onDetailState);
+  m_paymentBloc = followIfProvided<OrderPaymentBloc>(context.providers, this, &OrderDetailsController::onPaymentState);
 }
 
 void OrderDetailsController::fetch() {

@@ -17,6 +17,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/list_page.h"
 #include "widgets/ticket_printing.h"
 
@@ -194,10 +195,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, std::optional<OrderM
                                        QWidget* parent)
     : QWidget(parent), m_context(context), m_layout(layout), m_order(std::move(order)) {
   setObjectName(QStringLiteral("OrderDetailsScreen"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, wide() ? QColor(Qt::white) : AppTheme::pageFill);
-  setPalette(palette);
+  kit::paintBackground(this, wide() ? QColor(Qt::white) : AppTheme::pageFill);
   std::optional<qint64> id;
   if (m_order) {
     id = m_order->id;

@@ -4,17 +4,17 @@
 
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "blocs/property_bloc/property_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "screens/add_order/widgets/table_selection_sheet.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/focus_keys.h"
 #include "widgets/order_ui.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -44,14 +44,8 @@ AddOrderForm::AddOrderForm(AppContext& context, AddOrderInputs inputs, Options o
   setObjectName(QStringLiteral("AddOrderForm"));
   m_column = new QVBoxLayout(this);
   m_column->setContentsMargins(0, 0, 0, 0);
-  if (m_context.providers.contains<PropertyBloc>()) {
-    m_properties = &m_context.providers.read<PropertyBloc>();
-    connect(m_properties, &BlocBase::stateChanged, this, &AddOrderForm::refreshTableChoice);
-  }
-  if (m_context.providers.contains<ProductSetupBloc>()) {
-    m_setup = &m_context.providers.read<ProductSetupBloc>();
-    connect(m_setup, &BlocBase::stateChanged, this, &AddOrderForm::scheduleRebuild);
-  }
+  m_properties = followIfProvided<PropertyBloc>(m_context.providers, this, &AddOrderForm::refreshTableChoice);
+  m_setup = followIfProvided<ProductSetupBloc>(m_context.providers, this, &AddOrderForm::scheduleRebuild);
   connect(&m_inputs.orderType, &ValueNotifierBase::changed, this, &AddOrderForm::scheduleRebuild);
   connect(&m_inputs.selectedTables, &ValueNotifierBase::changed, this, &AddOrderForm::refreshTableChoice);
   connect(&m_inputs.tableError, &ValueNotifierBase::changed, this, &AddOrderForm::refreshTableChoice);
@@ -69,17 +63,6 @@ AddOrderForm::AddOrderForm(AppContext& context, AddOrderInputs inputs, Options o
   rebuild();
 }
 
-void AddOrderForm::scheduleRebuild() {
-  if (m_rebuildQueued) {
-    return;
-  }
-  m_rebuildQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_rebuildQueued = false;
-    rebuild();
-  });
-}
-
 CustomTextField* AddOrderForm::buildTextField(const QString& label, const QString& hint,
                                               TextEditingController& controller, ErrorNotifier& error, QWidget* parent,
                                               QVBoxLayout* column) {
@@ -95,10 +78,7 @@ CustomTextField* AddOrderForm::buildTextField(const QString& label, const QStrin
 }
 
 void AddOrderForm::rebuild() {
-  QString focus;
-  if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused)) {
-    focus = focused->property(order_ui::kFocusKey).toString();
-  }
+  const QString focus = order_ui::focusedKey(m_content);
   if (m_content) {
     m_content->hide();
     m_content->deleteLater();
@@ -169,14 +149,7 @@ void AddOrderForm::rebuild() {
   m_column->addWidget(m_content);
   m_content->show();
   refreshTableChoice();
-  if (!focus.isEmpty()) {
-    for (QWidget* widget : m_content->findChildren<QWidget*>()) {
-      if (widget->property(order_ui::kFocusKey).toString() == focus) {
-        widget->setFocus(Qt::OtherFocusReason);
-        break;
-      }
-    }
-  }
+  order_ui::restoreFocus(m_content, focus);
 }
 
 QWidget* AddOrderForm::buildOrderTypeSelector(QWidget* parent) {

@@ -4,6 +4,7 @@
 #include "core/utils/value_notifier.h"
 #include "models/order_type_model/order_type_model.h"
 #include "models/property_model/property_model.h"
+#include "widgets/deferred_call.h"
 #include "widgets/text_editing_controller.h"
 
 #include <QList>
@@ -76,7 +77,7 @@ class AddOrderForm : public QWidget {
   void showTableSelectionSheet();
 
  private:
-  void scheduleRebuild();
+  void scheduleRebuild() { m_rebuildCall.schedule(); }
   void rebuild();
   QWidget* buildOrderTypeSelector(QWidget* parent);
   QWidget* buildTableChoice(QWidget* parent);
@@ -97,7 +98,7 @@ class AddOrderForm : public QWidget {
   CustomTextField* m_phone = nullptr;
   CustomTextField* m_email = nullptr;
   CustomTextField* m_address = nullptr;
-  bool m_rebuildQueued = false;
+  DeferredCall m_rebuildCall{this, [this] { rebuild(); }};
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -2,17 +2,17 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -47,11 +47,7 @@ DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(1, 0, 0, 0);
   outer->setSpacing(0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside; the area follows the focus
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = verticalScrollArea(this);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("cart_body"));
   body->setProperty("role", QStringLiteral("surfacePanel"));
@@ -126,23 +122,8 @@ void DesktopCartPanel::removeItem(qsizetype index) {
   m_cart.setValue(lines);
 }
 
-void DesktopCartPanel::scheduleRebuild() {
-  if (m_rebuildQueued) {
-    return;
-  }
-  m_rebuildQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_rebuildQueued = false;
-    rebuildCart();
-  });
-}
-
 void DesktopCartPanel::rebuildCart() {
-  QString focus;
-  if (QWidget* focused = QApplication::focusWidget();
-      focused && m_listContent && m_listContent->isAncestorOf(focused)) {
-    focus = focused->property(order_ui::kFocusKey).toString();
-  }
+  const QString focus = order_ui::focusedKey(m_listContent);
   const QList<OrderItemModel> lines = m_cart.value();
   m_heading->setText(QStringLiteral("Items (%1)").arg(itemCount(lines)));
   m_total->setText(order_ui::npr(totalOf(lines)));
@@ -245,14 +226,7 @@ void DesktopCartPanel::rebuildCart() {
     }
     column->addWidget(card);
   }
-  if (!focus.isEmpty()) {
-    for (QWidget* widget : m_listContent->findChildren<QWidget*>()) {
-      if (widget->property(order_ui::kFocusKey).toString() == focus) {
-        widget->setFocus(Qt::OtherFocusReason);
-        break;
-      }
-    }
-  }
+  order_ui::restoreFocus(m_listContent, focus);
 }
 
 }  // namespace velto

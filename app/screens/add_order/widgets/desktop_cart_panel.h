@@ -2,6 +2,7 @@
 
 #include "models/order_item_model/order_item_model.h"
 #include "screens/add_order/widgets/add_order_form.h"
+#include "widgets/deferred_call.h"
 
 #include <QWidget>
 
@@ -37,7 +38,7 @@ class DesktopCartPanel : public QWidget {
   void removeItem(qsizetype index);
 
  private:
-  void scheduleRebuild();
+  void scheduleRebuild() { m_rebuildCall.schedule(); }
   void rebuildCart();
 
   ValueNotifier<QList<OrderItemModel>>& m_cart;
@@ -49,7 +50,7 @@ class DesktopCartPanel : public QWidget {
   QLabel* m_total = nullptr;
   PrimaryButton* m_create = nullptr;
   bool m_busy = false;
-  bool m_rebuildQueued = false;
+  DeferredCall m_rebuildCall{this, [this] { rebuildCart(); }};
 };
 
 }  // namespace velto

@@ -5,11 +5,14 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/utils/icon_helper.h"
 #include "widgets/app_badge.h"
+#include "widgets/focus_keys.h"
 #include "widgets/order_ui.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,7 +22,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSvgRenderer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -68,11 +70,7 @@ DesktopCategoryPanel::DesktopCategoryPanel(AppContext& context, ValueNotifier<QL
   }
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 1, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows inside; the area follows the focus
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = verticalScrollArea(this);
   outer->addWidget(scroll);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("category_body"));
@@ -100,14 +98,8 @@ DesktopCategoryPanel::DesktopCategoryPanel(AppContext& context, ValueNotifier<QL
     }
     scheduleRebuild();
   });
-  if (providers.contains<ProductBloc>()) {
-    m_products = &providers.read<ProductBloc>();
-    connect(m_products, &BlocBase::stateChanged, this, &DesktopCategoryPanel::scheduleRebuild);
-  }
-  if (providers.contains<CategoryBloc>()) {
-    m_categories = &providers.read<CategoryBloc>();
-    connect(m_categories, &BlocBase::stateChanged, this, &DesktopCategoryPanel::scheduleRebuild);
-  }
+  m_products = followIfProvided<ProductBloc>(providers, this, &DesktopCategoryPanel::scheduleRebuild);
+  m_categories = followIfProvided<CategoryBloc>(providers, this, &DesktopCategoryPanel::scheduleRebuild);
   connect(&m_selected, &ValueNotifierBase::changed, this, &DesktopCategoryPanel::scheduleRebuild);
   rebuild();
 }
@@ -237,22 +229,8 @@ void DesktopCategoryPanel::tap(qint64 categoryId) {
   scheduleRebuild();
 }
 
-void DesktopCategoryPanel::scheduleRebuild() {
-  if (m_rebuildQueued) {
-    return;
-  }
-  m_rebuildQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_rebuildQueued = false;
-    rebuild();
-  });
-}
-
 void DesktopCategoryPanel::rebuild() {
-  QString focus;
-  if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused)) {
-    focus = focused->property(order_ui::kFocusKey).toString();
-  }
+  const QString focus = order_ui::focusedKey(m_content);
   if (m_content) {
     m_content->hide();
     m_content->deleteLater();
@@ -343,14 +321,7 @@ void DesktopCategoryPanel::rebuild() {
     connect(card, &QAbstractButton::clicked, this, [this, id] { tap(id); });
     column->addWidget(card);
   }
-  if (!focus.isEmpty()) {
-    for (QWidget* widget : m_content->findChildren<QWidget*>()) {
-      if (widget->property(order_ui::kFocusKey).toString() == focus) {
-        widget->setFocus(Qt::OtherFocusReason);
-        break;
-      }
-    }
-  }
+  order_ui::restoreFocus(m_content, focus);
 }
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include "core/utils/value_notifier.h"
 #include "models/category_model/category_model.h"
 #include "models/product_model/product_model.h"
+#include "widgets/deferred_call.h"
 
 #include <QHash>
 #include <QList>
@@ -50,7 +51,7 @@ class DesktopCategoryPanel : public QWidget {
                                           bool mart);
 
  private:
-  void scheduleRebuild();
+  void scheduleRebuild() { m_rebuildCall.schedule(); }
   void rebuild();
   QList<CategoryModel> categories() const;
   QList<CategoryModel> takingPart(const QHash<qint64, int>& counts) const;
@@ -69,7 +70,7 @@ class DesktopCategoryPanel : public QWidget {
   OrderSearchField* m_search = nullptr;
   QVBoxLayout* m_section = nullptr;
   QWidget* m_content = nullptr;
-  bool m_rebuildQueued = false;
+  DeferredCall m_rebuildCall{this, [this] { rebuild(); }};
 };
 
 }  // namespace velto

@@ -6,28 +6,32 @@
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
+#include "screens/add_order/add_item_parts.h"
+#include "screens/add_order/add_item_to_order_screen.h"
 #include "screens/add_order/models/pricing_flattener.h"
 #include "screens/add_order/widgets/pricing_list_item.h"
 #include "screens/add_order/widgets/product_card_grid.h"
 #include "screens/add_order/widgets/variant_selection_sheet.h"
 #include "widgets/app_badge.h"
+#include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,10 +41,7 @@ namespace velto {
 namespace {
 
 // Moves the keyboard focus to the widget under `root` that carries `key` (after a rebuild).
-void restoreFocus(QWidget* root, const QString& key) {
-  if (key.isEmpty()) {
-    return;
-  }
+void restoreProductPanelFocus(QWidget* root, const QString& key) {
   // A product's card is made only in view: the one that had the focus is made now.
   static const QString kProductKey = QStringLiteral("product:");
   if (key.startsWith(kProductKey)) {
@@ -48,20 +49,7 @@ void restoreFocus(QWidget* root, const QString& key) {
       grid->ensureBuilt(grid->indexOf(key.mid(kProductKey.size()).toLongLong()));
     }
   }
-  for (QWidget* widget : root->findChildren<QWidget*>()) {
-    if (widget->property(order_ui::kFocusKey).toString() == key && widget->isEnabled()) {
-      widget->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
-}
-
-QString focusedKey(QWidget* root) {
-  QWidget* focused = QApplication::focusWidget();
-  if (!focused || !root->isAncestorOf(focused)) {
-    return {};
-  }
-  return focused->property(order_ui::kFocusKey).toString();
+  order_ui::restoreFocus(root, key);
 }
 
 }  // namespace
@@ -75,10 +63,7 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
       m_selectedCategories(selectedCategories),
       m_debounce(Clock::current().createTimer()) {
   setObjectName(QStringLiteral("DesktopProductPanel"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppTheme::pageFill);
-  setPalette(palette);
+  kit::paintBackground(this, AppTheme::pageFill);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 0);
   column->setSpacing(10);
@@ -103,12 +88,8 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   m_chipScroll->setWidget(chips);
   column->addWidget(m_chipScroll);
 
-  m_scroll = new QScrollArea(this);
+  m_scroll = verticalScrollArea(this);
   m_scroll->setObjectName(QStringLiteral("product_area"));
-  m_scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the cards inside; the area follows the focus
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(m_scroll, 1);
 
   connect(m_debounce.get(), &ClockTimer::timeout, this, [this] {
@@ -119,17 +100,9 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   connect(m_search, &OrderSearchField::cleared, this, &DesktopProductPanel::clearSearch);
 
   Providers& providers = m_context.providers;
-  if (providers.contains<BranchBloc>()) {
-    m_branches = &providers.read<BranchBloc>();
-  }
-  if (providers.contains<ProductBloc>()) {
-    m_productBloc = &providers.read<ProductBloc>();
-    connect(m_productBloc, &BlocBase::stateChanged, this, &DesktopProductPanel::onProductState);
-  }
-  if (providers.contains<ProductSetupBloc>()) {
-    m_setup = &providers.read<ProductSetupBloc>();
-    connect(m_setup, &BlocBase::stateChanged, this, &DesktopProductPanel::scheduleRebuild);
-  }
+  m_branches = readIfProvided<BranchBloc>(providers);
+  m_productBloc = followIfProvided<ProductBloc>(providers, this, &DesktopProductPanel::onProductState);
+  m_setup = followIfProvided<ProductSetupBloc>(providers, this, &DesktopProductPanel::scheduleRebuild);
   connect(&m_cart, &ValueNotifierBase::changed, this, &DesktopProductPanel::scheduleRebuild);
   connect(&m_selectedTypes, &ValueNotifierBase::changed, this, &DesktopProductPanel::scheduleRebuild);
   connect(&m_selectedCategories, &ValueNotifierBase::changed, this, &DesktopProductPanel::scheduleRebuild);
@@ -237,50 +210,17 @@ QList<ProductModel> DesktopProductPanel::filteredProducts() const {
 }
 
 qint64 DesktopProductPanel::quantityInCart(qint64 pricingId) const {
-  const QString id = QString::number(pricingId);
-  for (const OrderItemModel& line : m_cart.value()) {
-    if (line.id == id) {
-      return line.quantity;
-    }
-  }
-  return 0;
+  return add_item_parts::cartQuantity(m_cart.value(), pricingId);
 }
 
 void DesktopProductPanel::addPricingToCart(const SearchablePricingItem& row) {
-  QList<OrderItemModel> lines = m_cart.value();
-  const QString id = QString::number(row.pricingId);
-  for (OrderItemModel& line : lines) {
-    if (line.id == id) {
-      line.quantity += 1;
-      m_cart.setValue(lines);
-      return;
-    }
-  }
-  OrderItemModel line;
-  line.id = id;
-  line.productId = row.productId;
-  line.name = row.productName;
-  line.variant = row.variantName + QStringLiteral(" - ") + row.pricingName;
-  line.price = row.price;
-  line.quantity = 1;
-  lines.append(line);
-  m_cart.setValue(lines);
+  m_cart.setValue(AddItemToOrderScreen::withPricingAdded(m_cart.value(), row));
 }
 
 void DesktopProductPanel::removePricingFromCart(const SearchablePricingItem& row) {
-  QList<OrderItemModel> lines = m_cart.value();
-  const QString id = QString::number(row.pricingId);
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (lines[i].id != id) {
-      continue;
-    }
-    if (lines[i].quantity < 2) {
-      lines.removeAt(i);
-    } else {
-      lines[i].quantity -= 1;
-    }
-    m_cart.setValue(lines);
-    return;
+  const QList<OrderItemModel> next = AddItemToOrderScreen::withPricingRemoved(m_cart.value(), row);
+  if (next != m_cart.value()) {  // the cart stays as it is when the pricing is not in it
+    m_cart.setValue(next);
   }
 }
 
@@ -318,18 +258,6 @@ void DesktopProductPanel::openVariantSheet(const ProductModel& product) {
   options.backgroundColor = Qt::white;
   options.shape = ModalShape::topRounded(AppTheme::sheetRadius);
   *holder = ResponsiveModalUtil::open(this, sheet, options);
-}
-
-void DesktopProductPanel::scheduleRebuild() {
-  // Rebuilt once the current event is done: a button of the old view may be the sender.
-  if (m_rebuildQueued) {
-    return;
-  }
-  m_rebuildQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_rebuildQueued = false;
-    rebuild();
-  });
 }
 
 void DesktopProductPanel::rebuildChips() {
@@ -408,7 +336,7 @@ void DesktopProductPanel::rebuildChips() {
 }
 
 void DesktopProductPanel::rebuild() {
-  const QString focus = focusedKey(this);
+  const QString focus = order_ui::focusedKey(this);
   const int scrolled = m_scroll->verticalScrollBar()->value();
   rebuildChips();
   const QList<ProductModel> shown = filteredProducts();
@@ -427,7 +355,7 @@ void DesktopProductPanel::rebuild() {
   }
   m_scroll->setWidget(view);
   m_scroll->verticalScrollBar()->setValue(scrolled);
-  restoreFocus(this, focus);
+  restoreProductPanelFocus(this, focus);
 }
 
 QWidget* DesktopProductPanel::buildProductCard(const ProductModel& product, QWidget* parent) {

@@ -5,6 +5,7 @@
 #include "models/order_item_model/order_item_model.h"
 #include "models/product_model/product_model.h"
 #include "screens/add_order/models/searchable_pricing_item.h"
+#include "widgets/deferred_call.h"
 
 #include <QList>
 #include <QPointer>
@@ -69,7 +70,7 @@ class DesktopProductPanel : public QWidget {
   void fetchProducts();
   void onProductState();
   void onTextChanged(const QString& text);
-  void scheduleRebuild();
+  void scheduleRebuild() { m_rebuildCall.schedule(); }
   void rebuild();
   void rebuildChips();
   QWidget* buildGrid(const QList<ProductModel>& products);
@@ -92,7 +93,7 @@ class DesktopProductPanel : public QWidget {
   QScrollArea* m_chipScroll = nullptr;
   QHBoxLayout* m_chipRow = nullptr;
   QScrollArea* m_scroll = nullptr;
-  bool m_rebuildQueued = false;
+  DeferredCall m_rebuildCall{this, [this] { rebuild(); }};
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

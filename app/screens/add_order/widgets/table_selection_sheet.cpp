@@ -7,6 +7,7 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -76,11 +77,7 @@ TableSelectionSheet::TableSelectionSheet(QList<PropertyModel> tables, QList<qint
   setAccessibleName(kTitle);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows inside; the area follows the focus
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = verticalScrollArea(this);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("table_sheet_body"));
   body->setProperty("role", QStringLiteral("surfacePanel"));

@@ -4,6 +4,7 @@
 
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -188,11 +189,7 @@ QWidget* VariantSelectionSheet::buildHeader() {
 }
 
 QWidget* VariantSelectionSheet::buildBody() {
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows inside; the area follows the focus
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = verticalScrollArea(this);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("variant_sheet_body"));
   body->setAutoFillBackground(true);

@@ -8,9 +8,12 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_buttons.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,21 +68,9 @@ CategorySelectionSheet::CategorySelectionSheet(AppContext& context, std::optiona
   m_listLayout->setSpacing(6);
   scroll->setWidget(m_list);
   column->addWidget(scroll, 1);
-  auto* buttons = new QHBoxLayout();
-  PrimaryButton::Options cancelLook;
-  cancelLook.backgroundColor = AppTheme::lightGreyFill;
-  cancelLook.textColor = AppTheme::onSurface;
-  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelLook, this);
-  cancel->setOnPressed([this] {
-    if (ModalSheet* sheet = ModalSheet::of(this)) {
-      sheet->pop();
-    }
-  });
-  m_next = new PrimaryButton(QStringLiteral("Next"), this);
-  m_next->setObjectName(QStringLiteral("next"));
-  buttons->addWidget(cancel, 1);
-  buttons->addWidget(m_next, 1);
-  column->addLayout(buttons);
+  const kit::SheetButtons buttons = kit::sheetButtons(QStringLiteral("Next"), QStringLiteral("next"), this);
+  m_next = buttons.confirm;
+  column->addLayout(buttons.row);
   connect(m_setup, &BlocBase::stateChanged, this, [this] {
     if (const auto* loaded = std::get_if<ProductSetupLoaded>(&m_setup->state())) {
       m_categories = loaded->categories;
@@ -152,12 +143,7 @@ void CategorySelectionSheet::rebuild() {
     row->deleteLater();
   }
   m_rows.clear();
-  while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-    if (item->widget()) {
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
+  kit::clearLayout(m_listLayout, /*hideWidgets=*/false);
   const QList<CategoryModel> visible = visibleCategories();
   if (visible.isEmpty()) {
     m_listLayout->addWidget(catalogue_ui::centredMessage(QStringLiteral("No categories found"), Qt::gray, m_list));
@@ -165,15 +151,9 @@ void CategorySelectionSheet::rebuild() {
   const bool tree = m_isMart && m_query.isEmpty();
   for (const CategoryModel& category : visible) {
     const bool selected = m_selected == category.id;
-    auto* row = new OrderTapCard(m_list);
-    row->setObjectName(QStringLiteral("category_row"));
+    OrderTapCard* row = kit::tapCard(QStringLiteral("category_row"), m_list);
     row->setProperty("categoryId", category.id);
-    row->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
-                 selected ? AppTheme::primary : AppTheme::divider, 1, 10);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setFocusPolicy(Qt::StrongFocus);
-    a11y::activateOnEnter(row);
-    a11y::setSelected(row, selected);
+    kit::markChoice(row, selected, 1, 10);
     row->setFixedHeight(48);
     auto* layout = new QHBoxLayout(row);
     const int indent = tree ? 8 + 24 * int(category.level.value_or(0)) : 8;

@@ -5,6 +5,8 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_buttons.h"
+#include "widgets/tap_card.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,12 +34,8 @@ DepartmentSelectionSheet::DepartmentSelectionSheet(QList<DepartmentTypeModel> de
   grid->setSpacing(12);
   for (int i = 0; i < m_departments.size(); ++i) {
     const QString shortName = m_departments.at(i).shortName;
-    auto* tile = new OrderTapCard(this);
-    tile->setObjectName(QStringLiteral("department_tile"));
+    OrderTapCard* tile = kit::tapCard(QStringLiteral("department_tile"), this);
     tile->setProperty("shortName", shortName);
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setFocusPolicy(Qt::StrongFocus);
-    a11y::activateOnEnter(tile);
     tile->setFixedHeight(56);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 0, 12, 0);
@@ -62,18 +60,8 @@ DepartmentSelectionSheet::DepartmentSelectionSheet(QList<DepartmentTypeModel> de
   }
   column->addLayout(grid);
   column->addStretch(1);
-  auto* buttons = new QHBoxLayout();
-  PrimaryButton::Options cancelLook;
-  cancelLook.backgroundColor = AppTheme::lightGreyFill;
-  cancelLook.textColor = AppTheme::onSurface;
-  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelLook, this);
-  cancel->setOnPressed([this] {
-    if (ModalSheet* sheet = ModalSheet::of(this)) {
-      sheet->pop();
-    }
-  });
-  m_confirm = new PrimaryButton(QStringLiteral("Confirm"), this);
-  m_confirm->setObjectName(QStringLiteral("confirm"));
+  const kit::SheetButtons buttons = kit::sheetButtons(QStringLiteral("Confirm"), QStringLiteral("confirm"), this);
+  m_confirm = buttons.confirm;
   m_confirm->setOnPressed([this] {
     if (!m_selected) {
       return;
@@ -87,9 +75,7 @@ DepartmentSelectionSheet::DepartmentSelectionSheet(QList<DepartmentTypeModel> de
       onSelected(chosen);
     }
   });
-  buttons->addWidget(cancel, 1);
-  buttons->addWidget(m_confirm, 1);
-  column->addLayout(buttons);
+  column->addLayout(buttons.row);
   refresh();
 }
 
@@ -97,15 +83,13 @@ void DepartmentSelectionSheet::refresh() {
   for (QWidget* widget : m_tiles) {
     auto* tile = static_cast<OrderTapCard*>(widget);
     const bool selected = m_selected && tile->property("shortName").toString() == *m_selected;
-    tile->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
-                  selected ? AppTheme::primary : AppTheme::divider, selected ? 2 : 1, 12);
+    kit::markChoice(tile, selected, 2, 12);
     tile->findChild<QRadioButton*>(QStringLiteral("radio"))->setChecked(selected);
     auto* label = tile->findChild<QLabel*>(QStringLiteral("name"));
     QFont font = label->font();
     font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
     label->setFont(font);
     AppTheme::setTextColor(label, selected ? AppTheme::primary : AppTheme::onSurface);
-    a11y::setSelected(tile, selected);
     tile->update();
   }
 }

@@ -5,6 +5,7 @@
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/order_ui.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,13 +27,9 @@ DietTypeSelectionSheet::DietTypeSelectionSheet(QList<DietTypeModel> dietTypes, s
   column->addWidget(kit::text(QStringLiteral("Select Type"), 18, QFont::DemiBold, AppTheme::onSurface, this));
   for (const DietTypeModel& diet : dietTypes) {
     const bool selected = selectedId == diet.id;
-    auto* row = new OrderTapCard(this);
-    row->setObjectName(QStringLiteral("diet_row"));
+    OrderTapCard* row = kit::tapCard(QStringLiteral("diet_row"), this);
     row->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
                  selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white, 0, 10);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setFocusPolicy(Qt::StrongFocus);
-    a11y::activateOnEnter(row);
     a11y::setSelected(row, selected);
     row->setFixedHeight(46);
     auto* layout = new QHBoxLayout(row);

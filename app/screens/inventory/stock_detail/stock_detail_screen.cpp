@@ -4,7 +4,6 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
-#include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_detail_bloc/stock_detail_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "core/bloc/providers.h"
@@ -13,6 +12,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/date_format.h"
 #include "core/utils/detach.h"
+#include "screens/inventory/stock_batch_form.h"
 #include "screens/inventory/stock_conversion_form/stock_conversion_form_screen.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
@@ -375,11 +375,7 @@ void StockDetailScreen::onStockMutation() {
   if (const auto* success = std::get_if<StockMutationSuccess>(&state)) {
     CustomSnackbar::show(this, success->message, SnackbarType::success);
     if (m_branchId) {
-      m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *m_branchId,
-                                                            .query = std::nullopt,
-                                                            .stockType = std::nullopt,
-                                                            .refresh = true,
-                                                            .perPage = std::nullopt});
+      refreshStockList(m_context, *m_branchId);
     }
     m_context.router.pop();
   } else if (const auto* failure = std::get_if<StockMutationFailure>(&state)) {

@@ -5,7 +5,6 @@
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
-#include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
@@ -14,6 +13,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/error_handler.h"
 #include "models/inventory/stock_quantities.h"
+#include "screens/inventory/stock_batch_form.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
@@ -401,11 +401,7 @@ void StockFormScreen::onMutation() {
   if (const auto* success = std::get_if<StockMutationSuccess>(&state)) {
     CustomSnackbar::show(this, success->message, SnackbarType::success);
     if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
-      m_context.providers.read<StockBloc>().add(FetchStocks{.branchId = *branch,
-                                                            .query = std::nullopt,
-                                                            .stockType = std::nullopt,
-                                                            .refresh = true,
-                                                            .perPage = std::nullopt});
+      refreshStockList(m_context, *branch);
     }
     m_context.router.pop();
   } else if (const auto* failure = std::get_if<StockMutationFailure>(&state)) {

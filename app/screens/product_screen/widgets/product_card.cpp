@@ -14,6 +14,7 @@
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/delete_question.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/submission_gate.h"
 
@@ -145,16 +146,10 @@ QCoro::Task<> ProductCard::confirmDelete() {
     co_return;
   }
   const bool draft = isDraft(m_product);
-  AppConfirmDialog::Options options;
-  options.icon = AppIcon::Delete;
-  options.title = draft ? QStringLiteral("Delete Draft") : QStringLiteral("Delete Product");
-  options.message =
+  const AppConfirmDialog::Options options = kit::deleteQuestion(
+      draft ? QStringLiteral("Delete Draft") : QStringLiteral("Delete Product"),
       draft ? QStringLiteral("Are you sure you want to permanently delete this draft? This action cannot be undone.")
-            : QStringLiteral("Are you sure you want to delete \"%1\"? This action cannot be undone.")
-                  .arg(m_product.name.value_or(QString()));
-  options.confirmText = QStringLiteral("Delete");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::error;
+            : kit::deleteNamedMessage(m_product.name.value_or(QString())));
   // The list draws its tiles anew whenever it changes (a refresh answering while the question is
   // open), this one with it; the answer still counts, through the app's context and the product's
   // id, which outlive the tile.

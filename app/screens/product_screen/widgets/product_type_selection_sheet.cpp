@@ -6,6 +6,8 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_buttons.h"
+#include "widgets/tap_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,12 +40,8 @@ ProductTypeSelectionSheet::ProductTypeSelectionSheet(QList<ProductTypeModel> typ
                               AppTheme::mutedText, this));
   for (qsizetype i = m_types.size() - 1; i >= 0; --i) {
     const ProductTypeModel type = m_types.at(i);
-    auto* row = new OrderTapCard(this);
-    row->setObjectName(QStringLiteral("product_type_row"));
+    OrderTapCard* row = kit::tapCard(QStringLiteral("product_type_row"), this);
     row->setProperty("typeId", type.id);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setFocusPolicy(Qt::StrongFocus);
-    a11y::activateOnEnter(row);
     row->setFixedHeight(52);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 0, 16, 0);
@@ -59,22 +57,10 @@ ProductTypeSelectionSheet::ProductTypeSelectionSheet(QList<ProductTypeModel> typ
     m_rows.append(row);
     column->addWidget(row);
   }
-  auto* buttons = new QHBoxLayout();
-  buttons->setSpacing(12);
-  PrimaryButton::Options cancelLook;
-  cancelLook.backgroundColor = AppTheme::lightGreyFill;
-  cancelLook.textColor = AppTheme::onSurface;
-  auto* cancel = new PrimaryButton(QStringLiteral("Cancel"), cancelLook, this);
-  cancel->setOnPressed([this] {
-    if (ModalSheet* sheet = ModalSheet::of(this)) {
-      sheet->pop();
-    }
-  });
-  m_next = new PrimaryButton(QStringLiteral("Next"), this);
-  m_next->setObjectName(QStringLiteral("next"));
-  buttons->addWidget(cancel, 1);
-  buttons->addWidget(m_next, 1);
-  column->addLayout(buttons);
+  const kit::SheetButtons buttons = kit::sheetButtons(QStringLiteral("Next"), QStringLiteral("next"), this);
+  buttons.row->setSpacing(12);
+  m_next = buttons.confirm;
+  column->addLayout(buttons.row);
   refresh();
 }
 
@@ -82,13 +68,11 @@ void ProductTypeSelectionSheet::refresh() {
   for (QWidget* widget : m_rows) {
     auto* row = static_cast<OrderTapCard*>(widget);
     const bool selected = m_chosen && m_chosen->id == row->property("typeId").toLongLong();
-    row->setLook(selected ? AppTheme::withOpacity(AppTheme::primary, 0.08) : Qt::white,
-                 selected ? AppTheme::primary : AppTheme::divider, selected ? 2 : 1, 12);
+    kit::markChoice(row, selected, 2, 12);
     auto* label = row->findChild<QLabel*>(QStringLiteral("name"));
     QFont font = label->font();
     font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
     label->setFont(font);
-    a11y::setSelected(row, selected);
     row->update();
   }
   if (m_chosen) {

@@ -71,10 +71,7 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   }
   QWidget* card = report_ui::reportCard(this, QStringLiteral("orders_card"));
   outer->addWidget(card);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(20, 16, 20, 16);
-  column->setSpacing(10);
-  column->addWidget(kit::text(QStringLiteral("Total Orders"), 15, QFont::Bold, AppTheme::onSurface, card));
+  QVBoxLayout* column = report_ui::reportCardColumn(card, QStringLiteral("Total Orders"));
 
   qint64 total = 0;
   qint64 dineIn = 0;
@@ -89,17 +86,8 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   totalLabel->setObjectName(QStringLiteral("orders_total"));
   headline->addWidget(totalLabel);
   if (const std::optional<Change> moved = change(m_ordersData)) {
-    const QColor colour = moved->rising ? report_ui::kReportGreen : report_ui::kReportRed;
-    QLabel* badge = kit::text((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
-                              13, QFont::Bold, colour, card);
-    badge->setObjectName(QStringLiteral("orders_change_badge"));
-    badge->setStyleSheet(
-        AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"))
-            .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
-    headline->addWidget(badge);
-    QLabel* text = kit::text(moved->text, 13, QFont::Normal, colour, card);
-    text->setObjectName(QStringLiteral("orders_change_text"));
-    headline->addWidget(text);
+    report_ui::addChangeBadge(headline, moved->rising, moved->badge, moved->text, QStringLiteral("orders_change_badge"),
+                              QStringLiteral("orders_change_text"), card);
   }
   headline->addStretch(1);
   column->addLayout(headline);
@@ -155,43 +143,17 @@ OrdersSummaryWidget::OrdersSummaryWidget(QList<OrderOverviewModel> ordersData, G
   m_chart = report_charts::makeStackedBarChart(barChart);
   column->addWidget(report_ui::chartArea(m_chart, card));
 
-  auto* table = new QGridLayout();
-  table->setHorizontalSpacing(12);
-  table->addWidget(kit::text(QStringLiteral("Type"), 12, QFont::Bold, AppTheme::mutedText, card), 0, 0, 1, 2);
-  QLabel* countHeader = kit::text(QStringLiteral("Orders"), 12, QFont::Bold, AppTheme::mutedText, card);
-  countHeader->setFixedWidth(60);
-  countHeader->setAlignment(Qt::AlignRight);
-  table->addWidget(countHeader, 0, 2);
-  QLabel* shareHeader = kit::text(QStringLiteral("Percent"), 12, QFont::Bold, AppTheme::mutedText, card);
-  shareHeader->setFixedWidth(60);
-  shareHeader->setAlignment(Qt::AlignRight);
-  table->addWidget(shareHeader, 0, 3);
-  const QList<std::tuple<QString, QColor, qint64>> rows{
-      {QStringLiteral("Dine-In"), report_ui::kReportAccent, dineIn},
-      {QStringLiteral("Delivery"), report_ui::kReportOrange, delivery}};
-  for (int row = 0; row < rows.size(); ++row) {
-    const auto& [label, colour, count] = rows.at(row);
-    auto* dot = new QWidget(card);
-    dot->setFixedSize(6, 6);
-    dot->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 3px;")).arg(colour.name()));
-    table->addWidget(dot, row + 1, 0);
-    QLabel* name = kit::text(label, 13, QFont::Normal, AppTheme::onSurface, card);
-    name->setStyleSheet(AppTheme::themed(
-        QStringLiteral("color: %onSurface%; border: 1px solid %divider%; border-radius: 8px; padding: 2px 8px;")));
-    table->addWidget(name, row + 1, 1, Qt::AlignLeft);
-    QLabel* countLabel = kit::text(QString::number(count), 13, QFont::Normal, AppTheme::onSurface, card);
-    countLabel->setObjectName(QStringLiteral("orders_type_count"));
-    countLabel->setAlignment(Qt::AlignRight);
-    table->addWidget(countLabel, row + 1, 2);
-    const qint64 share =
-        total > 0 ? report_ui::roundedShare(static_cast<double>(count) / static_cast<double>(total) * 100) : 0;
-    QLabel* shareLabel =
-        kit::text(QString::number(share) + QLatin1Char('%'), 13, QFont::Normal, AppTheme::onSurface, card);
-    shareLabel->setObjectName(QStringLiteral("orders_type_percent"));
-    shareLabel->setAlignment(Qt::AlignRight);
-    table->addWidget(shareLabel, row + 1, 3);
-  }
-  table->setColumnStretch(1, 1);
+  const auto percentOf = [total](qint64 count) {
+    return total > 0 ? report_ui::roundedShare(static_cast<double>(count) / static_cast<double>(total) * 100) : 0;
+  };
+  report_ui::ShareTableLook look;
+  look.valueHeader = QStringLiteral("Orders");
+  look.valueName = QStringLiteral("orders_type_count");
+  look.percentName = QStringLiteral("orders_type_percent");
+  const QList<report_ui::ShareRow> rows{
+      {QStringLiteral("Dine-In"), report_ui::kReportAccent, QString::number(dineIn), percentOf(dineIn)},
+      {QStringLiteral("Delivery"), report_ui::kReportOrange, QString::number(delivery), percentOf(delivery)}};
+  QGridLayout* table = report_ui::shareTable(look, rows, card);
   column->addLayout(table);
 }
 

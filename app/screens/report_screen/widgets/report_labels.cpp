@@ -6,6 +6,8 @@
 #include "themes/app_theme.h"
 
 #include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
@@ -146,6 +148,69 @@ QWidget* reportCard(QWidget* parent, const QString& name) {
       AppTheme::themed(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 14px; }"))
           .arg(name, AppTheme::divider.name()));
   return card;
+}
+
+QVBoxLayout* reportCardColumn(QWidget* card, const QString& title) {
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(10);
+  column->addWidget(kit::text(title, 15, QFont::Bold, AppTheme::onSurface, card));
+  return column;
+}
+
+void addChangeBadge(QHBoxLayout* headline, bool rising, const QString& badge, const QString& text,
+                    const QString& badgeName, const QString& textName, QWidget* card) {
+  const QColor colour = rising ? kReportGreen : kReportRed;
+  QLabel* pill = kit::text((rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + badge, 13, QFont::Bold,
+                           colour, card);
+  pill->setObjectName(badgeName);
+  pill->setStyleSheet(
+      AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"))
+          .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
+  headline->addWidget(pill);
+  QLabel* line = kit::text(text, 13, QFont::Normal, colour, card);
+  line->setObjectName(textName);
+  headline->addWidget(line);
+}
+
+QGridLayout* shareTable(const ShareTableLook& look, const QList<ShareRow>& rows, QWidget* card) {
+  auto* table = new QGridLayout();
+  table->setHorizontalSpacing(12);
+  table->addWidget(kit::text(QStringLiteral("Type"), 12, QFont::Bold, AppTheme::mutedText, card), 0, 0, 1, 2);
+  QLabel* valueHeader = kit::text(look.valueHeader, 12, QFont::Bold, AppTheme::mutedText, card);
+  valueHeader->setFixedWidth(look.valueWidth);
+  valueHeader->setAlignment(Qt::AlignRight);
+  table->addWidget(valueHeader, 0, 2);
+  QLabel* percentHeader = kit::text(QStringLiteral("Percent"), 12, QFont::Bold, AppTheme::mutedText, card);
+  percentHeader->setFixedWidth(look.percentWidth);
+  percentHeader->setAlignment(Qt::AlignRight);
+  table->addWidget(percentHeader, 0, 3);
+  for (int row = 0; row < rows.size(); ++row) {
+    const ShareRow& share = rows.at(row);
+    auto* dot = new QWidget(card);
+    dot->setFixedSize(6, 6);
+    dot->setStyleSheet(
+        AppTheme::themed(QStringLiteral("background: %1; border-radius: 3px;")).arg(share.colour.name()));
+    table->addWidget(dot, row + 1, 0);
+    QLabel* name = kit::text(share.name, 13, QFont::Normal, AppTheme::onSurface, card);
+    if (!look.nameName.isEmpty()) {
+      name->setObjectName(look.nameName);
+    }
+    name->setStyleSheet(AppTheme::themed(
+        QStringLiteral("color: %onSurface%; border: 1px solid %divider%; border-radius: 8px; padding: 2px 8px;")));
+    table->addWidget(name, row + 1, 1, Qt::AlignLeft);
+    QLabel* value = kit::text(share.value, 13, QFont::Normal, AppTheme::onSurface, card);
+    value->setObjectName(look.valueName);
+    value->setAlignment(Qt::AlignRight);
+    table->addWidget(value, row + 1, 2);
+    QLabel* percent =
+        kit::text(QString::number(share.percent) + QLatin1Char('%'), 13, QFont::Normal, AppTheme::onSurface, card);
+    percent->setObjectName(look.percentName);
+    percent->setAlignment(Qt::AlignRight);
+    table->addWidget(percent, row + 1, 3);
+  }
+  table->setColumnStretch(1, 1);
+  return table;
 }
 
 void frameChart(report_charts::ChartFrame& frame, const QString& objectName, const QString& accessibleName) {

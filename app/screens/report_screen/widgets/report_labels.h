@@ -4,9 +4,13 @@
 #include "themes/app_theme.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace velto::report_charts {
@@ -32,6 +36,33 @@ qint64 roundedShare(double value);
 QWidget* reportEmptyContent(const QString& title, const QString& line, const QString& name, QWidget* parent);
 // A white card with a light grey border and curved corners.
 QWidget* reportCard(QWidget* parent, const QString& name);
+
+// The column of a chart card: its padding and spacing, and the card's bold `title` on top.
+QVBoxLayout* reportCardColumn(QWidget* card, const QString& title);
+// The change against an earlier interval beside the headline total: an arrow and `badge` on a light
+// pill, then `text`, both in green when `rising`, else red; named `badgeName` and `textName`.
+void addChangeBadge(QHBoxLayout* headline, bool rising, const QString& badge, const QString& text,
+                    const QString& badgeName, const QString& textName, QWidget* card);
+
+// One row of a chart card's share table: a dot in `colour`, the type's name in a pill, its value and
+// its share of the total in percent.
+struct ShareRow {
+  QString name;
+  QColor colour;
+  QString value;
+  qint64 percent = 0;
+};
+// The headers and object names of a share table ("Type", `valueHeader`, "Percent").
+struct ShareTableLook {
+  QString valueHeader;
+  int valueWidth = 60;
+  int percentWidth = 60;
+  QString nameName;  // none when empty
+  QString valueName;
+  QString percentName;
+};
+// The share table of a chart card, its widgets in `card`.
+QGridLayout* shareTable(const ShareTableLook& look, const QList<ShareRow>& rows, QWidget* card);
 
 // The look both charts share, set on a frame whose categories are filled: muted labels over a
 // grid in the divider colour, 60 px an interval (300 at the least), and the view's names.

@@ -61,10 +61,7 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   }
   QWidget* card = report_ui::reportCard(this, QStringLiteral("sales_card"));
   outer->addWidget(card);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(20, 16, 20, 16);
-  column->setSpacing(10);
-  column->addWidget(kit::text(QStringLiteral("Total Sales Revenue"), 15, QFont::Bold, AppTheme::onSurface, card));
+  QVBoxLayout* column = report_ui::reportCardColumn(card, QStringLiteral("Total Sales Revenue"));
 
   double total = 0;
   QList<QPair<QString, double>> byType;
@@ -87,17 +84,8 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
   totalLabel->setObjectName(QStringLiteral("sales_total"));
   headline->addWidget(totalLabel);
   if (const std::optional<Change> moved = change(m_salesData)) {
-    const QColor colour = moved->rising ? report_ui::kReportGreen : report_ui::kReportRed;
-    QLabel* badge = kit::text((moved->rising ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + moved->badge,
-                              13, QFont::Bold, colour, card);
-    badge->setObjectName(QStringLiteral("sales_change_badge"));
-    badge->setStyleSheet(
-        AppTheme::themed(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"))
-            .arg(colour.name(), AppTheme::withOpacity(colour, 0.1).name(QColor::HexArgb)));
-    headline->addWidget(badge);
-    QLabel* amount = kit::text(moved->amount, 13, QFont::Normal, colour, card);
-    amount->setObjectName(QStringLiteral("sales_change_amount"));
-    headline->addWidget(amount);
+    report_ui::addChangeBadge(headline, moved->rising, moved->badge, moved->amount,
+                              QStringLiteral("sales_change_badge"), QStringLiteral("sales_change_amount"), card);
   }
   headline->addStretch(1);
   column->addLayout(headline);
@@ -138,41 +126,20 @@ SalesChartWidget::SalesChartWidget(QList<SalesOverviewModel> salesData, GroupBy 
 
   // Revenue by type.
   if (!byType.isEmpty()) {
-    auto* table = new QGridLayout();
-    table->setHorizontalSpacing(12);
-    table->addWidget(kit::text(QStringLiteral("Type"), 12, QFont::Bold, AppTheme::mutedText, card), 0, 0, 1, 2);
-    QLabel* revenueHeader = kit::text(QStringLiteral("Revenue"), 12, QFont::Bold, AppTheme::mutedText, card);
-    revenueHeader->setFixedWidth(80);
-    revenueHeader->setAlignment(Qt::AlignRight);
-    table->addWidget(revenueHeader, 0, 2);
-    QLabel* percentHeader = kit::text(QStringLiteral("Percent"), 12, QFont::Bold, AppTheme::mutedText, card);
-    percentHeader->setFixedWidth(55);
-    percentHeader->setAlignment(Qt::AlignRight);
-    table->addWidget(percentHeader, 0, 3);
+    report_ui::ShareTableLook look;
+    look.valueHeader = QStringLiteral("Revenue");
+    look.valueWidth = 80;
+    look.percentWidth = 55;
+    look.nameName = QStringLiteral("sales_type_name");
+    look.valueName = QStringLiteral("sales_type_revenue");
+    look.percentName = QStringLiteral("sales_type_percent");
+    QList<report_ui::ShareRow> rows;
     for (int row = 0; row < byType.size(); ++row) {
-      const QColor colour = AppTheme::chartSeries().at(row % AppTheme::chartSeries().size());
-      auto* dot = new QWidget(card);
-      dot->setFixedSize(6, 6);
-      dot->setStyleSheet(AppTheme::themed(QStringLiteral("background: %1; border-radius: 3px;")).arg(colour.name()));
-      table->addWidget(dot, row + 1, 0);
-      QLabel* name = kit::text(byType.at(row).first, 13, QFont::Normal, AppTheme::onSurface, card);
-      name->setObjectName(QStringLiteral("sales_type_name"));
-      name->setStyleSheet(AppTheme::themed(
-          QStringLiteral("color: %onSurface%; border: 1px solid %divider%; border-radius: 8px; padding: 2px 8px;")));
-      table->addWidget(name, row + 1, 1, Qt::AlignLeft);
-      QLabel* revenue =
-          kit::text(report_ui::groupedWhole(byType.at(row).second), 13, QFont::Normal, AppTheme::onSurface, card);
-      revenue->setObjectName(QStringLiteral("sales_type_revenue"));
-      revenue->setAlignment(Qt::AlignRight);
-      table->addWidget(revenue, row + 1, 2);
-      const qint64 share = total > 0 ? report_ui::roundedShare(byType.at(row).second / total * 100) : 0;
-      QLabel* percent =
-          kit::text(QString::number(share) + QLatin1Char('%'), 13, QFont::Normal, AppTheme::onSurface, card);
-      percent->setObjectName(QStringLiteral("sales_type_percent"));
-      percent->setAlignment(Qt::AlignRight);
-      table->addWidget(percent, row + 1, 3);
+      const auto& [name, revenue] = byType.at(row);
+      rows.append({name, AppTheme::chartSeries().at(row % AppTheme::chartSeries().size()),
+                   report_ui::groupedWhole(revenue), total > 0 ? report_ui::roundedShare(revenue / total * 100) : 0});
     }
-    table->setColumnStretch(1, 1);
+    QGridLayout* table = report_ui::shareTable(look, rows, card);
     column->addLayout(table);
   }
 }
