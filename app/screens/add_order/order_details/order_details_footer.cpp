@@ -2,6 +2,7 @@
 
 #include "screens/add_order/order_details/order_details_shared.h"
 #include "themes/app_theme.h"
+#include "widgets/layout_clearing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ OrderDetailsFooter::OrderDetailsFooter(const QString& name, const QString& role,
 }
 
 void OrderDetailsFooter::setContent(const Content& content, const ActionRow& action) {
-  orderdetails::clearLayout(m_column);
+  kit::clearLayout(m_column);
   if (content.cancelLink) {
     auto* row = new QHBoxLayout();
     row->addStretch(1);

@@ -18,6 +18,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/layout_clearing.h"
 #include "widgets/list_page.h"
 #include "widgets/ticket_printing.h"
 
@@ -121,7 +122,7 @@ QLineEdit* labelledField(const QString& label, const QString& hint, QWidget* par
 void fillLineGroups(QVBoxLayout* layout, QWidget* parent, const QList<OrderItemModel>& lines, bool locked,
                     std::function<void(int)> increment, std::function<void(int)> decrement,
                     std::function<void(int)> remove) {
-  clearLayout(layout);
+  kit::clearLayout(layout);
   if (lines.isEmpty()) {
     auto* empty = new QLabel(QStringLiteral("No items in order."), parent);
     AppTheme::setTextColor(empty, AppTheme::mutedText);

@@ -99,19 +99,6 @@ QLabel* chip(const QString& text, const QColor& colour, QWidget* parent) {
   return label;
 }
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) {
-      clearLayout(inner);
-    }
-    delete item;
-  }
-}
-
 bool hasBillingPermission(AppContext& context, bool create) {
   if (!context.providers.contains<RbacBloc>()) {
     return false;

@@ -31,7 +31,6 @@ QPushButton* iconButton(AppIcon icon, const QString& name, QWidget* parent);
 QPushButton* link(const QString& text, const QColor& colour, QWidget* parent);
 QPushButton* primaryButton(const QString& text, QWidget* parent);
 QLabel* chip(const QString& text, const QColor& colour, QWidget* parent);
-void clearLayout(QLayout* layout);
 
 }  // namespace orderdetails
 }  // namespace velto
