@@ -53,16 +53,21 @@ QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelpe
     // Reported without a context: its trace is an unhandled error. The root view is never shown.
     reportCurrentException(QString());
   }
+  if (failure) {
+    qCCritical(lcStartup) << "start-up failed";
+  }
+  // The window can close while start-up waits: the faces and the shared looks are loaded only for a
+  // view that will show them.
+  if (!host) {
+    co_return started;
+  }
   // Every screen after the splash may draw bold or Devanagari text, and takes the shared looks.
   applyScreenTheme();
   if (failure) {
-    qCCritical(lcStartup) << "start-up failed";
-    if (host) {
-      replaceContent(host, new FatalErrorView(ErrorHandler::formatError(failure), host));
-    }
+    replaceContent(host, new FatalErrorView(ErrorHandler::formatError(failure), host));
     co_return started;
   }
-  if (!host || !started.services) {
+  if (!started.services) {
     co_return started;
   }
   auto* mainApp = new MainApp(started.services->instanceProvider(), messenger, MainApp::appProviderLists, host);

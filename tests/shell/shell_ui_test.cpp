@@ -127,6 +127,22 @@ class ShellUiTest : public QObject {
     QCOMPARE(qApp->styleSheet(), AppTheme::styleSheet());
   }
 
+  // A window closed while start-up waits gets nothing more: the faces and the shared looks are not
+  // loaded for it, and no first screen is built.
+  void aClosedWindowGetsNoScreenTheme() {
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(AppTheme::styleSheet()); });
+    qApp->setStyleSheet(QString());
+    ShellWorld world(false);
+    auto host = std::make_unique<QWidget>();
+    QCoro::Task<StartedApplication> starting = runApplication(host.get(), world.options());
+    QVERIFY(host->findChild<SplashScreen*>());
+    host.reset();
+    StartedApplication started = await(std::move(starting));
+    QVERIFY(!started.mainApp);
+    QCOMPARE(qApp->styleSheet(), QString());
+    started.services.reset();
+  }
+
   // The splash, the first frame, lays out no text: its words are pictures, read by their names.
   // The maker's line must stay the words it stands for: drawn beside the same words in the face it
   // was outlined from, the ink differs only by the way edges are smoothed; other words differ.
