@@ -675,6 +675,29 @@ class OrderRepoTest : public QObject {
     QCOMPARE(stack.serverLines(id), (ServerLines{{9100, 1}, {9101, 1}}));
   }
 
+  // The repository is closed while a read of an order's payments, a deletion and a refund wait for
+  // the connectivity check: each ends with an error and nothing is sent.
+  void closedWhilePaymentsWaitForTheCheck() {
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    stack.connectivity->online = false;
+    stack.connectivity->onlineAfterWait = true;
+    QCoro::Task<QList<OrderPaymentRecordModel>> payments = stack.repo->getOrderPayments(1);
+    QCoro::Task<PaymentOperationResponseModel> removal = stack.repo->deletePayment(1);
+    QCoro::Task<PaymentOperationResponseModel> refund = stack.repo->refundPayment(1, {{"amount", 5}, {"reason", "x"}});
+    stack.repo.reset();
+    QCOMPARE(failureOf([&] { await(std::move(payments)); }), GraphQLService::kUnknownMessage);
+    QCOMPARE(failureOf([&] { await(std::move(removal)); }), GraphQLService::kUnknownMessage);
+    QCOMPARE(failureOf([&] { await(std::move(refund)); }), GraphQLService::kUnknownMessage);
+    QCOMPARE(stack.journalCount(QStringLiteral("GetOrderPayments")), 0);
+    QCOMPARE(stack.journalCount(QStringLiteral("DeletePayment")), 0);
+    QCOMPARE(stack.journalCount(QStringLiteral("RefundPayment")), 0);
+  }
+
   // Every order change of the branch arrives as a whole order record, read with the strict reading.
   void branchUpdatesCarryWholeOrders() {
     test::OrderStack stack;
