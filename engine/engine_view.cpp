@@ -1,7 +1,7 @@
 #include "engine/engine_view.h"
 
-#include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QTimer>
 
 namespace velto::engine {
@@ -21,9 +21,11 @@ void EngineView::forceRedraw() {
     repaint();
     return;
   }
-  // A hidden view does not paint on screen: draw the frame into an image instead, so the owner
-  // learns when the application has content and can show the window with it.
-  QImage frame(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  // A hidden view does not paint on screen: draw the frame into a recording instead, so the owner
+  // learns when the application has content and can show the window with it. Every widget paints
+  // as it would on screen, but no pixels are made: they would be thrown away, and a fresh image of
+  // the whole window costs more than the drawing itself (its memory is touched for the first time).
+  QPicture frame;
   m_renderingOffscreen = true;
   render(&frame);
   m_renderingOffscreen = false;

@@ -9,7 +9,7 @@
 namespace velto::engine {
 
 // The view the engine draws the application into. A frame is drawn when the view paints, on
-// screen or (for the first frame, while the window is still hidden) into an offscreen image.
+// screen or (for the first frame, while the window is still hidden) into an offscreen recording.
 class VELTO_ENGINE_EXPORT EngineView : public QWidget {
   Q_OBJECT
  public:

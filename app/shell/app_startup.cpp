@@ -8,8 +8,13 @@
 #include "widgets/fatal_error_view.h"
 #include "widgets/splash_screen.h"
 
+#include <qcoro/qcorotimer.h>
+#include <QEvent>
 #include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace velto {
 
@@ -36,14 +41,60 @@ void replaceContent(QWidget* host, QWidget* content) {
   content->show();
 }
 
+// Calls `painted` once `widget` is painted while shown, that is on screen (a frame drawn while its
+// window is still hidden does not count), or when the widget goes.
+class ScreenPaintWatch : public QObject {
+ public:
+  ScreenPaintWatch(QWidget* widget, std::function<void()> painted) : m_widget(widget), m_painted(std::move(painted)) {
+    widget->installEventFilter(this);
+    connect(widget, &QObject::destroyed, this, [this] { m_painted(); });
+  }
+  ~ScreenPaintWatch() override {
+    if (m_widget) {
+      m_widget->removeEventFilter(this);
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_widget && event->type() == QEvent::Paint && m_widget->isVisible()) {
+      m_painted();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> m_widget;
+  std::function<void()> m_painted;
+};
+
+// Waits until `widget` has been painted on screen and that frame is finished, or until `limit`.
+QCoro::Task<> firstFrameOnScreen(QWidget* widget, std::chrono::milliseconds limit) {
+  // One timer: it runs out at the limit, or is restarted by the paint to run out on the loop's next
+  // turn, when the whole window is painted and handed to the screen.
+  QTimer ready;
+  ready.setSingleShot(true);
+  ready.start(limit);
+  ScreenPaintWatch watch(widget, [&ready] { ready.start(0); });
+  co_await ready;
+}
+
 }  // namespace
 
-QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelperOptions options) {
+QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelperOptions options,
+                                               std::chrono::milliseconds splashWait) {
   StartedApplication started;
   if (!host) {
     co_return started;
   }
-  replaceContent(host, new SplashScreen(host));
+  auto* splash = new SplashScreen(host);
+  replaceContent(host, splash);
+  // The splash is the first frame: the start-up's work (plugins loaded, channels answered) waits
+  // until it is on screen instead of holding it back.
+  co_await firstFrameOnScreen(splash, splashWait);
+  if (!host) {
+    co_return started;
+  }
   engine::Messenger* messenger = options.messenger;
   std::exception_ptr failure;
   try {
@@ -53,16 +104,21 @@ QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelpe
     // Reported without a context: its trace is an unhandled error. The root view is never shown.
     reportCurrentException(QString());
   }
+  if (failure) {
+    qCCritical(lcStartup) << "start-up failed";
+  }
+  // The window can close while start-up waits: the faces and the shared looks are loaded only for a
+  // view that will show them.
+  if (!host) {
+    co_return started;
+  }
   // Every screen after the splash may draw bold or Devanagari text, and takes the shared looks.
   applyScreenTheme();
   if (failure) {
-    qCCritical(lcStartup) << "start-up failed";
-    if (host) {
-      replaceContent(host, new FatalErrorView(ErrorHandler::formatError(failure), host));
-    }
+    replaceContent(host, new FatalErrorView(ErrorHandler::formatError(failure), host));
     co_return started;
   }
-  if (!host || !started.services) {
+  if (!started.services) {
     co_return started;
   }
   auto* mainApp = new MainApp(started.services->instanceProvider(), messenger, MainApp::appProviderLists, host);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 namespace velto {
@@ -18,9 +19,14 @@ struct StartedApplication {
   QPointer<MainApp> mainApp;
 };
 
+// How long start-up waits for the splash's first paint on screen before it goes on without it.
+inline constexpr std::chrono::milliseconds kSplashWait{250};
+
 // Runs the application in `host`: the brand splash while start-up runs, then the root view over
-// the start-up record. When start-up fails the failure is reported as an unhandled error and a
-// fatal-error view takes the host instead of the root view. Never fails.
-QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelperOptions options);
+// the start-up record. The start-up's work begins once the splash is on screen (or after
+// `splashWait`, for a host that is not shown). When start-up fails the failure is reported as an
+// unhandled error and a fatal-error view takes the host instead of the root view. Never fails.
+QCoro::Task<StartedApplication> runApplication(QPointer<QWidget> host, MainHelperOptions options,
+                                               std::chrono::milliseconds splashWait = kSplashWait);
 
 }  // namespace velto

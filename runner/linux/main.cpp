@@ -2,10 +2,16 @@
 #include "view_host_window.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -38,6 +44,32 @@ velto::engine::ProjectPaths projectPaths(QStringList arguments) {
   return project;
 }
 
+// Calls `painted` once, after the first paint of `window`: it is queued behind the paint, which Qt
+// finishes (every widget of the window painted and the window flushed) before it reads the next
+// event.
+class FirstPaintProbe : public QObject {
+ public:
+  FirstPaintProbe(QWidget* window, std::function<void()> painted) : m_window(window), m_painted(std::move(painted)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && m_painted) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && m_window && widget->window() == m_window) {
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, this, std::exchange(m_painted, nullptr));
+      }
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> m_window;
+  std::function<void()> m_painted;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,13 +82,15 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   auto window = std::make_unique<velto::runner::ViewHostWindow>(projectPaths(std::move(arguments)));
-  // For start-up measurements: report the time to the first frame and close the window as a user
+  // For start-up measurements: report the time to the first frame painted in the shown window (the
+  // one a user sees, not the one drawn while the window was hidden) and close the window as a user
   // would, which ends the program normally.
+  std::unique_ptr<FirstPaintProbe> probe;
   if (qEnvironmentVariableIsSet("VELTO_RUNNER_CLOSE_AFTER_FIRST_FRAME")) {
-    window->setOnShown([&window, started] {
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      std::fprintf(stderr, "velto: first frame after %.1f ms\n", ms);
-      QTimer::singleShot(0, [&window] {
+    window->setOnShown([&window, &probe, started] {
+      probe = std::make_unique<FirstPaintProbe>(window->nativeWindow(), [&window, started] {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(stderr, "velto: first frame after %.1f ms\n", ms);
         if (window && window->nativeWindow()) {
           window->nativeWindow()->close();
         }

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace velto;
 using test::await;
@@ -446,6 +447,28 @@ class CatalogueRepoTest : public QObject {
     QCOMPARE(mart.first().name, QStringLiteral("Default"));
     QVERIFY(mart.first().createdAt);
     QCOMPARE(await(products.getPublicOrderTypes(std::nullopt)).size(), 5);
+    terminal().flush();
+  }
+
+  // The repository is closed while it reads the order types (the answer names a "default" type,
+  // which is read again by its id) and while it reads a product the server does not have (the
+  // drafts would be asked next): nothing more is asked for, and neither read touches the closed
+  // repository.
+  void closedWhileReadsWait() {
+    auto products = std::make_unique<ProductRepo>(terminal().services());
+    const qint64 fresh = await(products->createProductDraft(1, 1));
+    m_backend.clearJournal();
+    m_backend.addFault(
+        {{QStringLiteral("operation"), QStringLiteral("GetPublicOrderTypes")}, {QStringLiteral("hold"), true}});
+    QCoro::Task<QList<OrderTypeModel>> types = products->getPublicOrderTypes(2);
+    QVERIFY(waitUntil([&] { return !m_backend.journal(QStringLiteral("GetPublicOrderTypes")).isEmpty(); }));
+    QCoro::Task<ProductModel> product = products->getProductById(fresh, 1);
+    products.reset();
+    QCOMPARE(m_backend.releaseHeld(), 1);
+    QVERIFY(await(std::move(types)).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(AppException, await(std::move(product)));
+    QCOMPARE(m_backend.journal(QStringLiteral("GetOrderTypeById")).size(), 0);
+    QCOMPARE(m_backend.journal(QStringLiteral("SearchProductDrafts")).size(), 0);
     terminal().flush();
   }
 

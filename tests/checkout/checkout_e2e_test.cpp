@@ -298,6 +298,24 @@ class CheckoutE2eTest : public QObject {
     }
   }
 
+  // The repository is closed while a tax profile is being set up: the set-up still reaches the
+  // server and ends without touching the closed repository's cache.
+  void closedWhileSetUpRuns() {
+    VELTO_REQUIRE_BACKEND();
+    CheckoutStack stack;
+    QString why;
+    QVERIFY2(stack.start(&why, false), qPrintable(why));
+    QCoro::Task<> setUp =
+        stack.profiles->setupBusinessTaxProfile(QJsonObject{{"branchId", 2},
+                                                            {"businessNameEn", "Velto Mart Pvt. Ltd."},
+                                                            {"panNumber", "601234567"},
+                                                            {"billType", "PAN"},
+                                                            {"businessAddress", "Lakeside, Pokhara"}});
+    stack.profiles.reset();
+    await(std::move(setUp));
+    QCOMPARE(stack.journalCount(QStringLiteral("SetupBusinessTaxProfile")), 1);
+  }
+
   // The profile cache: answers kept per branch, a "not found" not remembered, a credentials update
   // taken in, everything forgotten on clearCache; network failures passed on.
   void profileCache() {

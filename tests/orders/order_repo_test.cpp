@@ -11,11 +11,15 @@
 #include <SQLiteCpp/Database.h>
 
 #include <qcoro/qcorofuture.h>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <optional>
 
 using namespace velto;
 using velto::test::await;
@@ -614,6 +618,84 @@ class OrderRepoTest : public QObject {
     QVERIFY(!await(std::move(orders)));
     QCOMPARE(stack.journalCount(QStringLiteral("GetSalesOverview")), 0);
     QCOMPARE(stack.journalCount(QStringLiteral("GetOrdersOverview")), 0);
+  }
+
+  void closedWhileAnEditWaits_data() {
+    QTest::addColumn<bool>("storeOn");
+    QTest::newRow("server only: the server's lines are read") << false;
+    QTest::newRow("with the store: the stored lines are read") << true;
+  }
+  // The repository is closed while an edit of an order's lines waits for the order's current lines
+  // (from the server, or from the store on its worker): the edit ends with an error, sends nothing
+  // and touches nothing of the closed repository.
+  void closedWhileAnEditWaits() {
+    QFETCH(bool, storeOn);
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    stack.offlineCreation = storeOn;
+    const qint64 id = await(stack.repo->createOrder(createInput(QStringLiteral("closed-edit")))).toLongLong();
+    if (storeOn) {
+      QCOMPARE(await(stack.repo->getOrdersByBranch(1)).size(), 1);
+    }
+    QList<OrderItemModel> lines = editableLines(*stack.repo, id);
+    QCOMPARE(lines.size(), 2);
+    OrderUpdate edit;
+    edit.status = OrderStatus::inProgress;
+    edit.items = QList<OrderItemModel>{lines.at(0), itemLine(QStringLiteral("9102"), 1, 55.25)};
+
+    // With the store, the worker is held from the edit's connectivity check on: the read of the
+    // stored lines that follows waits behind it until the repository is gone.
+    const auto gate = std::make_shared<QSemaphore>();
+    const auto releaseGate = qScopeGuard([gate] { gate->release(); });
+    std::optional<QCoro::Task<>> hold;
+    if (storeOn) {
+      stack.connectivity->onCheck = [&stack, &hold, gate] {
+        if (!hold) {
+          hold.emplace(stack.database->run([gate](SQLite::Database&) { gate->acquire(); }));
+        }
+      };
+    }
+    QCoro::Task<QString> update = stack.repo->updateOrder(id, edit);
+    if (storeOn) {
+      QTRY_VERIFY(hold.has_value());
+    }
+    stack.repo.reset();
+    gate->release();
+    QCOMPARE(failureOf([&] { await(std::move(update)); }), GraphQLService::kUnknownMessage);
+    if (hold) {
+      await(std::move(*hold));
+    }
+    QCOMPARE(stack.journalCount(QStringLiteral("DeleteItem")), 0);
+    QCOMPARE(stack.journalCount(QStringLiteral("CreateItem")), 0);
+    QCOMPARE(stack.journalCount(QStringLiteral("EditOrder")), 0);
+    QCOMPARE(stack.serverLines(id), (ServerLines{{9100, 1}, {9101, 1}}));
+  }
+
+  // The repository is closed while a read of an order's payments, a deletion and a refund wait for
+  // the connectivity check: each ends with an error and nothing is sent.
+  void closedWhilePaymentsWaitForTheCheck() {
+    test::OrderStack stack;
+    QString why;
+    VELTO_REQUIRE_BACKEND();
+    if (!stack.start(&why)) {
+      QFAIL(qPrintable(why));
+    }
+    stack.connectivity->online = false;
+    stack.connectivity->onlineAfterWait = true;
+    QCoro::Task<QList<OrderPaymentRecordModel>> payments = stack.repo->getOrderPayments(1);
+    QCoro::Task<PaymentOperationResponseModel> removal = stack.repo->deletePayment(1);
+    QCoro::Task<PaymentOperationResponseModel> refund = stack.repo->refundPayment(1, {{"amount", 5}, {"reason", "x"}});
+    stack.repo.reset();
+    QCOMPARE(failureOf([&] { await(std::move(payments)); }), GraphQLService::kUnknownMessage);
+    QCOMPARE(failureOf([&] { await(std::move(removal)); }), GraphQLService::kUnknownMessage);
+    QCOMPARE(failureOf([&] { await(std::move(refund)); }), GraphQLService::kUnknownMessage);
+    QCOMPARE(stack.journalCount(QStringLiteral("GetOrderPayments")), 0);
+    QCOMPARE(stack.journalCount(QStringLiteral("DeletePayment")), 0);
+    QCOMPARE(stack.journalCount(QStringLiteral("RefundPayment")), 0);
   }
 
   // Every order change of the branch arrives as a whole order record, read with the strict reading.

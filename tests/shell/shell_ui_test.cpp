@@ -69,6 +69,26 @@ void savePicture(QWidget& widget, const QString& name) {
 
 }  // namespace
 
+// Writes "painted" into `seen` each time `widget` is painted on screen.
+class SplashPaintLog : public QObject {
+ public:
+  SplashPaintLog(QWidget* widget, QStringList& seen) : m_widget(widget), m_seen(seen) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_widget && event->type() == QEvent::Paint && m_widget->isVisible()) {
+      m_seen.append(QStringLiteral("painted"));
+    }
+    return false;
+  }
+
+ private:
+  QWidget* m_widget;
+  QStringList& m_seen;
+};
+
 class ShellUiTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -125,6 +145,59 @@ class ShellUiTest : public QObject {
     (void)await(std::move(starting));
     QVERIFY(host.findChild<FatalErrorView*>());
     QCOMPARE(qApp->styleSheet(), AppTheme::styleSheet());
+  }
+
+  // A window closed while start-up is under way gets nothing more: the faces and the shared looks
+  // are not loaded for it, and no first screen is built.
+  void aClosedWindowGetsNoScreenTheme() {
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(AppTheme::styleSheet()); });
+    qApp->setStyleSheet(QString());
+    ShellWorld world(false);
+    auto host = std::make_unique<QWidget>();
+    MainHelperOptions options = world.options();
+    options.onStep = [&host](const QString& step) {
+      if (step == QLatin1String("GraphQLService")) {
+        host.reset();
+      }
+    };
+    StartedApplication started = await(runApplication(host.get(), std::move(options), std::chrono::milliseconds(0)));
+    QVERIFY(!host);
+    QVERIFY(started.services);  // start-up itself went to its end
+    QVERIFY(!started.mainApp);
+    QCOMPARE(qApp->styleSheet(), QString());
+  }
+
+  // The splash is on screen before the start-up's work begins (loading plugins and waiting on their
+  // channels would hold its first frame back); a host that is never shown waits no longer than it
+  // is told to.
+  void startUpBeginsOnceTheSplashIsOnScreen() {
+    ShellWorld world(false);
+    // The store fails at once: start-up ends early, in the fatal-error view.
+    world.store.channel().failNext(QStringLiteral("readAll"), 10);
+    world.store.channel().failNext(QStringLiteral("read"), 10);
+    world.store.channel().failNext(QStringLiteral("delete"), 10);
+    QStringList seen;
+    QWidget host;
+    host.resize(640, 480);
+    MainHelperOptions options = world.options();
+    options.onStep = [&seen](const QString& step) { seen.append(step); };
+    QCoro::Task<StartedApplication> starting = runApplication(&host, options, std::chrono::hours(1));
+    auto* splash = host.findChild<SplashScreen*>();
+    QVERIFY(splash);
+    SplashPaintLog log(splash, seen);
+    QTest::qWait(50);
+    QVERIFY(seen.isEmpty());
+    host.show();
+    QVERIFY(QTest::qWaitFor([&] { return seen.size() > 1; }, 10000));
+    QCOMPARE(seen.first(), QStringLiteral("painted"));
+    (void)await(std::move(starting));
+    QVERIFY(host.findChild<FatalErrorView*>());
+
+    QWidget hidden;
+    seen.clear();
+    (void)await(runApplication(&hidden, options, std::chrono::milliseconds(1)));
+    QVERIFY(!seen.isEmpty());
+    QVERIFY(hidden.findChild<FatalErrorView*>());
   }
 
   // The splash, the first frame, lays out no text: its words are pictures, read by their names.

@@ -35,6 +35,9 @@ class GraphQLSyncClient : public SyncGraphQLClient {
 
 QCoro::Task<bool> SwitchedConnectivity::checkNow() {
   ++probes;
+  if (onCheck) {
+    onCheck();
+  }
   if (!onlineAfterWait) {
     co_return online;
   }

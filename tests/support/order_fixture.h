@@ -21,6 +21,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace velto::test {
@@ -31,6 +32,8 @@ class SwitchedConnectivity : public OrderConnectivity {
   int probes = 0;
   // A check answers online a few milliseconds later (the published state stays as `online` says).
   bool onlineAfterWait = false;
+  // Called at each check before it answers (a test holds the store's worker there).
+  std::function<void()> onCheck;
   QCoro::Task<bool> checkNow() override;
   bool isOnline() const override { return online; }
 };

@@ -224,7 +224,7 @@ QCoro::Task<SyncPassResult> SyncQueueProcessor::processSyncQueue(AppDatabase* db
   if (!guard) {
     co_return result;
   }
-  OrderSyncHandler handler(db, client, std::move(uuid));
+  OrderSyncHandler handler(client, std::move(uuid));
 
   // An order taken offline carries its creation key as its uuid. One stored before keys were kept
   // gets its key before anything is sent, all in one synced commit: each attempt of the creation, in

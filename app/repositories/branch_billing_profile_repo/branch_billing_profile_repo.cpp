@@ -180,8 +180,9 @@ QJsonObject BranchBillingProfileRepo::upsertWireInput(const QJsonObject& input) 
 QCoro::Task<> BranchBillingProfileRepo::setupBusinessTaxProfile(QJsonObject input) {
   const QJsonObject variables{{QStringLiteral("input"), setupWireInput(input)}};
   const std::optional<qint64> branchId = integerOf(input.value(QStringLiteral("branchId")));
+  const AwaitGuard guard = m_awaits.guard();
   co_await m_graphql.mutate(kSetupBusinessTaxProfileDocument, variables, true);
-  if (branchId) {
+  if (branchId && guard) {
     m_cache.remove(*branchId);
   }
 }

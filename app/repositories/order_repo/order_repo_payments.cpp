@@ -45,7 +45,11 @@ QCoro::Task<QList<OrderPaymentRecordModel>> OrderRepo::getOrderPayments(qint64 o
     co_return payments;
   }
   QCoro::Task<bool> check = knownOnline();
-  if (!co_await std::move(check)) {
+  const bool online = co_await std::move(check);
+  if (!guard) {
+    throwClosed();
+  }
+  if (!online) {
     co_return payments;
   }
   QJsonObject variables;
@@ -70,8 +74,13 @@ QCoro::Task<QList<OrderPaymentRecordModel>> OrderRepo::getOrderPayments(qint64 o
 QCoro::Task<PaymentOperationResponseModel> OrderRepo::paymentChange(QString document, QJsonObject variables,
                                                                     QString field, QString offlineSentence,
                                                                     QString failureSentence) {
+  const AwaitGuard guard = m_awaits.guard();
   QCoro::Task<bool> check = knownOnline();
-  if (!co_await std::move(check)) {
+  const bool online = co_await std::move(check);
+  if (!guard) {
+    throwClosed();
+  }
+  if (!online) {
     throw AppException(offlineSentence);
   }
   QCoro::Task<std::optional<QJsonObject>> request = mutate(std::move(document), std::move(variables));

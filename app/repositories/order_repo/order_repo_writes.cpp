@@ -391,6 +391,9 @@ QCoro::Task<QString> OrderRepo::updateOrder(qint64 orderId, OrderUpdate update) 
       QCoro::Task<std::vector<OrderItemCache>> readLines =
           m_database.run([localId = row.id](SQLite::Database& db) { return order_tables::itemsOf(db, localId); });
       const std::vector<OrderItemCache> cachedLines = co_await std::move(readLines);
+      if (!guard) {
+        throwClosed();
+      }
       QList<LineChange> current;
       for (const OrderItemCache& line : cachedLines) {
         current.append(LineChange{line.serverId.value_or(0), line.productVariantPriceId});

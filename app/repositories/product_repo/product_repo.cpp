@@ -540,6 +540,7 @@ QCoro::Task<QList<ProductModel>> ProductRepo::searchProductDrafts(qint64 branchI
 }
 
 QCoro::Task<ProductModel> ProductRepo::getProductById(qint64 productId, std::optional<qint64> branchId) {
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<ProductModel> found;
   const QJsonObject variables{{QStringLiteral("productId"), productId}};
   try {
@@ -556,7 +557,8 @@ QCoro::Task<ProductModel> ProductRepo::getProductById(qint64 productId, std::opt
   if (found) {
     co_return *found;
   }
-  if (branchId) {
+  // A repository closed meanwhile asks nothing more: the product is not found.
+  if (branchId && guard) {
     const QList<ProductModel> drafts = co_await searchProductDrafts(*branchId, productId);
     if (!drafts.isEmpty()) {
       co_return drafts.first();
@@ -606,8 +608,12 @@ QCoro::Task<QList<DepartmentTypeModel>> ProductRepo::getDepartmentTypesByBranch(
 QCoro::Task<std::optional<QList<OrderTypeModel>>> ProductRepo::fetchOrderTypes(std::optional<qint64> branchTypeId) {
   const QJsonObject variables{
       {QStringLiteral("branchTypeId"), branchTypeId ? QJsonValue(*branchTypeId) : QJsonValue(QJsonValue::Null)}};
+  const AwaitGuard guard = m_awaits.guard();
   std::optional<QList<OrderTypeModel>> list =
       co_await fetchList<OrderTypeModel>(kPublicOrderTypesDocument, variables, QStringLiteral("getPublicOrderTypes"));
+  if (!guard) {
+    co_return std::nullopt;  // the repository was closed meanwhile
+  }
   if (!list || list->isEmpty() || list->first().name.toLower() != QLatin1String("default")) {
     co_return list;
   }

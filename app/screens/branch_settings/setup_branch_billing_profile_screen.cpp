@@ -30,8 +30,8 @@ const QString kDigits = QStringLiteral("\\d{1,9}");
 
 ValidationMessages messages(std::initializer_list<std::pair<QString, QString>> entries) {
   ValidationMessages result;
-  for (const auto& [key, text] : entries) {
-    result.insert(key, [text](const QVariant&) { return text; });
+  for (const auto& entry : entries) {
+    result.insert(entry.first, [text = entry.second](const QVariant&) { return text; });
   }
   return result;
 }

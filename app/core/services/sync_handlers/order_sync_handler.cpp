@@ -53,8 +53,8 @@ QJsonArray idArray(const QList<qint64>& ids) {
 
 }  // namespace
 
-OrderSyncHandler::OrderSyncHandler(AppDatabase* db, SyncGraphQLClient* client, UuidGenerator uuid)
-    : m_db(db), m_client(client), m_uuid(uuid ? std::move(uuid) : UuidGenerator(&CreationKey::make)) {}
+OrderSyncHandler::OrderSyncHandler(SyncGraphQLClient* client, UuidGenerator uuid)
+    : m_client(client), m_uuid(uuid ? std::move(uuid) : UuidGenerator(&CreationKey::make)) {}
 
 qint64 OrderSyncHandler::serverOrderId(const OrderCache& order) {
   if (!order.serverId) {

@@ -14,8 +14,6 @@
 
 namespace velto {
 
-class AppDatabase;
-
 // Turns one "ORDER" queue row into one mutation on the main endpoint, rebuilt from the order's
 // current local rows, and records the server's answer in the order row.
 class OrderSyncHandler {
@@ -27,7 +25,7 @@ class OrderSyncHandler {
   static const QString deleteOrderDocument;
 
   // `uuid` makes the creation key of a queued order stored without one; by default CreationKey::make.
-  OrderSyncHandler(AppDatabase* db, SyncGraphQLClient* client, UuidGenerator uuid = {});
+  OrderSyncHandler(SyncGraphQLClient* client, UuidGenerator uuid = {});
 
   // A fresh creation key for a queued order stored without one.
   QString newCreationKey() const { return m_uuid(); }
@@ -61,7 +59,6 @@ class OrderSyncHandler {
   static qint64 serverOrderId(const OrderCache& order);
 
  private:
-  AppDatabase* m_db;
   SyncGraphQLClient* m_client;
   UuidGenerator m_uuid;
 };

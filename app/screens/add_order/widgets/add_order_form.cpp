@@ -297,7 +297,7 @@ void AddOrderForm::showTableSelectionSheet() {
   const QSet<qint64> occupied = m_options.occupiedTables ? m_options.occupiedTables() : QSet<qint64>();
   const AwaitGuard guard = m_awaits.guard();
   TablesNotifier* tables = &m_inputs.selectedTables;
-  TableSelectionSheet::open(this, offered, selectedIds, occupied, [this, guard, tables, offered](QList<qint64> ids) {
+  TableSelectionSheet::open(this, offered, selectedIds, occupied, [guard, tables, offered](QList<qint64> ids) {
     if (!guard) {
       return;
     }
