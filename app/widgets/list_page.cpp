@@ -146,14 +146,31 @@ QToolButton* chevronBack(const QString& name, int iconSize) {
   return back;
 }
 
-QWidget* spinnerView(QWidget* parent, const QString& spokenName) {
+QWidget* spinnerView(QWidget* parent, const QString& spokenName, const SpinnerLook& look) {
   auto* view = new QWidget(parent);
   auto* column = new QVBoxLayout(view);
-  auto* spinner = new AppLoadingIndicator(AppTheme::primary, 32, 3, view);
+  if (look.margins) {
+    column->setContentsMargins(*look.margins);
+  }
+  auto* spinner = new AppLoadingIndicator(AppTheme::primary, look.size, look.strokeWidth, view);
   if (!spokenName.isEmpty()) {
     spinner->setAccessibleName(spokenName);
   }
-  column->addWidget(spinner, 0, Qt::AlignCenter);
+  const bool alone = !look.top && look.caption.isEmpty();
+  if (look.top) {
+    column->addSpacing(*look.top);
+  } else if (!alone) {
+    column->addStretch(1);
+  }
+  column->addWidget(spinner, 0, alone ? Qt::AlignCenter : Qt::AlignHCenter);
+  if (!look.caption.isEmpty()) {
+    QLabel* caption = kit::text(look.caption, AppTheme::font(14), AppTheme::mutedText, view);
+    caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(caption);
+  }
+  if (!alone) {
+    column->addStretch(1);
+  }
   return view;
 }
 
@@ -309,6 +326,11 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
 
 void ListPage::setEmptyContent(QWidget* content, Qt::Alignment alignment) {
   content->setParent(m_empty);
+  const int count = m_emptyColumn->count();
+  if (count > 0 && m_emptyColumn->itemAt(count - 1)->spacerItem()) {
+    m_emptyColumn->insertWidget(count - 1, content);  // top-aligned: above the stretch already there
+    return;
+  }
   m_emptyColumn->addWidget(content);
   m_emptyOnTop = alignment.testFlag(Qt::AlignTop);
   if (m_emptyOnTop) {
@@ -436,6 +458,16 @@ void ListPage::showContent(QWidget* content) {
 }
 
 void ListPage::showEmpty() { switchTo(View::Empty, m_empty); }
+
+void ListPage::showEmpty(QWidget* content) {
+  for (int i = 0; i < m_emptyColumn->count(); ++i) {
+    if (QWidget* given = m_emptyColumn->itemAt(i)->widget(); given && given != content) {
+      given->hide();
+    }
+  }
+  content->show();
+  showEmpty();
+}
 
 void ListPage::showFailure(const QString& message) {
   m_message->setText(message);

@@ -76,9 +76,24 @@ TitleBarLook pageBarLook(const QString& name, int height, const QMargins& margin
 // square, or the style's size at 0), named "Back"; Enter presses it as Space does.
 QToolButton* chevronBack(const QString& name, int iconSize = 0);
 
-// The one spinner view of the kit: a spinner 32 pixels wide in the theme's primary colour, centred in
-// the view, for a page, a sheet or a dialog that waits; a screen reader calls it `spokenName`.
-QWidget* spinnerView(QWidget* parent, const QString& spokenName = QString());
+// How the kit's spinner view looks: the spinner's width and stroke, the words under it and where it
+// stands.
+struct SpinnerLook {
+  int size = 32;
+  qreal strokeWidth = 3;
+  // A muted line centred under the spinner (the step being waited for, "Checking device status...").
+  QString caption;
+  // The spinner stands this many pixels below the view's top (a column that scrolls); none centres it.
+  std::optional<int> top;
+  // The view's margins; none keeps the style's. No margins make a view as high as its spinner, for a
+  // column that sizes to its content (a sheet's list).
+  std::optional<QMargins> margins;
+};
+
+// The one spinner view of the kit: by default a spinner 32 pixels wide in the theme's primary colour,
+// centred in the view, for a page, a sheet or a dialog that waits; a screen reader calls it
+// `spokenName`.
+QWidget* spinnerView(QWidget* parent, const QString& spokenName = QString(), const SpinnerLook& look = {});
 
 }  // namespace kit
 
@@ -98,7 +113,9 @@ class ListPage : public QWidget {
   explicit ListPage(const QString& name, QWidget* parent = nullptr);
 
   // What the empty view shows; the page takes it over. Centred content fills the view; top-aligned
-  // content stands where the first row would, inside the list's margins.
+  // content stands where the first row would, inside the list's margins. A page with several empty
+  // notices (nothing found, a failure, a set-up missing) is given each and shows one with
+  // showEmpty(content).
   void setEmptyContent(QWidget* content, Qt::Alignment alignment = Qt::AlignCenter);
   // What the content view shows; the page takes it over. A page that shows one of several (a form
   // or a record's details) is given each and shows one with showContent(content).
@@ -129,6 +146,10 @@ class ListPage : public QWidget {
   void showLoading();
   // The empty view, without touching the rows.
   void showEmpty();
+  // The empty view with only `content` of what it was given (setEmptyContent) shown, without
+  // touching the rows. A page that also drops its rows chooses the notice first and then calls
+  // showRows({}), so that the view shows with its notice already chosen.
+  void showEmpty(QWidget* content);
   void showFailure(const QString& message);
   // Replaces the rows (made with rowParent() as parent) and shows the list, or the empty view when
   // there are none.

@@ -5,6 +5,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/picture.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "widgets/primary_button.h"
@@ -81,6 +82,9 @@ class ProfileScreenTest : public QObject {
     QPushButton* removePhoto = nullptr;
     QVERIFY(waitUntil(
         [&] { return (removePhoto = profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo"))); }));
+    QVERIFY(waitUntil([&] { return profile->findChild<QPushButton*>(QStringLiteral("profile_upload_photo")); }));
+    holdSpinners(*world.host);
+    savePicture(*world.host, QStringLiteral("auth"), QStringLiteral("profile_photo_actions.png"));
     const QPointer<QPushButton> remove(removePhoto);
     QCOMPARE(pressTwiceAndConfirm([&] {
                if (remove) {

@@ -14,10 +14,14 @@
 #include "screens/branch/branch_type_bottom_sheet.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
+#include "support/picture.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/app_loading_indicator.h"
+#include "widgets/kit_buttons.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,6 +45,12 @@ class TestBranchBloc : public BranchBloc {
   using BranchBloc::emit;
 };
 
+class TestBranchDetailBloc : public BranchDetailBloc {
+ public:
+  using BranchDetailBloc::BranchDetailBloc;
+  using BranchDetailBloc::emit;
+};
+
 // The API host as the connectivity probe sees it: a loopback listener.
 struct ReachableHost {
   QTcpServer server;
@@ -54,7 +64,7 @@ struct ScreenScene : RepoBase {
   std::unique_ptr<ConnectivityService> connectivity;
   FakeBranchRepo repo{graphql, store.storage()};
   TestBranchBloc branches{repo};
-  BranchDetailBloc detail{repo};
+  TestBranchDetailBloc detail{repo};
   MemberRepo memberRepo{graphql};
   RbacBloc rbac{memberRepo, RbacService()};
   Providers providers;
@@ -245,6 +255,46 @@ class BranchScreensTest : public QObject {
     QVERIFY(waitUntil(
         [&] { return QApplication::activeModalWidget() || scene.window.findChild<BranchTypeBottomSheet*>(); }));
     QVERIFY(scene.repo.calls.contains("types"));  // the sheet asked for the types first
+  }
+
+  // The type sheet while the types load, at both window sizes: a 28 px spinner in the middle of the
+  // sheet's width, where the first type stands once they are in.
+  void typeSheetWhileTypesLoad() {
+    ScreenScene scene;
+    for (const QSize& size : {QSize(1280, 720), QSize(1600, 900)}) {
+      scene.window.resize(size);
+      QWidget* from = scene.place(std::make_unique<QWidget>());
+      showBranchTypeBottomSheet(*scene.context, from);
+      BranchTypeBottomSheet* sheet = nullptr;
+      QVERIFY(waitUntil([&] {
+        sheet = scene.window.findChild<BranchTypeBottomSheet*>();
+        return sheet && sheet->isVisible() && sheet->tiles().size() == 2 &&
+               std::holds_alternative<BranchDetailInitial>(scene.detail.state());
+      }));
+      QApplication::processEvents();
+      const int firstTypeTop = sheet->tiles().first()->mapTo(sheet, QPoint(0, 0)).y();
+
+      scene.detail.emit(BranchDetailLoading{});
+      QVERIFY(sheet->showsSpinner());
+      QApplication::processEvents();
+      const QList<AppLoadingIndicator*> spinners = sheet->findChildren<AppLoadingIndicator*>();
+      QCOMPARE(spinners.size(), 1);
+      AppLoadingIndicator* spinner = spinners.first();
+      QVERIFY(spinner->isVisible());
+      QCOMPARE(spinner->size(), QSize(28, 28));
+      const QPoint at = spinner->mapTo(sheet, QPoint(0, 0));
+      QCOMPARE(at.y(), firstTypeTop);
+      QVERIFY(qAbs(at.x() + 14 - sheet->width() / 2) <= 1);
+      holdSpinners(scene.window);
+      savePicture(scene.window, QStringLiteral("branch"),
+                  QStringLiteral("branch_type_sheet_loading_%1x%2.png").arg(size.width()).arg(size.height()), 300);
+
+      scene.detail.emit(BranchDetailInitial{scene.repo.types, scene.repo.countries});
+      QCOMPARE(sheet->tiles().size(), 2);
+      ModalSheet::of(sheet)->pop();
+      QVERIFY(waitUntil([&] { return !scene.window.findChild<BranchTypeBottomSheet*>(); }));
+      delete from;
+    }
   }
 
   void typeSubtitles_data() {

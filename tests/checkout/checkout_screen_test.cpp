@@ -1,9 +1,11 @@
 // "/checkout" on a router against the stand-in: the gate's outcomes, and the settlement driven by
 // mouse and keyboard from an order's details to the bill handed back. Pictures go to test-output/.
 #include "screens/checkout/checkout_screen.h"
+#include "blocs/device_registration_bloc/device_registration_bloc.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/storage_service.h"
+#include "screens/devices/device_gate_screen.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
 #include "support/checkout_stack.h"
@@ -11,6 +13,7 @@
 #include "support/shown_messages.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 
@@ -122,6 +125,9 @@ struct CheckoutScreenScene {
     return textsNotShown(window, image, mustShow).join(QStringLiteral(", "));
   }
 };
+
+// The middle of `widget`, in the coordinates of `within`.
+QPoint middleIn(const QWidget* widget, const QWidget* within) { return widget->mapTo(within, widget->rect().center()); }
 
 OrderDetailModel branchOrder(qint64 branchId) {
   OrderDetailModel order;
@@ -370,6 +376,90 @@ class CheckoutScreenTest : public QObject {
     QCOMPARE(bills.size(), 1);
     QCOMPARE(scene.previews.size(), 1);
     QCOMPARE(scene.previews.last().invoiceNumber, bills.at(0)["invoiceNumber"].toString());
+  }
+
+  // The pages that wait, each held at the stand-in while it is looked at, at both window sizes: the
+  // gate's check (a 36 px spinner in the middle of the page, named for a screen reader) and the device
+  // set-up's check (its spinner 80 px down the column, the words of the step under it).
+  void waitingPages() {
+    VELTO_REQUIRE_BACKEND();
+    CheckoutScreenScene scene;
+    QString why;
+    QVERIFY2(scene.start(&why), qPrintable(why));
+    CheckoutStack& stack = scene.stack;
+    scene.providers.add<DeviceRegistrationBloc>([&stack](Providers&) {
+      return std::make_unique<DeviceRegistrationBloc>(*stack.devices, *stack.profiles, stack.store.storage());
+    });
+    scene.router->setScreen(QStringLiteral("/device-gate"), [](AppContext& context, const RouteState& state) {
+      return std::make_unique<DeviceGateScreen>(context, state.argument<int>());
+    });
+    const QJsonObject holdProfile{{"operation", "GetBranchBillingProfile"}, {"hold", true}, {"failNext", 1}};
+    const QList<QSize> sizes{QSize(1280, 720), QSize(1600, 900)};
+
+    stack.profiles->clearCache();
+    stack.backend.addFault(holdProfile);
+    int asked = stack.journalCount(QStringLiteral("GetBranchBillingProfile"));
+    scene.results << velto::test::start(scene.router->pushForResult(QStringLiteral("/checkout"), branchOrder(1)));
+    QVERIFY(waitUntil([&] { return stack.journalCount(QStringLiteral("GetBranchBillingProfile")) > asked; }));
+    CheckoutScreenWrapper* wrapper = scene.wrapper();
+    QVERIFY(wrapper && wrapper->isChecking());
+    for (const QSize& size : sizes) {
+      scene.window.resize(size);
+      QApplication::processEvents();
+      const QList<AppLoadingIndicator*> spinners = wrapper->findChildren<AppLoadingIndicator*>();
+      QCOMPARE(spinners.size(), 1);
+      AppLoadingIndicator* spinner = spinners.first();
+      QVERIFY(spinner->isVisible());
+      QCOMPARE(spinner->size(), QSize(36, 36));
+      QCOMPARE(spinner->strokeWidth(), 3.5);
+      QCOMPARE(spinner->accessibleName(), QStringLiteral("Checking billing readiness"));
+      QVERIFY((middleIn(spinner, wrapper) - wrapper->rect().center()).manhattanLength() <= 1);
+      holdSpinners(scene.window);
+      savePicture(scene.window, QStringLiteral("checkout"),
+                  QStringLiteral("checkout_gate_checking_%1x%2.png").arg(size.width()).arg(size.height()), 300);
+    }
+    scene.window.resize(sizes.first());
+    QCOMPARE(stack.backend.releaseHeld(), 1);
+    QVERIFY(waitUntil([&] { return !wrapper->isChecking() && wrapper->settlement(); }, std::chrono::seconds(15)));
+    scene.router->pop();
+
+    stack.profiles->clearCache();
+    stack.backend.addFault(holdProfile);
+    asked = stack.journalCount(QStringLiteral("GetBranchBillingProfile"));
+    scene.router->push(QStringLiteral("/device-gate"), 1);
+    QVERIFY(waitUntil([&] { return stack.journalCount(QStringLiteral("GetBranchBillingProfile")) > asked; }));
+    DeviceGateScreen* gate = scene.window.findChild<DeviceGateScreen*>();
+    QVERIFY(gate);
+    QCOMPARE(gate->viewTitle(), QStringLiteral("Checking device status..."));
+    for (const QSize& size : sizes) {
+      scene.window.resize(size);
+      QApplication::processEvents();
+      QWidget* view = gate->view();
+      QVERIFY(view && view->isVisible());
+      const QList<AppLoadingIndicator*> spinners = view->findChildren<AppLoadingIndicator*>();
+      QCOMPARE(spinners.size(), 1);
+      AppLoadingIndicator* spinner = spinners.first();
+      QCOMPARE(spinner->size(), QSize(32, 32));
+      QCOMPARE(spinner->strokeWidth(), 3.0);
+      QCOMPARE(spinner->mapTo(view, QPoint(0, 0)).y(), view->layout()->contentsMargins().top() + 80);
+      QLabel* caption = nullptr;
+      for (QLabel* label : view->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Checking device status...")) {
+          caption = label;
+        }
+      }
+      QVERIFY(caption && caption->isVisible());
+      const int below = caption->mapTo(view, QPoint(0, 0)).y() - (spinner->mapTo(view, QPoint(0, 0)).y() + 32);
+      QVERIFY2(below >= 0 && below <= 12, qPrintable(QString::number(below)));
+      QVERIFY(qAbs(middleIn(caption, view).x() - middleIn(spinner, view).x()) <= 1);
+      holdSpinners(scene.window);
+      savePicture(scene.window, QStringLiteral("checkout"),
+                  QStringLiteral("device_gate_checking_%1x%2.png").arg(size.width()).arg(size.height()), 300);
+    }
+    scene.window.resize(sizes.first());
+    QCOMPARE(stack.backend.releaseHeld(), 1);
+    QVERIFY(waitUntil([&] { return gate->viewTitle() == QStringLiteral("Device Successfully Activated"); },
+                      std::chrono::seconds(15)));
   }
 
   // A PAN seller's settlement: neither "Taxable Amount" nor the VAT row.

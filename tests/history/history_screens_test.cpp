@@ -126,6 +126,19 @@ QJsonObject historyBill(int n, const QString& status, const QString& day, double
                      {QStringLiteral("sellerAddress"), QStringLiteral("Thamel")}};
 }
 
+// The history's picture at 1280×720 and again at 1600×900 (its notices stand in the middle and wrap
+// with the width), named "<name>.png" and "<name>_1600x900.png".
+void saveHistoryPictures(AppWorld& world, const QString& name) {
+  savePicture(*world.host, "history", name + QStringLiteral(".png"));
+  if (!picturesWanted()) {
+    return;
+  }
+  const QSize size = world.host->size();
+  world.host->resize(1600, 900);
+  savePicture(*world.host, "history", name + QStringLiteral("_1600x900.png"));
+  world.host->resize(size);
+}
+
 }  // namespace
 
 class HistoryScreensTest : public QObject {
@@ -186,7 +199,7 @@ class HistoryScreensTest : public QObject {
     QVERIFY(historyShows(bloc, [](const GetBillsInput& input) { return input.status == QStringLiteral("cancelled"); }));
     QCOMPARE(screen->body(), BillHistoryScreen::Body::Empty);
     QVERIFY(screen->cards().isEmpty());
-    savePicture(*world.host, "history", QStringLiteral("bill_history_empty.png"));
+    saveHistoryPictures(world, QStringLiteral("bill_history_empty"));
     QTest::keyClick(screen->statusPicker(), Qt::Key_Home);
     QVERIFY(historyShows(bloc, [](const GetBillsInput& input) { return !input.status; }));
 
@@ -298,7 +311,7 @@ class HistoryScreensTest : public QObject {
     QVERIFY2(waitUntil([&] { return screen->body() == BillHistoryScreen::Body::Error; }),
              qPrintable(toString(bloc.state())));
     QCOMPARE(screen->errorText(), QStringLiteral("Bills are resting"));
-    savePicture(*world.host, "history", QStringLiteral("bill_history_error.png"));
+    saveHistoryPictures(world, QStringLiteral("bill_history_error"));
     screen->tryAgainButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(screen->tryAgainButton(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return screen->body() == BillHistoryScreen::Body::Empty; }));
@@ -306,8 +319,10 @@ class HistoryScreensTest : public QObject {
     failNextRead(QStringLiteral("Billing Branch not found"));
     screen->selectStatus(0);
     QVERIFY(waitUntil([&] { return screen->body() == BillHistoryScreen::Body::Profile; }));
+    // The keyboard stays with the page; it is not sent off to the drawer.
+    QVERIFY(screen->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(!screen->tryAgainButton()->isVisible());
-    savePicture(*world.host, "history", QStringLiteral("bill_history_profile.png"));
+    saveHistoryPictures(world, QStringLiteral("bill_history_profile"));
   }
 
   void scheduleOfTwoFiscalYears() {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <QtMath>
 
@@ -32,6 +33,21 @@ void savePicture(QWidget& widget, const QString& suite, const QString& name, int
   const QString path = QDir(dir.filePath(suite)).filePath(name);
   if (!widget.grab().save(path)) {
     qWarning("could not write the picture %s", qPrintable(path));
+  }
+}
+
+void holdSpinners(QWidget& root) {
+  for (QWidget* spinner : root.findChildren<QWidget*>()) {
+    if (!spinner->inherits("velto::AppLoadingIndicator")) {
+      continue;
+    }
+    for (QVariantAnimation* turn : spinner->findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) {
+      turn->stop();
+      // Two points, so that the second always changes the value and the spinner takes it.
+      turn->setCurrentTime(0);
+      turn->setCurrentTime(turn->duration() / 4);
+    }
+    spinner->repaint();
   }
 }
 

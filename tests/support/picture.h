@@ -19,6 +19,11 @@ bool picturesWanted();
 // that depends on what is drawn asserts on the picture (distinctColours, differIn below).
 void savePicture(QWidget& widget, const QString& suite, const QString& name, int settleMs = 400);
 
+// Stops every spinner under `root` at one and the same point of its turn, so that two pictures of a
+// waiting screen (before and after a change) can be compared pixel for pixel. A spinner shown again
+// turns again.
+void holdSpinners(QWidget& root);
+
 // How many different colours a picture shows inside `area` (the whole picture when empty), counted
 // on a grid of at most 64×64 samples. A blank or failed grab shows one.
 inline int distinctColours(const QImage& picture, QRect area = QRect()) {

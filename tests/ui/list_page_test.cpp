@@ -3,6 +3,7 @@
 #include "widgets/list_page.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/app_loading_indicator.h"
 #include "widgets/primary_button.h"
 
 #include <QAbstractButton>
@@ -337,6 +338,19 @@ class ListPageTest : public QObject {
     page->showEmpty();
     QCOMPARE(page->view(), ListPage::View::Empty);
     QVERIFY(none->isVisible());
+    // Several empty notices, one shown at a time in the whole view; the rows stay.
+    auto* missing = new QLabel(QStringLiteral("Set up first"));
+    page->setEmptyContent(missing);
+    page->showEmpty(missing);
+    QCOMPARE(page->view(), ListPage::View::Empty);
+    QVERIFY(missing->isVisible());
+    QVERIFY(!none->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(missing->height(), missing->parentWidget()->layout()->contentsRect().height());
+    page->showEmpty(none);
+    QVERIFY(none->isVisible());
+    QVERIFY(!missing->isVisible());
+    QCOMPARE(page->rows().size(), 1);
 
     page->showContent(details);
     QCOMPARE(page->view(), ListPage::View::Content);
@@ -349,6 +363,76 @@ class ListPageTest : public QObject {
     // The one spinner view of the kit, named for a screen reader.
     QWidget* spinner = kit::spinnerView(&screen, QStringLiteral("Loading things"));
     QCOMPARE(spinner->findChild<QWidget*>()->accessibleName(), QStringLiteral("Loading things"));
+  }
+
+  // The spinner view's looks: its width and stroke; alone in the middle, or with words under it (the
+  // two in the middle, or a given distance down); no margins make it as high as its spinner.
+  void spinnerViewLooks_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qreal>("stroke");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("top");  // -1: none
+    QTest::addColumn<bool>("tight");
+    QTest::newRow("the default") << 32 << qreal(3) << QString() << -1 << false;
+    QTest::newRow("wider") << 36 << qreal(3.5) << QString() << -1 << false;
+    QTest::newRow("words, in the middle") << 32 << qreal(3) << QStringLiteral("Checking...") << -1 << false;
+    QTest::newRow("words, from the top") << 32 << qreal(3) << QStringLiteral("Checking...") << 80 << false;
+    QTest::newRow("from the top") << 32 << qreal(3) << QString() << 80 << false;
+    QTest::newRow("tight") << 28 << qreal(3) << QString() << -1 << true;
+  }
+  void spinnerViewLooks() {
+    QFETCH(int, size);
+    QFETCH(qreal, stroke);
+    QFETCH(QString, caption);
+    QFETCH(int, top);
+    QFETCH(bool, tight);
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    kit::SpinnerLook look;
+    look.size = size;
+    look.strokeWidth = stroke;
+    look.caption = caption;
+    if (top >= 0) {
+      look.top = top;
+    }
+    if (tight) {
+      look.margins = QMargins();
+    }
+    QWidget* view = kit::spinnerView(&screen, QString(), look);
+    column->addWidget(view, tight ? 0 : 1);
+    if (tight) {
+      column->addStretch(1);
+    }
+    screen.resize(400, 600);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QApplication::processEvents();
+
+    auto* spinner = view->findChild<AppLoadingIndicator*>();
+    QVERIFY(spinner && spinner->isVisible());
+    QCOMPARE(spinner->size(), QSize(size, size));
+    QCOMPARE(spinner->strokeWidth(), stroke);
+    const QRect spun(spinner->mapTo(view, QPoint(0, 0)), spinner->size());
+    QVERIFY(qAbs(spun.center().x() - view->rect().center().x()) <= 1);
+    QLabel* words = view->findChild<QLabel*>();
+    QCOMPARE(words != nullptr, !caption.isEmpty());
+    QRect group = spun;
+    if (words) {
+      QCOMPARE(words->text(), caption);
+      const QRect said(words->mapTo(view, QPoint(0, 0)), words->size());
+      QVERIFY(said.top() > spun.bottom() && said.top() <= spun.bottom() + 1 + view->layout()->spacing());
+      QVERIFY(qAbs(said.center().x() - spun.center().x()) <= 1);
+      group = group.united(said);
+    }
+    if (tight) {
+      QCOMPARE(view->height(), size);
+      QCOMPARE(spun.top(), 0);
+    } else if (top >= 0) {
+      QCOMPARE(spun.top(), view->layout()->contentsMargins().top() + top);
+    } else {
+      QVERIFY(qAbs(group.center().y() - view->rect().center().y()) <= 1);
+    }
   }
 
   // One title bar for every screen: the back button first (pressing it runs onBack), the title

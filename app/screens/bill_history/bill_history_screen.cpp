@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -163,11 +162,10 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
   filterRow->addWidget(m_status);
   layout->addWidget(filters);
 
-  // Body: the kit's list page; its empty view holds the three notices.
+  // Body: the kit's list page; its empty view shows one of three notices.
   m_list = new ListPage(QStringLiteral("bill_history"), this);
   m_list->setListSpacing(QMargins(16, 16, 16, 16), 12);
-  m_emptyPages = new QStackedWidget();
-  m_noBills = new QWidget(m_emptyPages);
+  m_noBills = new QWidget();
   {
     auto* column = new QVBoxLayout(m_noBills);
     column->addStretch(1);
@@ -176,8 +174,8 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
     column->addWidget(none, 0, Qt::AlignHCenter);
     column->addStretch(1);
   }
-  m_emptyPages->addWidget(m_noBills);
-  m_errorView = billHistoryNotice(AppIcon::Error, AppTheme::error, kErrorTitle, &m_errorText, QString(), m_emptyPages);
+  m_list->setEmptyContent(m_noBills);
+  m_errorView = billHistoryNotice(AppIcon::Error, AppTheme::error, kErrorTitle, &m_errorText, QString(), nullptr);
   m_errorText->setObjectName(QStringLiteral("bill_history_error"));
   PrimaryButton::Options retry;
   retry.width = 160;
@@ -186,11 +184,9 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
   m_tryAgain->setObjectName(QStringLiteral("bill_history_try_again"));
   auto* errorColumn = static_cast<QVBoxLayout*>(m_errorView->layout());
   errorColumn->insertWidget(errorColumn->count() - 1, m_tryAgain, 0, Qt::AlignHCenter);
-  m_emptyPages->addWidget(m_errorView);
-  m_profileView =
-      billHistoryNotice(AppIcon::Warning, AppTheme::warning, kProfileTitle, nullptr, kProfileText, m_emptyPages);
-  m_emptyPages->addWidget(m_profileView);
-  m_list->setEmptyContent(m_emptyPages);
+  m_list->setEmptyContent(m_errorView);
+  m_profileView = billHistoryNotice(AppIcon::Warning, AppTheme::warning, kProfileTitle, nullptr, kProfileText, nullptr);
+  m_list->setEmptyContent(m_profileView);
   connect(m_list, &ListPage::refreshRequested, this, &BillHistoryScreen::fetchBills);
   QScrollBar* scroll = m_list->scrollArea()->verticalScrollBar();
   connect(scroll, &QScrollBar::valueChanged, this, &BillHistoryScreen::onScroll);
@@ -355,7 +351,9 @@ void BillHistoryScreen::render() {
     if (rows.isEmpty()) {
       m_body = error->branchNotFound ? Body::Profile : Body::Error;
       m_errorText->setText(formatErrorMessage(*error));
-      m_emptyPages->setCurrentWidget(error->branchNotFound ? m_profileView : m_errorView);
+      // The notice is chosen before the empty view shows: chosen while it shows, it would send the
+      // keyboard out of the page.
+      m_list->showEmpty(error->branchNotFound ? m_profileView : m_errorView);
       m_list->showRows({});
       return;
     }
@@ -372,7 +370,7 @@ void BillHistoryScreen::render() {
   if (rows.isEmpty()) {
     if (std::holds_alternative<BillHistorySuccess>(state)) {
       m_body = Body::Empty;
-      m_emptyPages->setCurrentWidget(m_noBills);
+      m_list->showEmpty(m_noBills);
       m_list->showRows({});
     } else {
       m_body = Body::Loading;

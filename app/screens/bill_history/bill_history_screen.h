@@ -16,7 +16,6 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace velto {
 
@@ -99,7 +98,6 @@ class BillHistoryScreen : public QWidget {
   QPushButton* m_dateField = nullptr;
   QComboBox* m_status = nullptr;
   ListPage* m_list = nullptr;
-  QStackedWidget* m_emptyPages = nullptr;
   QWidget* m_noBills = nullptr;
   QWidget* m_errorView = nullptr;
   QWidget* m_profileView = nullptr;

@@ -8,9 +8,9 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "themes/app_theme.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_header.h"
 
@@ -82,50 +82,60 @@ void BranchTypeBottomSheet::rebuild() {
     m_content->deleteLater();
   }
   m_tiles.clear();
-  m_spinner = false;
-  m_content = new QWidget(this);
-  auto* column = new QVBoxLayout(m_content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
   const BranchDetailState state = m_bloc ? m_bloc->state() : BranchDetailState{};
   const QList<BranchTypeModel> types = heldBranchTypes(state);
-  if (std::holds_alternative<BranchDetailLoading>(state) && types.isEmpty()) {
-    m_spinner = true;
-    column->addWidget(new AppLoadingIndicator(AppTheme::primary, 28, 3, m_content), 0, Qt::AlignCenter);
-  } else if (types.isEmpty()) {
-    auto* empty = kit::text(kNoTypes, 14, QFont::Normal, AppTheme::mutedText, m_content);
-    empty->setObjectName(QStringLiteral("branch_types_empty"));
-    column->addWidget(empty, 0, Qt::AlignCenter);
+  m_spinner = std::holds_alternative<BranchDetailLoading>(state) && types.isEmpty();
+  if (m_spinner) {
+    // As high as the spinner, which stands where the first type will.
+    kit::SpinnerLook look;
+    look.size = 28;
+    look.margins = QMargins();
+    m_content = kit::spinnerView(this, QString(), look);
   } else {
-    for (const BranchTypeModel& type : types) {
-      auto* tile = new CardButton(m_content);
-      tile->setObjectName(QStringLiteral("branch_type_tile"));
-      const QString name = type.name.value_or(QStringLiteral("Branch"));
-      const QString subtitle = subtitleOf(type);
-      tile->setAccessibleName(name);
-      tile->setAccessibleDescription(subtitle);
-      tile->row()->addWidget(AppIcons::label(AppIcon::Store, 26, AppTheme::primary, tile));
-      auto* texts = new QVBoxLayout();
-      texts->setSpacing(2);
-      texts->addWidget(kit::text(name, 15, QFont::Bold, AppTheme::onSurface, tile));
-      auto* sub = kit::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, tile);
-      sub->setWordWrap(true);
-      texts->addWidget(sub);
-      tile->row()->addLayout(texts, 1);
-      auto* chevron = new QLabel(tile);
-      chevron->setText(QStringLiteral("\u203A"));
-      chevron->setFont(AppTheme::font(22));
-      AppTheme::setTextColor(chevron, AppTheme::mutedText);
-      tile->row()->addWidget(chevron);
-      connect(tile, &QAbstractButton::clicked, this, [this, type] { choose(type); });
-      column->addWidget(tile);
-      m_tiles << tile;
-    }
+    m_content = typesView(types);
   }
   m_list->addWidget(m_content);
   if (ModalSheet* sheet = ModalSheet::of(this)) {
     sheet->relayout();
   }
+}
+
+QWidget* BranchTypeBottomSheet::typesView(const QList<BranchTypeModel>& types) {
+  auto* view = new QWidget(this);
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  if (types.isEmpty()) {
+    auto* empty = kit::text(kNoTypes, 14, QFont::Normal, AppTheme::mutedText, view);
+    empty->setObjectName(QStringLiteral("branch_types_empty"));
+    column->addWidget(empty, 0, Qt::AlignCenter);
+    return view;
+  }
+  for (const BranchTypeModel& type : types) {
+    auto* tile = new CardButton(view);
+    tile->setObjectName(QStringLiteral("branch_type_tile"));
+    const QString name = type.name.value_or(QStringLiteral("Branch"));
+    const QString subtitle = subtitleOf(type);
+    tile->setAccessibleName(name);
+    tile->setAccessibleDescription(subtitle);
+    tile->row()->addWidget(AppIcons::label(AppIcon::Store, 26, AppTheme::primary, tile));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    texts->addWidget(kit::text(name, 15, QFont::Bold, AppTheme::onSurface, tile));
+    auto* sub = kit::text(subtitle, 13, QFont::Normal, AppTheme::mutedText, tile);
+    sub->setWordWrap(true);
+    texts->addWidget(sub);
+    tile->row()->addLayout(texts, 1);
+    auto* chevron = new QLabel(tile);
+    chevron->setText(QStringLiteral("\u203A"));
+    chevron->setFont(AppTheme::font(22));
+    AppTheme::setTextColor(chevron, AppTheme::mutedText);
+    tile->row()->addWidget(chevron);
+    connect(tile, &QAbstractButton::clicked, this, [this, type] { choose(type); });
+    column->addWidget(tile);
+    m_tiles << tile;
+  }
+  return view;
 }
 
 void BranchTypeBottomSheet::choose(const BranchTypeModel& type) {

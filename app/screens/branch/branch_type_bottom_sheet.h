@@ -39,6 +39,8 @@ class BranchTypeBottomSheet : public QWidget {
 
  private:
   void rebuild();
+  // The types as tiles, or the words saying there are none.
+  QWidget* typesView(const QList<BranchTypeModel>& types);
   void choose(const BranchTypeModel& type);
 
   AppContext& m_context;

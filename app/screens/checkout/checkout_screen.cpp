@@ -15,7 +15,6 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
 #include "widgets/kit_form.h"
@@ -396,12 +395,11 @@ void CheckoutScreenWrapper::showChecking() {
   m_checking = true;
   m_failed = false;
   m_mode.reset();
-  auto* page = new QWidget(this);
+  kit::SpinnerLook look;
+  look.size = 36;
+  look.strokeWidth = 3.5;
+  QWidget* page = kit::spinnerView(this, QStringLiteral("Checking billing readiness"), look);
   paintWhite(page);
-  auto* column = new QVBoxLayout(page);
-  auto* spinner = new AppLoadingIndicator(AppTheme::primary, 36, 3.5, page);
-  spinner->setAccessibleName(QStringLiteral("Checking billing readiness"));
-  column->addWidget(spinner, 0, Qt::AlignCenter);
   setPage(page);
 }
 

@@ -8,7 +8,6 @@
 #include "core/router/navigator.h"
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/pos_ui.h"
@@ -80,15 +79,10 @@ void DeviceGateScreen::setView(QWidget* view, const QString& title) {
 }
 
 QWidget* DeviceGateScreen::progressView(const QString& text) {
-  auto* view = new QWidget();
-  auto* column = new QVBoxLayout(view);
-  column->addSpacing(80);
-  column->addWidget(new AppLoadingIndicator(AppTheme::primary, 32, 3, view), 0, Qt::AlignHCenter);
-  QLabel* label = kit::text(text, AppTheme::font(14), AppTheme::mutedText, view);
-  label->setAlignment(Qt::AlignCenter);
-  column->addWidget(label);
-  column->addStretch(1);
-  return view;
+  kit::SpinnerLook look;
+  look.caption = text;
+  look.top = 80;
+  return kit::spinnerView(nullptr, QString(), look);
 }
 
 QWidget* DeviceGateScreen::messageView(const QString& title, const QString& message, const QColor& titleColor) {

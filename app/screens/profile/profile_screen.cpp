@@ -29,6 +29,7 @@
 #include "widgets/responsive_modal_util.h"
 #include "widgets/silent_loading_bar.h"
 #include "widgets/submission_gate.h"
+#include "widgets/text_action_button.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -111,16 +112,6 @@ QPushButton* redButton(const QString& text, QWidget* parent) {
   button->setFixedHeight(48);
   button->setFont(AppTheme::font(15, QFont::DemiBold));
   AppTheme::setRole(button, QStringLiteral("dangerAction"));
-  return button;
-}
-
-QPushButton* textAction(const QString& text, bool danger, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFlat(true);
-  button->setFont(AppTheme::font(14, QFont::DemiBold));
-  AppTheme::setRole(button, QStringLiteral("textAction"), danger ? QStringLiteral("danger") : QString());
-  a11y::activateOnEnter(button);
   return button;
 }
 
@@ -307,8 +298,8 @@ void ProfileScreen::renderContent() {
   actionRow->setContentsMargins(0, 0, 0, 0);
   actionRow->addStretch(1);
   if (user.imageUrl && !user.imageUrl->isEmpty()) {
-    QPushButton* remove = textAction(QStringLiteral("Remove"), true, actions);
-    remove->setObjectName(QStringLiteral("profile_remove_photo"));
+    QPushButton* remove = kit::textActionButton(QStringLiteral("Remove"), QStringLiteral("profile_remove_photo"), true,
+                                                actions, AppTheme::font(14, QFont::DemiBold));
     connect(remove, &QPushButton::clicked, this,
             [this] { detach(confirmRemovePhoto(), QStringLiteral("ProfileScreen.removePhoto")); });
     actionRow->addWidget(remove);
@@ -317,10 +308,9 @@ void ProfileScreen::renderContent() {
     AppTheme::setRole(separator, QStringLiteral("divider"));
     actionRow->addWidget(separator);
   }
-  QPushButton* upload = textAction(
+  QPushButton* upload = kit::textActionButton(
       user.imageUrl && !user.imageUrl->isEmpty() ? QStringLiteral("Update Photo") : QStringLiteral("Upload Photo"),
-      false, actions);
-  upload->setObjectName(QStringLiteral("profile_upload_photo"));
+      QStringLiteral("profile_upload_photo"), false, actions, AppTheme::font(14, QFont::DemiBold));
   connect(upload, &QPushButton::clicked, this,
           [this] { detach(pickPhoto(), QStringLiteral("ProfileScreen.pickPhoto")); });
   actionRow->addWidget(upload);
