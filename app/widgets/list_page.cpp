@@ -448,25 +448,24 @@ void ListPage::showLoading() { switchTo(View::Loading, m_loading); }
 void ListPage::showContent() { switchTo(View::Content, m_content); }
 
 void ListPage::showContent(QWidget* content) {
-  for (int i = 0; i < m_contentColumn->count(); ++i) {
-    if (QWidget* given = m_contentColumn->itemAt(i)->widget(); given && given != content) {
-      given->hide();
-    }
-  }
-  content->show();
+  showOnly(m_contentColumn, content);
   showContent();
 }
 
 void ListPage::showEmpty() { switchTo(View::Empty, m_empty); }
 
 void ListPage::showEmpty(QWidget* content) {
-  for (int i = 0; i < m_emptyColumn->count(); ++i) {
-    if (QWidget* given = m_emptyColumn->itemAt(i)->widget(); given && given != content) {
+  showOnly(m_emptyColumn, content);
+  showEmpty();
+}
+
+void ListPage::showOnly(QLayout* column, QWidget* content) {
+  for (int i = 0; i < column->count(); ++i) {
+    if (QWidget* given = column->itemAt(i)->widget(); given && given != content) {
       given->hide();
     }
   }
   content->show();
-  showEmpty();
 }
 
 void ListPage::showFailure(const QString& message) {

@@ -186,6 +186,8 @@ class ListPage : public QWidget {
 
  private:
   void switchTo(View view, QWidget* page);
+  // Shows `content` and hides the other widgets given to `column`.
+  static void showOnly(QLayout* column, QWidget* content);
   void placeAction();
   int actionRoom() const;
   void keepClearOfAction(QWidget* focused);
