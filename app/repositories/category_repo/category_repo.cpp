@@ -3,6 +3,7 @@
 #include "core/database/statement_values.h"
 #include "core/database/table_spec.h"
 #include "core/database/tables/catalogue.h"
+#include "repositories/graphql_answer.h"
 
 #include <QHash>
 #include <QSet>
@@ -178,28 +179,21 @@ QCoro::Task<bool> CategoryRepo::deleteCategory(qint64 id) {
 
 QCoro::Task<QList<CategoryIconModel>> CategoryRepo::getIcons() {
   const std::optional<QJsonObject> data = co_await graphql().query(kGetIconsDocument, QJsonObject());
-  const QJsonValue list = data ? data->value(QStringLiteral("getIcons")) : QJsonValue();
-  if (list.isUndefined() || list.isNull()) {
-    co_return QList<CategoryIconModel>();
-  }
-  co_return json::Codec<QList<CategoryIconModel>>::read(list, QStringLiteral("getIcons"));
+  co_return answerList<CategoryIconModel>(data, QStringLiteral("getIcons"));
 }
 
 QCoro::Task<QList<CategoryImageModel>> CategoryRepo::searchCategoryImages() {
   const QJsonObject variables{{QStringLiteral("input"), QJsonObject{{QStringLiteral("perPage"), kPerPage}}}};
   const std::optional<QJsonObject> data = co_await graphql().query(kSearchCategoryImagesDocument, variables);
-  const QJsonValue page = data ? data->value(QStringLiteral("searchCategoryImages")) : QJsonValue();
+  const QJsonValue page = answerField(data, QStringLiteral("searchCategoryImages"));
   if (!page.isObject()) {
     if (page.isUndefined() || page.isNull()) {
       co_return QList<CategoryImageModel>();
     }
     json::wrongKind(QStringLiteral("searchCategoryImages"), "an object", page);
   }
-  const QJsonValue list = page.toObject().value(QStringLiteral("data"));
-  if (list.isUndefined() || list.isNull()) {
-    co_return QList<CategoryImageModel>();
-  }
-  co_return json::Codec<QList<CategoryImageModel>>::read(list, QStringLiteral("searchCategoryImages.data"));
+  co_return json::readList<CategoryImageModel>(page.toObject().value(QStringLiteral("data")),
+                                               QStringLiteral("searchCategoryImages.data"));
 }
 
 }  // namespace velto
