@@ -122,39 +122,27 @@ QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel>
       }
     }
     dropUnlisted(db, QStringLiteral("categories"), user, cached, categories);
-    SQLite::Statement upsert(db, db::upsertStatement(QStringLiteral("categories"), kCategoryColumns).toStdString());
-    QList<ImageRefresh> images;
-    for (const CategoryModel& category : categories) {
-      const auto row = cached.constFind(category.id);
-      const bool exists = row != cached.cend();
-      if (!SyncService::shouldUpdate(category.updatedAt, exists ? row->updatedAt : std::nullopt, exists)) {
-        continue;
-      }
+    auto valuesOf = [branchId, user](const CategoryModel& category) {
       const std::optional<CategoryIconModel>& icon = category.icon;
       const std::optional<CategoryImageModel>& image = category.image;
-      const std::vector<SqlValue> values{category.id,
-                                         nullableText(category.name),
-                                         nullableText(category.description),
-                                         category.branchId.value_or(branchId),
-                                         nullableInt(category.parentId),
-                                         nullableInt(category.level),
-                                         nullableInt(category.displayOrder),
-                                         nullableText(category.slug),
-                                         nullableText(category.createdAt),
-                                         nullableText(category.updatedAt),
-                                         icon ? SqlValue(icon->id) : SqlValue(),
-                                         icon ? nullableText(icon->name) : SqlValue(),
-                                         icon ? nullableText(icon->category) : SqlValue(),
-                                         image ? SqlValue(image->id) : SqlValue(),
-                                         image ? nullableText(image->imageUrl) : SqlValue(),
-                                         user};
-      db::bindAll(upsert, values);
-      upsert.exec();
-      if (image && image->imageUrl && !image->imageUrl->isEmpty()) {
-        images.append(ImageRefresh(*image->imageUrl, exists ? row->imageUrl : std::nullopt));
-      }
-    }
-    return images;
+      return std::vector<SqlValue>{category.id,
+                                   nullableText(category.name),
+                                   nullableText(category.description),
+                                   category.branchId.value_or(branchId),
+                                   nullableInt(category.parentId),
+                                   nullableInt(category.level),
+                                   nullableInt(category.displayOrder),
+                                   nullableText(category.slug),
+                                   nullableText(category.createdAt),
+                                   nullableText(category.updatedAt),
+                                   icon ? SqlValue(icon->id) : SqlValue(),
+                                   icon ? nullableText(icon->name) : SqlValue(),
+                                   icon ? nullableText(icon->category) : SqlValue(),
+                                   image ? SqlValue(image->id) : SqlValue(),
+                                   image ? nullableText(image->imageUrl) : SqlValue(),
+                                   user};
+    };
+    return upsertChanged(db, QStringLiteral("categories"), kCategoryColumns, categories, cached, valuesOf);
   };
   co_await refreshMirror(categoriesKey(branchId), std::move(writeRows));
 }
