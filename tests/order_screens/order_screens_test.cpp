@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -342,7 +343,12 @@ class OrderScreensTest : public QObject {
           OrderBookingDetails{QList<OrderBookedProperty>{{i % 3 + 1, QStringLiteral("Table %1").arg(i % 3 + 1)}}};
       orders << order;
     }
+    // A dark host, so that the white texts and spinner of the table grid show in the pictures.
     QWidget host;
+    QPalette dark = host.palette();
+    dark.setColor(QPalette::Window, AppTheme::onSelectedFill);
+    host.setPalette(dark);
+    host.setAutoFillBackground(true);
     host.resize(size);
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(0, 0, 0, 0);
