@@ -343,10 +343,12 @@ class OrderScreensTest : public QObject {
           OrderBookingDetails{QList<OrderBookedProperty>{{i % 3 + 1, QStringLiteral("Table %1").arg(i % 3 + 1)}}};
       orders << order;
     }
-    // A dark host, so that the white texts and spinner of the table grid show in the pictures.
+    // A dark host (also under the views' scrolled pages), so that the white texts and spinner of the
+    // table grid and the light placeholders show in the pictures.
     QWidget host;
     QPalette dark = host.palette();
     dark.setColor(QPalette::Window, AppTheme::onSelectedFill);
+    dark.setColor(QPalette::Base, AppTheme::onSelectedFill);
     host.setPalette(dark);
     host.setAutoFillBackground(true);
     host.resize(size);
