@@ -43,6 +43,7 @@
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -510,6 +511,18 @@ class CatalogueScreensTest : public QObject {
       });
     };
     const QString noIcons = QStringLiteral("No icons found");
+    // Whether a label of the sheet says `text` within the part of the sheet on screen (its panel),
+    // once the sheet has been laid out for what it shows.
+    auto seen = [&world](QWidget* sheet, const QString& text) {
+      QTest::qWait(200);
+      QWidget* panel = sheet->parentWidget();
+      const QRect shown(panel->mapTo(world.host, QPoint(0, 0)), panel->size());
+      const QList<QLabel*> labels = sheet->findChildren<QLabel*>();
+      return std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel* label) {
+        return label->isVisible() && label->text() == text &&
+               shown.contains(QRect(label->mapTo(world.host, QPoint(0, 0)), label->size()));
+      });
+    };
 
     for (const QString& operation : {QStringLiteral("GetIcons"), QStringLiteral("SearchCategoryImages")}) {
       const bool iconSheet = operation == QLatin1String("GetIcons");
@@ -545,6 +558,7 @@ class CatalogueScreensTest : public QObject {
       if (iconSheet) {
         type(static_cast<IconSelectionSheet*>(sheet)->searchField(), QStringLiteral("zzzz"));
         QVERIFY(waitUntil([&] { return message(sheet) == noIcons; }));
+        QVERIFY(seen(sheet, noIcons));
         QVERIFY(cells(sheet).isEmpty());
         QVERIFY(!spinning(sheet));
         picture(kind + QStringLiteral("_none_found"));
@@ -557,6 +571,7 @@ class CatalogueScreensTest : public QObject {
       QVERIFY(sheet);
       QVERIFY(waitUntil([&] { return !message(sheet).isEmpty(); }));
       QVERIFY(message(sheet) != noIcons);
+      QVERIFY(seen(sheet, message(sheet)));
       QVERIFY(cells(sheet).isEmpty());
       QVERIFY(!spinning(sheet));
       picture(kind + QStringLiteral("_failed"));
