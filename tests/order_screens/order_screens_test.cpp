@@ -42,10 +42,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +91,16 @@ bool dashboardHas(OrderDashboardScreen* screen, qint64 id) {
   const QList<OrderModel> orders = screen->filteredOrders();
   return std::any_of(orders.cbegin(), orders.cend(), [id](const OrderModel& order) { return order.id == id; });
 }
+
+// The dashboard's dark backdrop, painted as the dashboard paints its gradient (not through the
+// palette), for views that are drawn over it.
+class DashboardBackdrop : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::onSelectedFill); }
+};
 
 OrderModel sampleOrder(qint64 id, OrderStatus status, const QString& customer, const QString& table) {
   OrderModel order;
@@ -419,6 +431,57 @@ class OrderScreensTest : public QObject {
       QVERIFY(list->isVisible());
     }
     picture(QStringLiteral("board_orders"));
+  }
+
+  // The board's views are drawn over the dashboard's backdrop, as their white words, white spinner
+  // and light placeholders are made to be: the table grid's spinner, failure and empty notice and the
+  // columns' waiting placeholders are seen on it.
+  void boardViewsShowOverTheBackdrop() {
+    DashboardBackdrop host;
+    host.resize(1280, 720);
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* board = new OrderStatusBoard([](const OrderModel&) {}, &host);
+    auto* grid = new ByTableDashboardView([](const OrderModel&) {}, &host);
+    column->addWidget(board);
+    column->addWidget(grid);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    PropertyModel table;
+    table.id = 1;
+    table.name = QStringLiteral("Table 1");
+
+    board->setOrders({}, false, true);
+    grid->setData({}, std::nullopt, QString(), true);
+    QApplication::processEvents();
+    holdSpinners(host);
+    QImage picture = host.grab().toImage();
+    QWidget* spinner = nullptr;
+    for (QWidget* widget : grid->findChildren<QWidget*>()) {
+      if (widget->inherits("velto::AppLoadingIndicator") && widget->isVisible()) {
+        spinner = widget;
+      }
+    }
+    QVERIFY(spinner);
+    QVERIFY(distinctColours(picture, QRect(spinner->mapTo(&host, QPoint(0, 0)), spinner->size())) > 1);
+    const QList<QWidget*> placeholders = board->findChildren<QWidget*>(QStringLiteral("order_shimmer"));
+    QCOMPARE(placeholders.size(), 4);
+    for (QWidget* placeholder : placeholders) {
+      QVERIFY2(distinctColours(picture, QRect(placeholder->mapTo(&host, QPoint(0, 0)), placeholder->size())) > 1,
+               qPrintable(placeholder->accessibleName()));
+    }
+
+    const QString failure = QStringLiteral("Failed to load tables");
+    grid->setData({}, std::nullopt, failure, false);
+    QApplication::processEvents();
+    picture = host.grab().toImage();
+    QCOMPARE(textsNotShown(host, picture, {failure}), QStringList());
+
+    const QString none = QStringLiteral("No tables with active orders. Add an order to see it here.");
+    grid->setData({}, QList<PropertyModel>{table}, QString(), false);
+    QApplication::processEvents();
+    picture = host.grab().toImage();
+    QCOMPARE(textsNotShown(host, picture, {none}), QStringList());
   }
 
   // The discount entry is whole rupees both ways: the percentage writes a rounded amount, the amount

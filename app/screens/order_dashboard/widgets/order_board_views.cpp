@@ -50,6 +50,14 @@ QScrollArea* makeScrollArea(QWidget* parent) {
   return scroll;
 }
 
+// Puts the board's `page` into `scroll`. The scroll area fills a page's background in its base colour;
+// the board is drawn over the dashboard's gradient (its white words and spinner, its light columns and
+// placeholders), so the page stays clear.
+void setBoardPage(QScrollArea* scroll, QWidget* page) {
+  scroll->setWidget(page);
+  page->setAutoFillBackground(false);
+}
+
 QLabel* centredText(const QString& text, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
@@ -465,7 +473,7 @@ void OrderStatusBoard::buildColumns(bool showPaymentPending) {
   }
   layout->addStretch(1);
   m_shown = QList<QWidget*>(m_columns.cbegin(), m_columns.cend());
-  m_scroll->setWidget(row);  // deletes the previous row
+  setBoardPage(m_scroll, row);  // deletes the previous row
   fitColumns();
   m_scroll->horizontalScrollBar()->setValue(offset);
   m_builtWithPending = showPaymentPending;
@@ -502,7 +510,7 @@ void OrderStatusBoard::showPlaceholder(bool showPaymentPending) {
     layout->addWidget(placeholder);
   }
   layout->addStretch(1);
-  m_scroll->setWidget(row);
+  setBoardPage(m_scroll, row);
   m_columns.clear();
   fitColumns();
   m_builtWithPending.reset();
@@ -684,7 +692,7 @@ ByTableDashboardView::ByTableDashboardView(OpenOrderAction open, QWidget* parent
   contentColumn->addWidget(m_grid);
   contentColumn->addStretch(1);
   m_page->setContent(content);
-  m_scroll->setWidget(m_page);
+  setBoardPage(m_scroll, m_page);
   connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisible(); });
 }
 
