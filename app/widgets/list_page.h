@@ -133,7 +133,8 @@ class ListPage : public QWidget {
   // The colour of the loading view's spinner (the theme's primary colour unless set).
   void setLoadingColor(const QColor& colour);
   // How the loading view's spinner looks and where it stands (kit::spinnerView of that look), for a
-  // page whose spinner is not the default one: smaller, in another colour, near the top.
+  // page whose spinner is not the default one: smaller, in another colour, near the top. It makes the
+  // loading view anew: set it before any loading content.
   void setLoadingLook(const kit::SpinnerLook& look);
   // What the loading view shows in place of the spinner (a scan's own picture and words); the page
   // takes it over.

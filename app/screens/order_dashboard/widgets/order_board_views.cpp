@@ -659,9 +659,10 @@ ByTableDashboardView::ByTableDashboardView(OpenOrderAction open, QWidget* parent
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   column->addWidget(m_scroll);
-  // The kit's page, for the whole life of the view, in the grid's scroll area: a white spinner while
-  // the tables load, their failure's message, the empty notice or the grid, each 16 pixels in from
-  // the edges and at the top. The cards are moved within the grid.
+  // The kit's page, for the whole life of the view, inside the grid's scroll area (its bar always
+  // shows, so nothing moves when the grid comes or goes): a white spinner while the tables load, their
+  // failure's message, the empty notice or the grid, each 16 pixels in from the edges and at the top.
+  // The cards are moved within the grid.
   m_page = new ListPage(QStringLiteral("table_grid"));
   constexpr int kTableGridMargin = 16;
   const QMargins margins(kTableGridMargin, kTableGridMargin, kTableGridMargin, kTableGridMargin);
