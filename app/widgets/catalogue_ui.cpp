@@ -5,6 +5,7 @@
 #include "core/services/connectivity_guard.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/pos_mode_service.h"
+#include "core/utils/detach.h"
 #include "core/utils/icon_helper.h"
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
@@ -12,6 +13,7 @@
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
+#include "widgets/open_when_online.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
@@ -172,9 +174,13 @@ RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<vo
   return failure;
 }
 
-FloatingAdd floatingAddButton(const QString& name, AppPermission permission, PermissionSource& rights, ListPage* page) {
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, PermissionSource& rights, ListPage* page,
+                              AppContext& context, QWidget* screen, const QString& route) {
   FloatingAdd add;
   add.button = addButton(name, page);
+  QObject::connect(add.button, &QToolButton::clicked, screen, [&context, screen, route] {
+    detach(kit::openWhenOnline(context, screen, route), screen->objectName() + QStringLiteral(".add"));
+  });
   add.gate = new PermissionGate(rights, permission, add.button, page);
   add.gate->setFixedSize(56, 56);
   add.gate->setVisible(!PosModeService::instance().isPosMode());

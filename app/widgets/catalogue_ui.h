@@ -86,12 +86,14 @@ struct RetryPage {
 RetryPage retryPage(const QColor& messageColor, int retryWidth, std::function<void()> onRetry, QWidget* parent);
 
 // The add button floating in the lower right corner of a list page: behind `permission` and hidden
-// in POS mode; `rights` says whether the user holds `permission`.
+// in POS mode; `rights` says whether the user holds `permission`. A press opens `route` over `screen`
+// once the connectivity guard lets it (kit::openWhenOnline).
 struct FloatingAdd {
   PermissionGate* gate = nullptr;
   QToolButton* button = nullptr;
 };
-FloatingAdd floatingAddButton(const QString& name, AppPermission permission, PermissionSource& rights, ListPage* page);
+FloatingAdd floatingAddButton(const QString& name, AppPermission permission, PermissionSource& rights, ListPage* page,
+                              AppContext& context, QWidget* screen, const QString& route);
 
 // Awaits the connectivity guard for `screen`: offline it shows the offline message and gives false.
 QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen);

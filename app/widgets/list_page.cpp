@@ -152,7 +152,7 @@ QWidget* spinnerView(QWidget* parent, const QString& spokenName, const SpinnerLo
   if (look.margins) {
     column->setContentsMargins(*look.margins);
   }
-  auto* spinner = new AppLoadingIndicator(AppTheme::primary, look.size, look.strokeWidth, view);
+  auto* spinner = new AppLoadingIndicator(look.color.value_or(AppTheme::primary), look.size, look.strokeWidth, view);
   if (!spokenName.isEmpty()) {
     spinner->setAccessibleName(spokenName);
   }
@@ -369,6 +369,18 @@ void ListPage::setListFill(const QColor& colour) { static_cast<RowSurface*>(m_ro
 void ListPage::setLoadingName(const QString& name) { m_spinner->setAccessibleName(name); }
 
 void ListPage::setLoadingColor(const QColor& colour) { m_spinner->setColor(colour); }
+
+void ListPage::setLoadingLook(const kit::SpinnerLook& look) {
+  QWidget* view = kit::spinnerView(m_stack, m_spinner->accessibleName(), look);
+  view->setObjectName(m_loading->objectName());
+  m_stack->insertWidget(m_stack->indexOf(m_loading), view);
+  if (m_view == View::Loading) {
+    m_stack->setCurrentWidget(view);
+  }
+  delete m_loading;
+  m_loading = view;
+  m_spinner = view->findChild<AppLoadingIndicator*>();
+}
 
 void ListPage::setLoadingContent(QWidget* content) {
   m_spinner->hide();

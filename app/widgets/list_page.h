@@ -88,6 +88,8 @@ struct SpinnerLook {
   // The view's margins; none keeps the style's. No margins make a view as high as its spinner, for a
   // column that sizes to its content (a sheet's list).
   std::optional<QMargins> margins;
+  // The spinner's colour; none takes the theme's primary colour.
+  std::optional<QColor> color;
 };
 
 // The one spinner view of the kit: by default a spinner 32 pixels wide in the theme's primary colour,
@@ -130,6 +132,10 @@ class ListPage : public QWidget {
   void setLoadingName(const QString& name);
   // The colour of the loading view's spinner (the theme's primary colour unless set).
   void setLoadingColor(const QColor& colour);
+  // How the loading view's spinner looks and where it stands (kit::spinnerView of that look), for a
+  // page whose spinner is not the default one: smaller, in another colour, near the top. It makes the
+  // loading view anew: set it before any loading content.
+  void setLoadingLook(const kit::SpinnerLook& look);
   // What the loading view shows in place of the spinner (a scan's own picture and words); the page
   // takes it over.
   void setLoadingContent(QWidget* content);

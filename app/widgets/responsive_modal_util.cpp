@@ -151,6 +151,9 @@ void ModalSheet::relayout() {
     if (panelHeight < 0) {
       panelHeight = hint.height();
     }
+    // A content given a height of its own (a picker sheet's panel) keeps it when words it wraps ask
+    // for less: what it centres in that height would stand below the panel's edge.
+    panelHeight = std::max(panelHeight, m_content->minimumHeight());
     panelHeight = std::min({panelHeight, m_content->maximumHeight(), m_options.maxHeight, availableHeight});
   }
   m_panel->setGeometry((width() - panelWidth) / 2, (height() - panelHeight) / 2, panelWidth, panelHeight);

@@ -43,6 +43,7 @@
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -466,6 +467,117 @@ class CatalogueScreensTest : public QObject {
              QStringLiteral("%1 total").arg(details->shown().products ? details->shown().products->size() : 0));
     QVERIFY(details->menuButton() != nullptr);
     world.picture(QStringLiteral("category_details.png"));
+  }
+
+  // The icon and picture sheets in each of their states, at both window sizes: waiting for the
+  // gallery (held at the stand-in), failed, filled, and the icon search that finds nothing. Each
+  // shows what it says and nothing of the others.
+  void pickerSheetsShowEachState_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1600x900") << QSize(1600, 900);
+  }
+  void pickerSheetsShowEachState() {
+    QFETCH(QSize, size);
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(kMart));
+    world.host->resize(size);
+    const QString suffix = QStringLiteral("_%1.png").arg(size.width());
+    auto* browser = world.open<CategoryScreen>(QStringLiteral("/categories"));
+    QVERIFY(browser);
+    QVERIFY(waitUntil([&] { return browser->view() == CategoryScreen::View::List; }));
+    pressEnter(browser->addButtonControl());
+    auto* editor = world.waitShown<CreateCategoryScreen>();
+    QVERIFY(editor);
+    auto picture = [&world, &suffix](const QString& name) {
+      holdSpinners(*world.host);
+      world.picture(name + suffix);
+    };
+    auto close = [&world](QWidget* sheet, const QString& name) {
+      pressEnter(sheet->findChild<QToolButton*>(name));
+      return waitUntil([&] {
+        return world.shown<IconSelectionSheet>() == nullptr && world.shown<ImageSelectionSheet>() == nullptr;
+      });
+    };
+    auto spinning = [](QWidget* sheet) {
+      const QList<QWidget*> widgets = sheet->findChildren<QWidget*>();
+      return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+        return widget->inherits("velto::AppLoadingIndicator") && widget->isVisible();
+      });
+    };
+    const QString noIcons = QStringLiteral("No icons found");
+    // Whether a label of the sheet says `text` within the part of the sheet on screen (its panel),
+    // once the sheet has been laid out for what it shows.
+    auto seen = [&world](QWidget* sheet, const QString& text) {
+      QTest::qWait(200);
+      QWidget* panel = sheet->parentWidget();
+      const QRect shown(panel->mapTo(world.host, QPoint(0, 0)), panel->size());
+      const QList<QLabel*> labels = sheet->findChildren<QLabel*>();
+      return std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel* label) {
+        return label->isVisible() && label->text() == text &&
+               shown.contains(QRect(label->mapTo(world.host, QPoint(0, 0)), label->size()));
+      });
+    };
+
+    for (const QString& operation : {QStringLiteral("GetIcons"), QStringLiteral("SearchCategoryImages")}) {
+      const bool iconSheet = operation == QLatin1String("GetIcons");
+      const QString kind = iconSheet ? QStringLiteral("picker_icons") : QStringLiteral("picker_images");
+      const QString closer = iconSheet ? QStringLiteral("icon_close") : QStringLiteral("image_close");
+      auto open = [&]() -> QWidget* {
+        pressEnter(iconSheet ? editor->iconBox() : editor->imageBox());
+        return iconSheet ? static_cast<QWidget*>(world.waitShown<IconSelectionSheet>())
+                         : static_cast<QWidget*>(world.waitShown<ImageSelectionSheet>());
+      };
+      auto cells = [&](QWidget* sheet) {
+        return iconSheet ? static_cast<IconSelectionSheet*>(sheet)->cells()
+                         : static_cast<ImageSelectionSheet*>(sheet)->cells();
+      };
+      auto message = [&](QWidget* sheet) {
+        return iconSheet ? static_cast<IconSelectionSheet*>(sheet)->messageText()
+                         : static_cast<ImageSelectionSheet*>(sheet)->messageText();
+      };
+
+      // Waiting: the spinner only.
+      backend.addFault(QJsonObject{{"operation", operation}, {"hold", true}});
+      QWidget* sheet = open();
+      QVERIFY(sheet);
+      QVERIFY(waitUntil([&] { return spinning(sheet); }));
+      QVERIFY(cells(sheet).isEmpty());
+      QVERIFY(message(sheet).isEmpty());
+      picture(kind + QStringLiteral("_loading"));
+      backend.clearFaults();  // lets the held request go
+      QVERIFY(waitUntil([&] { return !cells(sheet).isEmpty(); }));
+      QVERIFY(!spinning(sheet));
+      QVERIFY(message(sheet).isEmpty());
+      picture(kind + QStringLiteral("_filled"));
+      if (iconSheet) {
+        type(static_cast<IconSelectionSheet*>(sheet)->searchField(), QStringLiteral("zzzz"));
+        QVERIFY(waitUntil([&] { return message(sheet) == noIcons; }));
+        QVERIFY(seen(sheet, noIcons));
+        QVERIFY(cells(sheet).isEmpty());
+        QVERIFY(!spinning(sheet));
+        picture(kind + QStringLiteral("_none_found"));
+      }
+      QVERIFY(close(sheet, closer));
+
+      // Failed: the failure's message only.
+      backend.addFault(QJsonObject{{"operation", operation}, {"kind", "graphqlError"}});
+      sheet = open();
+      QVERIFY(sheet);
+      QVERIFY(waitUntil([&] { return !message(sheet).isEmpty(); }));
+      QVERIFY(message(sheet) != noIcons);
+      QVERIFY(seen(sheet, message(sheet)));
+      QVERIFY(cells(sheet).isEmpty());
+      QVERIFY(!spinning(sheet));
+      picture(kind + QStringLiteral("_failed"));
+      QVERIFY(close(sheet, closer));
+      backend.clearFaults();
+    }
   }
 
   // Create a mart category under a parent with an icon and a gallery picture; editing its name

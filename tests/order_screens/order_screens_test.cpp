@@ -32,6 +32,7 @@
 #include "support/backend_launcher.h"
 #include "support/core_fixtures.h"
 #include "support/fake_channel.h"
+#include "support/picture.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "widgets/app_confirm_dialog.h"
@@ -41,10 +42,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -87,6 +91,16 @@ bool dashboardHas(OrderDashboardScreen* screen, qint64 id) {
   const QList<OrderModel> orders = screen->filteredOrders();
   return std::any_of(orders.cbegin(), orders.cend(), [id](const OrderModel& order) { return order.id == id; });
 }
+
+// The dashboard's dark backdrop, painted as the dashboard paints its gradient (not through the
+// palette), for views that are drawn over it.
+class DashboardBackdrop : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::onSelectedFill); }
+};
 
 OrderModel sampleOrder(qint64 id, OrderStatus status, const QString& customer, const QString& table) {
   OrderModel order;
@@ -311,6 +325,163 @@ class OrderScreensTest : public QObject {
     QVERIFY(view->shownTables().isEmpty());
     view->setData(polled, tables, QString(), false);
     QCOMPARE(view->shownTables(), names);
+  }
+
+  // Each state of the two board views, at both window sizes: the status columns waiting (their
+  // placeholders), empty and filled; the table grid waiting, failed, empty and filled. Each shows what
+  // it says and nothing of the others, and the keyboard reaches the columns and the tables.
+  void boardViewsShowEachState_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1600x900") << QSize(1600, 900);
+  }
+  void boardViewsShowEachState() {
+    QFETCH(QSize, size);
+    const QString suffix = QStringLiteral("_%1.png").arg(size.width());
+    QList<PropertyModel> tables;
+    for (qint64 t = 1; t <= 3; ++t) {
+      PropertyModel table;
+      table.id = t;
+      table.name = QStringLiteral("Table %1").arg(t);
+      tables << table;
+    }
+    QList<OrderModel> orders;
+    const OrderStatus statuses[] = {OrderStatus::confirmed, OrderStatus::inProgress, OrderStatus::confirmed,
+                                    OrderStatus::completed};
+    for (qint64 i = 0; i < 4; ++i) {
+      OrderModel order = sampleOrder(301 + i, statuses[i], QStringLiteral("Guest %1").arg(i + 1), QString());
+      order.createdAt = QStringLiteral("2024-06-10T04:15:00Z");  // the same texts on every run
+      order.bookingDetails =
+          OrderBookingDetails{QList<OrderBookedProperty>{{i % 3 + 1, QStringLiteral("Table %1").arg(i % 3 + 1)}}};
+      orders << order;
+    }
+    // A dark host (also under the views' scrolled pages), so that the white texts and spinner of the
+    // table grid and the light placeholders show in the pictures.
+    QWidget host;
+    QPalette dark = host.palette();
+    dark.setColor(QPalette::Window, AppTheme::onSelectedFill);
+    dark.setColor(QPalette::Base, AppTheme::onSelectedFill);
+    host.setPalette(dark);
+    host.setAutoFillBackground(true);
+    host.resize(size);
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* board = new OrderStatusBoard([](const OrderModel&) {}, &host);
+    auto* grid = new ByTableDashboardView([](const OrderModel&) {}, &host);
+    column->addWidget(board);
+    column->addWidget(grid);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto picture = [&host, &suffix](const QString& name) {
+      holdSpinners(host);
+      savePicture(host, name + suffix);
+    };
+    auto spinning = [grid] {
+      const QList<QWidget*> widgets = grid->findChildren<QWidget*>();
+      return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+        return widget->inherits("velto::AppLoadingIndicator") && widget->isVisible();
+      });
+    };
+    const QString noTables = QStringLiteral("No tables with active orders. Add an order to see it here.");
+    const QString tableError = QStringLiteral("Failed to load tables");
+
+    // Waiting: four placeholder columns (six with the pending ones) and the table grid's spinner.
+    board->setOrders({}, false, true);
+    grid->setData({}, std::nullopt, QString(), true);
+    QVERIFY(board->columns().isEmpty());
+    QVERIFY(spinning());
+    QVERIFY(!showsText(grid, noTables));
+    picture(QStringLiteral("board_loading"));
+    board->setOrders({}, true, true);
+    picture(QStringLiteral("board_loading_pending"));
+
+    // The tables failed: their message only.
+    grid->setData(orders, std::nullopt, tableError, false);
+    QVERIFY(showsText(grid, tableError));
+    QVERIFY(!spinning());
+    QVERIFY(grid->shownTables().isEmpty());
+    picture(QStringLiteral("board_tables_failed"));
+
+    // Nothing yet: every column says so and takes Tab; no table has active orders.
+    board->setOrders({}, false, false);
+    grid->setData({}, tables, QString(), false);
+    QCOMPARE(board->columns().size(), 4);
+    for (OrderColumn* each : board->columns()) {
+      QVERIFY(each->emptyText()->isVisible());
+      QVERIFY(!each->list()->isVisible());
+      QVERIFY(each->emptyText()->focusPolicy() & Qt::TabFocus);
+    }
+    QVERIFY(showsText(grid, noTables));
+    QVERIFY(!showsText(grid, tableError));
+    QVERIFY(!spinning());
+    picture(QStringLiteral("board_empty"));
+
+    // Orders: the columns list them, the grid shows the tables with active orders.
+    board->setOrders(orders, false, false);
+    grid->setData(orders, tables, QString(), false);
+    QCOMPARE(board->columns().at(0)->cardCount(), 2);
+    QVERIFY(board->columns().at(0)->list()->isVisible());
+    QVERIFY(!board->columns().at(0)->emptyText()->isVisible());
+    QVERIFY(board->columns().at(3)->emptyText()->isVisible());  // none cancelled
+    QCOMPARE(grid->shownTables(),
+             (QStringList{QStringLiteral("Table 1"), QStringLiteral("Table 2"), QStringLiteral("Table 3")}));
+    QVERIFY(!showsText(grid, noTables));
+    QVERIFY(!spinning());
+    for (OrderCardList* list : grid->lists()) {
+      QVERIFY(list->isVisible());
+    }
+    picture(QStringLiteral("board_orders"));
+  }
+
+  // The board's views are drawn over the dashboard's backdrop, as their white words, white spinner
+  // and light placeholders are made to be: the table grid's spinner, failure and empty notice and the
+  // columns' waiting placeholders are seen on it.
+  void boardViewsShowOverTheBackdrop() {
+    DashboardBackdrop host;
+    host.resize(1280, 720);
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* board = new OrderStatusBoard([](const OrderModel&) {}, &host);
+    auto* grid = new ByTableDashboardView([](const OrderModel&) {}, &host);
+    column->addWidget(board);
+    column->addWidget(grid);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    PropertyModel table;
+    table.id = 1;
+    table.name = QStringLiteral("Table 1");
+
+    board->setOrders({}, false, true);
+    grid->setData({}, std::nullopt, QString(), true);
+    QApplication::processEvents();
+    holdSpinners(host);
+    QImage picture = host.grab().toImage();
+    QWidget* spinner = nullptr;
+    for (QWidget* widget : grid->findChildren<QWidget*>()) {
+      if (widget->inherits("velto::AppLoadingIndicator") && widget->isVisible()) {
+        spinner = widget;
+      }
+    }
+    QVERIFY(spinner);
+    QVERIFY(distinctColours(picture, QRect(spinner->mapTo(&host, QPoint(0, 0)), spinner->size())) > 1);
+    const QList<QWidget*> placeholders = board->findChildren<QWidget*>(QStringLiteral("order_shimmer"));
+    QCOMPARE(placeholders.size(), 4);
+    for (QWidget* placeholder : placeholders) {
+      QVERIFY2(distinctColours(picture, QRect(placeholder->mapTo(&host, QPoint(0, 0)), placeholder->size())) > 1,
+               qPrintable(placeholder->accessibleName()));
+    }
+
+    const QString failure = QStringLiteral("Failed to load tables");
+    grid->setData({}, std::nullopt, failure, false);
+    QApplication::processEvents();
+    picture = host.grab().toImage();
+    QCOMPARE(textsNotShown(host, picture, {failure}), QStringList());
+
+    const QString none = QStringLiteral("No tables with active orders. Add an order to see it here.");
+    grid->setData({}, QList<PropertyModel>{table}, QString(), false);
+    QApplication::processEvents();
+    picture = host.grab().toImage();
+    QCOMPARE(textsNotShown(host, picture, {none}), QStringList());
   }
 
   // The discount entry is whole rupees both ways: the percentage writes a rounded amount, the amount

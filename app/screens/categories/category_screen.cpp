@@ -6,7 +6,6 @@
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
-#include "core/utils/detach.h"
 #include "enums/app_permission.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
@@ -16,7 +15,6 @@
 #include "widgets/layout_clearing.h"
 #include "widgets/list_page_rows.h"
 #include "widgets/list_state.h"
-#include "widgets/open_when_online.h"
 #include "widgets/primary_button.h"
 #include "widgets/search_line.h"
 #include "widgets/silent_loading_bar.h"
@@ -283,13 +281,10 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
   });
 
   const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Create category"), AppPermission::createProduct,
-                                                    m_context.providers.read<RbacBloc>(), m_list);
+                                                    m_context.providers.read<RbacBloc>(), m_list, m_context, this,
+                                                    QStringLiteral("/create-category"));
   m_add = add.button;
   m_addGate = add.gate;
-  connect(m_add, &QToolButton::clicked, this, [this] {
-    detach(kit::openWhenOnline(m_context, this, QStringLiteral("/create-category")),
-           QStringLiteral("CategoryScreen.add"));
-  });
 
   connect(m_bloc, &BlocBase::stateChanged, this, &CategoryScreen::render);
   refreshList();

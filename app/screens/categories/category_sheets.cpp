@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QTransform>
 #include <QVBoxLayout>
@@ -48,18 +47,22 @@ void closeSheet(QWidget* content) {
   }
 }
 
-// The body of a picker sheet: a spinner, a message and a scrolling grid, one shown at a time.
-void buildPickerBody(QWidget* sheet, const QString& messageName, QStackedWidget*& stack, QWidget*& spinner,
-                     QLabel*& message, QWidget*& gridPage, QGridLayout*& grid) {
-  stack = new QStackedWidget(sheet);
-  spinner = kit::spinnerView(stack);
-  stack->addWidget(spinner);
-  message = kit::text(QString(), 14, QFont::Normal, AppTheme::mutedText, stack);
-  message->setObjectName(messageName);
-  message->setAlignment(Qt::AlignCenter);
-  message->setWordWrap(true);
-  stack->addWidget(message);
-  auto* scroll = new QScrollArea(stack);
+// The body of a picker sheet: the kit's page, waiting with its spinner, showing a failure's message
+// or the empty notice `none` (muted and centred, without Retry), or the scrolling grid.
+ListPage* buildPickerBody(QWidget* sheet, const QString& name, const QString& none, QWidget*& gridPage,
+                          QGridLayout*& grid) {
+  auto* body = new ListPage(name, sheet);
+  auto message = [&name](const QString& text) {
+    QLabel* label = kit::text(text, 14, QFont::Normal, AppTheme::mutedText, nullptr);
+    label->setObjectName(name + QStringLiteral("_message"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+  };
+  QLabel* failed = message(QString());
+  body->setFailureContent(failed, failed);
+  body->setEmptyContent(message(none));
+  auto* scroll = new QScrollArea();
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   gridPage = new QWidget(scroll);
@@ -70,7 +73,8 @@ void buildPickerBody(QWidget* sheet, const QString& messageName, QStackedWidget*
   gridColumn->addLayout(grid);
   gridColumn->addStretch(1);
   scroll->setWidget(gridPage);
-  stack->addWidget(scroll);
+  body->setContent(scroll);
+  return body;
 }
 
 // The buttons of a picker's rows or grid cells, in order.
@@ -84,9 +88,17 @@ QList<QAbstractButton*> pickerButtons(QLayout* layout) {
   return list;
 }
 
-// The message a picker's body shows, or none while it shows the spinner or the grid.
-QString pickerMessage(QStackedWidget* stack, QLabel* message) {
-  return stack->currentWidget() == message ? message->text() : QString();
+// The message a picker's body shows (a failure's, or its empty notice), or none while it shows the
+// spinner or the grid.
+QString pickerMessage(const ListPage* body, const QString& none) {
+  switch (body->view()) {
+    case ListPage::View::Failure:
+      return body->failureText();
+    case ListPage::View::Empty:
+      return none;
+    default:
+      return QString();
+  }
 }
 
 }  // namespace
@@ -310,8 +322,8 @@ IconSelectionSheet::IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIco
   }
   tabs->addStretch(1);
   column->addLayout(tabs);
-  buildPickerBody(this, QStringLiteral("icon_message"), m_stack, m_spinner, m_message, m_gridPage, m_grid);
-  column->addWidget(m_stack, 1);
+  m_body = buildPickerBody(this, QStringLiteral("icon"), kNoIcons, m_gridPage, m_grid);
+  column->addWidget(m_body, 1);
   connect(m_bloc, &BlocBase::stateChanged, this, &IconSelectionSheet::render);
   m_bloc->add(FetchIcons{});
   render();
@@ -325,18 +337,16 @@ void IconSelectionSheet::render() {
   kit::clearLayout(m_grid);
   const IconState state = m_bloc ? m_bloc->state() : IconState{IconInitial{}};
   if (std::holds_alternative<IconLoading>(state)) {
-    m_stack->setCurrentWidget(m_spinner);
+    m_body->showLoading();
     return;
   }
   if (const auto* error = std::get_if<IconError>(&state)) {
-    m_message->setText(error->message);
-    m_stack->setCurrentWidget(m_message);
+    m_body->showFailure(error->message);
     return;
   }
   const auto* loaded = std::get_if<IconLoaded>(&state);
   if (!loaded) {
-    m_message->setText(QString());
-    m_stack->setCurrentWidget(m_message);
+    m_body->showBlank();
     return;
   }
   int at = 0;
@@ -368,17 +378,16 @@ void IconSelectionSheet::render() {
     ++at;
   }
   if (at == 0) {
-    m_message->setText(QStringLiteral("No icons found"));
-    m_stack->setCurrentWidget(m_message);
+    m_body->showEmpty();
     return;
   }
-  m_stack->setCurrentIndex(2);
+  m_body->showContent();
   a11y::orderTabsAsTree(this);
 }
 
 QList<QAbstractButton*> IconSelectionSheet::cells() const { return pickerButtons(m_grid); }
 
-QString IconSelectionSheet::messageText() const { return pickerMessage(m_stack, m_message); }
+QString IconSelectionSheet::messageText() const { return pickerMessage(m_body, kNoIcons); }
 
 // ---- ImageSelectionSheet
 
@@ -408,8 +417,8 @@ ImageSelectionSheet::ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<
   connect(close, &QToolButton::clicked, this, [this] { closeSheet(this); });
   header->addWidget(close);
   column->addLayout(header);
-  buildPickerBody(this, QStringLiteral("image_message"), m_stack, m_spinner, m_message, m_gridPage, m_grid);
-  column->addWidget(m_stack, 1);
+  m_body = buildPickerBody(this, QStringLiteral("image"), kNoImages, m_gridPage, m_grid);
+  column->addWidget(m_body, 1);
   connect(m_bloc, &BlocBase::stateChanged, this, &ImageSelectionSheet::render);
   m_bloc->add(FetchImages{});
   render();
@@ -419,18 +428,20 @@ void ImageSelectionSheet::render() {
   kit::clearLayout(m_grid);
   const CategoryImageState state = m_bloc ? m_bloc->state() : CategoryImageState{CategoryImageInitial{}};
   if (std::holds_alternative<CategoryImageLoading>(state)) {
-    m_stack->setCurrentWidget(m_spinner);
+    m_body->showLoading();
     return;
   }
   if (const auto* error = std::get_if<CategoryImageError>(&state)) {
-    m_message->setText(error->error);
-    m_stack->setCurrentWidget(m_message);
+    m_body->showFailure(error->error);
     return;
   }
   const auto* loaded = std::get_if<CategoryImageSuccess>(&state);
-  if (!loaded || loaded->images.isEmpty()) {
-    m_message->setText(loaded ? QStringLiteral("No images found") : QString());
-    m_stack->setCurrentWidget(m_message);
+  if (!loaded) {
+    m_body->showBlank();
+    return;
+  }
+  if (loaded->images.isEmpty()) {
+    m_body->showEmpty();
     return;
   }
   int at = 0;
@@ -456,12 +467,12 @@ void ImageSelectionSheet::render() {
     m_grid->addWidget(cell, at / 3, at % 3);
     ++at;
   }
-  m_stack->setCurrentIndex(2);
+  m_body->showContent();
   a11y::orderTabsAsTree(this);
 }
 
 QList<QAbstractButton*> ImageSelectionSheet::cells() const { return pickerButtons(m_grid); }
 
-QString ImageSelectionSheet::messageText() const { return pickerMessage(m_stack, m_message); }
+QString ImageSelectionSheet::messageText() const { return pickerMessage(m_body, kNoImages); }
 
 }  // namespace velto

@@ -19,10 +19,11 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velto {
+
+class ListPage;
 
 namespace category_ui {
 
@@ -93,6 +94,8 @@ class ParentPickerSheet : public QWidget {
 class IconSelectionSheet : public QWidget {
   Q_OBJECT
  public:
+  static inline const QString kNoIcons = QStringLiteral("No icons found");
+
   IconSelectionSheet(IconBloc& bloc, std::optional<CategoryIconModel> chosen,
                      std::function<void(CategoryIconModel)> onChoice, QWidget* parent = nullptr);
   QLineEdit* searchField() const { return m_search; }
@@ -113,17 +116,17 @@ class IconSelectionSheet : public QWidget {
   QString m_tab = QStringLiteral("All");
   QLineEdit* m_search;
   QList<QPushButton*> m_tabs;
-  QStackedWidget* m_stack;
+  ListPage* m_body;
   QWidget* m_gridPage;
   QGridLayout* m_grid;
-  QLabel* m_message;
-  QWidget* m_spinner;
 };
 
 // Picks a picture of the server's category gallery; "Clear" reports none.
 class ImageSelectionSheet : public QWidget {
   Q_OBJECT
  public:
+  static inline const QString kNoImages = QStringLiteral("No images found");
+
   ImageSelectionSheet(CategoryImageBloc& bloc, std::optional<CategoryImageModel> chosen,
                       std::function<void(std::optional<CategoryImageModel>)> onChoice, QWidget* parent = nullptr);
   QPushButton* clearButton() const { return m_clear; }
@@ -138,11 +141,9 @@ class ImageSelectionSheet : public QWidget {
   std::optional<CategoryImageModel> m_chosen;
   std::function<void(std::optional<CategoryImageModel>)> m_onChoice;
   QPushButton* m_clear;
-  QStackedWidget* m_stack;
+  ListPage* m_body;
   QWidget* m_gridPage;
   QGridLayout* m_grid;
-  QLabel* m_message;
-  QWidget* m_spinner;
 };
 
 }  // namespace velto

@@ -14,7 +14,6 @@
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page_rows.h"
 #include "widgets/list_state.h"
-#include "widgets/open_when_online.h"
 #include "widgets/search_line.h"
 #include "widgets/silent_loading_bar.h"
 
@@ -105,13 +104,10 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   connect(m_list, &ListPage::retryRequested, this, &CollectionsScreen::refreshList);
 
   const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Create collection"), AppPermission::createProduct,
-                                                    m_context.providers.read<RbacBloc>(), m_list);
+                                                    m_context.providers.read<RbacBloc>(), m_list, m_context, this,
+                                                    QStringLiteral("/create-collection"));
   m_add = add.button;
   m_addGate = add.gate;
-  connect(m_add, &QToolButton::clicked, this, [this] {
-    detach(kit::openWhenOnline(m_context, this, QStringLiteral("/create-collection")),
-           QStringLiteral("CollectionsScreen.add"));
-  });
 
   connect(m_search, &QLineEdit::textChanged, this, &CollectionsScreen::refreshList);
   connect(m_bloc, &BlocBase::stateChanged, this, &CollectionsScreen::render);

@@ -222,13 +222,10 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
   connect(m_list, &ListPage::retryRequested, this, &PropertiesScreen::refreshList);
 
   const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Add table"), AppPermission::manageOrderTypes,
-                                                    m_context.providers.read<RbacBloc>(), m_list);
+                                                    m_context.providers.read<RbacBloc>(), m_list, m_context, this,
+                                                    QStringLiteral("/create-property"));
   m_add = add.button;
   m_addGate = add.gate;
-  connect(m_add, &QToolButton::clicked, this, [this] {
-    detach(kit::openWhenOnline(m_context, this, QStringLiteral("/create-property")),
-           QStringLiteral("PropertiesScreen.add"));
-  });
 
   connect(m_bloc, &BlocBase::stateChanged, this, &PropertiesScreen::onState);
   render();

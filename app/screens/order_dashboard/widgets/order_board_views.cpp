@@ -3,7 +3,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_loading_indicator.h"
+#include "widgets/list_page.h"
 #include "widgets/order_cards.h"
 
 #include <QApplication>
@@ -48,6 +48,14 @@ QScrollArea* makeScrollArea(QWidget* parent) {
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the cards inside; the area follows the focus
   return scroll;
+}
+
+// Puts the board's `page` into `scroll`. The scroll area fills a page's background in its base colour;
+// the board is drawn over the dashboard's gradient (its white words and spinner, its light columns and
+// placeholders), so the page stays clear.
+void setBoardPage(QScrollArea* scroll, QWidget* page) {
+  scroll->setWidget(page);
+  page->setAutoFillBackground(false);
 }
 
 QLabel* centredText(const QString& text, const QColor& color, QWidget* parent) {
@@ -465,7 +473,7 @@ void OrderStatusBoard::buildColumns(bool showPaymentPending) {
   }
   layout->addStretch(1);
   m_shown = QList<QWidget*>(m_columns.cbegin(), m_columns.cend());
-  m_scroll->setWidget(row);  // deletes the previous row
+  setBoardPage(m_scroll, row);  // deletes the previous row
   fitColumns();
   m_scroll->horizontalScrollBar()->setValue(offset);
   m_builtWithPending = showPaymentPending;
@@ -502,7 +510,7 @@ void OrderStatusBoard::showPlaceholder(bool showPaymentPending) {
     layout->addWidget(placeholder);
   }
   layout->addStretch(1);
-  m_scroll->setWidget(row);
+  setBoardPage(m_scroll, row);
   m_columns.clear();
   fitColumns();
   m_builtWithPending.reset();
@@ -651,24 +659,41 @@ ByTableDashboardView::ByTableDashboardView(OpenOrderAction open, QWidget* parent
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   column->addWidget(m_scroll);
-  // One page for the whole life of the view: the message, the loading indicator and the grid are
-  // shown or hidden, the cards moved within the grid.
-  auto* page = new QWidget();
-  auto* pageLayout = new QVBoxLayout(page);
-  pageLayout->setContentsMargins(16, 16, 16, 16);
-  m_message = centredText(QString(), Qt::white, page);
-  m_message->hide();
-  pageLayout->addWidget(m_message);
-  m_loading = new AppLoadingIndicator(Qt::white, 24, 3, page);
-  m_loading->hide();
-  pageLayout->addWidget(m_loading, 0, Qt::AlignCenter);
-  m_grid = new QWidget(page);
+  // The kit's page, for the whole life of the view, inside the grid's scroll area (its bar always
+  // shows, so nothing moves when the grid comes or goes): a white spinner while the tables load, their
+  // failure's message, the empty notice or the grid, each 16 pixels in from the edges and at the top.
+  // The cards are moved within the grid.
+  m_page = new ListPage(QStringLiteral("table_grid"));
+  constexpr int kTableGridMargin = 16;
+  const QMargins margins(kTableGridMargin, kTableGridMargin, kTableGridMargin, kTableGridMargin);
+  kit::SpinnerLook waiting;
+  waiting.size = 24;
+  waiting.strokeWidth = 3;
+  waiting.color = QColor(Qt::white);
+  waiting.top = 0;
+  waiting.margins = margins;
+  m_page->setLoadingLook(waiting);
+  auto* failure = new QWidget();
+  auto* failureColumn = new QVBoxLayout(failure);
+  failureColumn->setContentsMargins(margins);
+  QLabel* message = centredText(QString(), Qt::white, failure);
+  failureColumn->addWidget(message);
+  failureColumn->addStretch(1);
+  m_page->setFailureContent(failure, message);
+  m_page->setListSpacing(margins, 0);  // the empty notice stands where the grid would
+  m_page->setEmptyContent(
+      centredText(QStringLiteral("No tables with active orders. Add an order to see it here."), Qt::white, nullptr),
+      Qt::AlignTop);
+  auto* content = new QWidget();
+  auto* contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(margins);
+  m_grid = new QWidget(content);
   m_gridLayout = new QGridLayout(m_grid);
   m_gridLayout->setContentsMargins(0, 0, 0, 0);
-  m_grid->hide();
-  pageLayout->addWidget(m_grid);
-  pageLayout->addStretch(1);
-  m_scroll->setWidget(page);
+  contentColumn->addWidget(m_grid);
+  contentColumn->addStretch(1);
+  m_page->setContent(content);
+  setBoardPage(m_scroll, m_page);
   connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisible(); });
 }
 
@@ -762,12 +787,15 @@ void ByTableDashboardView::setData(const QList<OrderModel>& orders, const std::o
     restoreTabOrder();
     m_columns = 0;  // placed again by relayout()
   }
-  m_message->setVisible(!tableError.isEmpty() || (!tablesLoading && m_order.isEmpty()));
-  m_message->setText(!tableError.isEmpty()
-                         ? tableError
-                         : QStringLiteral("No tables with active orders. Add an order to see it here."));
-  m_loading->setVisible(tableError.isEmpty() && tablesLoading);
-  m_grid->setVisible(!m_order.isEmpty());
+  if (!tableError.isEmpty()) {
+    m_page->showFailure(tableError);
+  } else if (tablesLoading) {
+    m_page->showLoading();
+  } else if (m_order.isEmpty()) {
+    m_page->showEmpty();
+  } else {
+    m_page->showContent();
+  }
   relayout();
   setUpdatesEnabled(updates);
 }

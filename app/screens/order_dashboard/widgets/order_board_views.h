@@ -158,6 +158,7 @@ class OrderStatusBoard : public QWidget {
   QMetaObject::Connection m_focusWatch;
 };
 
+class ListPage;
 class TableDashboardCard;
 
 // "By Tables": one card per loaded table with active orders. The cards are kept by table id and
@@ -199,8 +200,7 @@ class ByTableDashboardView : public QWidget {
   OpenOrderAction m_open;
   std::optional<Input> m_input;
   QScrollArea* m_scroll;
-  QLabel* m_message;
-  QWidget* m_loading;
+  ListPage* m_page;  // the tables' spinner, failure, empty notice or grid
   QWidget* m_grid;
   QGridLayout* m_gridLayout;
   QHash<qint64, TableDashboardCard*> m_cards;  // every shown table's card, by table id
