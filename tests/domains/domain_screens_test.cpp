@@ -363,6 +363,31 @@ class DomainScreensTest : public QObject {
     settleDomainWorld(backend);
   }
 
+  // "POS Devices" pressed twice while the profile is looked up asks once and opens one set-up page.
+  void aDoublePressOnPosDevicesAsksOnce() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    DomainAppWorld world;
+    QVERIFY(world.startAtBranchSelection());
+    QVERIFY(world.choose(kDomainMart));
+    auto* settings = world.open<BranchSettingsScreen>(QStringLiteral("/branch-settings"));
+    QVERIFY(settings && waitUntil([&] { return !settings->isLoading(); }));
+    QVERIFY(waitUntil([&] { return settings->tile(QStringLiteral("POS Devices")) != nullptr; }));
+    backend.addFault(QJsonObject{
+        {"endpoint", "billing"}, {"operation", "GetBranchBillingProfile"}, {"delayMs", 600}, {"always", true}});
+    QCOMPARE(pressTwiceAndConfirm([&] { pressEnter(settings->tile(QStringLiteral("POS Devices"))); }), 1);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/setup-branch-billing-profile")); }),
+             qPrintable(world.app->router().location()));
+    QTest::qWait(300);
+    world.app->router().pop();
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/branch-settings")); }),
+             qPrintable(world.app->router().location()));
+    backend.clearFaults();
+    settleDomainWorld(backend);
+  }
+
   // A member who is no owner sees the switch and the printers only.
   void staffSeeNoBillingSection() {
     VELTO_REQUIRE_BACKEND();
