@@ -545,6 +545,54 @@ class FinanceScreensTest : public QObject {
     QCOMPARE(returnedPaisa, money::toPaisa(bill->grandTotal));
     QCOMPARE(restTotal, money::formatRupees(-notes.at(1)["grandTotal"].toDouble()));
   }
+
+  // A return still being made when the user goes back to the register: once it is made, the register
+  // says so and lists it, so that nobody makes it again.
+  void aReturnMadeAfterLeavingTheFormReachesTheRegister() {
+    VELTO_REQUIRE_BACKEND();
+    FinanceWorld f;
+    QString why;
+    QVERIFY2(f.start(&why), qPrintable(why));
+    const std::optional<BillModel> bill = financeCheckout(f.stack, {{9100, 2}});
+    QVERIFY(bill);
+    QVERIFY(f.open());
+    FinanceScreen* screen = f.world->shown<FinanceScreen>();
+    screen->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+    SalesReturnRegisterTab* tab = nullptr;
+    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesReturnRegisterTab>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return tab->table()->showsEmptyState(); }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil([&] { return tab->createButton()->isVisible(); }, std::chrono::seconds(15)));
+
+    pressEnter(tab->createButton());
+    CreateSalesReturnScreen* form = nullptr;
+    QVERIFY(waitUntil([&] { return (form = f.world->shown<CreateSalesReturnScreen>()) != nullptr; }));
+    form->removeItem(0);
+    form->billField()->lineEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form->billField()->lineEdit(), QString::number(bill->id));
+    form->discountField()->lineEdit()->setFocus(Qt::TabFocusReason);  // leaving the field reads the bill
+    QVERIFY(waitUntil([&] { return form->returnable().has_value() && form->items().size() == 1; }));
+    f.stack.backend.addFault(QJsonObject{{"endpoint", "billing"}, {"operation", "CreateSalesReturn"}, {"hold", true}});
+    pressEnter(form->submitButton());
+    AppConfirmDialog* dialog = nullptr;
+    QVERIFY(waitUntil([&] { return (dialog = f.world->shownAnywhere<AppConfirmDialog>()) != nullptr; }));
+    auto* reason = dialog->findChild<QPlainTextEdit*>(QStringLiteral("return_reason"));
+    reason->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(reason, QStringLiteral("Sent back"));
+    pressEnter(dialog->confirmButton());
+    SalesReturnCreateBloc& creator = f.world->providers().read<SalesReturnCreateBloc>();
+    QVERIFY(waitUntil([&] { return std::holds_alternative<SalesReturnCreateLoading>(creator.state()); }));
+    QTest::qWait(300);  // the request is on its way to the stand-in, which holds it
+    f.world->app->router().pop();
+    QVERIFY(waitUntil([&] { return f.world->shown<CreateSalesReturnScreen>() == nullptr; }));
+    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesReturnRegisterTab>()) != nullptr; }));
+    QCOMPARE(f.stack.backend.releaseHeld(), 1);
+    QVERIFY(waitUntil([&] { return std::holds_alternative<SalesReturnCreateSuccess>(creator.state()); },
+                      std::chrono::seconds(15)));
+    QVERIFY(f.world->snackbarSays(CreateSalesReturnScreen::kSucceeded));
+    QVERIFY(waitUntil([&] { return tab->shownRows().size() == 1; }, std::chrono::seconds(15)));
+    QCOMPARE(financeCard(tab, false), QStringLiteral("1"));
+  }
 };
 
 VELTO_TEST_CLASS(FinanceScreensTest);
