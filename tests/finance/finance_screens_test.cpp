@@ -546,6 +546,55 @@ class FinanceScreensTest : public QObject {
     QCOMPARE(restTotal, money::formatRupees(-notes.at(1)["grandTotal"].toDouble()));
   }
 
+  // A register whose load fails says so, with "Try Again" (twice in a row), instead of showing a
+  // register without bills; a failed refresh keeps the rows on show and says so once.
+  void aFailedRegisterLoadIsToldAndRetried() {
+    VELTO_REQUIRE_BACKEND();
+    FinanceWorld f;
+    QString why;
+    QVERIFY2(f.start(&why), qPrintable(why));
+    QVERIFY(financeCheckout(f.stack, {{9100, 1}}));
+    const QString busy = QStringLiteral("The billing server is busy");
+    f.stack.backend.addFault(QJsonObject{{"endpoint", "billing"},
+                                         {"operation", "GetBills"},
+                                         {"kind", "graphqlError"},
+                                         {"message", busy},
+                                         {"failNext", 2}});
+    QVERIFY(f.open());
+    SalesRegisterTab* tab = nullptr;
+    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesRegisterTab>()) != nullptr; }));
+    const auto failureShown = [&] {
+      QWidget* retry = tab->table()->findChild<QWidget*>(QStringLiteral("register_retry"));
+      return retry && retry->isVisible();
+    };
+    QVERIFY(waitUntil(failureShown, std::chrono::seconds(15)));
+    QVERIFY(!tab->table()->showsEmptyState());
+    QCOMPARE(financeCard(tab, false), QStringLiteral("-"));
+    QCOMPARE(financeCard(tab, true), QStringLiteral("-"));
+    auto* message = tab->table()->findChild<QLabel*>(QStringLiteral("register_error"));
+    QVERIFY(message && message->text().contains(busy));
+    savePicture(*f.world->host, "finance", "finance_register_failed.png");
+    const auto tryAgain = [&] {
+      QWidget* button = tab->table()->findChild<QWidget*>(QStringLiteral("register_retry"));
+      QVERIFY(button && button->isVisible());
+      pressEnter(button);
+    };
+    tryAgain();
+    QVERIFY(waitUntil([&] { return f.stack.backend.journal(QStringLiteral("GetBills")).size() >= 2; }));
+    QVERIFY(waitUntil(failureShown, std::chrono::seconds(15)));
+    tryAgain();
+    QVERIFY(waitUntil([&] { return tab->shownRows().size() == 1; }, std::chrono::seconds(15)));
+    QVERIFY(!failureShown());
+    QCOMPARE(financeCard(tab, false), QStringLiteral("1"));
+
+    f.stack.backend.addFault(
+        QJsonObject{{"endpoint", "billing"}, {"operation", "GetBills"}, {"kind", "graphqlError"}, {"message", busy}});
+    tab->fetch();
+    QVERIFY(f.world->snackbarSays(busy));
+    QCOMPARE(tab->shownRows().size(), 1);
+    QVERIFY(!failureShown());
+  }
+
   // A return still being made when the user goes back to the register: once it is made, the register
   // says so and lists it, so that nobody makes it again.
   void aReturnMadeAfterLeavingTheFormReachesTheRegister() {

@@ -68,6 +68,12 @@ bool SalesReturnRegisterTab::loadingWithoutRows() const {
   return loading && loading->currentReturns.isEmpty();
 }
 
+std::optional<QString> SalesReturnRegisterTab::failure() const {
+  // A branch the billing server does not know has no bills: that is the empty register, no failure.
+  const auto* failed = std::get_if<SalesReturnError>(&m_bloc.state());
+  return failed && !failed->branchNotFound ? std::optional<QString>(failed->message) : std::nullopt;
+}
+
 void SalesReturnRegisterTab::sendFetch(qint64 branchId, GetBillsInput input) {
   m_bloc.add(FetchSalesReturns{branchId, std::move(input), false});
 }

@@ -31,6 +31,7 @@ class SalesReturnRegisterTab : public RegisterTab {
  protected:
   QList<BillSummaryModel> stateRows() const override;
   bool loadingWithoutRows() const override;
+  std::optional<QString> failure() const override;
   void sendFetch(qint64 branchId, GetBillsInput input) override;
   double amountOf(const BillSummaryModel& row) const override;
   void resizeEvent(QResizeEvent* event) override;
