@@ -574,6 +574,10 @@ class FinanceScreensTest : public QObject {
     auto* message = tab->table()->findChild<QLabel*>(QStringLiteral("register_error"));
     QVERIFY(message && message->text().contains(busy));
     savePicture(*f.world->host, "finance", "finance_register_failed.png");
+    // The keyboard reaches "Try Again" from the date field.
+    tab->datePicker()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), tab->table()->findChild<QWidget*>(QStringLiteral("register_retry")));
     const auto tryAgain = [&] {
       QWidget* button = tab->table()->findChild<QWidget*>(QStringLiteral("register_retry"));
       QVERIFY(button && button->isVisible());
