@@ -597,6 +597,17 @@ class FinanceScreensTest : public QObject {
     QVERIFY(f.world->snackbarSays(busy));
     QCOMPARE(tab->shownRows().size(), 1);
     QVERIFY(!failureShown());
+
+    // Said once: the register opened anew does not tell the failure of the earlier visit again.
+    f.stack.backend.addFault(QJsonObject{{"endpoint", "billing"}, {"operation", "GetBills"}, {"hold", true}});
+    f.world->app->router().go(QStringLiteral("/orders"));
+    QVERIFY(waitUntil([&] { return f.world->shown<FinanceScreen>() == nullptr; }));
+    QVERIFY(waitUntil([&] { return f.world->snackbar().isEmpty(); }, std::chrono::seconds(10)));
+    f.world->app->router().go(QStringLiteral("/finance"));
+    QVERIFY(waitUntil([&] { return f.tab<SalesRegisterTab>() != nullptr; }));
+    QTest::qWait(300);
+    QCOMPARE(f.world->snackbar(), QString());
+    QVERIFY(waitUntil([&] { return f.stack.backend.releaseHeld() > 0; }));
   }
 
   // A return still being made when the user goes back to the register: once it is made, the register

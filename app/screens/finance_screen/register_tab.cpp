@@ -142,10 +142,11 @@ void RegisterTab::render() {
   m_table->setSpinner(loadingWithoutRows());
   m_table->setRows(m_shown);
   // A load that failed is told, never shown as a register without bills: with nothing to keep the
-  // table gives way to the sentence and "Try Again"; rows kept from before stay, and it is said once.
+  // table gives way to the sentence and "Try Again"; rows kept from before stay, and it is said once,
+  // while the tab is on show (a failure of an earlier visit is not told again).
   if (unknown) {
     m_table->showFailure(*failed);
-  } else if (failed && m_toldFailure != failed) {
+  } else if (failed && m_toldFailure != failed && isVisible()) {
     CustomSnackbar::show(&m_context.snackbarHost, *failed, SnackbarType::error);
   }
   m_toldFailure = failed;
