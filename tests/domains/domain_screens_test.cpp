@@ -363,6 +363,67 @@ class DomainScreensTest : public QObject {
     settleDomainWorld(backend);
   }
 
+  // A first load that fails shows its whole sentence and "Try Again", which works twice in a row.
+  void aFailedFirstLoadIsToldWholeAndRetried() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    DomainAppWorld world;
+    QVERIFY(world.startAtBranchSelection());
+    QVERIFY(world.choose(kDomainRestaurant));
+    const QString down = QStringLiteral("The domain service is down for maintenance");
+    backend.addFault(
+        QJsonObject{{"operation", "ListDomains"}, {"kind", "graphqlError"}, {"message", down}, {"failNext", 2}});
+    auto* list = world.open<DomainScreen>(QStringLiteral("/domains"));
+    QVERIFY(list && waitUntil([&] { return list->showsFailure(); }));
+    auto* failure = list->findChild<QWidget*>(QStringLiteral("domains_failure"));
+    QVERIFY(failure);
+    auto* message = failure->findChild<QLabel*>(QStringLiteral("domains_error"));
+    QVERIFY(message);
+    QCOMPARE(message->text(), down);
+    QTest::qWait(100);
+    world.picture(QStringLiteral("domains_failed.png"));
+    // The sentence is laid out whole: as high as its lines at its width, and on one line when it fits.
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+             qPrintable(QStringLiteral("%1 high, %2 needed")
+                            .arg(message->height())
+                            .arg(message->heightForWidth(message->width()))));
+    QVERIFY(message->width() >= message->fontMetrics().horizontalAdvance(down));
+    pressEnter(list->tryAgainButton());
+    QVERIFY(waitUntil([&] { return backend.journal(QStringLiteral("ListDomains")).size() >= 2; }));
+    QVERIFY(waitUntil([&] { return list->showsFailure(); }));
+    pressEnter(list->tryAgainButton());
+    QVERIFY(waitUntil([&] { return list->cards().size() == 2; }));
+    QVERIFY(!list->showsFailure());
+    settleDomainWorld(backend);
+  }
+
+  // "POS Devices" pressed twice while the profile is looked up asks once and opens one set-up page.
+  void aDoublePressOnPosDevicesAsksOnce() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    DomainAppWorld world;
+    QVERIFY(world.startAtBranchSelection());
+    QVERIFY(world.choose(kDomainMart));
+    auto* settings = world.open<BranchSettingsScreen>(QStringLiteral("/branch-settings"));
+    QVERIFY(settings && waitUntil([&] { return !settings->isLoading(); }));
+    QVERIFY(waitUntil([&] { return settings->tile(QStringLiteral("POS Devices")) != nullptr; }));
+    backend.addFault(QJsonObject{
+        {"endpoint", "billing"}, {"operation", "GetBranchBillingProfile"}, {"delayMs", 600}, {"always", true}});
+    QCOMPARE(pressTwiceAndConfirm([&] { pressEnter(settings->tile(QStringLiteral("POS Devices"))); }), 1);
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/setup-branch-billing-profile")); }),
+             qPrintable(world.app->router().location()));
+    QTest::qWait(300);
+    world.app->router().pop();
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/branch-settings")); }),
+             qPrintable(world.app->router().location()));
+    backend.clearFaults();
+    settleDomainWorld(backend);
+  }
+
   // A member who is no owner sees the switch and the printers only.
   void staffSeeNoBillingSection() {
     VELTO_REQUIRE_BACKEND();

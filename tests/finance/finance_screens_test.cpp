@@ -545,6 +545,118 @@ class FinanceScreensTest : public QObject {
     QCOMPARE(returnedPaisa, money::toPaisa(bill->grandTotal));
     QCOMPARE(restTotal, money::formatRupees(-notes.at(1)["grandTotal"].toDouble()));
   }
+
+  // A register whose load fails says so, with "Try Again" (twice in a row), instead of showing a
+  // register without bills; a failed refresh keeps the rows on show and says so once.
+  void aFailedRegisterLoadIsToldAndRetried() {
+    VELTO_REQUIRE_BACKEND();
+    FinanceWorld f;
+    QString why;
+    QVERIFY2(f.start(&why), qPrintable(why));
+    QVERIFY(financeCheckout(f.stack, {{9100, 1}}));
+    const QString busy = QStringLiteral("The billing server is busy");
+    f.stack.backend.addFault(QJsonObject{{"endpoint", "billing"},
+                                         {"operation", "GetBills"},
+                                         {"kind", "graphqlError"},
+                                         {"message", busy},
+                                         {"failNext", 2}});
+    QVERIFY(f.open());
+    SalesRegisterTab* tab = nullptr;
+    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesRegisterTab>()) != nullptr; }));
+    const auto failureShown = [&] {
+      QWidget* retry = tab->table()->findChild<QWidget*>(QStringLiteral("register_retry"));
+      return retry && retry->isVisible();
+    };
+    QVERIFY(waitUntil(failureShown, std::chrono::seconds(15)));
+    QVERIFY(!tab->table()->showsEmptyState());
+    QCOMPARE(financeCard(tab, false), QStringLiteral("-"));
+    QCOMPARE(financeCard(tab, true), QStringLiteral("-"));
+    auto* message = tab->table()->findChild<QLabel*>(QStringLiteral("register_error"));
+    QVERIFY(message && message->text().contains(busy));
+    savePicture(*f.world->host, "finance", "finance_register_failed.png");
+    // The keyboard reaches "Try Again" from the date field.
+    tab->datePicker()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), tab->table()->findChild<QWidget*>(QStringLiteral("register_retry")));
+    const auto tryAgain = [&] {
+      QWidget* button = tab->table()->findChild<QWidget*>(QStringLiteral("register_retry"));
+      QVERIFY(button && button->isVisible());
+      pressEnter(button);
+    };
+    tryAgain();
+    QVERIFY(waitUntil([&] { return f.stack.backend.journal(QStringLiteral("GetBills")).size() >= 2; }));
+    QVERIFY(waitUntil(failureShown, std::chrono::seconds(15)));
+    tryAgain();
+    QVERIFY(waitUntil([&] { return tab->shownRows().size() == 1; }, std::chrono::seconds(15)));
+    QVERIFY(!failureShown());
+    QCOMPARE(financeCard(tab, false), QStringLiteral("1"));
+
+    f.stack.backend.addFault(
+        QJsonObject{{"endpoint", "billing"}, {"operation", "GetBills"}, {"kind", "graphqlError"}, {"message", busy}});
+    tab->fetch();
+    QVERIFY(f.world->snackbarSays(busy));
+    QCOMPARE(tab->shownRows().size(), 1);
+    QVERIFY(!failureShown());
+
+    // Said once: the register opened anew does not tell the failure of the earlier visit again.
+    f.stack.backend.addFault(QJsonObject{{"endpoint", "billing"}, {"operation", "GetBills"}, {"hold", true}});
+    f.world->app->router().go(QStringLiteral("/orders"));
+    QVERIFY(waitUntil([&] { return f.world->shown<FinanceScreen>() == nullptr; }));
+    QVERIFY(waitUntil([&] { return f.world->snackbar().isEmpty(); }, std::chrono::seconds(10)));
+    f.world->app->router().go(QStringLiteral("/finance"));
+    QVERIFY(waitUntil([&] { return f.tab<SalesRegisterTab>() != nullptr; }));
+    QTest::qWait(300);
+    QCOMPARE(f.world->snackbar(), QString());
+    QVERIFY(waitUntil([&] { return f.stack.backend.releaseHeld() > 0; }));
+  }
+
+  // A return still being made when the user goes back to the register: once it is made, the register
+  // says so and lists it, so that nobody makes it again.
+  void aReturnMadeAfterLeavingTheFormReachesTheRegister() {
+    VELTO_REQUIRE_BACKEND();
+    FinanceWorld f;
+    QString why;
+    QVERIFY2(f.start(&why), qPrintable(why));
+    const std::optional<BillModel> bill = financeCheckout(f.stack, {{9100, 2}});
+    QVERIFY(bill);
+    QVERIFY(f.open());
+    FinanceScreen* screen = f.world->shown<FinanceScreen>();
+    screen->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+    SalesReturnRegisterTab* tab = nullptr;
+    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesReturnRegisterTab>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return tab->table()->showsEmptyState(); }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil([&] { return tab->createButton()->isVisible(); }, std::chrono::seconds(15)));
+
+    pressEnter(tab->createButton());
+    CreateSalesReturnScreen* form = nullptr;
+    QVERIFY(waitUntil([&] { return (form = f.world->shown<CreateSalesReturnScreen>()) != nullptr; }));
+    form->removeItem(0);
+    form->billField()->lineEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form->billField()->lineEdit(), QString::number(bill->id));
+    form->discountField()->lineEdit()->setFocus(Qt::TabFocusReason);  // leaving the field reads the bill
+    QVERIFY(waitUntil([&] { return form->returnable().has_value() && form->items().size() == 1; }));
+    f.stack.backend.addFault(QJsonObject{{"endpoint", "billing"}, {"operation", "CreateSalesReturn"}, {"hold", true}});
+    pressEnter(form->submitButton());
+    AppConfirmDialog* dialog = nullptr;
+    QVERIFY(waitUntil([&] { return (dialog = f.world->shownAnywhere<AppConfirmDialog>()) != nullptr; }));
+    auto* reason = dialog->findChild<QPlainTextEdit*>(QStringLiteral("return_reason"));
+    reason->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(reason, QStringLiteral("Sent back"));
+    pressEnter(dialog->confirmButton());
+    SalesReturnCreateBloc& creator = f.world->providers().read<SalesReturnCreateBloc>();
+    QVERIFY(waitUntil([&] { return std::holds_alternative<SalesReturnCreateLoading>(creator.state()); }));
+    QTest::qWait(300);  // the request is on its way to the stand-in, which holds it
+    f.world->app->router().pop();
+    QVERIFY(waitUntil([&] { return f.world->shown<CreateSalesReturnScreen>() == nullptr; }));
+    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesReturnRegisterTab>()) != nullptr; }));
+    QCOMPARE(f.stack.backend.releaseHeld(), 1);
+    QVERIFY(waitUntil([&] { return std::holds_alternative<SalesReturnCreateSuccess>(creator.state()); },
+                      std::chrono::seconds(15)));
+    QVERIFY(f.world->snackbarSays(CreateSalesReturnScreen::kSucceeded));
+    QVERIFY(waitUntil([&] { return tab->shownRows().size() == 1; }, std::chrono::seconds(15)));
+    QCOMPARE(financeCard(tab, false), QStringLiteral("1"));
+  }
 };
 
 VELTO_TEST_CLASS(FinanceScreensTest);

@@ -3,6 +3,7 @@
 #include "screens/members/members_screen.h"
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/member_bloc/member_bloc.h"
+#include "blocs/rbac_bloc/rbac_bloc.h"
 #include "core/bloc/providers.h"
 #include "screens/members/invite_member_screen.h"
 #include "screens/members/member_choice_sheet.h"
@@ -286,6 +287,31 @@ class MembersScreenTest : public QObject {
     QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(u',')));
     disconnect(watch);
     savePicture(*world.host, QStringLiteral("members_other_branch.png"));
+  }
+
+  // A hurried press on the add button opens one invite page: Back from it is the list again.
+  void aDoublePressOnAddOpensOneInvitePage() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
+    QVERIFY(world.start());
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
+    world.app->router().go(QStringLiteral("/members"));
+    MembersScreen* screen = nullptr;
+    QVERIFY(waitUntil([&] { return (screen = world.shown<MembersScreen>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return screen->memberCards().size() == 5; }, std::chrono::seconds(15)));
+    QVERIFY(waitUntil(
+        [&] { return hasPermission(world.providers().read<RbacBloc>().state(), AppPermission::inviteMember); }));
+    screen->addButton()->click();
+    screen->addButton()->click();
+    QVERIFY(waitUntil([&] { return world.shown<InviteMemberScreen>() != nullptr; }));
+    QTest::qWait(300);  // a second page, when the second press let one through, is open by now
+    world.app->router().pop();
+    QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/members")); }),
+             qPrintable(world.app->router().location()));
+    QVERIFY(world.shown<InviteMemberScreen>() == nullptr);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "screens/branch_settings/billing_promotion.h"
 #include "screens/branch_settings/cbms_credentials_screens.h"
+#include "screens/branch_settings/setup_branch_billing_profile_screen.h"
 #include "screens/branch_settings/state_wait.h"
 #include "shell/router/app_router.h"
 #include "support/await.h"
@@ -79,6 +80,9 @@ class RecordingRepo : public BranchBillingProfileRepo {
   QCoro::Task<BranchBillingProfileModel> upsertBranchBillingProfile(QJsonObject input) override {
     calls << QStringLiteral("upsert");
     inputs << input;
+    if (upsertFailure) {
+      throw test::serverFailure(*upsertFailure);
+    }
     BranchBillingProfileModel changed = profile.value_or(profileOf(1));
     if (input.contains(QStringLiteral("offlineSyncEnabled"))) {
       changed.offlineSyncEnabled = input.value(QStringLiteral("offlineSyncEnabled")).toBool();
@@ -107,6 +111,7 @@ class RecordingRepo : public BranchBillingProfileRepo {
 
   std::optional<BranchBillingProfileModel> profile;
   std::optional<QString> failure;
+  std::optional<QString> upsertFailure;
   std::chrono::milliseconds answerAfter{0};  // on the current clock
   QStringList calls;
   QList<QJsonObject> inputs;
@@ -187,6 +192,10 @@ struct Scene {
     router->setScreen(QStringLiteral("/update-cbms-credentials"), [](AppContext& context, const RouteState& state) {
       return std::make_unique<UpdateCbmsCredentialsScreen>(context, state.argument<int>());
     });
+    router->setScreen(QStringLiteral("/setup-branch-billing-profile"),
+                      [](AppContext& context, const RouteState& state) {
+                        return std::make_unique<SetupBranchBillingProfileScreen>(context, state.argument<int>());
+                      });
     router->setScreen(QStringLiteral("/link-branch-to-entity"), [](AppContext& context, const RouteState& state) {
       return std::make_unique<LinkBranchToEntityScreen>(context, state.argument<int>());
     });
@@ -395,6 +404,41 @@ class BillingProfileTest : public QObject {
     QVERIFY(waitUntil([&] { return scene.snackbar() == UpdateCbmsCredentialsScreen::kUpdated; }));
     QCOMPARE(h.repo.credentials.last(), qMakePair(QStringLiteral("mart-cbms"), QStringLiteral(" pw 1 ")));
     QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/welcome"); }));
+  }
+
+  // An update that fails keeps the CBMS credentials typed, so that the next press sends them; the
+  // password leaves the form once the update is made.
+  void aFailedProfileUpdateKeepsTheCredentials() {
+    Holder h;
+    h.repo.profile = profileOf(2);
+    Scene scene(h);
+    auto* screen = scene.open<SetupBranchBillingProfileScreen>(QStringLiteral("/setup-branch-billing-profile"), 2);
+    QVERIFY(screen);
+    QVERIFY(waitUntil([&] { return screen->button(QStringLiteral("Edit Profile")) != nullptr; }));
+    hitEnter(screen->button(QStringLiteral("Edit Profile")));
+    QVERIFY(waitUntil([&] { return screen->switchRow(QStringLiteral("cbmsEnabled")) != nullptr; }));
+    QVERIFY(screen->isEditMode());
+    hitEnter(screen->switchRow(QStringLiteral("cbmsEnabled")));
+    QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("cbmsPassword")) != nullptr; }));
+    typeText(screen->field(QStringLiteral("cbmsEmail"))->lineEdit(), QStringLiteral("mart-cbms"));
+    typeText(screen->field(QStringLiteral("cbmsPassword"))->lineEdit(), QStringLiteral("s3cret-pw"));
+
+    h.repo.upsertFailure = QStringLiteral("Network error. Please check your connection.");
+    hitEnter(screen->submitButton());
+    QVERIFY(waitUntil([&] { return scene.snackbar() == *h.repo.upsertFailure; }));
+    QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("cbmsPassword")) != nullptr; }));
+    QVERIFY(!screen->isSubmitting());
+    QCOMPARE(screen->field(QStringLiteral("cbmsEmail"))->text(), QStringLiteral("mart-cbms"));
+    QCOMPARE(screen->field(QStringLiteral("cbmsPassword"))->text(), QStringLiteral("s3cret-pw"));
+    QVERIFY(h.repo.credentials.isEmpty());
+
+    h.repo.upsertFailure.reset();
+    hitEnter(screen->submitButton());
+    QVERIFY(waitUntil([&] { return scene.snackbar() == SetupBranchBillingProfileScreen::kSaved; }));
+    QCOMPARE(h.repo.credentials, (QList<QPair<QString, QString>>{{"mart-cbms", "s3cret-pw"}}));
+    hitEnter(screen->button(QStringLiteral("Edit Profile")));
+    QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("cbmsPassword")) != nullptr; }));
+    QCOMPARE(screen->field(QStringLiteral("cbmsPassword"))->text(), QString());
   }
 
   void linkScreen() {

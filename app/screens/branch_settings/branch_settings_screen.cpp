@@ -23,6 +23,7 @@
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
+#include "widgets/submission_gate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,6 +120,7 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
     : QWidget(parent), m_context(context), m_profileLookup(std::move(profileLookup)) {
   setObjectName(QStringLiteral("BranchSettingsScreen"));
   kit::paintBackground(this, AppTheme::pageFill);
+  m_devicesGate = new SubmissionGate(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -307,6 +309,10 @@ void BranchSettingsScreen::openBillingProfileSetup() {
 
 QCoro::Task<> BranchSettingsScreen::openDevicesScreen() {
   const AwaitGuard guard = m_awaits.guard();
+  const SubmissionGate::Attempt attempt = m_devicesGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const std::optional<qint64> branchId = selectedBranchId();
   if (!branchId) {
     CustomSnackbar::show(&m_context.snackbarHost, kBranchRequired, SnackbarType::error);

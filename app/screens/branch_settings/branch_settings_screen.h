@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace velto {
 
 class ListPage;
+class SubmissionGate;
 struct AppContext;
 
 // One tappable settings entry: a title over a subtitle; a click, Enter or Space runs it.
@@ -75,6 +76,8 @@ class BranchSettingsScreen : public QWidget {
   QWidget* m_sections = nullptr;
   QVBoxLayout* m_sectionColumn = nullptr;
   QPointer<SwitchRow> m_switch;
+  // One look-up of the devices' way at a time: a second press while the first looks is dropped.
+  SubmissionGate* m_devicesGate = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

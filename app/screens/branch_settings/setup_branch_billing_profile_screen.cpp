@@ -228,6 +228,10 @@ void SetupBranchBillingProfileScreen::onState() {
     if (m_submitting) {
       m_submitting = false;
       m_formShown = false;
+      // Saved: the password leaves the forms and is never shown again. A failed save keeps it, so
+      // that the next press sends it (without it the credentials would be left out unseen).
+      m_setupForm->control(QStringLiteral("cbmsPassword"))->setValue(QString());
+      m_updateForm->control(QStringLiteral("cbmsPassword"))->setValue(QString());
       CustomSnackbar::show(&m_context.snackbarHost, kSaved, SnackbarType::success);
     }
   }
@@ -505,8 +509,6 @@ void SetupBranchBillingProfileScreen::submit() {
     cbmsEmail = text("cbmsEmail").trimmed();
     cbmsPassword = text("cbmsPassword");  // a password is sent as typed
   }
-  // The password leaves the form with this submit: it is never shown again.
-  group->control(QStringLiteral("cbmsPassword"))->setValue(QString());
   const QString billType = values.vatRegistered ? QStringLiteral("vat") : QStringLiteral("pan");
   // What a first set-up and an edit both send.
   const auto fillProfile = [&](auto& event) {

@@ -276,6 +276,7 @@ DomainScreen::DomainScreen(AppContext& context, QWidget* parent) : QWidget(paren
   m_failure->setObjectName(QStringLiteral("domains_failure"));
   {
     auto* rows = new QVBoxLayout(m_failure);
+    rows->setContentsMargins(40, 16, 40, 16);
     rows->setSpacing(12);
     rows->addStretch(1);
     QLabel* icon =
@@ -286,9 +287,8 @@ DomainScreen::DomainScreen(AppContext& context, QWidget* parent) : QWidget(paren
     QLabel* message = kit::text(QString(), AppTheme::font(14), AppTheme::mutedText, m_failure, true);
     message->setObjectName(QStringLiteral("domains_error"));
     message->setAlignment(Qt::AlignCenter);
-    message->setMaximumWidth(480);
     m_failureMessage = message;
-    rows->addWidget(message, 0, Qt::AlignHCenter);
+    rows->addWidget(message);  // the full width, so that a wrapped sentence gets the height it needs
     PrimaryButton::Options again;
     again.width = 200;
     again.onPressed = [this] { fetch(); };

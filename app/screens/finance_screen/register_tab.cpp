@@ -89,6 +89,7 @@ RegisterTab::RegisterTab(AppContext& context, Setup setup, QWidget* parent)
     }
   };
   m_table = new RegisterTable(std::move(tableOptions), this);
+  connect(m_table, &RegisterTable::retryRequested, this, &RegisterTab::fetch);
   m_layout->addWidget(m_table, 1);
 }
 
@@ -128,8 +129,11 @@ void RegisterTab::render() {
   for (const BillSummaryModel& row : m_shown) {
     total += amountOf(row);
   }
-  m_countCard->setValue(QString::number(m_shown.size()));
-  m_amountCard->setValue(money::formatRupees(total));
+  const std::optional<QString> failed = failure();
+  // A load that failed with nothing to keep has no totals to tell.
+  const bool unknown = failed && m_shown.isEmpty();
+  m_countCard->setValue(unknown ? QStringLiteral("-") : QString::number(m_shown.size()));
+  m_amountCard->setValue(unknown ? QStringLiteral("-") : money::formatRupees(total));
   if (m_shown.isEmpty()) {
     m_export->setOnPressed({});
   } else {
@@ -137,6 +141,15 @@ void RegisterTab::render() {
   }
   m_table->setSpinner(loadingWithoutRows());
   m_table->setRows(m_shown);
+  // A load that failed is told, never shown as a register without bills: with nothing to keep the
+  // table gives way to the sentence and "Try Again"; rows kept from before stay, and it is said once,
+  // while the tab is on show (a failure of an earlier visit is not told again).
+  if (unknown) {
+    m_table->showFailure(*failed);
+  } else if (failed && m_toldFailure != failed && isVisible()) {
+    CustomSnackbar::show(&m_context.snackbarHost, *failed, SnackbarType::error);
+  }
+  m_toldFailure = failed;
 }
 
 void RegisterTab::showDateRangePicker() {

@@ -68,6 +68,8 @@ class RegisterTab : public QWidget {
   virtual QList<BillSummaryModel> stateRows() const = 0;
   // Whether the state holder is loading with no rows to keep.
   virtual bool loadingWithoutRows() const = 0;
+  // The sentence of the state holder's failed load, or none.
+  virtual std::optional<QString> failure() const = 0;
   virtual void sendFetch(qint64 branchId, GetBillsInput input) = 0;
   // The register's filter of the state's rows.
   virtual QList<BillSummaryModel> filtered(const QList<BillSummaryModel>& rows) const { return rows; }
@@ -85,6 +87,8 @@ class RegisterTab : public QWidget {
   Setup m_setup;
   std::optional<DateRange> m_range;
   bool m_fetchedOnce = false;
+  // The failure last told, so that it is told once.
+  std::optional<QString> m_toldFailure;
   QList<BillSummaryModel> m_shown;
   FinanceOverviewCard* m_countCard = nullptr;
   FinanceOverviewCard* m_amountCard = nullptr;

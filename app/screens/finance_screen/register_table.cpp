@@ -64,6 +64,8 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   m_pages = new ListPage(QStringLiteral("register"), this);
+  m_pages->setRetryText(QStringLiteral("Try Again"));
+  connect(m_pages, &ListPage::retryRequested, this, &RegisterTable::retryRequested);
   layout->addWidget(m_pages);
 
   // The table is built in place: a header font set on a table outside the window is lost when the
@@ -141,6 +143,8 @@ void RegisterTable::setSpinner(bool spinning) {
     m_pages->showContent();
   }
 }
+
+void RegisterTable::showFailure(const QString& message) { m_pages->showFailure(message); }
 
 bool RegisterTable::showsSpinner() const { return m_pages->view() == ListPage::View::Loading; }
 

@@ -17,8 +17,8 @@ namespace velto {
 class ListPage;
 
 // The bill table of the finance registers: "SN", "ID" (with a copy button), "Status", "Discount",
-// "Grand Total", "Date", "Customer Name", "Sync Status"; a spinner while the first rows load, and
-// the header over an empty state when there are none.
+// "Grand Total", "Date", "Customer Name", "Sync Status"; a spinner while the first rows load, the
+// header over an empty state when there are none, and a load that failed with nothing to show.
 class RegisterTable : public QWidget {
   Q_OBJECT
  public:
@@ -41,6 +41,9 @@ class RegisterTable : public QWidget {
   void setRows(const QList<BillSummaryModel>& rows);
   // A spinner in place of the table (loading with no rows to keep).
   void setSpinner(bool spinning);
+  // The failure's sentence and "Try Again" in place of the table (a load failed with no rows to
+  // keep); setSpinner(false) or setRows brings the table back.
+  void showFailure(const QString& message);
 
   // "Jan 5, 2025, 3:07 PM" in the machine's zone; empty for an empty or unreadable time.
   static QString dateText(const QString& createdAt);
@@ -53,6 +56,10 @@ class RegisterTable : public QWidget {
   // The text of a cell on show (the ID column gives the id).
   QString cellText(int row, int column) const;
   QToolButton* copyButton(int row) const;
+
+ Q_SIGNALS:
+  // "Try Again" was pressed on the failure.
+  void retryRequested();
 
  private:
   void copy(qint64 id);

@@ -42,6 +42,12 @@ bool SalesRegisterTab::loadingWithoutRows() const {
   return loading && loading->currentInvoices.isEmpty();
 }
 
+std::optional<QString> SalesRegisterTab::failure() const {
+  // A branch the billing server does not know has no bills: that is the empty register, no failure.
+  const auto* failed = std::get_if<SalesInvoiceError>(&m_bloc.state());
+  return failed && !failed->branchNotFound ? std::optional<QString>(failed->message) : std::nullopt;
+}
+
 void SalesRegisterTab::sendFetch(qint64 branchId, GetBillsInput input) {
   m_bloc.add(FetchSalesInvoices{branchId, std::move(input), false});
 }

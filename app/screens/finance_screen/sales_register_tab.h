@@ -18,6 +18,7 @@ class SalesRegisterTab : public RegisterTab {
  protected:
   QList<BillSummaryModel> stateRows() const override;
   bool loadingWithoutRows() const override;
+  std::optional<QString> failure() const override;
   void sendFetch(qint64 branchId, GetBillsInput input) override;
   QList<BillSummaryModel> filtered(const QList<BillSummaryModel>& rows) const override;
 

@@ -2,14 +2,17 @@
 
 #include "blocs/rbac_bloc/rbac_bloc.h"
 #include "blocs/sales_return_bloc/sales_return_bloc.h"
+#include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
 #include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
+#include "screens/finance_screen/create_sales_return_screen.h"
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
+#include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 
 #include <cmath>
@@ -65,6 +68,12 @@ bool SalesReturnRegisterTab::loadingWithoutRows() const {
   return loading && loading->currentReturns.isEmpty();
 }
 
+std::optional<QString> SalesReturnRegisterTab::failure() const {
+  // A branch the billing server does not know has no bills: that is the empty register, no failure.
+  const auto* failed = std::get_if<SalesReturnError>(&m_bloc.state());
+  return failed && !failed->branchNotFound ? std::optional<QString>(failed->message) : std::nullopt;
+}
+
 void SalesReturnRegisterTab::sendFetch(qint64 branchId, GetBillsInput input) {
   m_bloc.add(FetchSalesReturns{branchId, std::move(input), false});
 }
@@ -104,7 +113,29 @@ QCoro::Task<> SalesReturnRegisterTab::openCreation() {
   const bool* made = std::any_cast<bool>(&result);
   if (made && *made) {
     fetch();
+    co_return;
   }
+  followUnfinishedCreation();
+}
+
+void SalesReturnRegisterTab::followUnfinishedCreation() {
+  // The user came back while the credit note was still being made: its outcome is told here, where
+  // the note belongs, and a note made is listed, so that nobody makes it a second time.
+  SalesReturnCreateBloc* creator = readIfProvided<SalesReturnCreateBloc>(m_context.providers);
+  if (!creator || !std::holds_alternative<SalesReturnCreateLoading>(creator->state())) {
+    return;
+  }
+  disconnect(m_creation);
+  m_creation = connect(creator, &BlocBase::stateChanged, this, [this, creator] {
+    if (std::holds_alternative<SalesReturnCreateLoading>(creator->state())) {
+      return;
+    }
+    disconnect(m_creation);
+    if (std::holds_alternative<SalesReturnCreateSuccess>(creator->state())) {
+      CustomSnackbar::show(&m_context.snackbarHost, CreateSalesReturnScreen::kSucceeded, SnackbarType::success);
+      fetch();
+    }
+  });
 }
 
 }  // namespace velto

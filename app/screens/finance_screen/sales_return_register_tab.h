@@ -24,12 +24,14 @@ class SalesReturnRegisterTab : public RegisterTab {
   explicit SalesReturnRegisterTab(AppContext& context, QWidget* parent = nullptr);
 
   PrimaryButton* createButton() const { return m_create; }
-  // Opens the creation screen and fetches again when it closes with a credit note made.
+  // Opens the creation screen and fetches again when it closes with a credit note made, or when
+  // the note it was still making when the user came back is made.
   QCoro::Task<> openCreation();
 
  protected:
   QList<BillSummaryModel> stateRows() const override;
   bool loadingWithoutRows() const override;
+  std::optional<QString> failure() const override;
   void sendFetch(qint64 branchId, GetBillsInput input) override;
   double amountOf(const BillSummaryModel& row) const override;
   void resizeEvent(QResizeEvent* event) override;
@@ -37,11 +39,13 @@ class SalesReturnRegisterTab : public RegisterTab {
  private:
   void refreshCreateButton();
   void placeCreateButton();
+  void followUnfinishedCreation();
 
   SalesReturnBloc& m_bloc;
   PosModeService* m_posMode = nullptr;
   RbacBloc* m_rbac = nullptr;
   PrimaryButton* m_create = nullptr;
+  QMetaObject::Connection m_creation;
   AwaitScope m_awaits;
 };
 

@@ -508,6 +508,10 @@ QCoro::Task<bool> MembersScreen::confirmedOnline(AppConfirmDialog::Options quest
 
 QCoro::Task<> MembersScreen::addTapped() {
   const AwaitGuard guard = m_awaits.guard();
+  const SubmissionGate::Attempt attempt = m_inviteGate->attempt();
+  if (!attempt) {
+    co_return;
+  }
   const bool isOnline = co_await online();
   if (!guard || !isOnline) {
     co_return;

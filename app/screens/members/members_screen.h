@@ -123,6 +123,8 @@ class MembersScreen : public QWidget {
   QToolButton* m_add = nullptr;
   PermissionGate* m_addGate = nullptr;
   SubmissionGate* m_deleteGate = new SubmissionGate(this);
+  // One opening of the invite page at a time: a second press while the first checks is dropped.
+  SubmissionGate* m_inviteGate = new SubmissionGate(this);
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };
