@@ -249,6 +249,12 @@ QWidget* listPageNamedControl(const QList<QWidget*>& rows, const QString& name) 
   return nullptr;
 }
 
+// The widget with the keyboard when it is `part` or inside it, else none.
+QWidget* listPageKeyboardIn(QWidget* part) {
+  QWidget* focused = QApplication::focusWidget();
+  return focused && (focused == part || part->isAncestorOf(focused)) ? focused : nullptr;
+}
+
 // The row's first control that takes the keyboard, the row itself coming last.
 QWidget* listPageFirstControl(QWidget* row) {
   for (QWidget* child : row->findChildren<QWidget*>()) {
@@ -388,11 +394,11 @@ void ListPage::setBlankContent(QWidget* content) {
 void ListPage::setFailureContent(QWidget* content, QLabel* message, QAbstractButton* retry) {
   content->setParent(m_stack);
   m_stack->addWidget(content);
-  if (m_view == View::Failure) {
-    m_stack->setCurrentWidget(content);
-  }
   m_failureContent = content;
   m_failureMessage = message;
+  if (m_view == View::Failure) {
+    switchTo(View::Failure, content);
+  }
   if (retry) {
     connect(retry, &QAbstractButton::clicked, this, &ListPage::retryRequested);
   }
@@ -436,9 +442,77 @@ void ListPage::keepClearOfAction(QWidget* focused) {
   }
 }
 
+void ListPage::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  setAccessibleName(QString());  // read as what it shows only while it has the keyboard
+}
+
+bool ListPage::releaseKeyboard(const QList<QWidget*>& hiding) {
+  QWidget* focused = hasFocus() ? this : nullptr;
+  for (QWidget* part : hiding) {
+    if (!focused) {
+      focused = listPageKeyboardIn(part);
+    }
+  }
+  if (focused) {
+    focused->clearFocus();
+  }
+  return focused != nullptr;
+}
+
+void ListPage::takeKeyboard() {
+  // The first control of the view that Tab reaches from the page.
+  QWidget* view = m_stack->currentWidget();
+  for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+    if (view->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
+        !next->focusProxy()) {
+      next->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  // None: the page itself, read as what it shows (its name set first, so that the move says it).
+  QString text = shownText();
+  if (text.isEmpty() && view == m_loading) {
+    text = QStringLiteral("Loading…");
+  }
+  setAccessibleName(text);
+  setFocus(Qt::OtherFocusReason);
+}
+
+QString ListPage::shownText() const {
+  QStringList parts;
+  for (QWidget* part : m_stack->currentWidget()->findChildren<QWidget*>()) {
+    if (!part->isVisible()) {
+      continue;
+    }
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(part);
+    const QString text = node ? node->text(QAccessible::Name).simplified() : QString();
+    if (!text.isEmpty() && !parts.contains(text)) {
+      parts << text;
+    }
+  }
+  // One sentence after another: a part that ends without a stop gets one.
+  QString spoken;
+  for (const QString& part : std::as_const(parts)) {
+    if (!spoken.isEmpty()) {
+      spoken += spoken.back().isPunct() ? QStringLiteral(" ") : QStringLiteral(". ");
+    }
+    spoken += part;
+  }
+  return spoken;
+}
+
 void ListPage::switchTo(View view, QWidget* page) {
   m_view = view;
+  QWidget* leaving = m_stack->currentWidget();
+  if (leaving == page) {
+    return;
+  }
+  const bool keyboard = releaseKeyboard({leaving});
   m_stack->setCurrentWidget(page);
+  if (keyboard) {
+    takeKeyboard();
+  }
 }
 
 void ListPage::showBlank() { switchTo(View::Blank, m_blank); }
@@ -460,12 +534,23 @@ void ListPage::showEmpty(QWidget* content) {
 }
 
 void ListPage::showOnly(QLayout* column, QWidget* content) {
+  QList<QWidget*> others;
+  bool changes = content->isHidden();
   for (int i = 0; i < column->count(); ++i) {
     if (QWidget* given = column->itemAt(i)->widget(); given && given != content) {
-      given->hide();
+      others << given;
+      changes = changes || given->isVisible();
     }
   }
+  // The keyboard moves only with a change of what shows now; a view that is not shown keeps it out.
+  const bool keyboard = changes && column->parentWidget() == m_stack->currentWidget() && releaseKeyboard(others);
+  for (QWidget* other : std::as_const(others)) {
+    other->hide();
+  }
   content->show();
+  if (keyboard) {
+    takeKeyboard();
+  }
 }
 
 void ListPage::showFailure(const QString& message) {

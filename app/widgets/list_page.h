@@ -104,6 +104,11 @@ QWidget* spinnerView(QWidget* parent, const QString& spokenName = QString(), con
 // inside the page's parent (the screen) asks for a refresh, and a floating action (an add button) is
 // kept in the lower right corner above the views. The page knows no state holder by name: follow()
 // binds it to one, and the screen's render function shows each state in it.
+//
+// When a change of view (or of the notice shown) hides the control that has the keyboard, the
+// keyboard goes to the first control of what the page shows now, else to the page itself, which a
+// screen reader then reads as what it shows ("No bills found for the selected range."). It never
+// goes to another part of the window, and never stays on a hidden control.
 class ListPage : public QWidget {
   Q_OBJECT
  public:
@@ -183,11 +188,19 @@ class ListPage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void switchTo(View view, QWidget* page);
   // Shows `content` and hides the other widgets given to `column`.
-  static void showOnly(QLayout* column, QWidget* content);
+  void showOnly(QLayout* column, QWidget* content);
+  // Before a change that hides `hiding`: whether the keyboard is on one of them (or inside one) or
+  // on the page itself. It is let go of then, so that hiding them sends it nowhere else.
+  bool releaseKeyboard(const QList<QWidget*>& hiding);
+  // After that change: the keyboard goes to the first control of the view shown, else to the page.
+  void takeKeyboard();
+  // What a screen reader reads of the view shown: the texts of its words and named parts.
+  QString shownText() const;
   void placeAction();
   int actionRoom() const;
   void keepClearOfAction(QWidget* focused);
