@@ -172,6 +172,11 @@ class ListPage : public QWidget {
     update();
   }
 
+  // Gives the keyboard to the page: to the first control of the view it shows, else to the page
+  // itself, read as what it shows. For a screen that shows the page again in place of a view of its
+  // own that had the keyboard (a failure notice whose "Try Again" was pressed).
+  void takeKeyboard();
+
   View view() const { return m_view; }
   QWidget* rowParent() const { return m_rows; }
   QList<QWidget*> rows() const;
@@ -197,8 +202,6 @@ class ListPage : public QWidget {
   // Before a change that hides `hiding`: whether the keyboard is on one of them (or inside one) or
   // on the page itself. It is let go of then, so that hiding them sends it nowhere else.
   bool releaseKeyboard(const QList<QWidget*>& hiding);
-  // After that change: the keyboard goes to the first control of the view shown, else to the page.
-  void takeKeyboard();
   // What a screen reader reads of the view shown: the texts of its words and named parts.
   QString shownText() const;
   void placeAction();
