@@ -174,6 +174,61 @@ QWidget* spinnerView(QWidget* parent, const QString& spokenName, const SpinnerLo
   return view;
 }
 
+namespace {
+
+// What a screen reader reads of `view`: the texts of its words and named parts that show, one
+// sentence after another; "Loading…" for a spinner without a name.
+QString spokenView(QWidget* view) {
+  QStringList parts;
+  bool spinner = false;
+  for (QWidget* part : view->findChildren<QWidget*>()) {
+    if (!part->isVisible()) {
+      continue;
+    }
+    spinner = spinner || qobject_cast<AppLoadingIndicator*>(part);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(part);
+    const QString text = node ? node->text(QAccessible::Name).simplified() : QString();
+    if (!text.isEmpty() && !parts.contains(text)) {
+      parts << text;
+    }
+  }
+  if (parts.isEmpty() && spinner) {
+    return QStringLiteral("Loading…");
+  }
+  QString spoken;
+  for (const QString& part : std::as_const(parts)) {
+    if (!spoken.isEmpty()) {
+      spoken += spoken.back().isPunct() ? QStringLiteral(" ") : QStringLiteral(". ");  // a stop between
+    }
+    spoken += part;
+  }
+  return spoken;
+}
+
+}  // namespace
+
+bool letGoOfKeyboard(QWidget* leaving) {
+  QWidget* focused = QApplication::focusWidget();
+  if (!leaving || !focused || (focused != leaving && !leaving->isAncestorOf(focused))) {
+    return false;
+  }
+  focused->clearFocus();
+  return true;
+}
+
+void giveKeyboard(QWidget* view, QWidget* holder) {
+  for (QWidget* next = holder->nextInFocusChain(); next && next != holder; next = next->nextInFocusChain()) {
+    if (view->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
+        !next->focusProxy()) {
+      next->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  // None: the holder, named first, so that the move says what shows.
+  holder->setAccessibleName(spokenView(view));
+  holder->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace kit
 
 namespace {
@@ -247,12 +302,6 @@ QWidget* listPageNamedControl(const QList<QWidget*>& rows, const QString& name) 
     }
   }
   return nullptr;
-}
-
-// The widget with the keyboard when it is `part` or inside it, else none.
-QWidget* listPageKeyboardIn(QWidget* part) {
-  QWidget* focused = QApplication::focusWidget();
-  return focused && (focused == part || part->isAncestorOf(focused)) ? focused : nullptr;
 }
 
 // The row's first control that takes the keyboard, the row itself coming last.
@@ -447,60 +496,14 @@ void ListPage::focusOutEvent(QFocusEvent* event) {
   setAccessibleName(QString());  // read as what it shows only while it has the keyboard
 }
 
-bool ListPage::releaseKeyboard(const QList<QWidget*>& hiding) {
-  QWidget* focused = hasFocus() ? this : nullptr;
-  for (QWidget* part : hiding) {
-    if (!focused) {
-      focused = listPageKeyboardIn(part);
-    }
+bool ListPage::letGoOfKeyboard(const QList<QWidget*>& hiding) {
+  if (kit::letGoOfKeyboard(hasFocus() ? this : nullptr)) {
+    return true;
   }
-  if (focused) {
-    focused->clearFocus();
-  }
-  return focused != nullptr;
+  return std::any_of(hiding.begin(), hiding.end(), [](QWidget* part) { return kit::letGoOfKeyboard(part); });
 }
 
-void ListPage::takeKeyboard() {
-  // The first control of the view that Tab reaches from the page.
-  QWidget* view = m_stack->currentWidget();
-  for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
-    if (view->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
-        !next->focusProxy()) {
-      next->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
-  // None: the page itself, read as what it shows (its name set first, so that the move says it).
-  QString text = shownText();
-  if (text.isEmpty() && view == m_loading) {
-    text = QStringLiteral("Loading…");
-  }
-  setAccessibleName(text);
-  setFocus(Qt::OtherFocusReason);
-}
-
-QString ListPage::shownText() const {
-  QStringList parts;
-  for (QWidget* part : m_stack->currentWidget()->findChildren<QWidget*>()) {
-    if (!part->isVisible()) {
-      continue;
-    }
-    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(part);
-    const QString text = node ? node->text(QAccessible::Name).simplified() : QString();
-    if (!text.isEmpty() && !parts.contains(text)) {
-      parts << text;
-    }
-  }
-  // One sentence after another: a part that ends without a stop gets one.
-  QString spoken;
-  for (const QString& part : std::as_const(parts)) {
-    if (!spoken.isEmpty()) {
-      spoken += spoken.back().isPunct() ? QStringLiteral(" ") : QStringLiteral(". ");
-    }
-    spoken += part;
-  }
-  return spoken;
-}
+void ListPage::takeKeyboard() { kit::giveKeyboard(m_stack->currentWidget(), this); }
 
 void ListPage::switchTo(View view, QWidget* page) {
   m_view = view;
@@ -508,7 +511,7 @@ void ListPage::switchTo(View view, QWidget* page) {
   if (leaving == page) {
     return;
   }
-  const bool keyboard = releaseKeyboard({leaving});
+  const bool keyboard = letGoOfKeyboard({leaving});
   m_stack->setCurrentWidget(page);
   if (keyboard) {
     takeKeyboard();
@@ -543,7 +546,7 @@ void ListPage::showOnly(QLayout* column, QWidget* content) {
     }
   }
   // The keyboard moves only with a change of what shows now; a view that is not shown keeps it out.
-  const bool keyboard = changes && column->parentWidget() == m_stack->currentWidget() && releaseKeyboard(others);
+  const bool keyboard = changes && column->parentWidget() == m_stack->currentWidget() && letGoOfKeyboard(others);
   for (QWidget* other : std::as_const(others)) {
     other->hide();
   }

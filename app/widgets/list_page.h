@@ -95,6 +95,15 @@ struct SpinnerLook {
 // `spokenName`.
 QWidget* spinnerView(QWidget* parent, const QString& spokenName = QString(), const SpinnerLook& look = {});
 
+// Before a view is hidden or replaced by another: whether the keyboard is on it or inside it. It is
+// let go of then, so that hiding the view sends it nowhere else (to the next control of the window).
+bool letGoOfKeyboard(QWidget* leaving);
+
+// After the change: the keyboard goes to the first control of `view` that Tab reaches from `holder`,
+// else to `holder` (the view itself, or the page around it), which a screen reader then reads as
+// what `view` shows.
+void giveKeyboard(QWidget* view, QWidget* holder);
+
 }  // namespace kit
 
 // The kit's page: the part of a screen below its title bar (kit::titleBar) and search. It shows one
@@ -201,9 +210,8 @@ class ListPage : public QWidget {
   void showOnly(QLayout* column, QWidget* content);
   // Before a change that hides `hiding`: whether the keyboard is on one of them (or inside one) or
   // on the page itself. It is let go of then, so that hiding them sends it nowhere else.
-  bool releaseKeyboard(const QList<QWidget*>& hiding);
-  // What a screen reader reads of the view shown: the texts of its words and named parts.
-  QString shownText() const;
+  bool letGoOfKeyboard(const QList<QWidget*>& hiding);
+
   void placeAction();
   int actionRoom() const;
   void keepClearOfAction(QWidget* focused);
