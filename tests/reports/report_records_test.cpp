@@ -5,6 +5,7 @@
 #include "models/activity_log_model/activity_log_model.h"
 #include "models/report_model/report_model.h"
 #include "models/report_model/turnover_insight_model.h"
+#include "repositories/graphql_answer.h"
 #include "repositories/report_repo/report_repo.h"
 #include "support/test_registry.h"
 
@@ -59,8 +60,8 @@ class ReportRecordsTest : public QObject {
     QFETCH(int, kept);
     const std::optional<QJsonObject> data = reportObjectOf(answer.toUtf8().constData());
     const auto read = [&] {
-      return field == QLatin1String("getOrdersOverview") ? ReportRepo::readList<OrderOverviewModel>(data, field).size()
-                                                         : ReportRepo::readList<SalesOverviewModel>(data, field).size();
+      return field == QLatin1String("getOrdersOverview") ? answerRecords<OrderOverviewModel>(data, field).size()
+                                                         : answerRecords<SalesOverviewModel>(data, field).size();
     };
     if (kept < 0) {
       // The repository turns the failure into an empty list.

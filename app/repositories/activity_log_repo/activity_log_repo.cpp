@@ -4,6 +4,7 @@
 #include "core/services/connectivity_service.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/error_handler.h"
+#include "repositories/graphql_answer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -44,16 +45,7 @@ QCoro::Task<QList<BillAuditEntry>> ActivityLogRepo::getBranchActivityLog(qint64 
         kBranchActivityLogDocument,
         QJsonObject{{QStringLiteral("branchId"), branchId}, {QStringLiteral("fiscalYear"), fiscalYear}}, useBillingUrl);
     const std::optional<QJsonObject> data = co_await std::move(request);
-    QList<BillAuditEntry> entries;
-    const QJsonValue field = data ? data->value(QStringLiteral("getBranchActivityLog")) : QJsonValue();
-    if (field.isArray()) {
-      for (const QJsonValue& element : field.toArray()) {
-        if (element.isObject()) {
-          entries.append(BillAuditEntry::fromJson(element.toObject()));
-        }
-      }
-    }
-    co_return entries;
+    co_return answerRecords<BillAuditEntry>(data, QStringLiteral("getBranchActivityLog"));
   } catch (const AppException& error) {
     failure = error.message();
   } catch (const std::exception& error) {

@@ -83,7 +83,7 @@ QCoro::Task<std::optional<UserModel>> AuthRepo::fetchMe(bool* fromServer) {
   QString failure;
   try {
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetMeDocument);
-    const QJsonValue me = data ? data->value(QStringLiteral("me")) : QJsonValue();
+    const QJsonValue me = answerField(data, QStringLiteral("me"));
     if (!me.isObject()) {
       co_return std::nullopt;
     }

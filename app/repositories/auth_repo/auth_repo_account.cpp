@@ -132,7 +132,7 @@ QCoro::Task<QJsonObject> AuthRepo::resetForgotPassword(QString newPassword, QStr
                           {QStringLiteral("confirmPassword"), confirmPassword}};
   const QJsonObject variables{{QStringLiteral("input"), input}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kResetForgotPasswordDocument, variables);
-  co_return data ? data->value(QStringLiteral("resetForgotPassword")).toObject() : QJsonObject();
+  co_return answerField(data, QStringLiteral("resetForgotPassword")).toObject();
 }
 
 QCoro::Task<> AuthRepo::clearResetToken(QString resetToken) {

@@ -140,7 +140,7 @@ QCoro::Task<QList<BillingDeviceModel>> BillingDeviceRepo::getDevices(qint64 bran
   variables.insert(QStringLiteral("branchId"), static_cast<double>(branchId));
   const std::optional<QJsonObject> data = co_await m_graphql.query(kDevicesDocument, variables, true);
   QList<BillingDeviceModel> devices;
-  const QJsonValue list = data ? data->value(QStringLiteral("devices")) : QJsonValue();
+  const QJsonValue list = answerField(data, QStringLiteral("devices"));
   if (!list.isArray()) {
     co_return devices;
   }
@@ -189,7 +189,7 @@ QCoro::Task<std::optional<BillingDeviceModel>> BillingDeviceRepo::syncLocalDevic
     if (!guard) {
       co_return stored;
     }
-    const QJsonValue device = data ? data->value(QStringLiteral("device")) : QJsonValue();
+    const QJsonValue device = answerField(data, QStringLiteral("device"));
     if (!device.isObject()) {
       co_return stored;
     }

@@ -4,6 +4,7 @@
 #include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
+#include "repositories/graphql_answer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,8 +100,7 @@ QCoro::Task<QList<BranchModel>> BranchRepo::getBranches() {
   try {
     const QJsonObject variables{{QStringLiteral("input"), QJsonObject{{QStringLiteral("perPage"), 100}}}};
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBranchesDocument, variables);
-    co_return json::readList<BranchModel>(data ? data->value(QStringLiteral("getBranches")) : QJsonValue(),
-                                          QStringLiteral("getBranches"));
+    co_return answerList<BranchModel>(data, QStringLiteral("getBranches"));
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
@@ -120,7 +120,7 @@ QCoro::Task<QList<BranchModel>> BranchRepo::cachedBranchOr(std::exception_ptr fa
 QCoro::Task<QList<BranchTypeModel>> BranchRepo::getBranchTypes() {
   try {
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetBranchTypesDocument);
-    const QJsonValue branch = data ? data->value(QStringLiteral("branch")) : QJsonValue();
+    const QJsonValue branch = answerField(data, QStringLiteral("branch"));
     co_return json::readList<BranchTypeModel>(branch.toObject().value(QStringLiteral("types")),
                                               QStringLiteral("branch.types"));
   } catch (const std::exception& error) {
@@ -131,7 +131,7 @@ QCoro::Task<QList<BranchTypeModel>> BranchRepo::getBranchTypes() {
 
 QCoro::Task<QList<BranchSettingsModel>> BranchRepo::getSettings() {
   const std::optional<QJsonObject> data = co_await m_graphql.query(kSettingsDocument);
-  const QJsonValue settings = data ? data->value(QStringLiteral("settings")) : QJsonValue();
+  const QJsonValue settings = answerField(data, QStringLiteral("settings"));
   co_return json::readList<BranchSettingsModel>(settings.toObject().value(QStringLiteral("settings")),
                                                 QStringLiteral("settings.settings"));
 }
@@ -161,7 +161,7 @@ QCoro::Task<CreateBranchResult> BranchRepo::createBranch(QString name, qint64 br
   const QJsonObject variables{
       {QStringLiteral("input"), branchInput(name, branchTypeId, countryId, address, phone, description, logo)}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kCreateBranchDocument, variables);
-  const QJsonObject created = data ? data->value(QStringLiteral("createBranch")).toObject() : QJsonObject();
+  const QJsonObject created = answerField(data, QStringLiteral("createBranch")).toObject();
   co_return json::readRecord<CreateBranchResult>("createBranch", created, kCreateBranchFields);
 }
 
@@ -173,13 +173,13 @@ QCoro::Task<QJsonObject> BranchRepo::editBranch(qint64 id, QString name, qint64 
       {QStringLiteral("input"), branchInput(name, branchTypeId, countryId, address, phone, description, logo)},
   };
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kEditBranchDocument, variables);
-  co_return data ? data->value(QStringLiteral("editBranch")).toObject() : QJsonObject();
+  co_return answerField(data, QStringLiteral("editBranch")).toObject();
 }
 
 QCoro::Task<QJsonObject> BranchRepo::deleteBranch(qint64 id) {
   const QJsonObject variables{{QStringLiteral("deleteBranchId"), static_cast<double>(id)}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kDeleteBranchDocument, variables);
-  co_return data ? data->value(QStringLiteral("deleteBranch")).toObject() : QJsonObject();
+  co_return answerField(data, QStringLiteral("deleteBranch")).toObject();
 }
 
 QCoro::Task<std::optional<QString>> BranchRepo::uploadFile(QString localPath) {

@@ -9,6 +9,8 @@
 // "scope" column.
 
 #include "core/database/app_database.h"
+#include "core/database/statement_values.h"
+#include "core/database/tables/catalogue.h"
 #include "core/json/json_fields.h"
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
@@ -126,6 +128,15 @@ class CatalogueCache {
                            const QHash<qint64, Cached>& cached, const QList<Record>& listed,
                            const std::optional<QString>& scope = std::nullopt);
 
+  // On the store's thread: upserts into `table` (by `columns`) each record of `listed` that the
+  // user's mirror does not hold or holds with another update time than the server's (`cached`,
+  // keyed by id, has the rows' updatedAt and imageUrl), as `valuesOf(record)`. Answers the pictures
+  // of the records written, each with the address its row held before.
+  template <typename Record, typename Cached, typename Values>
+  static QList<ImageRefresh> upsertChanged(SQLite::Database& db, const QString& table, const QStringList& columns,
+                                           const QList<Record>& listed, const QHash<qint64, Cached>& cached,
+                                           Values valuesOf);
+
   void preCache(const QList<ImageRefresh>& images);
 
  private:
@@ -152,6 +163,28 @@ void CatalogueCache::dropUnlisted(SQLite::Database& db, const QString& table, qi
     }
   }
   deleteRows(db, table, userId, gone, scope);
+}
+
+template <typename Record, typename Cached, typename Values>
+QList<ImageRefresh> CatalogueCache::upsertChanged(SQLite::Database& db, const QString& table,
+                                                  const QStringList& columns, const QList<Record>& listed,
+                                                  const QHash<qint64, Cached>& cached, Values valuesOf) {
+  SQLite::Statement upsert(db, db::upsertStatement(table, columns).toStdString());
+  QList<ImageRefresh> images;
+  for (const Record& record : listed) {
+    const auto row = cached.constFind(record.id);
+    const bool exists = row != cached.cend();
+    if (!SyncService::shouldUpdate(record.updatedAt, exists ? row->updatedAt : std::nullopt, exists)) {
+      continue;
+    }
+    db::bindAll(upsert, valuesOf(record));
+    upsert.exec();
+    const auto& image = record.image;
+    if (image && image->imageUrl && !image->imageUrl->isEmpty()) {
+      images.append(ImageRefresh(*image->imageUrl, exists ? row->imageUrl : std::nullopt));
+    }
+  }
+  return images;
 }
 
 template <typename T>

@@ -3,6 +3,7 @@
 #include "core/database/statement_values.h"
 #include "core/database/table_spec.h"
 #include "core/database/tables/catalogue.h"
+#include "repositories/graphql_answer.h"
 
 #include <QHash>
 #include <QSet>
@@ -121,39 +122,27 @@ QCoro::Task<> CategoryRepo::syncCategories(qint64 branchId, QList<CategoryModel>
       }
     }
     dropUnlisted(db, QStringLiteral("categories"), user, cached, categories);
-    SQLite::Statement upsert(db, db::upsertStatement(QStringLiteral("categories"), kCategoryColumns).toStdString());
-    QList<ImageRefresh> images;
-    for (const CategoryModel& category : categories) {
-      const auto row = cached.constFind(category.id);
-      const bool exists = row != cached.cend();
-      if (!SyncService::shouldUpdate(category.updatedAt, exists ? row->updatedAt : std::nullopt, exists)) {
-        continue;
-      }
+    auto valuesOf = [branchId, user](const CategoryModel& category) {
       const std::optional<CategoryIconModel>& icon = category.icon;
       const std::optional<CategoryImageModel>& image = category.image;
-      const std::vector<SqlValue> values{category.id,
-                                         nullableText(category.name),
-                                         nullableText(category.description),
-                                         category.branchId.value_or(branchId),
-                                         nullableInt(category.parentId),
-                                         nullableInt(category.level),
-                                         nullableInt(category.displayOrder),
-                                         nullableText(category.slug),
-                                         nullableText(category.createdAt),
-                                         nullableText(category.updatedAt),
-                                         icon ? SqlValue(icon->id) : SqlValue(),
-                                         icon ? nullableText(icon->name) : SqlValue(),
-                                         icon ? nullableText(icon->category) : SqlValue(),
-                                         image ? SqlValue(image->id) : SqlValue(),
-                                         image ? nullableText(image->imageUrl) : SqlValue(),
-                                         user};
-      db::bindAll(upsert, values);
-      upsert.exec();
-      if (image && image->imageUrl && !image->imageUrl->isEmpty()) {
-        images.append(ImageRefresh(*image->imageUrl, exists ? row->imageUrl : std::nullopt));
-      }
-    }
-    return images;
+      return std::vector<SqlValue>{category.id,
+                                   nullableText(category.name),
+                                   nullableText(category.description),
+                                   category.branchId.value_or(branchId),
+                                   nullableInt(category.parentId),
+                                   nullableInt(category.level),
+                                   nullableInt(category.displayOrder),
+                                   nullableText(category.slug),
+                                   nullableText(category.createdAt),
+                                   nullableText(category.updatedAt),
+                                   icon ? SqlValue(icon->id) : SqlValue(),
+                                   icon ? nullableText(icon->name) : SqlValue(),
+                                   icon ? nullableText(icon->category) : SqlValue(),
+                                   image ? SqlValue(image->id) : SqlValue(),
+                                   image ? nullableText(image->imageUrl) : SqlValue(),
+                                   user};
+    };
+    return upsertChanged(db, QStringLiteral("categories"), kCategoryColumns, categories, cached, valuesOf);
   };
   co_await refreshMirror(categoriesKey(branchId), std::move(writeRows));
 }
@@ -178,28 +167,21 @@ QCoro::Task<bool> CategoryRepo::deleteCategory(qint64 id) {
 
 QCoro::Task<QList<CategoryIconModel>> CategoryRepo::getIcons() {
   const std::optional<QJsonObject> data = co_await graphql().query(kGetIconsDocument, QJsonObject());
-  const QJsonValue list = data ? data->value(QStringLiteral("getIcons")) : QJsonValue();
-  if (list.isUndefined() || list.isNull()) {
-    co_return QList<CategoryIconModel>();
-  }
-  co_return json::Codec<QList<CategoryIconModel>>::read(list, QStringLiteral("getIcons"));
+  co_return answerList<CategoryIconModel>(data, QStringLiteral("getIcons"));
 }
 
 QCoro::Task<QList<CategoryImageModel>> CategoryRepo::searchCategoryImages() {
   const QJsonObject variables{{QStringLiteral("input"), QJsonObject{{QStringLiteral("perPage"), kPerPage}}}};
   const std::optional<QJsonObject> data = co_await graphql().query(kSearchCategoryImagesDocument, variables);
-  const QJsonValue page = data ? data->value(QStringLiteral("searchCategoryImages")) : QJsonValue();
+  const QJsonValue page = answerField(data, QStringLiteral("searchCategoryImages"));
   if (!page.isObject()) {
     if (page.isUndefined() || page.isNull()) {
       co_return QList<CategoryImageModel>();
     }
     json::wrongKind(QStringLiteral("searchCategoryImages"), "an object", page);
   }
-  const QJsonValue list = page.toObject().value(QStringLiteral("data"));
-  if (list.isUndefined() || list.isNull()) {
-    co_return QList<CategoryImageModel>();
-  }
-  co_return json::Codec<QList<CategoryImageModel>>::read(list, QStringLiteral("searchCategoryImages.data"));
+  co_return json::readList<CategoryImageModel>(page.toObject().value(QStringLiteral("data")),
+                                               QStringLiteral("searchCategoryImages.data"));
 }
 
 }  // namespace velto

@@ -129,36 +129,24 @@ QCoro::Task<> CollectionRepo::syncCollections(qint64 branchId, QList<CollectionM
       cached.insert(row.id, row);
     }
     dropUnlisted(db, QStringLiteral("collections"), user, cached, collections);
-    SQLite::Statement upsert(db, db::upsertStatement(QStringLiteral("collections"), kCollectionColumns).toStdString());
-    QList<ImageRefresh> images;
-    for (const CollectionModel& collection : collections) {
-      const auto row = cached.constFind(collection.id);
-      const bool exists = row != cached.cend();
-      if (!SyncService::shouldUpdate(collection.updatedAt, exists ? row->updatedAt : std::nullopt, exists)) {
-        continue;
-      }
+    auto valuesOf = [branchId, user](const CollectionModel& collection) {
       const std::optional<CollectionImage>& image = collection.image;
-      const std::vector<SqlValue> values{collection.id,
-                                         collection.name,
-                                         nullableText(collection.description),
-                                         db::nullableBool(collection.isActive),
-                                         collection.branchId.value_or(branchId),
-                                         nullableInt(collection.createdBy),
-                                         db::nullableBool(collection.isArchived),
-                                         nullableText(collection.createdAt),
-                                         nullableText(collection.updatedAt),
-                                         nullableInt(collection.productCount),
-                                         image ? nullableInt(image->id) : SqlValue(),
-                                         image ? nullableText(image->imageUrl) : SqlValue(),
-                                         image ? db::nullableBool(image->isThumbnail) : SqlValue(),
-                                         user};
-      db::bindAll(upsert, values);
-      upsert.exec();
-      if (image && image->imageUrl && !image->imageUrl->isEmpty()) {
-        images.append(ImageRefresh(*image->imageUrl, exists ? row->imageUrl : std::nullopt));
-      }
-    }
-    return images;
+      return std::vector<SqlValue>{collection.id,
+                                   collection.name,
+                                   nullableText(collection.description),
+                                   nullableBool(collection.isActive),
+                                   collection.branchId.value_or(branchId),
+                                   nullableInt(collection.createdBy),
+                                   nullableBool(collection.isArchived),
+                                   nullableText(collection.createdAt),
+                                   nullableText(collection.updatedAt),
+                                   nullableInt(collection.productCount),
+                                   image ? nullableInt(image->id) : SqlValue(),
+                                   image ? nullableText(image->imageUrl) : SqlValue(),
+                                   image ? nullableBool(image->isThumbnail) : SqlValue(),
+                                   user};
+    };
+    return upsertChanged(db, QStringLiteral("collections"), kCollectionColumns, collections, cached, valuesOf);
   };
   co_await refreshMirror(collectionsKey(branchId), std::move(writeRows));
 }

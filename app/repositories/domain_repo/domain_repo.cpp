@@ -3,6 +3,7 @@
 #include "core/json/json_fields.h"
 #include "core/network/graphql_service.h"
 #include "core/utils/app_exception.h"
+#include "repositories/graphql_answer.h"
 
 #include <QJsonArray>
 
@@ -55,16 +56,9 @@ QJsonObject listDomainsVariables(qint64 branchId) {
 QCoro::Task<QList<DomainModel>> DomainRepo::listDomains(qint64 branchId) {
   const std::optional<QJsonObject> data =
       co_await m_graphql.query(kListDomainsDocument, listDomainsVariables(branchId));
-  const QJsonValue list = data ? data->value(QStringLiteral("listDomains")) : QJsonValue();
-  if (list.isUndefined() || list.isNull()) {
-    co_return QList<DomainModel>();
-  }
-  if (!list.isArray()) {
-    throw AppException(kListFailed);
-  }
   QList<DomainModel> domains;
   try {
-    domains = json::readList<DomainModel>(list, QStringLiteral("listDomains"));
+    domains = answerList<DomainModel>(data, QStringLiteral("listDomains"));
   } catch (const json::JsonTypeError&) {
     throw AppException(kListFailed);
   }

@@ -3,6 +3,7 @@
 #include "core/json/json_fields.h"
 #include "core/network/graphql_service.h"
 #include "models/inventory/inventory_fields.h"
+#include "repositories/graphql_answer.h"
 
 namespace velto {
 
@@ -206,36 +207,28 @@ const QString InventoryRepo::kStockLedgerDocument = QStringLiteral(
 
 namespace {
 
-QJsonValue inventoryRootField(const std::optional<QJsonObject>& data, const char* field) {
-  return data ? data->value(QLatin1String(field)) : QJsonValue();
-}
-
 QJsonValue inventoryId(qint64 id) { return QJsonValue(static_cast<double>(id)); }
 
-// A root field that must be an object, or none when absent or null.
-std::optional<QJsonObject> inventoryObject(const QJsonValue& value, const char* field) {
-  return json::readOptional<QJsonObject>(value, QLatin1String(field));
-}
-
+// A page of the root field `field`: its items and its total; an empty page when the data or the
+// field is absent or null.
 template <typename T>
-InventoryPage<T> readInventoryPage(const QJsonValue& root, const char* field) {
+InventoryPage<T> readInventoryPage(const std::optional<QJsonObject>& data, const QString& field) {
   InventoryPage<T> page;
-  const std::optional<QJsonObject> object = inventoryObject(root, field);
+  const std::optional<QJsonObject> object = json::readOptional<QJsonObject>(answerField(data, field), field);
   if (!object) {
     return page;
   }
-  const QString at = QLatin1String(field);
-  page.items = json::readList<T>(object->value(QStringLiteral("items")), at + QStringLiteral(".items"));
+  page.items = json::readList<T>(object->value(QStringLiteral("items")), field + QStringLiteral(".items"));
   const QJsonValue total = object->value(QStringLiteral("total"));
   if (!total.isUndefined() && !total.isNull()) {
-    page.total = json::readTruncatedInteger(total, at + QStringLiteral(".total"));
+    page.total = json::readTruncatedInteger(total, field + QStringLiteral(".total"));
   }
   return page;
 }
 
 // The "id" of a create answer; 0 when the data, the root field or the id is absent or null.
-qint64 readCreatedId(const QJsonValue& root, const char* field) {
-  const std::optional<QJsonObject> object = inventoryObject(root, field);
+qint64 readCreatedId(const std::optional<QJsonObject>& data, const QString& field) {
+  const std::optional<QJsonObject> object = json::readOptional<QJsonObject>(answerField(data, field), field);
   if (!object) {
     return 0;
   }
@@ -243,14 +236,11 @@ qint64 readCreatedId(const QJsonValue& root, const char* field) {
   if (id.isUndefined() || id.isNull()) {
     return 0;
   }
-  return json::readTruncatedInteger(id, QLatin1String(field) + QStringLiteral(".id"));
+  return json::readTruncatedInteger(id, field + QStringLiteral(".id"));
 }
 
 QJsonObject batchWithItems(const QJsonObject& batch, const QJsonArray& items) {
-  QJsonObject input;
-  input.insert(QStringLiteral("batch"), batch);
-  input.insert(QStringLiteral("items"), items);
-  return input;
+  return {{QStringLiteral("batch"), batch}, {QStringLiteral("items"), items}};
 }
 
 }  // namespace
@@ -271,99 +261,85 @@ QJsonObject InventoryRepo::stockFilterInput(std::optional<qint64> perPage, std::
 }
 
 QJsonObject InventoryRepo::stockUsageFilterInput(QString fromDate, qint64 stockId, QString toDate) {
-  QJsonObject input;
-  input.insert(QStringLiteral("perPage"), 500);
-  input.insert(QStringLiteral("stockId"), inventoryId(stockId));
-  input.insert(QStringLiteral("fromDate"), fromDate);
-  input.insert(QStringLiteral("toDate"), toDate);
-  return input;
+  return {{QStringLiteral("perPage"), 500},
+          {QStringLiteral("stockId"), inventoryId(stockId)},
+          {QStringLiteral("fromDate"), fromDate},
+          {QStringLiteral("toDate"), toDate}};
 }
 
 QCoro::Task<InventoryPage<StockModel>> InventoryRepo::getStocks(qint64 branchId, std::optional<qint64> perPage,
                                                                 std::optional<QString> query,
                                                                 std::optional<StockStockType> stockType) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("input"), stockFilterInput(perPage, query, stockType));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("input"), stockFilterInput(perPage, query, stockType)}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kStocksDocument, variables);
-  co_return readInventoryPage<StockModel>(inventoryRootField(data, "stocks"), "stocks");
+  co_return readInventoryPage<StockModel>(data, QStringLiteral("stocks"));
 }
 
 QCoro::Task<QList<MeasurementUnitModel>> InventoryRepo::getMeasurementUnits() {
   const std::optional<QJsonObject> data = co_await m_graphql.query(kMeasurementUnitsDocument, QJsonObject());
-  co_return json::readList<MeasurementUnitModel>(inventoryRootField(data, "measurementUnits"),
-                                                 QStringLiteral("measurementUnits"));
+  co_return answerList<MeasurementUnitModel>(data, QStringLiteral("measurementUnits"));
 }
 
 QCoro::Task<QList<MeasurementTypeModel>> InventoryRepo::getMeasurementTypes() {
   const std::optional<QJsonObject> data = co_await m_graphql.query(kMeasurementTypesDocument, QJsonObject());
-  co_return json::readList<MeasurementTypeModel>(inventoryRootField(data, "measurementTypes"),
-                                                 QStringLiteral("measurementTypes"));
+  co_return answerList<MeasurementTypeModel>(data, QStringLiteral("measurementTypes"));
 }
 
 QCoro::Task<QList<StockConversionModel>> InventoryRepo::getStockConversions(qint64 branchId, qint64 stockId) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("stockId"), inventoryId(stockId));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("stockId"), inventoryId(stockId)}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kStockConversionsDocument, variables);
-  co_return json::readList<StockConversionModel>(inventoryRootField(data, "stockConversions"),
-                                                 QStringLiteral("stockConversions"));
+  co_return answerList<StockConversionModel>(data, QStringLiteral("stockConversions"));
 }
 
 QCoro::Task<InventoryPage<StockUsageItemModel>> InventoryRepo::getStockUsageItems(qint64 branchId, qint64 stockId,
                                                                                   QString fromDate, QString toDate) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("input"), stockUsageFilterInput(fromDate, stockId, toDate));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("input"), stockUsageFilterInput(fromDate, stockId, toDate)}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kStockUsageItemsDocument, variables);
-  co_return readInventoryPage<StockUsageItemModel>(inventoryRootField(data, "stockUsageItems"), "stockUsageItems");
+  co_return readInventoryPage<StockUsageItemModel>(data, QStringLiteral("stockUsageItems"));
 }
 
 QCoro::Task<qint64> InventoryRepo::addStock(QJsonObject input) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("input"), input);
+  const QJsonObject variables{{QStringLiteral("input"), input}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kAddStockDocument, variables);
-  co_return readCreatedId(inventoryRootField(data, "addStock"), "addStock");
+  co_return readCreatedId(data, QStringLiteral("addStock"));
 }
 
 QCoro::Task<> InventoryRepo::deleteStock(qint64 branchId, qint64 stockId) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("stockId"), inventoryId(stockId));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("stockId"), inventoryId(stockId)}};
   co_await m_graphql.mutate(kDeleteStockDocument, variables);
 }
 
 QCoro::Task<qint64> InventoryRepo::addStockConversion(qint64 branchId, QJsonObject input) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("input"), input);
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)}, {QStringLiteral("input"), input}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kAddStockConversionDocument, variables);
-  co_return readCreatedId(inventoryRootField(data, "addStockConversion"), "addStockConversion");
+  co_return readCreatedId(data, QStringLiteral("addStockConversion"));
 }
 
 QCoro::Task<> InventoryRepo::updateStockConversion(qint64 branchId, qint64 conversionId, QJsonObject input) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("conversionId"), inventoryId(conversionId));
-  variables.insert(QStringLiteral("input"), input);
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("conversionId"), inventoryId(conversionId)},
+                              {QStringLiteral("input"), input}};
   co_await m_graphql.mutate(kUpdateStockConversionDocument, variables);
 }
 
 QCoro::Task<> InventoryRepo::deleteStockConversion(qint64 branchId, qint64 conversionId) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("conversionId"), inventoryId(conversionId));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("conversionId"), inventoryId(conversionId)}};
   co_await m_graphql.mutate(kDeleteStockConversionDocument, variables);
 }
 
 QCoro::Task<StockTimelinePage> InventoryRepo::getStockTimeline(qint64 branchId, std::optional<qint64> perPage) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("input"), stockFilterInput(perPage));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("input"), stockFilterInput(perPage)}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kStockTimelineDocument, variables);
-  const QJsonValue root = inventoryRootField(data, "stockTimeline");
-  const InventoryPage<StockTimelineEntryModel> page = readInventoryPage<StockTimelineEntryModel>(root, "stockTimeline");
+  const InventoryPage<StockTimelineEntryModel> page =
+      readInventoryPage<StockTimelineEntryModel>(data, QStringLiteral("stockTimeline"));
   StockTimelinePage result{page.items, page.total, std::nullopt, std::nullopt};
+  const QJsonValue root = answerField(data, QStringLiteral("stockTimeline"));
   if (root.isObject()) {
     const QJsonObject object = root.toObject();
     result.lastAdded = json::readOptional<QString>(object.value(QStringLiteral("lastAdded")),
@@ -375,54 +351,47 @@ QCoro::Task<StockTimelinePage> InventoryRepo::getStockTimeline(qint64 branchId, 
 }
 
 QCoro::Task<std::optional<QJsonObject>> InventoryRepo::getStockActivity(qint64 branchId, QString type, qint64 id) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("type"), type);
-  variables.insert(QStringLiteral("id"), inventoryId(id));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("type"), type},
+                              {QStringLiteral("id"), inventoryId(id)}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kStockActivityDocument, variables);
-  co_return inventoryObject(inventoryRootField(data, "stockActivity"), "stockActivity");
+  const QString field = QStringLiteral("stockActivity");
+  co_return json::readOptional<QJsonObject>(answerField(data, field), field);
 }
 
 QCoro::Task<InventoryPage<StockInBatchModel>> InventoryRepo::getStockInBatches(qint64 branchId) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("input"), QJsonObject());
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("input"), QJsonObject()}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kStockInBatchesDocument, variables);
-  co_return readInventoryPage<StockInBatchModel>(inventoryRootField(data, "stockInBatches"), "stockInBatches");
+  co_return readInventoryPage<StockInBatchModel>(data, QStringLiteral("stockInBatches"));
 }
 
 QCoro::Task<InventoryPage<StockClosingBatchModel>> InventoryRepo::getStockClosingBatches(qint64 branchId) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("input"), QJsonObject());
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("input"), QJsonObject()}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kStockClosingBatchesDocument, variables);
-  co_return readInventoryPage<StockClosingBatchModel>(inventoryRootField(data, "stockClosingBatches"),
-                                                      "stockClosingBatches");
+  co_return readInventoryPage<StockClosingBatchModel>(data, QStringLiteral("stockClosingBatches"));
 }
 
 QCoro::Task<qint64> InventoryRepo::createStockInBatch(qint64 branchId, QJsonObject batch, QJsonArray items) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("input"), batchWithItems(batch, items));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("input"), batchWithItems(batch, items)}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kCreateStockInBatchDocument, variables);
-  co_return readCreatedId(inventoryRootField(data, "createStockInBatch"), "createStockInBatch");
+  co_return readCreatedId(data, QStringLiteral("createStockInBatch"));
 }
 
 QCoro::Task<qint64> InventoryRepo::createStockClosingBatch(qint64 branchId, QJsonObject batch, QJsonArray items) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("input"), batchWithItems(batch, items));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("input"), batchWithItems(batch, items)}};
   const std::optional<QJsonObject> data = co_await m_graphql.mutate(kCreateStockClosingBatchDocument, variables);
-  co_return readCreatedId(inventoryRootField(data, "createStockClosingBatch"), "createStockClosingBatch");
+  co_return readCreatedId(data, QStringLiteral("createStockClosingBatch"));
 }
 
 QCoro::Task<QList<StockLedgerItemModel>> InventoryRepo::getStockLedger(qint64 branchId, qint64 stockId) {
-  QJsonObject variables;
-  variables.insert(QStringLiteral("branchId"), inventoryId(branchId));
-  variables.insert(QStringLiteral("stockId"), inventoryId(stockId));
+  const QJsonObject variables{{QStringLiteral("branchId"), inventoryId(branchId)},
+                              {QStringLiteral("stockId"), inventoryId(stockId)}};
   const std::optional<QJsonObject> data = co_await m_graphql.query(kStockLedgerDocument, variables);
-  co_return json::readList<StockLedgerItemModel>(inventoryRootField(data, "stockLedger"),
-                                                 QStringLiteral("stockLedger"));
+  co_return answerList<StockLedgerItemModel>(data, QStringLiteral("stockLedger"));
 }
 
 }  // namespace velto

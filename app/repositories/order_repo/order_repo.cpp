@@ -15,6 +15,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
+#include "repositories/graphql_answer.h"
 #include "repositories/order_repo/order_cache.h"
 #include "repositories/order_repo/order_repo_closed.h"
 
@@ -251,7 +252,7 @@ QCoro::Task<QJsonValue> OrderRepo::queryField(QString document, QJsonObject vari
   if (!guard) {
     throwClosed();
   }
-  co_return data ? data->value(field) : QJsonValue();
+  co_return answerField(data, field);
 }
 
 // One page of today's orders; a request that fails in any way is sent once more after 1 s.
@@ -352,7 +353,7 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrdersByBranch(qint64 branchId) {
         if (!guard) {
           throwClosed();
         }
-        const QJsonValue list = data ? data->value(QStringLiteral("getOrdersByBranch")) : QJsonValue();
+        const QJsonValue list = answerField(data, QStringLiteral("getOrdersByBranch"));
         if (!list.isArray()) {
           if (page == 1) {
             break;
@@ -474,7 +475,7 @@ QCoro::Task<QList<OrderModel>> OrderRepo::getOrderHistory(qint64 branchId, QStri
   variables.insert(QStringLiteral("input"), input);
   QCoro::Task<std::optional<QJsonObject>> request = query(kHistoryOrdersDocument, variables);
   const std::optional<QJsonObject> data = co_await std::move(request);
-  const QJsonValue list = data ? data->value(QStringLiteral("getOrdersByBranch")) : QJsonValue();
+  const QJsonValue list = answerField(data, QStringLiteral("getOrdersByBranch"));
   QList<OrderModel> orders;
   if (!list.isArray()) {
     co_return orders;

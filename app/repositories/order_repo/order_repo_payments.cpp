@@ -15,6 +15,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
+#include "repositories/graphql_answer.h"
 #include "repositories/order_repo/order_cache.h"
 #include "repositories/order_repo/order_repo_closed.h"
 
@@ -56,7 +57,7 @@ QCoro::Task<QList<OrderPaymentRecordModel>> OrderRepo::getOrderPayments(qint64 o
   variables.insert(QStringLiteral("orderId"), orderId);
   QCoro::Task<std::optional<QJsonObject>> request = query(kOrderPaymentsDocument, variables);
   const std::optional<QJsonObject> data = co_await std::move(request);
-  const QJsonValue list = data ? data->value(QStringLiteral("getOrderPayments")) : QJsonValue();
+  const QJsonValue list = answerField(data, QStringLiteral("getOrderPayments"));
   if (!list.isArray()) {
     co_return payments;
   }
@@ -85,7 +86,7 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::paymentChange(QString docu
   }
   QCoro::Task<std::optional<QJsonObject>> request = mutate(std::move(document), std::move(variables));
   const std::optional<QJsonObject> data = co_await std::move(request);
-  const QJsonValue answer = data ? data->value(field) : QJsonValue();
+  const QJsonValue answer = answerField(data, field);
   if (!answer.isObject()) {
     throw AppException(failureSentence);
   }
@@ -143,7 +144,7 @@ QCoro::Task<PaymentOperationResponseModel> OrderRepo::addPayment(qint64 orderId,
   try {
     QCoro::Task<std::optional<QJsonObject>> request = mutate(kAddPaymentDocument, variables);
     const std::optional<QJsonObject> data = co_await std::move(request);
-    const QJsonValue answer = data ? data->value(QStringLiteral("addPayment")) : QJsonValue();
+    const QJsonValue answer = answerField(data, QStringLiteral("addPayment"));
     if (!answer.isObject()) {
       throw AppException(QStringLiteral("Failed to add payment"));
     }
@@ -241,7 +242,7 @@ QCoro::Task<std::optional<T>> OrderRepo::todayOverview(QString document, QString
     QJsonObject variables{{QStringLiteral("branchId"), branchId}, {QStringLiteral("input"), input}};
     QCoro::Task<std::optional<QJsonObject>> request = query(std::move(document), variables);
     const std::optional<QJsonObject> data = co_await std::move(request);
-    const QJsonArray list = data ? data->value(field).toArray() : QJsonArray();
+    const QJsonArray list = answerField(data, field).toArray();
     if (list.isEmpty()) {
       co_return std::nullopt;
     }

@@ -15,6 +15,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
+#include "repositories/graphql_answer.h"
 #include "repositories/order_repo/order_cache.h"
 #include "repositories/order_repo/order_repo_closed.h"
 
@@ -317,9 +318,7 @@ QCoro::Task<QJsonArray> OrderRepo::applyLineChanges(qint64 serverId, QList<LineC
       }
       std::rethrow_exception(sent.unanswered);
     }
-    const QJsonValue id = sent.data
-                              ? sent.data->value(QStringLiteral("createItem")).toObject().value(QStringLiteral("id"))
-                              : QJsonValue();
+    const QJsonValue id = answerField(sent.data, QStringLiteral("createItem")).toObject().value(QStringLiteral("id"));
     const std::optional<qint64> made =
         id.isString() ? std::optional<qint64>(id.toString().toLongLong()) : json::wholeNumber<qint64>(id);
     if (!made || *made <= 0) {
@@ -456,7 +455,7 @@ QCoro::Task<QString> OrderRepo::cancelOrder(qint64 orderId, std::optional<QStrin
     const std::optional<QJsonObject> data = co_await std::move(request);
     if (!target.storeOn) {
       const QJsonValue message =
-          data ? data->value(QStringLiteral("cancelOrder")).toObject().value(QStringLiteral("message")) : QJsonValue();
+          answerField(data, QStringLiteral("cancelOrder")).toObject().value(QStringLiteral("message"));
       co_return message.isString() ? message.toString() : QStringLiteral("Order cancelled successfully");
     }
     if (!guard) {
@@ -519,8 +518,7 @@ QCoro::Task<std::optional<QString>> OrderRepo::deleteItem(qint64 itemId, std::op
   }
   m_unansweredItemRemovals.remove(itemId);
   const QJsonValue message =
-      sent.data ? sent.data->value(QStringLiteral("deleteItem")).toObject().value(QStringLiteral("message"))
-                : QJsonValue();
+      answerField(sent.data, QStringLiteral("deleteItem")).toObject().value(QStringLiteral("message"));
   if (offlineCreation()) {
     QCoro::Task<> remove =
         m_database.transaction([itemId](SQLite::Database& db) { order_cache::deleteLinesWithServerId(db, itemId); });

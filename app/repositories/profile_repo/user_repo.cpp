@@ -4,6 +4,7 @@
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
+#include "repositories/graphql_answer.h"
 
 #include <QJsonDocument>
 
@@ -53,7 +54,7 @@ QCoro::Task<UserModel> UserRepo::getMe() {
   bool answered = false;
   try {
     const std::optional<QJsonObject> data = co_await m_graphql.query(kMeDocument);
-    const QJsonValue me = data ? data->value(QStringLiteral("me")) : QJsonValue();
+    const QJsonValue me = answerField(data, QStringLiteral("me"));
     answered = true;
     if (me.isObject()) {
       UserModel user = UserModel::fromJson(me.toObject());

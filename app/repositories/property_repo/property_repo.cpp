@@ -3,6 +3,7 @@
 #include "core/database/statement_values.h"
 #include "core/database/table_spec.h"
 #include "core/database/tables/catalogue.h"
+#include "repositories/graphql_answer.h"
 
 #include <QHash>
 #include <QSet>
@@ -110,11 +111,7 @@ QCoro::Task<> PropertyRepo::syncTables(qint64 branchId, QList<PropertyModel> tab
 
 QCoro::Task<QList<PropertyTypeModel>> PropertyRepo::fetchPropertyTypes() {
   const std::optional<QJsonObject> data = co_await graphql().query(kPropertyTypesDocument, QJsonObject());
-  const QJsonValue list = data ? data->value(QStringLiteral("propertyTypes")) : QJsonValue();
-  if (list.isUndefined() || list.isNull()) {
-    co_return QList<PropertyTypeModel>();
-  }
-  co_return json::Codec<QList<PropertyTypeModel>>::read(list, QStringLiteral("propertyTypes"));
+  co_return answerList<PropertyTypeModel>(data, QStringLiteral("propertyTypes"));
 }
 
 QCoro::Task<bool> PropertyRepo::createProperty(QJsonObject input) {

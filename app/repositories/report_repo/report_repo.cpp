@@ -3,6 +3,7 @@
 #include "core/network/graphql_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/utils/app_exception.h"
+#include "repositories/graphql_answer.h"
 
 namespace velto {
 
@@ -85,7 +86,7 @@ QCoro::Task<Fetched<QList<T>>> ReportRepo::fetchList(QString document, QJsonObje
   try {
     QCoro::Task<std::optional<QJsonObject>> request = send(std::move(document), std::move(variables), billing);
     const std::optional<QJsonObject> data = co_await std::move(request);
-    co_return Fetched<QList<T>>{readList<T>(data, field), false};
+    co_return Fetched<QList<T>>{answerRecords<T>(data, field), false};
   } catch (const std::exception&) {
     co_return Fetched<QList<T>>{{}, true};
   }
@@ -127,7 +128,7 @@ QCoro::Task<Fetched<std::optional<TurnoverInsightModel>>> ReportRepo::fetchTurno
                                 {QStringLiteral("toDate"), toDate}};
     QCoro::Task<std::optional<QJsonObject>> request = send(kTurnoverInsightDocument, variables, true);
     const std::optional<QJsonObject> data = co_await std::move(request);
-    const QJsonValue entry = data ? data->value(QStringLiteral("getTurnoverInsight")) : QJsonValue();
+    const QJsonValue entry = answerField(data, QStringLiteral("getTurnoverInsight"));
     if (entry.isUndefined() || entry.isNull()) {
       co_return Answer{std::nullopt, false};
     }

@@ -5,7 +5,6 @@
 #include "models/report_model/turnover_insight_model.h"
 
 #include <qcoro/qcorotask.h>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -55,26 +54,10 @@ class ReportRepo {
                                                                                          QString fromDate,
                                                                                          QString toDate);
 
-  // The records of a list answer: the object elements of `field`'s array, read in order; elements of
-  // another kind are skipped. An absent data map or entry, or one that is not an array, is empty.
-  template <typename T>
-  static QList<T> readList(const std::optional<QJsonObject>& data, const QString& field) {
-    QList<T> records;
-    if (!data || !data->value(field).isArray()) {
-      return records;
-    }
-    for (const QJsonValue& element : data->value(field).toArray()) {
-      if (element.isObject()) {
-        records.append(T::fromJson(element.toObject()));
-      }
-    }
-    return records;
-  }
-
  private:
   // The data of one query, or none when offline (nothing is sent then).
   QCoro::Task<std::optional<QJsonObject>> send(QString document, QJsonObject variables, bool billing);
-  // The list answer `field` of one query, read by readList; failed when offline or on any failure.
+  // The list answer `field` of one query, read by answerRecords; failed when offline or on any failure.
   template <typename T>
   QCoro::Task<Fetched<QList<T>>> fetchList(QString document, QJsonObject variables, bool billing, QString field);
   // The value of a fetch, whether it could be loaded or not.
