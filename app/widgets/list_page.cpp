@@ -178,7 +178,7 @@ namespace {
 
 // What a screen reader reads of `view`: the texts of its words and named parts that show, one
 // sentence after another; "Loading…" for a spinner without a name.
-QString spokenView(QWidget* view) {
+QString listPageSpokenView(QWidget* view) {
   QStringList parts;
   bool spinner = false;
   for (QWidget* part : view->findChildren<QWidget*>()) {
@@ -225,7 +225,7 @@ void giveKeyboard(QWidget* view, QWidget* holder) {
     }
   }
   // None: the holder, named first, so that the move says what shows.
-  holder->setAccessibleName(spokenView(view));
+  holder->setAccessibleName(listPageSpokenView(view));
   holder->setFocus(Qt::OtherFocusReason);
 }
 
