@@ -174,6 +174,61 @@ QWidget* spinnerView(QWidget* parent, const QString& spokenName, const SpinnerLo
   return view;
 }
 
+namespace {
+
+// What a screen reader reads of `view`: the texts of its words and named parts that show, one
+// sentence after another; "Loading…" for a spinner without a name.
+QString listPageSpokenView(QWidget* view) {
+  QStringList parts;
+  bool spinner = false;
+  for (QWidget* part : view->findChildren<QWidget*>()) {
+    if (!part->isVisible()) {
+      continue;
+    }
+    spinner = spinner || qobject_cast<AppLoadingIndicator*>(part);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(part);
+    const QString text = node ? node->text(QAccessible::Name).simplified() : QString();
+    if (!text.isEmpty() && !parts.contains(text)) {
+      parts << text;
+    }
+  }
+  if (parts.isEmpty() && spinner) {
+    return QStringLiteral("Loading…");
+  }
+  QString spoken;
+  for (const QString& part : std::as_const(parts)) {
+    if (!spoken.isEmpty()) {
+      spoken += spoken.back().isPunct() ? QStringLiteral(" ") : QStringLiteral(". ");  // a stop between
+    }
+    spoken += part;
+  }
+  return spoken;
+}
+
+}  // namespace
+
+bool letGoOfKeyboard(QWidget* leaving) {
+  QWidget* focused = QApplication::focusWidget();
+  if (!leaving || !focused || (focused != leaving && !leaving->isAncestorOf(focused))) {
+    return false;
+  }
+  focused->clearFocus();
+  return true;
+}
+
+void giveKeyboard(QWidget* view, QWidget* holder) {
+  for (QWidget* next = holder->nextInFocusChain(); next && next != holder; next = next->nextInFocusChain()) {
+    if (view->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
+        !next->focusProxy()) {
+      next->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  // None: the holder, named first, so that the move says what shows.
+  holder->setAccessibleName(listPageSpokenView(view));
+  holder->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace kit
 
 namespace {
@@ -400,11 +455,11 @@ void ListPage::setBlankContent(QWidget* content) {
 void ListPage::setFailureContent(QWidget* content, QLabel* message, QAbstractButton* retry) {
   content->setParent(m_stack);
   m_stack->addWidget(content);
-  if (m_view == View::Failure) {
-    m_stack->setCurrentWidget(content);
-  }
   m_failureContent = content;
   m_failureMessage = message;
+  if (m_view == View::Failure) {
+    switchTo(View::Failure, content);
+  }
   if (retry) {
     connect(retry, &QAbstractButton::clicked, this, &ListPage::retryRequested);
   }
@@ -448,9 +503,31 @@ void ListPage::keepClearOfAction(QWidget* focused) {
   }
 }
 
+void ListPage::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  setAccessibleName(QString());  // read as what it shows only while it has the keyboard
+}
+
+bool ListPage::letGoOfKeyboard(const QList<QWidget*>& hiding) {
+  if (kit::letGoOfKeyboard(hasFocus() ? this : nullptr)) {
+    return true;
+  }
+  return std::any_of(hiding.begin(), hiding.end(), [](QWidget* part) { return kit::letGoOfKeyboard(part); });
+}
+
+void ListPage::takeKeyboard() { kit::giveKeyboard(m_stack->currentWidget(), this); }
+
 void ListPage::switchTo(View view, QWidget* page) {
   m_view = view;
+  QWidget* leaving = m_stack->currentWidget();
+  if (leaving == page) {
+    return;
+  }
+  const bool keyboard = letGoOfKeyboard({leaving});
   m_stack->setCurrentWidget(page);
+  if (keyboard) {
+    takeKeyboard();
+  }
 }
 
 void ListPage::showBlank() { switchTo(View::Blank, m_blank); }
@@ -472,12 +549,23 @@ void ListPage::showEmpty(QWidget* content) {
 }
 
 void ListPage::showOnly(QLayout* column, QWidget* content) {
+  QList<QWidget*> others;
+  bool changes = content->isHidden();
   for (int i = 0; i < column->count(); ++i) {
     if (QWidget* given = column->itemAt(i)->widget(); given && given != content) {
-      given->hide();
+      others << given;
+      changes = changes || given->isVisible();
     }
   }
+  // The keyboard moves only with a change of what shows now; a view that is not shown keeps it out.
+  const bool keyboard = changes && column->parentWidget() == m_stack->currentWidget() && letGoOfKeyboard(others);
+  for (QWidget* other : std::as_const(others)) {
+    other->hide();
+  }
   content->show();
+  if (keyboard) {
+    takeKeyboard();
+  }
 }
 
 void ListPage::showFailure(const QString& message) {

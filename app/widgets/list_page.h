@@ -97,6 +97,15 @@ struct SpinnerLook {
 // `spokenName`.
 QWidget* spinnerView(QWidget* parent, const QString& spokenName = QString(), const SpinnerLook& look = {});
 
+// Before a view is hidden or replaced by another: whether the keyboard is on it or inside it. It is
+// let go of then, so that hiding the view sends it nowhere else (to the next control of the window).
+bool letGoOfKeyboard(QWidget* leaving);
+
+// After the change: the keyboard goes to the first control of `view` that Tab reaches from `holder`,
+// else to `holder` (the view itself, or the page around it), which a screen reader then reads as
+// what `view` shows.
+void giveKeyboard(QWidget* view, QWidget* holder);
+
 }  // namespace kit
 
 // The kit's page: the part of a screen below its title bar (kit::titleBar) and search. It shows one
@@ -106,6 +115,11 @@ QWidget* spinnerView(QWidget* parent, const QString& spokenName = QString(), con
 // inside the page's parent (the screen) asks for a refresh, and a floating action (an add button) is
 // kept in the lower right corner above the views. The page knows no state holder by name: follow()
 // binds it to one, and the screen's render function shows each state in it.
+//
+// When a change of view (or of the notice shown) hides the control that has the keyboard, the
+// keyboard goes to the first control of what the page shows now, else to the page itself, which a
+// screen reader then reads as what it shows ("No bills found for the selected range."). It never
+// goes to another part of the window, and never stays on a hidden control.
 class ListPage : public QWidget {
   Q_OBJECT
  public:
@@ -173,6 +187,11 @@ class ListPage : public QWidget {
     update();
   }
 
+  // Gives the keyboard to the page: to the first control of the view it shows, else to the page
+  // itself, read as what it shows. For a screen that shows the page again in place of a view of its
+  // own that had the keyboard (a failure notice whose "Try Again" was pressed).
+  void takeKeyboard();
+
   View view() const { return m_view; }
   QWidget* rowParent() const { return m_rows; }
   QList<QWidget*> rows() const;
@@ -189,11 +208,16 @@ class ListPage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void switchTo(View view, QWidget* page);
   // Shows `content` and hides the other widgets given to `column`.
-  static void showOnly(QLayout* column, QWidget* content);
+  void showOnly(QLayout* column, QWidget* content);
+  // Before a change that hides `hiding`: whether the keyboard is on one of them (or inside one) or
+  // on the page itself. It is let go of then, so that hiding them sends it nowhere else.
+  bool letGoOfKeyboard(const QList<QWidget*>& hiding);
+
   void placeAction();
   int actionRoom() const;
   void keepClearOfAction(QWidget* focused);

@@ -462,6 +462,48 @@ class CheckoutScreenTest : public QObject {
                       std::chrono::seconds(15)));
   }
 
+  // The device gate's Retry pressed by keyboard: the keyboard stays in the gate's view through the
+  // check and lands on the button of the view that shows after it, never on a hidden one or outside.
+  void deviceGateRetryKeepsTheKeyboard() {
+    VELTO_REQUIRE_BACKEND();
+    CheckoutScreenScene scene;
+    QString why;
+    QVERIFY2(scene.start(&why), qPrintable(why));
+    CheckoutStack& stack = scene.stack;
+    scene.providers.add<DeviceRegistrationBloc>([&stack](Providers&) {
+      return std::make_unique<DeviceRegistrationBloc>(*stack.devices, *stack.profiles, stack.store.storage());
+    });
+    scene.router->setScreen(QStringLiteral("/device-gate"), [](AppContext& context, const RouteState& state) {
+      return std::make_unique<DeviceGateScreen>(context, state.argument<int>());
+    });
+    stack.profiles->clearCache();
+    stack.backend.addFault(QJsonObject{{"operation", "GetBranchBillingProfile"}, {"kind", "graphqlError"}});
+    scene.router->push(QStringLiteral("/device-gate"), 1);
+    DeviceGateScreen* gate = nullptr;
+    QVERIFY(waitUntil([&] {
+      gate = scene.window.findChild<DeviceGateScreen*>();
+      return gate && gate->primaryButton() && gate->primaryButton()->text() == QStringLiteral("Retry");
+    }));
+    QApplication::processEvents();
+    gate->primaryButton()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), gate->primaryButton());
+    QStringList strays;
+    const QMetaObject::Connection watch = connect(qApp, &QApplication::focusChanged, gate, [&](QWidget*, QWidget* now) {
+      if (now && !(gate->view() && (now == gate->view() || gate->view()->isAncestorOf(now)))) {
+        strays << now->objectName() + QLatin1Char('/') + now->accessibleName();
+      }
+    });
+    QTest::keyClick(gate->primaryButton(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return gate->viewTitle() == QStringLiteral("Device Successfully Activated"); },
+                      std::chrono::seconds(15)));
+    QApplication::processEvents();
+    disconnect(watch);
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now && now->isVisible());
+    QCOMPARE(now, static_cast<QWidget*>(gate->primaryButton()));
+    QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QStringLiteral(", "))));
+  }
+
   // A PAN seller's settlement: neither "Taxable Amount" nor the VAT row.
   void panSettlementPicture() {
     VELTO_REQUIRE_BACKEND();

@@ -442,6 +442,38 @@ class DomainScreensTest : public QObject {
     QVERIFY(settings->notificationSwitch()->isChecked());
     settleDomainWorld(backend);
   }
+
+  // "Try Again" pressed by keyboard: the keyboard goes to the list that shows in place of the
+  // failure, never through another part of the window (the drawer).
+  void tryAgainKeepsTheKeyboardOnTheList() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    DomainAppWorld world;
+    QVERIFY(world.startAtBranchSelection());
+    QVERIFY(world.choose(kDomainRestaurant));
+    backend.addFault(QJsonObject{{"operation", "ListDomains"}, {"kind", "graphqlError"}, {"failNext", 1}});
+    auto* list = world.open<DomainScreen>(QStringLiteral("/domains"));
+    QVERIFY(list && waitUntil([&] { return list->showsFailure(); }));
+    list->tryAgainButton()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), list->tryAgainButton());
+    QStringList strays;
+    const QMetaObject::Connection watch = connect(qApp, &QApplication::focusChanged, list, [&](QWidget*, QWidget* now) {
+      if (now && !list->isAncestorOf(now)) {
+        strays << now->objectName() + QLatin1Char('/') + now->accessibleName();
+      }
+    });
+    pressEnter(list->tryAgainButton());
+    QVERIFY(waitUntil([&] { return list->cards().size() == 2; }));
+    disconnect(watch);
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now && now->isVisible());
+    QVERIFY2(now == list->cards().first() || list->cards().first()->isAncestorOf(now),
+             qPrintable(now->objectName() + QLatin1Char('/') + now->accessibleName()));
+    QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QStringLiteral(", "))));
+    settleDomainWorld(backend);
+  }
 };
 
 VELTO_TEST_CLASS(DomainScreensTest);

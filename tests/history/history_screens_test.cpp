@@ -29,6 +29,7 @@
 #include "widgets/responsive_modal_util.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -315,6 +316,9 @@ class HistoryScreensTest : public QObject {
     screen->tryAgainButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(screen->tryAgainButton(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return screen->body() == BillHistoryScreen::Body::Empty; }));
+    // "Try Again" hidden, the keyboard is on the page, which reads as what it shows.
+    QCOMPARE(QApplication::focusWidget(), screen->listPage());
+    QCOMPARE(screen->listPage()->accessibleName(), BillHistoryScreen::kNoBills);
     // A branch the billing server does not know: the profile view, no button.
     failNextRead(QStringLiteral("Billing Branch not found"));
     screen->selectStatus(0);
@@ -322,6 +326,9 @@ class HistoryScreensTest : public QObject {
     // The keyboard stays with the page; it is not sent off to the drawer.
     QVERIFY(screen->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(!screen->tryAgainButton()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), screen->listPage());
+    QCOMPARE(screen->listPage()->accessibleName(),
+             BillHistoryScreen::kProfileTitle + QStringLiteral(". ") + BillHistoryScreen::kProfileText);
     saveHistoryPictures(world, QStringLiteral("bill_history_profile"));
   }
 

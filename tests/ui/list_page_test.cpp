@@ -192,6 +192,133 @@ class ListPageTest : public QObject {
     QVERIFY(now->isVisible());
   }
 
+  // The view changes while the keyboard is in what it hides (Retry pressed, the rows or a notice
+  // replaced): the keyboard goes to the first control of what shows, else to the page itself, read
+  // as what it shows. It never leaves for another part of the window, not even for a moment, and is
+  // never left on a hidden control. A keyboard elsewhere stays where it is.
+  void movesTheKeyboardWithTheView_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expected");
+    // Steps: "failure", "loading", "none" and "notice" (the empty view with that notice, chosen
+    // first), "rows"; "focus:<name>" puts the keyboard there. Expected: a control's name, or
+    // "page: " and what the page is read as.
+    QTest::newRow("retry, then nothing found")
+        << "Try Again" << QStringList{"loading", "none"} << "page: No things found for these days.";
+    QTest::newRow("retry, still loading") << "Try Again" << QStringList{"loading"} << "page: Loading things";
+    QTest::newRow("retry, then a notice with a control") << "Try Again" << QStringList{"loading", "notice"} << "Set up";
+    QTest::newRow("retry, failed again") << "Try Again" << QStringList{"loading", "failure"} << "Try Again";
+    QTest::newRow("retry, then rows") << "Try Again" << QStringList{"loading", "rows"} << "Tea";
+    QTest::newRow("a notice's control, then nothing found")
+        << "Set up" << QStringList{"loading", "none"} << "page: No things found for these days.";
+    QTest::newRow("a notice's control, the other notice chosen")
+        << "Set up" << QStringList{"none"} << "page: No things found for these days.";
+    QTest::newRow("the last row gone") << "Tea" << QStringList{"none"} << "page: No things found for these days.";
+    QTest::newRow("a notice without controls, a failure after")
+        << "Set up" << QStringList{"none", "failure"} << "Try Again";
+    QTest::newRow("keyboard outside the page") << "search" << QStringList{"loading", "none", "failure"} << "search";
+  }
+  void movesTheKeyboardWithTheView() {
+    QFETCH(QString, start);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* drawer = new QPushButton(QStringLiteral("drawer"), &screen);  // what comes before the page
+    column->addWidget(drawer);
+    auto* search = new QLineEdit(&screen);
+    search->setAccessibleName(QStringLiteral("search"));
+    column->addWidget(search);
+    auto* page = new ListPage(QStringLiteral("things"), &screen);
+    column->addWidget(page);
+    auto* trailing = new QPushButton(QStringLiteral("after the page"), &screen);
+    column->addWidget(trailing);
+    page->setRetryText(QStringLiteral("Try Again"));
+    page->setLoadingName(QStringLiteral("Loading things"));
+    // Two empty notices, as a screen with several has them: words only, and words with a control.
+    auto* none = new QLabel(QStringLiteral("No things found for these days."));
+    page->setEmptyContent(none);
+    auto* notice = new QWidget();
+    auto* noticeColumn = new QVBoxLayout(notice);
+    noticeColumn->addWidget(new QLabel(QStringLiteral("Set up first"), notice));
+    noticeColumn->addWidget(new QPushButton(QStringLiteral("Set up"), notice));
+    page->setEmptyContent(notice);
+    screen.resize(400, 600);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+
+    const auto runStep = [&](const QString& step) {
+      if (step == QLatin1String("failure")) {
+        page->showFailure(QStringLiteral("The server is away"));
+      } else if (step == QLatin1String("loading")) {
+        page->showLoading();
+      } else if (step == QLatin1String("none") || step == QLatin1String("notice")) {
+        page->showEmpty(step == QLatin1String("none") ? static_cast<QWidget*>(none) : notice);
+        page->showRows({});
+      } else if (step == QLatin1String("rows")) {
+        page->showRows(listPageRows({"Tea", "Rice"}, page->rowParent()));
+      }
+    };
+    // Where the keyboard is before the steps: on the failure's Retry, on the notice's control, on
+    // a row, or outside the page.
+    if (start == QLatin1String("Try Again")) {
+      runStep(QStringLiteral("failure"));
+    } else if (start == QLatin1String("Set up")) {
+      runStep(QStringLiteral("notice"));
+    } else if (start == QLatin1String("Tea")) {
+      runStep(QStringLiteral("rows"));
+    } else {
+      runStep(QStringLiteral("failure"));
+    }
+    QApplication::processEvents();
+    QWidget* first = nullptr;
+    for (QWidget* widget : screen.findChildren<QWidget*>()) {
+      const QString name = widget->accessibleName().isEmpty() && qobject_cast<QAbstractButton*>(widget)
+                               ? static_cast<QAbstractButton*>(widget)->text()
+                               : widget->accessibleName();
+      if (name == start && widget->isVisible()) {
+        first = widget;
+      }
+    }
+    QVERIFY2(first, qPrintable(start));
+    first->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), first);
+
+    // Where a widget with the keyboard is: a control's name, or "page: " and what the page is read as.
+    const auto placeOf = [page](QWidget* widget) {
+      if (widget == page) {
+        return QStringLiteral("page: ") + page->accessibleName();
+      }
+      auto* button = qobject_cast<QAbstractButton*>(widget);
+      return button && widget->accessibleName().isEmpty() ? button->text() : widget->accessibleName();
+    };
+    // The widgets outside the page that the keyboard passes on the way.
+    QStringList strays;
+    const QMetaObject::Connection watch =
+        connect(qApp, &QApplication::focusChanged, &screen, [&](QWidget*, QWidget* now) {
+          if (now && now != search && now != page && !page->isAncestorOf(now)) {
+            strays << placeOf(now);
+          }
+        });
+    for (const QString& step : steps) {
+      runStep(step);
+    }
+    QApplication::processEvents();
+    disconnect(watch);
+
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY(now);
+    QVERIFY2(now->isVisible(), qPrintable(placeOf(now) + QStringLiteral(" has the keyboard, hidden")));
+    QCOMPARE(placeOf(now), expected);
+    QVERIFY2(strays.isEmpty(), qPrintable(QStringLiteral("on the way: ") + strays.join(QStringLiteral(", "))));
+    // From the page, Tab goes on to what follows it.
+    if (now == page) {
+      QTest::keyClick(page, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), trailing);
+    }
+  }
+
   void keepsTheActionInItsCorner() {
     QWidget screen;
     auto* column = new QVBoxLayout(&screen);

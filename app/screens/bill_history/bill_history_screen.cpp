@@ -351,8 +351,8 @@ void BillHistoryScreen::render() {
     if (rows.isEmpty()) {
       m_body = error->branchNotFound ? Body::Profile : Body::Error;
       m_errorText->setText(formatErrorMessage(*error));
-      // The notice is chosen before the empty view shows: chosen while it shows, it would send the
-      // keyboard out of the page.
+      // The notice is chosen before the empty view shows, so that the keyboard (when the page has
+      // it) moves once, to what the view then shows.
       m_list->showEmpty(error->branchNotFound ? m_profileView : m_errorView);
       m_list->showRows({});
       return;

@@ -68,6 +68,9 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
 }
 
 void DeviceGateScreen::setView(QWidget* view, const QString& title) {
+  // The keyboard on the view replaced (its Retry pressed, say) goes to the new one, not to the next
+  // control of the window.
+  const bool keyboard = kit::letGoOfKeyboard(m_view);
   if (m_view) {
     m_view->hide();
     m_view->deleteLater();
@@ -76,6 +79,9 @@ void DeviceGateScreen::setView(QWidget* view, const QString& title) {
   m_viewTitle = title;
   m_holder->addWidget(view);
   view->show();
+  if (keyboard) {
+    kit::giveKeyboard(view, view);
+  }
 }
 
 QWidget* DeviceGateScreen::progressView(const QString& text) {

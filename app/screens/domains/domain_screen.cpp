@@ -362,8 +362,18 @@ void DomainScreen::onState() {
 void DomainScreen::render() {
   const DomainState state = m_bloc ? m_bloc->state() : DomainState{};
   const bool failed = state.isInitial && !state.isLoading && state.error;
+  // "Try Again" pressed: the keyboard goes to the list shown in the failure's place, not to the next
+  // control of the window.
+  QWidget* focused = QApplication::focusWidget();
+  const bool keyboardOnFailure = !failed && focused && m_failure->isAncestorOf(focused);
+  if (keyboardOnFailure) {
+    focused->clearFocus();
+  }
   m_failure->setVisible(failed);
   m_list->setVisible(!failed);
+  if (keyboardOnFailure) {
+    m_list->takeKeyboard();
+  }
   if (failed) {
     m_failureMessage->setText(*state.error);
     return;
