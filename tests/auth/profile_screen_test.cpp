@@ -55,8 +55,7 @@ class ProfileScreenTest : public QObject {
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
     AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
-    QVERIFY(world.start());
-    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
+    QVERIFY(world.startAtBoard());
     // The owner has a photo (at an address that serves nothing), so that it can be removed.
     qint64 ownerId = 0;
     for (const QJsonValue& user : backend.control("GET", QStringLiteral("/records/users"))["records"].toArray()) {

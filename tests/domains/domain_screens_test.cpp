@@ -60,6 +60,11 @@ class DomainAppWorld : public AppWorld {
     app->router().go(location);
     return waitShown<T>();
   }
+  // Branch settings opened and done looking up the branch; null if it did not come.
+  BranchSettingsScreen* openBranchSettings() {
+    auto* settings = open<BranchSettingsScreen>(QStringLiteral("/branch-settings"));
+    return settings && waitUntil([&] { return !settings->isLoading(); }) ? settings : nullptr;
+  }
   template <typename T>
   T* waitShown() {
     T* screen = nullptr;
@@ -303,8 +308,8 @@ class DomainScreensTest : public QObject {
     DomainAppWorld world;
     QVERIFY(world.startAtBranchSelection());
     QVERIFY(world.choose(kDomainRestaurant));
-    auto* settings = world.open<BranchSettingsScreen>(QStringLiteral("/branch-settings"));
-    QVERIFY(settings && waitUntil([&] { return !settings->isLoading(); }));
+    auto* settings = world.openBranchSettings();
+    QVERIFY(settings);
     QVERIFY(waitUntil([&] {
       AppDrawer* drawer = world.shown<AppDrawer>();
       return drawer && drawer->selectedLabels().contains(QStringLiteral("Branch Settings"));
@@ -348,8 +353,8 @@ class DomainScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return world.branches().selectedBranchId() == kDomainMart; }));
     world.app->router().go(QStringLiteral("/orders"));
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")) && !world.shown<BranchSettingsScreen>(); }));
-    settings = world.open<BranchSettingsScreen>(QStringLiteral("/branch-settings"));
-    QVERIFY(settings && waitUntil([&] { return !settings->isLoading(); }));
+    settings = world.openBranchSettings();
+    QVERIFY(settings);
     QVERIFY(settings->notificationSwitch()->isChecked());
     QVERIFY(waitUntil([&] { return settings->tile(QStringLiteral("POS Devices")) != nullptr; }));
     pressEnter(settings->tile(QStringLiteral("POS Devices")));
@@ -408,8 +413,8 @@ class DomainScreensTest : public QObject {
     DomainAppWorld world;
     QVERIFY(world.startAtBranchSelection());
     QVERIFY(world.choose(kDomainMart));
-    auto* settings = world.open<BranchSettingsScreen>(QStringLiteral("/branch-settings"));
-    QVERIFY(settings && waitUntil([&] { return !settings->isLoading(); }));
+    auto* settings = world.openBranchSettings();
+    QVERIFY(settings);
     QVERIFY(waitUntil([&] { return settings->tile(QStringLiteral("POS Devices")) != nullptr; }));
     backend.addFault(QJsonObject{
         {"endpoint", "billing"}, {"operation", "GetBranchBillingProfile"}, {"delayMs", 600}, {"always", true}});
@@ -435,8 +440,8 @@ class DomainScreensTest : public QObject {
     // A member of one branch lands on its board.
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
     QVERIFY(waitUntil([&] { return std::holds_alternative<RbacSuccess>(world.providers().read<RbacBloc>().state()); }));
-    auto* settings = world.open<BranchSettingsScreen>(QStringLiteral("/branch-settings"));
-    QVERIFY(settings && waitUntil([&] { return !settings->isLoading(); }));
+    auto* settings = world.openBranchSettings();
+    QVERIFY(settings);
     QCOMPARE(settings->sectionTitles(),
              (QStringList{QStringLiteral("NOTIFICATIONS"), QStringLiteral("HARDWARE & INTEGRATIONS")}));
     QVERIFY(settings->notificationSwitch()->isChecked());

@@ -114,7 +114,7 @@ struct FinanceWorld {
     options.promotionShown = true;
     options.standInSettings = true;
     world = std::make_unique<AppWorld>(options);
-    if (!world->start() || !waitUntil([&] { return world->at(QStringLiteral("/orders")); }, std::chrono::seconds(20))) {
+    if (!world->startAtBoard()) {
       return false;
     }
     if (!waitUntil([&] { return world->branches().selectedBranchId() == std::optional<qint64>(1); },
@@ -127,6 +127,18 @@ struct FinanceWorld {
   template <typename Tab>
   Tab* tab() const {
     return world->shown<Tab>();
+  }
+  // The returns register reached by keyboard from the finance screen's tab bar, waited for until it
+  // shows its empty table and its "create" button; null if it did not.
+  SalesReturnRegisterTab* openReturnsRegister() {
+    FinanceScreen* screen = world->shown<FinanceScreen>();
+    screen->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->tabBar(), Qt::Key_Right);
+    SalesReturnRegisterTab* returns = nullptr;
+    const bool shown = waitUntil([&] { return (returns = tab<SalesReturnRegisterTab>()) != nullptr; }) &&
+                       waitUntil([&] { return returns->table()->showsEmptyState(); }, std::chrono::seconds(15)) &&
+                       waitUntil([&] { return returns->createButton()->isVisible(); }, std::chrono::seconds(15));
+    return shown ? returns : nullptr;
   }
   // Waits until the register on show has taken the answer to `input` (and nothing is loading).
   bool invoicesFor(const GetBillsInput& input) {
@@ -326,13 +338,8 @@ class FinanceScreensTest : public QObject {
     const std::optional<BillModel> bill = financeCheckout(f.stack, {{9100, 2}});
     QVERIFY(bill);
     QVERIFY(f.open());
-    FinanceScreen* screen = f.world->shown<FinanceScreen>();
-    screen->tabBar()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(screen->tabBar(), Qt::Key_Right);
-    SalesReturnRegisterTab* tab = nullptr;
-    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesReturnRegisterTab>()) != nullptr; }));
-    QVERIFY(waitUntil([&] { return tab->table()->showsEmptyState(); }, std::chrono::seconds(15)));
-    QVERIFY(waitUntil([&] { return tab->createButton()->isVisible(); }, std::chrono::seconds(15)));
+    SalesReturnRegisterTab* tab = f.openReturnsRegister();
+    QVERIFY(tab);
     QCOMPARE(f.faults(), QStringList());
     savePicture(*f.world->host, "finance", "finance_sales_return_empty.png");
 
@@ -620,13 +627,8 @@ class FinanceScreensTest : public QObject {
     const std::optional<BillModel> bill = financeCheckout(f.stack, {{9100, 2}});
     QVERIFY(bill);
     QVERIFY(f.open());
-    FinanceScreen* screen = f.world->shown<FinanceScreen>();
-    screen->tabBar()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(screen->tabBar(), Qt::Key_Right);
-    SalesReturnRegisterTab* tab = nullptr;
-    QVERIFY(waitUntil([&] { return (tab = f.tab<SalesReturnRegisterTab>()) != nullptr; }));
-    QVERIFY(waitUntil([&] { return tab->table()->showsEmptyState(); }, std::chrono::seconds(15)));
-    QVERIFY(waitUntil([&] { return tab->createButton()->isVisible(); }, std::chrono::seconds(15)));
+    SalesReturnRegisterTab* tab = f.openReturnsRegister();
+    QVERIFY(tab);
 
     pressEnter(tab->createButton());
     CreateSalesReturnScreen* form = nullptr;

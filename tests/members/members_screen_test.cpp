@@ -152,8 +152,7 @@ class MembersScreenTest : public QObject {
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
     AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
-    QVERIFY(world.start());
-    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
+    QVERIFY(world.startAtBoard());
     MemberBloc& bloc = world.providers().read<MemberBloc>();
 
     const auto openFromDrawer = [&]() -> MembersScreen* {
@@ -296,8 +295,7 @@ class MembersScreenTest : public QObject {
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
     AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
-    QVERIFY(world.start());
-    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
+    QVERIFY(world.startAtBoard());
     world.app->router().go(QStringLiteral("/members"));
     MembersScreen* screen = nullptr;
     QVERIFY(waitUntil([&] { return (screen = world.shown<MembersScreen>()) != nullptr; }));

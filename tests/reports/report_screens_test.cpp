@@ -139,8 +139,7 @@ class ReportScreensTest : public QObject {
     options.promotionShown = true;
     options.standInSettings = true;
     AppWorld world(options);
-    QVERIFY(world.start());
-    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
+    QVERIFY(world.startAtBoard());
     // The screens read the branch when they load: the saved choice must have been restored.
     QVERIFY(waitUntil([&] { return world.branches().selectedBranchId() == std::optional<qint64>(1); },
                       std::chrono::seconds(20)));

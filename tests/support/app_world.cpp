@@ -119,6 +119,10 @@ bool AppWorld::start() {
   return true;
 }
 
+bool AppWorld::startAtBoard() {
+  return start() && waitUntil([this] { return at(QStringLiteral("/orders")); }, std::chrono::seconds(20));
+}
+
 bool AppWorld::startAtBranchSelection() {
   if (!start()) {
     return false;

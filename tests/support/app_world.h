@@ -56,6 +56,8 @@ class AppWorld {
   bool start();
   // Starts and waits for the branch selection page.
   bool startAtBranchSelection();
+  // Starts with a saved branch and waits for its order board.
+  bool startAtBoard();
   // Chooses a branch on the selection page, as a user does, and waits for the dashboard: 1 is the
   // demo restaurant, 2 the demo mart. The branch list fetched at start-up may still arrive after the
   // choice and take it back: then it is made again.
