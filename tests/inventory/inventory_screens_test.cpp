@@ -645,14 +645,15 @@ class InventoryScreensTest : public QObject {
     QList<StockLedgerItemModel> flourLedger = await(world.repo().getStockLedger(kScreensRestaurant, flour.id));
     std::reverse(flourLedger.begin(), flourLedger.end());
     QVERIFY(!flourLedger.isEmpty());
-    backend.addFault(QJsonObject{{"operation", "StockLedger"}, {"delayMs", 1500}});
+    backend.addFault(QJsonObject{{"operation", "StockLedger"}, {"hold", true}});  // the chicken's, until released
     world.app->router().push(QStringLiteral("/inventory/stock-ledger"), chicken);
     QVERIFY(world.waitShown<StockLedgerScreen>());
     world.app->router().pop();
     world.app->router().push(QStringLiteral("/inventory/stock-ledger"), flour);
     LedgerBloc& ledger = world.providers().read<LedgerBloc>();
     QVERIFY(waitUntil([&] { return std::holds_alternative<LedgerLoaded>(ledger.state()); }));
-    QTest::qWait(2500);  // the chicken's answer has come by now
+    QCOMPARE(backend.releaseHeld(), 1);
+    QTest::qWait(1000);  // the chicken's answer has come by now
     const auto* loaded = std::get_if<LedgerLoaded>(&ledger.state());
     QVERIFY(loaded);
     QVERIFY2(loaded->entries == flourLedger, "the flour's ledger shows another item's rows");
