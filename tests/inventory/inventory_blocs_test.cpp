@@ -72,6 +72,11 @@ class ScriptedInventoryRepo : public InventoryRepo {
   std::optional<QJsonObject> activity = inventoryObjectOf(kPurchaseActivity);
   QList<QString> asked;
   std::chrono::milliseconds delay = 10ms;
+  // Answers for other stocks, batches and page sizes than the usual ones, by stock, batch or page size.
+  QMap<qint64, QList<StockConversionModel>> conversionsOf;
+  QMap<qint64, QJsonObject> activityOf;
+  QMap<qint64, QList<StockLedgerItemModel>> ledgerOf;
+  QMap<qint64, QList<StockTimelineEntryModel>> timelineOf;
 
   QCoro::Task<InventoryPage<StockModel>> getStocks(qint64 branchId, std::optional<qint64>, std::optional<QString> query,
                                                    std::optional<StockStockType>) override {
@@ -90,8 +95,11 @@ class ScriptedInventoryRepo : public InventoryRepo {
     co_return QList<MeasurementTypeModel>{MeasurementTypeModel{1, QStringLiteral("mass"), {}, {}},
                                           MeasurementTypeModel{3, QStringLiteral("Quantity"), {}, {}}};
   }
-  QCoro::Task<QList<StockConversionModel>> getStockConversions(qint64, qint64) override {
+  QCoro::Task<QList<StockConversionModel>> getStockConversions(qint64, qint64 stockId) override {
     co_await answer(QStringLiteral("StockConversions"));
+    if (conversionsOf.contains(stockId)) {
+      co_return conversionsOf.value(stockId);
+    }
     co_return empty() ? QList<StockConversionModel>{} : QList<StockConversionModel>{sampleSack()};
   }
   QCoro::Task<InventoryPage<StockUsageItemModel>> getStockUsageItems(qint64, qint64, QString, QString) override {
@@ -131,13 +139,19 @@ class ScriptedInventoryRepo : public InventoryRepo {
   }
   QCoro::Task<StockTimelinePage> getStockTimeline(qint64, std::optional<qint64> perPage) override {
     co_await answer(QStringLiteral("StockTimeline %1").arg(perPage.value_or(0)));
+    if (timelineOf.contains(perPage.value_or(0))) {
+      co_return StockTimelinePage{timelineOf.value(perPage.value_or(0)), 1, std::nullopt, std::nullopt};
+    }
     if (empty()) {
       co_return StockTimelinePage{};
     }
     co_return StockTimelinePage{{timelineEntry()}, 1, QStringLiteral("2026-01-04T04:15:00Z"), std::nullopt};
   }
-  QCoro::Task<std::optional<QJsonObject>> getStockActivity(qint64, QString type, qint64) override {
+  QCoro::Task<std::optional<QJsonObject>> getStockActivity(qint64, QString type, qint64 id) override {
     co_await answer(QStringLiteral("StockActivity %1").arg(type));
+    if (activityOf.contains(id)) {
+      co_return activityOf.value(id);
+    }
     co_return empty() ? std::nullopt : activity;
   }
   QCoro::Task<InventoryPage<StockInBatchModel>> getStockInBatches(qint64) override {
@@ -157,8 +171,11 @@ class ScriptedInventoryRepo : public InventoryRepo {
     co_await answer(QStringLiteral("CreateStockClosingBatch %1").arg(items.size()));
     co_return empty() ? 0 : 8;
   }
-  QCoro::Task<QList<StockLedgerItemModel>> getStockLedger(qint64, qint64) override {
+  QCoro::Task<QList<StockLedgerItemModel>> getStockLedger(qint64, qint64 stockId) override {
     co_await answer(QStringLiteral("StockLedger"));
+    if (ledgerOf.contains(stockId)) {
+      co_return ledgerOf.value(stockId);
+    }
     co_return empty() ? QList<StockLedgerItemModel>{}
                       : QList<StockLedgerItemModel>{ledgerRow(1, "g"), ledgerRow(2, nullptr), ledgerRow(3, "kg")};
   }
@@ -513,6 +530,68 @@ class InventoryBlocsTest : public QObject {
         clock);
     QCOMPARE(repo.asked, QStringList{QStringLiteral("StockActivity ") + type});  // asked whatever the type
     QCOMPARE(states.last(), expected);
+  }
+
+  // The user opens one stock's ledger (detail, batch, the activities' timeline), goes back and opens
+  // another before the first answer came: the first answer, arriving last, must not replace what
+  // the screen now on show asked for.
+  void aLateAnswerDoesNotReplaceANewerOne_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("ledger") << QStringLiteral("ledger");
+    QTest::newRow("activity") << QStringLiteral("activity");
+    QTest::newRow("detail") << QStringLiteral("detail");
+    QTest::newRow("timeline") << QStringLiteral("timeline");
+  }
+  void aLateAnswerDoesNotReplaceANewerOne() {
+    QFETCH(QString, holder);
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    test::InventoryStack stack;
+    ScriptedInventoryRepo repo(*stack.graphql);
+    repo.ledgerOf.insert(5, {ledgerRow(9, "ml")});
+    repo.activityOf.insert(8, inventoryObjectOf(R"({"id": 8, "supplierName": "Hill Farms", "inItems": []})"));
+    repo.conversionsOf.insert(5, {});
+    StockTimelineEntryModel closing = ScriptedInventoryRepo::timelineEntry();
+    closing.id = 4;
+    closing.type = QStringLiteral("CLOSING");
+    repo.timelineOf.insert(1, {closing});
+    repo.timelineOf.insert(100, {ScriptedInventoryRepo::timelineEntry(), closing});
+
+    // The first request (stock 4, batch 3, the dashboard's one entry) answers after the second.
+    const auto both = [&](auto& bloc, auto first, auto second) {
+      repo.delay = 50ms;
+      bloc.add(first);
+      clock.advance(5ms);
+      repo.delay = 10ms;
+      bloc.add(second);
+      clock.advance(1s);
+      return toString(bloc.state());
+    };
+    if (holder == QLatin1String("ledger")) {
+      LedgerBloc bloc(repo);
+      QCOMPARE(both(bloc, FetchLedger{1, 4}, FetchLedger{1, 5}),
+               textOf(LedgerLoaded{{ledgerRow(9, "ml")}, QStringLiteral("ml")}));
+    } else if (holder == QLatin1String("activity")) {
+      StockActivityBloc bloc(repo);
+      const QString shown =
+          both(bloc, FetchActivity{1, QStringLiteral("PURCHASE"), 3}, FetchActivity{1, QStringLiteral("PURCHASE"), 8});
+      const auto* loaded = std::get_if<StockActivityLoadedPurchase>(&bloc.state());
+      QVERIFY2(loaded, qPrintable(shown));
+      QCOMPARE(loaded->batch.id, 8);
+    } else if (holder == QLatin1String("detail")) {
+      StockDetailBloc bloc(repo);
+      const QString shown =
+          both(bloc, FetchStockDetail{1, 4, QString(), QString()}, FetchStockDetail{1, 5, QString(), QString()});
+      const auto* loaded = std::get_if<StockDetailLoaded>(&bloc.state());
+      QVERIFY2(loaded, qPrintable(shown));
+      QVERIFY2(loaded->conversions.isEmpty(), qPrintable(shown));  // stock 5 has none; stock 4 its sack
+    } else {
+      StockTimelineBloc bloc(repo);
+      const QString shown = both(bloc, FetchStockTimeline{1, false, 1}, FetchStockTimeline{1, false, 100});
+      const auto* loaded = std::get_if<StockTimelineLoaded>(&bloc.state());
+      QVERIFY2(loaded, qPrintable(shown));
+      QCOMPARE(loaded->entries.size(), 2);
+    }
   }
 
   // After a reset (sign-out, another branch) an answer still under way changes nothing.

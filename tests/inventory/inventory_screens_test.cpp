@@ -1,9 +1,11 @@
 // The inventory screens in the running application against the stand-in's demo restaurant: the
 // drawer's way in, the dashboard, list, detail, ledger and activities, and the purchase and closing
 // forms driven by keyboard, with what lands on the stand-in checked afterwards.
+#include "blocs/ledger_bloc/ledger_bloc.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
+#include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/inventory_repo/inventory_repo.h"
 #include "screens/inventory/dashboard/inventory_activities_screen.h"
@@ -624,6 +626,71 @@ class InventoryScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return shown->view() == ListPage::View::Content; }));
   }
 
+  // Answers that come after the user left a page: a ledger asked for one item and answered late
+  // does not fill the next item's ledger, and a deletion confirmed on one item's page and answered
+  // once another item's page is open does not report on, or close, that page.
+  void lateAnswersStayWithTheirPage() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    ScreensWorld world;
+    QVERIFY(world.ready());
+    const StockModel chicken = world.stockNamed(QStringLiteral("Chicken"));
+    const StockModel flour = world.stockNamed(QStringLiteral("Flour"));
+    QVERIFY(chicken.id != 0 && flour.id != 0);
+    world.app->router().go(QStringLiteral("/inventory/stocks"));
+    QVERIFY(world.waitShown<StockListScreen>());
+
+    QList<StockLedgerItemModel> flourLedger = await(world.repo().getStockLedger(kScreensRestaurant, flour.id));
+    std::reverse(flourLedger.begin(), flourLedger.end());
+    QVERIFY(!flourLedger.isEmpty());
+    backend.addFault(QJsonObject{{"operation", "StockLedger"}, {"hold", true}});  // the chicken's, until released
+    world.app->router().push(QStringLiteral("/inventory/stock-ledger"), chicken);
+    QVERIFY(world.waitShown<StockLedgerScreen>());
+    world.app->router().pop();
+    world.app->router().push(QStringLiteral("/inventory/stock-ledger"), flour);
+    LedgerBloc& ledger = world.providers().read<LedgerBloc>();
+    QVERIFY(waitUntil([&] { return std::holds_alternative<LedgerLoaded>(ledger.state()); }));
+    QCOMPARE(backend.releaseHeld(), 1);
+    QTest::qWait(1000);  // the chicken's answer has come by now
+    const auto* loaded = std::get_if<LedgerLoaded>(&ledger.state());
+    QVERIFY(loaded);
+    QVERIFY2(loaded->entries == flourLedger, "the flour's ledger shows another item's rows");
+    world.app->router().pop();
+
+    // Chicken has no packagings, so its page offers "Delete Stock"; the answer is held until the
+    // flour's page is open.
+    backend.addFault(QJsonObject{{"operation", "DeleteStock"}, {"hold", true}});
+    world.app->router().push(QStringLiteral("/inventory/stock-detail"), chicken);
+    auto* detail = world.waitShown<StockDetailScreen>();
+    QVERIFY(detail);
+    QAction* remove = nullptr;
+    QVERIFY(waitUntil([&] {
+      remove = nullptr;
+      for (QAction* action : detail->editMenu()->actions()) {
+        if (action->text() == QStringLiteral("Delete Stock")) {
+          remove = action;
+        }
+      }
+      return remove != nullptr &&
+             visibleInventoryChildren<QLabel>(detail->body(), QStringLiteral("stock_no_packagings")).size() == 1;
+    }));
+    QCOMPARE(pressTwiceAndConfirm([&] { remove->trigger(); }), 1);
+    QVERIFY(waitUntil([&] { return backend.journal(QStringLiteral("DeleteStock")).size() == 1; }));
+    world.app->router().pop();
+    world.app->router().push(QStringLiteral("/inventory/stock-detail"), flour);
+    const QPointer<StockDetailScreen> flourPage = world.waitShown<StockDetailScreen>();
+    QVERIFY(flourPage && flourPage.data() != detail);
+    StockMutationBloc& mutations = world.providers().read<StockMutationBloc>();
+    QCOMPARE(backend.releaseHeld(), 1);
+    QVERIFY(waitUntil([&] { return std::holds_alternative<StockMutationSuccess>(mutations.state()); }));
+    QTest::qWait(300);
+    QVERIFY2(flourPage && world.shown<StockDetailScreen>() == flourPage.data(), "the flour's page was closed");
+    QVERIFY(world.at(QStringLiteral("/inventory/stock-detail")));
+    QVERIFY(world.snackbar() != QStringLiteral("Stock deleted successfully"));
+  }
+
   // A closing that counts a packaging with the steppers and a loose amount by typing; the other
   // counts stay as shown and are not sent.
   void closingRecordsWhatRemains() {
@@ -665,7 +732,18 @@ class InventoryScreensTest : public QObject {
     QCOMPARE(loose.remaining->text(), QStringLiteral("Remaining: 8.0 kg"));
     typeInto(loose.count, QStringLiteral("9"));  // more than there is: the count stops at what is on hand
     QCOMPARE(chicken->sourceRows().at(0).count->text(), QStringLiteral("8.0"));
+    // A count changed to something that is not a number is refused at its row, not left out of the
+    // closing unsaid; the sheet stays closed until it reads as a number.
+    for (const QString& typed : {QStringLiteral("six"), QStringLiteral("6,5"), QString()}) {
+      typeInto(chicken->sourceRows().at(0).count, typed);
+      pressEnter(form->nextButton());
+      QVERIFY2(!form->batchSheet(), qPrintable(typed));
+      QVERIFY(waitUntil([&] { return chicken->sourceRows().at(0).error->isVisible(); }));
+      QCOMPARE(chicken->sourceRows().at(0).error->text(), kCloseCountMessage);
+    }
+    QVERIFY(world.picture(QStringLiteral("closing_count_error.png")));
     typeInto(chicken->sourceRows().at(0).count, QStringLiteral("6.5"));
+    QVERIFY(chicken->sourceRows().at(0).error->isHidden());
     QVERIFY(world.picture(QStringLiteral("closing_rows.png")));
     pressEnter(form->nextButton());
     StockClosingBatchSheet* sheet = nullptr;

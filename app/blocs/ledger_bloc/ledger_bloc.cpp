@@ -14,7 +14,8 @@ LedgerBloc::LedgerBloc(InventoryRepo& repo, QObject* parent) : InventoryBloc(rep
 }
 
 QCoro::Task<> LedgerBloc::onFetchLedger(FetchLedger event) {
-  const AwaitGuard guard = m_awaits.guard();
+  // The ledger of the stock asked for last: an older fetch (another stock's) answering later shows nothing.
+  const AwaitGuard guard = m_awaits.newest();
   emit(LedgerLoading{});
   auto read = [this, event] { return m_repo.getStockLedger(event.branchId, event.stockId); };
   auto loaded = [this](QList<StockLedgerItemModel> rows) {

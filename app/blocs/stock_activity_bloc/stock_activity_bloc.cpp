@@ -12,7 +12,8 @@ StockActivityBloc::StockActivityBloc(InventoryRepo& repo, QObject* parent) : Inv
 }
 
 QCoro::Task<> StockActivityBloc::onFetchActivity(FetchActivity event) {
-  const AwaitGuard guard = m_awaits.guard();
+  // The activity asked for last: an older fetch (another batch's) answering later shows nothing.
+  const AwaitGuard guard = m_awaits.newest();
   emit(StockActivityLoading{});
   try {
     const std::optional<QJsonObject> answer = co_await m_repo.getStockActivity(event.branchId, event.type, event.id);

@@ -13,7 +13,8 @@ StockDetailBloc::StockDetailBloc(InventoryRepo& repo, QObject* parent) : Invento
 }
 
 QCoro::Task<> StockDetailBloc::onFetch(FetchStockDetail event) {
-  const AwaitGuard guard = m_awaits.guard();
+  // The stock asked for last: an older fetch (another stock's) answering later shows nothing.
+  const AwaitGuard guard = m_awaits.newest();
   try {
     emit(StockDetailLoading{});
     // The three requests run at once; the first failure fails the detail, once all have ended.

@@ -12,7 +12,8 @@ StockTimelineBloc::StockTimelineBloc(InventoryRepo& repo, QObject* parent) : Inv
 }
 
 QCoro::Task<> StockTimelineBloc::onFetchTimeline(FetchStockTimeline event) {
-  const AwaitGuard guard = m_awaits.guard();
+  // The newest fetch wins: an older one (of another page size) answering later shows nothing.
+  const AwaitGuard guard = m_awaits.newest();
   // The entries stay on screen while a plain fetch runs; the last dates are not carried over.
   if (const auto* loaded = std::get_if<StockTimelineLoaded>(&state()); loaded && !event.refresh) {
     emit(StockTimelineLoaded{loaded->entries, true, std::nullopt, std::nullopt});

@@ -57,6 +57,13 @@ QString CloseSource::afterTyping(const QString& typed) const {
   return typed;
 }
 
+std::optional<QString> CloseSource::countError() const {
+  if (!countable || !edited() || kit::parseDecimal(text)) {
+    return std::nullopt;
+  }
+  return kCloseCountMessage;
+}
+
 QString contentNumber(double value) {
   if (value == std::floor(value)) {
     return kit::fixed(value, 0);

@@ -42,7 +42,12 @@ struct CloseSource {
   // counted, below 0 it becomes "0", otherwise it stays as typed.
   QString afterTyping(const QString& typed) const;
   QString tenthsText(qint64 tenths) const;
+  // Why a changed count cannot be sent (it is empty or not a number), or none: a count the user
+  // changed is never dropped from the closing unsaid.
+  std::optional<QString> countError() const;
 };
+
+inline const QString kCloseCountMessage = QStringLiteral("Enter a number");
 
 // The content number of a packaging label: whole numbers without decimals (12), others with 1
 // decimal from 1 up (2.5) and 2 decimals below 1 (0.50).

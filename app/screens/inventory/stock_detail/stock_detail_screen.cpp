@@ -344,6 +344,7 @@ QCoro::Task<> StockDetailScreen::confirmDelete() {
   if (!guard || answer != true || !m_branchId || !m_stockMutation) {
     co_return;
   }
+  m_deleting = true;
   m_stockMutation->add(DeleteStockMutation{.branchId = *m_branchId, .id = m_stock.id});
 }
 
@@ -368,17 +369,19 @@ QCoro::Task<> StockDetailScreen::confirmDeletePackaging(StockConversionModel pac
 }
 
 void StockDetailScreen::onStockMutation() {
-  if (!m_stockMutation) {
+  if (!m_stockMutation || !m_deleting) {
     return;
   }
   const StockMutationState state = m_stockMutation->state();
-  if (const auto* success = std::get_if<StockMutationSuccess>(&state)) {
+  if (const auto* success = std::get_if<StockMutationSuccess>(&state); success && success->id == m_stock.id) {
+    m_deleting = false;
     CustomSnackbar::show(this, success->message, SnackbarType::success);
     if (m_branchId) {
       refreshStockList(m_context, *m_branchId);
     }
     m_context.router.pop();
   } else if (const auto* failure = std::get_if<StockMutationFailure>(&state)) {
+    m_deleting = false;
     CustomSnackbar::show(this, failure->message, SnackbarType::error);
   }
 }

@@ -124,7 +124,22 @@ void ClosingItemCard::setStockError(bool failed) {
 
 bool ClosingItemCard::validate() {
   setStockError(!m_entry.stockId);
-  return m_entry.stockId.has_value();
+  bool counts = true;
+  for (int at = 0; at < m_rows.size(); ++at) {
+    showCountError(at, true);
+    counts = counts && !m_entry.sources.at(at).countError();
+  }
+  return m_entry.stockId.has_value() && counts;
+}
+
+void ClosingItemCard::showCountError(int at, bool checked) {
+  const CloseSourceRow& row = m_rows.at(at);
+  // Once shown, the message follows the typing until the count can be sent.
+  const std::optional<QString> error =
+      checked || row.error->isVisible() ? m_entry.sources.at(at).countError() : std::nullopt;
+  row.error->setText(error.value_or(QString()));
+  row.error->setVisible(error.has_value());
+  row.count->setAccessibleDescription(error.value_or(QString()));
 }
 
 QCoro::Task<> ClosingItemCard::pickStock() {
@@ -206,6 +221,11 @@ void ClosingItemCard::rebuild() {
     second->addWidget(row.word);
     second->addStretch(1);
     box->addLayout(second);
+    row.error = kit::text(QString(), 12, QFont::Normal, AppTheme::error, row.widget);
+    row.error->setObjectName(QStringLiteral("close_source_error"));
+    row.error->setAlignment(Qt::AlignCenter);
+    row.error->hide();
+    box->addWidget(row.error);
     const int at = static_cast<int>(i);
     connect(row.plus, &QPushButton::clicked, this, [this, at] {
       m_entry.sources[at].plus();
@@ -249,6 +269,7 @@ void ClosingItemCard::refreshRow(int at) {
                      "QLineEdit:focus { border: 2px solid %primary%; }")));
   row.minus->setEnabled(source.canMinus());
   row.plus->setEnabled(source.canPlus());
+  showCountError(at, false);
 }
 
 }  // namespace velto

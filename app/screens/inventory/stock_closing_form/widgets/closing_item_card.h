@@ -30,6 +30,8 @@ struct CloseSourceRow {
   QLineEdit* count = nullptr;
   QPushButton* plus = nullptr;
   QLabel* word = nullptr;
+  // Why the count cannot be sent, shown once the rows were checked.
+  QLabel* error = nullptr;
 };
 
 // The card of one closing row: the stock (picked in the stock picker without the stocks of the
@@ -60,6 +62,7 @@ class ClosingItemCard : public QWidget {
   QCoro::Task<> pickStock();
   void setStockError(bool failed);
   void refreshRow(int at);
+  void showCountError(int at, bool checked);
 
   ClosingItemEntry& m_entry;
   const QList<StockModel>& m_stocks;
