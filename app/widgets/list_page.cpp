@@ -216,13 +216,21 @@ bool letGoOfKeyboard(QWidget* leaving) {
   return true;
 }
 
-void giveKeyboard(QWidget* view, QWidget* holder) {
-  for (QWidget* next = holder->nextInFocusChain(); next && next != holder; next = next->nextInFocusChain()) {
-    if (view->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
-        !next->focusProxy()) {
-      next->setFocus(Qt::OtherFocusReason);
-      return;
+QWidget* firstTabStop(QWidget* view, QWidget* from) {
+  QWidget* at = from->nextInFocusChain();
+  for (int guard = 0; at && at != from && guard < 20000; ++guard, at = at->nextInFocusChain()) {
+    if (view->isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() &&
+        !at->focusProxy()) {
+      return at;
     }
+  }
+  return nullptr;
+}
+
+void giveKeyboard(QWidget* view, QWidget* holder) {
+  if (QWidget* first = firstTabStop(view, holder)) {
+    first->setFocus(Qt::OtherFocusReason);
+    return;
   }
   // None: the holder, named first, so that the move says what shows.
   holder->setAccessibleName(listPageSpokenView(view));

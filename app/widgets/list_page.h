@@ -101,6 +101,10 @@ QWidget* spinnerView(QWidget* parent, const QString& spokenName = QString(), con
 // let go of then, so that hiding the view sends it nowhere else (to the next control of the window).
 bool letGoOfKeyboard(QWidget* leaving);
 
+// The first control inside `view` that Tab reaches from `from` (shown, enabled, taking Tab, no proxy
+// for another); none when it holds no such control.
+QWidget* firstTabStop(QWidget* view, QWidget* from);
+
 // After the change: the keyboard goes to the first control of `view` that Tab reaches from `holder`,
 // else to `holder` (the view itself, or the page around it), which a screen reader then reads as
 // what `view` shows.

@@ -364,11 +364,7 @@ void DomainScreen::render() {
   const bool failed = state.isInitial && !state.isLoading && state.error;
   // "Try Again" pressed: the keyboard goes to the list shown in the failure's place, not to the next
   // control of the window.
-  QWidget* focused = QApplication::focusWidget();
-  const bool keyboardOnFailure = !failed && focused && m_failure->isAncestorOf(focused);
-  if (keyboardOnFailure) {
-    focused->clearFocus();
-  }
+  const bool keyboardOnFailure = !failed && kit::letGoOfKeyboard(m_failure);
   m_failure->setVisible(failed);
   m_list->setVisible(!failed);
   if (keyboardOnFailure) {

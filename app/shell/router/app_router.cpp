@@ -11,6 +11,7 @@
 #include "shell/router/access_binding.h"
 #include "shell/router/not_found_page.h"
 #include "widgets/custom_error_widget.h"
+#include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <qcoro/qcorosignal.h>
@@ -402,13 +403,8 @@ void giveRouteFocusBack(QWidget* top, QWidget* opener) {
     return;
   }
   // The opener is gone (its screen was built again): the page's first control.
-  QWidget* at = top->nextInFocusChain();
-  for (int guard = 0; at && at != top && guard < 20000; ++guard, at = at->nextInFocusChain()) {
-    if (top->isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() &&
-        !at->focusProxy()) {
-      at->setFocus(Qt::OtherFocusReason);
-      return;
-    }
+  if (QWidget* first = kit::firstTabStop(top, top)) {
+    first->setFocus(Qt::OtherFocusReason);
   }
 }
 
