@@ -356,6 +356,17 @@ bool roadShows(QWidget* host, const std::function<bool(const QString&)>& match) 
   return false;
 }
 
+// Like roadShows, for a node that is also enabled: a control shown greyed out while its screen
+// loads is not offered yet.
+bool roadOffers(QWidget* host, const std::function<bool(const QString&)>& match) {
+  for (QAccessibleInterface* node : AccessibleTree(host).nodes) {
+    if (match(node->text(QAccessible::Name)) && !node->state().disabled) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool namesAddOrder(const QString& name) { return name == QStringLiteral("Add order"); }
 
 // A control named `name`, or whose name begins with it and goes on after a comma (a row reads
@@ -505,8 +516,10 @@ void walkScreen(RoadWalk& walk, AppWorld& world, const WalkedScreen& screen) {
       return;
     }
   }
+  // Loaded once what the screen shows is offered: a control that is shown but still disabled means
+  // its screen is still loading, and Tab would pass it by.
   const bool loaded =
-      waitUntil([&] { return roadShows(host, [&screen](const QString& n) { return n.startsWith(screen.shows); }); },
+      waitUntil([&] { return roadOffers(host, [&screen](const QString& n) { return n.startsWith(screen.shows); }); },
                 std::chrono::seconds(15));
   if (!loaded) {
     QStringList names;
@@ -1327,7 +1340,11 @@ class MainRoadTest : public QObject {
     roadKey(&host, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/finance")); }));
 
-    // --- The table of screens: each read, Tabbed round, its sheets opened and closed.
+    // --- The table of screens: each read, Tabbed round, its sheets opened and closed. The activity
+    // log answers late, as on a slow line: its Export shows at once but is offered only once the log
+    // is in, and the walk must wait for that rather than Tab round a screen still loading.
+    backend.addFault(QJsonObject{{QStringLiteral("operation"), QStringLiteral("GetBranchActivityLog")},
+                                 {QStringLiteral("delayMs"), 1500}});
     for (const WalkedScreen& screen : walkedScreens()) {
       walkScreen(walk, world, screen);
     }
