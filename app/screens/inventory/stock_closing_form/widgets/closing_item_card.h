@@ -47,6 +47,9 @@ class ClosingItemCard : public QWidget {
   // Draws the balance and the sources again (after the row's stock or sources changed).
   void rebuild();
   bool validate();
+  // The first field of the card whose check fails: the stock, else the first count that cannot be
+  // sent (none when the card passes).
+  QWidget* failingField() const;
 
   QPushButton* stockButton() const { return m_stockButton; }
   QLabel* stockError() const { return m_stockError; }

@@ -229,6 +229,28 @@ bool StockInItemCard::validate() {
   return errors.ok();
 }
 
+QWidget* StockInItemCard::failingField() const {
+  const StockInRowErrors errors = checkStockInRow(m_stockId, m_type, m_quantity->text(), m_cost->text());
+  auto typed = [](CustomTextField* field) -> QWidget* {
+    return field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field;
+  };
+  if (errors.stock) {
+    return m_stockButton;
+  }
+  if (errors.quantity) {
+    return typed(m_quantityField);
+  }
+  if (errors.type) {
+    // Without a stock the type waits for one: the stock is where to go.
+    return m_typeArea->currentWidget() == m_typePlaceholder ? static_cast<QWidget*>(m_stockButton)
+                                                            : m_typeField->comboBox();
+  }
+  if (errors.cost) {
+    return typed(m_costField);
+  }
+  return nullptr;
+}
+
 QJsonObject StockInItemCard::toMap() const {
   return m_stockId && m_type ? stockInItemMap(*m_stockId, *m_type, m_quantity->text(), m_cost->text(), m_note->text())
                              : QJsonObject();

@@ -56,6 +56,8 @@ class StockInItemCard : public QWidget {
   void refresh();
   // Runs the row's checks and shows their messages; true when the row may be sent.
   bool validate();
+  // The first field of the row, in the order shown, whose check fails (none when the row passes).
+  QWidget* failingField() const;
   QJsonObject toMap() const;
 
   QPushButton* stockButton() const { return m_stockButton; }
