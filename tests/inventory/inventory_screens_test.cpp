@@ -323,6 +323,27 @@ SavingForm savingForm(const QString& tag) {
                      form->batchSheet()->noteField()->textEdit()->toPlainText() == QStringLiteral("Count %1").arg(n);
             }};
   }
+  if (tag == QStringLiteral("packaging")) {  // a sheet over a stock's page, not a route
+    return {QString(),
+            QStringLiteral("AddStockConversion"),
+            QStringLiteral("StockConversions"),
+            ConversionMutationBloc::kAddedWithBrand,
+            [](ScreensWorld& world) -> QWidget* { return world.shownAnywhere<StockConversionFormScreen>(); },
+            [](ScreensWorld&, QWidget* shown, int n) -> QWidget* {
+              auto* sheet = static_cast<StockConversionFormScreen*>(shown);
+              if (!waitUntil([&] { return sheet->isLoaded(); })) {
+                return nullptr;
+              }
+              sheet->packagingUnitField()->comboBox()->setCurrentIndex(1);
+              typeInto(sheet->quantityField(), QStringLiteral("500"));
+              typeInto(sheet->brandField(), QStringLiteral("Brand %1").arg(n));
+              return sheet->submitButton();
+            },
+            [](QWidget* shown, int n) {
+              return static_cast<StockConversionFormScreen*>(shown)->brandField()->lineEdit()->text() ==
+                     QStringLiteral("Brand %1").arg(n);
+            }};
+  }
   return {QStringLiteral("/inventory/add-stock"),
           QStringLiteral("AddStock"),
           QStringLiteral("Stocks"),
@@ -925,6 +946,7 @@ class InventoryScreensTest : public QObject {
     QTest::newRow("stock-in") << "stock-in";
     QTest::newRow("closing") << "closing";
     QTest::newRow("add-stock") << "add-stock";
+    QTest::newRow("packaging") << "packaging";
   }
   void aLeftSaveIsNotTheNewFormsOwn() {
     QFETCH(QString, form);
@@ -937,15 +959,28 @@ class InventoryScreensTest : public QObject {
     const SavingForm saving = savingForm(form);
     world.app->router().go(QStringLiteral("/inventory/dashboard"));
     QVERIFY(world.waitShown<InventoryDashboardScreen>());
+    // The packaging sheet opens over the chicken's page; the other forms are pages of their own.
+    const bool onItsPage = saving.route.isEmpty();
+    StockDetailScreen* detail = nullptr;
+    if (onItsPage) {
+      world.app->router().push(QStringLiteral("/inventory/stock-detail"), world.stockNamed(QStringLiteral("Chicken")));
+      QVERIFY((detail = world.waitShown<StockDetailScreen>()) != nullptr);
+    }
     auto leave = [&](QWidget* left) {
-      if (ModalSheet* sheet = ModalSheet::of(openedSheetOf(left))) {
+      if (ModalSheet* sheet = ModalSheet::of(onItsPage ? left : openedSheetOf(left))) {
         sheet->pop();
       }
-      world.app->router().pop();
+      if (!onItsPage) {
+        world.app->router().pop();
+      }
       return waitUntil([&] { return saving.shown(world) == nullptr; });
     };
     auto open = [&](QWidget* before) -> QWidget* {
-      world.app->router().push(saving.route);
+      if (onItsPage) {
+        detail->editMenu()->actions().at(0)->trigger();
+      } else {
+        world.app->router().push(saving.route);
+      }
       QWidget* opened = nullptr;
       waitUntil([&] {
         opened = saving.shown(world);
