@@ -212,20 +212,6 @@ bool wholeInSight(QWidget* field) {
          scroll->viewport()->rect().contains(QRect(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size()));
 }
 
-// Picks the first stock the picker of a row offers (the other rows' stocks are not offered there).
-bool pickFirstStock(ScreensWorld& world, QPushButton* stockField) {
-  pressEnter(stockField);
-  StockPickerBottomSheet* picker = nullptr;
-  if (!waitUntil([&] { return (picker = world.shownAnywhere<StockPickerBottomSheet>()) != nullptr; }) ||
-      picker->shownStocks().isEmpty()) {
-    return false;
-  }
-  picker->list()->setFocus(Qt::TabFocusReason);
-  picker->list()->setCurrentRow(0);
-  QTest::keyClick(picker->list(), Qt::Key_Return);
-  return waitUntil([&] { return world.shownAnywhere<StockPickerBottomSheet>() == nullptr; });
-}
-
 // One of the forms that save through a holder shared by every opening of the form: how to fill
 // it with content `n` up to its save button, what its save is called on the stand-in, what the
 // save refreshes, and the sentence of its success.
@@ -886,6 +872,7 @@ class InventoryScreensTest : public QObject {
     QVERIFY(world.waitShown<InventoryDashboardScreen>());
     constexpr int kRows = 6;
     QWidget* failing = nullptr;
+    QWidget* message = nullptr;  // the failing field with its message
     StockBatchForm* shown = nullptr;
     if (form == QStringLiteral("stock-in")) {
       world.app->router().push(QStringLiteral("/inventory/create-stock-in"));
@@ -904,6 +891,7 @@ class InventoryScreensTest : public QObject {
         }
       }
       failing = stockIn->cards().constLast()->costField()->lineEdit();  // the last row has no cost
+      message = stockIn->cards().constLast()->costField();
       shown = stockIn;
     } else {
       world.app->router().push(QStringLiteral("/inventory/create-stock-closing"));
@@ -913,15 +901,27 @@ class InventoryScreensTest : public QObject {
       for (int i = 0; i < kRows; ++i) {
         pressEnter(closing->addItemButton());
       }
-      // The last row counts the chicken in words; the others keep the counts they show.
-      ClosingItemCard* last = closing->cards().constLast();
-      QVERIFY(pickStockNamed(world, last->stockButton(), QStringLiteral("Chicken")));
-      QVERIFY(waitUntil([&] { return last->sourceRows().size() == 1; }));
-      typeInto(last->sourceRows().at(0).count, QStringLiteral("six"));
-      for (int i = 0; i + 1 < kRows; ++i) {
-        QVERIFY(pickFirstStock(world, closing->cards().at(i)->stockButton()));
+      // The last row counts the chicken in words; the others are stocks on hand, their counts kept.
+      QStringList onHand;
+      for (const StockModel& stock : closing->stocks()) {
+        if (stock.balanceTotal > 0 && stock.name != QStringLiteral("Chicken") && onHand.size() + 1 < kRows) {
+          onHand << stock.name.value_or(QString());
+        }
       }
+      QCOMPARE(onHand.size(), kRows - 1);
+      onHand << QStringLiteral("Chicken");
+      for (int i = 0; i < kRows; ++i) {
+        ClosingItemCard* card = closing->cards().at(i);
+        QVERIFY(pickStockNamed(world, card->stockButton(), onHand.at(i)));
+        // Its counts come with the stock's packagings: the row is at its full height then.
+        QVERIFY2(waitUntil([&] { return card->entry().stockId && !card->sourceRows().isEmpty(); }),
+                 qPrintable(onHand.at(i)));
+      }
+      ClosingItemCard* last = closing->cards().constLast();
+      QCOMPARE(last->sourceRows().size(), 1);
+      typeInto(last->sourceRows().at(0).count, QStringLiteral("six"));
       failing = last->sourceRows().at(0).count;
+      message = last->sourceRows().at(0).error;
       shown = closing;
     }
     // The rows are read from the top: the failing field is out of sight.
@@ -934,6 +934,7 @@ class InventoryScreensTest : public QObject {
     QVERIFY(!openedSheetOf(shown));
     QCOMPARE(QApplication::focusWidget(), failing);
     QVERIFY2(wholeInSight(failing), "the refused row stays out of sight");
+    QVERIFY2(wholeInSight(message), "the refused field's message is out of sight");
     QVERIFY(world.picture(QStringLiteral("%1_next_refused_%2.png").arg(form).arg(window.width())));
   }
 

@@ -166,13 +166,13 @@ void StockBatchForm::showRow(QWidget* card, QWidget* focus) {
   focus->setFocus(Qt::TabFocusReason);
 }
 
-void StockBatchForm::reveal(QWidget* field) {
+void StockBatchForm::reveal(QWidget* field, QWidget* shown) {
   // The messages just shown change the rows' heights: lay them out before measuring.
   m_rowsWidget->layout()->activate();
   field->setFocus(Qt::OtherFocusReason);
-  for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
+  for (QWidget* up = shown->parentWidget(); up; up = up->parentWidget()) {
     if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-      scroll->ensureWidgetVisible(field, 20, 40);
+      scroll->ensureWidgetVisible(shown, 20, 20);
       break;
     }
   }

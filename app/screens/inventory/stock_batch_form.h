@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 class QLabel;
@@ -142,15 +143,15 @@ class StockBatchForm : public QWidget {
   template <class Card>
   bool rowsPass(const QList<Card*>& cards) {
     bool valid = true;
-    QWidget* failing = nullptr;
+    std::pair<QWidget*, QWidget*> failing{nullptr, nullptr};
     for (Card* card : cards) {
       if (!card->validate()) {
         valid = false;
-        failing = failing ? failing : card->failingField();
+        failing = failing.first ? failing : card->failingField();
       }
     }
-    if (failing) {
-      reveal(failing);
+    if (failing.first) {
+      reveal(failing.first, failing.second);
     }
     return valid && !cards.isEmpty();
   }
@@ -200,8 +201,8 @@ class StockBatchForm : public QWidget {
  private:
   void showRow(QWidget* card, QWidget* focus);
   void rowRemoved();
-  // Scrolls the rows to `field` and gives it the keyboard.
-  void reveal(QWidget* field);
+  // Scrolls the rows to `shown` (a field with its message) and gives the keyboard to `field`.
+  void reveal(QWidget* field, QWidget* shown);
   QCoro::Task<> createStockItem();
   void succeeded(const QString& message, QWidget* sheet, const std::function<void(qint64)>& refreshBatches);
   void failed(const QString& message);

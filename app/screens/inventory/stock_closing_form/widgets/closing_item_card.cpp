@@ -132,16 +132,16 @@ bool ClosingItemCard::validate() {
   return m_entry.stockId.has_value() && counts;
 }
 
-QWidget* ClosingItemCard::failingField() const {
+std::pair<QWidget*, QWidget*> ClosingItemCard::failingField() const {
   if (!m_entry.stockId) {
-    return m_stockButton;
+    return {m_stockButton, m_stockButton};
   }
   for (int at = 0; at < m_rows.size(); ++at) {
     if (m_entry.sources.at(at).countError()) {
-      return m_rows.at(at).count;
+      return {m_rows.at(at).count, m_rows.at(at).widget};
     }
   }
-  return nullptr;
+  return {nullptr, nullptr};
 }
 
 void ClosingItemCard::showCountError(int at, bool checked) {
