@@ -11,6 +11,7 @@
 #include "blocs/stock_in_bloc/stock_in_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
+#include "core/bloc/bloc_base.h"
 #include "core/json/json_fields.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/clock.h"
@@ -232,6 +233,39 @@ QString textOf(const S& state) {
 
 QStringList texts(std::initializer_list<QString> list) { return QStringList(list); }
 
+// The request that the outcome in `state` answers; none for any other state.
+template <class Success, class Failure, class State>
+std::optional<QString> answeredRequest(const State& state) {
+  if (const auto* success = std::get_if<Success>(&state)) {
+    return success->request;
+  }
+  if (const auto* failure = std::get_if<Failure>(&state)) {
+    return failure->request;
+  }
+  return std::nullopt;
+}
+
+// Sends `first` and then `second` (answered sooner) to `bloc`, each with its own request name, and
+// gives the requests the outcomes named, in the order they were emitted.
+template <class Success, class Failure, class Holder, class Event>
+QStringList outcomesOfTwo(Holder& bloc, ScriptedInventoryRepo& repo, test::FakeClock& clock, Event first,
+                          Event second) {
+  QStringList named;
+  QObject::connect(&bloc, &BlocBase::stateChanged, &bloc, [&] {
+    if (const std::optional<QString> request = answeredRequest<Success, Failure>(bloc.state())) {
+      named << *request;
+    }
+  });
+  first.request = QStringLiteral("first");
+  second.request = QStringLiteral("second");
+  repo.delay = 20ms;
+  bloc.add(first);
+  repo.delay = 10ms;
+  bloc.add(second);
+  clock.advance(1s);
+  return named;
+}
+
 }  // namespace
 
 class InventoryBlocsTest : public QObject {
@@ -390,6 +424,46 @@ class InventoryBlocsTest : public QObject {
       run(bloc, FetchLedger{1, 4});
     }
     QCOMPARE(states, expected);
+  }
+
+  // Two commands of one holder under way at once (a form left while it saved, and the form opened
+  // again) each end in an outcome that names its own request, in the order the answers come, also
+  // when both outcomes read the same.
+  void overlappingCommandsNameTheirOwn_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<int>("script");
+    for (const char* holder : {"create stock-in", "create closing", "add stock", "update packaging"}) {
+      QTest::addRow("%s, success", holder) << QString::fromLatin1(holder) << static_cast<int>(Script::Success);
+      QTest::addRow("%s, failure", holder) << QString::fromLatin1(holder) << static_cast<int>(Script::ServerFailure);
+    }
+  }
+  void overlappingCommandsNameTheirOwn() {
+    QFETCH(QString, holder);
+    QFETCH(int, script);
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    test::InventoryStack stack;
+    ScriptedInventoryRepo repo(*stack.graphql);
+    repo.script = static_cast<Script>(script);
+    QStringList named;
+    if (holder == QLatin1String("create stock-in")) {
+      StockInBloc bloc(repo);
+      named = outcomesOfTwo<StockInSuccess, StockInFailure>(bloc, repo, clock, CreateStockInBatch{1, {}, {}},
+                                                            CreateStockInBatch{1, {}, {}});
+    } else if (holder == QLatin1String("create closing")) {
+      StockClosingBloc bloc(repo);
+      named = outcomesOfTwo<StockClosingSuccess, StockClosingFailure>(
+          bloc, repo, clock, CreateStockClosingBatch{1, {}, {}}, CreateStockClosingBatch{1, {}, {}});
+    } else if (holder == QLatin1String("add stock")) {
+      StockMutationBloc bloc(repo);
+      named = outcomesOfTwo<StockMutationSuccess, StockMutationFailure>(bloc, repo, clock, AddStockMutation{},
+                                                                        AddStockMutation{});
+    } else {
+      ConversionMutationBloc bloc(repo);
+      named = outcomesOfTwo<ConversionMutationSuccess, ConversionMutationFailure>(
+          bloc, repo, clock, UpdateConversionMutation{1, 9, {}}, UpdateConversionMutation{1, 9, {}});
+    }
+    QCOMPARE(named, (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
   }
 
   // A packaging input without a brand name (or with null) reports the shorter sentence.

@@ -5,6 +5,8 @@
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/stock_activity_bloc/stock_activity_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
+#include "blocs/stock_closing_bloc/stock_closing_bloc.h"
+#include "blocs/stock_in_bloc/stock_in_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "core/bloc/providers.h"
 #include "repositories/inventory_repo/inventory_repo.h"
@@ -52,6 +54,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -190,6 +194,157 @@ bool chooseEntry(kit::ChoiceField* field, const QString& label) {
 }
 
 double standInBalance(ScreensWorld& world, const QString& name) { return world.stockNamed(name).balanceTotal; }
+
+// The scroll area `field` scrolls in (none when it scrolls in none).
+QScrollArea* scrollAreaOf(QWidget* field) {
+  for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+      return scroll;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the whole of `field` is in sight in its scroll area.
+bool wholeInSight(QWidget* field) {
+  QScrollArea* scroll = scrollAreaOf(field);
+  return scroll && field->isVisible() &&
+         scroll->viewport()->rect().contains(QRect(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size()));
+}
+
+// One of the forms that save through a holder shared by every opening of the form: how to fill
+// it with content `n` up to its save button, what its save is called on the stand-in, what the
+// save refreshes, and the sentence of its success.
+struct SavingForm {
+  QString route;
+  QString createOperation;
+  QString listOperation;
+  QString created;
+  std::function<QWidget*(ScreensWorld&)> shown;
+  // Fills the form on show with content `n`, up to its save button (returned; none on a failure).
+  std::function<QWidget*(ScreensWorld&, QWidget*, int)> fill;
+  // Whether the form still holds content `n`.
+  std::function<bool(QWidget*, int)> holds;
+};
+
+template <class Form>
+QWidget* shownForm(ScreensWorld& world) {
+  return world.shown<Form>();
+}
+
+// The batch sheet of a batch form (none for another form).
+QWidget* openedSheetOf(QWidget* form) {
+  if (auto* stockIn = qobject_cast<StockInFormScreen*>(form)) {
+    return stockIn->batchSheet();
+  }
+  if (auto* closing = qobject_cast<StockClosingFormScreen*>(form)) {
+    return closing->batchSheet();
+  }
+  return nullptr;
+}
+
+SavingForm savingForm(const QString& tag) {
+  if (tag == QStringLiteral("stock-in")) {
+    return {QStringLiteral("/inventory/create-stock-in"),
+            QStringLiteral("CreateStockInBatch"),
+            QStringLiteral("StockInBatches"),
+            StockInBloc::kCreated,
+            shownForm<StockInFormScreen>,
+            [](ScreensWorld& world, QWidget* shown, int n) -> QWidget* {
+              auto* form = static_cast<StockInFormScreen*>(shown);
+              if (!waitUntil([&] { return !form->isLoading(); })) {
+                return nullptr;
+              }
+              pressEnter(form->addItemButton());
+              StockInItemCard* card = form->cards().constLast();
+              if (!pickStockNamed(world, card->stockButton(), QStringLiteral("Chicken")) ||
+                  !chooseStockInType(card, QStringLiteral("g"))) {
+                return nullptr;
+              }
+              typeInto(card->quantityField(), QString::number(100 * n));
+              typeInto(card->costField(), QStringLiteral("10"));
+              pressEnter(form->nextButton());
+              if (!waitUntil([&] { return form->batchSheet() && form->batchSheet()->isVisible(); })) {
+                return nullptr;
+              }
+              typeInto(form->batchSheet()->supplierField(), QStringLiteral("Supplier %1").arg(n));
+              form->batchSheet()->dateField()->controller()->setText(QStringLiteral("2026-03-01"));
+              return form->batchSheet()->createButton();
+            },
+            [](QWidget* shown, int n) {
+              auto* form = static_cast<StockInFormScreen*>(shown);
+              return form->cards().size() == 1 && form->batchSheet() &&
+                     form->batchSheet()->supplierField()->lineEdit()->text() == QStringLiteral("Supplier %1").arg(n);
+            }};
+  }
+  if (tag == QStringLiteral("closing")) {
+    return {QStringLiteral("/inventory/create-stock-closing"),
+            QStringLiteral("CreateStockClosingBatch"),
+            QStringLiteral("StockClosingBatches"),
+            StockClosingBloc::kCreated,
+            shownForm<StockClosingFormScreen>,
+            [](ScreensWorld& world, QWidget* shown, int n) -> QWidget* {
+              auto* form = static_cast<StockClosingFormScreen*>(shown);
+              if (!waitUntil([&] { return !form->isLoading(); })) {
+                return nullptr;
+              }
+              pressEnter(form->addItemButton());
+              ClosingItemCard* card = form->cards().constLast();
+              if (!pickStockNamed(world, card->stockButton(), QStringLiteral("Chicken")) ||
+                  !waitUntil([&] { return card->sourceRows().size() == 1; })) {
+                return nullptr;
+              }
+              typeInto(card->sourceRows().at(0).count, QString::number(n));
+              pressEnter(form->nextButton());
+              if (!waitUntil([&] { return form->batchSheet() && form->batchSheet()->isVisible(); })) {
+                return nullptr;
+              }
+              form->batchSheet()->dateField()->controller()->setText(QStringLiteral("2026-03-02"));
+              typeInto(form->batchSheet()->noteField(), QStringLiteral("Count %1").arg(n));
+              return form->batchSheet()->createButton();
+            },
+            [](QWidget* shown, int n) {
+              auto* form = static_cast<StockClosingFormScreen*>(shown);
+              return form->cards().size() == 1 && form->batchSheet() &&
+                     form->batchSheet()->noteField()->textEdit()->toPlainText() == QStringLiteral("Count %1").arg(n);
+            }};
+  }
+  if (tag == QStringLiteral("packaging")) {  // a sheet over a stock's page, not a route
+    return {QString(),
+            QStringLiteral("AddStockConversion"),
+            QStringLiteral("StockConversions"),
+            ConversionMutationBloc::kAddedWithBrand,
+            [](ScreensWorld& world) -> QWidget* { return world.shownAnywhere<StockConversionFormScreen>(); },
+            [](ScreensWorld&, QWidget* shown, int n) -> QWidget* {
+              auto* sheet = static_cast<StockConversionFormScreen*>(shown);
+              if (!waitUntil([&] { return sheet->isLoaded(); })) {
+                return nullptr;
+              }
+              sheet->packagingUnitField()->comboBox()->setCurrentIndex(1);
+              typeInto(sheet->quantityField(), QStringLiteral("500"));
+              typeInto(sheet->brandField(), QStringLiteral("Brand %1").arg(n));
+              return sheet->submitButton();
+            },
+            [](QWidget* shown, int n) {
+              return static_cast<StockConversionFormScreen*>(shown)->brandField()->lineEdit()->text() ==
+                     QStringLiteral("Brand %1").arg(n);
+            }};
+  }
+  return {QStringLiteral("/inventory/add-stock"),
+          QStringLiteral("AddStock"),
+          QStringLiteral("Stocks"),
+          StockMutationBloc::kAdded,
+          shownForm<StockFormScreen>,
+          [](ScreensWorld&, QWidget* shown, int n) -> QWidget* {
+            auto* form = static_cast<StockFormScreen*>(shown);
+            typeInto(form->nameField(), QStringLiteral("Ghee %1").arg(n));
+            return chooseEntry(form->unitField(), QStringLiteral("Kilograms")) ? form->submitButton() : nullptr;
+          },
+          [](QWidget* shown, int n) {
+            return static_cast<StockFormScreen*>(shown)->nameField()->lineEdit()->text() ==
+                   QStringLiteral("Ghee %1").arg(n);
+          }};
+}
 
 }  // namespace
 
@@ -689,6 +844,194 @@ class InventoryScreensTest : public QObject {
     QVERIFY2(flourPage && world.shown<StockDetailScreen>() == flourPage.data(), "the flour's page was closed");
     QVERIFY(world.at(QStringLiteral("/inventory/stock-detail")));
     QVERIFY(world.snackbar() != QStringLiteral("Stock deleted successfully"));
+  }
+
+  // "Next" refused by a row below the fold brings that row's failing field into sight and gives
+  // it the keyboard, in both window sizes.
+  void nextShowsTheRowItRefuses_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QSize>("window");
+    for (const QString& form : {QStringLiteral("stock-in"), QStringLiteral("closing")}) {
+      for (const QSize& window : {QSize(1280, 720), QSize(1600, 900)}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(form).arg(window.width()).arg(window.height())))
+            << form << window;
+      }
+    }
+  }
+  void nextShowsTheRowItRefuses() {
+    QFETCH(QString, form);
+    QFETCH(QSize, window);
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    ScreensWorld world;
+    QVERIFY(world.ready());
+    world.host->resize(window);
+    world.app->router().go(QStringLiteral("/inventory/dashboard"));
+    QVERIFY(world.waitShown<InventoryDashboardScreen>());
+    constexpr int kRows = 6;
+    QWidget* failing = nullptr;
+    QWidget* message = nullptr;  // the failing field with its message
+    StockBatchForm* shown = nullptr;
+    if (form == QStringLiteral("stock-in")) {
+      world.app->router().push(QStringLiteral("/inventory/create-stock-in"));
+      auto* stockIn = world.waitShown<StockInFormScreen>();
+      QVERIFY(stockIn);
+      QVERIFY(waitUntil([&] { return !stockIn->isLoading(); }));
+      const qint64 chicken = world.stockNamed(QStringLiteral("Chicken")).id;
+      for (int i = 0; i < kRows; ++i) {
+        pressEnter(stockIn->addItemButton());
+        StockInItemCard* card = stockIn->cards().constLast();
+        card->setStock(chicken);
+        QVERIFY(chooseStockInType(card, QStringLiteral("g")));
+        typeInto(card->quantityField(), QStringLiteral("1"));
+        if (i + 1 < kRows) {
+          typeInto(card->costField(), QStringLiteral("1"));
+        }
+      }
+      failing = stockIn->cards().constLast()->costField()->lineEdit();  // the last row has no cost
+      message = stockIn->cards().constLast()->costField();
+      shown = stockIn;
+    } else {
+      world.app->router().push(QStringLiteral("/inventory/create-stock-closing"));
+      auto* closing = world.waitShown<StockClosingFormScreen>();
+      QVERIFY(closing);
+      QVERIFY(waitUntil([&] { return !closing->isLoading(); }));
+      for (int i = 0; i < kRows; ++i) {
+        pressEnter(closing->addItemButton());
+      }
+      // The last row counts the chicken in words; the others are stocks on hand, their counts kept.
+      QStringList onHand;
+      for (const StockModel& stock : closing->stocks()) {
+        if (stock.balanceTotal > 0 && stock.name != QStringLiteral("Chicken") && onHand.size() + 1 < kRows) {
+          onHand << stock.name.value_or(QString());
+        }
+      }
+      QCOMPARE(onHand.size(), kRows - 1);
+      onHand << QStringLiteral("Chicken");
+      for (int i = 0; i < kRows; ++i) {
+        ClosingItemCard* card = closing->cards().at(i);
+        QVERIFY(pickStockNamed(world, card->stockButton(), onHand.at(i)));
+        // Its counts come with the stock's packagings: the row is at its full height then.
+        QVERIFY2(waitUntil([&] { return card->entry().stockId && !card->sourceRows().isEmpty(); }),
+                 qPrintable(onHand.at(i)));
+      }
+      ClosingItemCard* last = closing->cards().constLast();
+      QCOMPARE(last->sourceRows().size(), 1);
+      typeInto(last->sourceRows().at(0).count, QStringLiteral("six"));
+      failing = last->sourceRows().at(0).count;
+      message = last->sourceRows().at(0).error;
+      shown = closing;
+    }
+    // The rows are read from the top: the failing field is out of sight.
+    QScrollArea* scroll = scrollAreaOf(failing);
+    QVERIFY(scroll);
+    scroll->verticalScrollBar()->setValue(0);
+    QVERIFY2(!wholeInSight(failing), "the fixture needs the failing row below the fold");
+    backend.clearJournal();
+    pressEnter(shown->nextButton());
+    QVERIFY(!openedSheetOf(shown));
+    QCOMPARE(QApplication::focusWidget(), failing);
+    QVERIFY2(wholeInSight(failing), "the refused row stays out of sight");
+    QVERIFY2(wholeInSight(message), "the refused field's message is out of sight");
+    QVERIFY(world.picture(QStringLiteral("%1_next_refused_%2.png").arg(form).arg(window.width())));
+  }
+
+  // A form left while its save waits, and opened again: the new form takes only the answer to its
+  // own save (the earlier save's success neither closes it nor speaks for it), and the earlier
+  // save's answer is still told where the user is, with the lists it changes asked again; a left
+  // save that fails is told too.
+  void aLeftSaveIsNotTheNewFormsOwn_data() {
+    QTest::addColumn<QString>("form");
+    QTest::newRow("stock-in") << "stock-in";
+    QTest::newRow("closing") << "closing";
+    QTest::newRow("add-stock") << "add-stock";
+    QTest::newRow("packaging") << "packaging";
+  }
+  void aLeftSaveIsNotTheNewFormsOwn() {
+    QFETCH(QString, form);
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    ScreensWorld world;
+    QVERIFY(world.ready());
+    const SavingForm saving = savingForm(form);
+    world.app->router().go(QStringLiteral("/inventory/dashboard"));
+    QVERIFY(world.waitShown<InventoryDashboardScreen>());
+    // The packaging sheet opens over the chicken's page; the other forms are pages of their own.
+    const bool onItsPage = saving.route.isEmpty();
+    StockDetailScreen* detail = nullptr;
+    if (onItsPage) {
+      world.app->router().push(QStringLiteral("/inventory/stock-detail"), world.stockNamed(QStringLiteral("Chicken")));
+      QVERIFY((detail = world.waitShown<StockDetailScreen>()) != nullptr);
+    }
+    auto leave = [&](QWidget* left) {
+      if (ModalSheet* sheet = ModalSheet::of(onItsPage ? left : openedSheetOf(left))) {
+        sheet->pop();
+      }
+      if (!onItsPage) {
+        world.app->router().pop();
+      }
+      return waitUntil([&] { return saving.shown(world) == nullptr; });
+    };
+    auto open = [&](QWidget* before) -> QWidget* {
+      if (onItsPage) {
+        detail->editMenu()->actions().at(0)->trigger();
+      } else {
+        world.app->router().push(saving.route);
+      }
+      QWidget* opened = nullptr;
+      waitUntil([&] {
+        opened = saving.shown(world);
+        return opened && opened != before;
+      });
+      return opened;
+    };
+
+    // The first save is held on the stand-in while the user leaves.
+    QPointer<QWidget> first = open(nullptr);
+    QVERIFY(first);
+    QWidget* save = saving.fill(world, first, 1);
+    QVERIFY(save);
+    backend.clearJournal();
+    backend.addFault(QJsonObject{{"operation", saving.createOperation}, {"hold", true}});
+    pressEnter(save);
+    QVERIFY(waitUntil([&] { return backend.journal(saving.createOperation).size() == 1; }));
+    QVERIFY(leave(first));
+
+    // The second save is refused, a while after the first one's answer.
+    QPointer<QWidget> second = open(first);
+    QVERIFY(second);
+    save = saving.fill(world, second, 2);
+    QVERIFY(save);
+    backend.addFault(QJsonObject{{"operation", saving.createOperation},
+                                 {"kind", "graphqlError"},
+                                 {"message", "The second save is refused"},
+                                 {"delayMs", 3000}});
+    pressEnter(save);
+    QVERIFY(waitUntil([&] { return backend.journal(saving.createOperation).size() == 2; }));
+    const qsizetype lists = backend.journal(saving.listOperation).size();
+    QCOMPARE(backend.releaseHeld(), 1);
+    QVERIFY(world.snackbarSays(saving.created));
+    QVERIFY(waitUntil([&] { return backend.journal(saving.listOperation).size() > lists; }));
+    QTest::qWait(200);
+    QVERIFY2(second && saving.shown(world) == second.data(), "the earlier save's answer closed the new form");
+    QVERIFY(world.snackbarSays(QStringLiteral("The second save is refused")));
+    QVERIFY(second && saving.shown(world) == second.data());
+    QVERIFY(saving.holds(second, 2));
+
+    // Sent again, left, and refused after the user went: the refusal is still told.
+    backend.addFault(QJsonObject{{"operation", saving.createOperation},
+                                 {"hold", true},
+                                 {"kind", "graphqlError"},
+                                 {"message", "The left save is refused"}});
+    pressEnter(save);
+    QVERIFY(waitUntil([&] { return backend.journal(saving.createOperation).size() == 3; }));
+    QVERIFY(leave(second));
+    QCOMPARE(backend.releaseHeld(), 1);
+    QVERIFY(world.snackbarSays(QStringLiteral("The left save is refused")));
   }
 
   // A closing that counts a packaging with the steppers and a loose amount by typing; the other

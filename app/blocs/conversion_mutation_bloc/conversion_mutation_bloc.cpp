@@ -17,17 +17,18 @@ QCoro::Task<> ConversionMutationBloc::onAdd(AddConversionMutation event) {
   const QJsonValue brand = event.input.value(QStringLiteral("brandName"));
   const QString sentence = brand.isUndefined() || brand.isNull() ? kAdded : kAddedWithBrand;
   co_await command<ConversionMutationLoading, ConversionMutationSuccess, ConversionMutationFailure>(
-      m_repo.addStockConversion(event.branchId, event.input), sentence, kAddFailed);
+      m_repo.addStockConversion(event.branchId, event.input), sentence, kAddFailed, event.request);
 }
 
 QCoro::Task<> ConversionMutationBloc::onUpdate(UpdateConversionMutation event) {
   co_await command<ConversionMutationLoading, ConversionMutationSuccess, ConversionMutationFailure>(
-      m_repo.updateStockConversion(event.branchId, event.id, event.input), event.id, kUpdated, kUpdateFailed);
+      m_repo.updateStockConversion(event.branchId, event.id, event.input), event.id, kUpdated, kUpdateFailed,
+      event.request);
 }
 
 QCoro::Task<> ConversionMutationBloc::onDelete(DeleteConversionMutation event) {
   co_await command<ConversionMutationLoading, ConversionMutationSuccess, ConversionMutationFailure>(
-      m_repo.deleteStockConversion(event.branchId, event.id), event.id, kDeleted, kDeleteFailed);
+      m_repo.deleteStockConversion(event.branchId, event.id), event.id, kDeleted, kDeleteFailed, event.request);
 }
 
 }  // namespace velto

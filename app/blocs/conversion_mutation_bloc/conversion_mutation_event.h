@@ -15,6 +15,10 @@ struct AddConversionMutation {
   qint64 branchId = 0;
   QJsonObject input;
 
+  // The sender's name for this command (newInventoryRequest()), handed back with its outcome; the
+  // text form leaves it out.
+  QString request{};
+
   bool operator==(const AddConversionMutation&) const = default;
   QString toString() const {
     return textForm("ConversionMutationEvent.addConversion", {{"branchId", branchId}, {"input", input}});
@@ -27,6 +31,10 @@ struct UpdateConversionMutation {
   qint64 id = 0;
   QJsonObject input;
 
+  // The sender's name for this command (newInventoryRequest()), handed back with its outcome; the
+  // text form leaves it out.
+  QString request{};
+
   bool operator==(const UpdateConversionMutation&) const = default;
   QString toString() const {
     return textForm("ConversionMutationEvent.updateConversion", {{"branchId", branchId}, {"id", id}, {"input", input}});
@@ -37,6 +45,10 @@ struct UpdateConversionMutation {
 struct DeleteConversionMutation {
   qint64 branchId = 0;
   qint64 id = 0;
+
+  // The sender's name for this command (newInventoryRequest()), handed back with its outcome; the
+  // text form leaves it out.
+  QString request{};
 
   bool operator==(const DeleteConversionMutation&) const = default;
   QString toString() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/inventory_bloc/command_states.h"
 #include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
@@ -13,8 +14,8 @@ namespace velto {
 
 using ConversionMutationInitial = Marker<"ConversionMutationState.initial">;
 using ConversionMutationLoading = Marker<"ConversionMutationState.loading">;
-using ConversionMutationSuccess = ConfirmationState<"ConversionMutationState.success">;
-using ConversionMutationFailure = MessageState<"ConversionMutationState.failure">;
+using ConversionMutationSuccess = CommandSuccess<"ConversionMutationState.success">;
+using ConversionMutationFailure = CommandFailure<"ConversionMutationState.failure">;
 
 using ConversionMutationState = std::variant<ConversionMutationInitial, ConversionMutationLoading,
                                              ConversionMutationSuccess, ConversionMutationFailure>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/inventory_bloc/command_states.h"
 #include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
 #include "core/utils/error_handler.h"
@@ -29,29 +30,31 @@ class InventoryBloc : public Bloc<Event, State> {
  protected:
   explicit InventoryBloc(InventoryRepo& repo, QObject* parent) : Bloc<Event, State>(State{}, parent), m_repo(repo) {}
 
-  // One command (an add, a change, a deletion): emits `Busy`, awaits `request` and emits
-  // `Success{done, id}` with the id it answered, or `Failure` with the failure's message (`failed`
-  // when it has none); nothing once the guard has stopped holding.
+  // One command (an add, a change, a deletion) named `sent` by its sender: emits `Busy`, awaits
+  // `request` and emits `Success{done, id, sent}` with the id it answered, or `Failure` with the
+  // failure's message (`failed` when it has none) and `sent`; nothing once the guard has stopped
+  // holding. Commands overlap: each outcome names its own.
   template <typename Busy, typename Success, typename Failure>
-  QCoro::Task<> command(QCoro::Task<qint64> request, QString done, QString failed) {
+  QCoro::Task<> command(QCoro::Task<qint64> request, QString done, QString failed, QString sent) {
     const AwaitGuard guard = m_awaits.guard();
     this->emit(Busy{});
     try {
       const qint64 id = co_await std::move(request);
       if (guard) {
-        this->emit(Success{done, id});
+        this->emit(Success{done, id, sent});
       }
     } catch (const std::exception& error) {
       if (guard) {
-        this->emit(Failure{ErrorHandler::formatError(error, failed)});
+        this->emit(Failure{ErrorHandler::formatError(error, failed), sent});
       }
     }
   }
 
   // The same for a request that answers nothing: `id` is the one the command was about.
   template <typename Busy, typename Success, typename Failure>
-  QCoro::Task<> command(QCoro::Task<> request, qint64 id, QString done, QString failed) {
-    co_await command<Busy, Success, Failure>(answering(std::move(request), id), std::move(done), std::move(failed));
+  QCoro::Task<> command(QCoro::Task<> request, qint64 id, QString done, QString failed, QString sent) {
+    co_await command<Busy, Success, Failure>(answering(std::move(request), id), std::move(done), std::move(failed),
+                                             std::move(sent));
   }
 
   InventoryRepo& m_repo;

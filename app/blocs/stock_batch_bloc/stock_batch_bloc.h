@@ -17,9 +17,9 @@ class InventoryRepo;
 // texts and reaches the inventory repository:
 //
 //   using Event, State;                    the holder's event and state variants
-//   using Fetch, Create;                   the two events: {branchId}, {branchId, batch, items}
+//   using Fetch, Create;                   the two events: {branchId}, {branchId, batch, items, request}
 //   using Loading, Creating;               the states before an answer (Creating while a batch is sent)
-//   using Loaded, Success, Failure;        {batches, isRefreshing}, {message, id}, {message}
+//   using Loaded, Success, Failure;        {batches, isRefreshing}, {message, id, request}, {message, request}
 //   static inline const QString kCreated, kFailed;
 //   static QCoro::Task<QList<Batch>> fetch(InventoryRepo&, qint64 branchId);
 //   static QCoro::Task<qint64> create(InventoryRepo&, qint64 branchId, QJsonObject batch, QJsonArray items);
@@ -63,7 +63,7 @@ class StockBatchBloc : public InventoryBloc<typename Kind::Event, typename Kind:
       items.append(item);
     }
     co_await this->template command<typename Kind::Creating, typename Kind::Success, typename Kind::Failure>(
-        Kind::create(this->m_repo, event.branchId, event.batch, items), kCreated, kFailed);
+        Kind::create(this->m_repo, event.branchId, event.batch, items), kCreated, kFailed, event.request);
   }
 };
 

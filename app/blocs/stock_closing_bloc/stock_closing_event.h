@@ -27,6 +27,10 @@ struct CreateStockClosingBatch {
   QJsonObject batch;
   QList<QJsonObject> items;
 
+  // The sender's name for this command (newInventoryRequest()), handed back with its outcome; the
+  // text form leaves it out.
+  QString request{};
+
   bool operator==(const CreateStockClosingBatch&) const = default;
   QString toString() const {
     return textForm("StockClosingEvent.createStockClosingBatch",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/inventory_bloc/command_states.h"
 #include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_closing_batch_model.h"
@@ -26,8 +27,8 @@ struct StockClosingBatchesLoaded {
 };
 
 using StockClosingSubmitting = Marker<"StockClosingState.submitting">;
-using StockClosingSuccess = ConfirmationState<"StockClosingState.success">;
-using StockClosingFailure = MessageState<"StockClosingState.failure">;
+using StockClosingSuccess = CommandSuccess<"StockClosingState.success">;
+using StockClosingFailure = CommandFailure<"StockClosingState.failure">;
 
 using StockClosingState = std::variant<StockClosingInitial, StockClosingLoading, StockClosingBatchesLoaded,
                                        StockClosingSubmitting, StockClosingSuccess, StockClosingFailure>;

@@ -27,6 +27,10 @@ struct CreateStockInBatch {
   QJsonObject batch;
   QList<QJsonObject> items;
 
+  // The sender's name for this command (newInventoryRequest()), handed back with its outcome; the
+  // text form leaves it out.
+  QString request{};
+
   bool operator==(const CreateStockInBatch&) const = default;
   QString toString() const {
     return textForm("StockInEvent.createStockInBatch", {{"branchId", branchId}, {"batch", batch}, {"items", items}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/inventory_bloc/command_states.h"
 #include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 #include "models/inventory/stock_in_batch_model.h"
@@ -25,8 +26,8 @@ struct StockInBatchesLoaded {
   }
 };
 
-using StockInSuccess = ConfirmationState<"StockInState.success">;
-using StockInFailure = MessageState<"StockInState.failure">;
+using StockInSuccess = CommandSuccess<"StockInState.success">;
+using StockInFailure = CommandFailure<"StockInState.failure">;
 
 using StockInState = std::variant<StockInInitial, StockInLoading, StockInBatchesLoaded, StockInSuccess, StockInFailure>;
 

@@ -13,12 +13,12 @@ StockMutationBloc::StockMutationBloc(InventoryRepo& repo, QObject* parent) : Inv
 
 QCoro::Task<> StockMutationBloc::onAddStock(AddStockMutation event) {
   co_await command<StockMutationLoading, StockMutationSuccess, StockMutationFailure>(m_repo.addStock(event.input),
-                                                                                     kAdded, kAddFailed);
+                                                                                     kAdded, kAddFailed, event.request);
 }
 
 QCoro::Task<> StockMutationBloc::onDeleteStock(DeleteStockMutation event) {
   co_await command<StockMutationLoading, StockMutationSuccess, StockMutationFailure>(
-      m_repo.deleteStock(event.branchId, event.id), event.id, kDeleted, kDeleteFailed);
+      m_repo.deleteStock(event.branchId, event.id), event.id, kDeleted, kDeleteFailed, event.request);
 }
 
 }  // namespace velto

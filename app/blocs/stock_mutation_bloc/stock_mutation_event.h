@@ -14,6 +14,10 @@ namespace velto {
 struct AddStockMutation {
   QJsonObject input;
 
+  // The sender's name for this command (newInventoryRequest()), handed back with its outcome; the
+  // text form leaves it out.
+  QString request{};
+
   bool operator==(const AddStockMutation&) const = default;
   QString toString() const { return textForm("StockMutationEvent.addStock", {{"input", input}}); }
 };
@@ -22,6 +26,10 @@ struct AddStockMutation {
 struct DeleteStockMutation {
   qint64 branchId = 0;
   qint64 id = 0;
+
+  // The sender's name for this command (newInventoryRequest()), handed back with its outcome; the
+  // text form leaves it out.
+  QString request{};
 
   bool operator==(const DeleteStockMutation&) const = default;
   QString toString() const { return textForm("StockMutationEvent.deleteStock", {{"branchId", branchId}, {"id", id}}); }

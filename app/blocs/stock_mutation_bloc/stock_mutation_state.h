@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/inventory_bloc/command_states.h"
 #include "blocs/marker_states.h"
 #include "core/bloc/bloc_text.h"
 
@@ -13,8 +14,8 @@ namespace velto {
 
 using StockMutationInitial = Marker<"StockMutationState.initial">;
 using StockMutationLoading = Marker<"StockMutationState.loading">;
-using StockMutationSuccess = ConfirmationState<"StockMutationState.success">;
-using StockMutationFailure = MessageState<"StockMutationState.failure">;
+using StockMutationSuccess = CommandSuccess<"StockMutationState.success">;
+using StockMutationFailure = CommandFailure<"StockMutationState.failure">;
 
 using StockMutationState =
     std::variant<StockMutationInitial, StockMutationLoading, StockMutationSuccess, StockMutationFailure>;

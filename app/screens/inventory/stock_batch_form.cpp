@@ -1,9 +1,11 @@
 #include "screens/inventory/stock_batch_form.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/inventory_bloc/command_states.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
+#include "core/bloc/bloc_base.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
@@ -23,7 +25,9 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -162,6 +166,18 @@ void StockBatchForm::showRow(QWidget* card, QWidget* focus) {
   focus->setFocus(Qt::TabFocusReason);
 }
 
+void StockBatchForm::reveal(QWidget* field, QWidget* shown) {
+  // The messages just shown change the rows' heights: lay them out before measuring.
+  m_rowsWidget->layout()->activate();
+  field->setFocus(Qt::OtherFocusReason);
+  for (QWidget* up = shown->parentWidget(); up; up = up->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+      scroll->ensureWidgetVisible(shown, 20, 20);
+      break;
+    }
+  }
+}
+
 void StockBatchForm::rowRemoved() {
   render();
   m_addItem->setFocus(Qt::TabFocusReason);
@@ -187,7 +203,7 @@ std::optional<qint64> StockBatchForm::readyToSend(const std::function<bool()>& s
   return branch;
 }
 
-bool StockBatchForm::beginSend(qint64 branch, QJsonObject& batch, const QList<QJsonObject>& items) {
+std::optional<QString> StockBatchForm::beginSend(qint64 branch, QJsonObject& batch, const QList<QJsonObject>& items) {
   QJsonArray content;
   for (const QJsonObject& item : items) {
     content.append(item);
@@ -197,29 +213,70 @@ bool StockBatchForm::beginSend(qint64 branch, QJsonObject& batch, const QList<QJ
                                                                                   {QStringLiteral("batch"), batch},
                                                                                   {QStringLiteral("items"), content}}));
   if (!m_gate->begin()) {
-    return false;
+    return std::nullopt;
   }
-  m_submitted = true;
-  return true;
+  m_request = newInventoryRequest();
+  return m_request;
 }
 
-void refreshStockList(AppContext& context, qint64 branchId) {
-  context.providers.read<StockBloc>().add(FetchStocks{.branchId = branchId,
-                                                      .query = std::nullopt,
-                                                      .stockType = std::nullopt,
-                                                      .refresh = true,
-                                                      .perPage = std::nullopt});
+void refreshStockList(AppContext& context, qint64 branchId) { refreshStockList(context.providers, branchId); }
+
+void refreshStockList(Providers& providers, qint64 branchId) {
+  providers.read<StockBloc>().add(FetchStocks{.branchId = branchId,
+                                              .query = std::nullopt,
+                                              .stockType = std::nullopt,
+                                              .refresh = true,
+                                              .perPage = std::nullopt});
+}
+
+void followLeftSave(AppContext& context, BlocBase& holder, std::function<SaveAnswer()> answer,
+                    std::function<void(qint64)> refresh, SnackbarType successType) {
+  auto* follower = new QObject(&holder);
+  Providers& providers = context.providers;
+  const QPointer<QWidget> host = &context.snackbarHost;
+  QObject::connect(
+      &holder, &BlocBase::stateChanged, follower,
+      [&providers, host, &holder, follower, answer = std::move(answer), refresh = std::move(refresh), successType] {
+        const SaveAnswer now = answer();
+        if (now.kind == SaveAnswer::Kind::Waiting) {
+          return;
+        }
+        // The follower is done: what follows (the refreshes) changes the holder's state again.
+        // Disconnecting destroys this callable, so what it holds is taken out first.
+        Providers& told = providers;
+        const QPointer<QWidget> shownOn = host;
+        const std::function<void(qint64)> refreshLists = refresh;
+        const SnackbarType type = now.kind == SaveAnswer::Kind::Succeeded ? successType : SnackbarType::error;
+        QObject::disconnect(&holder, nullptr, follower, nullptr);
+        follower->deleteLater();
+        if (now.kind == SaveAnswer::Kind::Dropped) {
+          return;
+        }
+        if (now.kind == SaveAnswer::Kind::Succeeded) {
+          if (const std::optional<qint64> branch = told.read<BranchBloc>().selectedBranchId()) {
+            refreshLists(*branch);
+          }
+        }
+        if (shownOn) {
+          CustomSnackbar::show(shownOn, now.message, type);
+        }
+      });
+}
+
+void StockBatchForm::refreshBatchLists(Providers& providers, qint64 branch,
+                                       const std::function<void(qint64)>& refreshBatches) {
+  refreshStockList(providers, branch);
+  refreshBatches(branch);
+  providers.read<StockTimelineBloc>().add(
+      FetchStockTimeline{.branchId = branch, .refresh = true, .perPage = std::nullopt});
 }
 
 void StockBatchForm::succeeded(const QString& message, QWidget* sheet,
                                const std::function<void(qint64)>& refreshBatches) {
-  m_submitted = false;
+  m_request.clear();
   m_creationKey.clear();
   if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
-    refreshStockList(m_context, *branch);
-    refreshBatches(*branch);
-    m_context.providers.read<StockTimelineBloc>().add(
-        FetchStockTimeline{.branchId = *branch, .refresh = true, .perPage = std::nullopt});
+    refreshBatchLists(m_context.providers, *branch, refreshBatches);
   }
   CustomSnackbar::show(this, message);
   if (sheet) {
@@ -231,7 +288,7 @@ void StockBatchForm::succeeded(const QString& message, QWidget* sheet,
 }
 
 void StockBatchForm::failed(const QString& message) {
-  m_submitted = false;
+  m_request.clear();
   m_gate->end();
   CustomSnackbar::show(this, message, SnackbarType::error);
 }

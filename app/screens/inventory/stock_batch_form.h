@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/router/app_context.h"
 #include "core/utils/await_guard.h"
 #include "core/utils/creation_key.h"
 #include "models/inventory/stock_conversion_model.h"
 #include "models/inventory/stock_model.h"
+#include "widgets/custom_snackbar.h"
 
 #include <qcoro/qcorotask.h>
 #include <QHash>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 class QLabel;
@@ -22,6 +25,9 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace velto {
+
+class BlocBase;
+class Providers;
 
 namespace kit {
 class RowsForm;
@@ -41,12 +47,44 @@ PrimaryButton* batchSheetCreate(QWidget* sheet, QVBoxLayout* column, const QStri
 
 // Asks the branch's stock list again from its first page, after a stock or its count has changed.
 void refreshStockList(AppContext& context, qint64 branchId);
+void refreshStockList(Providers& providers, qint64 branchId);
+
+// Where the answer to a save stands, for a follower of that save (followLeftSave).
+struct SaveAnswer {
+  enum class Kind { Waiting, Succeeded, Failed, Dropped };
+  Kind kind = Kind::Waiting;
+  QString message{};
+};
+
+// The answer to a save whose form was left while the save was under way: `answer` reads it from
+// `holder` at each change of state. Once it has come, a success refreshes what the form would have
+// refreshed (`refresh`, called with the current branch) and is told over the application, a
+// failure is told as well, so that nothing made is left unlisted and nothing refused goes unsaid.
+// A holder reset meanwhile (sign-out) drops the answer. The follower goes with the answer. Of
+// `context`, which goes with the form, it keeps the providers and the snackbar's host; `refresh`
+// holds no more than those either.
+void followLeftSave(AppContext& context, BlocBase& holder, std::function<SaveAnswer()> answer,
+                    std::function<void(qint64)> refresh, SnackbarType successType);
+
+// Where the save `request` stands in a holder's `state`: its `Success` or `Failure`, dropped when
+// the holder is back in its first state (a reset), else still waiting.
+template <class Success, class Failure, class State>
+SaveAnswer saveAnswerOf(const State& state, const QString& request) {
+  if (const auto* success = std::get_if<Success>(&state); success && success->request == request) {
+    return {SaveAnswer::Kind::Succeeded, success->message};
+  }
+  if (const auto* failure = std::get_if<Failure>(&state); failure && failure->request == request) {
+    return {SaveAnswer::Kind::Failed, failure->message};
+  }
+  return {state.index() == 0 ? SaveAnswer::Kind::Dropped : SaveAnswer::Kind::Waiting};
+}
 
 // What a form that sends one batch of stock rows does the same way (the purchase, the closing):
 // the page of rows over the branch's stock items (loading, failure with Retry, empty with "Create
 // Stock Item"), the batch sheet opened when the rows pass, one submission at a time through the
-// gate, the same creation key while the content stays the same, and after the holder's answer the
-// refreshed stock lists and the way back, or the failure's message with the form kept.
+// gate, the same creation key while the content stays the same, and after the holder's answer to
+// this form's own save the refreshed stock lists and the way back, or the failure's message with
+// the form kept. A form left while its save is under way leaves the answer to a follower.
 class StockBatchForm : public QWidget {
   Q_OBJECT
  public:
@@ -100,12 +138,20 @@ class StockBatchForm : public QWidget {
     }
     rowRemoved();
   }
-  // Whether there are rows and every one passes its checks (each shows its own errors).
+  // Whether there are rows and every one passes its checks (each shows its own errors). The first
+  // field that fails is brought into view with the keyboard, also in a row below the fold.
   template <class Card>
-  static bool rowsPass(const QList<Card*>& cards) {
+  bool rowsPass(const QList<Card*>& cards) {
     bool valid = true;
+    std::pair<QWidget*, QWidget*> failing{nullptr, nullptr};
     for (Card* card : cards) {
-      valid = card->validate() && valid;
+      if (!card->validate()) {
+        valid = false;
+        failing = failing.first ? failing : card->failingField();
+      }
+    }
+    if (failing.first) {
+      reveal(failing.first, failing.second);
     }
     return valid && !cards.isEmpty();
   }
@@ -115,20 +161,36 @@ class StockBatchForm : public QWidget {
   // The branch to send to once the gate is open and `sheetValid` passes; none tells why not.
   std::optional<qint64> readyToSend(const std::function<bool()>& sheetValid);
   // Puts the creation key on `batch` (kept while branch, batch and items stay the same) and takes
-  // the gate; the caller sends the batch when it returns true.
-  bool beginSend(qint64 branch, QJsonObject& batch, const QList<QJsonObject>& items);
-  // The holder's answer to a send of this form: success refreshes the stock lists (and the form's
-  // own batches through `refreshBatches`), closes `sheet` and leaves; failure keeps the form.
+  // the gate; the caller sends the batch with the request name returned, none when it may not.
+  std::optional<QString> beginSend(qint64 branch, QJsonObject& batch, const QList<QJsonObject>& items);
+  // The holder's answer to this form's save (its request; another form's save is not its own):
+  // success refreshes the stock lists (and the form's own batches through `refreshBatches`), closes
+  // `sheet` and leaves; failure keeps the form.
   template <class Success, class Failure, class State>
   void settle(const State& state, QWidget* sheet, const std::function<void(qint64)>& refreshBatches) {
-    if (!m_submitted) {
+    if (m_request.isEmpty()) {
       return;
     }
-    if (const auto* success = std::get_if<Success>(&state)) {
+    if (const auto* success = std::get_if<Success>(&state); success && success->request == m_request) {
       succeeded(success->message, sheet, refreshBatches);
-    } else if (const auto* failure = std::get_if<Failure>(&state)) {
+    } else if (const auto* failure = std::get_if<Failure>(&state); failure && failure->request == m_request) {
       failed(failure->message);
     }
+  }
+  // Called as the form goes: a save still under way is followed to its answer (followLeftSave).
+  // `Holder` lives until the application ends; a reset puts it back in its first state.
+  template <class Success, class Failure, class Holder>
+  void leaveSave(Holder& holder, std::function<void(qint64)> refreshBatches) {
+    if (m_request.isEmpty()) {
+      return;
+    }
+    auto answer = [&holder, request = m_request] { return saveAnswerOf<Success, Failure>(holder.state(), request); };
+    m_request.clear();
+    Providers& providers = m_context.providers;
+    auto refresh = [&providers, refreshBatches = std::move(refreshBatches)](qint64 branch) {
+      refreshBatchLists(providers, branch, refreshBatches);
+    };
+    followLeftSave(m_context, holder, std::move(answer), std::move(refresh), SnackbarType::info);
   }
 
   AppContext& m_context;
@@ -139,16 +201,22 @@ class StockBatchForm : public QWidget {
  private:
   void showRow(QWidget* card, QWidget* focus);
   void rowRemoved();
+  // Scrolls the rows to `shown` (a field with its message) and gives the keyboard to `field`.
+  void reveal(QWidget* field, QWidget* shown);
   QCoro::Task<> createStockItem();
   void succeeded(const QString& message, QWidget* sheet, const std::function<void(qint64)>& refreshBatches);
   void failed(const QString& message);
+  // What a saved batch changes: the branch's stock list, its batches (`refreshBatches`) and the
+  // timeline.
+  static void refreshBatchLists(Providers& providers, qint64 branch, const std::function<void(qint64)>& refreshBatches);
 
   QString m_task;
   bool m_loading = true;
   // Why the stocks could not be loaded; the page offers Retry.
   std::optional<QString> m_failure;
   std::unique_ptr<kit::RowsForm> m_form;
-  bool m_submitted = false;
+  // The request name of this form's save under way (empty when none).
+  QString m_request;
   QLabel* m_noRows = nullptr;
   QPushButton* m_addItem = nullptr;
   QPushButton* m_next = nullptr;

@@ -62,6 +62,11 @@ StockClosingFormScreen::StockClosingFormScreen(AppContext& context, QWidget* par
 }
 
 StockClosingFormScreen::~StockClosingFormScreen() {
+  if (m_bloc) {
+    leaveSave<StockClosingSuccess, StockClosingFailure>(*m_bloc, [bloc = m_bloc.data()](qint64 branch) {
+      bloc->add(FetchStockClosingBatches{.branchId = branch, .refresh = true});
+    });
+  }
   // The cards edit the rows: they go first.
   for (ClosingItemCard* card : m_cards) {
     delete card;
@@ -166,8 +171,8 @@ void StockClosingFormScreen::submit() {
   for (ClosingItemCard* card : m_cards) {
     items << card->entry().toMaps();
   }
-  if (beginSend(*branch, batch, items)) {
-    m_bloc->add(CreateStockClosingBatch{.branchId = *branch, .batch = batch, .items = items});
+  if (const std::optional<QString> request = beginSend(*branch, batch, items)) {
+    m_bloc->add(CreateStockClosingBatch{.branchId = *branch, .batch = batch, .items = items, .request = *request});
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
+#include "blocs/inventory_bloc/command_states.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "core/bloc/providers.h"
@@ -340,10 +341,12 @@ void StockConversionFormScreen::submit() {
   if (!m_barCode->text().isEmpty()) {
     input.insert(QStringLiteral("barCode"), m_barCode->text());
   }
+  m_request = newInventoryRequest();
   if (m_packaging) {
-    m_mutation->add(UpdateConversionMutation{.branchId = *m_stock.branchId, .id = m_packaging->id, .input = input});
+    m_mutation->add(UpdateConversionMutation{
+        .branchId = *m_stock.branchId, .id = m_packaging->id, .input = input, .request = m_request});
   } else {
-    m_mutation->add(AddConversionMutation{.branchId = *m_stock.branchId, .input = input});
+    m_mutation->add(AddConversionMutation{.branchId = *m_stock.branchId, .input = input, .request = m_request});
   }
 }
 
@@ -359,12 +362,14 @@ void StockConversionFormScreen::onMutation() {
     return;
   }
   const ConversionMutationState state = m_mutation->state();
-  if (const auto* success = std::get_if<ConversionMutationSuccess>(&state)) {
+  // Only the answer to this form's own save (a deletion on the stock's page is not it).
+  if (const auto* success = std::get_if<ConversionMutationSuccess>(&state); success && success->request == m_request) {
     CustomSnackbar::show(this, success->message, SnackbarType::success);
     if (ModalSheet* sheet = ModalSheet::of(this)) {
       sheet->pop(true);
     }
-  } else if (const auto* failure = std::get_if<ConversionMutationFailure>(&state)) {
+  } else if (const auto* failure = std::get_if<ConversionMutationFailure>(&state);
+             failure && failure->request == m_request) {
     setSubmitting(false);
     CustomSnackbar::show(this, failure->message, SnackbarType::error);
   }

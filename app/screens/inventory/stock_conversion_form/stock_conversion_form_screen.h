@@ -68,6 +68,8 @@ class StockConversionFormScreen : public QWidget {
   QList<StockModel> m_stocks;
   QList<MeasurementUnitModel> m_units;
   bool m_submitting = false;
+  // The request name of this form's save under way.
+  QString m_request;
   bool m_loaded = false;
   QPointer<ConversionMutationBloc> m_mutation;
   TextEditingController* m_quantity;

@@ -4,6 +4,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/conversion_mutation_bloc/conversion_mutation_bloc.h"
+#include "blocs/inventory_bloc/command_states.h"
 #include "blocs/stock_detail_bloc/stock_detail_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "core/bloc/providers.h"
@@ -344,8 +345,8 @@ QCoro::Task<> StockDetailScreen::confirmDelete() {
   if (!guard || answer != true || !m_branchId || !m_stockMutation) {
     co_return;
   }
-  m_deleting = true;
-  m_stockMutation->add(DeleteStockMutation{.branchId = *m_branchId, .id = m_stock.id});
+  m_deleteRequest = newInventoryRequest();
+  m_stockMutation->add(DeleteStockMutation{.branchId = *m_branchId, .id = m_stock.id, .request = m_deleteRequest});
 }
 
 QCoro::Task<> StockDetailScreen::confirmDeletePackaging(StockConversionModel packaging) {
@@ -369,19 +370,20 @@ QCoro::Task<> StockDetailScreen::confirmDeletePackaging(StockConversionModel pac
 }
 
 void StockDetailScreen::onStockMutation() {
-  if (!m_stockMutation || !m_deleting) {
+  if (!m_stockMutation || m_deleteRequest.isEmpty()) {
     return;
   }
   const StockMutationState state = m_stockMutation->state();
-  if (const auto* success = std::get_if<StockMutationSuccess>(&state); success && success->id == m_stock.id) {
-    m_deleting = false;
+  if (const auto* success = std::get_if<StockMutationSuccess>(&state); success && success->request == m_deleteRequest) {
+    m_deleteRequest.clear();
     CustomSnackbar::show(this, success->message, SnackbarType::success);
     if (m_branchId) {
       refreshStockList(m_context, *m_branchId);
     }
     m_context.router.pop();
-  } else if (const auto* failure = std::get_if<StockMutationFailure>(&state)) {
-    m_deleting = false;
+  } else if (const auto* failure = std::get_if<StockMutationFailure>(&state);
+             failure && failure->request == m_deleteRequest) {
+    m_deleteRequest.clear();
     CustomSnackbar::show(this, failure->message, SnackbarType::error);
   }
 }

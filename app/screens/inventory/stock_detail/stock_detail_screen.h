@@ -72,9 +72,10 @@ class StockDetailScreen : public QWidget {
   QPointer<StockDetailBloc> m_detail;
   QPointer<StockMutationBloc> m_stockMutation;
   QPointer<ConversionMutationBloc> m_conversionMutation;
-  // This screen's deletion is under way: the outcomes of other screens' stock changes (a deletion
-  // sent from another item's page before the user left it) are not this screen's to report.
-  bool m_deleting = false;
+  // The request name of this screen's deletion under way (empty when none): the outcomes of other
+  // screens' stock changes (a deletion sent from another item's page before the user left it, an
+  // add) are not this screen's to report.
+  QString m_deleteRequest;
   QToolButton* m_edit = nullptr;
   QMenu* m_menu = nullptr;
   ListPage* m_page = nullptr;

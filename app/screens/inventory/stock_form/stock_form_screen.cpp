@@ -3,6 +3,7 @@
 #include "widgets/kit_text.h"
 
 #include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/inventory_bloc/command_states.h"
 #include "blocs/inventory_lookup/inventory_lookup.h"
 #include "blocs/measurement_bloc/measurement_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
@@ -390,21 +391,38 @@ void StockFormScreen::submit() {
   if (!m_gate->begin()) {
     return;
   }
-  m_mutation->add(AddStockMutation{.input = input});
+  m_request = newInventoryRequest();
+  m_mutation->add(AddStockMutation{.input = input, .request = m_request});
+}
+
+StockFormScreen::~StockFormScreen() {
+  if (!m_mutation || m_request.isEmpty()) {
+    return;
+  }
+  // Left while the add was under way: its answer is still told, and a stock made is listed.
+  auto answer = [mutation = m_mutation.data(), request = m_request] {
+    return saveAnswerOf<StockMutationSuccess, StockMutationFailure>(mutation->state(), request);
+  };
+  Providers& providers = m_context.providers;
+  auto refresh = [&providers](qint64 branch) { refreshStockList(providers, branch); };
+  followLeftSave(m_context, *m_mutation, std::move(answer), std::move(refresh), SnackbarType::success);
 }
 
 void StockFormScreen::onMutation() {
-  if (!m_mutation || !m_gate->busy()) {
+  if (!m_mutation || m_request.isEmpty()) {
     return;
   }
   const StockMutationState state = m_mutation->state();
-  if (const auto* success = std::get_if<StockMutationSuccess>(&state)) {
+  if (const auto* success = std::get_if<StockMutationSuccess>(&state); success && success->request == m_request) {
+    m_request.clear();
     CustomSnackbar::show(this, success->message, SnackbarType::success);
     if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
       refreshStockList(m_context, *branch);
     }
     m_context.router.pop();
-  } else if (const auto* failure = std::get_if<StockMutationFailure>(&state)) {
+  } else if (const auto* failure = std::get_if<StockMutationFailure>(&state);
+             failure && failure->request == m_request) {
+    m_request.clear();
     m_gate->end();
     CustomSnackbar::show(this, failure->message, SnackbarType::error);
   }

@@ -62,6 +62,7 @@ class StockFormScreen : public QWidget {
   Q_OBJECT
  public:
   explicit StockFormScreen(AppContext& context, QWidget* parent = nullptr);
+  ~StockFormScreen() override;
 
   // The checks of one packaging against the loaded units and the stock's unit; none where it passes.
   struct PackagingErrors {
@@ -107,6 +108,8 @@ class StockFormScreen : public QWidget {
   QList<StockFormPackaging*> m_packagings;
   PrimaryButton* m_submit = nullptr;
   SubmissionGate* m_gate = nullptr;
+  // The request name of this form's add under way (empty when none).
+  QString m_request;
   AwaitScope m_awaits;
 };
 

@@ -87,7 +87,13 @@ StockInFormScreen::StockInFormScreen(AppContext& context, QWidget* parent)
   run(loadStocks());
 }
 
-StockInFormScreen::~StockInFormScreen() = default;
+StockInFormScreen::~StockInFormScreen() {
+  if (m_bloc) {
+    leaveSave<StockInSuccess, StockInFailure>(*m_bloc, [bloc = m_bloc.data()](qint64 branch) {
+      bloc->add(FetchStockInBatches{.branchId = branch, .refresh = true});
+    });
+  }
+}
 
 void StockInFormScreen::refreshUnits() {
   const MeasurementState state = m_context.providers.read<MeasurementBloc>().state();
@@ -163,8 +169,8 @@ void StockInFormScreen::submit() {
   for (StockInItemCard* card : m_cards) {
     items << card->toMap();
   }
-  if (beginSend(*branch, batch, items)) {
-    m_bloc->add(CreateStockInBatch{.branchId = *branch, .batch = batch, .items = items});
+  if (const std::optional<QString> request = beginSend(*branch, batch, items)) {
+    m_bloc->add(CreateStockInBatch{.branchId = *branch, .batch = batch, .items = items, .request = *request});
   }
 }
 

@@ -132,6 +132,18 @@ bool ClosingItemCard::validate() {
   return m_entry.stockId.has_value() && counts;
 }
 
+std::pair<QWidget*, QWidget*> ClosingItemCard::failingField() const {
+  if (!m_entry.stockId) {
+    return {m_stockButton, m_stockButton};
+  }
+  for (int at = 0; at < m_rows.size(); ++at) {
+    if (m_entry.sources.at(at).countError()) {
+      return {m_rows.at(at).count, m_rows.at(at).widget};
+    }
+  }
+  return {nullptr, nullptr};
+}
+
 void ClosingItemCard::showCountError(int at, bool checked) {
   const CloseSourceRow& row = m_rows.at(at);
   // Once shown, the message follows the typing until the count can be sent.

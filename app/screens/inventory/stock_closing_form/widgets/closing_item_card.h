@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -47,6 +48,9 @@ class ClosingItemCard : public QWidget {
   // Draws the balance and the sources again (after the row's stock or sources changed).
   void rebuild();
   bool validate();
+  // The first field of the card whose check fails (the stock, else the first count that cannot be
+  // sent) and the part of the card that shows it with its message (none when the card passes).
+  std::pair<QWidget*, QWidget*> failingField() const;
 
   QPushButton* stockButton() const { return m_stockButton; }
   QLabel* stockError() const { return m_stockError; }

@@ -229,6 +229,27 @@ bool StockInItemCard::validate() {
   return errors.ok();
 }
 
+std::pair<QWidget*, QWidget*> StockInItemCard::failingField() const {
+  const StockInRowErrors errors = checkStockInRow(m_stockId, m_type, m_quantity->text(), m_cost->text());
+  auto typed = [](CustomTextField* field) -> std::pair<QWidget*, QWidget*> {
+    return {field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field, field};
+  };
+  // Without a stock the type waits for one: the stock is where to go.
+  if (errors.stock || (errors.type && m_typeArea->currentWidget() == m_typePlaceholder)) {
+    return {m_stockButton, m_stockButton};
+  }
+  if (errors.quantity) {
+    return typed(m_quantityField);
+  }
+  if (errors.type) {
+    return {m_typeField->comboBox(), m_typeField};
+  }
+  if (errors.cost) {
+    return typed(m_costField);
+  }
+  return {nullptr, nullptr};
+}
+
 QJsonObject StockInItemCard::toMap() const {
   return m_stockId && m_type ? stockInItemMap(*m_stockId, *m_type, m_quantity->text(), m_cost->text(), m_note->text())
                              : QJsonObject();

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QPushButton;
 class QStackedWidget;
@@ -56,6 +57,9 @@ class StockInItemCard : public QWidget {
   void refresh();
   // Runs the row's checks and shows their messages; true when the row may be sent.
   bool validate();
+  // The first field of the row, in the order shown, whose check fails, and the part of the row that
+  // shows it with its message (none when the row passes).
+  std::pair<QWidget*, QWidget*> failingField() const;
   QJsonObject toMap() const;
 
   QPushButton* stockButton() const { return m_stockButton; }
