@@ -14,9 +14,7 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace velto {
 
@@ -82,8 +80,8 @@ class CategoryScreen : public QWidget {
   QAbstractButton* goUpButton() const { return m_goUp; }
   QAbstractButton* homeButton() const { return m_home; }
   CategorySearchBar* searchBar() const { return m_search; }
-  PermissionGate* addButton() const { return m_addGate; }
-  QToolButton* addButtonControl() const { return m_add; }
+  PermissionGate* addButton() const { return m_add.gate; }
+  QToolButton* addButtonControl() const { return m_add.button; }
 
   void showLevel(std::optional<qint64> parent);
   // One level up (the back arrow, and a back request while below the root).
@@ -113,8 +111,7 @@ class CategoryScreen : public QWidget {
   QLabel* m_emptyTitle;
   QLabel* m_emptyText;
   QAbstractButton* m_goUp;
-  QToolButton* m_add;
-  PermissionGate* m_addGate;
+  catalogue_ui::FloatingAdd m_add;
 };
 
 }  // namespace velto

@@ -9,7 +9,6 @@
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page_rows.h"
@@ -77,12 +76,7 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   setObjectName(QStringLiteral("CollectionsScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<CollectionBloc>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  ui::TitleBar bar = ui::titleBar(kTitle, false, this);
-  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
-  column->addWidget(bar.widget);
+  QVBoxLayout* column = ui::listColumn(this, m_context, kTitle, false).column;
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);
 
@@ -103,11 +97,9 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   connect(m_list, &ListPage::refreshRequested, this, &CollectionsScreen::refreshList);
   connect(m_list, &ListPage::retryRequested, this, &CollectionsScreen::refreshList);
 
-  const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Create collection"), AppPermission::createProduct,
-                                                    m_context.providers.read<RbacBloc>(), m_list, m_context, this,
-                                                    QStringLiteral("/create-collection"));
-  m_add = add.button;
-  m_addGate = add.gate;
+  m_add = ui::floatingAddButton(QStringLiteral("Create collection"), AppPermission::createProduct,
+                                m_context.providers.read<RbacBloc>(), m_list, m_context, this,
+                                QStringLiteral("/create-collection"));
 
   connect(m_search, &QLineEdit::textChanged, this, &CollectionsScreen::refreshList);
   connect(m_bloc, &BlocBase::stateChanged, this, &CollectionsScreen::render);

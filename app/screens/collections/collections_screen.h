@@ -13,9 +13,7 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace velto {
 
@@ -55,8 +53,8 @@ class CollectionsScreen : public QWidget {
   View view() const;
   QList<CollectionCard*> cards() const;
   QLineEdit* searchField() const { return m_search; }
-  PermissionGate* addButton() const { return m_addGate; }
-  QToolButton* addButtonControl() const { return m_add; }
+  PermissionGate* addButton() const { return m_add.gate; }
+  QToolButton* addButtonControl() const { return m_add.button; }
   QString errorText() const;
   SilentLoadingBar* loadingBar() const { return m_bar; }
   void refreshList();
@@ -70,8 +68,7 @@ class CollectionsScreen : public QWidget {
   SilentLoadingBar* m_bar;
   QLineEdit* m_search;
   ListPage* m_list;
-  QToolButton* m_add;
-  PermissionGate* m_addGate;
+  catalogue_ui::FloatingAdd m_add;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

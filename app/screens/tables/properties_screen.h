@@ -12,11 +12,8 @@
 
 #include <functional>
 
-class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace velto {
 
@@ -75,8 +72,8 @@ class PropertiesScreen : public QWidget {
   View view() const;
   QList<PropertyCard*> cards() const;
   PropertySearchBar* searchBar() const { return m_search; }
-  PermissionGate* addButton() const { return m_addGate; }
-  QToolButton* addButtonControl() const { return m_add; }
+  PermissionGate* addButton() const { return m_add.gate; }
+  QToolButton* addButtonControl() const { return m_add.button; }
   SilentLoadingBar* loadingBar() const { return m_bar; }
   QString errorText() const;
   QWidget* retryButton() const;
@@ -87,17 +84,14 @@ class PropertiesScreen : public QWidget {
 
  private:
   void render();
-  void onState();
 
   AppContext& m_context;
   QPointer<PropertyBloc> m_bloc;
-  PropertyState m_lastState;
   QString m_searchText;
   SilentLoadingBar* m_bar;
   PropertySearchBar* m_search;
   ListPage* m_list;
-  QToolButton* m_add = nullptr;
-  PermissionGate* m_addGate = nullptr;
+  catalogue_ui::FloatingAdd m_add;
 };
 
 }  // namespace velto
