@@ -5,6 +5,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/list_page.h"
 #include "widgets/submission_gate.h"
 
 #include <qcoro/qcorotask.h>
@@ -27,9 +28,8 @@ class QVBoxLayout;
 namespace velto {
 
 struct AppContext;
-class BranchBloc;
-class ListPage;
 class RemoteImage;
+class SilentLoadingBar;
 class PermissionGate;
 class PermissionSource;
 class PrimaryButton;
@@ -106,6 +106,28 @@ struct FloatingAdd {
 };
 FloatingAdd floatingAddButton(const QString& name, AppPermission permission, PermissionSource& rights, ListPage* page,
                               AppContext& context, QWidget* screen, const QString& route);
+
+// A catalogue list screen: a list page under a silent loading bar, with the floating add button.
+// The screen makes all three.
+class ListScreen : public QWidget {
+  Q_OBJECT
+ public:
+  using View = ListPage::View;
+
+  View view() const { return m_list->view(); }
+  // The failure's message while the list shows one.
+  QString errorText() const { return m_list->failureText(); }
+  SilentLoadingBar* loadingBar() const { return m_bar; }
+  PermissionGate* addButton() const { return m_add.gate; }
+  QToolButton* addButtonControl() const { return m_add.button; }
+
+ protected:
+  using QWidget::QWidget;
+
+  SilentLoadingBar* m_bar = nullptr;
+  ListPage* m_list = nullptr;
+  FloatingAdd m_add;
+};
 
 // Awaits the connectivity guard for `screen`: offline it shows the offline message and gives false.
 QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen);

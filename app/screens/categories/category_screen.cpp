@@ -197,7 +197,7 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
 
 // ---- CategoryScreen
 
-CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : ListScreen(parent), m_context(context) {
   setObjectName(QStringLiteral("CategoryScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<CategoryBloc>();
@@ -418,10 +418,6 @@ QStringList CategoryScreen::trailTexts() const {
   return texts;
 }
 
-CategoryScreen::View CategoryScreen::view() const { return m_list->view(); }
-
 QString CategoryScreen::emptyTitle() const { return view() == View::Empty ? m_emptyTitle->text() : QString(); }
-
-QString CategoryScreen::errorText() const { return m_list->failureText(); }
 
 }  // namespace velto

@@ -72,7 +72,7 @@ QString CollectionCard::countText() const { return m_count->text(); }
 
 // ---- CollectionsScreen
 
-CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : ListScreen(parent), m_context(context) {
   setObjectName(QStringLiteral("CollectionsScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<CollectionBloc>();
@@ -130,11 +130,7 @@ void CollectionsScreen::render() {
       });
 }
 
-CollectionsScreen::View CollectionsScreen::view() const { return m_list->view(); }
-
 QList<CollectionCard*> CollectionsScreen::cards() const { return kit::rowsOf<CollectionCard>(m_list); }
-
-QString CollectionsScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
   const AwaitGuard guard = m_awaits.guard();

@@ -4,7 +4,6 @@
 #include "core/utils/await_guard.h"
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
-#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,13 +12,10 @@
 
 class QLabel;
 class QLineEdit;
-class QToolButton;
 
 namespace velto {
 
 struct AppContext;
-class PermissionGate;
-class SilentLoadingBar;
 namespace catalogue_ui {
 class Picture;
 }
@@ -42,21 +38,15 @@ class CollectionCard : public catalogue_ui::CatalogueCard {
 };
 
 // "/collections": the branch's collections with a search that asks the server on every change.
-class CollectionsScreen : public QWidget {
+class CollectionsScreen : public catalogue_ui::ListScreen {
   Q_OBJECT
  public:
   static inline const QString kTitle = QStringLiteral("Collections");
-  using View = ListPage::View;
 
   explicit CollectionsScreen(AppContext& context, QWidget* parent = nullptr);
 
-  View view() const;
   QList<CollectionCard*> cards() const;
   QLineEdit* searchField() const { return m_search; }
-  PermissionGate* addButton() const { return m_add.gate; }
-  QToolButton* addButtonControl() const { return m_add.button; }
-  QString errorText() const;
-  SilentLoadingBar* loadingBar() const { return m_bar; }
   void refreshList();
 
  private:
@@ -65,10 +55,7 @@ class CollectionsScreen : public QWidget {
 
   AppContext& m_context;
   QPointer<CollectionBloc> m_bloc;
-  SilentLoadingBar* m_bar;
   QLineEdit* m_search;
-  ListPage* m_list;
-  catalogue_ui::FloatingAdd m_add;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

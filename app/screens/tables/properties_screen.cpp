@@ -178,7 +178,7 @@ QCoro::Task<> PropertyCard::showDeleteConfirmation() {
 
 // ---- PropertiesScreen
 
-PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : ListScreen(parent), m_context(context) {
   setObjectName(QStringLiteral("PropertiesScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<PropertyBloc>();
@@ -260,12 +260,8 @@ void PropertiesScreen::render() {
                                                                      QStringLiteral("Error: "));
 }
 
-PropertiesScreen::View PropertiesScreen::view() const { return m_list->view(); }
-
 QWidget* PropertiesScreen::retryButton() const { return m_list->retryButton(); }
 
 QList<PropertyCard*> PropertiesScreen::cards() const { return kit::rowsOf<PropertyCard>(m_list); }
-
-QString PropertiesScreen::errorText() const { return m_list->failureText(); }
 
 }  // namespace velto
