@@ -122,7 +122,7 @@ class ListScreen : public QWidget {
   QToolButton* addButtonControl() const { return m_add.button; }
 
  protected:
-  using QWidget::QWidget;
+  explicit ListScreen(QWidget* parent) : QWidget(parent) {}
 
   SilentLoadingBar* m_bar = nullptr;
   ListPage* m_list = nullptr;
