@@ -8,6 +8,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/icon_helper.h"
 #include "themes/app_theme.h"
+#include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_form.h"
 #include "widgets/kit_parts.h"
@@ -131,6 +132,16 @@ TitleBar titleBar(const QString& title, bool withBack, QWidget* parent) {
   return TitleBar{.widget = made.widget, .back = back, .title = made.title, .trailing = made.trailing};
 }
 
+ListColumn listColumn(QWidget* screen, AppContext& context, const QString& title, bool withBack) {
+  auto* column = new QVBoxLayout(screen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  TitleBar bar = titleBar(title, withBack, screen);
+  bar.trailing->addWidget(new AppBarActions(context, true, false, bar.widget));
+  column->addWidget(bar.widget);
+  return ListColumn{.column = column, .bar = bar};
+}
+
 QToolButton* addButton(const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QStringLiteral("add_button"));
@@ -194,6 +205,19 @@ QCoro::Task<bool> online(AppContext& context, QPointer<QWidget> screen) {
   const bool up = co_await kit::connected(context, QPointer<QObject>(screen.data()));
   // A screen closed or hidden while the check ran goes no further.
   co_return up&& screen&& ConnectivityGuard::isShown(screen);
+}
+
+QCoro::Task<SubmissionGate::Attempt> submitWhenOnline(AppContext& context, QPointer<QWidget> screen,
+                                                      QPointer<SubmissionGate> gate) {
+  SubmissionGate::Attempt attempt(gate.data());
+  if (!attempt) {
+    co_return SubmissionGate::Attempt(nullptr);
+  }
+  const bool isOnline = co_await online(context, screen);
+  if (!isOnline || !screen || !screen->isVisible()) {
+    co_return SubmissionGate::Attempt(nullptr);
+  }
+  co_return std::move(attempt);
 }
 
 void snackbar(AppContext& context, const QString& message, SnackbarType type) {

@@ -857,6 +857,81 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(!recordWithId(backend, QStringLiteral("collections"), 1).isEmpty());
     backend.clearFaults();
   }
+
+  // A save of an edit form that the server refuses: the refusal shows, the form stays open with its
+  // button ready, and the next press sends the save again, which closes the form.
+  void refusedSaveCanBeSentAgain_data() {
+    QTest::addColumn<QString>("form");
+    QTest::newRow("table") << QStringLiteral("table");
+    QTest::newRow("category") << QStringLiteral("category");
+    QTest::newRow("collection") << QStringLiteral("collection");
+  }
+  void refusedSaveCanBeSentAgain() {
+    QFETCH(QString, form);
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(kRestaurant));
+    QPointer<QWidget> editor;
+    CustomTextField* name = nullptr;
+    PrimaryButton* save = nullptr;
+    QString operation;
+    if (form == QLatin1String("table")) {
+      auto* list = world.open<PropertiesScreen>(QStringLiteral("/properties"));
+      QVERIFY(list);
+      QVERIFY(waitUntil([&] { return tableCard(list, QStringLiteral("Booth 1")) != nullptr; }));
+      pressEnter(tableCard(list, QStringLiteral("Booth 1")));
+      auto* screen = world.waitShown<CreatePropertyScreen>();
+      QVERIFY(screen);
+      editor = screen;
+      name = screen->nameField();
+      save = screen->submitButton();
+      operation = QStringLiteral("UpdateProperty");
+    } else if (form == QLatin1String("category")) {
+      auto* browser = world.open<CategoryScreen>(QStringLiteral("/categories"));
+      QVERIFY(browser);
+      QVERIFY(waitUntil([&] { return categoryCard(browser, QStringLiteral("Momo")) != nullptr; }));
+      world.app->router().push(QStringLiteral("/edit-category"),
+                               categoryCard(browser, QStringLiteral("Momo"))->category());
+      auto* screen = world.waitShown<CreateCategoryScreen>();
+      QVERIFY(screen && screen->isEditing() && screen->chosenIcon());
+      editor = screen;
+      name = screen->nameField();
+      save = screen->saveButton();
+      operation = QStringLiteral("UpdateCategory");
+    } else {
+      auto* list = world.open<CollectionsScreen>(QStringLiteral("/collections"));
+      QVERIFY(list);
+      QVERIFY(waitUntil([&] { return list->view() == CollectionsScreen::View::List && !list->cards().isEmpty(); }));
+      pressEnter(list->cards().at(0));
+      auto* details = world.waitShown<CollectionDetailsScreen>();
+      QVERIFY(details);
+      QVERIFY(waitUntil([&] { return details->editAction()->isEnabled(); }));
+      details->editAction()->trigger();
+      auto* screen = world.waitShown<EditCollectionScreen>();
+      QVERIFY(screen && !screen->products().isEmpty());
+      editor = screen;
+      name = screen->nameField();
+      save = screen->submitButton();
+      operation = QStringLiteral("UpdateCollection");
+    }
+    const QString refusal = QStringLiteral("Refused by the stand-in");
+    type(name, QStringLiteral("Renamed Once"));
+    backend.addFault(
+        QJsonObject{{"operation", operation}, {"kind", "graphqlError"}, {"failNext", 1}, {"message", refusal}});
+    pressEnter(save);
+    QVERIFY(world.snackbarSays(refusal));
+    QVERIFY(waitUntil([&] { return !save->isLoading(); }));
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(backend.journal(operation).size(), 1);
+
+    pressEnter(save);
+    QVERIFY(waitUntil([&] { return !editor || !editor->isVisible(); }, std::chrono::seconds(15)));
+    QCOMPARE(backend.journal(operation).size(), 2);
+  }
 };
 
 VELTO_TEST_CLASS(CatalogueScreensTest);

@@ -14,7 +14,6 @@
 
 class QComboBox;
 class QLabel;
-class QNetworkReply;
 class QVariantAnimation;
 
 namespace velto {
@@ -23,7 +22,6 @@ struct AppContext;
 class AppBadge;
 class BranchBloc;
 class BranchDetailBloc;
-class FlatIconButton;
 class FormGroup;
 class InputFrame;
 class PrimaryButton;

@@ -9,7 +9,6 @@
 #include "enums/app_permission.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
-#include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/layout_clearing.h"
@@ -198,19 +197,15 @@ CategoryCard::CategoryCard(const CategoryModel& category, bool hasChildren, int 
 
 // ---- CategoryScreen
 
-CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : ListScreen(parent), m_context(context) {
   setObjectName(QStringLiteral("CategoryScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<CategoryBloc>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  ui::TitleBar bar = ui::titleBar(QStringLiteral("Categories"), true, this);
-  m_back = bar.back;
-  m_title = bar.title;
+  const ui::ListColumn top = ui::listColumn(this, m_context, QStringLiteral("Categories"), true);
+  QVBoxLayout* column = top.column;
+  m_back = top.bar.back;
+  m_title = top.bar.title;
   connect(m_back, &QToolButton::clicked, this, &CategoryScreen::goUp);
-  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
-  column->addWidget(bar.widget);
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);
   m_search = new CategorySearchBar(
@@ -280,11 +275,9 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : QWidget(p
     render();
   });
 
-  const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Create category"), AppPermission::createProduct,
-                                                    m_context.providers.read<RbacBloc>(), m_list, m_context, this,
-                                                    QStringLiteral("/create-category"));
-  m_add = add.button;
-  m_addGate = add.gate;
+  m_add = ui::floatingAddButton(QStringLiteral("Create category"), AppPermission::createProduct,
+                                m_context.providers.read<RbacBloc>(), m_list, m_context, this,
+                                QStringLiteral("/create-category"));
 
   connect(m_bloc, &BlocBase::stateChanged, this, &CategoryScreen::render);
   refreshList();
@@ -425,10 +418,6 @@ QStringList CategoryScreen::trailTexts() const {
   return texts;
 }
 
-CategoryScreen::View CategoryScreen::view() const { return m_list->view(); }
-
 QString CategoryScreen::emptyTitle() const { return view() == View::Empty ? m_emptyTitle->text() : QString(); }
-
-QString CategoryScreen::errorText() const { return m_list->failureText(); }
 
 }  // namespace velto

@@ -3,7 +3,6 @@
 #include "blocs/category_bloc/category_bloc.h"
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
-#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,15 +13,11 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
-class PermissionGate;
-class SilentLoadingBar;
 
 // Questions about the category tree, answered by scanning the whole loaded list.
 namespace category_tree {
@@ -62,14 +57,11 @@ class CategoryCard : public catalogue_ui::CatalogueCard {
 };
 
 // "/categories": the branch's category tree one level at a time, with a search over all levels.
-class CategoryScreen : public QWidget {
+class CategoryScreen : public catalogue_ui::ListScreen {
   Q_OBJECT
  public:
-  using View = ListPage::View;
-
   explicit CategoryScreen(AppContext& context, QWidget* parent = nullptr);
 
-  View view() const;
   std::optional<qint64> currentParent() const { return m_parent; }
   QString title() const;
   QList<CategoryCard*> cards() const;
@@ -77,13 +69,10 @@ class CategoryScreen : public QWidget {
   QStringList trailTexts() const;
   QList<QAbstractButton*> trailChips() const;
   QString emptyTitle() const;
-  QString errorText() const;
   QToolButton* backButton() const { return m_back; }
   QAbstractButton* goUpButton() const { return m_goUp; }
   QAbstractButton* homeButton() const { return m_home; }
   CategorySearchBar* searchBar() const { return m_search; }
-  PermissionGate* addButton() const { return m_addGate; }
-  QToolButton* addButtonControl() const { return m_add; }
 
   void showLevel(std::optional<qint64> parent);
   // One level up (the back arrow, and a back request while below the root).
@@ -103,18 +92,14 @@ class CategoryScreen : public QWidget {
   QString m_searchText;
   QToolButton* m_back;
   QLabel* m_title;
-  SilentLoadingBar* m_bar;
   CategorySearchBar* m_search;
   QWidget* m_trailStrip;
   QWidget* m_trail;
   QHBoxLayout* m_trailRow;
   QAbstractButton* m_home = nullptr;
-  ListPage* m_list;
   QLabel* m_emptyTitle;
   QLabel* m_emptyText;
   QAbstractButton* m_goUp;
-  QToolButton* m_add;
-  PermissionGate* m_addGate;
 };
 
 }  // namespace velto

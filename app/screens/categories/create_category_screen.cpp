@@ -82,7 +82,6 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
   setObjectName(QStringLiteral("CreateCategoryScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<CategoryBloc>();
-  m_lastState = m_bloc->state();
   m_isMart = ui::isMart(m_context);
   m_name = new TextEditingController(m_category ? m_category->name.value_or(QString()) : QString(), this);
   m_description = new TextEditingController(m_category ? m_category->description.value_or(QString()) : QString(), this);
@@ -207,7 +206,8 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
       QStringLiteral("category_save"), [this] { detach(onSave(), QStringLiteral("CreateCategoryScreen.save")); },
       m_gate);
 
-  connect(m_bloc, &BlocBase::stateChanged, this, &CreateCategoryScreen::onState);
+  ui::followOutcome<CategorySuccess, CategoryError>(
+      m_bloc.data(), this, m_context, m_gate, [this] { render(); }, [this] { m_context.router.pop(); });
   render();
 }
 
@@ -244,27 +244,6 @@ void CreateCategoryScreen::render() {
     }
   }
   m_save->setLoading(m_gate->busy() || (m_bloc && std::holds_alternative<CategoryLoading>(m_bloc->state())));
-}
-
-void CreateCategoryScreen::onState() {
-  if (!m_bloc) {
-    return;
-  }
-  const CategoryState state = m_bloc->state();
-  const bool changed = state != m_lastState;
-  m_lastState = state;
-  render();
-  if (!changed) {
-    return;
-  }
-  if (const auto* success = std::get_if<CategorySuccess>(&state)) {
-    ui::snackbar(m_context, success->message, SnackbarType::success);
-    m_context.router.pop();
-  } else if (const auto* error = std::get_if<CategoryError>(&state)) {
-    m_gate->end();
-    render();
-    ui::snackbar(m_context, error->message, SnackbarType::error);
-  }
 }
 
 void CreateCategoryScreen::chooseIcon(CategoryIconModel icon) {
@@ -379,12 +358,8 @@ QCoro::Task<> CreateCategoryScreen::showImageSheet() {
 QCoro::Task<> CreateCategoryScreen::onSave() {
   const AwaitGuard guard = m_awaits.guard();
   // One submission at a time: a second press while this one checks or sends is dropped.
-  SubmissionGate::Attempt attempt = m_gate->attempt();
-  if (!attempt) {
-    co_return;
-  }
-  const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible() || !m_bloc) {
+  SubmissionGate::Attempt attempt = co_await ui::submitWhenOnline(m_context, this, m_gate);
+  if (!guard || !attempt || !m_bloc) {
     co_return;
   }
   const bool valid = m_nameField->validate();

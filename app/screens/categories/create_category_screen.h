@@ -7,20 +7,14 @@
 #include "widgets/submission_gate.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
-class QGridLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 namespace velto {
 
@@ -67,13 +61,11 @@ class CreateCategoryScreen : public QWidget {
   QCoro::Task<> onSave();
 
  private:
-  void onState();
   void render();
 
   AppContext& m_context;
   std::optional<CategoryModel> m_category;
   QPointer<CategoryBloc> m_bloc;
-  CategoryState m_lastState;
   bool m_isMart = false;
   TextEditingController* m_name;
   TextEditingController* m_description;

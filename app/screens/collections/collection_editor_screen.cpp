@@ -88,7 +88,6 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   setObjectName(isEditing() ? QStringLiteral("EditCollectionScreen") : QStringLiteral("CreateCollectionScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<CollectionBloc>();
-  m_lastState = m_bloc->state();
   m_name = new TextEditingController(m_edited ? m_edited->name : QString(), this);
   m_description = new TextEditingController(m_edited ? m_edited->description.value_or(QString()) : QString(), this);
   if (m_edited) {
@@ -192,7 +191,17 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
       QStringLiteral("collection_submit"), [this] { detach(onSubmit(), QStringLiteral("CollectionForm.submit")); },
       m_gate);
 
-  connect(m_bloc, &BlocBase::stateChanged, this, &CollectionFormScreen::onState);
+  // Only the button follows the holder: drawing the whole form anew would rebuild the product rows.
+  ui::followOutcome<CollectionSuccess, CollectionError>(
+      m_bloc.data(), this, m_context, m_gate,
+      [this] { m_submit->setLoading(m_gate->busy() || std::holds_alternative<CollectionLoading>(m_bloc->state())); },
+      [this] {
+        if (isEditing()) {
+          m_context.router.pop(true);
+        } else {
+          m_context.router.pop();
+        }
+      });
   render();
 }
 
@@ -318,32 +327,6 @@ void CollectionFormScreen::render() {
   m_submit->setLoading(m_gate->busy() || (m_bloc && std::holds_alternative<CollectionLoading>(m_bloc->state())));
 }
 
-void CollectionFormScreen::onState() {
-  if (!m_bloc) {
-    return;
-  }
-  const CollectionState state = m_bloc->state();
-  const bool changed = state != m_lastState;
-  m_lastState = state;
-  if (changed && std::holds_alternative<CollectionError>(state)) {
-    m_gate->end();
-  }
-  m_submit->setLoading(m_gate->busy() || std::holds_alternative<CollectionLoading>(state));
-  if (!changed) {
-    return;
-  }
-  if (const auto* success = std::get_if<CollectionSuccess>(&state)) {
-    ui::snackbar(m_context, success->message, SnackbarType::success);
-    if (isEditing()) {
-      m_context.router.pop(true);
-    } else {
-      m_context.router.pop();
-    }
-  } else if (const auto* error = std::get_if<CollectionError>(&state)) {
-    ui::snackbar(m_context, error->message, SnackbarType::error);
-  }
-}
-
 QCoro::Task<> CollectionFormScreen::pickImage() {
   const AwaitGuard guard = m_awaits.guard();
   FileSelector::Request request;
@@ -381,12 +364,8 @@ QCoro::Task<> CollectionFormScreen::showProductSelection() {
 QCoro::Task<> CollectionFormScreen::onSubmit() {
   const AwaitGuard guard = m_awaits.guard();
   // One submission at a time: a second press while this one checks or sends is dropped.
-  SubmissionGate::Attempt attempt = m_gate->attempt();
-  if (!attempt) {
-    co_return;
-  }
-  const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible() || !m_bloc) {
+  SubmissionGate::Attempt attempt = co_await ui::submitWhenOnline(m_context, this, m_gate);
+  if (!guard || !attempt || !m_bloc) {
     co_return;
   }
   if (!isValid()) {

@@ -61,12 +61,10 @@ class CollectionFormScreen : public QWidget {
   bool isValid() const;
   void markAllTouched();
   void render();
-  void onState();
 
   AppContext& m_context;
   std::optional<CollectionModel> m_edited;
   QPointer<CollectionBloc> m_bloc;
-  CollectionState m_lastState;
   TextEditingController* m_name;
   TextEditingController* m_description;
   QString m_imagePath;

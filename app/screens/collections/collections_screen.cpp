@@ -9,7 +9,6 @@
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/list_page_rows.h"
@@ -73,16 +72,11 @@ QString CollectionCard::countText() const { return m_count->text(); }
 
 // ---- CollectionsScreen
 
-CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : ListScreen(parent), m_context(context) {
   setObjectName(QStringLiteral("CollectionsScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<CollectionBloc>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  ui::TitleBar bar = ui::titleBar(kTitle, false, this);
-  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
-  column->addWidget(bar.widget);
+  QVBoxLayout* column = ui::listColumn(this, m_context, kTitle, false).column;
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);
 
@@ -103,11 +97,9 @@ CollectionsScreen::CollectionsScreen(AppContext& context, QWidget* parent) : QWi
   connect(m_list, &ListPage::refreshRequested, this, &CollectionsScreen::refreshList);
   connect(m_list, &ListPage::retryRequested, this, &CollectionsScreen::refreshList);
 
-  const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Create collection"), AppPermission::createProduct,
-                                                    m_context.providers.read<RbacBloc>(), m_list, m_context, this,
-                                                    QStringLiteral("/create-collection"));
-  m_add = add.button;
-  m_addGate = add.gate;
+  m_add = ui::floatingAddButton(QStringLiteral("Create collection"), AppPermission::createProduct,
+                                m_context.providers.read<RbacBloc>(), m_list, m_context, this,
+                                QStringLiteral("/create-collection"));
 
   connect(m_search, &QLineEdit::textChanged, this, &CollectionsScreen::refreshList);
   connect(m_bloc, &BlocBase::stateChanged, this, &CollectionsScreen::render);
@@ -138,11 +130,7 @@ void CollectionsScreen::render() {
       });
 }
 
-CollectionsScreen::View CollectionsScreen::view() const { return m_list->view(); }
-
 QList<CollectionCard*> CollectionsScreen::cards() const { return kit::rowsOf<CollectionCard>(m_list); }
-
-QString CollectionsScreen::errorText() const { return m_list->failureText(); }
 
 QCoro::Task<> CollectionsScreen::openDetails(CollectionModel collection) {
   const AwaitGuard guard = m_awaits.guard();

@@ -4,7 +4,6 @@
 #include "core/utils/await_guard.h"
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
-#include "widgets/list_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,15 +12,10 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
-class PermissionGate;
-class SilentLoadingBar;
 namespace catalogue_ui {
 class Picture;
 }
@@ -44,21 +38,15 @@ class CollectionCard : public catalogue_ui::CatalogueCard {
 };
 
 // "/collections": the branch's collections with a search that asks the server on every change.
-class CollectionsScreen : public QWidget {
+class CollectionsScreen : public catalogue_ui::ListScreen {
   Q_OBJECT
  public:
   static inline const QString kTitle = QStringLiteral("Collections");
-  using View = ListPage::View;
 
   explicit CollectionsScreen(AppContext& context, QWidget* parent = nullptr);
 
-  View view() const;
   QList<CollectionCard*> cards() const;
   QLineEdit* searchField() const { return m_search; }
-  PermissionGate* addButton() const { return m_addGate; }
-  QToolButton* addButtonControl() const { return m_add; }
-  QString errorText() const;
-  SilentLoadingBar* loadingBar() const { return m_bar; }
   void refreshList();
 
  private:
@@ -67,11 +55,7 @@ class CollectionsScreen : public QWidget {
 
   AppContext& m_context;
   QPointer<CollectionBloc> m_bloc;
-  SilentLoadingBar* m_bar;
   QLineEdit* m_search;
-  ListPage* m_list;
-  QToolButton* m_add;
-  PermissionGate* m_addGate;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace velto {
 
 namespace {
@@ -293,25 +295,38 @@ QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
   options.message = QStringLiteral("Enter the device secret to activate this device.");
   options.content = field;
   options.confirmText = QStringLiteral("Make Active");
-  QPointer<QWidget> fieldGuard(field);
-  options.onConfirm = [this, guard, fieldGuard, deviceId] {
-    if (!fieldGuard || !guard) {
+  openDeviceDialog(std::move(options), QStringLiteral("MakeDeviceActiveDialog"),
+                   [this, field, deviceId]() -> std::optional<DevicesEvent> {
+                     const QString secret = field->text().trimmed();
+                     if (secret.isEmpty()) {
+                       return std::nullopt;
+                     }
+                     return devices::MarkDeviceReady{deviceId, secret, m_branchId};
+                   });
+  field->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void DevicesScreen::openDeviceDialog(AppConfirmDialog::Options options, const QString& name,
+                                     std::function<std::optional<DevicesEvent>()> event) {
+  const AwaitGuard guard = m_awaits.guard();
+  auto dialog = std::make_shared<QPointer<AppConfirmDialog>>();
+  options.onConfirm = [this, guard, dialog, event = std::move(event)] {
+    if (!guard || !*dialog) {
       return;
     }
-    const QString secret = static_cast<CustomTextField*>(fieldGuard.data())->text().trimmed();
-    if (secret.isEmpty()) {
+    const std::optional<DevicesEvent> chosen = event();
+    if (!chosen) {
       return;  // nothing to send: the dialog stays
     }
-    if (ModalSheet* sheet = ModalSheet::of(fieldGuard)) {
+    if (ModalSheet* sheet = ModalSheet::of(*dialog)) {
       sheet->pop(true);
     }
     if (m_bloc) {
-      m_bloc->add(devices::MarkDeviceReady{deviceId, secret, m_branchId});
+      m_bloc->add(*chosen);
     }
   };
-  AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
-  dialog->setObjectName(QStringLiteral("MakeDeviceActiveDialog"));
-  field->lineEdit()->setFocus(Qt::OtherFocusReason);
+  *dialog = AppConfirmDialog::open(this, std::move(options));
+  (*dialog)->setObjectName(name);
 }
 
 void DevicesScreen::suspend(const QString& deviceId) {
@@ -321,22 +336,10 @@ void DevicesScreen::suspend(const QString& deviceId) {
       "Are you sure you want to suspend this device? It will not be able to issue bills until activated again.");
   options.confirmText = QStringLiteral("Suspend");
   options.confirmColor = AppTheme::error;
-  const AwaitGuard guard = m_awaits.guard();
-  options.onConfirm = [this, guard, deviceId] {
-    if (!guard) {
-      return;
-    }
-    if (auto* dialog = window()->findChild<AppConfirmDialog*>(QStringLiteral("SuspendDeviceDialog"))) {
-      if (ModalSheet* sheet = ModalSheet::of(dialog)) {
-        sheet->pop(true);
-      }
-    }
-    if (m_bloc) {
-      m_bloc->add(devices::SuspendDevice{deviceId, m_branchId});
-    }
-  };
-  AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
-  dialog->setObjectName(QStringLiteral("SuspendDeviceDialog"));
+  openDeviceDialog(std::move(options), QStringLiteral("SuspendDeviceDialog"),
+                   [this, deviceId]() -> std::optional<DevicesEvent> {
+                     return devices::SuspendDevice{deviceId, m_branchId};
+                   });
 }
 
 void DevicesScreen::openRegistrationDialog() {
@@ -359,26 +362,14 @@ void DevicesScreen::openRegistrationDialog() {
   options.message = QStringLiteral("Enter the name for this new device.");
   options.content = content;
   options.confirmText = QStringLiteral("Register");
-  const AwaitGuard guard = m_awaits.guard();
-  QPointer<QWidget> contentGuard(content);
-  options.onConfirm = [this, guard, contentGuard, field, offline] {
-    if (!guard || !contentGuard) {
-      return;
-    }
-    const QString name = field->text().trimmed();
-    if (name.isEmpty()) {
-      return;
-    }
-    const bool offlineEnabled = offline->isChecked();
-    if (ModalSheet* sheet = ModalSheet::of(contentGuard)) {
-      sheet->pop(true);
-    }
-    if (m_bloc) {
-      m_bloc->add(devices::RegisterDevice{m_branchId, name, offlineEnabled});
-    }
-  };
-  AppConfirmDialog* dialog = AppConfirmDialog::open(this, options);
-  dialog->setObjectName(QStringLiteral("RegisterDeviceDialog"));
+  openDeviceDialog(std::move(options), QStringLiteral("RegisterDeviceDialog"),
+                   [this, field, offline]() -> std::optional<DevicesEvent> {
+                     const QString name = field->text().trimmed();
+                     if (name.isEmpty()) {
+                       return std::nullopt;
+                     }
+                     return devices::RegisterDevice{m_branchId, name, offline->isChecked()};
+                   });
   field->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 

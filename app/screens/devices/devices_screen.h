@@ -3,12 +3,14 @@
 #include "blocs/devices_bloc/devices_bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/billing_device_model/billing_device_model.h"
+#include "widgets/app_confirm_dialog.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
+#include <functional>
+#include <optional>
 
 namespace velto {
 
@@ -66,6 +68,10 @@ class DevicesScreen : public QWidget {
  private:
   void render();
   QCoro::Task<> makeActiveFlow(QString deviceId);
+  // Opens the dialog of `options`, named `name`, over the screen. Its confirm asks `event` what to
+  // send: nothing keeps the dialog open; an event closes it and goes to the devices holder.
+  void openDeviceDialog(AppConfirmDialog::Options options, const QString& name,
+                        std::function<std::optional<DevicesEvent>()> event);
   QCoro::Task<> registerThisDevice();
 
   AppContext& m_context;

@@ -33,21 +33,15 @@ AdminExitPOSDialog::AdminExitPOSDialog(AppContext& context, std::function<void()
   m_account = kit::text(QString(), AppTheme::font(13, QFont::DemiBold), AppTheme::mutedText, form, true);
   m_account->setObjectName(QStringLiteral("exit_account"));
   column->addWidget(m_account);
-  m_controller = new TextEditingController(QString(), this);
-  CustomTextField::Options options;
-  options.label = QStringLiteral("Admin Password");
-  options.hint = QStringLiteral("Enter your password");
-  options.isPassword = true;
-  options.controller = m_controller;
-  options.validator = pos_ui::requirePassword;
-  options.onChanged = [this](const QString&) {
-    if (m_error) {
-      setError(std::nullopt);
-    }
-  };
-  m_password = new CustomTextField(options, form);
+  m_password = pos_ui::adminPasswordField(
+      pos_ui::requirePassword,
+      [this] {
+        if (m_error) {
+          setError(std::nullopt);
+        }
+      },
+      [this] { submit(); }, form);
   m_password->setObjectName(QStringLiteral("exit_password"));
-  connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &AdminExitPOSDialog::submit);
   column->addWidget(m_password);
   m_errorLabel = kit::text(QString(), AppTheme::font(12), AppTheme::error, form, true);
   m_errorLabel->setObjectName(QStringLiteral("exit_error"));
@@ -78,11 +72,7 @@ AdminExitPOSDialog::AdminExitPOSDialog(AppContext& context, std::function<void()
 
 AdminExitPOSDialog* AdminExitPOSDialog::open(AppContext& context, QWidget* from, std::function<void()> onExited) {
   auto* dialog = new AdminExitPOSDialog(context, std::move(onExited));
-  ModalSheet::Options sheetOptions;
-  sheetOptions.maxWidth = AppConfirmDialog::kMaxWidth;
-  sheetOptions.shape = ModalShape::rounded(AppTheme::dialogRadius);
-  ResponsiveModalUtil::open(from, dialog, sheetOptions, /*useRootNavigator=*/true);
-  dialog->m_password->lineEdit()->setFocus(Qt::OtherFocusReason);
+  pos_ui::openDialog(dialog, AppConfirmDialog::kMaxWidth, true, from, dialog->m_password);
   return dialog;
 }
 

@@ -16,7 +16,6 @@ struct AppContext;
 class AppConfirmDialog;
 class CustomTextField;
 class PosSessionBloc;
-class TextEditingController;
 
 // "Exit POS Mode": the owner types their password; the POS session signs the owner in again and
 // ends POS mode. Follows the POS session's state: busy while exiting, the failure under the field,
@@ -47,7 +46,6 @@ class AdminExitPOSDialog : public QWidget {
   AppContext& m_context;
   std::function<void()> m_onExited;
   QPointer<PosSessionBloc> m_session;
-  TextEditingController* m_controller = nullptr;
   CustomTextField* m_password = nullptr;
   QLabel* m_account = nullptr;
   QLabel* m_errorLabel = nullptr;

@@ -71,27 +71,21 @@ AdminVerifyPasswordDialog::AdminVerifyPasswordDialog(AppContext& context, std::f
   }
   column->addWidget(m_account);
 
-  m_controller = new TextEditingController(QString(), this);
-  CustomTextField::Options options;
-  options.label = QStringLiteral("Admin Password");
-  options.hint = QStringLiteral("Enter your password");
-  options.isPassword = true;
-  options.controller = m_controller;
-  options.validator = [this](const QString& text) -> std::optional<QString> {
-    if (m_error) {
-      return m_error;
-    }
-    return pos_ui::requirePassword(text);
-  };
-  options.onChanged = [this](const QString&) {
-    if (m_error) {
-      m_error.reset();
-      m_password->validate();
-    }
-  };
-  m_password = new CustomTextField(options, this);
+  m_password = pos_ui::adminPasswordField(
+      [this](const QString& text) -> std::optional<QString> {
+        if (m_error) {
+          return m_error;
+        }
+        return pos_ui::requirePassword(text);
+      },
+      [this] {
+        if (m_error) {
+          m_error.reset();
+          m_password->validate();
+        }
+      },
+      [this] { submit(); }, this);
   m_password->setObjectName(QStringLiteral("verify_password"));
-  connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &AdminVerifyPasswordDialog::submit);
   column->addSpacing(6);
   column->addWidget(m_password);
   column->addSpacing(12);
@@ -126,12 +120,7 @@ AdminVerifyPasswordDialog::AdminVerifyPasswordDialog(AppContext& context, std::f
 AdminVerifyPasswordDialog* AdminVerifyPasswordDialog::open(AppContext& context, QWidget* from,
                                                            std::function<void()> onVerified) {
   auto* dialog = new AdminVerifyPasswordDialog(context, std::move(onVerified));
-  ModalSheet::Options sheetOptions;
-  sheetOptions.maxWidth = 400;
-  sheetOptions.shape = ModalShape::rounded(AppTheme::dialogRadius);
-  sheetOptions.barrierDismissible = false;
-  ResponsiveModalUtil::open(from, dialog, sheetOptions, /*useRootNavigator=*/true);
-  dialog->m_password->lineEdit()->setFocus(Qt::OtherFocusReason);
+  pos_ui::openDialog(dialog, 400, false, from, dialog->m_password);
   return dialog;
 }
 

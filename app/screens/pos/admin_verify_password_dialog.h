@@ -1,7 +1,6 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QPointer>
 #include <QWidget>
 #include "core/utils/await_guard.h"
 
@@ -15,7 +14,6 @@ namespace velto {
 struct AppContext;
 class CustomTextField;
 class PrimaryButton;
-class TextEditingController;
 
 // "Verify Admin": the signed-in owner confirms their password before POS mode is switched on. A
 // check counts only when the server signs the owner in (its answer carries an access token).
@@ -44,7 +42,6 @@ class AdminVerifyPasswordDialog : public QWidget {
 
   AppContext& m_context;
   std::function<void()> m_onVerified;
-  TextEditingController* m_controller = nullptr;
   CustomTextField* m_password = nullptr;
   QLabel* m_account = nullptr;
   PrimaryButton* m_verify = nullptr;

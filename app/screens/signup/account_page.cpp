@@ -127,6 +127,7 @@ void CodePage::addCode(AccountFormControl* control, const TextFieldBase::Setup& 
   const CodeEntry entry = addCodeEntry(control, setup, verifyLabel);
   m_code = entry.field;
   m_code->setObjectName(names.field);
+  setFirstField(m_code);
   m_countdownLabel = entry.countdown;
   m_countdownLabel->setObjectName(names.countdown);
   m_resend = entry.resend;
@@ -146,10 +147,10 @@ void CodePage::refreshCountdown() {
   m_resend->setEnabled(m_countdown->canResend());
 }
 
-void CodePage::showEvent(QShowEvent* event) {
-  AccountPage::showEvent(event);
-  if (QWidget* focused = QApplication::focusWidget(); !focused || !isAncestorOf(focused)) {
-    m_code->lineEdit()->setFocus(Qt::OtherFocusReason);
+void AccountPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QWidget* focused = QApplication::focusWidget(); m_firstField && (!focused || !isAncestorOf(focused))) {
+    m_firstField->lineEdit()->setFocus(Qt::OtherFocusReason);
   }
 }
 

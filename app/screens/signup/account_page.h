@@ -42,6 +42,8 @@ class AccountPage : public QWidget {
 
   // The back arrow leaves for the page below, or for `fallback` when this page is the first.
   void leaveBackTo(AppContext& context, const QString& fallback);
+  // The field that takes the keyboard when the page shows, unless the keyboard is inside it already.
+  void setFirstField(TextFieldBase* field) { m_firstField = field; }
 
   // The code entry of a verification page: the code field, the expiry line, "Didn't receive the
   // code?" with the resend button, and the verify button.
@@ -58,7 +60,11 @@ class AccountPage : public QWidget {
  Q_SIGNALS:
   void backPressed();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  QPointer<TextFieldBase> m_firstField;
   IconButton* m_back = nullptr;
   QWidget* m_content = nullptr;
   QVBoxLayout* m_column = nullptr;
@@ -86,7 +92,7 @@ class ResendButton : public QPushButton {
 };
 
 // A page that checks a code sent by e-mail: the code entry with its countdown and a new code on
-// request; the code field takes the focus when the page shows. The page says what verifying and
+// request; the code field takes the keyboard when the page shows. The page says what verifying and
 // resending do.
 class CodePage : public AccountPage {
   Q_OBJECT
@@ -117,7 +123,6 @@ class CodePage : public AccountPage {
                const CodeNames& names, const ArgumentMap& extra);
   // Shows the time left and whether a new code may be asked for.
   virtual void refreshCountdown();
-  void showEvent(QShowEvent* event) override;
 
  private:
   OtpCountdown* m_countdown = nullptr;

@@ -5,15 +5,11 @@
 
 #include <QString>
 
-class QLabel;
-
 namespace velto {
 
 struct AppContext;
 class AccountForm;
 class AuthBloc;
-class OtpCountdown;
-class PrimaryButton;
 class SignupBloc;
 
 // The page of "/email-verification": the code sent to the new owner's address, with its countdown

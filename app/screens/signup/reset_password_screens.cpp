@@ -9,7 +9,6 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,12 +19,6 @@ namespace velto {
 
 namespace {
 const QString kResetPasswordTitle = QStringLiteral("Reset Password");
-
-void focusFirstResetField(QWidget* page, TextFieldBase* field) {
-  if (QWidget* focused = QApplication::focusWidget(); !focused || !page->isAncestorOf(focused)) {
-    field->lineEdit()->setFocus(Qt::OtherFocusReason);
-  }
-}
 
 void showResetPasswordError(AppContext& context, const ResetPasswordState& state) {
   if (const auto* error = std::get_if<ResetPasswordError>(&state)) {
@@ -48,6 +41,7 @@ ResetPasswordScreen::ResetPasswordScreen(AppContext& context, QWidget* parent)
   setup.keyboardType = TextInputType::emailAddress;
   m_email = new AccountFormField(m_bloc.emailForm().control(ResetPasswordBloc::kEmail), setup, content());
   m_email->setObjectName(QStringLiteral("resetEmail"));
+  setFirstField(m_email);
   column()->addWidget(m_email);
   column()->addSpacing(24);
   m_continue = new PrimaryButton(QStringLiteral("Continue"), content());
@@ -99,11 +93,6 @@ void ResetPasswordScreen::onState() {
   } else {
     showResetPasswordError(m_context, state);
   }
-}
-
-void ResetPasswordScreen::showEvent(QShowEvent* event) {
-  AccountPage::showEvent(event);
-  focusFirstResetField(this, m_email);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -202,6 +191,7 @@ EnterNewPasswordScreen::EnterNewPasswordScreen(AppContext& context, QWidget* par
                                 QStringLiteral("New Password"), QStringLiteral("Enter new password"));
   m_confirm = passwordField(QStringLiteral("confirmPassword"), ResetPasswordBloc::kConfirmPassword,
                             QStringLiteral("Confirm Password"), QStringLiteral("Confirm new password"));
+  setFirstField(m_newPassword);
   column()->addSpacing(10);
   m_reset = new PrimaryButton(QStringLiteral("Reset Password"), content());
   m_reset->setObjectName(QStringLiteral("resetPasswordButton"));
@@ -242,11 +232,6 @@ void EnterNewPasswordScreen::onState() {
   } else {
     showResetPasswordError(m_context, state);
   }
-}
-
-void EnterNewPasswordScreen::showEvent(QShowEvent* event) {
-  AccountPage::showEvent(event);
-  focusFirstResetField(this, m_newPassword);
 }
 
 }  // namespace velto

@@ -5,12 +5,9 @@
 
 #include <QString>
 
-class QLabel;
-
 namespace velto {
 
 struct AppContext;
-class OtpCountdown;
 class PrimaryButton;
 class ResetPasswordBloc;
 
@@ -23,9 +20,6 @@ class ResetPasswordScreen : public AccountPage {
   AccountFormField* emailField() const { return m_email; }
   PrimaryButton* continueButton() const { return m_continue; }
   void submit();
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void onState();
@@ -69,9 +63,6 @@ class EnterNewPasswordScreen : public AccountPage {
   AccountFormField* confirmField() const { return m_confirm; }
   PrimaryButton* resetButton() const { return m_reset; }
   void submit();
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void onState();

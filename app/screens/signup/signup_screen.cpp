@@ -12,7 +12,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +78,7 @@ SignupScreen::SignupScreen(AppContext& context, QWidget* parent)
   m_firstName =
       field(QStringLiteral("signupFirstName"), QStringLiteral("First name *"), QStringLiteral("Enter your first name"),
             TextInputType::text, false, requiredMessage(kFirstNameRequired));
+  setFirstField(m_firstName);
   m_lastName =
       field(QStringLiteral("signupLastName"), QStringLiteral("Last name *"), QStringLiteral("Enter your last name"),
             TextInputType::text, false, requiredMessage(kLastNameRequired));
@@ -169,9 +169,6 @@ void SignupScreen::onState() {
 void SignupScreen::showEvent(QShowEvent* event) {
   AccountPage::showEvent(event);
   backButton()->setVisible(m_context.router.canPop());
-  if (QWidget* focused = QApplication::focusWidget(); !focused || !isAncestorOf(focused)) {
-    m_firstName->lineEdit()->setFocus(Qt::OtherFocusReason);
-  }
 }
 
 }  // namespace velto

@@ -23,7 +23,6 @@ CreatePropertyScreen::CreatePropertyScreen(AppContext& context, std::optional<Pr
   setObjectName(QStringLiteral("CreatePropertyScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<PropertyBloc>();
-  m_lastState = m_bloc->state();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -64,7 +63,13 @@ CreatePropertyScreen::CreatePropertyScreen(AppContext& context, std::optional<Pr
   m_bottom->setContentsMargins(24, 12, 24, 24);
   column->addLayout(m_bottom);
 
-  connect(m_bloc, &BlocBase::stateChanged, this, &CreatePropertyScreen::onState);
+  ui::followOutcome<PropertySuccess, PropertyError>(
+      m_bloc.data(), this, m_context, m_gate, [this] { refreshButton(); },
+      [this] {
+        if (isVisible()) {
+          m_context.router.pop();
+        }
+      });
   connect(&PosModeService::instance(), &PosModeService::isPosModeChanged, this, &CreatePropertyScreen::refreshButton);
   connect(m_gate, &SubmissionGate::busyChanged, this, &CreatePropertyScreen::refreshButton);  // (re)made in POS mode
   refreshButton();
@@ -98,37 +103,11 @@ void CreatePropertyScreen::refreshButton() {
   m_submit->setLoading(m_gate->busy() || (m_bloc && std::holds_alternative<PropertyLoading>(m_bloc->state())));
 }
 
-void CreatePropertyScreen::onState() {
-  if (!m_bloc) {
-    return;
-  }
-  const PropertyState state = m_bloc->state();
-  const bool changed = state != m_lastState;
-  m_lastState = state;
-  refreshButton();
-  if (!changed) {
-    return;
-  }
-  if (const auto* success = std::get_if<PropertySuccess>(&state)) {
-    ui::snackbar(m_context, success->message, SnackbarType::success);
-    if (isVisible()) {
-      m_context.router.pop();
-    }
-  } else if (const auto* error = std::get_if<PropertyError>(&state)) {
-    m_gate->end();
-    ui::snackbar(m_context, error->message, SnackbarType::error);
-  }
-}
-
 QCoro::Task<> CreatePropertyScreen::onSubmit() {
   const AwaitGuard guard = m_awaits.guard();
   // One submission at a time: a second press while this one checks or sends is dropped.
-  SubmissionGate::Attempt attempt = m_gate->attempt();
-  if (!attempt) {
-    co_return;
-  }
-  const bool isOnline = co_await ui::online(m_context, this);
-  if (!guard || !isOnline || !isVisible() || !m_bloc) {
+  SubmissionGate::Attempt attempt = co_await ui::submitWhenOnline(m_context, this, m_gate);
+  if (!guard || !attempt || !m_bloc) {
     co_return;
   }
   const QString name = m_name->text().trimmed();

@@ -36,14 +36,12 @@ class CreatePropertyScreen : public QWidget {
   static qint64 capacityOf(const QString& text);
 
  private:
-  void onState();
   void refreshButton();
   QCoro::Task<> onSubmit();
 
   AppContext& m_context;
   std::optional<PropertyModel> m_table;
   QPointer<PropertyBloc> m_bloc;
-  PropertyState m_lastState;
   TextEditingController* m_name;
   TextEditingController* m_capacity;
   CustomTextField* m_nameField;

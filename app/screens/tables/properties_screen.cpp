@@ -9,7 +9,6 @@
 #include "core/services/pos_mode_service.h"
 #include "core/utils/detach.h"
 #include "widgets/accessibility.h"
-#include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
@@ -179,17 +178,11 @@ QCoro::Task<> PropertyCard::showDeleteConfirmation() {
 
 // ---- PropertiesScreen
 
-PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : ListScreen(parent), m_context(context) {
   setObjectName(QStringLiteral("PropertiesScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<PropertyBloc>();
-  m_lastState = m_bloc->state();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  ui::TitleBar bar = ui::titleBar(kTitle, false, this);
-  bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
-  column->addWidget(bar.widget);
+  QVBoxLayout* column = ui::listColumn(this, m_context, kTitle, false).column;
   column->addWidget(ui::divider(this));
   m_bar = new SilentLoadingBar(false, AppTheme::primary, this);
   column->addWidget(m_bar);
@@ -221,13 +214,11 @@ PropertiesScreen::PropertiesScreen(AppContext& context, QWidget* parent) : QWidg
   connect(m_list, &ListPage::refreshRequested, this, &PropertiesScreen::refreshList);
   connect(m_list, &ListPage::retryRequested, this, &PropertiesScreen::refreshList);
 
-  const ui::FloatingAdd add = ui::floatingAddButton(QStringLiteral("Add table"), AppPermission::manageOrderTypes,
-                                                    m_context.providers.read<RbacBloc>(), m_list, m_context, this,
-                                                    QStringLiteral("/create-property"));
-  m_add = add.button;
-  m_addGate = add.gate;
+  m_add = ui::floatingAddButton(QStringLiteral("Add table"), AppPermission::manageOrderTypes,
+                                m_context.providers.read<RbacBloc>(), m_list, m_context, this,
+                                QStringLiteral("/create-property"));
 
-  connect(m_bloc, &BlocBase::stateChanged, this, &PropertiesScreen::onState);
+  ui::followOutcome<PropertySuccess, PropertyError>(m_bloc.data(), this, m_context, nullptr, [this] { render(); });
   render();
   refreshList();
 }
@@ -246,22 +237,6 @@ bool PropertiesScreen::matches(const PropertyModel& table, const QString& search
   }
   const QString needle = search.toLower();
   return table.name.toLower().contains(needle) || QString::number(table.capacity).contains(needle);
-}
-
-void PropertiesScreen::onState() {
-  if (!m_bloc) {
-    return;
-  }
-  const PropertyState state = m_bloc->state();
-  if (state != m_lastState) {
-    if (const auto* success = std::get_if<PropertySuccess>(&state)) {
-      ui::snackbar(m_context, success->message, SnackbarType::success);
-    } else if (const auto* error = std::get_if<PropertyError>(&state)) {
-      ui::snackbar(m_context, error->message, SnackbarType::error);
-    }
-  }
-  m_lastState = state;
-  render();
 }
 
 void PropertiesScreen::render() {
@@ -285,12 +260,8 @@ void PropertiesScreen::render() {
                                                                      QStringLiteral("Error: "));
 }
 
-PropertiesScreen::View PropertiesScreen::view() const { return m_list->view(); }
-
 QWidget* PropertiesScreen::retryButton() const { return m_list->retryButton(); }
 
 QList<PropertyCard*> PropertiesScreen::cards() const { return kit::rowsOf<PropertyCard>(m_list); }
-
-QString PropertiesScreen::errorText() const { return m_list->failureText(); }
 
 }  // namespace velto

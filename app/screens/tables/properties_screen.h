@@ -4,7 +4,6 @@
 #include "core/utils/await_guard.h"
 #include "widgets/accessibility.h"
 #include "widgets/catalogue_ui.h"
-#include "widgets/list_page.h"
 #include "widgets/submission_gate.h"
 
 #include <QPointer>
@@ -12,17 +11,13 @@
 
 #include <functional>
 
-class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace velto {
 
 struct AppContext;
 class PermissionGate;
-class SilentLoadingBar;
 
 // The search field of the table list: every change of its text is reported at once; the cross,
 // shown while there is text, empties it.
@@ -64,21 +59,15 @@ class PropertyCard : public catalogue_ui::CatalogueCard {
 };
 
 // "/properties": the current branch's dining tables with a local search and the add button.
-class PropertiesScreen : public QWidget {
+class PropertiesScreen : public catalogue_ui::ListScreen {
   Q_OBJECT
  public:
   static inline const QString kTitle = QStringLiteral("Tables");
-  using View = ListPage::View;
 
   explicit PropertiesScreen(AppContext& context, QWidget* parent = nullptr);
 
-  View view() const;
   QList<PropertyCard*> cards() const;
   PropertySearchBar* searchBar() const { return m_search; }
-  PermissionGate* addButton() const { return m_addGate; }
-  QToolButton* addButtonControl() const { return m_add; }
-  SilentLoadingBar* loadingBar() const { return m_bar; }
-  QString errorText() const;
   QWidget* retryButton() const;
   // The list's filter: empty text passes all; else the lower-cased name or capacity contains it.
   static bool matches(const PropertyModel& table, const QString& search);
@@ -87,17 +76,11 @@ class PropertiesScreen : public QWidget {
 
  private:
   void render();
-  void onState();
 
   AppContext& m_context;
   QPointer<PropertyBloc> m_bloc;
-  PropertyState m_lastState;
   QString m_searchText;
-  SilentLoadingBar* m_bar;
   PropertySearchBar* m_search;
-  ListPage* m_list;
-  QToolButton* m_add = nullptr;
-  PermissionGate* m_addGate = nullptr;
 };
 
 }  // namespace velto
