@@ -202,8 +202,19 @@ void PosFlows::showVerify(AppContext& context, QWidget* from) {
 }
 
 QCoro::Task<> PosFlows::switchOn(AppContext* context, QPointer<QWidget> opener) {
-  co_await context->providers.read<StorageService>().setPosModeActive(true);
+  std::exception_ptr failure;
+  try {
+    co_await context->providers.read<StorageService>().setPosModeActive(true);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   if (!opener) {
+    co_return;
+  }
+  if (failure) {
+    // Not stored, POS mode stays off (a restart would not find it on): the owner is told so.
+    qCInfo(lcPosSession) << "switching POS mode on failed: the flag was not stored:" << ErrorHandler::typeName(failure);
+    CustomSnackbar::show(&context->snackbarHost, ErrorHandler::formatError(failure), SnackbarType::error);
     co_return;
   }
   context->providers.read<PosModeService>().togglePosMode(true);
