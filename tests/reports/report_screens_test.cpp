@@ -238,12 +238,19 @@ class ReportScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return !visibleText(world.host, QStringLiteral("report_failed_title")).isEmpty(); }));
     QCOMPARE(visibleText(world.host, QStringLiteral("report_failed_title")), ReportScreen::kNotLoaded);
     QVERIFY(visibleText(world.host, QStringLiteral("report_empty_title")).isEmpty());
+    // Nothing of the week was read: the tiles give no figure rather than totals of zero.
+    QCOMPARE(visibleText(world.host, QStringLiteral("report_revenue")), QStringLiteral("-"));
+    QCOMPARE(visibleText(world.host, QStringLiteral("report_orders")), QStringLiteral("-"));
     reportPicture(*world.host, QStringLiteral("report_failed.png"));
     // Try Again reads it, on Enter as on Space.
     QPushButton* retry = screen->findChild<QPushButton*>(QStringLiteral("report_retry"));
     retry->setFocus(Qt::TabFocusReason);
     QTest::keyClick(retry, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(waitUntil([&] { return world.shown<SalesChartWidget>() || world.shown<OrdersSummaryWidget>(); }));
+    QVERIFY(visibleText(world.host, QStringLiteral("report_revenue")).startsWith(QStringLiteral("Rs. ")));
+    bool counted = false;
+    visibleText(world.host, QStringLiteral("report_orders")).toLongLong(&counted);
+    QVERIFY(counted);
 
     // The activity log: grouped by day, exported by e-mail from the keyboard.
     world.app->router().go(QStringLiteral("/activity-log"));

@@ -251,6 +251,7 @@ void ReportScreen::onState() {
     }
     m_revenueTotal = revenue;
     m_completedTotal = completed;
+    m_totalsUnknown = success->loadFailed && !success->hasData();
   } else if (const auto* error = std::get_if<ReportError>(&state)) {
     CustomSnackbar::show(&m_context.snackbarHost, error->message, SnackbarType::error);
   }
@@ -315,8 +316,8 @@ void ReportScreen::showTab(int index) {
 
 void ReportScreen::render() {
   rebuildTabs();
-  m_revenue->setText(revenueText(m_revenueTotal));
-  m_orders->setText(QString::number(m_completedTotal));
+  m_revenue->setText(m_totalsUnknown ? QStringLiteral("-") : revenueText(m_revenueTotal));
+  m_orders->setText(m_totalsUnknown ? QStringLiteral("-") : QString::number(m_completedTotal));
   if (std::holds_alternative<ReportLoading>(m_shown)) {
     m_content->showLoading();
     return;

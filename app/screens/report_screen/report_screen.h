@@ -62,6 +62,8 @@ class ReportScreen : public QWidget {
   GroupBy m_preset = GroupBy::today;
   double m_revenueTotal = 0;
   qint64 m_completedTotal = 0;
+  // Nothing of the range could be read: the tiles say so instead of totals of zero.
+  bool m_totalsUnknown = false;
   QList<QPushButton*> m_chips;
   QLabel* m_revenue = nullptr;
   QLabel* m_orders = nullptr;
