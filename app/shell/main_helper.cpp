@@ -12,7 +12,6 @@
 #include "core/services/sync_handlers/sync_graphql_client.h"
 #include "core/services/sync_service.h"
 #include "core/utils/app_exception.h"
-#include "core/utils/detach.h"
 #include "engine/messenger.h"
 
 #include <QPointer>
@@ -148,8 +147,7 @@ QCoro::Task<std::unique_ptr<AppServices>> mainHelper(MainHelperOptions options) 
   // 9. The process-wide POS-mode flag, which writes through to the secure store.
   step(QStringLiteral("PosModeService"));
   PosModeService& posMode = PosModeService::instance();
-  posMode.setFlagWriter(
-      [](bool on) { detach(StorageService::instance().setPosModeActive(on), QStringLiteral("posMode.store")); });
+  posMode.setFlagWriter([](bool on) { return StorageService::instance().setPosModeActive(on); });
 
   // 10. The sync service follows connectivity from now on, before the first check can publish.
   step(QStringLiteral("SyncService.initialize"));

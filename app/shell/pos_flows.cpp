@@ -202,8 +202,19 @@ void PosFlows::showVerify(AppContext& context, QWidget* from) {
 }
 
 QCoro::Task<> PosFlows::switchOn(AppContext* context, QPointer<QWidget> opener) {
-  co_await context->providers.read<StorageService>().setPosModeActive(true);
+  // Not stored, POS mode stays off (a restart would not find it on): the owner is told so.
+  std::optional<QString> refused;
+  try {
+    co_await context->providers.read<StorageService>().setPosModeActive(true);
+  } catch (const std::exception& error) {
+    qCInfo(lcPosSession) << "switching POS mode on failed: the flag was not stored:" << ErrorHandler::typeName(error);
+    refused = ErrorHandler::formatError(error);
+  }
   if (!opener) {
+    co_return;
+  }
+  if (refused) {
+    CustomSnackbar::show(&context->snackbarHost, *refused, SnackbarType::error);
     co_return;
   }
   context->providers.read<PosModeService>().togglePosMode(true);

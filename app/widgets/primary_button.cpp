@@ -106,7 +106,16 @@ void PrimaryButton::mousePressEvent(QMouseEvent* event) {
     m_ripple->stop();
     m_ripple->start();
   }
+  m_doubleClick.pressed(event);
   QAbstractButton::mousePressEvent(event);
+}
+
+void PrimaryButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!m_doubleClick.continuesPress(event)) {
+    event->accept();
+    return;
+  }
+  QAbstractButton::mouseDoubleClickEvent(event);
 }
 
 void PrimaryButton::focusInEvent(QFocusEvent* event) {

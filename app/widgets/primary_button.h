@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/app_icons.h"
+#include "widgets/double_click_origin.h"
 
 #include <QAbstractButton>
 #include <QPen>
@@ -53,6 +54,10 @@ class PrimaryButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The second press of a double click counts only when the first one was this button's too: a
+  // double click whose first press opened the page this button is on, under the pointer, does not
+  // press it.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -64,6 +69,7 @@ class PrimaryButton : public QAbstractButton {
   AppLoadingIndicator* m_spinner;
   QVariantAnimation* m_ripple;
   QPointF m_rippleCenter;
+  DoubleClickOrigin m_doubleClick;
   qreal m_rippleProgress = 0;
   // The focus ring shows only when focus came from the keyboard, never after a click or on its own.
   bool m_focusRingVisible = false;

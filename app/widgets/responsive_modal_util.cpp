@@ -175,11 +175,20 @@ void ModalSheet::paintEvent(QPaintEvent*) {
 }
 
 void ModalSheet::mousePressEvent(QMouseEvent* event) {
+  m_doubleClick.pressed(event);
   if (m_options.barrierDismissible && !m_panel->geometry().contains(event->position().toPoint())) {
     pop();
     return;
   }
   QDialog::mousePressEvent(event);
+}
+
+void ModalSheet::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!m_doubleClick.continuesPress(event)) {
+    event->accept();
+    return;
+  }
+  QDialog::mouseDoubleClickEvent(event);
 }
 
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/double_click_origin.h"
+
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 #include <QColor>
@@ -91,6 +93,8 @@ class ModalSheet : public QDialog {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The second press of a double click whose first press opened this sheet does not close it.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -113,6 +117,7 @@ class ModalSheet : public QDialog {
   QWidget* m_panel;
   QWidget* m_content = nullptr;
   std::any m_result;
+  DoubleClickOrigin m_doubleClick;
 };
 
 // How every sheet of the application is opened: always a centred modal dialog in the nearest

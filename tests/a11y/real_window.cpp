@@ -292,6 +292,17 @@ void RealWindow::type(const QString& text) {
   waitFor([] { return false; }, std::chrono::milliseconds(150));
 }
 
+void RealWindow::doubleClick(QPoint at) {
+  QProcess xdotool;
+  xdotool.setProcessEnvironment(environment());
+  xdotool.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                 QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("1")});
+  xdotool.waitForFinished(10000);
+  waitFor([] { return false; }, std::chrono::milliseconds(150));
+}
+
 bool RealWindow::resizeWindow(QSize size) {
   QProcess xdotool;
   xdotool.setProcessEnvironment(environment());

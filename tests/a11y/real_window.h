@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -51,6 +52,8 @@ class RealWindow {
   // Real key presses, as xdotool names them ("Tab", "shift+Tab", "F6", "Return", "ctrl+Tab").
   void key(const QString& keys);
   void type(const QString& text);
+  // A double click of the left button at `at` (screen pixels), its two clicks 120 ms apart.
+  void doubleClick(QPoint at);
   // Moves or sizes the program's window (no window manager does it here).
   bool resizeWindow(QSize size);
   // Saves the X screen as a PNG.

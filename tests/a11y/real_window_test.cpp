@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -566,6 +568,66 @@ class RealWindowTest : public QObject {
     QVERIFY2(drive.gone(QStringLiteral("Send Invitation")), qPrintable(program.programOutput()));
     QVERIFY(!program.find(QStringLiteral("Invite Member")).isEmpty());
     DRIVE_CHECK_SCREEN(drive, "members with the invitation");
+  }
+
+  void doubleClicksOpenOnce_data() { addWindowSizes(); }
+
+  // Double clicks with the mouse on presses that open something: "Create Return" opens its form, and
+  // the second press, landing on the form's "Generate Credit Note", marks nothing on it; the members'
+  // status filter opens its sheet, and the second press, landing on the sheet's scrim, does not close
+  // it again.
+  void doubleClicksOpenOnce() {
+    QFETCH(QSize, window);
+    VELTO_REQUIRE_DESKTOP();
+    Drive drive;
+    DRIVE_TO_BOARD(drive, window);
+    RealWindow& program = drive.program;
+    const auto centreOf = [&](const QString& name) {
+      const QJsonArray box = program.find(name).at(0)[QStringLiteral("box")].toArray();
+      return QPoint(box.at(0).toInt() + box.at(2).toInt() / 2, box.at(1).toInt() + box.at(3).toInt() / 2);
+    };
+    const auto holds = [&](const QString& name, QPoint at) {
+      const QJsonArray box = program.find(name).at(0)[QStringLiteral("box")].toArray();
+      return QRect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt()).contains(at);
+    };
+
+    program.key(QStringLiteral("F6"));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Finance & Reports")));
+    if (program.find(QStringLiteral("Finance")).isEmpty()) {
+      program.key(QStringLiteral("Return"));  // the section opens
+    }
+    QVERIFY(drive.shows(QStringLiteral("Finance")));
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Finance"), 12));
+    QVERIFY(drive.shows(QStringLiteral("Sales Invoice")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Sales Invoice")));
+    program.key(QStringLiteral("Right"));
+    QVERIFY(drive.shows(QStringLiteral("Create Return")));
+    const QPoint create = centreOf(QStringLiteral("Create Return"));
+    program.doubleClick(create);
+    QVERIFY(drive.shows(QStringLiteral("Generate Credit Note")));
+    QVERIFY2(holds(QStringLiteral("Generate Credit Note"), create), "the second press is not on the form's button");
+    RealWindow::waitFor([] { return false; }, std::chrono::milliseconds(600));
+    QVERIFY(drive.picture(QStringLiteral("double-click-create-return"), window));
+    QVERIFY(program.find(QStringLiteral("Bill number is required")).isEmpty());
+    QVERIFY(program.find(QStringLiteral("Required")).isEmpty());
+    QVERIFY(program.find(QStringLiteral("Confirm Return")).isEmpty());
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Back"), 40));
+    QVERIFY(drive.gone(QStringLiteral("Generate Credit Note")));
+    QVERIFY(drive.shows(QStringLiteral("Create Return")));
+
+    program.key(QStringLiteral("F6"));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Management")));
+    if (program.find(QStringLiteral("Members")).isEmpty()) {
+      program.key(QStringLiteral("Return"));  // the section opens
+    }
+    DRIVE_STEP(drive, drive.press(QStringLiteral("Members")));
+    QVERIFY(drive.shows(QStringLiteral("Status filter: All status")));
+    const QPoint filter = centreOf(QStringLiteral("Status filter: All status"));
+    program.doubleClick(filter);
+    QVERIFY(drive.shows(QStringLiteral("Filter by Status")));
+    RealWindow::waitFor([] { return false; }, std::chrono::milliseconds(600));
+    QVERIFY(drive.picture(QStringLiteral("double-click-status-filter"), window));
+    QVERIFY(!program.find(QStringLiteral("Filter by Status")).isEmpty());
   }
 
   void stockPurchaseByKeys_data() { addWindowSizes(); }

@@ -153,6 +153,63 @@ class AuthSessionTest : public QObject {
     QCOMPARE(auth.user, attached ? std::optional<UserModel>(cached) : std::nullopt);
   }
 
+  // The signed-in user's answer arrives after the session it was asked in has ended: it is handed to
+  // the caller but not stored, neither on a signed-out terminal nor over the next person's record.
+  void lateUserAnswerIsNotStoredForAnEndedSession_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("next");
+    for (const char* operation : {"GetMe", "Me"}) {
+      QTest::addRow("%s, signed out", operation) << QString::fromLatin1(operation) << QString();
+      QTest::addRow("%s, another person signed in", operation)
+          << QString::fromLatin1(operation) << QStringLiteral("manager@velto.test");
+    }
+  }
+  void lateUserAnswerIsNotStoredForAnEndedSession() {
+    QFETCH(QString, operation);
+    QFETCH(QString, next);
+    Session session;
+    StorageService& storage = *session.services.storage;
+    await(session.authRepo.login(kOwner, kPassword));
+    m_backend->addFault(QJsonObject{
+        {QStringLiteral("operation"), operation}, {QStringLiteral("hold"), true}, {QStringLiteral("failNext"), 1}});
+    const qsizetype asked = test::journalOperations(*m_backend).count(operation);
+    std::optional<qint64> answered;
+    const auto late = test::start(
+        [](AuthRepo* auth, UserRepo* profile, QString which, std::optional<qint64>* answered) -> QCoro::Task<> {
+          if (which == QLatin1String("GetMe")) {
+            const std::optional<UserModel> user = co_await auth->getMe();
+            *answered = user ? std::optional<qint64>(user->id) : std::nullopt;
+          } else {
+            *answered = (co_await profile->getMe()).id;
+          }
+        }(&session.authRepo, &session.userRepo, operation, &answered));
+    QVERIFY(waitUntil([&] { return test::journalOperations(*m_backend).count(operation) > asked; }));
+
+    // Signed out on this terminal while the server did not hear of it (offline), so the held answer
+    // is still the owner's.
+    await(session.services.graphql->setToken(std::nullopt));
+    std::optional<UserModel> nextUser;
+    if (!next.isEmpty()) {
+      nextUser = await(session.authRepo.login(next, kPassword)).user;
+      QVERIFY(nextUser);
+    }
+    const std::optional<qint64> userIdBefore = await(storage.getUserId());
+    const std::optional<QString> cachedBefore = await(storage.getCachedUser());
+    QCOMPARE(m_backend->releaseHeld(), 1);
+    QVERIFY(waitUntil([&] { return late->done; }));
+    QVERIFY(!late->error);
+    QCOMPARE(answered, std::optional<qint64>(1));  // the owner, as the server answered for the owner's session
+
+    QCOMPARE(await(storage.getUserId()), userIdBefore);
+    QCOMPARE(await(storage.getCachedUser()), cachedBefore);
+    if (nextUser) {
+      QCOMPARE(userIdBefore, std::optional<qint64>(nextUser->id));
+    } else {
+      QVERIFY(!userIdBefore);
+      QVERIFY(!cachedBefore);
+    }
+  }
+
   // No stored token: 1750 ms of loading, then signed out, and no request at all.
   void startWithoutTokenSignsOutWithoutRequest() {
     test::FakeClock clock;

@@ -250,6 +250,26 @@ class DomainScreensTest : public QObject {
     settleDomainWorld(backend);
   }
 
+  // A double click on a card opens the browser once.
+  void aDoubleClickOnACardOpensTheBrowserOnce() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    DomainAppWorld world;
+    QVERIFY(world.startAtBranchSelection());
+    QVERIFY(world.choose(kDomainRestaurant));
+    auto* list = world.open<DomainScreen>(QStringLiteral("/domains"));
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return list->cards().size() == 2; }));
+    const QString primary = QStringLiteral("veltorestaurant.velto.example.com");
+    doubleClickOn(cardNamed(list, primary));
+    QVERIFY(waitUntil([&] { return !world.launched().isEmpty(); }));
+    QTest::qWait(200);  // a second opening, when the second press made one, is asked for by now
+    QCOMPARE(world.launched(), QStringList{QStringLiteral("https://") + primary});
+    settleDomainWorld(backend);
+  }
+
   // A save the stand-in made but whose answer was lost is sent again with its key and makes one
   // domain; a save made whose list then fails is told as saved, and the add page closes.
   void aSavedDomainIsNeverMadeTwice() {

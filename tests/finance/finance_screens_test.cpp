@@ -32,6 +32,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/submission_gate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -551,6 +552,31 @@ class FinanceScreensTest : public QObject {
     }
     QCOMPARE(returnedPaisa, money::toPaisa(bill->grandTotal));
     QCOMPARE(restTotal, money::formatRupees(-notes.at(1)["grandTotal"].toDouble()));
+  }
+
+  // A double click on "Create Return" opens the form once; its second press lands on the new form's
+  // "Generate Credit Note" and presses nothing there, so the form shows no errors nobody caused.
+  void aDoubleClickOnCreateReturnOpensOneCleanForm() {
+    VELTO_REQUIRE_BACKEND();
+    FinanceWorld f;
+    QString why;
+    QVERIFY2(f.start(&why), qPrintable(why));
+    QVERIFY(f.open());
+    SalesReturnRegisterTab* tab = f.openReturnsRegister();
+    QVERIFY(tab);
+    const QPoint clicked = doubleClickOn(tab->createButton());
+    CreateSalesReturnScreen* form = nullptr;
+    QVERIFY(waitUntil([&] { return (form = f.world->shown<CreateSalesReturnScreen>()) != nullptr; }));
+    PrimaryButton* submit = form->submitButton();
+    QVERIFY2(submit->rect().contains(submit->mapFromGlobal(clicked)), "the second press is not on the submit button");
+    QTest::qWait(100);
+    QCOMPARE(form->billField()->shownError(), std::nullopt);
+    QVERIFY(form->itemsMessage()->isHidden());
+    QVERIFY(!form->gate()->busy());
+    // One form: going back shows the register.
+    f.world->app->router().pop();
+    QVERIFY(waitUntil([&] { return f.world->shown<CreateSalesReturnScreen>() == nullptr; }));
+    QVERIFY(f.world->shown<SalesReturnRegisterTab>() != nullptr);
   }
 
   // A register whose load fails says so, with "Try Again" (twice in a row), instead of showing a

@@ -311,6 +311,30 @@ class MembersScreenTest : public QObject {
              qPrintable(world.app->router().location()));
     QVERIFY(world.shown<InviteMemberScreen>() == nullptr);
   }
+
+  // A double click on a filter opens its sheet, and the second press, landing on the sheet's scrim,
+  // does not close it again.
+  void aDoubleClickOnAFilterLeavesItsSheetOpen() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
+    QVERIFY(world.startAtBoard());
+    world.app->router().go(QStringLiteral("/members"));
+    MembersScreen* screen = nullptr;
+    QVERIFY(waitUntil([&] { return (screen = world.shown<MembersScreen>()) != nullptr; }));
+    QVERIFY(waitUntil([&] { return screen->memberCards().size() == 5; }, std::chrono::seconds(15)));
+    const QPoint clicked = doubleClickOn(screen->statusSelector());
+    MemberChoiceSheet* sheet = openSheet(world);
+    QVERIFY(sheet);
+    QVERIFY2(!sheet->rect().contains(sheet->mapFromGlobal(clicked)), "the second press is not on the scrim");
+    QTest::qWait(200);
+    QVERIFY(world.shownAnywhere<MemberChoiceSheet>() == sheet);
+    pressEnter(world.shownAnywhere<QPushButton>(QStringLiteral("member_choice_cancel")));
+    QVERIFY(waitUntil([&] { return world.shownAnywhere<MemberChoiceSheet>() == nullptr; }));
+    QCOMPARE(screen->statusSelector()->text(), QStringLiteral("All status"));
+  }
 };
 
 VELTO_TEST_CLASS(MembersScreenTest);

@@ -13,6 +13,7 @@
 #include "core/services/pos_mode_service.h"
 #include "core/services/remote_config_service.h"
 #include "core/services/storage_service.h"
+#include "core/utils/error_handler.h"
 #include "models/cart_snapshot_model/cart_snapshot_model.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "repositories/billing_device_repo/billing_device_repo.h"
@@ -326,6 +327,23 @@ class PosFlowTest : public QObject {
     QVERIFY(!PosModeService::instance().isPosMode() && !world.providers().read<PosModeService>().isPosMode());
     QTest::keyClick(verify->passwordField()->lineEdit(), Qt::Key_X);
     QCOMPARE(verify->passwordField()->shownError(), std::nullopt);  // typing removed the failure
+    // The right password, but the secure store refuses the flag (its write and the retry): the
+    // owner is told, and POS mode stays off. The next try switches it on.
+    world.store.secure().refuseWrites(StorageService::kIsPosModeActive, 2);
+    type(verify->passwordField()->lineEdit(), kPassword);
+    pressEnter(verify->verifyButton());
+    QVERIFY(world.snackbarSays(ErrorHandler::kDefaultMessage));
+    QVERIFY(world.shown<AdminVerifyPasswordDialog>() == nullptr);
+    QVERIFY(!world.providers().read<PosModeService>().isPosMode());
+    QVERIFY(!world.store.entries.contains(StorageService::kIsPosModeActive));
+    QVERIFY(world.at(QStringLiteral("/orders")));
+    QVERIFY(waitUntil([&] {
+      drawer = world.shown<AppDrawer>();
+      toggle = drawer ? drawer->findChild<QAbstractButton*>(QStringLiteral("pos_mode_switch")) : nullptr;
+      return toggle && toggle->isVisible();
+    }));
+    pressEnter(toggle);
+    QVERIFY(waitUntil([&] { return (verify = world.shown<AdminVerifyPasswordDialog>()); }, std::chrono::seconds(10)));
     type(verify->passwordField()->lineEdit(), kPassword);
     pressEnter(verify->verifyButton());
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/pos-staff-login")); }, std::chrono::seconds(10)));

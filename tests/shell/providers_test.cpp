@@ -4,11 +4,16 @@
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/stock_bloc/stock_bloc.h"
 #include "core/services/pos_mode_service.h"
+#include "core/services/storage_service.h"
+#include "core/utils/detach.h"
 #include "shell/bloc_provider.h"
 #include "shell/repository_provider.h"
+#include "support/await.h"
+#include "support/core_fixtures.h"
 #include "support/shell_fixture.h"
 #include "support/test_registry.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,6 +43,9 @@ struct SecondBloc : Journaled {
   FirstBloc& first;
 };
 struct Unregistered {};
+
+// A flag write that is done at once.
+QCoro::Task<> posModeFlagWritten() { co_return; }
 struct Named {
   virtual ~Named() = default;
   virtual QString name() const = 0;
@@ -202,16 +210,22 @@ class ProvidersTest : public QObject {
     QVERIFY(std::holds_alternative<StockInitial>(providers.read<StockBloc>().state()));
   }
 
-  // The flag notifies only when it changes, is handed to the store on every call, and switching it
-  // off forgets the staff member.
+  // The flag notifies and is handed to the store only when it changes (a start without a session
+  // switches it off while it is off: nothing is written), and switching it off forgets the staff
+  // member.
   void posModeFlag() {
     PosModeService service;
     QList<bool> written;
-    service.setFlagWriter([&written](bool on) { written << on; });
+    service.setFlagWriter([&written](bool on) {
+      written << on;
+      return posModeFlagWritten();
+    });
     QSignalSpy flag(&service, &PosModeService::isPosModeChanged);
     QSignalSpy staff(&service, &PosModeService::currentStaffChanged);
 
     QVERIFY(!service.isPosMode());
+    service.togglePosMode(false);
+    QVERIFY(written.isEmpty());
     service.togglePosMode(true);
     service.togglePosMode(true);
     UserModel member{7, QStringLiteral("Sita"), QStringLiteral("Rai"), QStringLiteral("sita@example.com"), {}, {}};
@@ -220,13 +234,37 @@ class ProvidersTest : public QObject {
     QCOMPARE(service.currentStaff(), std::optional<UserModel>(member));
     service.togglePosMode(false);
 
-    QCOMPARE(written, (QList<bool>{true, true, false}));
+    QCOMPARE(written, (QList<bool>{true, false}));
     QCOMPARE(flag.count(), 2);
     QCOMPARE(flag.at(0).at(0).toBool(), true);
     QCOMPARE(flag.at(1).at(0).toBool(), false);
     QCOMPARE(staff.count(), 2);  // set once, cleared once
     QVERIFY(!service.currentStaff());
     QVERIFY(!service.isPosMode());
+  }
+
+  // A change the secure store refuses (the write and its retry) is logged where the POS session logs,
+  // not left as an unhandled error, and the flag in memory holds for this run.
+  void posModeFlagThatCannotBeStored() {
+    test::drainEventLoop();  // what earlier tests left under way ends before the errors are watched
+    test::StorageFixture store;
+    store.channel().failNext(QStringLiteral("write"), 2);
+    PosModeService service;
+    StorageService* storage = &store.storage();
+    service.setFlagWriter([storage](bool on) { return storage->setPosModeActive(on); });
+    QStringList unhandled;
+    setUnhandledErrorReporter([&unhandled](const QString& description, const QString& context) {
+      unhandled << context + QStringLiteral(": ") + description;
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the POS-mode flag could not be stored")));
+    service.togglePosMode(true);
+    const bool tried = test::waitUntil([&] { return store.channel().callCount(QStringLiteral("write")) == 2; });
+    test::drainEventLoop();
+    setUnhandledErrorReporter({});
+    QVERIFY(tried);
+    QVERIFY2(unhandled.isEmpty(), qPrintable(unhandled.join(u'|')));
+    QVERIFY(service.isPosMode());
+    QVERIFY(!store.entries.contains(StorageService::kIsPosModeActive));
   }
 };
 

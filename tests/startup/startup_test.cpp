@@ -130,13 +130,24 @@ class StartupTest : public QObject {
   }
 
   // A first start on a fresh home folder: no stored session, so nothing that needs one is sent
-  // (no "me" query, no log-out) and nothing is logged as failed; the start page shows.
+  // (no "me" query, no log-out), the POS-mode flag, off as it was, is not written back, and nothing
+  // is logged as failed or unhandled; the start page shows. The same when the secure store refuses
+  // every write (no keyring to take them).
+  void firstStartIsQuiet_data() {
+    QTest::addColumn<bool>("writesRefused");
+    QTest::newRow("secure store") << false;
+    QTest::newRow("secure store refusing writes") << true;
+  }
   void firstStartIsQuiet() {
+    QFETCH(bool, writesRefused);
     test::FakeClock clock;
     test::FakeClock::Scope scope(clock);
     m_backend->clearJournal();
     LogCapture log;
     OnlineWorld world;
+    if (writesRefused) {
+      world.store.channel().failNext(QStringLiteral("write"), 1000);
+    }
     world.start();
     world.showMainApp();
     auto* landing = world.mainApp->findChild<LandingScreen*>();
@@ -151,8 +162,14 @@ class StartupTest : public QObject {
     QVERIFY(std::holds_alternative<AuthenticationUnauthenticated>(world.providers().read<AuthBloc>().state()));
     QVERIFY(std::holds_alternative<PosSessionNoSession>(world.providers().read<PosSessionBloc>().state()));
     QCOMPARE(operations(*m_backend), QStringList());
+    for (const auto& [method, arguments] : world.store.channel().calls()) {
+      QVERIFY2(method != QLatin1String("write") ||
+                   arguments.toMap().value(QStringLiteral("key")) != StorageService::kIsPosModeActive,
+               qPrintable(arguments.toMap().value(QStringLiteral("value")).toString()));
+    }
     for (const QString& message : log.messages) {
       QVERIFY2(!message.contains(QStringLiteral("failed"), Qt::CaseInsensitive), qPrintable(message));
+      QVERIFY2(!message.contains(QStringLiteral("unhandled"), Qt::CaseInsensitive), qPrintable(message));
     }
   }
 

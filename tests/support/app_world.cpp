@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -195,6 +196,13 @@ bool AppWorld::snackbarSays(const QString& text) const {
 void pressEnter(QWidget* widget) {
   widget->setFocus(Qt::TabFocusReason);
   QTest::keyClick(widget, Qt::Key_Return);
+}
+
+QPoint doubleClickOn(QWidget* widget) {
+  QWindow* window = widget->window()->windowHandle();
+  const QPoint global = widget->mapToGlobal(widget->rect().center());
+  QTest::mouseDClick(window, Qt::LeftButton, {}, window->mapFromGlobal(global));
+  return global;
 }
 
 void pressSpace(QWidget* widget) {

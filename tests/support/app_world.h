@@ -138,6 +138,11 @@ class AppWorld {
 void pressEnter(QWidget* widget);
 void pressSpace(QWidget* widget);
 
+// A double click on the centre of `widget` as the window system delivers one: press, release, press
+// (delivered as the double click), release, each to whatever is under the pointer at that moment, so
+// that a page the first click opens takes the second. Gives the point clicked, in global coordinates.
+QPoint doubleClickOn(QWidget* widget);
+
 // A hurried user: `press` twice in one turn (two Enter presses or clicks on one control), then Enter
 // twice in one turn on the confirm button of each confirmation that opened, until none is open.
 // Returns how many confirmations were open (0 when none opened within ten seconds).

@@ -27,6 +27,7 @@ class StorageFixture {
 
   StorageService& storage() { return *m_storage; }
   FakeChannel& channel() { return m_secure.channel(); }
+  FakeSecureStore& secure() { return m_secure; }
   engine::Messenger* messenger() { return &m_messenger; }
   QString preferencesPath() const { return m_dir.filePath(QStringLiteral("prefs.ini")); }
   // A second service over the same stores, as after a restart.

@@ -7,7 +7,12 @@ namespace velto::test {
 FakeSecureStore::FakeSecureStore(engine::Messenger* messenger) : m_channel(messenger, SecureStore::kChannel) {
   m_channel.on(QStringLiteral("write"), [this](const QVariant& arguments) {
     const QVariantMap map = arguments.toMap();
-    entries.insert(map.value(QStringLiteral("key")).toString(), map.value(QStringLiteral("value")).toString());
+    const QString key = map.value(QStringLiteral("key")).toString();
+    if (m_refusedWrites.value(key) > 0) {
+      --m_refusedWrites[key];
+      throw engine::ChannelError(QStringLiteral("error"), QStringLiteral("write failed"));
+    }
+    entries.insert(key, map.value(QStringLiteral("value")).toString());
     return QVariant();
   });
   m_channel.on(QStringLiteral("read"), [this](const QVariant& arguments) {

@@ -2,6 +2,7 @@
 
 #include "support/fake_channel.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -15,11 +16,15 @@ class FakeSecureStore {
   explicit FakeSecureStore(engine::Messenger* messenger);
 
   FakeChannel& channel() { return m_channel; }
+  // Refuses the next `count` writes of `key` (other keys are written), as a store that cannot take
+  // that entry does.
+  void refuseWrites(const QString& key, int count) { m_refusedWrites.insert(key, count); }
 
   QMap<QString, QString> entries;
 
  private:
   FakeChannel m_channel;
+  QHash<QString, int> m_refusedWrites;
 };
 
 }  // namespace velto::test

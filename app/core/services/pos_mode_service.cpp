@@ -1,6 +1,8 @@
 #include "core/services/pos_mode_service.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/detach.h"
+#include "core/utils/error_handler.h"
 
 namespace velto {
 
@@ -12,15 +14,21 @@ PosModeService& PosModeService::instance() {
   return *service;
 }
 
+namespace {
+QCoro::Task<> storePosModeFlag(PosModeService::FlagWriter writer, bool on) {
+  try {
+    co_await writer(on);
+  } catch (const std::exception& error) {
+    qCWarning(lcPosSession).noquote() << "the POS-mode flag could not be stored:" << ErrorHandler::forLog(error);
+  }
+}
+}  // namespace
+
 void PosModeService::togglePosMode(bool on) {
   const bool changed = m_isPosMode != on;
   m_isPosMode = on;
-  if (m_flagWriter) {
-    try {
-      m_flagWriter(on);
-    } catch (...) {
-      reportCurrentException(QStringLiteral("PosModeService.togglePosMode"));
-    }
+  if (changed && m_flagWriter) {
+    detach(storePosModeFlag(m_flagWriter, on), QStringLiteral("PosModeService.togglePosMode"));
   }
   if (!on) {
     setStaff(std::nullopt);

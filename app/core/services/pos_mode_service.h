@@ -2,6 +2,7 @@
 
 #include "models/user_model/user_model.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 
 #include <functional>
@@ -14,8 +15,8 @@ namespace velto {
 class PosModeService : public QObject {
   Q_OBJECT
  public:
-  // Persists the flag; must only start the write and return at once.
-  using FlagWriter = std::function<void(bool on)>;
+  // Stores the flag; the service starts the write and does not wait for it.
+  using FlagWriter = std::function<QCoro::Task<>(bool on)>;
 
   explicit PosModeService(QObject* parent = nullptr);
 
@@ -25,8 +26,11 @@ class PosModeService : public QObject {
   bool isPosMode() const { return m_isPosMode; }
   const std::optional<UserModel>& currentStaff() const { return m_currentStaff; }
 
-  // Sets the flag (listeners hear of it only when it changes), starts storing it, and when it is
-  // switched off forgets the staff member.
+  // Sets the flag and, when it changes, tells the listeners and starts storing it (a value that did
+  // not change was read from the store or written there by the step that set it); switched off, it
+  // forgets the staff member. A failed write is logged: for this run the flag in memory holds, the
+  // steps that must not lose the stored flag (switching the mode on, a staff log-in, leaving the
+  // mode) write it themselves and wait for it, and the next start reads the flag as stored.
   void togglePosMode(bool on);
   void setStaff(std::optional<UserModel> user);
 

@@ -4,6 +4,7 @@
 #include "core/logging/log_categories.h"
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
+#include "repositories/auth_repo/session_check.h"
 #include "repositories/graphql_answer.h"
 
 #include <QJsonDocument>
@@ -82,14 +83,19 @@ QCoro::Task<std::optional<UserModel>> AuthRepo::getMe() { co_return co_await fet
 QCoro::Task<std::optional<UserModel>> AuthRepo::fetchMe(bool* fromServer) {
   QString failure;
   try {
+    const std::optional<QString> askedUnder = co_await m_storage.getAccessToken();
     const std::optional<QJsonObject> data = co_await m_graphql.query(kGetMeDocument);
     const QJsonValue me = answerField(data, QStringLiteral("me"));
     if (!me.isObject()) {
       co_return std::nullopt;
     }
     UserModel user = UserModel::fromJson(me.toObject());
-    co_await m_storage.saveUserId(user.id);
-    co_await m_storage.saveCachedUser(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+    // An answer for an earlier session (signed out, or another person signed in, while it was on its
+    // way) is not stored as the signed-in user.
+    if (co_await answerBelongsToSession(&m_storage, askedUnder, user.id)) {
+      co_await m_storage.saveUserId(user.id);
+      co_await m_storage.saveCachedUser(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+    }
     if (fromServer) {
       *fromServer = true;
     }

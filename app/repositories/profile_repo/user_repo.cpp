@@ -4,6 +4,7 @@
 #include "core/network/graphql_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/app_exception.h"
+#include "repositories/auth_repo/session_check.h"
 #include "repositories/graphql_answer.h"
 
 #include <QJsonDocument>
@@ -53,15 +54,15 @@ const QString UserRepo::kRemoveUserImageDocument = QStringLiteral(R"(mutation Re
 QCoro::Task<UserModel> UserRepo::getMe() {
   bool answered = false;
   try {
+    const std::optional<QString> askedUnder = co_await m_storage.getAccessToken();
     const std::optional<QJsonObject> data = co_await m_graphql.query(kMeDocument);
     const QJsonValue me = answerField(data, QStringLiteral("me"));
     answered = true;
     if (me.isObject()) {
       UserModel user = UserModel::fromJson(me.toObject());
-      // An answer for an earlier session (another person signed in while it was on its way) is
-      // not cached over the signed-in person's record.
-      const std::optional<qint64> signedIn = co_await m_storage.getUserId();
-      if (!signedIn || *signedIn == user.id) {
+      // An answer for an earlier session (signed out, or another person signed in, while it was on
+      // its way) is not cached over, or after, the signed-in person's record.
+      if (co_await answerBelongsToSession(&m_storage, askedUnder, user.id)) {
         co_await m_storage.saveCachedUser(
             QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
       }

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -185,6 +186,8 @@ void DomainCard::paintEvent(QPaintEvent*) {
     a11y::paintFocusRing(painter, box, 12);
   }
 }
+
+void DomainCard::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void DomainCard::choose(const QString& entry) {
   if (entry == kDomainEdit) {

@@ -47,6 +47,8 @@ class DomainCard : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A double click opens the domain once: its second press is not a tap of its own.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   QCoro::Task<> openInBrowser();
