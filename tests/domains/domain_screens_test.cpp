@@ -60,6 +60,11 @@ class DomainAppWorld : public AppWorld {
     app->router().go(location);
     return waitShown<T>();
   }
+  // The domains page opened and showing the branch's two seeded domains; null if they did not come.
+  DomainScreen* openSeededDomains() {
+    auto* list = open<DomainScreen>(QStringLiteral("/domains"));
+    return list && waitUntil([&] { return list->cards().size() == 2; }) ? list : nullptr;
+  }
   // Branch settings opened and done looking up the branch; null if it did not come.
   BranchSettingsScreen* openBranchSettings() {
     auto* settings = open<BranchSettingsScreen>(QStringLiteral("/branch-settings"));
@@ -160,11 +165,10 @@ class DomainScreensTest : public QObject {
     QVERIFY(drawer);
     QVERIFY2(drawer->destinationLabels().contains(QStringLiteral("Domains")),
              qPrintable(drawer->destinationLabels().join(u',')));
-    auto* list = world.open<DomainScreen>(QStringLiteral("/domains"));
+    auto* list = world.openSeededDomains();
     QVERIFY(list);
     const QString primary = QStringLiteral("veltorestaurant.velto.example.com");
     const QString custom = QStringLiteral("order.veltorestaurant.example.com");
-    QVERIFY(waitUntil([&] { return list->cards().size() == 2; }));
     QVERIFY(waitUntil([&] { return list->addGate() && list->addGate()->isGranted(); }));
     world.picture(QStringLiteral("domains_list.png"));
     QCOMPARE(cardNamed(list, primary)->menuEntries(),
@@ -259,9 +263,8 @@ class DomainScreensTest : public QObject {
     DomainAppWorld world;
     QVERIFY(world.startAtBranchSelection());
     QVERIFY(world.choose(kDomainRestaurant));
-    auto* list = world.open<DomainScreen>(QStringLiteral("/domains"));
+    auto* list = world.openSeededDomains();
     QVERIFY(list);
-    QVERIFY(waitUntil([&] { return list->cards().size() == 2; }));
     const QString primary = QStringLiteral("veltorestaurant.velto.example.com");
     doubleClickOn(cardNamed(list, primary));
     QVERIFY(waitUntil([&] { return !world.launched().isEmpty(); }));
@@ -280,8 +283,8 @@ class DomainScreensTest : public QObject {
     DomainAppWorld world;
     QVERIFY(world.startAtBranchSelection());
     QVERIFY(world.choose(kDomainRestaurant));
-    auto* list = world.open<DomainScreen>(QStringLiteral("/domains"));
-    QVERIFY(list && waitUntil([&] { return list->cards().size() == 2; }));
+    auto* list = world.openSeededDomains();
+    QVERIFY(list);
     world.app->router().push(QStringLiteral("/edit-domain"));
     auto* form = world.waitShown<EditDomainScreen>();
     QVERIFY(form);

@@ -70,6 +70,17 @@ PrimaryButton* applyButton(AppWorld& world) {
   return world.shownAnywhere<PrimaryButton>(QStringLiteral("member_choice_apply"));
 }
 
+// The members page opened from its route and showing the demo's five members; null if they did not
+// come.
+MembersScreen* openSeededMembers(AppWorld& world) {
+  world.app->router().go(QStringLiteral("/members"));
+  MembersScreen* screen = nullptr;
+  if (!waitUntil([&] { return (screen = world.shown<MembersScreen>()) != nullptr; })) {
+    return nullptr;
+  }
+  return waitUntil([&] { return screen->memberCards().size() == 5; }, std::chrono::seconds(15)) ? screen : nullptr;
+}
+
 MemberCard* cardOf(MembersScreen* screen, const QString& email) {
   for (MemberCard* card : screen->memberCards()) {
     if (card->member().email == email) {
@@ -296,10 +307,8 @@ class MembersScreenTest : public QObject {
     backend.applyToEnvironment();
     AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
     QVERIFY(world.startAtBoard());
-    world.app->router().go(QStringLiteral("/members"));
-    MembersScreen* screen = nullptr;
-    QVERIFY(waitUntil([&] { return (screen = world.shown<MembersScreen>()) != nullptr; }));
-    QVERIFY(waitUntil([&] { return screen->memberCards().size() == 5; }, std::chrono::seconds(15)));
+    MembersScreen* screen = openSeededMembers(world);
+    QVERIFY(screen);
     QVERIFY(waitUntil(
         [&] { return hasPermission(world.providers().read<RbacBloc>().state(), AppPermission::inviteMember); }));
     screen->addButton()->click();
@@ -321,10 +330,8 @@ class MembersScreenTest : public QObject {
     backend.applyToEnvironment();
     AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
     QVERIFY(world.startAtBoard());
-    world.app->router().go(QStringLiteral("/members"));
-    MembersScreen* screen = nullptr;
-    QVERIFY(waitUntil([&] { return (screen = world.shown<MembersScreen>()) != nullptr; }));
-    QVERIFY(waitUntil([&] { return screen->memberCards().size() == 5; }, std::chrono::seconds(15)));
+    MembersScreen* screen = openSeededMembers(world);
+    QVERIFY(screen);
     const QPoint clicked = doubleClickOn(screen->statusSelector());
     MemberChoiceSheet* sheet = openSheet(world);
     QVERIFY(sheet);
