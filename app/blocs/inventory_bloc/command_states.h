@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <variant>
+
 namespace velto {
 
 // A new name for one command that a screen sends (the `request` of a command event): the holder
@@ -36,5 +38,26 @@ struct CommandFailure {
   bool operator==(const CommandFailure&) const = default;
   QString toString() const { return textForm(Name.text, {{"message", message}}); }
 };
+
+// Where the answer to the command `request` stands (for the screen that sent it, or a follower of
+// it once the screen is gone).
+struct SaveAnswer {
+  enum class Kind { Waiting, Succeeded, Failed, Dropped };
+  Kind kind = Kind::Waiting;
+  QString message{};
+};
+
+// Where the command `request` stands in a holder's `state`: its `Success` or `Failure`, dropped when
+// the holder is back in its first state (a reset), else still waiting (or another command's answer).
+template <class Success, class Failure, class State>
+SaveAnswer saveAnswerOf(const State& state, const QString& request) {
+  if (const auto* success = std::get_if<Success>(&state); success && success->request == request) {
+    return {SaveAnswer::Kind::Succeeded, success->message};
+  }
+  if (const auto* failure = std::get_if<Failure>(&state); failure && failure->request == request) {
+    return {SaveAnswer::Kind::Failed, failure->message};
+  }
+  return {state.index() == 0 ? SaveAnswer::Kind::Dropped : SaveAnswer::Kind::Waiting};
+}
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/inventory_bloc/command_states.h"
 #include "core/router/app_context.h"
 #include "core/utils/await_guard.h"
 #include "core/utils/creation_key.h"
@@ -49,13 +50,6 @@ PrimaryButton* batchSheetCreate(QWidget* sheet, QVBoxLayout* column, const QStri
 void refreshStockList(AppContext& context, qint64 branchId);
 void refreshStockList(Providers& providers, qint64 branchId);
 
-// Where the answer to a save stands, for a follower of that save (followLeftSave).
-struct SaveAnswer {
-  enum class Kind { Waiting, Succeeded, Failed, Dropped };
-  Kind kind = Kind::Waiting;
-  QString message{};
-};
-
 // The answer to a save whose form was left while the save was under way: `answer` reads it from
 // `holder` at each change of state. Once it has come, a success refreshes what the form would have
 // refreshed (`refresh`, called with the current branch) and is told over the application, a
@@ -65,19 +59,6 @@ struct SaveAnswer {
 // holds no more than those either.
 void followLeftSave(AppContext& context, BlocBase& holder, std::function<SaveAnswer()> answer,
                     std::function<void(qint64)> refresh, SnackbarType successType);
-
-// Where the save `request` stands in a holder's `state`: its `Success` or `Failure`, dropped when
-// the holder is back in its first state (a reset), else still waiting.
-template <class Success, class Failure, class State>
-SaveAnswer saveAnswerOf(const State& state, const QString& request) {
-  if (const auto* success = std::get_if<Success>(&state); success && success->request == request) {
-    return {SaveAnswer::Kind::Succeeded, success->message};
-  }
-  if (const auto* failure = std::get_if<Failure>(&state); failure && failure->request == request) {
-    return {SaveAnswer::Kind::Failed, failure->message};
-  }
-  return {state.index() == 0 ? SaveAnswer::Kind::Dropped : SaveAnswer::Kind::Waiting};
-}
 
 // What a form that sends one batch of stock rows does the same way (the purchase, the closing):
 // the page of rows over the branch's stock items (loading, failure with Retry, empty with "Create
@@ -171,10 +152,11 @@ class StockBatchForm : public QWidget {
     if (m_request.isEmpty()) {
       return;
     }
-    if (const auto* success = std::get_if<Success>(&state); success && success->request == m_request) {
-      succeeded(success->message, sheet, refreshBatches);
-    } else if (const auto* failure = std::get_if<Failure>(&state); failure && failure->request == m_request) {
-      failed(failure->message);
+    const SaveAnswer answer = saveAnswerOf<Success, Failure>(state, m_request);
+    if (answer.kind == SaveAnswer::Kind::Succeeded) {
+      succeeded(answer.message, sheet, refreshBatches);
+    } else if (answer.kind == SaveAnswer::Kind::Failed) {
+      failed(answer.message);
     }
   }
   // Called as the form goes: a save still under way is followed to its answer (followLeftSave).

@@ -361,17 +361,17 @@ void StockConversionFormScreen::onMutation() {
   if (!m_mutation || !m_submitting) {
     return;
   }
-  const ConversionMutationState state = m_mutation->state();
   // Only the answer to this form's own save (a deletion on the stock's page is not it).
-  if (const auto* success = std::get_if<ConversionMutationSuccess>(&state); success && success->request == m_request) {
-    CustomSnackbar::show(this, success->message, SnackbarType::success);
+  const SaveAnswer answer =
+      saveAnswerOf<ConversionMutationSuccess, ConversionMutationFailure>(m_mutation->state(), m_request);
+  if (answer.kind == SaveAnswer::Kind::Succeeded) {
+    CustomSnackbar::show(this, answer.message, SnackbarType::success);
     if (ModalSheet* sheet = ModalSheet::of(this)) {
       sheet->pop(true);
     }
-  } else if (const auto* failure = std::get_if<ConversionMutationFailure>(&state);
-             failure && failure->request == m_request) {
+  } else if (answer.kind == SaveAnswer::Kind::Failed) {
     setSubmitting(false);
-    CustomSnackbar::show(this, failure->message, SnackbarType::error);
+    CustomSnackbar::show(this, answer.message, SnackbarType::error);
   }
 }
 

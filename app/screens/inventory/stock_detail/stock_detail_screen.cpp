@@ -373,18 +373,18 @@ void StockDetailScreen::onStockMutation() {
   if (!m_stockMutation || m_deleteRequest.isEmpty()) {
     return;
   }
-  const StockMutationState state = m_stockMutation->state();
-  if (const auto* success = std::get_if<StockMutationSuccess>(&state); success && success->request == m_deleteRequest) {
+  const SaveAnswer answer =
+      saveAnswerOf<StockMutationSuccess, StockMutationFailure>(m_stockMutation->state(), m_deleteRequest);
+  if (answer.kind == SaveAnswer::Kind::Succeeded) {
     m_deleteRequest.clear();
-    CustomSnackbar::show(this, success->message, SnackbarType::success);
+    CustomSnackbar::show(this, answer.message, SnackbarType::success);
     if (m_branchId) {
       refreshStockList(m_context, *m_branchId);
     }
     m_context.router.pop();
-  } else if (const auto* failure = std::get_if<StockMutationFailure>(&state);
-             failure && failure->request == m_deleteRequest) {
+  } else if (answer.kind == SaveAnswer::Kind::Failed) {
     m_deleteRequest.clear();
-    CustomSnackbar::show(this, failure->message, SnackbarType::error);
+    CustomSnackbar::show(this, answer.message, SnackbarType::error);
   }
 }
 

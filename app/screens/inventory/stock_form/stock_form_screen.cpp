@@ -412,19 +412,18 @@ void StockFormScreen::onMutation() {
   if (!m_mutation || m_request.isEmpty()) {
     return;
   }
-  const StockMutationState state = m_mutation->state();
-  if (const auto* success = std::get_if<StockMutationSuccess>(&state); success && success->request == m_request) {
+  const SaveAnswer answer = saveAnswerOf<StockMutationSuccess, StockMutationFailure>(m_mutation->state(), m_request);
+  if (answer.kind == SaveAnswer::Kind::Succeeded) {
     m_request.clear();
-    CustomSnackbar::show(this, success->message, SnackbarType::success);
+    CustomSnackbar::show(this, answer.message, SnackbarType::success);
     if (const std::optional<qint64> branch = m_context.providers.read<BranchBloc>().selectedBranchId()) {
       refreshStockList(m_context, *branch);
     }
     m_context.router.pop();
-  } else if (const auto* failure = std::get_if<StockMutationFailure>(&state);
-             failure && failure->request == m_request) {
+  } else if (answer.kind == SaveAnswer::Kind::Failed) {
     m_request.clear();
     m_gate->end();
-    CustomSnackbar::show(this, failure->message, SnackbarType::error);
+    CustomSnackbar::show(this, answer.message, SnackbarType::error);
   }
 }
 
