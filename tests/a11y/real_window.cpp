@@ -144,35 +144,28 @@ bool RealWindow::start(QSize screen) {
   QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-  // A virtual screen on a free display number, without a window manager.
-  for (int attempt = 0; attempt < 10 && !m_xserver; ++attempt) {
-    const int number = static_cast<int>(QRandomGenerator::global()->bounded(100, 900));
-    if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-        QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
-      continue;
-    }
-    std::unique_ptr<QProcess> server = driveProcess();
-    server->setProcessChannelMode(QProcess::MergedChannels);
-    server->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-    if (!server->waitForStarted(5000)) {
-      continue;
-    }
-    if (waitFor([&] { return QFileInfo::exists(socket) || server->state() == QProcess::NotRunning; },
-                std::chrono::seconds(10)) &&
-        server->state() == QProcess::Running && QFileInfo::exists(socket)) {
-      m_display = QStringLiteral(":%1").arg(number);
-      m_xserver = std::move(server);
-    } else {
-      stopProcess(server);
-    }
+  // A virtual screen without a window manager, on a display the X server finds free itself: it takes
+  // the first number whose sockets no other server holds and says which once it takes connections.
+  // A number chosen here could be taken by another server started at the same moment (the drive of
+  // another share beside this one) before this one's server took it; that server's socket was then
+  // taken for this one's, and both programs shared one screen and its one keyboard focus.
+  m_xserver = driveProcess();
+  m_xserver->start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
+  if (!m_xserver->waitForStarted(5000) ||
+      !waitFor([this] { return m_xserver->canReadLine() || m_xserver->state() == QProcess::NotRunning; },
+               std::chrono::seconds(30)) ||
+      !m_xserver->canReadLine()) {
+    return fail(QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_xserver->readAllStandardError()));
   }
-  if (!m_xserver) {
-    return fail(QStringLiteral("Xvfb did not start"));
+  bool number = false;
+  const int display = QString::fromLatin1(m_xserver->readLine()).trimmed().toInt(&number);
+  if (!number) {
+    return fail(QStringLiteral("Xvfb named no display"));
   }
+  m_display = QStringLiteral(":%1").arg(display);
 
   // A private session bus (the accessibility bus is started on it when first asked for).
   m_bus = driveProcess();

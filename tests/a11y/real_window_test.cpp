@@ -16,8 +16,10 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -276,6 +278,21 @@ void returnOneItem(Drive& drive, qint64 billId, QSize window) {
   QVERIFY(drive.shows(QStringLiteral("Sales Invoice")));
   QCOMPARE(creditNotesOf(program, billId), 1);
 }
+
+// A stand-in for Xvfb (its path, then the real one's and a file, filled in): another X server starts
+// at the same moment as the drive's and takes the display the drive's would take (the one it is
+// asked for, or the first free one), then the real server starts as asked. The other server's
+// display number goes into the file.
+const char* const kOtherScreenScript = R"(#!/bin/sh
+case "$1" in
+  :*) "%1" "$1" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+      while [ ! -S "/tmp/.X11-unix/X${1#:}" ]; do sleep 0.05; done
+      echo "${1#:}" > "%2" ;;
+  *) "%1" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"%2" >/dev/null 2>&1 &
+     while [ ! -s "%2" ]; do sleep 0.05; done ;;
+esac
+exec "%1" "$@"
+)";
 
 // Set in a child drive of endedDriveLeavesNothing: how it ends ("fail" or "abort").
 const char* const kEndedDriveVariable = "VELTO_REAL_WINDOW_END";
@@ -718,6 +735,38 @@ class RealWindowTest : public QObject {
     QVERIFY(probe.waitForFinished(60000));
     QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
              probe.readAllStandardError().constData());
+  }
+
+  // The shares' drives start side by side, and with them their X servers. Another server that
+  // takes the display this drive's server would take never leaves the drive on that server's screen
+  // (two programs on one screen share its one keyboard focus, and Tab read as nothing in both): the
+  // program shows on a screen of its own and takes the keyboard there.
+  void screenIsTheDrivesOwn() {
+    VELTO_REQUIRE_DESKTOP();
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString otherDisplay = bin.filePath(QStringLiteral("other-display"));
+    QFile script(bin.filePath(QStringLiteral("Xvfb")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QString::fromLatin1(kOtherScreenScript)
+                     .arg(QStandardPaths::findExecutable(QStringLiteral("Xvfb")), otherDisplay)
+                     .toLocal8Bit());
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    Drive drive;
+    RealWindow& program = drive.program;
+    const bool started = program.start();
+    qputenv("PATH", path);
+    QVERIFY2(started, qPrintable(program.errorString()));
+    QFile other(otherDisplay);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    const QString taken = QLatin1Char(':') + QString::fromLatin1(other.readAll()).trimmed();
+    QVERIFY2(program.display() != taken,
+             qPrintable(QStringLiteral("the drive is on the other server's display ") + taken));
+    QVERIFY(drive.shows(QStringLiteral("Log in")));
+    DRIVE_STEP(drive, drive.to(QStringLiteral("Log in"), 20));
   }
 
  private:
