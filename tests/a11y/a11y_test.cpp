@@ -73,6 +73,8 @@ struct StartedApp {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(app);
     activate(host);
+    // As the program's window does while only the splash shows: the keyboard on the bare view.
+    host.setFocus();
     clock.advance(AuthBloc::kStartupWait);
     QVERIFY(waitUntil([&] { return landing() && landing()->view() == LandingScreen::View::StartPage; }));
   }
@@ -135,6 +137,8 @@ class AccessibilityTest : public QObject {
       return;
     }
     QWidget& host = started.host;
+    // The start page takes the keyboard from the bare view: a screen reader starts on a control.
+    QCOMPARE(QApplication::focusWidget(), started.landing()->createAccountButton());
     checkTreeAndTabOrder(host, {LandingScreen::kCreateAccount, LandingScreen::kLogIn, LandingScreen::kPrivacyPolicy});
     const AccessibleTree tree(&host);
     QVERIFY(tree.find(QAccessible::Link, LandingScreen::kLogIn));

@@ -769,6 +769,20 @@ class RealWindowTest : public QObject {
     DRIVE_STEP(drive, drive.to(QStringLiteral("Log in"), 20));
   }
 
+  // At a start the keyboard is on the start page's first control, not on the window's bare view: a
+  // screen reader's first reading is "Create Account", not an unnamed object.
+  void startPageHoldsTheKeyboard() {
+    VELTO_REQUIRE_DESKTOP();
+    Drive drive;
+    RealWindow& program = drive.program;
+    QVERIFY2(program.start(), qPrintable(program.errorString()));
+    QVERIFY(drive.shows(QStringLiteral("Log in")));
+    QString read;
+    const bool onCreateAccount = RealWindow::waitFor(
+        [&] { return (read = program.focusedName()) == QStringLiteral("Create Account"); }, std::chrono::seconds(10));
+    QVERIFY2(onCreateAccount, qPrintable(QStringLiteral("the keyboard is on \"%1\"").arg(read)));
+  }
+
  private:
   // The counter's road by keys alone in a window of `window`: an order taken and paid, the terminal
   // put in POS mode, the cashier's checkout and printed bill, the staff switched, POS mode left, a

@@ -16,6 +16,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/splash_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -67,6 +68,18 @@ void LandingScreen::refresh() {
     m_page->showLoading();
   } else {
     m_page->showContent();
+    takeKeyboardFromNowhere();
+  }
+}
+
+void LandingScreen::takeKeyboardFromNowhere() {
+  // While only the splash shows, the window hands the keyboard to the bare view around the pages,
+  // which a screen reader reads as nothing; and after a sign-out it may be on no widget at all. The
+  // start page then puts it on its first control. A control that holds it keeps it.
+  QWidget* focused = QApplication::focusWidget();
+  const bool nowhere = !focused || focused == this || focused->isAncestorOf(this);
+  if (nowhere && m_createAccount->isVisible() && m_createAccount->isEnabled()) {
+    m_createAccount->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -36,6 +36,7 @@ class LandingScreen : public QWidget {
 
  private:
   void refresh();
+  void takeKeyboardFromNowhere();
   QWidget* buildStartPage();
   void openPrivacyPolicy();
 
