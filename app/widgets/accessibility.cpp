@@ -1,5 +1,6 @@
 #include "widgets/accessibility.h"
 
+#include "core/utils/clock.h"
 #include "themes/app_theme.h"
 
 #include <QAbstractItemView>
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -15,6 +17,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPersistentModelIndex>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTextEdit>
@@ -677,6 +681,45 @@ class EnterActivation : public QObject {
   }
 };
 
+// Keeps a menu open through the second press of the double click that opened it. The window system
+// gives that press to the open menu, outside its panel (it lands on the opener), and a menu closes
+// on a press outside: a double click on "…" would show nothing. A press there once the double
+// click's time is over closes the menu as before.
+class MenuOpeningPressFilter : public QObject {
+ public:
+  static inline const QString kName = QStringLiteral("menu_opening_press_filter");
+
+  explicit MenuOpeningPressFilter(QMenu* menu) : QObject(menu) {
+    setObjectName(kName);
+    menu->installEventFilter(this);
+  }
+  void opened(QWidget* opener) {
+    m_opener = opener;
+    m_openedAt = Clock::current().nowMs();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) {
+      return false;
+    }
+    auto* menu = qobject_cast<QMenu*>(watched);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (!menu || !m_opener || menu->rect().contains(mouse->position().toPoint())) {
+      return false;
+    }
+    const qint64 since = Clock::current().nowMs() - m_openedAt;
+    const bool sameDoubleClick = since >= 0 && since <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const QRect opener(m_opener->mapToGlobal(QPoint(0, 0)), m_opener->size());
+    return sameDoubleClick && opener.contains(mouse->globalPosition().toPoint());
+  }
+
+ private:
+  QPointer<QWidget> m_opener;
+  qint64 m_openedAt = 0;
+};
+
 void collectTabStops(QWidget* parent, QList<QWidget*>& stops) {
   for (QObject* child : parent->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
@@ -871,6 +914,12 @@ void popUpMenu(QMenu* menu, QWidget* opener, const QString& name) {
       break;
     }
   }
+  auto* openingPress = static_cast<MenuOpeningPressFilter*>(
+      menu->findChild<QObject*>(MenuOpeningPressFilter::kName, Qt::FindDirectChildrenOnly));
+  if (!openingPress) {
+    openingPress = new MenuOpeningPressFilter(menu);
+  }
+  openingPress->opened(opener);
   menu->popup(opener->mapToGlobal(QPoint(0, opener->height())), first);
   if (first) {
     menu->setActiveAction(first);

@@ -93,7 +93,7 @@ void hideActionIcon(QAction* action);
 // Opens `menu` under `opener` as the kit's menus open: named `name` for assistive technology, the
 // keyboard on its first item (as after a press of Down), and with see-through corners round its
 // rounded panel (a popup window paints them black otherwise). Escape closes it and the keyboard is
-// back on `opener`.
+// back on `opener`. The second press of a double click on `opener` leaves it open.
 void popUpMenu(QMenu* menu, QWidget* opener, const QString& name);
 
 // The kit's keyboard focus ring: a 2-pixel rounded outline inside `rect`.

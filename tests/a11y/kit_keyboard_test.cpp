@@ -30,6 +30,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleHints>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -302,6 +304,42 @@ class KitKeyboardTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !menu || !menu->isVisible(); }));
     QCOMPARE(QApplication::focusWidget(), more);
+  }
+
+  // A double click on a menu's opener ("…" on a card) shows the menu: the window system gives the
+  // second press to the menu just opened, at the opener, outside the menu's panel, and the menu stays
+  // open (also when opened again). A press there once the double click's time is over closes it.
+  void doubleClickOnAMenuOpenerLeavesTheMenuOpen() {
+    test::FakeClock clock;
+    test::FakeClock::Scope scope(clock);
+    QWidget window;
+    window.resize(640, 360);
+    auto* row = new QHBoxLayout(&window);
+    auto* more = new QToolButton(&window);
+    more->setAccessibleName(QStringLiteral("Actions for Demo Waiter"));
+    row->addWidget(more, 0, Qt::AlignTop);
+    activate(window);
+    auto* menu = new QMenu(more);
+    menu->addAction(QStringLiteral("Change Role"));
+    connect(more, &QToolButton::clicked, menu, [menu, more] { a11y::popUpMenu(menu, more, more->accessibleName()); });
+    const auto atOpener = [&] { return menu->mapFromGlobal(more->mapToGlobal(more->rect().center())); };
+    const auto doubleClickTime = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+
+    for (int round = 0; round < 2; ++round) {
+      QTest::mouseClick(more, Qt::LeftButton);
+      QVERIFY(waitUntil([&] { return menu->isVisible(); }));
+      clock.advance(doubleClickTime / 2);
+      QTest::mousePress(menu, Qt::LeftButton, {}, atOpener());
+      QTest::mouseRelease(menu, Qt::LeftButton, {}, atOpener());
+      QTest::qWait(20);
+      QVERIFY2(menu->isVisible(), "the second press of the double click closed the menu");
+
+      clock.advance(doubleClickTime);
+      QTest::mousePress(menu, Qt::LeftButton, {}, atOpener());
+      QVERIFY(waitUntil([&] { return !menu->isVisible(); }));
+      QTest::mouseRelease(more, Qt::LeftButton);
+      QTest::qWait(20);
+    }
   }
 
   // A popup menu (a window of its own) is read where assistive technology looks for windows: among

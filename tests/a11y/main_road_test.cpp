@@ -644,8 +644,8 @@ class MainRoadTest : public QObject {
     QVERIFY(waitUntil([&] { return roadShows(&host, customCard); }, std::chrono::seconds(15)));
     walk.read(QStringLiteral("domains"));
     QVERIFY2(walk.tabTo(customCard, custom), stop().constData());
-    QVERIFY2(walk.tabTo(QStringLiteral("Domain actions")), stop().constData());
-    walk.menu(QStringLiteral("Domain actions"),
+    QVERIFY2(walk.tabTo(QStringLiteral("Actions for ") + custom), stop().constData());
+    walk.menu(QStringLiteral("Actions for ") + custom,
               {QStringLiteral("Edit"), QStringLiteral("Copy URL"), QStringLiteral("Delete")});
     QVERIFY2(walk.tabTo(QStringLiteral("Add Domain")), stop().constData());
     roadKey(&host, Qt::Key_Return);

@@ -535,6 +535,24 @@ class AddOrderTest : public QObject {
     QVERIFY(result.isEmpty());
   }
 
+  // Variants whose price lines share a name: each line's buttons say whose line they change, so a
+  // screen reader tells "Dine in" of one variant from that of another.
+  void variantSheetNamesWhoseLineEachButtonChanges() {
+    const ProductModel momo = product(
+        5, QStringLiteral("Momo"),
+        {variant(QStringLiteral("Steamed"), {pricing(45, QStringLiteral("Dine in"), 180)}),
+         variant(QStringLiteral("Fried"), {pricing(47, QStringLiteral("Dine in"), 220), pricing(48, QString(), 240)})});
+    VariantSelectionSheet sheet(momo, {}, [](QList<OrderItemModel>) {});
+    const auto nameOf = [&sheet](const QString& objectName) {
+      auto* button = sheet.findChild<QAbstractButton*>(objectName);
+      return button ? button->accessibleName() : QStringLiteral("<no button>");
+    };
+    QCOMPARE(nameOf(QStringLiteral("variant_plus_45")), QStringLiteral("Add one Steamed, Dine in"));
+    QCOMPARE(nameOf(QStringLiteral("variant_minus_45")), QStringLiteral("Remove one Steamed, Dine in"));
+    QCOMPARE(nameOf(QStringLiteral("variant_plus_47")), QStringLiteral("Add one Fried, Dine in"));
+    QCOMPARE(nameOf(QStringLiteral("variant_plus_48")), QStringLiteral("Add one Fried, price line"));
+  }
+
   void durationTexts_data() {
     QTest::addColumn<QString>("remind");
     QTest::addColumn<QString>("duration");

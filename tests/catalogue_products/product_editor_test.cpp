@@ -20,6 +20,8 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 
@@ -61,6 +63,17 @@ QStringList storedShape(BackendLauncher& backend, qint64 productId) {
     shape << QString::number(v["id"].toInteger()) + QStringLiteral(": ") + lines.join(QStringLiteral(", "));
   }
   return shape;
+}
+
+// What a screen reader says of the widgets Tab reaches from the focus, `presses` of them in order.
+QStringList namesTabbedTo(int presses) {
+  QStringList names;
+  for (int i = 0; i < presses && QApplication::focusWidget(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    names << (node ? node->text(QAccessible::Name) : QStringLiteral("<nothing>"));
+  }
+  return names;
 }
 
 }  // namespace
@@ -198,6 +211,59 @@ class ProductEditorTest : public QObject {
   }
 
   void cleanup() { m_backend.clearFaults(); }
+
+  // The keyboard walks the editor as it reads, top to bottom, with no stop a screen reader cannot
+  // name: the pictures (drawn again once the draft copy is read), the fields, "Add", the variants
+  // (drawn again when the setup data comes), then "Save Changes". The variant page opens with the
+  // keyboard in its name field, and its price lines, one added there too, come before "Confirm".
+  void keyboardWalksTheEditorAsItReads() {
+    const std::optional<ProductModel> live = liveProduct(kRestaurant, QStringLiteral("Paneer Momo"));
+    QVERIFY(live && live->variants && !live->variants->isEmpty());
+    EditProductScreen* editor = openLive(*live, false);
+    QVERIFY(editor);
+    QTest::qWait(20);  // the strip and the cards of the first drawing go on a later turn
+    const QString firstVariant = QStringLiteral("Edit variant ") + editor->variants().first().name;
+    // From the back arrow to "Save Changes", every stop named and each in its place.
+    editor->findChild<QWidget*>(QStringLiteral("back_button"))->setFocus(Qt::TabFocusReason);
+    QStringList walked = namesTabbedTo(30);
+    walked = walked.mid(0, walked.indexOf(QStringLiteral("Save Changes")) + 1);
+    QVERIFY2(!walked.contains(QString()), qPrintable(walked.join(QStringLiteral(" | "))));
+    const QStringList reading{QStringLiteral("Delete"),
+                              QStringLiteral("Remove picture"),
+                              QStringLiteral("Add picture"),
+                              QStringLiteral("Product name"),
+                              QStringLiteral("Product Description"),
+                              QStringLiteral("Add variant"),
+                              firstVariant,
+                              QStringLiteral("Save Changes")};
+    qsizetype last = -1;
+    for (const QString& name : reading) {
+      const qsizetype at = walked.indexOf(name);
+      QVERIFY2(at > last, qPrintable(name + QStringLiteral(" out of order in ") + walked.join(QStringLiteral(" | "))));
+      last = at;
+    }
+
+    pressEnter(shownVariantCards(editor).first()->editButton());
+    AddVariantScreen* page = world().waitShown<AddVariantScreen>();
+    QVERIFY(page);
+    QCOMPARE(QApplication::focusWidget(), page->nameField()->lineEdit());
+    page->addPricing();
+    const int lines = static_cast<int>(page->pricingCards().size());
+    QVERIFY(lines >= 2);
+    QStringList expected;
+    for (int i = 1; i <= lines; ++i) {
+      expected << QStringLiteral("Delete pricing %1").arg(i) << QStringLiteral("Price") << QStringLiteral("Price name");
+    }
+    expected << QStringLiteral("Confirm");
+    QTest::qWait(20);  // the new cards show on a later turn
+    page->findChild<QWidget*>(QStringLiteral("add_pricing"))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(namesTabbedTo(static_cast<int>(expected.size())), expected);
+
+    pressEnter(page->findChild<QWidget*>(QStringLiteral("back_button")));
+    QVERIFY(waitUntil([&] { return !world().shown<AddVariantScreen>(); }));
+    QVERIFY(discard(editor));
+    QVERIFY(waitUntil([&] { return draftIdsOf(kRestaurant, live->id).isEmpty(); }));
+  }
 
   // Without a working draft a removed variant and a removed price line leave the editor's list only:
   // the live product keeps them on the stand-in, and after Discard the editor offers them again.

@@ -176,6 +176,12 @@ class DomainScreensTest : public QObject {
     QCOMPARE(cardNamed(list, custom)->menuEntries(),
              (QStringList{QStringLiteral("Edit"), QStringLiteral("Copy URL"), QStringLiteral("Delete")}));
     QCOMPARE(cardNamed(list, primary)->accessibleName(), primary + QStringLiteral(", Primary, Added Date: 01/05/2026"));
+    // Each card's menu button says whose actions it holds.
+    for (const QString& domain : {primary, custom}) {
+      auto* menu = cardNamed(list, domain)->findChild<QToolButton*>(QStringLiteral("domain_menu"));
+      QVERIFY(menu);
+      QCOMPARE(menu->accessibleName(), QStringLiteral("Actions for ") + domain);
+    }
 
     // The search: capitals find lower case; a leading blank is part of the text searched for.
     typeInto(list->searchField(), QStringLiteral("ORDER."));

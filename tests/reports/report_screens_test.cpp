@@ -23,6 +23,8 @@
 #include "widgets/responsive_modal_util.h"
 
 #include <QAccessible>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -363,6 +366,59 @@ class ReportScreensTest : public QObject {
   // Both charts stand in the frame the reports share: their names, 60 px an interval, and an area
   // of the chart's height that scrolls sideways only. The sales types are marked in the theme's
   // chart series, in order, starting again after the last.
+  // The line chart writes each interval's whole value at its point: the text centred over the point
+  // is drawn on both sides of it, also for the highest point near the top of the plot.
+  void lineChartWritesWholeValues() {
+    report_charts::LineChart spec;
+    spec.values = {1977.5, 4892.9};
+    spec.lineColour = Qt::blue;
+    report_charts::ChartFrame& frame = spec.frame;
+    frame.categories = {QStringLiteral("Nov"), QStringLiteral("Dec")};
+    frame.top = 4892.9 * 1.2;
+    frame.valueLabelFormat = QStringLiteral("%.0f");
+    frame.labelsColour = QColor(255, 0, 0);
+    frame.gridColour = QColor(220, 220, 220);
+    frame.topMargin = 24;
+    frame.objectName = QStringLiteral("line_chart");
+    frame.accessibleName = QStringLiteral("Line chart");
+    QWidget window;
+    window.resize(800, 260);
+    auto* column = new QVBoxLayout(&window);
+    QWidget* made = report_charts::makeLineChart(spec);
+    column->addWidget(made);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* view = qobject_cast<QChartView*>(made);
+    QVERIFY(view);
+    QTest::qWait(400);  // the series' animation ends
+    // What the window shows, as painted piece by piece while the line was drawn in (a grab of the
+    // view would paint it afresh, whole).
+    const QImage picture =
+        window.screen()->grabWindow(window.winId(), view->x(), view->y(), view->width(), view->height()).toImage();
+    const auto redIn = [&picture](const QRect& area) {
+      int count = 0;
+      for (int y = std::max(0, area.top()); y <= std::min(picture.height() - 1, area.bottom()); ++y) {
+        for (int x = std::max(0, area.left()); x <= std::min(picture.width() - 1, area.right()); ++x) {
+          const QColor colour = picture.pixelColor(x, y);
+          count += colour.red() > 160 && colour.green() < 120 && colour.blue() < 120 ? 1 : 0;
+        }
+      }
+      return count;
+    };
+    QAbstractSeries* series = view->chart()->series().first();
+    for (int i = 0; i < spec.values.size(); ++i) {
+      const QPoint at = view->mapFromScene(view->chart()->mapToPosition(QPointF(i, spec.values.at(i)), series));
+      // The label stands above the point: some of it to the left of the point, some to the right.
+      const QRect left(at.x() - 24, at.y() - 30, 18, 26);
+      const QRect right(at.x() + 6, at.y() - 30, 18, 26);
+      QVERIFY2(redIn(left) > 0 && redIn(right) > 0,
+               qPrintable(QStringLiteral("the value of point %1 is cut: %2 left, %3 right")
+                              .arg(i)
+                              .arg(redIn(left))
+                              .arg(redIn(right))));
+    }
+  }
+
   void chartsShareTheirFrame() {
     QList<SalesByTypeModel> types;
     for (int i = 0; i < 6; ++i) {

@@ -9,6 +9,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/money.h"
 #include "screens/edit_product/widgets/diet_type_selection_sheet.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
@@ -55,6 +56,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
   auto* form = new QWidget(scroll);
   auto* formColumn = new QVBoxLayout(form);
   formColumn->setContentsMargins(24, 12, 24, 24);
@@ -282,6 +284,8 @@ void AddVariantScreen::rebuildPricings() {
     m_cards.append(card);
     m_listLayout->addWidget(card);
   }
+  // The new cards come last in the Tab order: put them back between the add button and "Confirm".
+  a11y::orderTabsAsTree(this);
 }
 
 void AddVariantScreen::confirm() {

@@ -38,6 +38,7 @@
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -89,7 +90,8 @@ QCoro::Task<std::optional<VariantModel>> EditProductScreen::openVariantPage(std:
   m_variantPage = page;
   m_pages->addWidget(page);
   m_pages->setCurrentWidget(page);
-  page->nameField()->setFocus();
+  // The keyboard starts in the name's editor (the field around it takes no focus of its own).
+  page->nameField()->lineEdit()->setFocus();
   co_await qCoro(page, &AddVariantScreen::finished);
   if (!guard || !guarded) {
     co_return std::nullopt;

@@ -23,6 +23,7 @@
 #include "screens/edit_product/widgets/department_selection_sheet.h"
 #include "screens/edit_product/widgets/product_image_picker.h"
 #include "screens/edit_product/widgets/variant_card.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_loading_indicator.h"
@@ -162,6 +163,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   scroll->setObjectName(QStringLiteral("editor_scroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
   auto* form = new QWidget(scroll);
   auto* formColumn = new QVBoxLayout(form);
   formColumn->setContentsMargins(24, 12, 24, 24);
@@ -422,6 +424,8 @@ void EditProductScreen::rebuildStrip() {
       urls, m_uploading, [this, guard, ids](int index) -> QCoro::Task<> { return removeImage(ids.value(index)); },
       [this] { pickImage(); }, m_stripHolder);
   m_stripHolder->layout()->addWidget(m_strip);
+  // The new tiles come last in the Tab order: put them back before the name field.
+  a11y::orderTabsAsTree(m_formPage);
 }
 
 void EditProductScreen::rebuildVariants() {
@@ -434,6 +438,8 @@ void EditProductScreen::rebuildVariants() {
         m_variantList));
   }
   m_variantCount->setText(QString::number(m_variants.size()));
+  // The new cards come last in the Tab order: put them back between "Add" and "Save Changes".
+  a11y::orderTabsAsTree(m_formPage);
 }
 
 bool EditProductScreen::isDirty() const {

@@ -210,7 +210,7 @@ QWidget* VariantSelectionSheet::buildBody() {
       column->addWidget(kit::text(QStringLiteral("No pricing available"), 13, QFont::Normal, AppTheme::hintText, body));
     }
     for (const PricingModel& pricing : pricings) {
-      column->addWidget(buildPricingCard(pricing, body));
+      column->addWidget(buildPricingCard(variant.name, pricing, body));
     }
   }
   column->addStretch(1);
@@ -218,7 +218,8 @@ QWidget* VariantSelectionSheet::buildBody() {
   return scroll;
 }
 
-QWidget* VariantSelectionSheet::buildPricingCard(const PricingModel& pricing, QWidget* parent) {
+QWidget* VariantSelectionSheet::buildPricingCard(const QString& variantName, const PricingModel& pricing,
+                                                 QWidget* parent) {
   auto* box = new OrderRoundedBox(parent);
   box->setObjectName(QStringLiteral("variant_pricing_card"));
   auto* row = new QHBoxLayout(box);
@@ -238,7 +239,10 @@ QWidget* VariantSelectionSheet::buildPricingCard(const PricingModel& pricing, QW
   auto* amount = kit::text(QString(), 15, QFont::Bold, AppTheme::onSurface, box);
   texts->addWidget(amount);
   row->addLayout(texts, 1);
-  const QString spoken = pricingName.isEmpty() ? QStringLiteral("price line") : pricingName;
+  // Price lines of different variants often share a name ("Dine in" of each): the buttons say whose
+  // line they change.
+  const QString line = pricingName.isEmpty() ? QStringLiteral("price line") : pricingName;
+  const QString spoken = variantName.trimmed().isEmpty() ? line : variantName.trimmed() + QStringLiteral(", ") + line;
   auto* minus = new RoundIconButton(AppIcon::Minus, QStringLiteral("Remove one ") + spoken, 30, box);
   auto* quantity = kit::text(QString(), 15, QFont::Bold, AppTheme::onSurface, box);
   quantity->setMinimumWidth(28);

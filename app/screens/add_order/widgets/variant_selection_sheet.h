@@ -65,7 +65,7 @@ class VariantSelectionSheet : public QWidget {
   QWidget* buildHeader();
   QWidget* buildBody();
   QWidget* buildFooter();
-  QWidget* buildPricingCard(const PricingModel& pricing, QWidget* parent);
+  QWidget* buildPricingCard(const QString& variantName, const PricingModel& pricing, QWidget* parent);
   void setQuantity(qint64 pricingId, qint64 quantity);
   void refresh();
   void confirm();

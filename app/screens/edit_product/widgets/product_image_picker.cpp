@@ -137,6 +137,7 @@ ProductImagePicker::ProductImagePicker(QStringList urls, bool busy, std::functio
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFixedHeight(112);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tiles inside; the area follows the focus
   auto* row = new QWidget(scroll);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 4);

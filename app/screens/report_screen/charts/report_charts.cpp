@@ -43,6 +43,9 @@ QChartView* reportChartView(QChart* chart, const ChartFrame& frame) {
   auto* view = new QChartView(chart);
   view->setObjectName(frame.objectName);
   view->setRenderHint(QPainter::Antialiasing);
+  // The values written at the points stand outside the series' own bounds: a partial update while the
+  // series is drawn in would leave them cut. The view is small; it is painted whole.
+  view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
   view->setBackgroundBrush(Qt::white);
   view->setFixedHeight(frame.height);
   view->setMinimumWidth(frame.minimumWidth);
