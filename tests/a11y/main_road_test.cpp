@@ -1297,10 +1297,12 @@ class MainRoadTest : public QObject {
     QVERIFY2(toDrawer(QStringLiteral("Products")), stop().constData());
     roadKey(&host, Qt::Key_Return);
     QVERIFY(waitUntil(
-        [&] { return roadShows(&host, [](const QString& n) { return n == QStringLiteral("More actions"); }); },
+        [&] { return roadShows(&host, [](const QString& n) { return n.startsWith(QStringLiteral("Actions for ")); }); },
         std::chrono::seconds(15)));
     walk.read(QStringLiteral("products"));
-    QVERIFY2(walk.tabTo(QStringLiteral("More actions")), stop().constData());
+    QVERIFY2(walk.tabTo([](const QString& n) { return n.startsWith(QStringLiteral("Actions for ")); },
+                        QStringLiteral("a product's menu")),
+             stop().constData());
     QWidget* productMenu = QApplication::focusWidget();
     QStringList entries;
     if (auto* button = qobject_cast<ActionMenuButton*>(productMenu)) {
@@ -1309,7 +1311,7 @@ class MainRoadTest : public QObject {
       }
     }
     QVERIFY(!entries.isEmpty());
-    walk.menu(QStringLiteral("More actions"), entries);
+    walk.menu(productMenu->accessibleName(), entries);
 
     // --- Finance: the date sheet of the invoice register, the return register, the credit note form.
     QVERIFY2(toDrawer(QStringLiteral("Finance & Reports")), stop().constData());

@@ -48,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -325,6 +326,14 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(list);
     QVERIFY(waitUntil([&] { return list->view() == PropertiesScreen::View::List && list->cards().size() == 12; }));
     world.picture(QStringLiteral("tables_list.png"));
+    // Each row's menu button says whose actions it holds: no two rows give one name.
+    QSet<QString> menuNames;
+    for (PropertyCard* card : list->cards()) {
+      QVERIFY(card->menuButton());
+      QCOMPARE(card->menuButton()->accessibleName(), QStringLiteral("Actions for ") + card->table().name);
+      menuNames.insert(card->menuButton()->accessibleName());
+    }
+    QCOMPARE(menuNames.size(), list->cards().size());
     type(list->searchBar()->field(), QStringLiteral("BOOTH"));
     QCOMPARE(list->cards().size(), 4);
     type(list->searchBar()->field(), QStringLiteral("zzz"));

@@ -284,6 +284,10 @@ class PosFlowTest : public QObject {
     QCOMPARE(card->device().deviceName, QStringLiteral("Front Counter"));
     QCOMPARE(card->device().status, QStringLiteral("PENDINGACK"));
     QCOMPARE(card->actions(), (QStringList{"mark_ready", "suspend"}));
+    // The card's menu button says whose actions it holds.
+    auto* deviceMenu = card->findChild<QToolButton*>(QStringLiteral("device_menu"));
+    QVERIFY(deviceMenu);
+    QCOMPARE(deviceMenu->accessibleName(), QStringLiteral("Actions for Front Counter"));
     const std::optional<QString> storedSecret =
         await(world.providers().read<BillingDeviceRepo>().getLocalDevice(1))->secret;
     QVERIFY(storedSecret && !storedSecret->isEmpty());

@@ -114,7 +114,8 @@ DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWid
     menuButton->setFont(AppTheme::font(18, QFont::Bold));
     menuButton->setAutoRaise(true);
     menuButton->setFocusPolicy(Qt::StrongFocus);
-    menuButton->setAccessibleName(QStringLiteral("Device actions"));
+    // Each card's menu says whose actions it holds (every card has one).
+    menuButton->setAccessibleName(QStringLiteral("Actions for ") + device.deviceName);
     menuButton->setCursor(Qt::PointingHandCursor);
     auto* menu = new QMenu(menuButton);
     if (lowered.contains(QLatin1String("pending")) || lowered == QLatin1String("ready")) {

@@ -125,6 +125,8 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
   if (!PosModeService::instance().isPosMode()) {
     m_menu = ui::glyphButton(AppIcon::More, QStringLiteral("Table actions"), this);
     m_menu->setObjectName(QStringLiteral("table_menu"));
+    // Each row's menu says whose actions it holds (every row has one).
+    m_menu->setAccessibleName(QStringLiteral("Actions for ") + m_table.name);
     auto* menu = new QMenu(m_menu);
     menu->addAction(QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
     QAction* remove = menu->addAction(QStringLiteral("Delete"));

@@ -15,6 +15,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/delete_question.h"
+#include "widgets/order_ui.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/submission_gate.h"
 
@@ -81,9 +82,13 @@ ProductCard::ProductCard(AppContext& context, ProductModel product, bool showAct
         false,
         {{QStringLiteral("Edit"), QStringLiteral("edit")}, {QStringLiteral("Delete"), QStringLiteral("delete"), true}},
         this);
+    // Each row's menu says whose actions it holds (every row has one).
+    m_menu->setAccessibleName(QStringLiteral("Actions for ") + title());
+    m_menu->setProperty(order_ui::kFocusKey, QStringLiteral("product_menu:%1").arg(m_product.id));
     connect(m_menu, &ActionMenuButton::chosen, this, &ProductCard::choose);
     row->addWidget(m_menu);
   }
+  setProperty(order_ui::kFocusKey, QStringLiteral("product:%1").arg(m_product.id));
   setAccessibleName(title());
   setAccessibleDescription(subtitle());
   connect(this, &QAbstractButton::clicked, this, [this] { open(m_context, m_product); });
