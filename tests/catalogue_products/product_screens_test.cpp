@@ -59,6 +59,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -516,6 +517,64 @@ class ProductScreensTest : public QObject {
         std::chrono::seconds(15)));
     world().app->router().pop();
     QVERIFY(waitUntil([&] { return !world().shown<DesktopAddOrderScreen>(); }));
+  }
+
+  // Each row's menu button says whose actions it holds. A product edited from its row's menu and
+  // saved: the list is drawn again with the saved product, and the keyboard is on that product's new
+  // menu button (not wherever Qt moved it when the old row went).
+  void rowMenusAreNamedAndASaveKeepsTheKeyboardOnTheRow() {
+    const std::optional<ProductModel> live = liveProductNamed(QStringLiteral("Buff Sekuwa"));
+    QVERIFY(live);
+    world().app->router().go(QStringLiteral("/products"));
+    ProductScreen* list = world().waitShown<ProductScreen>();
+    QVERIFY(list);
+    const auto cardOf = [&](qint64 id) -> ProductCard* {
+      for (ProductCard* card : list->listArea()->findChildren<ProductCard*>()) {
+        if (card->product().id == id) {
+          return card;
+        }
+      }
+      return nullptr;
+    };
+    QVERIFY(waitUntil([&] { return cardOf(live->id) != nullptr; }, std::chrono::seconds(15)));
+    QSet<QString> menuNames;
+    const QList<ProductCard*> cards = list->listArea()->findChildren<ProductCard*>();
+    for (ProductCard* card : cards) {
+      QVERIFY(card->menuButton());
+      QCOMPARE(card->menuButton()->accessibleName(), QStringLiteral("Actions for ") + card->accessibleName());
+      menuNames.insert(card->menuButton()->accessibleName());
+    }
+    QCOMPARE(menuNames.size(), cards.size());
+
+    QPointer<ActionMenuButton> opener(cardOf(live->id)->menuButton());
+    opener->setFocus(Qt::TabFocusReason);
+    pressEnter(opener);
+    QPointer<QMenu> menu(opener->findChild<QMenu*>());
+    QVERIFY(menu && waitUntil([&] { return menu && menu->isVisible(); }));
+    menu->setActiveAction(menu->actions().first());  // "Edit"
+    QTest::keyClick(menu, Qt::Key_Return);
+    EditProductScreen* editor = world().waitShown<EditProductScreen>();
+    QVERIFY(editor);
+    QVERIFY(waitUntil([&] { return !editor->isInitialising(); }, std::chrono::seconds(15)));
+    typeInto(editor->descriptionField(), QStringLiteral("Grilled on charcoal"));
+    QVERIFY(publish(editor, false));
+    QVERIFY(waitUntil([&] { return world().shown<ProductScreen>() == list; }));
+    // The department sheet's window has gone; the offscreen platform gives the main window no
+    // activation of its own.
+    world().host->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
+    QVERIFY(waitUntil(
+        [&] {
+          ProductCard* card = cardOf(live->id);
+          return card && card->product().description == QStringLiteral("Grilled on charcoal");
+        },
+        std::chrono::seconds(15)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!opener, "the save was expected to draw the rows again");
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused == cardOf(live->id)->menuButton(),
+             qPrintable(focused ? focused->metaObject()->className() + QStringLiteral(" ") + focused->accessibleName()
+                                : QStringLiteral("nothing")));
   }
 
   // A live product is edited through its draft copy; the new name reaches the live product, and the

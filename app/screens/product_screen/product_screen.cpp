@@ -22,6 +22,7 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_selection_sheet.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
 #include "widgets/list_page.h"
@@ -467,10 +468,26 @@ void ProductScreen::rebuild() {
       content = catalogue_ui::centredMessage(QStringLiteral("No products found"), AppTheme::mutedText, m_scroll);
       break;
   }
-  // Keep the keyboard focus on the search field while the list below it changes.
+  // Keep the keyboard focus on the search field while the list below it changes. One on a row (the
+  // menu of a product just edited gets it back when the editor closes) goes to the same control of
+  // that product's new row, else to the page's first control: never to wherever Qt moves it when the
+  // old rows go.
+  // The window's focus is asked, not the application's: the window may not be the active one.
+  QWidget* focused = window()->focusWidget();
+  const bool focusInList = m_listContent && focused && m_listContent->isAncestorOf(focused);
+  const QString focusKey = focusInList ? focused->property(order_ui::kFocusKey).toString() : QString();
   QWidget* old = m_scroll->takeWidget();
   m_scroll->setWidget(content);
   m_listContent = content;
+  if (focusInList) {
+    order_ui::restoreFocus(content, focusKey);
+    QWidget* now = window()->focusWidget();
+    if (!now || !isAncestorOf(now)) {
+      if (QWidget* first = kit::firstTabStop(this, this)) {
+        first->setFocus(Qt::OtherFocusReason);
+      }
+    }
+  }
   if (old) {
     old->deleteLater();
   }
