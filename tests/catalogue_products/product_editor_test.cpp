@@ -229,7 +229,7 @@ class ProductEditorTest : public QObject {
     walked = walked.mid(0, walked.indexOf(QStringLiteral("Save Changes")) + 1);
     QVERIFY2(!walked.contains(QString()), qPrintable(walked.join(QStringLiteral(" | "))));
     const QStringList reading{QStringLiteral("Delete"),
-                              QStringLiteral("Remove picture"),
+                              QStringLiteral("Remove picture 1"),
                               QStringLiteral("Add picture"),
                               QStringLiteral("Product name"),
                               QStringLiteral("Product Description"),

@@ -1,6 +1,7 @@
 // What the product screens compute from records alone: the list's local filter and its price-line
 // rows, the variant entries the editor sends, a variant's diet tag and the diet label of details.
 #include "screens/edit_product/edit_product_screen.h"
+#include "screens/edit_product/widgets/product_image_picker.h"
 #include "screens/edit_product/widgets/variant_card.h"
 #include "screens/product_details/product_details_screen.h"
 #include "screens/product_screen/product_screen.h"
@@ -209,6 +210,30 @@ class ProductListLogicTest : public QObject {
     QCOMPARE(ProductDetailsScreen::dietLabel(5), QStringLiteral("Non-Alcoholic"));
     QCOMPARE(ProductDetailsScreen::dietLabel(6), QString());
     QCOMPARE(ProductDetailsScreen::dietLabel(std::nullopt), QString());
+  }
+
+  // The picture strip names each tile and its remove badge by its place, so that a screen reader
+  // tells them apart; the add tile stays while there is room.
+  void pictureTilesAreNamedByTheirPlace() {
+    const auto noRemoval = [](int) -> QCoro::Task<> { co_return; };
+    ProductImagePicker three(QStringList(3, QString()), false, noRemoval, [] {});
+    QStringList tiles;
+    QStringList badges;
+    for (ImageItem* tile : three.imageTiles()) {
+      tiles << tile->accessibleName();
+      QVERIFY(tile->removeBadge());
+      badges << tile->removeBadge()->accessibleName();
+    }
+    QCOMPARE(tiles, (QStringList{"Picture 1 of 3", "Picture 2 of 3", "Picture 3 of 3"}));
+    QCOMPARE(badges, (QStringList{"Remove picture 1", "Remove picture 2", "Remove picture 3"}));
+    QVERIFY(!three.addTile());
+
+    ProductImagePicker one(QStringList{QString()}, false, noRemoval, [] {});
+    QCOMPARE(one.imageTiles().size(), 1);
+    QCOMPARE(one.imageTiles().first()->accessibleName(), QStringLiteral("Picture 1 of 1"));
+    QCOMPARE(one.imageTiles().first()->removeBadge()->accessibleName(), QStringLiteral("Remove picture 1"));
+    QVERIFY(one.addTile());
+    QCOMPARE(one.addTile()->accessibleName(), QStringLiteral("Add picture"));
   }
 };
 

@@ -145,6 +145,11 @@ ProductImagePicker::ProductImagePicker(QStringList urls, bool busy, std::functio
   for (int i = 0; i < urls.size(); ++i) {
     auto* tile = new ImageItem(
         urls.at(i), false, false, [onRemove, i]() { return onRemove(i); }, row);
+    // Named by their place, so that a screen reader tells the tiles and their badges apart.
+    tile->setAccessibleName(QStringLiteral("Picture %1 of %2").arg(i + 1).arg(urls.size()));
+    if (QAbstractButton* badge = tile->removeBadge()) {
+      badge->setAccessibleName(QStringLiteral("Remove picture %1").arg(i + 1));
+    }
     m_tiles.append(tile);
     layout->addWidget(tile);
   }
