@@ -96,6 +96,10 @@ void hideActionIcon(QAction* action);
 // back on `opener`. The second press of a double click on `opener` leaves it open.
 void popUpMenu(QMenu* menu, QWidget* opener, const QString& name);
 
+// The name of a row's menu button: whose actions it holds ("Actions for Momo House"), so that a
+// screen reader tells the rows of a list apart.
+inline QString actionsFor(const QString& whose) { return QStringLiteral("Actions for ") + whose; }
+
 // The kit's keyboard focus ring: a 2-pixel rounded outline inside `rect`.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color = QColor());
 QColor focusRingColor();

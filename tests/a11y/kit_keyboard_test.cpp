@@ -128,6 +128,20 @@ OrderModel cardOrder(qint64 id, const QString& customer) {
   return order;
 }
 
+// A shown window with one row's "…" button (named as a member row's) at its top left.
+struct MenuOpenerWindow {
+  QWidget window;
+  QToolButton* more = new QToolButton(&window);
+
+  MenuOpenerWindow() {
+    window.resize(640, 360);
+    auto* row = new QHBoxLayout(&window);
+    more->setAccessibleName(QStringLiteral("Actions for Demo Waiter"));
+    row->addWidget(more, 0, Qt::AlignTop);
+    activate(window);
+  }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(SheetKind)
@@ -312,13 +326,8 @@ class KitKeyboardTest : public QObject {
   void doubleClickOnAMenuOpenerLeavesTheMenuOpen() {
     test::FakeClock clock;
     test::FakeClock::Scope scope(clock);
-    QWidget window;
-    window.resize(640, 360);
-    auto* row = new QHBoxLayout(&window);
-    auto* more = new QToolButton(&window);
-    more->setAccessibleName(QStringLiteral("Actions for Demo Waiter"));
-    row->addWidget(more, 0, Qt::AlignTop);
-    activate(window);
+    MenuOpenerWindow opener;
+    QToolButton* more = opener.more;
     auto* menu = new QMenu(more);
     menu->addAction(QStringLiteral("Change Role"));
     connect(more, &QToolButton::clicked, menu, [menu, more] { a11y::popUpMenu(menu, more, more->accessibleName()); });
@@ -345,13 +354,8 @@ class KitKeyboardTest : public QObject {
   // A popup menu (a window of its own) is read where assistive technology looks for windows: among
   // the application's children, named for whose actions it holds, its items pressable.
   void popupMenusAreInTheApplicationTree() {
-    QWidget window;
-    window.resize(640, 360);
-    auto* row = new QHBoxLayout(&window);
-    auto* more = new QToolButton(&window);
-    more->setAccessibleName(QStringLiteral("Actions for Demo Waiter"));
-    row->addWidget(more, 0, Qt::AlignTop);
-    activate(window);
+    MenuOpenerWindow opener;
+    QToolButton* more = opener.more;
     more->setFocus(Qt::TabFocusReason);
 
     auto* menu = new QMenu(more);

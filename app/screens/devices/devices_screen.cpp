@@ -115,7 +115,7 @@ DeviceCard::DeviceCard(const BillingDeviceModel& device, QWidget* parent) : QWid
     menuButton->setAutoRaise(true);
     menuButton->setFocusPolicy(Qt::StrongFocus);
     // Each card's menu says whose actions it holds (every card has one).
-    menuButton->setAccessibleName(QStringLiteral("Actions for ") + device.deviceName);
+    menuButton->setAccessibleName(a11y::actionsFor(device.deviceName));
     menuButton->setCursor(Qt::PointingHandCursor);
     auto* menu = new QMenu(menuButton);
     if (lowered.contains(QLatin1String("pending")) || lowered == QLatin1String("ready")) {

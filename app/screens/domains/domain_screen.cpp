@@ -123,7 +123,7 @@ DomainCard::DomainCard(AppContext& context, DomainModel domain, QWidget* parent)
   m_menu->setIcon(AppIcons::icon(AppIcon::More, AppTheme::onSurface, 22));
   m_menu->setIconSize(QSize(22, 22));
   // Each card's menu says whose actions it holds (every card has one).
-  m_menu->setAccessibleName(QStringLiteral("Actions for ") + m_domain.domainName);
+  m_menu->setAccessibleName(a11y::actionsFor(m_domain.domainName));
   a11y::activateOnEnter(m_menu);
   m_actions = new QMenu(m_menu);
   m_actions->addAction(kDomainEdit);

@@ -134,7 +134,7 @@ MemberCard::MemberCard(const MemberModel& member, bool withMenu, QWidget* parent
   row->addLayout(texts, 1);
   row->addWidget(memberPill(m_member.memberStatus.toUpper(), statusColor(), this), 0, Qt::AlignVCenter);
   if (withMenu) {
-    m_menu = memberMenuButton(QStringLiteral("Actions for ") + name.trimmed(), this);
+    m_menu = memberMenuButton(a11y::actionsFor(name.trimmed()), this);
     connect(m_menu, &QToolButton::clicked, this, [this] {
       openMemberMenu(m_menu,
                      {{QStringLiteral("role"), QStringLiteral("Change Role"), false},
@@ -180,7 +180,7 @@ InvitationCard::InvitationCard(const InvitationModel& invitation, QStringList en
   row->addWidget(memberPill(m_invitation.status.toUpper(), memberStatusColor(m_invitation.status), this), 0,
                  Qt::AlignVCenter);
   if (!m_entries.isEmpty()) {
-    m_menu = memberMenuButton(QStringLiteral("Actions for ") + m_invitation.email, this);
+    m_menu = memberMenuButton(a11y::actionsFor(m_invitation.email), this);
     connect(m_menu, &QToolButton::clicked, this, [this] {
       QList<std::tuple<QString, QString, bool>> items;
       if (m_entries.contains(QStringLiteral("resend"))) {

@@ -126,7 +126,7 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
     m_menu = ui::glyphButton(AppIcon::More, QStringLiteral("Table actions"), this);
     m_menu->setObjectName(QStringLiteral("table_menu"));
     // Each row's menu says whose actions it holds (every row has one).
-    m_menu->setAccessibleName(QStringLiteral("Actions for ") + m_table.name);
+    m_menu->setAccessibleName(a11y::actionsFor(m_table.name));
     auto* menu = new QMenu(m_menu);
     menu->addAction(QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
     QAction* remove = menu->addAction(QStringLiteral("Delete"));

@@ -11,6 +11,7 @@
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
 #include "enums/app_permission.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
@@ -83,7 +84,7 @@ ProductCard::ProductCard(AppContext& context, ProductModel product, bool showAct
         {{QStringLiteral("Edit"), QStringLiteral("edit")}, {QStringLiteral("Delete"), QStringLiteral("delete"), true}},
         this);
     // Each row's menu says whose actions it holds (every row has one).
-    m_menu->setAccessibleName(QStringLiteral("Actions for ") + title());
+    m_menu->setAccessibleName(a11y::actionsFor(title()));
     m_menu->setProperty(order_ui::kFocusKey, QStringLiteral("product_menu:%1").arg(m_product.id));
     connect(m_menu, &ActionMenuButton::chosen, this, &ProductCard::choose);
     row->addWidget(m_menu);
