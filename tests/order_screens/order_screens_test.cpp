@@ -941,6 +941,98 @@ class OrderScreensTest : public QObject {
     QCOMPARE(byMethod, (QMap<QString, double>{{QStringLiteral("cash"), 300.0}, {QStringLiteral("card"), 200.5}}));
   }
 
+  // More entered than is due is flagged at the rows and never recorded; after the payment sheet and
+  // after a payment's dialog the keyboard stays where the user was (the footer's payments link, the
+  // sheet), never on nothing or in the drawer.
+  void paymentSheetRefusesOverEntryAndKeepsTheKeyboard() {
+    VELTO_START_ORDER_WORLD(backend, world);
+    QVERIFY(world.dashboard(false));
+    const qint64 id = world.takeOrder(QStringLiteral("Exact Guest"), 2);  // 2 × 120.50 + 79.49 = 320.49
+    auto* editor = world.openDetails<OrderDetailsScreen>(id);
+    QVERIFY(editor);
+    world.host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world.host));
+    QPushButton* link = nullptr;
+    QVERIFY(waitUntil([&] {
+      for (QPushButton* button : editor->findChildren<QPushButton*>(QStringLiteral("payments_link"))) {
+        link = button->isVisible() ? button : link;
+      }
+      return link != nullptr;
+    }));
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Return);
+    PaymentInputSection* panel = nullptr;
+    QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
+    QPushButton* save = buttonNamed(panel->window(), QStringLiteral("Save Payment"));
+    QVERIFY(save);
+    const auto flagged = [&](int row) {
+      auto* error = panel->findChild<QLabel*>(QStringLiteral("amount_error_%1").arg(row));
+      return error && error->isVisible() && error->text() == PaymentInputSection::kAmountExceeded;
+    };
+    struct Entry {
+      QString cash, card;
+      bool over;
+    };
+    for (const Entry& entry :
+         {Entry{QStringLiteral("320.50"), QString(), true}, Entry{QStringLiteral("9999999999"), QString(), true},
+          Entry{QStringLiteral("300"), QStringLiteral("20.50"), true},
+          Entry{QStringLiteral("300"), QStringLiteral("20.49"), false},
+          Entry{QStringLiteral("320.49"), QString(), false}}) {
+      panel->amountField(0)->clear();
+      panel->amountField(1)->clear();
+      QTest::keyClicks(panel->amountField(0), entry.cash);
+      QTest::keyClicks(panel->amountField(1), entry.card);
+      const QString what = entry.cash + QStringLiteral(" + ") + entry.card;
+      QCOMPARE(panel->overEntered(), entry.over);
+      QVERIFY2(save->isEnabled() == !entry.over, qPrintable(what));
+      QVERIFY2(flagged(0) == entry.over, qPrintable(what));
+      QVERIFY2(flagged(1) == (entry.over && !entry.card.isEmpty()), qPrintable(what));
+      QVERIFY2(!flagged(2), qPrintable(what));
+    }
+    // Saved: the footer is built again, and the keyboard is on its payments link, not the drawer.
+    QSignalSpy saved(editor->controller(), &OrderDetailsController::saved);
+    QVERIFY(savePaymentByKeyboard(panel));
+    QVERIFY(saved.wait(15'000));
+    QCOMPARE(world.serverPayments(id).size(), 1);
+    QCOMPARE(world.serverPayments(id).first()["amount"].toDouble(), 320.49);
+    QVERIFY2(waitUntil([&] {
+               QWidget* focused = QApplication::focusWidget();
+               return focused && focused->objectName() == QStringLiteral("payments_link") &&
+                      editor->isAncestorOf(focused);
+             }),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : "nothing"));
+
+    // A deletion the server refuses: its dialog closes, the list is shown again, and the keyboard
+    // is on the payment's Delete button in the sheet.
+    QApplication::focusWidget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return (panel = world.shown<PaymentInputSection>()) != nullptr; }));
+    const QString deleteName = QStringLiteral("Delete Cash Rs. 320.49");
+    backend.addFault(QJsonObject{{"operation", "DeletePayment"}, {"kind", "graphqlError"}});
+    QSignalSpy paymentsShown(editor->controller(), &OrderDetailsController::paymentsChanged);
+    QPushButton* remove = nullptr;
+    QVERIFY(waitUntil([&] {
+      for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->accessibleName() == deleteName) {
+          remove = button;
+        }
+      }
+      return remove != nullptr;
+    }));
+    pressEnter(remove);
+    AppConfirmDialog* dialog = nullptr;
+    QVERIFY(waitUntil([&] { return (dialog = world.shown<AppConfirmDialog>()) != nullptr; }));
+    pressEnter(dialog->confirmButton());
+    QVERIFY(waitUntil([&] { return paymentsShown.count() > 0; }, std::chrono::seconds(15)));
+    QVERIFY(world.shown<PaymentInputSection>() == panel);
+    QVERIFY2(waitUntil([&] {
+               QWidget* focused = QApplication::focusWidget();
+               return focused && focused->accessibleName() == deleteName && panel->isAncestorOf(focused);
+             }),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : "nothing"));
+    QCOMPARE(world.serverPayments(id).size(), 1);
+  }
+
   // The printer button of both details screens opens the ticket sheet of the shown order, which
   // the printing screens serve through the providers.
   void printButtonOpensTicketSheet() {

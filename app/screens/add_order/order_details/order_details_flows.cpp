@@ -37,8 +37,9 @@ namespace orderdetails {
 namespace {
 
 // What the payment sheet reports as the user changes it: whether "Save Payment" is enabled.
-using PaymentSheetChange =
-    std::function<bool(const QList<OrderPaymentModel>& payments, const std::optional<QString>& note, double left)>;
+// `overEntered`: more is entered than is due; such entries are never kept for recording.
+using PaymentSheetChange = std::function<bool(const QList<OrderPaymentModel>& payments,
+                                              const std::optional<QString>& note, double left, bool overEntered)>;
 
 QCoro::Task<bool> confirmRemoveItem(QWidget* context, QString name) {
   AppConfirmDialog::Options options;
@@ -166,16 +167,19 @@ QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController>
     save->setEnabled(saveEnabled);
   }
   QPointer<QPushButton> saveButton(save);
+  auto panelHolder = std::make_shared<QPointer<PaymentInputSection>>();
   auto* panel = new PaymentInputSection(
       inputs,
-      [saveButton, changed = std::move(changed)](const QList<OrderPaymentModel>& payments,
-                                                 const std::optional<QString>& note, double left) {
-        const bool enable = changed(payments, note, left);
+      [saveButton, panelHolder, changed = std::move(changed)](const QList<OrderPaymentModel>& payments,
+                                                              const std::optional<QString>& note, double left) {
+        const bool overEntered = *panelHolder && (*panelHolder)->overEntered();
+        const bool enable = changed(payments, note, left, overEntered);
         if (saveButton) {
           saveButton->setEnabled(enable);
         }
       },
       deleteAction(controller), refundAction(controller), body);
+  *panelHolder = panel;
   if (controller) {
     // Recorded payments show as they change; what was entered is then recorded or still pending.
     QObject::connect(controller, &OrderDetailsController::paymentsChanged, panel,
@@ -471,15 +475,17 @@ QCoro::Task<> OrderDetailsScreen::openPaymentSheet() {
     QPointer<OrderDetailsScreen> screen(this);
     const bool ro = inputs.isReadOnly;
     const orderdetails::PaymentSheetChange changed = [screen, ro](const QList<OrderPaymentModel>& payments,
-                                                                  const std::optional<QString>& note, double left) {
+                                                                  const std::optional<QString>& note, double left,
+                                                                  bool overEntered) {
       if (!screen || ro) {
         return true;
       }
-      screen->m_controller->setPendingPayments(payments);
+      // Entries above what is due are never kept for the bar's Save to record.
+      screen->m_controller->setPendingPayments(overEntered ? QList<OrderPaymentModel>() : payments);
       screen->m_note = note;
       screen->m_remaining = left;
       screen->checkAllChanges();
-      return screen->m_hasChanges && left >= 0;
+      return screen->m_hasChanges && left >= 0 && !overEntered;
     };
     const bool saved = co_await orderdetails::paymentSheet(this, m_controller, inputs, !locked(), true, changed);
     if (guard && saved) {
@@ -501,11 +507,12 @@ QCoro::Task<> OrderDetailsScreen::openPaymentSheet() {
   inputs.paymentStatus = m_paymentStatus;
   inputs.settlementNote = note0;
   const orderdetails::PaymentSheetChange changed = [state, note0](const QList<OrderPaymentModel>& payments,
-                                                                  const std::optional<QString>& note, double left) {
-    state->payments = payments;
+                                                                  const std::optional<QString>& note, double left,
+                                                                  bool overEntered) {
+    state->payments = overEntered ? QList<OrderPaymentModel>() : payments;
     state->note = note.value_or(QString());
     state->remaining = left;
-    return !state->payments.isEmpty() || state->note != note0;
+    return !overEntered && (!state->payments.isEmpty() || state->note != note0);
   };
   const bool saved =
       co_await orderdetails::paymentSheet(this, m_controller, inputs, true, !state->payments.isEmpty(), changed);

@@ -4,6 +4,7 @@
 #include "themes/app_theme.h"
 #include "widgets/layout_clearing.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +23,33 @@ OrderDetailsFooter::OrderDetailsFooter(const QString& name, const QString& role,
   m_column->setContentsMargins(margins);
 }
 
+namespace {
+
+// What a control of the footer is known by across a rebuild: its object name, else its spoken name
+// or its text (the screen's own action and message row).
+QString footerControlKey(const QWidget* widget) {
+  if (!widget->objectName().isEmpty()) {
+    return widget->objectName();
+  }
+  if (!widget->accessibleName().isEmpty()) {
+    return widget->accessibleName();
+  }
+  const auto* button = qobject_cast<const QAbstractButton*>(widget);
+  return button ? button->text() : QString();
+}
+
+}  // namespace
+
 void OrderDetailsFooter::setContent(const Content& content, const ActionRow& action) {
+  // The rows are built anew: a control that had the keyboard gives it to its successor (the payments
+  // link after a payment, the screen's button after a save), never to the drawer.
+  QString focusedKey;
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+    focusedKey = footerControlKey(focused);
+    if (focusedKey.isEmpty()) {
+      focusedKey = QStringLiteral("footer_first_control");
+    }
+  }
   kit::clearLayout(m_column);
   if (content.cancelLink) {
     auto* row = new QHBoxLayout();
@@ -53,6 +80,7 @@ void OrderDetailsFooter::setContent(const Content& content, const ActionRow& act
   discount->addStretch(1);
   if (content.discountEditable) {
     QPushButton* edit = orderdetails::link(QStringLiteral("Edit"), AppTheme::primary, this);
+    edit->setObjectName(QStringLiteral("edit_discount_link"));
     edit->setAccessibleName(QStringLiteral("Edit discount"));
     connect(edit, &QPushButton::clicked, this, &OrderDetailsFooter::editDiscountClicked);
     discount->addWidget(edit);
@@ -69,6 +97,50 @@ void OrderDetailsFooter::setContent(const Content& content, const ActionRow& act
   total->setFont(AppTheme::font(16, QFont::Bold));
   last->addWidget(total);
   m_column->addLayout(last);
+  // The new rows show at once (their layout would show them later in this turn of the event loop),
+  // so that the keyboard can be given to them now, here or by a sheet that closes.
+  for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+      widget->show();
+    }
+  }
+  if (!focusedKey.isEmpty()) {
+    restoreFocus(focusedKey);
+  }
+}
+
+void OrderDetailsFooter::restoreFocus(const QString& key) {
+  if (!isVisible()) {
+    return;
+  }
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && isAncestorOf(focused)) {
+    return;  // already in the footer
+  }
+  for (QWidget* at = focused; at; at = at->parentWidget()) {
+    if (at->inherits("QDialog")) {
+      return;  // a sheet or a dialog opened since: the keyboard stays there
+    }
+  }
+  if (focused && focused->window() != window()) {
+    return;
+  }
+  QWidget* first = nullptr;
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) {
+      continue;
+    }
+    if (footerControlKey(widget) == key) {
+      widget->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    if (!first) {
+      first = widget;
+    }
+  }
+  if (first) {
+    first->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace velto

@@ -43,6 +43,9 @@ class OrderDetailsFooter : public QWidget {
   void editDiscountClicked();
 
  private:
+  // Gives the keyboard to the control known by `key` (or the first control) after a rebuild.
+  void restoreFocus(const QString& key);
+
   QVBoxLayout* m_column;
 };
 

@@ -10,6 +10,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/responsive_modal_util.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -160,6 +161,10 @@ PaymentInputSection::PaymentInputSection(Inputs inputs, ChangeReport onChanged, 
     inputs->addWidget(m_amounts[i], 2);
     inputs->addWidget(m_notes[i], 3);
     rows->addLayout(inputs);
+    m_amountErrors[i] = kit::text(kAmountExceeded, 12, QFont::Normal, AppTheme::error, m_rows);
+    m_amountErrors[i]->setObjectName(QStringLiteral("amount_error_%1").arg(i));
+    m_amountErrors[i]->hide();
+    rows->addWidget(m_amountErrors[i]);
     connect(m_amounts[i], &QLineEdit::textChanged, this, &PaymentInputSection::recalculate);
     connect(m_notes[i], &QLineEdit::textChanged, this, &PaymentInputSection::recalculate);
   }
@@ -236,8 +241,18 @@ void PaymentInputSection::resizeEvent(QResizeEvent* event) {
 }
 
 void PaymentInputSection::rebuildSummary() {
+  // A refund or delete button with the keyboard is built anew: its successor takes the keyboard,
+  // else the first control of the panel, so that it never falls out of the sheet.
+  QString focusedName;
+  if (QWidget* focused = QApplication::focusWidget(); focused && m_summary->isAncestorOf(focused)) {
+    focusedName = focused->accessibleName();
+    if (focusedName.isEmpty()) {
+      focusedName = QStringLiteral("summary");
+    }
+  }
   while (QLayoutItem* item = m_summaryLayout->takeAt(0)) {
     if (item->widget()) {
+      item->widget()->hide();
       item->widget()->deleteLater();
     }
     if (item->layout()) {
@@ -340,6 +355,43 @@ void PaymentInputSection::rebuildSummary() {
   m_summaryLayout->addWidget(content);
   const bool rowsShown = m_inputs.totalAmount - m_alreadyPaid > 0 || m_inputs.existingPayments.isEmpty();
   m_rows->setVisible(rowsShown);
+  // Shown at once (its layout would show it later in this turn of the event loop), so that the
+  // keyboard can be given to it now.
+  content->show();
+  if (!focusedName.isEmpty()) {
+    restoreSummaryFocus(focusedName);
+  }
+}
+
+void PaymentInputSection::restoreSummaryFocus(const QString& name) {
+  if (!isVisible()) {
+    return;
+  }
+  QWidget* first = nullptr;
+  for (QWidget* widget : m_summary->findChildren<QWidget*>()) {
+    if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) {
+      continue;
+    }
+    if (widget->accessibleName() == name) {
+      widget->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    if (!first) {
+      first = widget;
+    }
+  }
+  if (!first) {
+    // Nothing to act on is left in the summary: the entry rows, else the settlement note.
+    for (QWidget* widget : m_entries->findChildren<QWidget*>()) {
+      if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+        first = widget;
+        break;
+      }
+    }
+  }
+  if (first) {
+    first->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void PaymentInputSection::recalculate() {
@@ -360,6 +412,16 @@ void PaymentInputSection::recalculate() {
     entered = 0;
   }
   m_remaining = std::max(0.0, m_inputs.totalAmount - m_alreadyPaid - entered);
+  // More entered than is due (to the paisa): each row that holds an amount says so, and the openers
+  // keep their save and confirm buttons off until it is mended.
+  const qint64 duePaisa = std::llround((m_inputs.totalAmount - m_alreadyPaid) * 100.0);
+  const qint64 enteredPaisa = std::llround(entered * 100.0);
+  m_overEntered = !m_inputs.isReadOnly && enteredPaisa > std::max<qint64>(0, duePaisa);
+  for (int i = 0; i < 3; ++i) {
+    const bool flagged = m_overEntered && readAmount(m_amounts[i]->text()) > 0;
+    m_amountErrors[i]->setVisible(flagged);
+    m_amounts[i]->setAccessibleDescription(flagged ? kAmountExceeded : QString());
+  }
   if (m_remainingLabel) {
     m_remainingLabel->setText(rupees(m_remaining));
   }
@@ -512,20 +574,24 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   panelInputs.settlementNote = inputs.settlementNote;
   panelInputs.pendingPayments = inputs.pendingPayments;
   QPointer<QPushButton> confirmButton(confirm);
+  // The panel reports before its constructor returns only through a queued first report.
+  auto panelHolder = std::make_shared<QPointer<PaymentInputSection>>();
   auto* panel = new PaymentInputSection(
       panelInputs,
-      [state, remaining, confirmButton](const QList<OrderPaymentModel>& payments, const std::optional<QString>& note,
-                                        double left) {
+      [state, remaining, confirmButton, panelHolder](const QList<OrderPaymentModel>& payments,
+                                                     const std::optional<QString>& note, double left) {
         state->payments = payments;
         state->settlementNote = note;
         *remaining = left;
         if (confirmButton) {
+          const bool overEntered = *panelHolder && (*panelHolder)->overEntered();
           // "&&": a single "&" in a button's text would be a shortcut mark.
           confirmButton->setText(payments.isEmpty() ? QStringLiteral("Save") : QStringLiteral("Save && Pay"));
-          confirmButton->setEnabled(left >= 0);
+          confirmButton->setEnabled(left >= 0 && !overEntered);
         }
       },
       std::move(onDelete), std::move(onRefund), body);
+  *panelHolder = panel;
   auto* scroll = new QScrollArea(body);
   scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
   scroll->setWidgetResizable(true);

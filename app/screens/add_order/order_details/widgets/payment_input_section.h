@@ -27,6 +27,8 @@ class PaymentInputSection : public QWidget {
   Q_OBJECT
  public:
   using ChangeReport = std::function<void(const QList<OrderPaymentModel>&, const std::optional<QString>&, double)>;
+  // Under an amount field whose row takes the entries above what is due.
+  static inline const QString kAmountExceeded = QStringLiteral("Amount exceeded");
   using DeleteAction = std::function<QCoro::Task<bool>(qint64 paymentId)>;
   using RefundAction = std::function<QCoro::Task<bool>(qint64 paymentId, double amount, QString reason)>;
 
@@ -52,6 +54,9 @@ class PaymentInputSection : public QWidget {
   QLineEdit* noteField(int row) const { return m_notes[row]; }
   QPlainTextEdit* settlementField() const { return m_settlement; }
   double remaining() const { return m_remaining; }
+  // The entered amounts add up to more than is due: nothing of them may be recorded. Up to date when
+  // the change report runs.
+  bool overEntered() const { return m_overEntered; }
 
   static QString methodLabel(OrderPaymentMethod method);
   // A typed refund amount in rupees with at most two decimals, from 0.01 up to `refundable`;
@@ -65,6 +70,7 @@ class PaymentInputSection : public QWidget {
 
  private:
   void rebuildSummary();
+  void restoreSummaryFocus(const QString& name);
   void recalculate();
   QCoro::Task<> confirmDelete(OrderPaymentRecordModel payment);
   QCoro::Task<> confirmRefund(OrderPaymentRecordModel payment);
@@ -81,10 +87,12 @@ class PaymentInputSection : public QWidget {
   QLineEdit* m_amounts[3] = {};
   QLineEdit* m_notes[3] = {};
   QWidget* m_autoFill[3] = {};
+  QLabel* m_amountErrors[3] = {};
   QPlainTextEdit* m_settlement = nullptr;
   QLabel* m_remainingLabel = nullptr;
   double m_alreadyPaid = 0;
   double m_remaining = 0;
+  bool m_overEntered = false;
   bool m_filling = false;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   SubmissionGate* m_gate = new SubmissionGate(this);
