@@ -598,6 +598,10 @@ class ProductScreensTest : public QObject {
     }
     QCOMPARE(menuNames.size(), cards.size());
 
+    // The keyboard is in the main window (a test before may have left another window active, and
+    // the offscreen platform hands no activation back when that one goes).
+    world().host->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
     QPointer<ActionMenuButton> opener(cardOf(live->id)->menuButton());
     opener->setFocus(Qt::TabFocusReason);
     pressEnter(opener);
