@@ -78,6 +78,7 @@ QVBoxLayout* pageColumn(QWidget* page, QWidget* bar) {
 
 QScrollArea* addScrolledList(QVBoxLayout* column, const QString& objectName, QWidget* page) {
   auto* list = new QScrollArea(page);
+  list->setFocusPolicy(Qt::NoFocus);
   list->setObjectName(objectName);
   list->setWidgetResizable(true);
   list->setFrameShape(QFrame::NoFrame);

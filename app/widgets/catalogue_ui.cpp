@@ -102,6 +102,7 @@ FormPage formPage(QWidget* screen, const QString& title, std::function<void()> o
   page.column->addWidget(bar.widget);
   page.column->addWidget(divider(screen));
   auto* scroll = new QScrollArea(screen);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   page.form = new QWidget(scroll);

@@ -37,6 +37,7 @@
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
 #include "shell/router/app_router.h"
+#include "support/accessible_tree.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
 #include "support/fake_channel.h"
@@ -278,6 +279,10 @@ class ProductScreensTest : public QObject {
         waitUntil([&] { return details->view() == ProductDetailsScreen::View::Content; }, std::chrono::seconds(15)));
     QVERIFY(!details->content()->findChildren<QWidget*>(QStringLiteral("pricing_card")).isEmpty());
     QVERIFY(details->menuButton());
+    // Read as a screen reader reads it: every stop named (the page and its variant chips scroll, but
+    // neither is a stop of its own).
+    QStringList faults = accessibilityFaults(AccessibleTree(world().host));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     savePicture(*world().host, QStringLiteral("product_details.png"));
     world().app->router().pop();
     QVERIFY(waitUntil([&] { return world().shown<ProductScreen>() != nullptr; }));
@@ -814,6 +819,8 @@ class ProductScreensTest : public QObject {
     const QList<OrderTapCard*> cards = menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card"));
     QCOMPARE(cards.size(), setup->productTypes.size());
     QCOMPARE(cards.first()->accessibleName(), setup->productTypes.last().name.value_or(QString()));
+    QStringList faults = accessibilityFaults(AccessibleTree(world().host));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     savePicture(*world().host, QStringLiteral("menus.png"));
     // The list may have been drawn again meanwhile (a refresh of the same branch).
     pressEnter(menus->body()->findChildren<OrderTapCard*>(QStringLiteral("product_type_card")).last());
@@ -825,6 +832,8 @@ class ProductScreensTest : public QObject {
     for (ProductCard* card : menuProducts->body()->findChildren<ProductCard*>()) {
       QCOMPARE(card->product().productTypeId, std::optional<qint64>(setup->productTypes.first().id));
     }
+    faults = accessibilityFaults(AccessibleTree(world().host));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     savePicture(*world().host, QStringLiteral("menu_products.png"));
 
     ArgumentMap scanned;
@@ -847,6 +856,8 @@ class ProductScreensTest : public QObject {
     world().app->router().go(QStringLiteral("/inventory/barcode-manual-entry"), QStringLiteral("8901234567890"));
     BarcodeManualEntryScreen* manual = world().waitShown<BarcodeManualEntryScreen>();
     QVERIFY(manual);
+    faults = accessibilityFaults(AccessibleTree(world().host));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     manual->nameField()->setText(QStringLiteral("   "));
     QVERIFY(!manual->validate());
     QCOMPARE(manual->nameField()->shownError(), std::optional<QString>(QStringLiteral("Please enter a product name")));

@@ -143,6 +143,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
 
   // The list.
   m_scroll = new QScrollArea(this);
+  m_scroll->setFocusPolicy(Qt::NoFocus);
   m_scroll->setObjectName(QStringLiteral("add_item_list"));
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setWidgetResizable(true);

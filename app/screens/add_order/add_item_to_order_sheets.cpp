@@ -110,6 +110,7 @@ void AddItemToOrderScreen::rebuildReview() {
 
 QWidget* AddItemToOrderScreen::buildReviewBody() {
   auto* scroll = new QScrollArea(m_reviewContent);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName(QStringLiteral("review_list"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

@@ -39,6 +39,7 @@ QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, std::function<
   layout->addWidget(
       kit::titleBar(title, look, kit::chevronBack(QStringLiteral("billing_back")), std::move(onBack), screen).widget);
   auto* scroll = new QScrollArea(screen);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* body = new QWidget(scroll);

@@ -304,6 +304,7 @@ void SetupBranchBillingProfileScreen::buildForm() {
   const bool setup = !m_editMode;
 
   auto* scroll = new QScrollArea(m_page);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName(QStringLiteral("billing_profile_form"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -432,6 +433,7 @@ void SetupBranchBillingProfileScreen::refreshFormVisibility() {
 QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfileModel& profile) {
   m_details.clear();
   auto* scroll = new QScrollArea(m_page);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName(QStringLiteral("billing_profile_details"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

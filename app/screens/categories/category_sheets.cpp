@@ -63,6 +63,7 @@ ListPage* buildPickerBody(QWidget* sheet, const QString& name, const QString& no
   body->setFailureContent(failed, failed);
   body->setEmptyContent(message(none));
   auto* scroll = new QScrollArea();
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   gridPage = new QWidget(scroll);
@@ -153,6 +154,7 @@ ParentPickerSheet::ParentPickerSheet(QList<CategoryModel> candidates, std::optio
   });
   column->addWidget(m_search);
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* listPage = new QWidget(scroll);

@@ -18,6 +18,7 @@ BarcodeManualEntryScreen::BarcodeManualEntryScreen(AppContext& /*context*/, QStr
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(catalogue_ui::titleBar(QStringLiteral("Enter Product Details"), {}, {}, this));
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* form = new QWidget(scroll);

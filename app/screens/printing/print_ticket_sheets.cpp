@@ -294,6 +294,10 @@ PrintPreviewSheet::PrintPreviewSheet(OrderSlipDocument document, PrintingContext
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The keyboard scrolls a long slip: the area takes the focus, read as the slip's document.
+  scroll->setAccessibleName(m_document.isSlip() ? QStringLiteral("Receipt")
+                                                : m_document.departmentType->name + QStringLiteral(" Ticket"));
+  a11y::describe(scroll, QAccessible::Document);
   m_receipt = new QFrame(scroll);
   m_receipt->setObjectName(QStringLiteral("slip_receipt"));
   m_receipt->setStyleSheet(AppTheme::themed(

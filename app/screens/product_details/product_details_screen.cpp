@@ -124,6 +124,7 @@ ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel pro
   errorColumn->addStretch(1);
   m_page->setFailureContent(error, errorText);
   m_scroll = new QScrollArea(m_page);
+  m_scroll->setFocusPolicy(Qt::NoFocus);
   m_scroll->setObjectName(QStringLiteral("details_scroll"));
   m_scroll->setWidgetResizable(true);
   m_scroll->setFrameShape(QFrame::NoFrame);
@@ -371,6 +372,7 @@ QWidget* ProductDetailsScreen::buildVariants(const ProductModel& product) {
   column->setSpacing(10);
   column->addWidget(kit::text(QStringLiteral("Variant"), 16, QFont::DemiBold, AppTheme::onSurface, section));
   auto* chips = new QScrollArea(section);
+  chips->setFocusPolicy(Qt::NoFocus);
   chips->setFrameShape(QFrame::NoFrame);
   chips->setWidgetResizable(true);
   chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

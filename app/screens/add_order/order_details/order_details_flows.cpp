@@ -188,6 +188,7 @@ QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController>
                      });
   }
   auto* scroll = new QScrollArea(body);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(panel);

@@ -60,6 +60,7 @@ CategorySelectionSheet::CategorySelectionSheet(AppContext& context, std::optiona
   connect(searchBox, &OrderSearchField::cleared, this, [this] { m_search->clearFocus(); });
   column->addWidget(searchBox);
   auto* scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   m_list = new QWidget(scroll);
