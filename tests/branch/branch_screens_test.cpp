@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -58,7 +59,26 @@ struct ReachableHost {
   QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())); }
 };
 
+// The main endpoint of a scene: a loopback listener that closes every connection at once, so that a
+// request of the pages fails at once. Never the build's default endpoint: in a full run another
+// suite's stand-in may be starting there, and a request to it waits for as long as it takes.
+struct RefusingEndpoint {
+  QTcpServer server;
+  RefusingEndpoint() {
+    server.listen(QHostAddress::LocalHost);
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        socket->abort();
+        socket->deleteLater();
+      }
+    });
+    qputenv("VELTO_API_URL", QStringLiteral("http://127.0.0.1:%1/graphql").arg(server.serverPort()).toUtf8());
+  }
+  ~RefusingEndpoint() { qunsetenv("VELTO_API_URL"); }
+};
+
 struct ScreenScene : RepoBase {
+  RefusingEndpoint endpoint;
   ReachableHost api;
   FakeChannel network{store.messenger(), QStringLiteral("velto/connectivity")};
   std::unique_ptr<ConnectivityService> connectivity;
@@ -224,7 +244,7 @@ class BranchScreensTest : public QObject {
     second.phone = QStringLiteral("9800000001");
     auto* screen = scene.place(std::make_unique<BranchSelectionScreen>(*scene.context));
     QCOMPARE(screen->view(), BranchSelectionScreen::View::Spinner);
-    // The page asked for the list when it opened; no server answers here.
+    // The page asked for the list when it opened; the scene's endpoint refuses it.
     QVERIFY(waitUntil([&] { return std::holds_alternative<BranchError>(scene.branches.state()); }));
     scene.branches.emit(BranchLoaded{{first, second}, second, {}, {}, false});
     QCOMPARE(screen->view(), BranchSelectionScreen::View::List);

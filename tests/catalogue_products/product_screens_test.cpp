@@ -333,6 +333,58 @@ class ProductScreensTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), opener.data());
   }
 
+  // The search's price-line rows drawn anew keep the keyboard where it was: on the search field
+  // while a word is typed, and on the row it was on when a refresh brings a changed product (not on
+  // the page's first control).
+  void searchRowsKeepTheKeyboard() {
+    world().app->router().go(QStringLiteral("/products"));
+    ProductScreen* list = world().waitShown<ProductScreen>();
+    QVERIFY(list);
+    ProductBloc& products = world().providers().read<ProductBloc>();
+    world().host->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
+    QLineEdit* search = list->searchField()->lineEdit();
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(search, QStringLiteral("momo"));
+    const auto settled = [&] {
+      const auto* loaded = std::get_if<ProductLoaded>(&products.state());
+      return loaded && !loaded->isRefreshing && loaded->query == QStringLiteral("momo") &&
+             list->listArea()->findChildren<OrderTapCard*>(QStringLiteral("flat_variant_row")).size() >= 2;
+    };
+    QVERIFY(waitUntil(settled, std::chrono::seconds(15)));
+    const auto rows = [&] { return list->listArea()->findChildren<OrderTapCard*>(QStringLiteral("flat_variant_row")); };
+    const QList<FlatVariantItem> items =
+        ProductScreen::flatItems(std::get<ProductLoaded>(products.state()).products, QStringLiteral("momo"));
+    QCOMPARE(items.size(), rows().size());
+    // Typing redraws the rows under the field, which keeps the keyboard.
+    QCOMPARE(QApplication::focusWidget(), search);
+    QPointer<OrderTapCard> row(rows().at(1));
+    const QString name = row->accessibleName();
+    row->setFocus(Qt::TabFocusReason);
+
+    const qint64 changed = items.at(1).product.id;
+    const QString description = QStringLiteral("Steamed to order");
+    m_backend.control("PATCH", QStringLiteral("/records/products/%1").arg(changed),
+                      QJsonObject{{"description", description}});
+    QTest::keyClick(row, Qt::Key_F5);
+    QVERIFY(waitUntil(
+        [&] {
+          const auto* loaded = std::get_if<ProductLoaded>(&products.state());
+          return settled() && std::any_of(loaded->products.begin(), loaded->products.end(), [&](const ProductModel& p) {
+                   return p.id == changed && p.description == description;
+                 });
+        },
+        std::chrono::seconds(15)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!row, "the refresh was expected to draw the rows again");
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused == rows().at(1) && focused->accessibleName() == name,
+             qPrintable(focused ? focused->metaObject()->className() + QStringLiteral(" ") + focused->accessibleName()
+                                : QStringLiteral("nothing")));
+    QTest::mouseClick(list->searchField()->clearButton(), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !list->listArea()->findChildren<ProductCard*>().isEmpty(); }));
+  }
+
   // The variant page's confirmation over what is typed: the first failing check shows its message
   // and returns nothing; prices are checked as they will be saved (rounded to the paisa), and one
   // beyond the largest allowed also marks its field.
@@ -551,6 +603,10 @@ class ProductScreensTest : public QObject {
     }
     QCOMPARE(menuNames.size(), cards.size());
 
+    // The keyboard is in the main window (a test before may have left another window active, and
+    // the offscreen platform hands no activation back when that one goes).
+    world().host->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
     QPointer<ActionMenuButton> opener(cardOf(live->id)->menuButton());
     opener->setFocus(Qt::TabFocusReason);
     pressEnter(opener);
@@ -694,6 +750,62 @@ class ProductScreensTest : public QObject {
       return loaded && std::none_of(loaded->drafts.begin(), loaded->drafts.end(),
                                     [&](const ProductModel& d) { return d.id == draftId; });
     }));
+  }
+
+  // The drafts page drawn anew keeps the keyboard on the list: a refresh that brings another draft
+  // leaves it on the same tile, and a draft deleted from its tile's menu gives it to the same control
+  // of the tile that took its place (not to the page's first control or wherever Qt moved it).
+  void draftsKeepTheKeyboardOnTheList() {
+    ProductRepo& repo = world().providers().read<ProductRepo>();
+    DraftBloc& drafts = world().providers().read<DraftBloc>();
+    const qint64 older = await(repo.createProductDraft(kRestaurant, 1));
+    const qint64 newer = await(repo.createProductDraft(kRestaurant, 1));
+    world().app->router().go(QStringLiteral("/drafts"));
+    DraftsScreen* page = world().waitShown<DraftsScreen>();
+    QVERIFY(page);
+    page->refresh();  // the page may have been open already
+    const auto settledWith = [&](qint64 id) {
+      const auto* loaded = std::get_if<DraftLoaded>(&drafts.state());
+      return loaded && !loaded->isRefreshing && draftCard(id) != nullptr;
+    };
+    QVERIFY(waitUntil([&] { return settledWith(older) && settledWith(newer); }, std::chrono::seconds(15)));
+    world().host->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
+    const auto focusName = [] {
+      QWidget* focused = QApplication::focusWidget();
+      return focused ? QString::fromLatin1(focused->metaObject()->className()) + QStringLiteral(" ") +
+                           focused->accessibleName()
+                     : QStringLiteral("nothing");
+    };
+
+    QPointer<ProductCard> tile(draftCard(newer));
+    tile->setFocus(Qt::TabFocusReason);
+    const qint64 third = await(repo.createProductDraft(kRestaurant, 1));
+    QTest::keyClick(tile, Qt::Key_F5);
+    QVERIFY(waitUntil([&] { return settledWith(third); }, std::chrono::seconds(15)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!tile, "the refresh was expected to draw the tiles again");
+    QVERIFY2(QApplication::focusWidget() == draftCard(newer), qPrintable(focusName()));
+
+    // Newest first: third, newer, older. Deleting "newer" from its menu leaves "older" in its place.
+    ActionMenuButton* opener = draftCard(newer)->menuButton();
+    pressEnter(opener);
+    QVERIFY(waitUntil([&] { return opener->openMenu() && opener->openMenu()->isVisible(); }));
+    QMenu* menu = opener->openMenu();
+    menu->setActiveAction(menu->actions().last());  // "Delete"
+    QTest::keyClick(menu, Qt::Key_Return);
+    QVERIFY(world().answer(true));
+    QVERIFY(waitUntil([&] { return draftCard(newer) == nullptr && settledWith(older); }, std::chrono::seconds(15)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The question's window has gone; the offscreen platform gives the main window no activation of
+    // its own.
+    world().host->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
+    QVERIFY2(QApplication::focusWidget() == draftCard(older)->menuButton(), qPrintable(focusName()));
+
+    for (const qint64 id : {older, third}) {
+      await(repo.deleteProductDraft(id));
+    }
   }
 
   // Menus (the last one first), a menu's products, and the two barcode pages.

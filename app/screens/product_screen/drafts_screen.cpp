@@ -9,6 +9,7 @@
 #include "core/router/navigator.h"
 #include "screens/product_screen/widgets/product_card.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/focus_keys.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 
@@ -17,7 +18,29 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velto {
+
+namespace {
+
+// The draft tiles of a list, top to bottom.
+QList<ProductCard*> draftsTiles(const QWidget* list) {
+  return list->findChildren<ProductCard*>(Qt::FindDirectChildrenOnly);
+}
+
+// The place of the tile that holds `control` in the list, or -1.
+qsizetype draftsTileRow(const QWidget* list, const QWidget* control) {
+  const QList<ProductCard*> tiles = draftsTiles(list);
+  for (qsizetype i = 0; i < tiles.size(); ++i) {
+    if (tiles.at(i) == control || tiles.at(i)->isAncestorOf(control)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
 
 DraftsScreen::DraftsScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("DraftsScreen"));
@@ -65,8 +88,47 @@ void DraftsScreen::rebuild() {
         return list;
       },
       [this] { return kit::spinnerView(m_scroll); });
+  // The keyboard stays on the list while it is drawn anew (a refresh that answers, a draft deleted
+  // from its tile): on the same control of the same draft; when that draft is gone, on the same
+  // control of the tile that took its place (the last tile when it was the last); with no tile left,
+  // on the page's first control. Never wherever Qt moves it when the old tiles go. The window's focus
+  // is asked, not the application's: the window may not be the active one.
+  QWidget* focused = window()->focusWidget();
+  const bool focusInList = m_body && focused && m_body->isAncestorOf(focused);
+  const QString focusKey = focusInList ? focused->property(order_ui::kFocusKey).toString() : QString();
+  const qsizetype focusRow = focusInList ? draftsTileRow(m_body, focused) : -1;
   catalogue_ui::replaceListContent(m_scroll, content);
   m_body = content;
+  if (focusInList) {
+    keepDraftsKeyboard(focusKey, focusRow);
+  }
+}
+
+void DraftsScreen::keepDraftsKeyboard(const QString& key, qsizetype row) {
+  order_ui::restoreFocus(m_body, key);
+  QWidget* now = window()->focusWidget();
+  if (now && m_body->isAncestorOf(now)) {
+    return;
+  }
+  const QList<ProductCard*> tiles = draftsTiles(m_body);
+  if (!tiles.isEmpty() && row >= 0) {
+    ProductCard* neighbour = tiles.at(std::min(row, tiles.size() - 1));
+    // The same kind of control ("product:", "product_menu:") on the neighbouring tile.
+    const QString kind = key.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':');
+    QWidget* target = neighbour;
+    for (QWidget* control : neighbour->findChildren<QWidget*>()) {
+      if (!key.isEmpty() && control->property(order_ui::kFocusKey).toString().startsWith(kind) &&
+          control->isEnabled()) {
+        target = control;
+        break;
+      }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (QWidget* first = kit::firstTabStop(this, this)) {
+    first->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace velto

@@ -20,6 +20,9 @@ class DraftsScreen : public QWidget {
 
  private:
   void rebuild();
+  // After the list was drawn anew with the keyboard on it: back to the control `key` names, else to
+  // that kind of control on the tile now at `row`.
+  void keepDraftsKeyboard(const QString& key, qsizetype row);
 
   AppContext& m_context;
   QPointer<DraftBloc> m_drafts;

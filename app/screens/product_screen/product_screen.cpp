@@ -581,6 +581,11 @@ QWidget* ProductScreen::buildFlatRow(const FlatVariantItem& item) {
   layout->addWidget(chevron);
   row->setAccessibleName(item.product.name.value_or(QString()) + QStringLiteral(", ") + line + QStringLiteral(", ") +
                          price);
+  // The price line's row is found again when the list is drawn anew (its product, variant and line
+  // by name: a save gives the lines new ids).
+  row->setProperty(
+      order_ui::kFocusKey,
+      QStringLiteral("price_line:%1:%2:%3").arg(QString::number(item.product.id), item.variantName, item.pricingName));
   const ProductModel product = item.product;
   connect(row, &QAbstractButton::clicked, this, [this, product] { ProductCard::open(m_context, product); });
   return row;
