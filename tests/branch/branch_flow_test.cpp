@@ -202,9 +202,14 @@ class BranchFlowTest : public QObject {
       }
     }
     QCOMPARE(captions, 2);
-    auto* logo = details->findChild<QWidget*>(QStringLiteral("branch_details_logo"));
-    QVERIFY(logo);
-    QVERIFY2(logo->parentWidget()->contentsRect().contains(logo->geometry()), "the logo spills out of its ring");
+    // (The page may have been drawn again just now, its new logo not laid out yet: it is read once the
+    // layout has run.)
+    const auto logoInsideRing = [&] {
+      auto* logo = details->findChild<QWidget*>(QStringLiteral("branch_details_logo"));
+      return logo && logo->parentWidget()->contentsRect().contains(logo->geometry());
+    };
+    QVERIFY(details->findChild<QWidget*>(QStringLiteral("branch_details_logo")));
+    QVERIFY2(waitUntil(logoInsideRing, std::chrono::seconds(2)), "the logo spills out of its ring");
 
     // Edit from the menu: the form starts from the branch's own country, prefix and currency.
     pressEnter(details->menuButton());
