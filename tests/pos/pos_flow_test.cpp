@@ -618,8 +618,7 @@ class PosFlowTest : public QObject {
     }
     QWidget* focused = QApplication::focusWidget();
     QVERIFY2(focused && devices->isAncestorOf(focused),
-             focused ? qPrintable(focused->metaObject()->className() + QStringLiteral(" ") +
-                                  focused->accessibleName())
+             focused ? qPrintable(focused->metaObject()->className() + QStringLiteral(" ") + focused->accessibleName())
                      : "nothing");
   }
 
