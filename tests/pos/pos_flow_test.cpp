@@ -546,9 +546,11 @@ class PosFlowTest : public QObject {
     QCOMPARE(exit->accountLabel()->text(), QStringLiteral("Account: o****r@velto.test"));
     pressEnter(exit->confirmDialog()->confirmButton());
     QCOMPARE(exit->passwordField()->shownError(), std::optional<QString>(QStringLiteral("Password is required")));
+    // Sent with Enter from the field: a refused password leaves the keyboard there, to type again.
     type(exit->passwordField()->lineEdit(), QStringLiteral("wrong-password"));
-    pressEnter(exit->confirmDialog()->confirmButton());
+    QTest::keyClick(exit->passwordField()->lineEdit(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return exit->errorText().has_value(); }, std::chrono::seconds(10)));
+    QCOMPARE(QApplication::focusWidget(), exit->passwordField()->lineEdit());
     QVERIFY(world.providers().read<PosModeService>().isPosMode());
     QVERIFY(world.at(QStringLiteral("/pos-staff-login")));
     savePicture(*world.host, QStringLiteral("exit_dialog.png"));
