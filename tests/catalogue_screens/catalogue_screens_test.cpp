@@ -224,6 +224,9 @@ class CatalogueScreensTest : public QObject {
     QTest::newRow("decimal") << "2.5" << qint64(0);
     QTest::newRow("word") << "four" << qint64(0);
     QTest::newRow("negative") << "-3" << qint64(-3);
+    QTest::newRow("largest the server keeps") << "2147483647" << qint64(2147483647);
+    QTest::newRow("beyond the server's integers") << "2147483648" << qint64(0);
+    QTest::newRow("eleven digits") << "99999999999" << qint64(0);
   }
   void tableCapacity() {
     QFETCH(QString, text);
@@ -352,7 +355,8 @@ class CatalogueScreensTest : public QObject {
     pressEnter(form->submitButton());
     QVERIFY(waitUntil([&] { return world.snackbar() == CreatePropertyScreen::kNameMissing; }));
     type(form->nameField(), QStringLiteral(" Patio 1 "));
-    for (const QString& bad : {QStringLiteral("2.5"), QStringLiteral("four"), QString()}) {
+    for (const QString& bad :
+         {QStringLiteral("2.5"), QStringLiteral("four"), QString(), QStringLiteral("99999999999")}) {
       CustomSnackbar::show(world.host, QString());
       type(form->capacityField(), bad);
       pressEnter(form->submitButton());

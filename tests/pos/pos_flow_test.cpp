@@ -546,9 +546,11 @@ class PosFlowTest : public QObject {
     QCOMPARE(exit->accountLabel()->text(), QStringLiteral("Account: o****r@velto.test"));
     pressEnter(exit->confirmDialog()->confirmButton());
     QCOMPARE(exit->passwordField()->shownError(), std::optional<QString>(QStringLiteral("Password is required")));
+    // Sent with Enter from the field: a refused password leaves the keyboard there, to type again.
     type(exit->passwordField()->lineEdit(), QStringLiteral("wrong-password"));
-    pressEnter(exit->confirmDialog()->confirmButton());
+    QTest::keyClick(exit->passwordField()->lineEdit(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return exit->errorText().has_value(); }, std::chrono::seconds(10)));
+    QCOMPARE(QApplication::focusWidget(), exit->passwordField()->lineEdit());
     QVERIFY(world.providers().read<PosModeService>().isPosMode());
     QVERIFY(world.at(QStringLiteral("/pos-staff-login")));
     savePicture(*world.host, QStringLiteral("exit_dialog.png"));
@@ -581,6 +583,47 @@ class PosFlowTest : public QObject {
 
   // The mart sets up its billing profile from the drawer: a VAT profile with prices that exclude
   // VAT and offline sync on; both reach the stand-in, and a later edit of the PAN keeps them.
+  // The devices page opened from the billing profile by keyboard takes the keyboard with it: it
+  // stays on the page once its devices are read, never in the drawer.
+  void devicesPageKeepsTheKeyboard() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    RemoteConfigService config;
+    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true})"));
+    RemoteConfigService::setInstance(&config);
+    struct Restore {
+      ~Restore() { RemoteConfigService::setInstance(nullptr); }
+    } restore;
+    World world;
+    world.start();
+    QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
+    world.app->router().push(QStringLiteral("/setup-branch-billing-profile"), 1);
+    SetupBranchBillingProfileScreen* profile = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          profile = world.shown<SetupBranchBillingProfileScreen>();
+          return profile && profile->button(QStringLiteral("Manage POS Devices"));
+        },
+        std::chrono::seconds(10)));
+    pressEnter(profile->button(QStringLiteral("Manage POS Devices")));
+    DevicesScreen* devices = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          devices = world.shown<DevicesScreen>();
+          return devices && devices->addButton()->isVisible();
+        },
+        std::chrono::seconds(10)));
+    for (int turn = 0; turn < 5; ++turn) {
+      QCoreApplication::processEvents();
+    }
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused && devices->isAncestorOf(focused),
+             focused ? qPrintable(focused->metaObject()->className() + QStringLiteral(" ") + focused->accessibleName())
+                     : "nothing");
+  }
+
   void billingProfileAgainstTheStandIn() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;

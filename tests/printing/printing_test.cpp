@@ -818,7 +818,14 @@ class PrintingTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return (scanner = f.window->findChild<PrinterScannerScreen*>()) != nullptr; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return !scanner->isScanning(); }, 5000));
     QCOMPARE(scanner->discoveredPrinters().size(), 2);  // a name answered twice gives one entry
-    f.clock.advance(std::chrono::seconds(4));           // earlier messages have gone
+    // The scan action pressed from the keyboard is off while it scans; the keyboard is back on it
+    // after, not left on the control it moved to (the back button).
+    scanner->refreshButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(scanner->refreshButton(), Qt::Key_Space);
+    QVERIFY(scanner->isScanning());
+    QVERIFY(QTest::qWaitFor([&] { return !scanner->isScanning(); }, 5000));
+    QCOMPARE(QApplication::focusWidget(), scanner->refreshButton());
+    f.clock.advance(std::chrono::seconds(4));  // earlier messages have gone
     QTest::qWait(20);
     savePicture(f.window.get(), QStringLiteral("printer_scanner_usb"));
 

@@ -14,8 +14,11 @@
 #include "widgets/pos_ui.h"
 #include "widgets/responsive_modal_util.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velto {
 
@@ -106,6 +109,11 @@ void AdminExitPOSDialog::onSessionState() {
   const PosSessionState state = m_session->state();
   const bool exiting = std::holds_alternative<PosSessionExiting>(state);
   m_dialog->setLoading(exiting);
+  if (exiting && m_password->isEnabled()) {
+    // The field is off while the check runs, and the keyboard with it: remember to give it back.
+    QWidget* focused = QApplication::focusWidget();
+    m_fieldHadKeyboard = focused && (focused == m_password || m_password->isAncestorOf(focused));
+  }
   m_password->setEnabled(!exiting);
   if (const auto* required = std::get_if<StaffLoginRequired>(&state); required && required->adminEmail) {
     m_account->setText(QStringLiteral("Account: ") + *required->adminEmail);
@@ -115,6 +123,9 @@ void AdminExitPOSDialog::onSessionState() {
   }
   if (const auto* failed = std::get_if<PosSessionExitFailed>(&state)) {
     setError(failed->error);
+    if (std::exchange(m_fieldHadKeyboard, false)) {
+      m_password->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
   } else if (std::holds_alternative<PosSessionNoSession>(state)) {
     m_exited = true;
     AppContext& context = m_context;

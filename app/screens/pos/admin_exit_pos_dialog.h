@@ -52,6 +52,8 @@ class AdminExitPOSDialog : public QWidget {
   AppConfirmDialog* m_dialog = nullptr;
   std::optional<QString> m_error;
   bool m_exited = false;
+  // The password field had the keyboard when the check began: it has it back if the check fails.
+  bool m_fieldHadKeyboard = false;
 };
 
 }  // namespace velto

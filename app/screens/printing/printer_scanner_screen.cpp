@@ -15,11 +15,13 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -367,9 +369,13 @@ QCoro::Task<> PrinterScannerScreen::startScan() {
     co_return;
   }
   const AwaitGuard guard = m_awaits.guard();
+  // The scan action is off while it runs: the keyboard on it moves on, and comes back when the
+  // scan ends unless the user took it elsewhere meanwhile.
+  const bool refreshHadKeyboard = m_refresh->hasFocus();
   m_isScanning = true;
   m_discovered.clear();
   refresh();
+  const QPointer<QWidget> keyboardDuringScan = refreshHadKeyboard ? QApplication::focusWidget() : nullptr;
   engine::Messenger* messenger = m_printing.messenger;
   try {
     const QList<PrinterModel> installed = co_await PrinterDiscovery::installedPrinters(messenger);
@@ -391,6 +397,9 @@ QCoro::Task<> PrinterScannerScreen::startScan() {
   if (guard) {
     m_isScanning = false;
     refresh();
+    if (refreshHadKeyboard && QApplication::focusWidget() == keyboardDuringScan && m_refresh->isVisible()) {
+      m_refresh->setFocus(Qt::OtherFocusReason);
+    }
   }
 }
 

@@ -46,6 +46,7 @@ class PrinterScannerScreen : public QWidget {
   const QList<PrinterModel>& networkResults() const { return m_networkResults; }
   QPushButton* usbTab() const { return m_usbTab; }
   QPushButton* networkTab() const { return m_networkTab; }
+  QPushButton* refreshButton() const { return m_refresh; }
   QLineEdit* ipField() const { return m_ip; }
   QLineEdit* portField() const { return m_port; }
   QLineEdit* rangeFirstField() const { return m_first; }

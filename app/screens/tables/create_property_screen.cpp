@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace velto {
 
 namespace ui = catalogue_ui;
@@ -79,7 +81,8 @@ CreatePropertyScreen::CreatePropertyScreen(AppContext& context, std::optional<Pr
 qint64 CreatePropertyScreen::capacityOf(const QString& text) {
   bool ok = false;
   const qint64 value = text.trimmed().toLongLong(&ok);
-  return ok ? value : 0;
+  // The server counts seats in a 32-bit integer: a larger number could never be saved.
+  return ok && value <= std::numeric_limits<qint32>::max() ? value : 0;
 }
 
 void CreatePropertyScreen::refreshButton() {

@@ -402,8 +402,19 @@ void giveRouteFocusBack(QWidget* top, QWidget* opener) {
     opener->setFocus(Qt::OtherFocusReason);
     return;
   }
-  // The opener is gone (its screen was built again): the page's first control.
-  if (QWidget* first = kit::firstTabStop(top, top)) {
+  // The opener is gone (its screen was built again): the page's first control; on a full-window
+  // page with a drawer of its own, its screen's first control (else the drawer's).
+  QWidget* first = nullptr;
+  for (QWidget* screen : top->findChildren<QWidget*>()) {
+    if (screen->property(kRoutePathProperty).isValid()) {
+      first = kit::firstTabStop(screen, top);
+      break;
+    }
+  }
+  if (!first) {
+    first = kit::firstTabStop(top, top);
+  }
+  if (first) {
     first->setFocus(Qt::OtherFocusReason);
   }
 }
@@ -502,6 +513,12 @@ AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
     m_root.push_back(page);
   }
   stackChanged();
+  // Hiding the covered page would hand its keyboard to the next control of the window: the drawer
+  // of a shell built for the new page, which then keeps it across its rebuild. The new page takes it
+  // below instead.
+  if (hadKeyboard && focused && QApplication::focusWidget() == focused) {
+    focused->clearFocus();
+  }
   showTop();
   if (hadKeyboard) {
     giveNewPageFocus(page);
