@@ -133,6 +133,18 @@ std::optional<UserModel> signedInUser(const World& world) {
   return data ? data->user : std::nullopt;
 }
 
+// The remote configuration with billing on, the one the application reads while this lives.
+struct BillingOn {
+  RemoteConfigService config;
+  BillingOn() {
+    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true})"));
+    RemoteConfigService::setInstance(&config);
+  }
+  ~BillingOn() { RemoteConfigService::setInstance(nullptr); }
+  BillingOn(const BillingOn&) = delete;
+  BillingOn& operator=(const BillingOn&) = delete;
+};
+
 }  // namespace
 
 class PosFlowTest : public QObject {
@@ -246,12 +258,7 @@ class PosFlowTest : public QObject {
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
-    RemoteConfigService config;
-    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true})"));
-    RemoteConfigService::setInstance(&config);
-    struct Restore {
-      ~Restore() { RemoteConfigService::setInstance(nullptr); }
-    } restore;
+    const BillingOn billing;
     World world;
     world.start();
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && isRole(world, MemberRole::owner); },
@@ -581,8 +588,6 @@ class PosFlowTest : public QObject {
     QVERIFY(suspended);
   }
 
-  // The mart sets up its billing profile from the drawer: a VAT profile with prices that exclude
-  // VAT and offline sync on; both reach the stand-in, and a later edit of the PAN keeps them.
   // The devices page opened from the billing profile by keyboard takes the keyboard with it: it
   // stays on the page once its devices are read, never in the drawer.
   void devicesPageKeepsTheKeyboard() {
@@ -590,12 +595,7 @@ class PosFlowTest : public QObject {
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
-    RemoteConfigService config;
-    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true})"));
-    RemoteConfigService::setInstance(&config);
-    struct Restore {
-      ~Restore() { RemoteConfigService::setInstance(nullptr); }
-    } restore;
+    const BillingOn billing;
     World world;
     world.start();
     QVERIFY(waitUntil([&] { return world.at(QStringLiteral("/orders")); }, std::chrono::seconds(20)));
@@ -624,17 +624,14 @@ class PosFlowTest : public QObject {
                      : "nothing");
   }
 
+  // The mart sets up its billing profile from the drawer: a VAT profile with prices that exclude
+  // VAT and offline sync on; both reach the stand-in, and a later edit of the PAN keeps them.
   void billingProfileAgainstTheStandIn() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
-    RemoteConfigService config;
-    config.applySettingsText(QStringLiteral(R"({"enableBillingFeature": true})"));
-    RemoteConfigService::setInstance(&config);
-    struct Restore {
-      ~Restore() { RemoteConfigService::setInstance(nullptr); }
-    } restore;
+    const BillingOn billing;
     World world(2);
     world.start();
     QVERIFY2(waitUntil([&] { return world.at(QStringLiteral("/orders")) && isRole(world, MemberRole::owner); },
