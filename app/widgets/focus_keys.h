@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace velto::order_ui {
 
 // The focus key (`kFocusKey`) of the control under `root` that holds the keyboard focus; empty when
@@ -29,6 +31,24 @@ inline void restoreFocus(const QWidget* root, const QString& key) {
       return;
     }
   }
+}
+
+// The first visible, enabled Tab stop under `root` that `matches`, else the first such stop at all;
+// null when `root` has none. For handing the keyboard to a rebuilt control's successor.
+inline QWidget* tabStopOrFirst(const QWidget* root, const std::function<bool(const QWidget*)>& matches) {
+  QWidget* first = nullptr;
+  for (QWidget* widget : root->findChildren<QWidget*>()) {
+    if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) {
+      continue;
+    }
+    if (matches && matches(widget)) {
+      return widget;
+    }
+    if (!first) {
+      first = widget;
+    }
+  }
+  return first;
 }
 
 }  // namespace velto::order_ui

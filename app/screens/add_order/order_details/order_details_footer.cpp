@@ -2,6 +2,7 @@
 
 #include "screens/add_order/order_details/order_details_shared.h"
 #include "themes/app_theme.h"
+#include "widgets/focus_keys.h"
 #include "widgets/layout_clearing.h"
 
 #include <QApplication>
@@ -125,21 +126,9 @@ void OrderDetailsFooter::restoreFocus(const QString& key) {
   if (focused && focused->window() != window()) {
     return;
   }
-  QWidget* first = nullptr;
-  for (QWidget* widget : findChildren<QWidget*>()) {
-    if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) {
-      continue;
-    }
-    if (footerControlKey(widget) == key) {
-      widget->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-    if (!first) {
-      first = widget;
-    }
-  }
-  if (first) {
-    first->setFocus(Qt::OtherFocusReason);
+  if (QWidget* next =
+          order_ui::tabStopOrFirst(this, [&key](const QWidget* widget) { return footerControlKey(widget) == key; })) {
+    next->setFocus(Qt::OtherFocusReason);
   }
 }
 

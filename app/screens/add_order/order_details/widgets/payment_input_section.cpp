@@ -8,6 +8,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/focus_keys.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QApplication>
@@ -367,30 +368,14 @@ void PaymentInputSection::restoreSummaryFocus(const QString& name) {
   if (!isVisible()) {
     return;
   }
-  QWidget* first = nullptr;
-  for (QWidget* widget : m_summary->findChildren<QWidget*>()) {
-    if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) {
-      continue;
-    }
-    if (widget->accessibleName() == name) {
-      widget->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-    if (!first) {
-      first = widget;
-    }
-  }
-  if (!first) {
+  QWidget* next =
+      order_ui::tabStopOrFirst(m_summary, [&name](const QWidget* widget) { return widget->accessibleName() == name; });
+  if (!next) {
     // Nothing to act on is left in the summary: the entry rows, else the settlement note.
-    for (QWidget* widget : m_entries->findChildren<QWidget*>()) {
-      if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
-        first = widget;
-        break;
-      }
-    }
+    next = order_ui::tabStopOrFirst(m_entries, {});
   }
-  if (first) {
-    first->setFocus(Qt::OtherFocusReason);
+  if (next) {
+    next->setFocus(Qt::OtherFocusReason);
   }
 }
 
