@@ -44,8 +44,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace velto {
 
 namespace {
@@ -254,33 +252,11 @@ void ProfileScreen::render() {
   } else if (loaded) {
     renderContent();
     m_page->showContent();
-    giveKeyboardBack();
   } else if (std::holds_alternative<ProfileUpdateSuccess>(state)) {
     // followed at once by the loaded profile
   } else {
     m_page->showBlank();
   }
-}
-
-void ProfileScreen::giveKeyboardBack() {
-  if (m_keyboardBack.isEmpty()) {
-    return;
-  }
-  // On the next turn, once the content shown again (or the screen under a sheet just closed) is on
-  // screen; until then (the change still saving, its sheet still open) it waits.
-  const AwaitGuard guard = m_awaits.guard();
-  QTimer::singleShot(0, this, [this, guard] {
-    QWidget* tile = guard && !m_keyboardBack.isEmpty() ? m_content->findChild<QWidget*>(m_keyboardBack) : nullptr;
-    QWidget* focus = QApplication::focusWidget();
-    const bool inOtherSheet = focus && !isAncestorOf(focus) && ModalSheet::of(focus) != nullptr;
-    if (!tile || !tile->isVisible() || inOtherSheet) {
-      return;
-    }
-    m_keyboardBack.clear();
-    if (!focus || !m_content->isAncestorOf(focus)) {
-      tile->setFocus(Qt::OtherFocusReason);
-    }
-  });
 }
 
 void ProfileScreen::renderContent() {
@@ -524,7 +500,6 @@ void ProfileScreen::openEditName() {
             co_return;
           }
           if (screen->m_profile) {
-            screen->m_keyboardBack = QStringLiteral("profile_tile:Full Name");
             screen->m_profile->add(UpdateProfile{firstValue, lastValue, std::nullopt, std::nullopt});
           }
           if (ModalSheet* sheet = ModalSheet::of(panelField)) {
@@ -538,9 +513,6 @@ void ProfileScreen::openEditName() {
   ModalSheet::Options options;
   options.maxWidth = 480;
   ResponsiveModalUtil::open(this, panel, options);
-  if (ModalSheet* sheet = ModalSheet::of(panel)) {
-    connect(sheet, &QDialog::finished, this, &ProfileScreen::giveKeyboardBack);
-  }
   firstField->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -630,7 +602,6 @@ void ProfileScreen::openChangePassword() {
               co_return;
             }
             if (screen->m_profile) {
-              screen->m_keyboardBack = QStringLiteral("profile_tile:Password");
               screen->m_profile->add(UpdatePassword{texts.value(QStringLiteral("oldPassword")),
                                                     texts.value(QStringLiteral("newPassword")),
                                                     texts.value(QStringLiteral("confirmPassword"))});
@@ -649,9 +620,6 @@ void ProfileScreen::openChangePassword() {
   ModalSheet::Options options;
   options.maxWidth = 480;
   ResponsiveModalUtil::open(this, panel, options);
-  if (ModalSheet* sheet = ModalSheet::of(panel)) {
-    connect(sheet, &QDialog::finished, this, &ProfileScreen::giveKeyboardBack);
-  }
   current->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 

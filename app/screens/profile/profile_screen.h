@@ -66,7 +66,6 @@ class ProfileScreen : public QWidget {
  private:
   void render();
   void renderContent();
-  void giveKeyboardBack();
   void onProfileState();
   void refreshLogOutDialog();
   QCoro::Task<> pickPhoto();
@@ -91,9 +90,6 @@ class ProfileScreen : public QWidget {
   SubmissionGate* m_editGate = new SubmissionGate(this);
   // What the content was last built from: the person and the log-out wording.
   std::optional<std::pair<UserModel, QString>> m_renderedFrom;
-  // The tile whose change was just sent: the spinner takes the keyboard off it while the change is
-  // saved, and it has it back when the profile shows again.
-  QString m_keyboardBack;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };
