@@ -64,6 +64,10 @@ class ModalSheet : public QDialog {
   QString title() const;
   // The widget that had the focus when the sheet opened (it gets it back when the sheet closes).
   QWidget* opener() const { return m_opener; }
+  // Where the opener sat and its object name; they outlive it (a screen that builds its content
+  // again puts a new widget of that name there).
+  QWidget* openerParent() const { return m_openerParent; }
+  const QString& openerName() const { return m_openerName; }
 
   // Closes with a value, or with none.
   template <typename T>

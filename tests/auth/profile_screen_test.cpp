@@ -95,6 +95,10 @@ class ProfileScreenTest : public QObject {
     QTest::qWait(300);
     QCOMPARE(backend.journal(QStringLiteral("RemoveUserImage")).size(), 1);
     QVERIFY(waitUntil([&] { return !profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo")); }));
+    // The content was built again without the photo: its new tiles show on the next turn.
+    QVERIFY(waitUntil([&] {
+      return profile->tile(QStringLiteral("Full Name")) && profile->tile(QStringLiteral("Full Name"))->isVisible();
+    }));
 
     pressEnter(profile->tile(QStringLiteral("Full Name")));
     QWidget* namePanel = profilePanel(world, QStringLiteral("EditNamePanel"));
@@ -116,6 +120,31 @@ class ProfileScreenTest : public QObject {
       return profile->tile(QStringLiteral("Full Name")) &&
              profile->tile(QStringLiteral("Full Name"))->accessibleName().contains(QStringLiteral("Dipesh"));
     }));
+    // Saved, the keyboard is back on the tile it left, not on the header's Close (where one more Enter
+    // would close the profile).
+    const auto keyboardOn = [&](const QString& label) {
+      return waitUntil([&] { return profile->tile(label) && QApplication::focusWidget() == profile->tile(label); });
+    };
+    const auto focusName = [] {
+      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toUtf8() : QByteArray("nothing");
+    };
+    QVERIFY2(keyboardOn(QStringLiteral("Full Name")), focusName().constData());
+
+    // A change the server refuses: its message shows, the name is kept, and so is the keyboard's place.
+    backend.control(
+        "POST", QStringLiteral("/faults"),
+        QJsonObject{
+            {"operation", "EditUser"}, {"kind", "graphqlError"}, {"failNext", 1}, {"message", "Name change refused"}});
+    pressEnter(profile->tile(QStringLiteral("Full Name")));
+    namePanel = profilePanel(world, QStringLiteral("EditNamePanel"));
+    QVERIFY(namePanel);
+    typeIntoProfileField(namePanel->findChildren<ReactiveInputField*>().at(0), QStringLiteral("Refused"));
+    pressEnter(namePanel->findChild<PrimaryButton*>(QStringLiteral("edit_save")));
+    QVERIFY(waitUntil([&] { return backend.journal(QStringLiteral("EditUser")).size() == 2; }));
+    QVERIFY(waitUntil([&] { return world.shownAnywhere<QWidget>(QStringLiteral("EditNamePanel")) == nullptr; }));
+    QVERIFY2(keyboardOn(QStringLiteral("Full Name")), focusName().constData());
+    QVERIFY(profile->tile(QStringLiteral("Full Name"))->accessibleName().contains(QStringLiteral("Dipesh")));
+    backend.control("DELETE", QStringLiteral("/faults"));
 
     pressEnter(profile->tile(QStringLiteral("Password")));
     QWidget* passwordPanel = profilePanel(world, QStringLiteral("ChangePasswordPanel"));
@@ -136,6 +165,7 @@ class ProfileScreenTest : public QObject {
     QVERIFY(waitUntil([&] { return !backend.journal(QStringLiteral("ResetPassword")).isEmpty(); }));
     QTest::qWait(300);
     QCOMPARE(backend.journal(QStringLiteral("ResetPassword")).size(), 1);
+    QVERIFY2(keyboardOn(QStringLiteral("Password")), focusName().constData());
   }
 };
 

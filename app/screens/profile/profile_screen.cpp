@@ -44,6 +44,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velto {
 
 namespace {
@@ -225,7 +227,26 @@ void ProfileScreen::showEvent(QShowEvent* event) {
 QString ProfileScreen::logOutText() const { return m_posMode && m_posMode->isPosMode() ? kPosLogOut : kLogOut; }
 
 QWidget* ProfileScreen::tile(const QString& label) const {
-  return m_content->findChild<QWidget*>(QStringLiteral("profile_tile:") + label);
+  return shownControl(QStringLiteral("profile_tile:") + label);
+}
+
+QWidget* ProfileScreen::shownControl(const QString& name) const {
+  // The content built before is hidden and deleted only later: the control of that name under no
+  // hidden part is the current one (one just built may not be shown yet).
+  const auto takenAway = [this](const QWidget* control) {
+    for (const QWidget* at = control; at && at != m_content; at = at->parentWidget()) {
+      if (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (QWidget* control : m_content->findChildren<QWidget*>(name)) {
+    if (!takenAway(control)) {
+      return control;
+    }
+  }
+  return nullptr;
 }
 
 void ProfileScreen::onProfileState() {
@@ -245,6 +266,9 @@ void ProfileScreen::render() {
   const ProfileState state = m_profile ? m_profile->state() : ProfileState{ProfileInitial{}};
   const auto* loaded = std::get_if<ProfileLoaded>(&state);
   m_loadingBar->setLoading(loaded && loaded->isRefreshing);
+  if (!loaded) {
+    keepKeyboardPlace();
+  }
   if (std::holds_alternative<ProfileLoading>(state)) {
     m_page->showLoading();
   } else if (const auto* error = std::get_if<ProfileError>(&state)) {
@@ -252,10 +276,45 @@ void ProfileScreen::render() {
   } else if (loaded) {
     renderContent();
     m_page->showContent();
+    giveKeyboardBack();
   } else if (std::holds_alternative<ProfileUpdateSuccess>(state)) {
     // followed at once by the loaded profile
   } else {
     m_page->showBlank();
+  }
+}
+
+void ProfileScreen::keepKeyboardPlace() {
+  // The content hides while a change is saved or its failure shows, and Qt moves the keyboard on to
+  // the header's Close. The control that had it, or that opened the sheet that has it, is noted: the
+  // sheet closes while the content is hidden and finds no opener to give it back to. A question asked
+  // over the sheet was opened from the sheet; an opener built again meanwhile is known by its name.
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* place = focus ? focus->parentWidget() : nullptr;
+  QString name = focus ? focus->objectName() : QString();
+  for (int depth = 0; focus && depth < 8; ++depth) {
+    const ModalSheet* sheet = ModalSheet::of(focus);
+    if (!sheet) {
+      break;
+    }
+    focus = sheet->opener();
+    place = sheet->openerParent();
+    name = sheet->openerName();
+  }
+  if (place && (place == m_content || m_content->isAncestorOf(place)) && !name.isEmpty()) {
+    m_keyboardPlace = name;
+  }
+}
+
+void ProfileScreen::giveKeyboardBack() {
+  const QString place = std::exchange(m_keyboardPlace, QString());
+  QWidget* focus = QApplication::focusWidget();
+  // A control of the content, or a sheet still open (it gives the keyboard back itself), keeps it.
+  if (place.isEmpty() || (focus && (m_content->isAncestorOf(focus) || ModalSheet::of(focus)))) {
+    return;
+  }
+  if (QWidget* control = shownControl(place); control && control->isEnabled()) {
+    control->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -356,10 +415,8 @@ void ProfileScreen::renderContent() {
   m_contentColumn->addWidget(deletion);
   m_contentColumn->addStretch(1);
   a11y::orderTabsAsTree(m_content);
-  if (!focused.isEmpty()) {
-    if (auto* again = m_content->findChild<QWidget*>(focused)) {
-      again->setFocus(Qt::TabFocusReason);
-    }
+  if (QWidget* again = focused.isEmpty() ? nullptr : shownControl(focused)) {
+    again->setFocus(Qt::TabFocusReason);
   }
 }
 

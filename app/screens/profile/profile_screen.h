@@ -66,6 +66,10 @@ class ProfileScreen : public QWidget {
  private:
   void render();
   void renderContent();
+  void keepKeyboardPlace();
+  void giveKeyboardBack();
+  // The control of the current content named `name` (not one of a content built before).
+  QWidget* shownControl(const QString& name) const;
   void onProfileState();
   void refreshLogOutDialog();
   QCoro::Task<> pickPhoto();
@@ -90,6 +94,9 @@ class ProfileScreen : public QWidget {
   SubmissionGate* m_editGate = new SubmissionGate(this);
   // What the content was last built from: the person and the log-out wording.
   std::optional<std::pair<UserModel, QString>> m_renderedFrom;
+  // The object name of the control that had the keyboard when the content hid; it has it back when
+  // the content shows again.
+  QString m_keyboardPlace;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
 };
