@@ -373,6 +373,8 @@ class CatalogueScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return tableCard(list, QStringLiteral("Patio 1")) != nullptr; }));
 
     // A tap opens the form for that table; an edit changes name and capacity, never the type.
+    world.host->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world.host->window()));
     pressEnter(tableCard(list, QStringLiteral("Booth 1")));
     form = world.waitShown<CreatePropertyScreen>();
     QVERIFY(form && form->isEditing());
@@ -390,6 +392,13 @@ class CatalogueScreensTest : public QObject {
     const QJsonObject booth = recordWithId(backend, QStringLiteral("properties"), 9);
     QCOMPARE(booth[QStringLiteral("capacity")].toInteger(), 8);
     QCOMPARE(booth[QStringLiteral("branchPropertyTypeId")].toInteger(), 2);
+    // Back on the list (its spinner shown while the change was saved, its rows drawn anew), the
+    // keyboard is on the row it left, not on the page's first control.
+    QVERIFY2(waitUntil([&] {
+               PropertyCard* row = tableCard(list, QStringLiteral("Booth One"));
+               return row && QApplication::focusWidget() == row;
+             }),
+             QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->accessibleName()) : "nothing");
 
     // Delete: cancelling sends nothing; confirming deletes, also offline (no guard before it).
     QVERIFY(waitUntil([&] { return tableCard(list, QStringLiteral("Patio 1")) != nullptr; }));

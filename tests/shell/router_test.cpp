@@ -9,6 +9,7 @@
 #include "support/shell_fixture.h"
 #include "support/test_registry.h"
 #include "widgets/custom_error_widget.h"
+#include "widgets/focus_keys.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <qcoro/qcorosignal.h>
@@ -514,6 +515,43 @@ class RouterTest : public QObject {
     outside->setFocus(Qt::TabFocusReason);
     router.push(QStringLiteral("/order-details"));
     QCOMPARE(QApplication::focusWidget(), outside);
+  }
+
+  // Back from a pushed page, the keyboard is on the control that opened it; when its list was drawn
+  // again meanwhile, on the control built in its place (the same focus key), not on the first one.
+  void keyboardComesBackToTheOpenerDrawnAgain() {
+    AppRouter& router = *m_router;
+    auto* layout = new QVBoxLayout(m_host.get());
+    layout->addWidget(router.view());
+    m_host->resize(1280, 720);
+    m_host->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    router.go(QStringLiteral("/orders"));
+    ProbeScreen* list = visibleProbe(router);
+    const auto row = [list](const QString& key) {
+      auto* button = new QPushButton(key, list);
+      button->setProperty(order_ui::kFocusKey, key);
+      button->show();
+      return button;
+    };
+    row(QStringLiteral("row:1"));
+    QPointer<QPushButton> opener = row(QStringLiteral("row:2"));
+    opener->setFocus(Qt::TabFocusReason);
+    router.push(QStringLiteral("/order-details"));
+    QVERIFY(QApplication::focusWidget() != opener);
+    router.pop();
+    QCOMPARE(QApplication::focusWidget(), opener.data());
+
+    router.push(QStringLiteral("/order-details"));
+    delete opener;
+    QPushButton* again = row(QStringLiteral("row:2"));
+    router.pop();
+    QVERIFY2(QApplication::focusWidget() == again,
+             QApplication::focusWidget()
+                 ? qPrintable(QApplication::focusWidget()->objectName() + QLatin1Char(' ') +
+                              QApplication::focusWidget()->property(order_ui::kFocusKey).toString())
+                 : "nothing");
   }
 
   // A page that goes takes the sheets and dialogs opened from it (and the sheets opened from those)

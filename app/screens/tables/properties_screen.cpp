@@ -16,6 +16,7 @@
 #include "widgets/list_page_rows.h"
 #include "widgets/list_state.h"
 #include "widgets/open_when_online.h"
+#include "widgets/order_ui.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
@@ -107,6 +108,8 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
     : CatalogueCard(parent), m_context(context), m_table(std::move(table)), m_onTap(std::move(onTap)) {
   setObjectName(QStringLiteral("PropertyCard"));
   setAccessibleName(m_table.name + QStringLiteral(", Capacity: ") + QString::number(m_table.capacity));
+  // The keyboard finds the row drawn anew after a change made from it (see the router).
+  setProperty(order_ui::kFocusKey, QStringLiteral("table:%1").arg(m_table.id));
   setMinimumHeight(72);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 10, 8, 10);
@@ -127,6 +130,7 @@ PropertyCard::PropertyCard(AppContext& context, PropertyModel table, std::functi
     m_menu->setObjectName(QStringLiteral("table_menu"));
     // Each row's menu says whose actions it holds (every row has one).
     m_menu->setAccessibleName(a11y::actionsFor(m_table.name));
+    m_menu->setProperty(order_ui::kFocusKey, QStringLiteral("table_menu:%1").arg(m_table.id));
     auto* menu = new QMenu(m_menu);
     menu->addAction(QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
     QAction* remove = menu->addAction(QStringLiteral("Delete"));

@@ -11,16 +11,20 @@
 #include "shell/router/access_binding.h"
 #include "shell/router/not_found_page.h"
 #include "widgets/custom_error_widget.h"
+#include "widgets/focus_keys.h"
 #include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velto {
 
@@ -73,8 +77,10 @@ class AppRouter::RoutePage : public QWidget {
   std::unique_ptr<AppContext> context;
   QPointer<QWidget> body;
   std::shared_ptr<PageResult> result;
-  // What had the keyboard when the page was pushed: it has it again when the page is popped.
+  // What had the keyboard when the page was pushed: it has it again when the page is popped. Its
+  // focus key finds the control built in its place when its list was drawn again meanwhile.
   QPointer<QWidget> opener;
+  QString openerKey;
   AppRouter* router = nullptr;
 
  protected:
@@ -393,17 +399,27 @@ QCoro::Task<bool> AppRouter::confirmGo(QString location) {
 namespace {
 
 // Gives the keyboard to `opener` (what had it when the page now gone was pushed), else to the
-// first control of `top`, the page now on top.
-void giveRouteFocusBack(QWidget* top, QWidget* opener) {
+// control of `top` that carries the opener's focus key `openerKey` (its list was drawn again while
+// the page was open), else to the first control of `top`, the page now on top.
+// Gives whether the opener, or the control built in its place, has it.
+bool giveRouteFocusBack(QWidget* top, QWidget* opener, const QString& openerKey = {}) {
   if (!top) {
-    return;
+    return false;
   }
   if (opener && opener->isVisible() && opener->isEnabled() && opener->window() == top->window()) {
     opener->setFocus(Qt::OtherFocusReason);
-    return;
+    return true;
   }
-  // The opener is gone (its screen was built again): the page's first control; on a full-window
-  // page with a drawer of its own, its screen's first control (else the drawer's).
+  if (!openerKey.isEmpty()) {
+    QWidget* again = order_ui::tabStopOrFirst(
+        top, [&openerKey](const QWidget* widget) { return widget->property(order_ui::kFocusKey) == openerKey; });
+    if (again && again->property(order_ui::kFocusKey) == openerKey) {
+      again->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+  }
+  // Neither is there: the page's first control; on a full-window page with a drawer of its own, its
+  // screen's first control (else the drawer's).
   QWidget* first = nullptr;
   for (QWidget* screen : top->findChildren<QWidget*>()) {
     if (screen->property(kRoutePathProperty).isValid()) {
@@ -417,7 +433,48 @@ void giveRouteFocusBack(QWidget* top, QWidget* opener) {
   if (first) {
     first->setFocus(Qt::OtherFocusReason);
   }
+  return false;
 }
+
+// The opener's list was hidden behind its spinner when its page came back (the change that closed
+// the page on top is being saved), and draws its rows anew once the save answers. The keyboard, put
+// on the page's first control meanwhile, goes to the new control of the opener's focus key as soon
+// as it shows, unless it moved elsewhere before (the user, another page). Ends itself then, or after
+// ten seconds.
+class FocusKeyReturn : public QObject {
+ public:
+  FocusKeyReturn(QWidget* top, QWidget* opener, QString key)
+      : QObject(top), m_top(top), m_opener(opener), m_key(std::move(key)), m_holder(QApplication::focusWidget()) {
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now != m_holder) {
+        deleteLater();
+      }
+    });
+    QTimer::singleShot(10000, this, &QObject::deleteLater);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The old rows show once more with the list, just before they go: only a new one counts.
+    if (event->type() == QEvent::Show && watched != m_opener && watched->isWidgetType() &&
+        watched->property(order_ui::kFocusKey) == m_key) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (m_top->isVisible() && m_top->isAncestorOf(widget) && widget->isEnabled() &&
+          QApplication::focusWidget() == m_holder) {
+        widget->setFocus(Qt::OtherFocusReason);
+        deleteLater();
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* m_top;
+  QPointer<QWidget> m_opener;
+  QString m_key;
+  QPointer<QWidget> m_holder;
+};
 
 // Gives the keyboard to the first control of `page` when it has none yet; a page that builds its
 // controls on its first turn of the event loop gets it once they are there.
@@ -501,6 +558,7 @@ AppRouter::RoutePage* AppRouter::applyPush(const Target& target) {
   const bool hadKeyboard = !focused || (covered && covered->isAncestorOf(focused));
   RoutePage* page = buildPage(target);
   page->opener = focused;
+  page->openerKey = focused ? focused->property(order_ui::kFocusKey).toString() : QString();
   if (target.error.isEmpty() && target.route->placement == RoutePlacement::Shell) {
     auto* shell = m_root.empty() ? nullptr : dynamic_cast<ShellPage*>(m_root.back());
     if (!shell) {
@@ -533,6 +591,7 @@ void AppRouter::applyPop(RoutePage* page) {
   }
   // Leaving the page must not leave the keyboard wherever Qt moves it when the page goes.
   const QPointer<QWidget> opener = page->opener;
+  const QString openerKey = page->openerKey;
   QWidget* focused = QApplication::focusWidget();
   const bool hadKeyboard = !focused || page->isAncestorOf(focused);
   if (auto* shell = dynamic_cast<ShellPage*>(m_root.back())) {
@@ -554,7 +613,10 @@ void AppRouter::applyPop(RoutePage* page) {
   stackChanged();
   showTop();
   if (hadKeyboard) {
-    giveRouteFocusBack(topPage(), opener);
+    QWidget* top = topPage();
+    if (!giveRouteFocusBack(top, opener, openerKey) && top && opener && !openerKey.isEmpty()) {
+      new FocusKeyReturn(top, opener, openerKey);
+    }
   }
 }
 
