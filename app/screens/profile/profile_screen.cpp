@@ -357,7 +357,18 @@ void ProfileScreen::renderContent() {
   m_contentColumn->addStretch(1);
   a11y::orderTabsAsTree(m_content);
   if (!focused.isEmpty()) {
-    if (auto* again = m_content->findChild<QWidget*>(focused)) {
+    // The control of that name among the new ones: the old ones, hidden, wait for their deletion.
+    QWidget* again = nullptr;
+    for (QWidget* named : m_content->findChildren<QWidget*>(focused)) {
+      if (named->isVisibleTo(m_content)) {
+        again = named;
+      }
+    }
+    // Remove goes with the photo it removed: the photo's other action takes its place.
+    if (!again && focused == QLatin1String("profile_remove_photo")) {
+      again = upload;
+    }
+    if (again) {
       again->setFocus(Qt::TabFocusReason);
     }
   }
