@@ -531,6 +531,9 @@ void ListPage::switchTo(View view, QWidget* page) {
   if (leaving == page) {
     return;
   }
+  if (leaving == m_scroll) {
+    m_heldRow = rowWithKeyboard();
+  }
   const bool keyboard = letGoOfKeyboard({leaving});
   m_stack->setCurrentWidget(page);
   if (keyboard) {
@@ -584,25 +587,40 @@ void ListPage::showFailure(const QString& message) {
   switchTo(View::Failure, m_failureContent ? m_failureContent : m_failure);
 }
 
-void ListPage::showRows(const QList<QWidget*>& rows) {
+ListPage::KeyboardRow ListPage::rowWithKeyboard() const {
   // Where the keyboard is, when it is on a row: that row's place, its name and the name of the
   // control on it (the row itself or one of its buttons).
-  const QList<QWidget*> old = this->rows();
+  KeyboardRow at;
+  const QList<QWidget*> shown = rows();
   QWidget* focused = QApplication::focusWidget();
-  qsizetype focusedRow = -1;
-  if (focused && m_rows->isAncestorOf(focused)) {
-    for (qsizetype i = 0; i < old.size(); ++i) {
-      if (old.at(i) == focused || old.at(i)->isAncestorOf(focused)) {
-        focusedRow = i;
-      }
+  if (!focused || !m_rows->isAncestorOf(focused)) {
+    return at;
+  }
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (shown.at(i) == focused || shown.at(i)->isAncestorOf(focused)) {
+      at.place = i;
     }
   }
-  QString rowName;
-  QString controlName;
-  if (focusedRow >= 0) {
-    rowName = listPageSpokenName(old.at(focusedRow));
-    controlName = listPageSpokenName(focused);
+  if (at.place >= 0) {
+    at.rowName = listPageSpokenName(shown.at(at.place));
+    at.controlName = listPageSpokenName(focused);
+    at.onRow = shown.at(at.place) == focused;
   }
+  return at;
+}
+
+void ListPage::showRows(const QList<QWidget*>& rows) {
+  const QList<QWidget*> old = this->rows();
+  KeyboardRow kept = rowWithKeyboard();
+  // The keyboard waited on the page while a passing view showed (the spinner of a list read again
+  // after a change): it goes back to the row it left, among the new ones.
+  if (kept.place < 0 && hasFocus()) {
+    kept = m_heldRow;
+  }
+  m_heldRow = {};
+  const qsizetype focusedRow = kept.place;
+  const QString& rowName = kept.rowName;
+  const QString& controlName = kept.controlName;
 
   while (m_rowColumn->count() > 1) {
     delete m_rowColumn->takeAt(0);
@@ -638,10 +656,9 @@ void ListPage::showRows(const QList<QWidget*>& rows) {
     if (!row) {
       row = rows.at(std::min(focusedRow, rows.size() - 1));
     }
-    const bool onRow = old.at(focusedRow) == focused;
     QWidget* target = listPageNamedControl({row}, controlName);
     if (!target) {
-      target = onRow && listPageTakesKeyboard(row) ? row : listPageFirstControl(row);
+      target = kept.onRow && listPageTakesKeyboard(row) ? row : listPageFirstControl(row);
     }
     if (target) {
       for (QWidget* up = target; up && up != m_rows; up = up->parentWidget()) {

@@ -216,6 +216,15 @@ class ListPage : public QWidget {
 
  private:
   void switchTo(View view, QWidget* page);
+  // The row that has the keyboard: its place (-1 when the keyboard is on none), its spoken name,
+  // the name of the control on it, and whether that control is the row itself.
+  struct KeyboardRow {
+    qsizetype place = -1;
+    QString rowName;
+    QString controlName;
+    bool onRow = false;
+  };
+  KeyboardRow rowWithKeyboard() const;
   // Shows `content` and hides the other widgets given to `column`.
   void showOnly(QLayout* column, QWidget* content);
   // Before a change that hides `hiding`: whether the keyboard is on one of them (or inside one) or
@@ -248,6 +257,8 @@ class ListPage : public QWidget {
   QWidget* m_action = nullptr;
   QMargins m_listMargins{16, 12, 16, 96};  // the floating action covers none of the last row
   QMetaObject::Connection m_focusWatch;
+  // The row the keyboard was on when another view took the list's place; showRows gives it back.
+  KeyboardRow m_heldRow;
 };
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include "support/picture.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/app_confirm_dialog.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_input_field.h"
 
@@ -166,6 +167,51 @@ class ProfileScreenTest : public QObject {
     QTest::qWait(300);
     QCOMPARE(backend.journal(QStringLiteral("ResetPassword")).size(), 1);
     QVERIFY2(keyboardOn(QStringLiteral("Password")), focusName().constData());
+  }
+
+  // The photo removed from the keyboard (Remove, then the question's confirm button, each pressed
+  // once): the keyboard is then on the photo action that took Remove's place, inside the profile,
+  // not on nothing, from where Tab would go on to the page behind the profile.
+  void photoRemovalKeepsTheKeyboard() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
+    QVERIFY(world.startAtBoard());
+    for (const QJsonValue& user : backend.control("GET", QStringLiteral("/records/users"))["records"].toArray()) {
+      if (user["email"].toString() == QLatin1String("owner@velto.test")) {
+        backend.control("PATCH", QStringLiteral("/records/users/%1").arg(user["id"].toInteger()),
+                        QJsonObject{{"imageUrl", "http://127.0.0.1:9/owner.png"}});
+      }
+    }
+    world.app->router().push(QStringLiteral("/profile"));
+    ProfileScreen* profile = nullptr;
+    QPushButton* remove = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          profile = world.shown<ProfileScreen>();
+          remove = profile ? profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo")) : nullptr;
+          return remove && remove->isVisible();
+        },
+        std::chrono::seconds(10)));
+    pressEnter(remove);
+    AppConfirmDialog* question = nullptr;
+    QVERIFY(waitUntil([&] { return (question = world.shown<AppConfirmDialog>()) != nullptr; }));
+    QWidget* confirm = question->confirmButton();
+    QVERIFY(confirm);
+    pressEnter(confirm);
+    QVERIFY(waitUntil([&] { return !backend.journal(QStringLiteral("RemoveUserImage")).isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo")); }));
+    const auto keyboardName = [] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus ? focus->objectName() : QStringLiteral("nothing");
+    };
+    const bool onUpload = waitUntil([&] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus && focus->objectName() == QLatin1String("profile_upload_photo") && profile->isAncestorOf(focus);
+    });
+    QVERIFY2(onUpload, qPrintable(QStringLiteral("the keyboard is on ") + keyboardName()));
   }
 };
 

@@ -435,6 +435,46 @@ class CatalogueScreensTest : public QObject {
     world.setOnline(true);
   }
 
+  // A table deleted from its row's menu with the keyboard: once it is gone the keyboard is on the row
+  // that took its place, not somewhere else on the page (the drawer) after the list's spinner.
+  void tableDeletedFromItsMenuLeavesTheKeyboardOnTheList() {
+    VELTO_REQUIRE_BACKEND();
+    BackendLauncher backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    backend.applyToEnvironment();
+    World world;
+    QVERIFY(world.start());
+    QVERIFY(world.choose(kRestaurant));
+    auto* list = world.open<PropertiesScreen>(QStringLiteral("/properties"));
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return list->view() == PropertiesScreen::View::List && list->cards().size() == 12; }));
+    PropertyCard* doomed = tableCard(list, QStringLiteral("Table 3"));
+    QVERIFY(doomed && doomed->menuButton());
+    // The menu's "Delete" chosen with the keyboard on the row's menu button, the question confirmed.
+    doomed->menuButton()->setFocus(Qt::TabFocusReason);
+    doomed->choose(QStringLiteral("delete"));
+    QVERIFY(answerDialog(world, true));
+    QVERIFY(waitUntil(
+        [&] { return recordNamed(backend, QStringLiteral("properties"), QStringLiteral("Table 3")).isEmpty(); }));
+    QVERIFY(waitUntil([&] { return world.snackbar() == PropertyBloc::kDeleted; }));
+    QVERIFY(waitUntil([&] { return list->cards().size() == 11 && !tableCard(list, QStringLiteral("Table 3")); }));
+    const auto keyboardOnNextRow = [&] {
+      PropertyCard* next = tableCard(list, QStringLiteral("Table 4"));
+      QWidget* focus = QApplication::focusWidget();
+      return next && focus && (focus == next || next->isAncestorOf(focus));
+    };
+    const bool onNextRow = waitUntil(keyboardOnNextRow);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY2(onNextRow,
+             qPrintable(QStringLiteral("the keyboard is on ") +
+                        (focus ? focus->accessibleName() + QStringLiteral(" (") +
+                                     QString::fromLatin1(focus->metaObject()->className()) + QStringLiteral(")")
+                               : QStringLiteral("nothing"))));
+    // It stays there once the list has been read again.
+    QTest::qWait(300);
+    QVERIFY(keyboardOnNextRow());
+  }
+
   // The category browser over the mart's tree: drilling, the trail, "Go up", the back request
   // and the search across all levels.
   void categoryBrowserWalksTheTree() {

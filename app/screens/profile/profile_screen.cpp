@@ -415,8 +415,15 @@ void ProfileScreen::renderContent() {
   m_contentColumn->addWidget(deletion);
   m_contentColumn->addStretch(1);
   a11y::orderTabsAsTree(m_content);
-  if (QWidget* again = focused.isEmpty() ? nullptr : shownControl(focused)) {
-    again->setFocus(Qt::TabFocusReason);
+  if (!focused.isEmpty()) {
+    QWidget* again = shownControl(focused);
+    // Remove goes with the photo it removed: the photo's other action takes its place.
+    if (!again && focused == QLatin1String("profile_remove_photo")) {
+      again = upload;
+    }
+    if (again) {
+      again->setFocus(Qt::TabFocusReason);
+    }
   }
 }
 
