@@ -39,6 +39,28 @@ void typeIntoProfileField(ReactiveInputField* field, const QString& text) {
   QTest::keyClicks(field->lineEdit(), text);
 }
 
+// Gives the owner a photo (at an address that serves nothing), so that it can be removed, and opens
+// the profile: once its tiles and the photo's Remove show. Null when it does not show.
+ProfileScreen* openProfileWithPhoto(BackendLauncher& backend, AppWorld& world) {
+  for (const QJsonValue& user : backend.control("GET", QStringLiteral("/records/users"))["records"].toArray()) {
+    if (user["email"].toString() == QLatin1String("owner@velto.test")) {
+      backend.control("PATCH", QStringLiteral("/records/users/%1").arg(user["id"].toInteger()),
+                      QJsonObject{{"imageUrl", "http://127.0.0.1:9/owner.png"}});
+    }
+  }
+  world.app->router().push(QStringLiteral("/profile"));
+  ProfileScreen* profile = nullptr;
+  const bool shown = waitUntil(
+      [&] {
+        profile = world.shown<ProfileScreen>();
+        QWidget* remove = profile ? profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo")) : nullptr;
+        return remove && remove->isVisible() && profile->tile(QStringLiteral("Full Name")) &&
+               profile->tile(QStringLiteral("Full Name"))->isVisible();
+      },
+      std::chrono::seconds(10));
+  return shown ? profile : nullptr;
+}
+
 }  // namespace
 
 class ProfileScreenTest : public QObject {
@@ -57,25 +79,8 @@ class ProfileScreenTest : public QObject {
     backend.applyToEnvironment();
     AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
     QVERIFY(world.startAtBoard());
-    // The owner has a photo (at an address that serves nothing), so that it can be removed.
-    qint64 ownerId = 0;
-    for (const QJsonValue& user : backend.control("GET", QStringLiteral("/records/users"))["records"].toArray()) {
-      if (user["email"].toString() == QLatin1String("owner@velto.test")) {
-        ownerId = user["id"].toInteger();
-      }
-    }
-    QVERIFY(ownerId > 0);
-    backend.control("PATCH", QStringLiteral("/records/users/%1").arg(ownerId),
-                    QJsonObject{{"imageUrl", "http://127.0.0.1:9/owner.png"}});
-    world.app->router().push(QStringLiteral("/profile"));
-    ProfileScreen* profile = nullptr;
-    QVERIFY(waitUntil(
-        [&] {
-          profile = world.shown<ProfileScreen>();
-          return profile && profile->tile(QStringLiteral("Full Name")) &&
-                 profile->tile(QStringLiteral("Full Name"))->isVisible();
-        },
-        std::chrono::seconds(10)));
+    ProfileScreen* profile = openProfileWithPhoto(backend, world);
+    QVERIFY(profile);
 
     // The photo's Remove pressed by Enter twice in one turn (as every button of the kit takes it),
     // its question confirmed twice: one request.
@@ -179,22 +184,9 @@ class ProfileScreenTest : public QObject {
     backend.applyToEnvironment();
     AppWorld world(AppWorld::Options{.savedBranch = 1, .promotionShown = true});
     QVERIFY(world.startAtBoard());
-    for (const QJsonValue& user : backend.control("GET", QStringLiteral("/records/users"))["records"].toArray()) {
-      if (user["email"].toString() == QLatin1String("owner@velto.test")) {
-        backend.control("PATCH", QStringLiteral("/records/users/%1").arg(user["id"].toInteger()),
-                        QJsonObject{{"imageUrl", "http://127.0.0.1:9/owner.png"}});
-      }
-    }
-    world.app->router().push(QStringLiteral("/profile"));
-    ProfileScreen* profile = nullptr;
-    QPushButton* remove = nullptr;
-    QVERIFY(waitUntil(
-        [&] {
-          profile = world.shown<ProfileScreen>();
-          remove = profile ? profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo")) : nullptr;
-          return remove && remove->isVisible();
-        },
-        std::chrono::seconds(10)));
+    ProfileScreen* profile = openProfileWithPhoto(backend, world);
+    QVERIFY(profile);
+    QPushButton* remove = profile->findChild<QPushButton*>(QStringLiteral("profile_remove_photo"));
     pressEnter(remove);
     AppConfirmDialog* question = nullptr;
     QVERIFY(waitUntil([&] { return (question = world.shown<AppConfirmDialog>()) != nullptr; }));

@@ -151,6 +151,17 @@ QJsonObject recordWithId(BackendLauncher& backend, const QString& kind, qint64 i
   return {};
 }
 
+// Signs in at the restaurant and opens its tables, once their twelve rows show; null when they do not.
+PropertiesScreen* openTables(World& world) {
+  if (!world.start() || !world.choose(kRestaurant)) {
+    return nullptr;
+  }
+  auto* list = world.open<PropertiesScreen>(QStringLiteral("/properties"));
+  const bool shown =
+      list && waitUntil([&] { return list->view() == PropertiesScreen::View::List && list->cards().size() == 12; });
+  return shown ? list : nullptr;
+}
+
 PropertyCard* tableCard(PropertiesScreen* screen, const QString& name) {
   for (PropertyCard* card : screen->cards()) {
     if (card->table().name == name) {
@@ -323,11 +334,8 @@ class CatalogueScreensTest : public QObject {
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
     World world;
-    QVERIFY(world.start());
-    QVERIFY(world.choose(kRestaurant));
-    auto* list = world.open<PropertiesScreen>(QStringLiteral("/properties"));
+    PropertiesScreen* list = openTables(world);
     QVERIFY(list);
-    QVERIFY(waitUntil([&] { return list->view() == PropertiesScreen::View::List && list->cards().size() == 12; }));
     world.picture(QStringLiteral("tables_list.png"));
     // Each row's menu button says whose actions it holds: no two rows give one name.
     QSet<QString> menuNames;
@@ -443,11 +451,8 @@ class CatalogueScreensTest : public QObject {
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     backend.applyToEnvironment();
     World world;
-    QVERIFY(world.start());
-    QVERIFY(world.choose(kRestaurant));
-    auto* list = world.open<PropertiesScreen>(QStringLiteral("/properties"));
+    PropertiesScreen* list = openTables(world);
     QVERIFY(list);
-    QVERIFY(waitUntil([&] { return list->view() == PropertiesScreen::View::List && list->cards().size() == 12; }));
     PropertyCard* doomed = tableCard(list, QStringLiteral("Table 3"));
     QVERIFY(doomed && doomed->menuButton());
     // The menu's "Delete" chosen with the keyboard on the row's menu button, the question confirmed.
