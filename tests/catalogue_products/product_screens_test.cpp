@@ -803,6 +803,32 @@ class ProductScreensTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
     QVERIFY2(QApplication::focusWidget() == draftCard(older)->menuButton(), qPrintable(focusName()));
 
+    // A deletion the server refuses: its message shows in the list's place until the list is read
+    // again; then the keyboard is back on the tile's menu button, not on the page's Back.
+    m_backend.control("POST", QStringLiteral("/faults"),
+                      QJsonObject{{"operation", "DeleteProductDraft"},
+                                  {"kind", "graphqlError"},
+                                  {"failNext", 1},
+                                  {"message", "Draft deletion refused"}});
+    bool refused = false;
+    const QMetaObject::Connection watch = connect(&drafts, &BlocBase::stateChanged, this, [&] {
+      refused = refused || std::holds_alternative<DraftError>(drafts.state());
+    });
+    opener = draftCard(older)->menuButton();
+    pressEnter(opener);
+    QVERIFY(waitUntil([&] { return opener->openMenu() && opener->openMenu()->isVisible(); }));
+    menu = opener->openMenu();
+    menu->setActiveAction(menu->actions().last());  // "Delete"
+    QTest::keyClick(menu, Qt::Key_Return);
+    QVERIFY(world().answer(true));
+    QVERIFY(waitUntil([&] { return refused && settledWith(older); }, std::chrono::seconds(15)));
+    disconnect(watch);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    world().host->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
+    QVERIFY2(QApplication::focusWidget() == draftCard(older)->menuButton(), qPrintable(focusName()));
+    m_backend.control("DELETE", QStringLiteral("/faults"));
+
     for (const qint64 id : {older, third}) {
       await(repo.deleteProductDraft(id));
     }

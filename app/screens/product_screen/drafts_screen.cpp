@@ -99,8 +99,15 @@ void DraftsScreen::rebuild() {
   const qsizetype focusRow = focusInList ? draftsTileRow(m_body, focused) : -1;
   catalogue_ui::replaceListContent(m_scroll, content);
   m_body = content;
+  const bool showsTiles = !draftsTiles(content).isEmpty();
   if (focusInList) {
     keepDraftsKeyboard(focusKey, focusRow);
+    // A refused deletion shows its message in the list's place until the list is read again: the
+    // keyboard waits on the page meanwhile, and goes back to its tile when the tiles are back.
+    m_held = showsTiles ? HeldKeyboard{} : HeldKeyboard{focusKey, focusRow, window()->focusWidget()};
+  } else if (showsTiles && m_held.holder && window()->focusWidget() == m_held.holder) {
+    keepDraftsKeyboard(m_held.key, m_held.row);
+    m_held = {};
   }
 }
 

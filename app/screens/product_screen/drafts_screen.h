@@ -28,6 +28,14 @@ class DraftsScreen : public QWidget {
   QPointer<DraftBloc> m_drafts;
   QScrollArea* m_scroll = nullptr;
   QWidget* m_body = nullptr;
+  // Where the keyboard was on the list when a message took the list's place, and where it waits
+  // meanwhile: while it stays there, it goes back to the list when the tiles are back.
+  struct HeldKeyboard {
+    QString key;
+    qsizetype row = -1;
+    QPointer<QWidget> holder;
+  };
+  HeldKeyboard m_held;
 };
 
 }  // namespace velto
