@@ -351,7 +351,10 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
   }
   QTest::qWait(50);  // the form settles (it is built again when the setup data arrives)
   tableChoice = screen->cartPanel()->form()->tableChoice();
-  pressEnter(tableChoice);
+  // Opened with the mouse while the keyboard is on Back, where it is when the page opens: a card
+  // takes no keyboard when clicked.
+  screen->backButton()->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(tableChoice, Qt::LeftButton);
   TableSelectionSheet* tables = nullptr;
   if (!waitUntil([&] { return (tables = world.shown<TableSelectionSheet>()) != nullptr; })) {
     qWarning("no table sheet");
@@ -375,9 +378,20 @@ bool takeOrder(World& world, DesktopAddOrderScreen* screen, TakenOrder* taken, b
     savePicture(*world.host, QStringLiteral("table_sheet.png"));
   }
   auto* confirmTables = world.allShown<PrimaryButton>(QStringLiteral("table_confirm")).value(0);
-  pressEnter(confirmTables);
+  QTest::mouseClick(confirmTables, Qt::LeftButton);
   if (!waitUntil([&] { return !world.shown<TableSelectionSheet>() && screen->selectedTables().value().size() == 1; })) {
     qWarning("table not chosen");
+    return false;
+  }
+  // The keyboard is back on the table choice that opened the sheet, and stays there.
+  QTest::qWait(100);
+  const auto focusedKey = [] {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->property(order_ui::kFocusKey).toString() + QLatin1Char('/') + focused->objectName()
+                   : QStringLiteral("nothing");
+  };
+  if (focusedKey() != QStringLiteral("table/table_choice")) {
+    qWarning("keyboard after the table sheet: %s", qPrintable(focusedKey()));
     return false;
   }
   if (withPictures) {

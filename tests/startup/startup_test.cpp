@@ -8,6 +8,7 @@
 #include "core/services/pos_mode_service.h"
 #include "repositories/auth_repo/auth_repo.h"
 #include "screens/landing/landing_screen.h"
+#include "screens/order_dashboard/order_dashboard_screen.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
 #include "support/await.h"
@@ -17,7 +18,9 @@
 #include "support/fake_clock.h"
 #include "support/sign_in.h"
 #include "support/test_registry.h"
+#include "widgets/list_page.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -171,6 +174,43 @@ class StartupTest : public QObject {
       QVERIFY2(!message.contains(QStringLiteral("failed"), Qt::CaseInsensitive), qPrintable(message));
       QVERIFY2(!message.contains(QStringLiteral("unhandled"), Qt::CaseInsensitive), qPrintable(message));
     }
+  }
+
+  // A saved session (with its branch) signs in by itself at start and opens the board: the keyboard
+  // is on the board's first control, as after a sign-in by hand, not on a control that covers the
+  // window and names nothing.
+  void savedSessionStartsWithTheKeyboardOnTheBoard() {
+    OnlineWorld world;
+    world.start();
+    test::signIn(world.services->instanceProvider().graphQLService, world.store.storage());
+    await(world.store.storage().saveSelectedBranch(1));
+    world.showMainApp();
+    // As the program's window does when no page has a control yet (the splash): the keyboard is on
+    // the bare view that holds the pages.
+    world.mainApp->setFocus();
+    QWidget* board = nullptr;
+    QVERIFY(waitUntil(
+        [&] {
+          board = world.mainApp->findChild<OrderDashboardScreen*>();
+          return board && board->isVisible() && world.mainApp->router().location() == QStringLiteral("/orders");
+        },
+        std::chrono::seconds(20)));
+    const auto describe = [](const QWidget* widget) {
+      return widget ? QStringLiteral("%1 '%2' (%3) %4x%5")
+                          .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                               widget->accessibleName())
+                          .arg(widget->width())
+                          .arg(widget->height())
+                    : QStringLiteral("nothing");
+    };
+    // The board draws its controls once its reads answer.
+    const auto onBoard = [&] {
+      QWidget* focused = QApplication::focusWidget();
+      return focused && board->isAncestorOf(focused);
+    };
+    QVERIFY2(waitUntil(onBoard, std::chrono::seconds(10)), qPrintable(describe(QApplication::focusWidget())));
+    QWidget* focused = QApplication::focusWidget();
+    QCOMPARE(focused, kit::firstTabStop(board, board));
   }
 
   // A staff member's session restored at start in POS mode: the role of the branch is asked once,

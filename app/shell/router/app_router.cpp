@@ -476,26 +476,77 @@ class FocusKeyReturn : public QObject {
   QPointer<QWidget> m_holder;
 };
 
-// Gives the keyboard to the first control of `page` when it has none yet; a page that builds its
-// controls on its first turn of the event loop gets it once they are there.
-void giveNewPageFocus(QWidget* page) {
-  const auto focusInside = [](QWidget* top) {
+bool focusInside(QWidget* top) {
+  QWidget* focused = QApplication::focusWidget();
+  return focused && focused != top && top->isAncestorOf(focused);
+}
+
+// A page that draws its controls later (on its first turn of the event loop, or behind its spinner
+// until its data arrives, as the board while the branch loads at start) gets the keyboard once its
+// first control shows, while the keyboard is on no control (nowhere, the page itself, the window's
+// bare surface around the page). Ends itself then, once the keyboard goes to a control elsewhere, or
+// after ten seconds.
+class FirstControlFocus : public QObject {
+ public:
+  explicit FirstControlFocus(QWidget* page) : QObject(page), m_page(page) {
     QWidget* focused = QApplication::focusWidget();
-    return focused && focused != top && top->isAncestorOf(focused);
-  };
+    if (focused && focused != page && focused->isAncestorOf(page)) {
+      m_surface = focused;
+    }
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && !onNoControl(now)) {
+        deleteLater();
+      }
+    });
+    QTimer::singleShot(10000, this, &QObject::deleteLater);
+    check();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        (static_cast<QWidget*>(watched)->focusPolicy() & Qt::TabFocus) &&
+        m_page->isAncestorOf(static_cast<QWidget*>(watched))) {
+      check();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool onNoControl(QWidget* focused) const { return !focused || focused == m_page || focused == m_surface; }
+  // On the next turn, once the controls shown together are all there: the first of them takes it.
+  void check() {
+    if (m_pending) {
+      return;
+    }
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+      m_pending = false;
+      if (m_page->isVisible() && onNoControl(QApplication::focusWidget())) {
+        giveRouteFocusBack(m_page, nullptr);
+        if (focusInside(m_page)) {
+          deleteLater();
+        }
+      }
+    });
+  }
+
+  QWidget* m_page;
+  QPointer<QWidget> m_surface;
+  bool m_pending = false;
+};
+
+// Gives the keyboard to the first control of `page` when it has none yet, or once its first control
+// shows.
+void giveNewPageFocus(QWidget* page) {
   if (!page || focusInside(page)) {
     return;
   }
   giveRouteFocusBack(page, nullptr);
-  if (focusInside(page)) {
-    return;
+  if (!focusInside(page)) {
+    new FirstControlFocus(page);
   }
-  QTimer::singleShot(0, page, [page, focusInside] {
-    QWidget* focused = QApplication::focusWidget();
-    if (page->isVisible() && !focusInside(page) && (!focused || focused == page)) {
-      giveRouteFocusBack(page, nullptr);
-    }
-  });
 }
 
 class BusyScope {
@@ -512,9 +563,10 @@ void AppRouter::applyGo(const Target& target) {
   BusyScope busy(m_busy);
   const GoPlan plan = planGo(target);
   // A keyboard on a page that goes (or nowhere) goes to the new page; one elsewhere (a drawer
-  // entry just pressed) stays there.
+  // entry just pressed) stays there. The surface around the navigator holds it on no control: the
+  // window gives it to its bare view when no page has a control yet (the start's splash).
   QWidget* focused = QApplication::focusWidget();
-  bool hadKeyboard = !focused;
+  bool hadKeyboard = !focused || (m_view && focused->isAncestorOf(m_view));
   for (RoutePage* page : pagesRemovedBy(plan)) {
     hadKeyboard = hadKeyboard || page->isAncestorOf(focused);
   }
