@@ -11,6 +11,7 @@
 #include "shell/router/access_binding.h"
 #include "shell/router/not_found_page.h"
 #include "widgets/custom_error_widget.h"
+#include "widgets/deferred_call.h"
 #include "widgets/focus_keys.h"
 #include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
@@ -436,18 +437,14 @@ bool giveRouteFocusBack(QWidget* top, QWidget* opener, const QString& openerKey 
   return false;
 }
 
-// The opener's list was hidden behind its spinner when its page came back (the change that closed
-// the page on top is being saved), and draws its rows anew once the save answers. The keyboard, put
-// on the page's first control meanwhile, goes to the new control of the opener's focus key as soon
-// as it shows, unless it moved elsewhere before (the user, another page). Ends itself then, or after
-// ten seconds.
-class FocusKeyReturn : public QObject {
+// Watches, for ten seconds at most, for controls shown inside `page` while the keyboard waits for
+// one: `shown` hears of each; the watch ends once `keepsWaiting` says no to where the keyboard went.
+class ShownControlWatch : public QObject {
  public:
-  FocusKeyReturn(QWidget* top, QWidget* opener, QString key)
-      : QObject(top), m_top(top), m_opener(opener), m_key(std::move(key)), m_holder(QApplication::focusWidget()) {
+  explicit ShownControlWatch(QWidget* page) : QObject(page), m_page(page) {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (now != m_holder) {
+      if (!keepsWaiting(now)) {
         deleteLater();
       }
     });
@@ -455,22 +452,41 @@ class FocusKeyReturn : public QObject {
   }
 
  protected:
+  virtual bool keepsWaiting(QWidget* focused) const = 0;
+  virtual void shown(QWidget* widget) = 0;
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // The old rows show once more with the list, just before they go: only a new one counts.
-    if (event->type() == QEvent::Show && watched != m_opener && watched->isWidgetType() &&
-        watched->property(order_ui::kFocusKey) == m_key) {
-      auto* widget = static_cast<QWidget*>(watched);
-      if (m_top->isVisible() && m_top->isAncestorOf(widget) && widget->isEnabled() &&
-          QApplication::focusWidget() == m_holder) {
-        widget->setFocus(Qt::OtherFocusReason);
-        deleteLater();
-      }
+    if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        m_page->isAncestorOf(static_cast<QWidget*>(watched))) {
+      shown(static_cast<QWidget*>(watched));
     }
     return QObject::eventFilter(watched, event);
   }
 
+  QWidget* m_page;
+};
+
+// The opener's list was hidden behind its spinner when its page came back (the change that closed
+// the page on top is being saved), and draws its rows anew once the save answers. The keyboard, put
+// on the page's first control meanwhile, goes to the new control of the opener's focus key as soon
+// as it shows, unless it moved elsewhere before (the user, another page).
+class FocusKeyReturn : public ShownControlWatch {
+ public:
+  FocusKeyReturn(QWidget* top, QWidget* opener, QString key)
+      : ShownControlWatch(top), m_opener(opener), m_key(std::move(key)), m_holder(QApplication::focusWidget()) {}
+
+ protected:
+  bool keepsWaiting(QWidget* focused) const override { return focused == m_holder; }
+  void shown(QWidget* widget) override {
+    // The old rows show once more with the list, just before they go: only a new one counts.
+    if (widget != m_opener && widget->property(order_ui::kFocusKey) == m_key && m_page->isVisible() &&
+        widget->isEnabled() && QApplication::focusWidget() == m_holder) {
+      widget->setFocus(Qt::OtherFocusReason);
+      deleteLater();
+    }
+  }
+
  private:
-  QWidget* m_top;
   QPointer<QWidget> m_opener;
   QString m_key;
   QPointer<QWidget> m_holder;
@@ -484,57 +500,38 @@ bool focusInside(QWidget* top) {
 // A page that draws its controls later (on its first turn of the event loop, or behind its spinner
 // until its data arrives, as the board while the branch loads at start) gets the keyboard once its
 // first control shows, while the keyboard is on no control (nowhere, the page itself, the window's
-// bare surface around the page). Ends itself then, once the keyboard goes to a control elsewhere, or
-// after ten seconds.
-class FirstControlFocus : public QObject {
+// bare surface around the page).
+class FirstControlFocus : public ShownControlWatch {
  public:
-  explicit FirstControlFocus(QWidget* page) : QObject(page), m_page(page) {
+  explicit FirstControlFocus(QWidget* page) : ShownControlWatch(page) {
     QWidget* focused = QApplication::focusWidget();
     if (focused && focused != page && focused->isAncestorOf(page)) {
       m_surface = focused;
     }
-    qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (now && !onNoControl(now)) {
-        deleteLater();
-      }
-    });
-    QTimer::singleShot(10000, this, &QObject::deleteLater);
-    check();
+    m_check.schedule();
   }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->isWidgetType() &&
-        (static_cast<QWidget*>(watched)->focusPolicy() & Qt::TabFocus) &&
-        m_page->isAncestorOf(static_cast<QWidget*>(watched))) {
-      check();
+  bool keepsWaiting(QWidget* focused) const override { return onNoControl(focused); }
+  void shown(QWidget* widget) override {
+    if (widget->focusPolicy() & Qt::TabFocus) {
+      m_check.schedule();
     }
-    return QObject::eventFilter(watched, event);
   }
 
  private:
   bool onNoControl(QWidget* focused) const { return !focused || focused == m_page || focused == m_surface; }
-  // On the next turn, once the controls shown together are all there: the first of them takes it.
-  void check() {
-    if (m_pending) {
-      return;
-    }
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-      m_pending = false;
-      if (m_page->isVisible() && onNoControl(QApplication::focusWidget())) {
-        giveRouteFocusBack(m_page, nullptr);
-        if (focusInside(m_page)) {
-          deleteLater();
-        }
-      }
-    });
-  }
 
-  QWidget* m_page;
   QPointer<QWidget> m_surface;
-  bool m_pending = false;
+  // On the next turn, once the controls shown together are all there: the first of them takes it.
+  DeferredCall m_check{this, [this] {
+                         if (m_page->isVisible() && onNoControl(QApplication::focusWidget())) {
+                           giveRouteFocusBack(m_page, nullptr);
+                           if (focusInside(m_page)) {
+                             deleteLater();
+                           }
+                         }
+                       }};
 };
 
 // Gives the keyboard to the first control of `page` when it has none yet, or once its first control
