@@ -25,6 +25,8 @@ namespace {
 constexpr int kFieldHeight = 56;
 }
 
+ModalSheet* AdDatePicker::openDialog() const { return m_dialog; }
+
 AdDatePicker::AdDatePicker(TextEditingController* controller, QString labelText, std::function<void(QString)> onChanged,
                            QWidget* parent)
     : QWidget(parent), m_controller(controller), m_label(std::move(labelText)), m_onChanged(std::move(onChanged)) {

@@ -37,7 +37,7 @@ class AdDatePicker : public QWidget {
   // Opens the picker and resumes with the picked date, or nothing when cancelled.
   QCoro::Task<std::optional<QDate>> pickDate();
   // The picker dialog currently open, if any.
-  ModalSheet* openDialog() const { return m_dialog; }
+  ModalSheet* openDialog() const;
 
   QSize sizeHint() const override;
 
