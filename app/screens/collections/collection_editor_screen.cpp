@@ -142,20 +142,17 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   m_photoError->setObjectName(QStringLiteral("photo_error"));
   fields->addWidget(m_photoError);
 
-  CustomTextField::Options nameOptions;
-  nameOptions.label = QStringLiteral("Collection Name");
-  nameOptions.hint = QStringLiteral("e.g. Summer Special");
-  nameOptions.controller = m_name;
-  m_nameField = new CustomTextField(nameOptions, form);
-  m_nameField->setObjectName(QStringLiteral("collection_name_field"));
+  m_nameField = kit::textField(
+      QStringLiteral("collection_name_field"),
+      {.label = QStringLiteral("Collection Name"), .hint = QStringLiteral("e.g. Summer Special"), .controller = m_name},
+      form);
   fields->addWidget(m_nameField);
-  CustomTextField::Options descriptionOptions;
-  descriptionOptions.label = QStringLiteral("Description");
-  descriptionOptions.hint = QStringLiteral("e.g. Best items for summer");
-  descriptionOptions.controller = m_description;
-  descriptionOptions.maxLines = 3;
-  m_descriptionField = new CustomTextField(descriptionOptions, form);
-  m_descriptionField->setObjectName(QStringLiteral("collection_description_field"));
+  m_descriptionField = kit::textField(QStringLiteral("collection_description_field"),
+                                      {.label = QStringLiteral("Description"),
+                                       .hint = QStringLiteral("e.g. Best items for summer"),
+                                       .controller = m_description,
+                                       .maxLines = 3},
+                                      form);
   fields->addWidget(m_descriptionField);
   connect(m_nameField, &TextFieldBase::focusLost, this, [this] {
     m_touched.insert(QStringLiteral("name"));

@@ -81,11 +81,9 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   formColumn->addWidget(m_dietPicker);
   setDietTypeId(m_dietTypeId);
 
-  CustomTextField::Options nameOptions;
-  nameOptions.label = QStringLiteral("Variant name");
-  nameOptions.hint = QStringLiteral("Enter your variant name");
-  m_name = new CustomTextField(nameOptions, form);
-  m_name->setObjectName(QStringLiteral("variant_name"));
+  m_name = kit::textField(QStringLiteral("variant_name"),
+                          {.label = QStringLiteral("Variant name"), .hint = QStringLiteral("Enter your variant name")},
+                          form);
   m_name->setText(m_variant ? m_variant->name : QString());
   formColumn->addWidget(m_name);
 
@@ -247,13 +245,12 @@ void AddVariantScreen::rebuildPricings() {
     fields->setSpacing(12);
     auto* currency =
         kit::text(line.currency.value_or(QStringLiteral("NPR")), 13, QFont::DemiBold, AppTheme::mutedText, nullptr);
-    CustomTextField::Options priceOptions;
-    priceOptions.label = QStringLiteral("Price");
-    priceOptions.hint = QStringLiteral("0.00");
-    priceOptions.keyboardType = TextInputType::number;
-    priceOptions.prefix = currency;
-    auto* price = new CustomTextField(priceOptions, card);
-    price->setObjectName(QStringLiteral("pricing_price"));
+    auto* price = kit::textField(QStringLiteral("pricing_price"),
+                                 {.label = QStringLiteral("Price"),
+                                  .hint = QStringLiteral("0.00"),
+                                  .keyboardType = TextInputType::number,
+                                  .prefix = currency},
+                                 card);
     const double value = line.price.value_or(0);
     price->setText(value > 0 ? money::wholeRupees(value) : QString());
     showPriceProblem(price, value);
@@ -267,11 +264,8 @@ void AddVariantScreen::rebuildPricings() {
       showPriceProblem(price, *m_pricings[i].price);
     });
     m_priceFields.append(price);
-    CustomTextField::Options nameOptions;
-    nameOptions.label = QStringLiteral("Price name");
-    nameOptions.hint = QStringLiteral("E.g. Regular");
-    auto* name = new CustomTextField(nameOptions, card);
-    name->setObjectName(QStringLiteral("pricing_name"));
+    auto* name = kit::textField(QStringLiteral("pricing_name"),
+                                {.label = QStringLiteral("Price name"), .hint = QStringLiteral("E.g. Regular")}, card);
     name->setText(line.name.value_or(QString()));
     connect(name, &TextFieldBase::textEdited, this, [this, i](const QString& text) {
       if (i < m_pricings.size()) {

@@ -173,11 +173,9 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   stripLayout->setContentsMargins(0, 0, 0, 0);
   formColumn->addWidget(m_stripHolder);
 
-  CustomTextField::Options nameOptions;
-  nameOptions.label = QStringLiteral("Product name");
-  nameOptions.hint = QStringLiteral("Enter product name");
-  m_name = new CustomTextField(nameOptions, form);
-  m_name->setObjectName(QStringLiteral("product_name"));
+  m_name =
+      kit::textField(QStringLiteral("product_name"),
+                     {.label = QStringLiteral("Product name"), .hint = QStringLiteral("Enter product name")}, form);
   m_name->setText(m_record.name.value_or(QString()));
   formColumn->addWidget(m_name);
 
@@ -195,12 +193,11 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   connect(m_categoryField, &QAbstractButton::clicked, this, &EditProductScreen::tapCategory);
   formColumn->addWidget(m_categoryField);
 
-  CustomTextField::Options descriptionOptions;
-  descriptionOptions.label = QStringLiteral("Product Description");
-  descriptionOptions.hint = QStringLiteral("Enter your product description");
-  descriptionOptions.maxLines = 4;
-  m_description = new CustomTextField(descriptionOptions, form);
-  m_description->setObjectName(QStringLiteral("product_description"));
+  m_description = kit::textField(QStringLiteral("product_description"),
+                                 {.label = QStringLiteral("Product Description"),
+                                  .hint = QStringLiteral("Enter your product description"),
+                                  .maxLines = 4},
+                                 form);
   m_description->setText(m_record.description.value_or(QString()));
   formColumn->addWidget(m_description);
 
