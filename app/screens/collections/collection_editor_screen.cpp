@@ -34,8 +34,6 @@ namespace {
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
-void logPickerFailure(const char* what) { qCWarning(lcWidgets) << "The photo picker failed:" << what; }
-
 // The dashed box of the photo and of the empty product list.
 class FormBox : public TapArea {
  public:
@@ -326,19 +324,9 @@ void CollectionFormScreen::render() {
 
 QCoro::Task<> CollectionFormScreen::pickImage() {
   const AwaitGuard guard = m_awaits.guard();
-  FileSelector::Request request;
-  request.title = QStringLiteral("Choose a photo");
-  request.acceptLabel = QStringLiteral("Choose");
-  request.filterLabel = QStringLiteral("Images");
-  request.extensions = QStringList{"png", "jpg", "jpeg", "webp"};
-  QString path;
-  try {
-    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
-    path = co_await std::move(choice);
-  } catch (const std::exception& error) {
-    logPickerFailure(error.what());
-    co_return;
-  }
+  const QString path =
+      co_await FileSelector::chooseImage(m_context.providers, QStringLiteral("Choose a photo"),
+                                         QStringList{"png", "jpg", "jpeg", "webp"}, lcWidgets, QStringLiteral("photo"));
   if (!guard || path.isEmpty()) {
     co_return;
   }

@@ -500,19 +500,10 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
     catalogue_ui::snack(m_context, QStringLiteral("Maximum 3 images allowed"));
     co_return;
   }
-  FileSelector::Request request;
-  request.title = QStringLiteral("Choose a picture");
-  request.acceptLabel = QStringLiteral("Choose");
-  request.filterLabel = QStringLiteral("Images");
-  request.extensions = QStringList{"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"};
-  QString path;
-  try {
-    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
-    path = co_await std::move(choice);
-  } catch (const std::exception& error) {
-    qCWarning(lcErrors) << "The picture picker failed:" << error.what();
-    co_return;
-  }
+  const QString path =
+      co_await FileSelector::chooseImage(m_context.providers, QStringLiteral("Choose a picture"),
+                                         QStringList{"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"},
+                                         lcErrors, QStringLiteral("picture"));
   if (!guard || path.isEmpty()) {
     co_return;
   }
