@@ -9,6 +9,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/money.h"
 #include "screens/edit_product/widgets/diet_type_selection_sheet.h"
+#include "screens/edit_product/widgets/editor_parts.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
@@ -53,14 +54,9 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   column->setSpacing(0);
   column->addWidget(catalogue_ui::titleBar(
       title(), [this] { goBack(); }, {}, this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
-  auto* form = new QWidget(scroll);
-  auto* formColumn = new QVBoxLayout(form);
-  formColumn->setContentsMargins(24, 12, 24, 24);
-  formColumn->setSpacing(12);
+  const editor_parts::ScrollingForm page = editor_parts::scrollingForm(this, 12);
+  QWidget* form = page.form;
+  QVBoxLayout* formColumn = page.column;
   auto* typeRow = new QHBoxLayout();
   typeRow->addWidget(kit::text(QStringLiteral("Type"), 14, QFont::DemiBold, AppTheme::onSurface, form));
   if (m_isMart) {
@@ -107,16 +103,10 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   m_listLayout->setSpacing(10);
   formColumn->addWidget(m_list);
   formColumn->addStretch(1);
-  scroll->setWidget(form);
-  column->addWidget(scroll, 1);
-  auto* bottom = new QWidget(this);
-  auto* bottomRow = new QHBoxLayout(bottom);
-  bottomRow->setContentsMargins(24, 10, 24, 16);
-  m_confirm = new PrimaryButton(QStringLiteral("Confirm"), bottom);
-  m_confirm->setObjectName(QStringLiteral("confirm_variant"));
-  m_confirm->setOnPressed([this] { confirm(); });
-  bottomRow->addWidget(m_confirm);
-  column->addWidget(bottom);
+  page.scroll->setWidget(form);
+  column->addWidget(page.scroll, 1);
+  m_confirm = editor_parts::bottomBar(column, this, QStringLiteral("Confirm"), QStringLiteral("confirm_variant"),
+                                      [this] { confirm(); });
   rebuildPricings();
 }
 

@@ -21,6 +21,7 @@
 #include "screens/edit_product/add_variant_screen.h"
 #include "screens/edit_product/widgets/category_selection_sheet.h"
 #include "screens/edit_product/widgets/department_selection_sheet.h"
+#include "screens/edit_product/widgets/editor_parts.h"
 #include "screens/edit_product/widgets/product_image_picker.h"
 #include "screens/edit_product/widgets/variant_card.h"
 #include "widgets/accessibility.h"
@@ -159,15 +160,10 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   column->addWidget(bar.widget);
 
   m_body = new ListPage(QStringLiteral("editor"), m_formPage);
-  auto* scroll = new QScrollArea(m_body);
-  scroll->setObjectName(QStringLiteral("editor_scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
-  auto* form = new QWidget(scroll);
-  auto* formColumn = new QVBoxLayout(form);
-  formColumn->setContentsMargins(24, 12, 24, 24);
-  formColumn->setSpacing(14);
+  const editor_parts::ScrollingForm page = editor_parts::scrollingForm(m_body, 14);
+  page.scroll->setObjectName(QStringLiteral("editor_scroll"));
+  QWidget* form = page.form;
+  QVBoxLayout* formColumn = page.column;
   m_stripHolder = new QWidget(form);
   auto* stripLayout = new QVBoxLayout(m_stripHolder);
   stripLayout->setContentsMargins(0, 0, 0, 0);
@@ -227,20 +223,14 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   m_variantLayout->setSpacing(16);
   formColumn->addWidget(m_variantList);
   formColumn->addStretch(1);
-  scroll->setWidget(form);
-  m_body->setContent(scroll);
+  page.scroll->setWidget(form);
+  m_body->setContent(page.scroll);
   m_body->showContent();
   column->addWidget(m_body, 1);
 
-  auto* bottom = new QWidget(m_formPage);
-  auto* bottomRow = new QHBoxLayout(bottom);
-  bottomRow->setContentsMargins(24, 10, 24, 16);
-  m_save = new PrimaryButton(QStringLiteral("Save Changes"), bottom);
-  m_save->setObjectName(QStringLiteral("save_changes"));
-  m_save->setOnPressed([this] { save(); });
+  m_save = editor_parts::bottomBar(column, m_formPage, QStringLiteral("Save Changes"), QStringLiteral("save_changes"),
+                                   [this] { save(); });
   m_saveGate->drive(m_save);
-  bottomRow->addWidget(m_save);
-  column->addWidget(bottom);
 
   // Escape asks the same as the back arrow.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_formPage);
