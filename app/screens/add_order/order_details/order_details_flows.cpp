@@ -4,6 +4,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/money.h"
+#include "screens/add_order/add_item_parts.h"
 #include "screens/add_order/order_details/order_details_controller.h"
 #include "screens/add_order/order_details/order_details_screen.h"
 #include "screens/add_order/order_details/order_details_shared.h"
@@ -117,8 +118,8 @@ QCoro::Task<std::optional<OrderStatus>> pickStatus(QWidget* context, QString tit
 PaymentInputSection::Inputs paymentInputs(const QList<OrderItemModel>& lines, double discount,
                                           const OrderDetailsController& controller) {
   PaymentInputSection::Inputs inputs;
-  inputs.totalItems = itemCount(lines);
-  inputs.totalAmount = itemsTotal(lines) - discount;
+  inputs.totalItems = add_item_parts::cartUnits(lines);
+  inputs.totalAmount = add_item_parts::cartTotal(lines) - discount;
   if (discount > 0) {
     inputs.discount = discount;
   }
@@ -215,13 +216,13 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> confirmCompletion(QWidget* 
                                                                        QPointer<OrderDetailsController> controller,
                                                                        QList<OrderItemModel> lines, double discount,
                                                                        std::optional<QString> settlementNote) {
-  const double total = itemsTotal(lines);
+  const double total = add_item_parts::cartTotal(lines);
   ConfirmOrderDialog::Inputs inputs;
   if (controller) {
     inputs.existingPayments = controller->payments();
     inputs.pendingPayments = controller->pendingPayments();
   }
-  inputs.totalItems = itemCount(lines);
+  inputs.totalItems = add_item_parts::cartUnits(lines);
   inputs.discount = discount;
   inputs.remainingAmount = std::max(0.0, total - discount);
   inputs.subtotal = total;
