@@ -425,8 +425,7 @@ void BranchCreationScreen::buildForm() {
 
   auto addField = [this, content, body](ReactiveInputField::Options options) {
     options.form = m_form;
-    auto* field = new ReactiveInputField(options, content);
-    field->setObjectName(QStringLiteral("field:") + options.formControlName);
+    auto* field = kit::reactiveField(QStringLiteral("field:") + options.formControlName, options, content);
     if (field->lineEdit()) {
       field->lineEdit()->setAccessibleName(options.label);
     } else if (field->textEdit()) {
