@@ -576,7 +576,6 @@ QCoro::Task<> EditProductScreen::askSaveDraft() {
   options.message = QStringLiteral("You have unsaved changes. Would you like to save this product as a draft?");
   options.confirmText = QStringLiteral("Save as Draft");
   options.cancelText = QStringLiteral("Discard");
-  options.confirmColor = AppTheme::primary;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || !answer) {
     co_return;

@@ -638,7 +638,6 @@ void ProfileScreen::openChangePassword() {
     options.message = QStringLiteral(
         "Are you sure you want to change your password? You will need to use your new "
         "password next time you log in.");
-    options.confirmText = QStringLiteral("Confirm");
     options.onConfirm = [this, guard, panelField, values, attempt] {
       if (!guard || !*attempt) {
         return;

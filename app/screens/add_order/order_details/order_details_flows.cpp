@@ -48,7 +48,6 @@ QCoro::Task<bool> confirmRemoveItem(QWidget* context, QString name) {
   options.message = QStringLiteral("Are you sure you want to remove \"") + name +
                     QStringLiteral("\" from this order? This action will immediately update the order.");
   options.confirmText = QStringLiteral("Remove");
-  options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   options.icon = AppIcon::Delete;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(context, options);
