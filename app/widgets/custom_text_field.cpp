@@ -47,4 +47,23 @@ void CustomTextField::refreshError() {
   showError(m_validatorMessage ? m_validatorMessage : m_options.errorText);
 }
 
+namespace kit {
+
+CustomTextField* textField(const QString& objectName, CustomTextFieldOptions options, QWidget* parent) {
+  auto* field = new CustomTextField(std::move(options), parent);
+  field->setObjectName(objectName);
+  return field;
+}
+
+std::function<std::optional<QString>(const QString&)> requiredText(QString message) {
+  return [message = std::move(message)](const QString& text) -> std::optional<QString> {
+    if (text.trimmed().isEmpty()) {
+      return message;
+    }
+    return std::nullopt;
+  };
+}
+
+}  // namespace kit
+
 }  // namespace velto

@@ -44,4 +44,15 @@ class CustomTextField : public TextFieldBase {
   std::optional<QString> m_validatorMessage;
 };
 
+namespace kit {
+
+// A text field made from `options` and named `objectName`, the name its screen's code and tests find
+// it by.
+CustomTextField* textField(const QString& objectName, CustomTextFieldOptions options, QWidget* parent);
+
+// A field's validator that refuses a text of nothing but blanks with `message`.
+std::function<std::optional<QString>(const QString&)> requiredText(QString message);
+
+}  // namespace kit
+
 }  // namespace velto

@@ -9,7 +9,6 @@ AppConfirmDialog::Options deleteQuestion(const QString& title, const QString& me
   options.message = message;
   options.confirmText = QStringLiteral("Delete");
   options.confirmColor = AppTheme::error;
-  options.cancelText = QStringLiteral("Cancel");
   return options;
 }
 

@@ -86,4 +86,14 @@ CustomReactiveTextField::CustomReactiveTextField(Options options, QWidget* paren
   frame()->setThickErrorFocus(true);
 }
 
+namespace kit {
+
+ReactiveInputField* reactiveField(const QString& objectName, ReactiveInputFieldOptions options, QWidget* parent) {
+  auto* field = new ReactiveInputField(std::move(options), parent);
+  field->setObjectName(objectName);
+  return field;
+}
+
+}  // namespace kit
+
 }  // namespace velto

@@ -60,4 +60,12 @@ class CustomReactiveTextField : public ReactiveInputField {
   static ValidationMessages defaultMessages();
 };
 
+namespace kit {
+
+// A reactive field made from `options` and named `objectName`, the name its screen's code and tests
+// find it by.
+ReactiveInputField* reactiveField(const QString& objectName, ReactiveInputFieldOptions options, QWidget* parent);
+
+}  // namespace kit
+
 }  // namespace velto

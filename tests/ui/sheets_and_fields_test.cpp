@@ -397,6 +397,35 @@ class SheetsAndFieldsTest : public QObject {
     QCOMPARE(emailField->shownError(), std::nullopt);
   }
 
+  // A field the kit builds with the shared blank-text check: named as asked, and refusing a text of
+  // nothing but blanks with the form's own message.
+  void requiredTextField_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("spaces") << QStringLiteral("   ") << false;
+    QTest::newRow("tab") << QStringLiteral("\t") << false;
+    QTest::newRow("text between spaces") << QStringLiteral(" Main ") << true;
+  }
+  void requiredTextField() {
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    auto window = test::makeWindow(460, 200);
+    auto* layout = new QVBoxLayout(window.get());
+    TextEditingController name;
+    CustomTextField* field = kit::textField(QStringLiteral("device_name"),
+                                            {.label = "Device Name",
+                                             .controller = &name,
+                                             .validator = kit::requiredText(QStringLiteral("Name is required"))},
+                                            window.get());
+    layout->addWidget(field);
+    QCOMPARE(field->objectName(), QStringLiteral("device_name"));
+    QCOMPARE(field->parentWidget(), window.get());
+    name.setText(typed);
+    QCOMPARE(field->validate(), accepted);
+    QCOMPARE(field->shownError(), accepted ? std::nullopt : std::optional<QString>("Name is required"));
+  }
+
   // The message line under a field draws in the theme's error colour, or muted for helper text,
   // whatever text colour the application's style sheet gives all widgets.
   void fieldMessagesDrawInTheirColour_data() {

@@ -30,14 +30,36 @@ QCoro::Task<QString> openFileThrough(QPointer<engine::Messenger> messenger, File
   co_return answer.isNull() ? QString() : answer.toString();
 }
 
-}  // namespace
+QCoro::Task<QString> chooseImageThrough(QPointer<engine::Messenger> messenger, FileSelector::Request request,
+                                        FileSelector::LogCategory log, QString pickerName) {
+  try {
+    QCoro::Task<QString> choice = openFileThrough(messenger, std::move(request));
+    co_return co_await std::move(choice);
+  } catch (const std::exception& error) {
+    qCWarning(log).noquote() << QStringLiteral("The %1 picker failed:").arg(pickerName) << error.what();
+  }
+  co_return QString();
+}
 
-QCoro::Task<QString> FileSelector::openFile(Providers& providers, Request request) {
+QPointer<engine::Messenger> messengerOf(Providers& providers) {
   QPointer<engine::Messenger> messenger;
   if (providers.contains<engine::Messenger>()) {
     messenger = &providers.read<engine::Messenger>();
   }
-  return openFileThrough(messenger, std::move(request));
+  return messenger;
+}
+
+}  // namespace
+
+QCoro::Task<QString> FileSelector::openFile(Providers& providers, Request request) {
+  return openFileThrough(messengerOf(providers), std::move(request));
+}
+
+QCoro::Task<QString> FileSelector::chooseImage(Providers& providers, QString title, QStringList extensions,
+                                               LogCategory log, QString pickerName, std::optional<int> imageQuality) {
+  Request request{std::move(title), QStringLiteral("Choose"), QStringLiteral("Images"), std::move(extensions),
+                  imageQuality};
+  return chooseImageThrough(messengerOf(providers), std::move(request), log, std::move(pickerName));
 }
 
 }  // namespace velto

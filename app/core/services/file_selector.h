@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,13 @@ class FileSelector {
   // A failure of the channel reaches the caller. The messenger is looked up now; the dialog stays
   // open when the caller is gone, and its answer is then dropped by the caller's own check.
   static QCoro::Task<QString> openFile(Providers& providers, Request request);
+
+  // openFile for a picture: `title` over a "Choose" button and one "Images" filter of `extensions`,
+  // handed over in `imageQuality` when one is given. A failure of the channel is logged in `log` as
+  // "The <pickerName> picker failed: …" and reads as no choice.
+  using LogCategory = const QLoggingCategory& (*)();
+  static QCoro::Task<QString> chooseImage(Providers& providers, QString title, QStringList extensions, LogCategory log,
+                                          QString pickerName, std::optional<int> imageQuality = std::nullopt);
 };
 
 }  // namespace velto

@@ -16,6 +16,15 @@ inline double cartTotal(const QList<OrderItemModel>& cart) {
   return total;
 }
 
+// How many items the cart holds: every line's quantity together.
+inline qint64 cartUnits(const QList<OrderItemModel>& cart) {
+  qint64 units = 0;
+  for (const OrderItemModel& line : cart) {
+    units += line.quantity;
+  }
+  return units;
+}
+
 // How many of the pricing `pricingId` the cart holds.
 inline qint64 cartQuantity(const QList<OrderItemModel>& cart, qint64 pricingId) {
   const QString id = QString::number(pricingId);

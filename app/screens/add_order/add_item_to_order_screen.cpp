@@ -46,6 +46,7 @@
 namespace velto {
 
 using add_item_parts::cartTotal;
+using add_item_parts::cartUnits;
 
 namespace {
 
@@ -63,14 +64,6 @@ OrderTapCard* addItemFilterButton(const QString& objectName, QLabel** text, QWid
   row->addWidget(*text, 1);
   row->addWidget(AppIcons::label(AppIcon::ChevronDown, 18, AppTheme::mutedText, button));
   return button;
-}
-
-qint64 cartUnits(const QList<OrderItemModel>& cart) {
-  qint64 count = 0;
-  for (const OrderItemModel& line : cart) {
-    count += line.quantity;
-  }
-  return count;
 }
 
 // The label of a filter: everything, the one chosen entry's name, or a count.

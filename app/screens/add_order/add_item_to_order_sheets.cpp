@@ -202,8 +202,6 @@ QCoro::Task<> AddItemToOrderScreen::confirmClearAll() {
   options.title = QStringLiteral("Clear Cart?");
   options.message = QStringLiteral("Are you sure you want to clear all items from the cart?");
   options.confirmText = QStringLiteral("Clear All");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::primary;
   QWidget* host = m_reviewSheet ? static_cast<QWidget*>(m_reviewSheet.data()) : this;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(host, options);
   if (!guard || answer != true) {

@@ -11,6 +11,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/detach.h"
+#include "screens/add_order/add_item_parts.h"
 #include "screens/add_order/widgets/desktop_cart_panel.h"
 #include "screens/add_order/widgets/desktop_category_panel.h"
 #include "screens/add_order/widgets/desktop_product_panel.h"
@@ -237,18 +238,13 @@ void DesktopAddOrderScreen::onCreateOrderTapped() {
 
 void DesktopAddOrderScreen::showOrderConfirmationSheet() {
   const QList<OrderItemModel> lines = m_cart.value();
-  qint64 count = 0;
-  double total = 0;
-  for (const OrderItemModel& line : lines) {
-    count += line.quantity;
-    total += line.price * static_cast<double>(line.quantity);
-  }
   const AwaitGuard guard = m_awaits.guard();
-  OrderConfirmationSheet::open(this, count, total, [this, guard, lines](QString remind, QString description) {
-    if (guard) {
-      onConfirmOrder(lines, remind, description);
-    }
-  });
+  OrderConfirmationSheet::open(this, add_item_parts::cartUnits(lines), add_item_parts::cartTotal(lines),
+                               [this, guard, lines](QString remind, QString description) {
+                                 if (guard) {
+                                   onConfirmOrder(lines, remind, description);
+                                 }
+                               });
 }
 
 std::optional<QString> DesktopAddOrderScreen::durationText(const QString& remindMinutes) {

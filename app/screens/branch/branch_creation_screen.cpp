@@ -425,8 +425,7 @@ void BranchCreationScreen::buildForm() {
 
   auto addField = [this, content, body](ReactiveInputField::Options options) {
     options.form = m_form;
-    auto* field = new ReactiveInputField(options, content);
-    field->setObjectName(QStringLiteral("field:") + options.formControlName);
+    auto* field = kit::reactiveField(QStringLiteral("field:") + options.formControlName, options, content);
     if (field->lineEdit()) {
       field->lineEdit()->setAccessibleName(options.label);
     } else if (field->textEdit()) {
@@ -644,19 +643,9 @@ void BranchCreationScreen::onDetailState() {
 
 QCoro::Task<> BranchCreationScreen::pickImage() {
   const AwaitGuard guard = m_awaits.guard();
-  FileSelector::Request request;
-  request.title = QStringLiteral("Choose a logo");
-  request.acceptLabel = QStringLiteral("Choose");
-  request.filterLabel = QStringLiteral("Images");
-  request.extensions = QStringList{"png", "jpg", "jpeg", "webp", "gif", "bmp"};
-  QString path;
-  try {
-    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
-    path = co_await std::move(choice);
-  } catch (const std::exception& error) {
-    qCWarning(lcBranch) << "The logo picker failed:" << error.what();
-    co_return;
-  }
+  const QString path = co_await FileSelector::chooseImage(m_context.providers, QStringLiteral("Choose a logo"),
+                                                          QStringList{"png", "jpg", "jpeg", "webp", "gif", "bmp"},
+                                                          lcBranch, QStringLiteral("logo"));
   if (!guard || path.isEmpty()) {
     co_return;  // gone, or cancelled
   }

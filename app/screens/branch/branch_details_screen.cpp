@@ -428,7 +428,6 @@ QCoro::Task<> BranchDetailsScreen::deleteBranch() {
   options.title = kDelete;
   options.message =
       QStringLiteral("Are you sure you want to delete ") + branch.name.value_or(QString()) + QStringLiteral("?");
-  options.cancelText = QStringLiteral("Cancel");
   options.confirmText = QStringLiteral("Delete");
   options.confirmColor = kRed;
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);

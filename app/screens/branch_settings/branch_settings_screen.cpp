@@ -358,7 +358,6 @@ QCoro::Task<> BranchSettingsScreen::showBillingProfileDialog(QString message) {
   options.message = message;
   options.icon = AppIcon::Info;
   options.confirmText = QStringLiteral("Set Up Now");
-  options.cancelText = QStringLiteral("Cancel");
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (guard && answer == true) {
     openBillingProfileSetup();

@@ -54,15 +54,14 @@ QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, std::function<
 
 ReactiveInputField* inputField(FormGroup* form, const QString& control, const QString& label, const QString& hint,
                                QWidget* parent, ValidationMessages texts = {}, bool password = false) {
-  ReactiveInputField::Options options;
-  options.label = label;
-  options.formControlName = control;
-  options.form = form;
-  options.hint = hint;
-  options.isPassword = password;
-  options.validationMessages = std::move(texts);
-  auto* field = new ReactiveInputField(options, parent);
-  field->setObjectName(QStringLiteral("field:") + control);
+  auto* field = kit::reactiveField(QStringLiteral("field:") + control,
+                                   {.label = label,
+                                    .formControlName = control,
+                                    .form = form,
+                                    .hint = hint,
+                                    .isPassword = password,
+                                    .validationMessages = std::move(texts)},
+                                   parent);
   field->lineEdit()->setAccessibleName(label);
   return field;
 }

@@ -330,8 +330,7 @@ void SetupBranchBillingProfileScreen::buildForm() {
       options.maxLength = 9;
     }
     options.validationMessages = std::move(texts);
-    auto* field = new ReactiveInputField(options, body);
-    field->setObjectName(QStringLiteral("field:") + control);
+    auto* field = kit::reactiveField(QStringLiteral("field:") + control, options, body);
     field->lineEdit()->setAccessibleName(label);
     m_fields.insert(control, field);
     column->addWidget(field);

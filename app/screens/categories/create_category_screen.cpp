@@ -180,24 +180,22 @@ CreateCategoryScreen::CreateCategoryScreen(AppContext& context, std::optional<Ca
   imageColumn->addWidget(imageBox);
   imageColumn->addStretch(1);
   boxes->addLayout(imageColumn);
-  CustomTextField::Options nameOptions;
-  nameOptions.label = QStringLiteral("Category name *");
-  nameOptions.hint = QStringLiteral("Enter your category name");
-  nameOptions.controller = m_name;
-  nameOptions.validator = [](const QString& text) -> std::optional<QString> {
-    return text.isEmpty() ? std::optional<QString>(kNameMissing) : std::nullopt;
-  };
-  m_nameField = new CustomTextField(nameOptions, form);
-  m_nameField->setObjectName(QStringLiteral("category_name_field"));
+  m_nameField = kit::textField(QStringLiteral("category_name_field"),
+                               {.label = QStringLiteral("Category name *"),
+                                .hint = QStringLiteral("Enter your category name"),
+                                .controller = m_name,
+                                .validator = [](const QString& text) -> std::optional<QString> {
+                                  return text.isEmpty() ? std::optional<QString>(kNameMissing) : std::nullopt;
+                                }},
+                               form);
   boxes->addWidget(m_nameField, 1, Qt::AlignTop);
   fields->addLayout(boxes);
-  CustomTextField::Options descriptionOptions;
-  descriptionOptions.label = QStringLiteral("Category description");
-  descriptionOptions.hint = QStringLiteral("Enter your category description");
-  descriptionOptions.controller = m_description;
-  descriptionOptions.maxLines = 5;
-  m_descriptionField = new CustomTextField(descriptionOptions, form);
-  m_descriptionField->setObjectName(QStringLiteral("category_description_field"));
+  m_descriptionField = kit::textField(QStringLiteral("category_description_field"),
+                                      {.label = QStringLiteral("Category description"),
+                                       .hint = QStringLiteral("Enter your category description"),
+                                       .controller = m_description,
+                                       .maxLines = 5},
+                                      form);
   fields->addWidget(m_descriptionField);
   fields->addStretch(1);
 

@@ -34,8 +34,6 @@ namespace {
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
-void logPickerFailure(const char* what) { qCWarning(lcWidgets) << "The photo picker failed:" << what; }
-
 // The dashed box of the photo and of the empty product list.
 class FormBox : public TapArea {
  public:
@@ -142,20 +140,17 @@ CollectionFormScreen::CollectionFormScreen(AppContext& context, std::optional<Co
   m_photoError->setObjectName(QStringLiteral("photo_error"));
   fields->addWidget(m_photoError);
 
-  CustomTextField::Options nameOptions;
-  nameOptions.label = QStringLiteral("Collection Name");
-  nameOptions.hint = QStringLiteral("e.g. Summer Special");
-  nameOptions.controller = m_name;
-  m_nameField = new CustomTextField(nameOptions, form);
-  m_nameField->setObjectName(QStringLiteral("collection_name_field"));
+  m_nameField = kit::textField(
+      QStringLiteral("collection_name_field"),
+      {.label = QStringLiteral("Collection Name"), .hint = QStringLiteral("e.g. Summer Special"), .controller = m_name},
+      form);
   fields->addWidget(m_nameField);
-  CustomTextField::Options descriptionOptions;
-  descriptionOptions.label = QStringLiteral("Description");
-  descriptionOptions.hint = QStringLiteral("e.g. Best items for summer");
-  descriptionOptions.controller = m_description;
-  descriptionOptions.maxLines = 3;
-  m_descriptionField = new CustomTextField(descriptionOptions, form);
-  m_descriptionField->setObjectName(QStringLiteral("collection_description_field"));
+  m_descriptionField = kit::textField(QStringLiteral("collection_description_field"),
+                                      {.label = QStringLiteral("Description"),
+                                       .hint = QStringLiteral("e.g. Best items for summer"),
+                                       .controller = m_description,
+                                       .maxLines = 3},
+                                      form);
   fields->addWidget(m_descriptionField);
   connect(m_nameField, &TextFieldBase::focusLost, this, [this] {
     m_touched.insert(QStringLiteral("name"));
@@ -329,19 +324,9 @@ void CollectionFormScreen::render() {
 
 QCoro::Task<> CollectionFormScreen::pickImage() {
   const AwaitGuard guard = m_awaits.guard();
-  FileSelector::Request request;
-  request.title = QStringLiteral("Choose a photo");
-  request.acceptLabel = QStringLiteral("Choose");
-  request.filterLabel = QStringLiteral("Images");
-  request.extensions = QStringList{"png", "jpg", "jpeg", "webp"};
-  QString path;
-  try {
-    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
-    path = co_await std::move(choice);
-  } catch (const std::exception& error) {
-    logPickerFailure(error.what());
-    co_return;
-  }
+  const QString path =
+      co_await FileSelector::chooseImage(m_context.providers, QStringLiteral("Choose a photo"),
+                                         QStringList{"png", "jpg", "jpeg", "webp"}, lcWidgets, QStringLiteral("photo"));
   if (!guard || path.isEmpty()) {
     co_return;
   }

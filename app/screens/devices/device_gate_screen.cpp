@@ -145,11 +145,9 @@ void DeviceGateScreen::render() {
         QStringLiteral("This device needs to be registered with the billing system before it can be used for POS."),
         AppTheme::onSurface);
     auto* column = static_cast<QVBoxLayout*>(view->layout());
-    CustomTextField::Options nameOptions;
-    nameOptions.label = QStringLiteral("Device Name");
-    nameOptions.hint = QStringLiteral("e.g. Main Counter POS");
-    auto* name = new CustomTextField(nameOptions, view);
-    name->setObjectName(QStringLiteral("gate_device_name"));
+    auto* name =
+        kit::textField(QStringLiteral("gate_device_name"),
+                       {.label = QStringLiteral("Device Name"), .hint = QStringLiteral("e.g. Main Counter POS")}, view);
     column->addWidget(name);
     column->addWidget(kit::text(QStringLiteral("A memorable name to identify this POS machine."), AppTheme::font(12),
                                 AppTheme::mutedText, view));

@@ -284,12 +284,9 @@ QCoro::Task<> DevicesScreen::makeActiveFlow(QString deviceId) {
     co_return;
   }
   auto* controller = new TextEditingController();
-  CustomTextField::Options fieldOptions;
-  fieldOptions.label = QStringLiteral("Device Secret");
-  fieldOptions.isPassword = true;
-  fieldOptions.controller = controller;
-  auto* field = new CustomTextField(fieldOptions);
-  field->setObjectName(QStringLiteral("device_secret"));
+  auto* field =
+      kit::textField(QStringLiteral("device_secret"),
+                     {.label = QStringLiteral("Device Secret"), .isPassword = true, .controller = controller}, nullptr);
   controller->setParent(field);
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Make Device Active");
@@ -348,12 +345,10 @@ void DevicesScreen::openRegistrationDialog() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   auto* controller = new TextEditingController(QString(), content);
-  CustomTextField::Options fieldOptions;
-  fieldOptions.label = QStringLiteral("Device Name");
-  fieldOptions.hint = QStringLiteral("e.g. Main Counter");
-  fieldOptions.controller = controller;
-  auto* field = new CustomTextField(fieldOptions, content);
-  field->setObjectName(QStringLiteral("register_device_name"));
+  auto* field = kit::textField(
+      QStringLiteral("register_device_name"),
+      {.label = QStringLiteral("Device Name"), .hint = QStringLiteral("e.g. Main Counter"), .controller = controller},
+      content);
   column->addWidget(field);
   auto* offline = new QCheckBox(QStringLiteral("Enable Offline Billing"), content);
   offline->setObjectName(QStringLiteral("register_offline"));

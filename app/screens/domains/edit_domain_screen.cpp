@@ -56,16 +56,8 @@ EditDomainScreen::EditDomainScreen(AppContext& context, std::optional<DomainMode
   rows->addWidget(label);
   auto* fieldRow = new QHBoxLayout();
   fieldRow->setSpacing(8);
-  CustomTextField::Options options;
-  options.hint = QStringLiteral("e.g. yourstore");
-  options.validator = [](const QString& value) -> std::optional<QString> {
-    if (value.trimmed().isEmpty()) {
-      return kRequired;
-    }
-    return std::nullopt;
-  };
-  m_field = new CustomTextField(options, body);
-  m_field->setObjectName(QStringLiteral("edit_domain_name"));
+  m_field = kit::textField(QStringLiteral("edit_domain_name"),
+                           {.hint = QStringLiteral("e.g. yourstore"), .validator = kit::requiredText(kRequired)}, body);
   m_field->setText(isEditing() ? initialText(m_domain->domainName, suffix) : QString());
   a11y::labelField(label, m_field->lineEdit());
   // A touched field shows its message from then on.

@@ -9,6 +9,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/money.h"
 #include "screens/edit_product/widgets/diet_type_selection_sheet.h"
+#include "screens/edit_product/widgets/editor_parts.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/catalogue_product_ui.h"
@@ -53,14 +54,9 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   column->setSpacing(0);
   column->addWidget(catalogue_ui::titleBar(
       title(), [this] { goBack(); }, {}, this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
-  auto* form = new QWidget(scroll);
-  auto* formColumn = new QVBoxLayout(form);
-  formColumn->setContentsMargins(24, 12, 24, 24);
-  formColumn->setSpacing(12);
+  const editor_parts::ScrollingForm page = editor_parts::scrollingForm(this, 12);
+  QWidget* form = page.form;
+  QVBoxLayout* formColumn = page.column;
   auto* typeRow = new QHBoxLayout();
   typeRow->addWidget(kit::text(QStringLiteral("Type"), 14, QFont::DemiBold, AppTheme::onSurface, form));
   if (m_isMart) {
@@ -81,11 +77,9 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   formColumn->addWidget(m_dietPicker);
   setDietTypeId(m_dietTypeId);
 
-  CustomTextField::Options nameOptions;
-  nameOptions.label = QStringLiteral("Variant name");
-  nameOptions.hint = QStringLiteral("Enter your variant name");
-  m_name = new CustomTextField(nameOptions, form);
-  m_name->setObjectName(QStringLiteral("variant_name"));
+  m_name = kit::textField(QStringLiteral("variant_name"),
+                          {.label = QStringLiteral("Variant name"), .hint = QStringLiteral("Enter your variant name")},
+                          form);
   m_name->setText(m_variant ? m_variant->name : QString());
   formColumn->addWidget(m_name);
 
@@ -109,16 +103,10 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   m_listLayout->setSpacing(10);
   formColumn->addWidget(m_list);
   formColumn->addStretch(1);
-  scroll->setWidget(form);
-  column->addWidget(scroll, 1);
-  auto* bottom = new QWidget(this);
-  auto* bottomRow = new QHBoxLayout(bottom);
-  bottomRow->setContentsMargins(24, 10, 24, 16);
-  m_confirm = new PrimaryButton(QStringLiteral("Confirm"), bottom);
-  m_confirm->setObjectName(QStringLiteral("confirm_variant"));
-  m_confirm->setOnPressed([this] { confirm(); });
-  bottomRow->addWidget(m_confirm);
-  column->addWidget(bottom);
+  page.scroll->setWidget(form);
+  column->addWidget(page.scroll, 1);
+  m_confirm = editor_parts::bottomBar(column, this, QStringLiteral("Confirm"), QStringLiteral("confirm_variant"),
+                                      [this] { confirm(); });
   rebuildPricings();
 }
 
@@ -247,13 +235,12 @@ void AddVariantScreen::rebuildPricings() {
     fields->setSpacing(12);
     auto* currency =
         kit::text(line.currency.value_or(QStringLiteral("NPR")), 13, QFont::DemiBold, AppTheme::mutedText, nullptr);
-    CustomTextField::Options priceOptions;
-    priceOptions.label = QStringLiteral("Price");
-    priceOptions.hint = QStringLiteral("0.00");
-    priceOptions.keyboardType = TextInputType::number;
-    priceOptions.prefix = currency;
-    auto* price = new CustomTextField(priceOptions, card);
-    price->setObjectName(QStringLiteral("pricing_price"));
+    auto* price = kit::textField(QStringLiteral("pricing_price"),
+                                 {.label = QStringLiteral("Price"),
+                                  .hint = QStringLiteral("0.00"),
+                                  .keyboardType = TextInputType::number,
+                                  .prefix = currency},
+                                 card);
     const double value = line.price.value_or(0);
     price->setText(value > 0 ? money::wholeRupees(value) : QString());
     showPriceProblem(price, value);
@@ -267,11 +254,8 @@ void AddVariantScreen::rebuildPricings() {
       showPriceProblem(price, *m_pricings[i].price);
     });
     m_priceFields.append(price);
-    CustomTextField::Options nameOptions;
-    nameOptions.label = QStringLiteral("Price name");
-    nameOptions.hint = QStringLiteral("E.g. Regular");
-    auto* name = new CustomTextField(nameOptions, card);
-    name->setObjectName(QStringLiteral("pricing_name"));
+    auto* name = kit::textField(QStringLiteral("pricing_name"),
+                                {.label = QStringLiteral("Price name"), .hint = QStringLiteral("E.g. Regular")}, card);
     name->setText(line.name.value_or(QString()));
     connect(name, &TextFieldBase::textEdited, this, [this, i](const QString& text) {
       if (i < m_pricings.size()) {

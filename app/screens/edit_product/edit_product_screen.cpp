@@ -21,6 +21,7 @@
 #include "screens/edit_product/add_variant_screen.h"
 #include "screens/edit_product/widgets/category_selection_sheet.h"
 #include "screens/edit_product/widgets/department_selection_sheet.h"
+#include "screens/edit_product/widgets/editor_parts.h"
 #include "screens/edit_product/widgets/product_image_picker.h"
 #include "screens/edit_product/widgets/variant_card.h"
 #include "widgets/accessibility.h"
@@ -159,25 +160,18 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   column->addWidget(bar.widget);
 
   m_body = new ListPage(QStringLiteral("editor"), m_formPage);
-  auto* scroll = new QScrollArea(m_body);
-  scroll->setObjectName(QStringLiteral("editor_scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
-  auto* form = new QWidget(scroll);
-  auto* formColumn = new QVBoxLayout(form);
-  formColumn->setContentsMargins(24, 12, 24, 24);
-  formColumn->setSpacing(14);
+  const editor_parts::ScrollingForm page = editor_parts::scrollingForm(m_body, 14);
+  page.scroll->setObjectName(QStringLiteral("editor_scroll"));
+  QWidget* form = page.form;
+  QVBoxLayout* formColumn = page.column;
   m_stripHolder = new QWidget(form);
   auto* stripLayout = new QVBoxLayout(m_stripHolder);
   stripLayout->setContentsMargins(0, 0, 0, 0);
   formColumn->addWidget(m_stripHolder);
 
-  CustomTextField::Options nameOptions;
-  nameOptions.label = QStringLiteral("Product name");
-  nameOptions.hint = QStringLiteral("Enter product name");
-  m_name = new CustomTextField(nameOptions, form);
-  m_name->setObjectName(QStringLiteral("product_name"));
+  m_name =
+      kit::textField(QStringLiteral("product_name"),
+                     {.label = QStringLiteral("Product name"), .hint = QStringLiteral("Enter product name")}, form);
   m_name->setText(m_record.name.value_or(QString()));
   formColumn->addWidget(m_name);
 
@@ -195,12 +189,11 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   connect(m_categoryField, &QAbstractButton::clicked, this, &EditProductScreen::tapCategory);
   formColumn->addWidget(m_categoryField);
 
-  CustomTextField::Options descriptionOptions;
-  descriptionOptions.label = QStringLiteral("Product Description");
-  descriptionOptions.hint = QStringLiteral("Enter your product description");
-  descriptionOptions.maxLines = 4;
-  m_description = new CustomTextField(descriptionOptions, form);
-  m_description->setObjectName(QStringLiteral("product_description"));
+  m_description = kit::textField(QStringLiteral("product_description"),
+                                 {.label = QStringLiteral("Product Description"),
+                                  .hint = QStringLiteral("Enter your product description"),
+                                  .maxLines = 4},
+                                 form);
   m_description->setText(m_record.description.value_or(QString()));
   formColumn->addWidget(m_description);
 
@@ -230,20 +223,14 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   m_variantLayout->setSpacing(16);
   formColumn->addWidget(m_variantList);
   formColumn->addStretch(1);
-  scroll->setWidget(form);
-  m_body->setContent(scroll);
+  page.scroll->setWidget(form);
+  m_body->setContent(page.scroll);
   m_body->showContent();
   column->addWidget(m_body, 1);
 
-  auto* bottom = new QWidget(m_formPage);
-  auto* bottomRow = new QHBoxLayout(bottom);
-  bottomRow->setContentsMargins(24, 10, 24, 16);
-  m_save = new PrimaryButton(QStringLiteral("Save Changes"), bottom);
-  m_save->setObjectName(QStringLiteral("save_changes"));
-  m_save->setOnPressed([this] { save(); });
+  m_save = editor_parts::bottomBar(column, m_formPage, QStringLiteral("Save Changes"), QStringLiteral("save_changes"),
+                                   [this] { save(); });
   m_saveGate->drive(m_save);
-  bottomRow->addWidget(m_save);
-  column->addWidget(bottom);
 
   // Escape asks the same as the back arrow.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_formPage);
@@ -503,19 +490,10 @@ QCoro::Task<> EditProductScreen::pickImageTask() {
     catalogue_ui::snack(m_context, QStringLiteral("Maximum 3 images allowed"));
     co_return;
   }
-  FileSelector::Request request;
-  request.title = QStringLiteral("Choose a picture");
-  request.acceptLabel = QStringLiteral("Choose");
-  request.filterLabel = QStringLiteral("Images");
-  request.extensions = QStringList{"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"};
-  QString path;
-  try {
-    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
-    path = co_await std::move(choice);
-  } catch (const std::exception& error) {
-    qCWarning(lcErrors) << "The picture picker failed:" << error.what();
-    co_return;
-  }
+  const QString path =
+      co_await FileSelector::chooseImage(m_context.providers, QStringLiteral("Choose a picture"),
+                                         QStringList{"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"},
+                                         lcErrors, QStringLiteral("picture"));
   if (!guard || path.isEmpty()) {
     co_return;
   }
@@ -598,7 +576,6 @@ QCoro::Task<> EditProductScreen::askSaveDraft() {
   options.message = QStringLiteral("You have unsaved changes. Would you like to save this product as a draft?");
   options.confirmText = QStringLiteral("Save as Draft");
   options.cancelText = QStringLiteral("Discard");
-  options.confirmColor = AppTheme::primary;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
   if (!guard || !answer) {
     co_return;

@@ -152,16 +152,17 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   QVBoxLayout* general = nullptr;
   QHBoxLayout* generalTitle = nullptr;
   bodyColumn->addWidget(returnCard(QStringLiteral("General Details"), body, &general, &generalTitle));
-  ReactiveInputField::Options billOptions;
-  billOptions.label = QStringLiteral("Reference To Bill No.");
-  billOptions.formControlName = QStringLiteral("billNo");
-  billOptions.form = m_form;
-  billOptions.hint = QStringLiteral("Enter Reference To Bill No.");
-  billOptions.keyboardType = TextInputType::number;
-  billOptions.validationMessages = returnMessages(
-      {{"required", kBillRequired}, {"billId", kBillIdMessage}, {"billMissing", sales_return_form::kBillNotFound}});
-  m_billNo = new ReactiveInputField(billOptions, body);
-  m_billNo->setObjectName(QStringLiteral("return_bill_no"));
+  m_billNo =
+      kit::reactiveField(QStringLiteral("return_bill_no"),
+                         {.label = QStringLiteral("Reference To Bill No."),
+                          .formControlName = QStringLiteral("billNo"),
+                          .form = m_form,
+                          .hint = QStringLiteral("Enter Reference To Bill No."),
+                          .keyboardType = TextInputType::number,
+                          .validationMessages = returnMessages({{"required", kBillRequired},
+                                                                {"billId", kBillIdMessage},
+                                                                {"billMissing", sales_return_form::kBillNotFound}})},
+                         body);
   connect(m_billNo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
     if (const std::optional<qint64> id = sales_return_form::billIdOf(m_billNo->text());
         id && (!m_returnable || m_returnable->bill.id != *id)) {
@@ -188,14 +189,13 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   paymentColumn->addWidget(m_payment);
   paymentColumn->addStretch(1);
 
-  ReactiveInputField::Options remarksOptions;
-  remarksOptions.label = QStringLiteral("Remarks");
-  remarksOptions.formControlName = QStringLiteral("remarks");
-  remarksOptions.form = m_form;
-  remarksOptions.hint = QStringLiteral("Any additional notes? (Optional)");
-  remarksOptions.maxLines = 2;
-  m_remarks = new ReactiveInputField(remarksOptions, body);
-  m_remarks->setObjectName(QStringLiteral("return_remarks"));
+  m_remarks = kit::reactiveField(QStringLiteral("return_remarks"),
+                                 {.label = QStringLiteral("Remarks"),
+                                  .formControlName = QStringLiteral("remarks"),
+                                  .form = m_form,
+                                  .hint = QStringLiteral("Any additional notes? (Optional)"),
+                                  .maxLines = 2},
+                                 body);
   connect(m_remarks, &TextFieldBase::textEdited, this, [this] { m_remarksTyped = true; });
   general->addWidget(m_remarks);
 
@@ -257,15 +257,14 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   auto* bottomColumn = new QVBoxLayout(bottom);
   bottomColumn->setContentsMargins(20, 12, 20, 16);
   bottomColumn->setSpacing(8);
-  ReactiveInputField::Options discountOptions;
-  discountOptions.label = QStringLiteral("Discount Amount (Rs.)");
-  discountOptions.formControlName = QStringLiteral("discountAmount");
-  discountOptions.form = m_form;
-  discountOptions.hint = QStringLiteral("00");
-  discountOptions.keyboardType = TextInputType::number;
-  discountOptions.validationMessages = returnMessages({{"amount", kAmountMessage}});
-  m_discount = new ReactiveInputField(discountOptions, bottom);
-  m_discount->setObjectName(QStringLiteral("return_discount"));
+  m_discount = kit::reactiveField(QStringLiteral("return_discount"),
+                                  {.label = QStringLiteral("Discount Amount (Rs.)"),
+                                   .formControlName = QStringLiteral("discountAmount"),
+                                   .form = m_form,
+                                   .hint = QStringLiteral("00"),
+                                   .keyboardType = TextInputType::number,
+                                   .validationMessages = returnMessages({{"amount", kAmountMessage}})},
+                                  bottom);
   m_discount->setFixedWidth(200);
   // The figures on the left, the discount beside them on the right.
   auto* figuresRow = new QHBoxLayout();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bloc/bloc.h"
 #include "core/utils/await_guard.h"
 #include "models/bill_model/bill_summary_model.h"
 #include "models/bill_model/billing_inputs.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <variant>
 
 class QHBoxLayout;
 class QVBoxLayout;
@@ -97,6 +99,42 @@ class RegisterTab : public QWidget {
   RegisterTable* m_table = nullptr;
   // Ends first: a coroutine that resumes after the owner is gone stops at its guard.
   AwaitScope m_awaits;
+};
+
+// A register over a bill register's state holder (BillRegisterBloc, whose order of events and states
+// it reads): the tab is drawn anew on every change of the holder's state, its rows are `shown` of
+// the state, it waits without rows while loading with none, and a fetch goes to the holder.
+template <typename RegisterBloc>
+class BillRegisterTab : public RegisterTab {
+  using State = typename RegisterBloc::StateType;
+  using Fetch = std::variant_alternative_t<0, typename RegisterBloc::EventType>;
+  using Loading = std::variant_alternative_t<1, State>;
+  using Error = std::variant_alternative_t<3, State>;
+
+ protected:
+  using ShownRows = QList<BillSummaryModel> (*)(const State&);
+
+  BillRegisterTab(AppContext& context, Setup setup, RegisterBloc& bloc, ShownRows shown, QWidget* parent)
+      : RegisterTab(context, std::move(setup), parent), m_bloc(bloc), m_shown(shown) {
+    connect(&m_bloc, &BlocBase::stateChanged, this, &BillRegisterTab::render);
+  }
+
+  QList<BillSummaryModel> stateRows() const override { return m_shown(m_bloc.state()); }
+  bool loadingWithoutRows() const override {
+    return std::holds_alternative<Loading>(m_bloc.state()) && stateRows().isEmpty();
+  }
+  std::optional<QString> failure() const override {
+    // A branch the billing server does not know has no bills: that is the empty register, no failure.
+    const auto* failed = std::get_if<Error>(&m_bloc.state());
+    return failed && !failed->branchNotFound ? std::optional<QString>(failed->message) : std::nullopt;
+  }
+  void sendFetch(qint64 branchId, GetBillsInput input) override {
+    m_bloc.add(Fetch{branchId, std::move(input), false});
+  }
+
+ private:
+  RegisterBloc& m_bloc;
+  ShownRows m_shown;
 };
 
 }  // namespace velto

@@ -1,7 +1,6 @@
 #include "screens/finance_screen/sales_return_register_tab.h"
 
 #include "blocs/rbac_bloc/rbac_bloc.h"
-#include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "blocs/sales_return_create_bloc/sales_return_create_bloc.h"
 #include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
@@ -42,7 +41,7 @@ RegisterTab::Setup salesReturnSetup() {
 }  // namespace
 
 SalesReturnRegisterTab::SalesReturnRegisterTab(AppContext& context, QWidget* parent)
-    : RegisterTab(context, salesReturnSetup(), parent), m_bloc(context.providers.read<SalesReturnBloc>()) {
+    : BillRegisterTab(context, salesReturnSetup(), context.providers.read<SalesReturnBloc>(), &shownReturns, parent) {
   setObjectName(QStringLiteral("SalesReturnRegisterTab"));
   if (context.providers.contains<PosModeService>()) {
     m_posMode = &context.providers.read<PosModeService>();
@@ -56,26 +55,8 @@ SalesReturnRegisterTab::SalesReturnRegisterTab(AppContext& context, QWidget* par
   m_create = new PrimaryButton(QStringLiteral("+  ") + kCreateLabel, options, this);
   m_create->setObjectName(QStringLiteral("finance_create_return"));
   m_create->setAccessibleName(kCreateLabel);
-  connect(&m_bloc, &BlocBase::stateChanged, this, &SalesReturnRegisterTab::render);
   render();
   refreshCreateButton();
-}
-
-QList<BillSummaryModel> SalesReturnRegisterTab::stateRows() const { return shownReturns(m_bloc.state()); }
-
-bool SalesReturnRegisterTab::loadingWithoutRows() const {
-  const auto* loading = std::get_if<SalesReturnLoading>(&m_bloc.state());
-  return loading && loading->currentReturns.isEmpty();
-}
-
-std::optional<QString> SalesReturnRegisterTab::failure() const {
-  // A branch the billing server does not know has no bills: that is the empty register, no failure.
-  const auto* failed = std::get_if<SalesReturnError>(&m_bloc.state());
-  return failed && !failed->branchNotFound ? std::optional<QString>(failed->message) : std::nullopt;
-}
-
-void SalesReturnRegisterTab::sendFetch(qint64 branchId, GetBillsInput input) {
-  m_bloc.add(FetchSalesReturns{branchId, std::move(input), false});
 }
 
 double SalesReturnRegisterTab::amountOf(const BillSummaryModel& row) const { return std::abs(row.grandTotal); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blocs/sales_return_bloc/sales_return_bloc.h"
 #include "core/utils/await_guard.h"
 #include "screens/finance_screen/register_tab.h"
 
@@ -10,12 +11,11 @@ namespace velto {
 class PosModeService;
 class PrimaryButton;
 class RbacBloc;
-class SalesReturnBloc;
 
 // The "Sales Return" tab: the branch's credit notes for the chosen range (cancelled ones too),
 // "Total Returns" and "Total Amount" over their absolute amounts, copy of an ID, the export dialog,
 // and "Create Return" (outside POS mode, for a role that may create sales returns).
-class SalesReturnRegisterTab : public RegisterTab {
+class SalesReturnRegisterTab : public BillRegisterTab<SalesReturnBloc> {
   Q_OBJECT
  public:
   static inline const QString kEmptyTitle = QStringLiteral("No sales returns found");
@@ -29,10 +29,6 @@ class SalesReturnRegisterTab : public RegisterTab {
   QCoro::Task<> openCreation();
 
  protected:
-  QList<BillSummaryModel> stateRows() const override;
-  bool loadingWithoutRows() const override;
-  std::optional<QString> failure() const override;
-  void sendFetch(qint64 branchId, GetBillsInput input) override;
   double amountOf(const BillSummaryModel& row) const override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -41,7 +37,6 @@ class SalesReturnRegisterTab : public RegisterTab {
   void placeCreateButton();
   void followUnfinishedCreation();
 
-  SalesReturnBloc& m_bloc;
   PosModeService* m_posMode = nullptr;
   RbacBloc* m_rbac = nullptr;
   PrimaryButton* m_create = nullptr;

@@ -84,7 +84,6 @@ QCoro::Task<> BarcodeAddToMenuScreen::showLinkDialog() {
   options.message = QStringLiteral(
       "To link this barcode to an existing product, you need to select a product and enter a variant name.\n\n"
       "(Product picker implementation pending based on UI requirements)");
-  options.cancelText = QStringLiteral("Cancel");
   options.showConfirm = false;
   co_await AppConfirmDialog::show(this, options);
 }

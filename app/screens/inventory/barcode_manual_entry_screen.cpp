@@ -25,24 +25,15 @@ BarcodeManualEntryScreen::BarcodeManualEntryScreen(AppContext& /*context*/, QStr
   auto* formColumn = new QVBoxLayout(form);
   formColumn->setContentsMargins(24, 8, 24, 24);
   formColumn->setSpacing(12);
-  CustomTextField::Options code;
-  code.label = QStringLiteral("Barcode");
-  code.readOnly = true;
-  code.fillColor = AppTheme::lightGreyFill;
-  auto* barcodeField = new CustomTextField(code, form);
-  barcodeField->setObjectName(QStringLiteral("barcode"));
+  auto* barcodeField = kit::textField(
+      QStringLiteral("barcode"),
+      {.label = QStringLiteral("Barcode"), .readOnly = true, .fillColor = AppTheme::lightGreyFill}, form);
   barcodeField->setText(barcode);
   formColumn->addWidget(barcodeField);
-  CustomTextField::Options name;
-  name.label = QStringLiteral("Product Name *");
-  name.validator = [](const QString& text) -> std::optional<QString> {
-    if (text.trimmed().isEmpty()) {
-      return QStringLiteral("Please enter a product name");
-    }
-    return std::nullopt;
-  };
-  m_name = new CustomTextField(name, form);
-  m_name->setObjectName(QStringLiteral("product_name"));
+  m_name = kit::textField(QStringLiteral("product_name"),
+                          {.label = QStringLiteral("Product Name *"),
+                           .validator = kit::requiredText(QStringLiteral("Please enter a product name"))},
+                          form);
   formColumn->addWidget(m_name);
   for (const QString& label :
        {QStringLiteral("Brand (Optional)"), QStringLiteral("Category (Optional)"),

@@ -588,7 +588,6 @@ QCoro::Task<> MembersScreen::archive(MemberModel member, qint64 branchId) {
   options.icon = AppIcon::Warning;
   options.confirmText = QStringLiteral("Archive");
   options.confirmColor = kMembersDangerRed;
-  options.cancelText = QStringLiteral("Cancel");
   const bool go = co_await confirmedOnline(options);
   if (!guard || !go || !m_bloc) {
     co_return;

@@ -370,9 +370,6 @@ QCoro::Task<> NotificationsScreen::confirmMarkAll() {
   AppConfirmDialog::Options options;
   options.title = QStringLiteral("Mark all as read");
   options.message = QStringLiteral("This will mark all your notifications as read. This action cannot be undone.");
-  options.confirmText = QStringLiteral("Confirm");
-  options.cancelText = QStringLiteral("Cancel");
-  options.confirmColor = AppTheme::primary;
   const std::optional<bool> confirmed = co_await AppConfirmDialog::show(this, options);
   if (!guard || confirmed != true) {
     co_return;

@@ -159,7 +159,6 @@ QCoro::Task<> OrderDashboardScreen::onAddOrder() {
           "You need to add tables to your branch before you can create a Dine In order. Would you like to go to "
           "properties to add them?");
       options.confirmText = QStringLiteral("Add Tables");
-      options.cancelText = QStringLiteral("Cancel");
       const std::optional<bool> answer = co_await AppConfirmDialog::show(this, options);
       if (guard && answer.value_or(false)) {
         m_context.router.push(QStringLiteral("/properties"));

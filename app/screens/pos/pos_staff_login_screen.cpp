@@ -122,29 +122,22 @@ QWidget* PosStaffLoginScreen::buildForm() {
 
   // 4–5. The fields.
   m_staffController = new TextEditingController(QString(), this);
-  CustomTextField::Options staffOptions;
-  staffOptions.label = QStringLiteral("Staff ID / Email *");
-  staffOptions.hint = QStringLiteral("Enter your staff ID or email");
-  staffOptions.keyboardType = TextInputType::emailAddress;
-  staffOptions.controller = m_staffController;
-  staffOptions.validator = [](const QString& text) -> std::optional<QString> {
-    if (text.trimmed().isEmpty()) {
-      return kStaffRequired;
-    }
-    return std::nullopt;
-  };
-  m_staff = new CustomTextField(staffOptions, body);
-  m_staff->setObjectName(QStringLiteral("pos_staff_id"));
+  m_staff = kit::textField(QStringLiteral("pos_staff_id"),
+                           {.label = QStringLiteral("Staff ID / Email *"),
+                            .hint = QStringLiteral("Enter your staff ID or email"),
+                            .controller = m_staffController,
+                            .keyboardType = TextInputType::emailAddress,
+                            .validator = kit::requiredText(kStaffRequired)},
+                           body);
   column->addWidget(m_staff);
   m_passwordController = new TextEditingController(QString(), this);
-  CustomTextField::Options passwordOptions;
-  passwordOptions.label = QStringLiteral("Password *");
-  passwordOptions.hint = QStringLiteral("Enter your password");
-  passwordOptions.isPassword = true;
-  passwordOptions.controller = m_passwordController;
-  passwordOptions.validator = pos_ui::requirePassword;
-  m_password = new CustomTextField(passwordOptions, body);
-  m_password->setObjectName(QStringLiteral("pos_password"));
+  m_password = kit::textField(QStringLiteral("pos_password"),
+                              {.label = QStringLiteral("Password *"),
+                               .hint = QStringLiteral("Enter your password"),
+                               .isPassword = true,
+                               .controller = m_passwordController,
+                               .validator = pos_ui::requirePassword},
+                              body);
   column->addWidget(m_password);
   connect(m_staff->lineEdit(), &QLineEdit::returnPressed, this, &PosStaffLoginScreen::submit);
   connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &PosStaffLoginScreen::submit);

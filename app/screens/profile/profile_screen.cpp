@@ -638,7 +638,6 @@ void ProfileScreen::openChangePassword() {
     options.message = QStringLiteral(
         "Are you sure you want to change your password? You will need to use your new "
         "password next time you log in.");
-    options.confirmText = QStringLiteral("Confirm");
     options.onConfirm = [this, guard, panelField, values, attempt] {
       if (!guard || !*attempt) {
         return;
@@ -693,20 +692,9 @@ QCoro::Task<> ProfileScreen::pickPhoto() {
   if (!guard || !online) {
     co_return;
   }
-  FileSelector::Request request;
-  request.title = QStringLiteral("Choose a photo");
-  request.acceptLabel = QStringLiteral("Choose");
-  request.filterLabel = QStringLiteral("Images");
-  request.extensions = QStringList{"png", "jpg", "jpeg", "webp"};
-  request.imageQuality = 85;
-  QString path;
-  try {
-    QCoro::Task<QString> choice = FileSelector::openFile(m_context.providers, std::move(request));
-    path = co_await std::move(choice);
-  } catch (const std::exception& error) {
-    qCWarning(lcAuth) << "The photo picker failed:" << error.what();
-    co_return;
-  }
+  const QString path = co_await FileSelector::chooseImage(m_context.providers, QStringLiteral("Choose a photo"),
+                                                          QStringList{"png", "jpg", "jpeg", "webp"}, lcAuth,
+                                                          QStringLiteral("photo"), 85);
   if (!guard || path.isEmpty() || !isVisible()) {
     co_return;
   }

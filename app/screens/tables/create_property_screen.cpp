@@ -40,20 +40,16 @@ CreatePropertyScreen::CreatePropertyScreen(AppContext& context, std::optional<Pr
   fields->setSpacing(24);
   m_name = new TextEditingController(m_table ? m_table->name : QString(), this);
   m_capacity = new TextEditingController(m_table ? QString::number(m_table->capacity) : QString(), this);
-  CustomTextField::Options nameOptions;
-  nameOptions.label = QStringLiteral("Table Name");
-  nameOptions.hint = QStringLiteral("e.g. A-7");
-  nameOptions.controller = m_name;
-  m_nameField = new CustomTextField(nameOptions, form);
-  m_nameField->setObjectName(QStringLiteral("table_name_field"));
+  m_nameField = kit::textField(
+      QStringLiteral("table_name_field"),
+      {.label = QStringLiteral("Table Name"), .hint = QStringLiteral("e.g. A-7"), .controller = m_name}, form);
   fields->addWidget(m_nameField);
-  CustomTextField::Options capacityOptions;
-  capacityOptions.label = QStringLiteral("Capacity");
-  capacityOptions.hint = QStringLiteral("e.g. 4");
-  capacityOptions.controller = m_capacity;
-  capacityOptions.keyboardType = TextInputType::number;
-  m_capacityField = new CustomTextField(capacityOptions, form);
-  m_capacityField->setObjectName(QStringLiteral("table_capacity_field"));
+  m_capacityField = kit::textField(QStringLiteral("table_capacity_field"),
+                                   {.label = QStringLiteral("Capacity"),
+                                    .hint = QStringLiteral("e.g. 4"),
+                                    .controller = m_capacity,
+                                    .keyboardType = TextInputType::number},
+                                   form);
   auto* capacityRow = new QHBoxLayout();
   capacityRow->addWidget(m_capacityField, 1);
   capacityRow->addStretch(1);  // half the width

@@ -4,6 +4,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "core/utils/money.h"
+#include "screens/add_order/add_item_parts.h"
 #include "screens/add_order/order_details/order_details_controller.h"
 #include "screens/add_order/order_details/order_details_screen.h"
 #include "screens/add_order/order_details/order_details_shared.h"
@@ -47,7 +48,6 @@ QCoro::Task<bool> confirmRemoveItem(QWidget* context, QString name) {
   options.message = QStringLiteral("Are you sure you want to remove \"") + name +
                     QStringLiteral("\" from this order? This action will immediately update the order.");
   options.confirmText = QStringLiteral("Remove");
-  options.cancelText = QStringLiteral("Cancel");
   options.confirmColor = AppTheme::error;
   options.icon = AppIcon::Delete;
   const std::optional<bool> answer = co_await AppConfirmDialog::show(context, options);
@@ -117,8 +117,8 @@ QCoro::Task<std::optional<OrderStatus>> pickStatus(QWidget* context, QString tit
 PaymentInputSection::Inputs paymentInputs(const QList<OrderItemModel>& lines, double discount,
                                           const OrderDetailsController& controller) {
   PaymentInputSection::Inputs inputs;
-  inputs.totalItems = itemCount(lines);
-  inputs.totalAmount = itemsTotal(lines) - discount;
+  inputs.totalItems = add_item_parts::cartUnits(lines);
+  inputs.totalAmount = add_item_parts::cartTotal(lines) - discount;
   if (discount > 0) {
     inputs.discount = discount;
   }
@@ -215,13 +215,13 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> confirmCompletion(QWidget* 
                                                                        QPointer<OrderDetailsController> controller,
                                                                        QList<OrderItemModel> lines, double discount,
                                                                        std::optional<QString> settlementNote) {
-  const double total = itemsTotal(lines);
+  const double total = add_item_parts::cartTotal(lines);
   ConfirmOrderDialog::Inputs inputs;
   if (controller) {
     inputs.existingPayments = controller->payments();
     inputs.pendingPayments = controller->pendingPayments();
   }
-  inputs.totalItems = itemCount(lines);
+  inputs.totalItems = add_item_parts::cartUnits(lines);
   inputs.discount = discount;
   inputs.remainingAmount = std::max(0.0, total - discount);
   inputs.subtotal = total;

@@ -9,6 +9,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/money.h"
 #include "models/order_model/order_mapper.h"
+#include "screens/add_order/add_item_parts.h"
 #include "screens/add_order/order_details/order_details_controller.h"
 #include "screens/add_order/order_details/order_details_footer.h"
 #include "screens/add_order/order_details/order_details_shared.h"
@@ -512,7 +513,7 @@ void OrderDetailsScreen::buildFooter(QWidget* parent) {
           [this] { detach(editDiscount(), QStringLiteral("OrderDetails.discount")); });
 }
 
-double OrderDetailsScreen::itemsTotal() const { return orderdetails::itemsTotal(m_lines); }
+double OrderDetailsScreen::itemsTotal() const { return add_item_parts::cartTotal(m_lines); }
 
 std::optional<OrderStatus> OrderDetailsScreen::baselineStatus() const {
   if (m_loaded) {
@@ -869,7 +870,7 @@ void OrderDetailsScreen::rebuild() {
   if (m_status) {
     orderdetails::showStatus(m_statusButton, *m_status);
   }
-  m_itemsTitle->setText(QStringLiteral("Items (") + QString::number(orderdetails::itemCount(m_lines)) +
+  m_itemsTitle->setText(QStringLiteral("Items (") + QString::number(add_item_parts::cartUnits(m_lines)) +
                         QStringLiteral(")"));
   orderdetails::fillLineGroups(
       m_linesLayout, m_linesBox, m_lines, isLocked, [this](int index) { updateQuantity(index, 1); },

@@ -15,22 +15,6 @@
 
 namespace velto::orderdetails {
 
-double itemsTotal(const QList<OrderItemModel>& lines) {
-  double total = 0;
-  for (const OrderItemModel& line : lines) {
-    total += line.price * static_cast<double>(line.quantity);
-  }
-  return total;
-}
-
-qint64 itemCount(const QList<OrderItemModel>& lines) {
-  qint64 count = 0;
-  for (const OrderItemModel& line : lines) {
-    count += line.quantity;
-  }
-  return count;
-}
-
 double discountAmount(const QString& text) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);

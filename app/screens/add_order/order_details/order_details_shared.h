@@ -18,8 +18,6 @@ struct AppContext;
 // What the order-details screen's files (its layouts, flows and bottom bar) and its footer share.
 namespace orderdetails {
 
-double itemsTotal(const QList<OrderItemModel>& lines);
-qint64 itemCount(const QList<OrderItemModel>& lines);
 // The discount a field holds: rupees with paisa (rounded to the paisa), 0 when empty or not a number.
 double discountAmount(const QString& text);
 double decimal(const QString& text);

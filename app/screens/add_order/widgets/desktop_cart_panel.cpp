@@ -2,6 +2,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "screens/add_order/add_item_parts.h"
 #include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/order_ui.h"
@@ -17,24 +18,7 @@
 
 namespace velto {
 
-namespace {
-
-qint64 itemCount(const QList<OrderItemModel>& lines) {
-  qint64 count = 0;
-  for (const OrderItemModel& line : lines) {
-    count += line.quantity;
-  }
-  return count;
-}
-
-double totalOf(const QList<OrderItemModel>& lines) {
-  double total = 0;
-  for (const OrderItemModel& line : lines) {
-    total += line.price * static_cast<double>(line.quantity);
-  }
-  return total;
-}
-}  // namespace
+namespace {}  // namespace
 
 DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
                                    ValueNotifier<QList<OrderItemModel>>& cart, std::function<void()> onCreateOrder,
@@ -125,8 +109,8 @@ void DesktopCartPanel::removeItem(qsizetype index) {
 void DesktopCartPanel::rebuildCart() {
   const QString focus = order_ui::focusedKey(m_listContent);
   const QList<OrderItemModel> lines = m_cart.value();
-  m_heading->setText(QStringLiteral("Items (%1)").arg(itemCount(lines)));
-  m_total->setText(order_ui::npr(totalOf(lines)));
+  m_heading->setText(QStringLiteral("Items (%1)").arg(add_item_parts::cartUnits(lines)));
+  m_total->setText(order_ui::npr(add_item_parts::cartTotal(lines)));
   if (lines.isEmpty()) {
     m_create->setOnPressed({});
   } else {

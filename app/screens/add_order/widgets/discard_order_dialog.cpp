@@ -6,9 +6,7 @@ AppConfirmDialog::Options DiscardOrderDialog::options() {
   AppConfirmDialog::Options options;
   options.title = kTitle;
   options.message = kMessage;
-  options.cancelText = QStringLiteral("Cancel");
   options.confirmText = QStringLiteral("Discard");
-  options.confirmColor = AppTheme::primary;
   return options;
 }
 

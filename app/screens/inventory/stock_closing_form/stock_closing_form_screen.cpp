@@ -31,13 +31,10 @@ StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, Text
   m_date->setObjectName(QStringLiteral("closing_date"));
   m_date->setAccessibleName(QStringLiteral("Closing Date"));
   column->addWidget(m_date);
-  CustomTextField::Options options;
-  options.label = QStringLiteral("Note");
-  options.hint = QStringLiteral("Add a note...");
-  options.controller = note;
-  options.maxLines = 2;
-  m_note = new CustomTextField(options, this);
-  m_note->setObjectName(QStringLiteral("closing_note"));
+  m_note = kit::textField(
+      QStringLiteral("closing_note"),
+      {.label = QStringLiteral("Note"), .hint = QStringLiteral("Add a note..."), .controller = note, .maxLines = 2},
+      this);
   column->addWidget(m_note);
   m_create = batchSheetCreate(this, column, QStringLiteral("Create Closing Batch"), QStringLiteral("closing_create"),
                               std::move(onSubmit));

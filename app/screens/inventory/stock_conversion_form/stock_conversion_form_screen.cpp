@@ -128,34 +128,24 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
   });
   fields->addWidget(m_unitField);
 
-  CustomTextField::Options quantity;
-  quantity.label = QStringLiteral("Qty per package");
-  quantity.controller = m_quantity;
-  quantity.keyboardType = TextInputType::number;
-  quantity.fillColor = AppTheme::hoverFill;
-  quantity.validator = [](const QString& typed) { return contentError(typed); };
-  m_quantityField = new CustomTextField(quantity, form);
-  m_quantityField->setObjectName(QStringLiteral("conversion_quantity"));
+  m_quantityField = kit::textField(QStringLiteral("conversion_quantity"),
+                                   {.label = QStringLiteral("Qty per package"),
+                                    .controller = m_quantity,
+                                    .keyboardType = TextInputType::number,
+                                    .validator = [](const QString& typed) { return contentError(typed); },
+                                    .fillColor = AppTheme::hoverFill},
+                                   form);
   fields->addWidget(m_quantityField);
-  CustomTextField::Options brand;
-  brand.label = QStringLiteral("Brand Name");
-  brand.controller = m_brand;
-  brand.fillColor = AppTheme::hoverFill;
-  brand.validator = [](const QString& typed) -> std::optional<QString> {
-    if (typed.trimmed().isEmpty()) {
-      return QStringLiteral("Required");
-    }
-    return std::nullopt;
-  };
-  m_brandField = new CustomTextField(brand, form);
-  m_brandField->setObjectName(QStringLiteral("conversion_brand"));
+  m_brandField = kit::textField(QStringLiteral("conversion_brand"),
+                                {.label = QStringLiteral("Brand Name"),
+                                 .controller = m_brand,
+                                 .validator = kit::requiredText(QStringLiteral("Required")),
+                                 .fillColor = AppTheme::hoverFill},
+                                form);
   fields->addWidget(m_brandField);
-  CustomTextField::Options barCode;
-  barCode.label = QStringLiteral("Bar Code");
-  barCode.controller = m_barCode;
-  barCode.fillColor = AppTheme::hoverFill;
-  m_barCodeField = new CustomTextField(barCode, form);
-  m_barCodeField->setObjectName(QStringLiteral("conversion_bar_code"));
+  m_barCodeField = kit::textField(
+      QStringLiteral("conversion_bar_code"),
+      {.label = QStringLiteral("Bar Code"), .controller = m_barCode, .fillColor = AppTheme::hoverFill}, form);
   fields->addWidget(m_barCodeField);
   fields->addStretch(1);
   column->addWidget(kit::scrollArea(form, this), 1);

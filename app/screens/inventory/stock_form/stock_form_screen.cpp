@@ -77,13 +77,12 @@ StockFormPackaging::StockFormPackaging(QWidget* parent)
   column->addLayout(head);
   column->addWidget(kit::text(QStringLiteral("Quantity*"), 13, QFont::Medium, AppTheme::onSurface, this));
   auto* pair = new QHBoxLayout();
-  CustomTextField::Options quantity;
-  quantity.hint = QStringLiteral("Quantity");
-  quantity.controller = m_quantityText;
-  quantity.keyboardType = TextInputType::number;
-  quantity.isDense = true;
-  m_quantityField = new CustomTextField(quantity, this);
-  m_quantityField->setObjectName(QStringLiteral("packaging_quantity"));
+  m_quantityField = kit::textField(QStringLiteral("packaging_quantity"),
+                                   {.hint = QStringLiteral("Quantity"),
+                                    .controller = m_quantityText,
+                                    .keyboardType = TextInputType::number,
+                                    .isDense = true},
+                                   this);
   if (m_quantityField->lineEdit()) {
     m_quantityField->lineEdit()->setAccessibleName(QStringLiteral("Quantity"));
   }
@@ -95,12 +94,9 @@ StockFormPackaging::StockFormPackaging(QWidget* parent)
   m_unit = new kit::ChoiceField(QStringLiteral("Unit*"), QStringLiteral("Unit..."), this);
   m_unit->setObjectName(QStringLiteral("packaging_unit"));
   column->addWidget(m_unit);
-  CustomTextField::Options brand;
-  brand.label = QStringLiteral("Brand Name");
-  brand.controller = m_brandText;
-  brand.isDense = true;
-  m_brandField = new CustomTextField(brand, this);
-  m_brandField->setObjectName(QStringLiteral("packaging_brand"));
+  m_brandField =
+      kit::textField(QStringLiteral("packaging_brand"),
+                     {.label = QStringLiteral("Brand Name"), .controller = m_brandText, .isDense = true}, this);
   column->addWidget(m_brandField);
 }
 
@@ -162,18 +158,12 @@ StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
   auto* body = new QVBoxLayout(page);
   body->setContentsMargins(16, 16, 16, 16);
   body->setSpacing(14);
-  CustomTextField::Options name;
-  name.label = QStringLiteral("Name");
-  name.hint = QStringLiteral("Name");
-  name.controller = m_name;
-  name.validator = [](const QString& typed) -> std::optional<QString> {
-    if (typed.trimmed().isEmpty()) {
-      return QStringLiteral("Name is required");
-    }
-    return std::nullopt;
-  };
-  m_nameField = new CustomTextField(name, page);
-  m_nameField->setObjectName(QStringLiteral("stock_form_name"));
+  m_nameField = kit::textField(QStringLiteral("stock_form_name"),
+                               {.label = QStringLiteral("Name"),
+                                .hint = QStringLiteral("Name"),
+                                .controller = m_name,
+                                .validator = kit::requiredText(QStringLiteral("Name is required"))},
+                               page);
   m_names = new QStringListModel(this);
   m_completer = new QCompleter(m_names, this);
   m_completer->setCaseSensitivity(Qt::CaseInsensitive);

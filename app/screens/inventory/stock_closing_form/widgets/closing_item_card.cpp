@@ -94,13 +94,12 @@ ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel
   m_remark = new TextEditingController(entry.remark, this);
   connect(m_remark, &TextEditingController::textChanged, this,
           [this](const QString& typed) { m_entry.remark = typed; });
-  CustomTextField::Options remark;
-  remark.label = QStringLiteral("Remark");
-  remark.hint = QStringLiteral("Add a remark...");
-  remark.controller = m_remark;
-  remark.maxLines = 2;
-  m_remarkField = new CustomTextField(remark, this);
-  m_remarkField->setObjectName(QStringLiteral("closing_remark"));
+  m_remarkField = kit::textField(QStringLiteral("closing_remark"),
+                                 {.label = QStringLiteral("Remark"),
+                                  .hint = QStringLiteral("Add a remark..."),
+                                  .controller = m_remark,
+                                  .maxLines = 2},
+                                 this);
   column->addWidget(m_remarkField);
   setStockError(false);
   rebuild();

@@ -61,15 +61,14 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   m_balanceLayout->setContentsMargins(0, 0, 0, 0);
   column->addWidget(m_balanceHolder);
 
+  // The quantity and the cost: number fields whose hint repeats their label.
+  const auto numberField = [this](const QString& name, const QString& label, TextEditingController* controller) {
+    return kit::textField(
+        name, {.label = label, .hint = label, .controller = controller, .keyboardType = TextInputType::number}, this);
+  };
   auto* pair = new QHBoxLayout();
   pair->setSpacing(12);
-  CustomTextField::Options quantity;
-  quantity.label = QStringLiteral("Quantity");
-  quantity.hint = QStringLiteral("Quantity");
-  quantity.controller = m_quantity;
-  quantity.keyboardType = TextInputType::number;
-  m_quantityField = new CustomTextField(quantity, this);
-  m_quantityField->setObjectName(QStringLiteral("item_quantity"));
+  m_quantityField = numberField(QStringLiteral("item_quantity"), QStringLiteral("Quantity"), m_quantity);
   pair->addWidget(m_quantityField, 1, Qt::AlignTop);
   auto* typeColumn = new QVBoxLayout();
   typeColumn->setSpacing(0);
@@ -108,21 +107,12 @@ StockInItemCard::StockInItemCard(int index, const StockInSources& sources, QWidg
   pair->addLayout(typeColumn, 2);
   column->addLayout(pair);
 
-  CustomTextField::Options cost;
-  cost.label = QStringLiteral("Cost");
-  cost.hint = QStringLiteral("Cost");
-  cost.controller = m_cost;
-  cost.keyboardType = TextInputType::number;
-  m_costField = new CustomTextField(cost, this);
-  m_costField->setObjectName(QStringLiteral("item_cost"));
+  m_costField = numberField(QStringLiteral("item_cost"), QStringLiteral("Cost"), m_cost);
   column->addWidget(m_costField);
-  CustomTextField::Options note;
-  note.label = QStringLiteral("Note");
-  note.hint = QStringLiteral("Add a note...");
-  note.controller = m_note;
-  note.maxLines = 2;
-  m_noteField = new CustomTextField(note, this);
-  m_noteField->setObjectName(QStringLiteral("item_note"));
+  m_noteField = kit::textField(
+      QStringLiteral("item_note"),
+      {.label = QStringLiteral("Note"), .hint = QStringLiteral("Add a note..."), .controller = m_note, .maxLines = 2},
+      this);
   column->addWidget(m_noteField);
   setStockError(std::nullopt);
   refresh();
