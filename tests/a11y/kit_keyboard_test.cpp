@@ -268,9 +268,10 @@ class KitKeyboardTest : public QObject {
     QTest::addColumn<QString>("landing");
     QTest::newRow("tables, none chosen") << ChoiceSheetKind::tableSheet << QList<qint64>{} << QStringLiteral("Table 2");
     QTest::newRow("tables, one chosen") << ChoiceSheetKind::tableSheet << QList<qint64>{3} << QStringLiteral("Table 3");
-    QTest::newRow("filter, none chosen")
-        << ChoiceSheetKind::filterSheet << QList<qint64>{} << QStringLiteral("Any tables");
-    QTest::newRow("filter, one chosen") << ChoiceSheetKind::filterSheet << QList<qint64>{3} << QStringLiteral("Table 3");
+    QTest::newRow("filter, none chosen") << ChoiceSheetKind::filterSheet << QList<qint64>{}
+                                         << QStringLiteral("Any tables");
+    QTest::newRow("filter, one chosen") << ChoiceSheetKind::filterSheet << QList<qint64>{3}
+                                        << QStringLiteral("Table 3");
   }
   void choiceSheetOpensOnTheChoice() {
     QFETCH(ChoiceSheetKind, kind);

@@ -323,7 +323,8 @@ class ListPageTest : public QObject {
     QVERIFY2(now->isVisible(), qPrintable(placeOf(now) + QStringLiteral(" has the keyboard, hidden")));
     QCOMPARE(placeOf(now), expected);
     QVERIFY2(strays.isEmpty(), qPrintable(QStringLiteral("on the way: ") + strays.join(QStringLiteral(", "))));
-    QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("unnamed on the way: ") + nameless.join(QStringLiteral(", "))));
+    QVERIFY2(nameless.isEmpty(),
+             qPrintable(QStringLiteral("unnamed on the way: ") + nameless.join(QStringLiteral(", "))));
     // From the page, Tab goes on to what follows it.
     if (now == page) {
       QTest::keyClick(page, Qt::Key_Tab);
