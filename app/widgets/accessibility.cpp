@@ -862,6 +862,8 @@ void setSelected(QWidget* widget, bool selected) {
 
 bool isSelected(const QWidget* widget) { return widget && widget->property(kSelectedProperty).toBool(); }
 
+bool isSelectable(const QWidget* widget) { return widget && widget->property(kSelectedProperty).isValid(); }
+
 void setExpanded(QWidget* widget, bool expanded) {
   const QVariant before = widget->property(kExpandedProperty);
   widget->setProperty(kExpandedProperty, expanded);
@@ -1000,6 +1002,13 @@ void TapArea::paintBackground(QPainter& painter) {
   QStyleOption option;
   option.initFrom(this);
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void TapArea::mousePressEvent(QMouseEvent* event) {
+  if ((focusPolicy() & Qt::TabFocus) && event->button() == Qt::LeftButton && !hasFocus()) {
+    setFocus(Qt::MouseFocusReason);
+  }
+  QAbstractButton::mousePressEvent(event);
 }
 
 void TapArea::paintEvent(QPaintEvent*) {

@@ -68,6 +68,9 @@ QString nameFromLabel(const QString& visibleLabel);
 void setSelected(QWidget* widget, bool selected);
 void setExpanded(QWidget* widget, bool expanded);
 bool isSelected(const QWidget* widget);
+// Whether the widget is one of a list's entries that can be the selected one (setSelected was
+// called on it), selected or not.
+bool isSelectable(const QWidget* widget);
 
 // Tells assistive technology that the widget's name changed and that it is an alert to be read
 // out now (the snackbar).
@@ -131,7 +134,9 @@ class LinkButton : public QAbstractButton {
 
 // A card or row that acts as one button (the branch card, the branch selector, a selection cell):
 // it draws the style-sheet background of its object name like a frame would, its child widgets
-// stay where a layout puts them, and it takes focus and acts like any button.
+// stay where a layout puts them, and it takes focus and acts like any button. One that Tab reaches
+// takes the keyboard when it is pressed with the mouse too, so that a sheet or dialog it opens gives
+// the keyboard back to it (not to the control that had it before the click).
 class TapArea : public QAbstractButton {
   Q_OBJECT
  public:
@@ -144,6 +149,7 @@ class TapArea : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   // Draws the background; the focus ring follows.
   virtual void paintBackground(QPainter& painter);
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   qreal m_ringRadius = 10;

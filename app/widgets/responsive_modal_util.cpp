@@ -251,13 +251,26 @@ QList<QWidget*> ModalSheet::tabStops() const {
 void ModalSheet::focusFirstControl() {
   const QList<QWidget*> stops = tabStops();
   QWidget* first = nullptr;
-  // A field to type into first, else the first control that does not just close the sheet.
+  // A field to type into first; else, in a sheet of choices, the chosen one (else the first choice),
+  // not a header action before them ("Close", "Clear all"); else the first control that does not
+  // just close the sheet.
   for (QWidget* stop : stops) {
     if (qobject_cast<QLineEdit*>(stop) || qobject_cast<QTextEdit*>(stop) || qobject_cast<QPlainTextEdit*>(stop) ||
         qobject_cast<QAbstractSpinBox*>(stop)) {
       first = stop;
       break;
     }
+  }
+  QWidget* firstChoice = nullptr;
+  for (qsizetype i = 0; !first && i < stops.size(); ++i) {
+    if (a11y::isSelected(stops.at(i))) {
+      first = stops.at(i);
+    } else if (!firstChoice && a11y::isSelectable(stops.at(i))) {
+      firstChoice = stops.at(i);
+    }
+  }
+  if (!first) {
+    first = firstChoice;
   }
   for (qsizetype i = 0; !first && i < stops.size(); ++i) {
     if (stops.at(i)->objectName() != QStringLiteral("closeButton")) {

@@ -5,6 +5,8 @@
 // are named or hidden.
 #include "models/order_model/order_model.h"
 #include "models/printer_model/printer_model.h"
+#include "models/property_model/property_model.h"
+#include "screens/add_order/widgets/table_selection_sheet.h"
 #include "screens/branch/branch_details_screen.h"
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
@@ -22,6 +24,7 @@
 #include "widgets/kit_buttons.h"
 #include "widgets/list_page.h"
 #include "widgets/network_avatar.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_header.h"
@@ -142,9 +145,49 @@ struct MenuOpenerWindow {
   }
 };
 
+// Where a sheet of choices is opened: the add-order table sheet, or a filter sheet with "Clear all"
+// in its header over a grid of choices, "Any tables" first.
+enum class ChoiceSheetKind { tableSheet, filterSheet };
+
+PropertyModel sheetTable(qint64 id, const QString& name) {
+  PropertyModel table;
+  table.id = id;
+  table.name = name;
+  table.capacity = 4;
+  return table;
+}
+
+// Opens a sheet of the dining tables "Table 1" (occupied), "Table 2" and "Table 3", `chosen` of them
+// chosen, from `opener`.
+ModalSheet* openChoiceSheet(ChoiceSheetKind kind, const QList<qint64>& chosen, QWidget* opener) {
+  const QList<PropertyModel> tables{sheetTable(1, QStringLiteral("Table 1")), sheetTable(2, QStringLiteral("Table 2")),
+                                    sheetTable(3, QStringLiteral("Table 3"))};
+  if (kind == ChoiceSheetKind::tableSheet) {
+    return TableSelectionSheet::open(opener, tables, chosen, {1}, [](const QList<qint64>&) {});
+  }
+  auto* grid = new QWidget();
+  auto* column = new QVBoxLayout(grid);
+  const auto choice = [&](const QString& name, bool selected) {
+    auto* button = new QPushButton(name, grid);
+    button->setCheckable(true);
+    button->setChecked(selected);
+    a11y::setSelected(button, selected);
+    column->addWidget(button);
+  };
+  choice(QStringLiteral("Any tables"), chosen.isEmpty());
+  for (const PropertyModel& table : tables) {
+    choice(table.name, chosen.contains(table.id));
+  }
+  AppBottomSheet::Options options;
+  options.headerAction = new QPushButton(QStringLiteral("Clear all"));
+  options.actions = AppBottomSheet::cancelConfirm(QStringLiteral("filter"), [] {});
+  return AppBottomSheet::open(grid, opener, QStringLiteral("Select table"), options);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(SheetKind)
+Q_DECLARE_METATYPE(ChoiceSheetKind)
 
 class KitKeyboardTest : public QObject {
   Q_OBJECT
@@ -215,6 +258,63 @@ class KitKeyboardTest : public QObject {
     QVERIFY(waitUntil([&] { return !top || !top->isVisible(); }));
     QCOMPARE(QApplication::focusWidget(), second);
     QVERIFY(scene.sheet && scene.sheet->isVisible());
+  }
+
+  // A sheet of choices opens with the keyboard on the chosen one, or on the first one that can be
+  // chosen (an occupied table cannot), not on the header's "Close" or "Clear all" before them.
+  void choiceSheetOpensOnTheChoice_data() {
+    QTest::addColumn<ChoiceSheetKind>("kind");
+    QTest::addColumn<QList<qint64>>("chosen");
+    QTest::addColumn<QString>("landing");
+    QTest::newRow("tables, none chosen") << ChoiceSheetKind::tableSheet << QList<qint64>{} << QStringLiteral("Table 2");
+    QTest::newRow("tables, one chosen") << ChoiceSheetKind::tableSheet << QList<qint64>{3} << QStringLiteral("Table 3");
+    QTest::newRow("filter, none chosen") << ChoiceSheetKind::filterSheet << QList<qint64>{}
+                                         << QStringLiteral("Any tables");
+    QTest::newRow("filter, one chosen") << ChoiceSheetKind::filterSheet << QList<qint64>{3}
+                                        << QStringLiteral("Table 3");
+  }
+  void choiceSheetOpensOnTheChoice() {
+    QFETCH(ChoiceSheetKind, kind);
+    QFETCH(QList<qint64>, chosen);
+    QFETCH(QString, landing);
+    SheetScene scene;
+    activate(scene.window);
+    scene.opener->setFocus(Qt::TabFocusReason);
+    const QPointer<ModalSheet> sheet = openChoiceSheet(kind, chosen, scene.opener);
+    QApplication::processEvents();
+    QVERIFY(sheet && sheet->isVisible());
+    QVERIFY2(holdsWidget(sheet, QApplication::focusWidget()), qPrintable(focusedName()));
+    QCOMPARE(focusedName(), landing);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+    QCOMPARE(QApplication::focusWidget(), scene.opener);
+  }
+
+  // A card that Tab reaches, clicked with the mouse while the keyboard is elsewhere, opens a sheet:
+  // closed, the sheet gives the keyboard back to the card, not to the control that had it before.
+  void clickedCardGetsTheKeyboardBack_data() {
+    QTest::addColumn<bool>("orderCard");
+    QTest::newRow("card") << false;
+    QTest::newRow("order card") << true;
+  }
+  void clickedCardGetsTheKeyboardBack() {
+    QFETCH(bool, orderCard);
+    SheetScene scene;
+    TapArea* card = orderCard ? new OrderTapCard(&scene.window) : new TapArea(&scene.window);
+    card->setAccessibleName(QStringLiteral("Table: Select table"));
+    card->setMinimumSize(200, 44);
+    static_cast<QVBoxLayout*>(scene.window.layout())->insertWidget(0, card);
+    QPointer<ModalSheet> sheet;
+    connect(card, &QAbstractButton::clicked, card,
+            [&] { sheet = AppBottomSheet::open(SheetScene::body(), card, QStringLiteral("Select table")); });
+    activate(scene.window);
+    scene.other->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(card, Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return sheet && sheet->isVisible(); }));
+    QCOMPARE(sheet->opener(), card);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+    QCOMPARE(focusedName(), QStringLiteral("Table: Select table"));
   }
 
   // The screen builds its content again while a sheet it opened is up (fresh data arrived): the

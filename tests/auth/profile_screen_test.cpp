@@ -8,10 +8,12 @@
 #include "support/picture.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_input_field.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -40,7 +42,8 @@ void typeIntoProfileField(ReactiveInputField* field, const QString& text) {
 }
 
 // Gives the owner a photo (at an address that serves nothing), so that it can be removed, and opens
-// the profile: once its tiles and the photo's Remove show. Null when it does not show.
+// the profile as a user does, from the app bar's avatar (a sheet over the board): once its tiles and
+// the photo's Remove show. Null when it does not show.
 ProfileScreen* openProfileWithPhoto(BackendLauncher& backend, AppWorld& world) {
   for (const QJsonValue& user : backend.control("GET", QStringLiteral("/records/users"))["records"].toArray()) {
     if (user["email"].toString() == QLatin1String("owner@velto.test")) {
@@ -48,7 +51,19 @@ ProfileScreen* openProfileWithPhoto(BackendLauncher& backend, AppWorld& world) {
                       QJsonObject{{"imageUrl", "http://127.0.0.1:9/owner.png"}});
     }
   }
-  world.app->router().push(QStringLiteral("/profile"));
+  QAbstractButton* avatar = nullptr;
+  waitUntil([&] {
+    for (QAbstractButton* button : world.allShown<QAbstractButton>()) {
+      if (button->accessibleName() == AppBarActions::kProfileName) {
+        avatar = button;
+      }
+    }
+    return avatar != nullptr;
+  });
+  if (!avatar) {
+    return nullptr;
+  }
+  pressEnter(avatar);
   ProfileScreen* profile = nullptr;
   const bool shown = waitUntil(
       [&] {
@@ -132,7 +147,10 @@ class ProfileScreenTest : public QObject {
       return waitUntil([&] { return profile->tile(label) && QApplication::focusWidget() == profile->tile(label); });
     };
     const auto focusName = [] {
-      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toUtf8() : QByteArray("nothing");
+      QWidget* focus = QApplication::focusWidget();
+      return focus ? QByteArray(focus->metaObject()->className()) + ' ' + focus->objectName().toUtf8() + " \"" +
+                         focus->accessibleName().toUtf8() + '"'
+                   : QByteArray("nothing");
     };
     QVERIFY2(keyboardOn(QStringLiteral("Full Name")), focusName().constData());
 
@@ -152,26 +170,41 @@ class ProfileScreenTest : public QObject {
     QVERIFY(profile->tile(QStringLiteral("Full Name"))->accessibleName().contains(QStringLiteral("Dipesh")));
     backend.control("DELETE", QStringLiteral("/faults"));
 
-    pressEnter(profile->tile(QStringLiteral("Password")));
-    QWidget* passwordPanel = profilePanel(world, QStringLiteral("ChangePasswordPanel"));
-    QVERIFY(passwordPanel);
-    const QList<ReactiveInputField*> passwords = passwordPanel->findChildren<ReactiveInputField*>();
-    QCOMPARE(passwords.size(), 3);
-    typeIntoProfileField(passwords.at(0), QStringLiteral("Velto@123"));
-    typeIntoProfileField(passwords.at(1), QStringLiteral("Velto@456"));
-    typeIntoProfileField(passwords.at(2), QStringLiteral("Velto@456"));
-    const QPointer<PrimaryButton> savePassword = passwordPanel->findChild<PrimaryButton*>(QStringLiteral("edit_save"));
-    QVERIFY(savePassword);
-    QCOMPARE(pressTwiceAndConfirm([&] {
-               if (savePassword) {
-                 pressEnter(savePassword);
-               }
-             }),
-             1);
-    QVERIFY(waitUntil([&] { return !backend.journal(QStringLiteral("ResetPassword")).isEmpty(); }));
-    QTest::qWait(300);
-    QCOMPARE(backend.journal(QStringLiteral("ResetPassword")).size(), 1);
-    QVERIFY2(keyboardOn(QStringLiteral("Password")), focusName().constData());
+    // The password changed twice, the first change refused by the server (its message shows): each
+    // time the keyboard is back on the Password tile, not on the page behind the profile.
+    for (const int sent : {1, 2}) {
+      if (sent == 1) {
+        backend.control("POST", QStringLiteral("/faults"),
+                        QJsonObject{{"operation", "ResetPassword"},
+                                    {"kind", "graphqlError"},
+                                    {"failNext", 1},
+                                    {"message", "Current password is incorrect"}});
+      }
+      pressEnter(profile->tile(QStringLiteral("Password")));
+      QWidget* passwordPanel = profilePanel(world, QStringLiteral("ChangePasswordPanel"));
+      QVERIFY(passwordPanel);
+      const QList<ReactiveInputField*> passwords = passwordPanel->findChildren<ReactiveInputField*>();
+      QCOMPARE(passwords.size(), 3);
+      typeIntoProfileField(passwords.at(0), QStringLiteral("Velto@123"));
+      typeIntoProfileField(passwords.at(1), QStringLiteral("Velto@456"));
+      typeIntoProfileField(passwords.at(2), QStringLiteral("Velto@456"));
+      const QPointer<PrimaryButton> savePassword =
+          passwordPanel->findChild<PrimaryButton*>(QStringLiteral("edit_save"));
+      QVERIFY(savePassword);
+      QCOMPARE(pressTwiceAndConfirm([&] {
+                 if (savePassword) {
+                   pressEnter(savePassword);
+                 }
+               }),
+               1);
+      QVERIFY(waitUntil([&] { return backend.journal(QStringLiteral("ResetPassword")).size() == sent; }));
+      if (sent == 1) {
+        QVERIFY(waitUntil([&] { return world.snackbar() == QStringLiteral("Current password is incorrect"); }));
+      }
+      QTest::qWait(300);
+      QCOMPARE(backend.journal(QStringLiteral("ResetPassword")).size(), sent);
+      QVERIFY2(keyboardOn(QStringLiteral("Password")), focusName().constData());
+    }
   }
 
   // The photo removed from the keyboard (Remove, then the question's confirm button, each pressed

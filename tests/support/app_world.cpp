@@ -241,7 +241,9 @@ int pressTwiceAndConfirm(const std::function<void()>& press) {
     }
     pressEnter(confirm);
     if (confirm) {
-      pressEnter(confirm);
+      // The second Enter of the turn reaches the button also when the first closed its question, as
+      // both were sent to it; the keyboard is not put on a button no longer shown (no one can).
+      QTest::keyClick(confirm, Qt::Key_Return);
     }
     if (!waitUntil([&] { return !open || !open->isVisible(); })) {
       break;  // it stays open (it asks for more): the caller looks at it

@@ -194,21 +194,25 @@ class ListPageTest : public QObject {
 
   // The view changes while the keyboard is in what it hides (Retry pressed, the rows or a notice
   // replaced): the keyboard goes to the first control of what shows, else to the page itself, read
-  // as what it shows. It never leaves for another part of the window, not even for a moment, and is
-  // never left on a hidden control. A keyboard elsewhere stays where it is.
+  // as what it shows. It never leaves for another part of the window, not even for a moment, is
+  // never on something a screen reader reads as nothing (the blank view between a list's spinner and
+  // its rows says nothing: the page keeps the keyboard as it was named), and is never left on a
+  // hidden control. A keyboard elsewhere stays where it is.
   void movesTheKeyboardWithTheView_data() {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("expected");
-    // Steps: "failure", "loading", "none" and "notice" (the empty view with that notice, chosen
-    // first), "rows"; "focus:<name>" puts the keyboard there. Expected: a control's name, or
-    // "page: " and what the page is read as.
+    // Steps: "failure", "loading", "blank", "none" and "notice" (the empty view with that notice,
+    // chosen first), "rows". Expected: a control's name, or "page: " and what the page is read as.
     QTest::newRow("retry, then nothing found")
         << "Try Again" << QStringList{"loading", "none"} << "page: No things found for these days.";
     QTest::newRow("retry, still loading") << "Try Again" << QStringList{"loading"} << "page: Loading things";
     QTest::newRow("retry, then a notice with a control") << "Try Again" << QStringList{"loading", "notice"} << "Set up";
     QTest::newRow("retry, failed again") << "Try Again" << QStringList{"loading", "failure"} << "Try Again";
     QTest::newRow("retry, then rows") << "Try Again" << QStringList{"loading", "rows"} << "Tea";
+    QTest::newRow("a row, read again through a blank moment")
+        << "Tea" << QStringList{"loading", "blank", "rows"} << "Tea";
+    QTest::newRow("retry, a blank moment") << "Try Again" << QStringList{"loading", "blank"} << "page: Loading things";
     QTest::newRow("a notice's control, then nothing found")
         << "Set up" << QStringList{"loading", "none"} << "page: No things found for these days.";
     QTest::newRow("a notice's control, the other notice chosen")
@@ -253,6 +257,8 @@ class ListPageTest : public QObject {
         page->showFailure(QStringLiteral("The server is away"));
       } else if (step == QLatin1String("loading")) {
         page->showLoading();
+      } else if (step == QLatin1String("blank")) {
+        page->showBlank();
       } else if (step == QLatin1String("none") || step == QLatin1String("notice")) {
         page->showEmpty(step == QLatin1String("none") ? static_cast<QWidget*>(none) : notice);
         page->showRows({});
@@ -293,12 +299,17 @@ class ListPageTest : public QObject {
       auto* button = qobject_cast<QAbstractButton*>(widget);
       return button && widget->accessibleName().isEmpty() ? button->text() : widget->accessibleName();
     };
-    // The widgets outside the page that the keyboard passes on the way.
+    // The widgets outside the page that the keyboard passes on the way, and those it reaches without
+    // a name.
     QStringList strays;
+    QStringList nameless;
     const QMetaObject::Connection watch =
         connect(qApp, &QApplication::focusChanged, &screen, [&](QWidget*, QWidget* now) {
           if (now && now != search && now != page && !page->isAncestorOf(now)) {
             strays << placeOf(now);
+          }
+          if (now && (placeOf(now).isEmpty() || placeOf(now) == QLatin1String("page: "))) {
+            nameless << QString::fromLatin1(now->metaObject()->className());
           }
         });
     for (const QString& step : steps) {
@@ -312,6 +323,8 @@ class ListPageTest : public QObject {
     QVERIFY2(now->isVisible(), qPrintable(placeOf(now) + QStringLiteral(" has the keyboard, hidden")));
     QCOMPARE(placeOf(now), expected);
     QVERIFY2(strays.isEmpty(), qPrintable(QStringLiteral("on the way: ") + strays.join(QStringLiteral(", "))));
+    QVERIFY2(nameless.isEmpty(),
+             qPrintable(QStringLiteral("unnamed on the way: ") + nameless.join(QStringLiteral(", "))));
     // From the page, Tab goes on to what follows it.
     if (now == page) {
       QTest::keyClick(page, Qt::Key_Tab);

@@ -289,10 +289,11 @@ void ProfileScreen::keepKeyboardPlace() {
   // the header's Close. The control that had it, or that opened the sheet that has it, is noted: the
   // sheet closes while the content is hidden and finds no opener to give it back to. A question asked
   // over the sheet was opened from the sheet; an opener built again meanwhile is known by its name.
+  // The walk ends at the content: the profile is itself a sheet, opened from the app bar.
   QWidget* focus = QApplication::focusWidget();
   QWidget* place = focus ? focus->parentWidget() : nullptr;
   QString name = focus ? focus->objectName() : QString();
-  for (int depth = 0; focus && depth < 8; ++depth) {
+  for (int depth = 0; focus && !m_content->isAncestorOf(focus) && depth < 8; ++depth) {
     const ModalSheet* sheet = ModalSheet::of(focus);
     if (!sheet) {
       break;
@@ -309,8 +310,12 @@ void ProfileScreen::keepKeyboardPlace() {
 void ProfileScreen::giveKeyboardBack() {
   const QString place = std::exchange(m_keyboardPlace, QString());
   QWidget* focus = QApplication::focusWidget();
-  // A control of the content, or a sheet still open (it gives the keyboard back itself), keeps it.
-  if (place.isEmpty() || (focus && (m_content->isAncestorOf(focus) || ModalSheet::of(focus)))) {
+  // A control of the content, or a sheet opened over the profile and still open (it gives the
+  // keyboard back itself), keeps it; the profile's own sheet (its Close) and a sheet already closed do
+  // not.
+  const ModalSheet* over = focus ? ModalSheet::of(focus) : nullptr;
+  const bool overOpen = over && over != ModalSheet::of(this) && over->isVisible();
+  if (place.isEmpty() || (focus && (m_content->isAncestorOf(focus) || overOpen))) {
     return;
   }
   if (QWidget* control = shownControl(place); control && control->isEnabled()) {

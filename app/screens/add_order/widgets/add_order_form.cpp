@@ -295,11 +295,6 @@ void AddOrderForm::showTableSelectionSheet() {
     selectedIds.append(table.id);
   }
   const QSet<qint64> occupied = m_options.occupiedTables ? m_options.occupiedTables() : QSet<qint64>();
-  // The sheet gives the keyboard back to what held it when it opened: the table choice, also when it
-  // was pressed with the mouse (a card takes no keyboard from a click, which would leave it on Back).
-  if (m_tableChoice && !m_tableChoice->hasFocus()) {
-    m_tableChoice->setFocus(Qt::OtherFocusReason);
-  }
   const AwaitGuard guard = m_awaits.guard();
   TablesNotifier* tables = &m_inputs.selectedTables;
   TableSelectionSheet::open(this, offered, selectedIds, occupied, [guard, tables, offered](QList<qint64> ids) {
