@@ -534,21 +534,18 @@ void ListPage::switchTo(View view, QWidget* page) {
   if (leaving == m_scroll) {
     m_heldRow = rowWithKeyboard();
   }
-  if (hasFocus()) {
-    // The keyboard waits on the page itself (through the spinner of a list read again). A view with
-    // nothing to read (the blank one, a moment before the rows) leaves it there, named as it was
-    // ("Loading…"): named after that view, the page would be read as nothing.
-    m_stack->setCurrentWidget(page);
-    if (!kit::firstTabStop(page, this) && kit::listPageSpokenView(page).isEmpty()) {
-      return;
-    }
-    kit::letGoOfKeyboard(this);
-    takeKeyboard();
+  // The keyboard may wait on the page itself (through the spinner of a list read again): it is let go
+  // of only once the new view shows. A view with nothing to read (the blank one, a moment before the
+  // rows) leaves it there, named as it was ("Loading…"): named after that view, the page would be
+  // read as nothing.
+  const bool onPage = hasFocus();
+  const bool keyboard = onPage || letGoOfKeyboard({leaving});
+  m_stack->setCurrentWidget(page);
+  if (onPage && !kit::firstTabStop(page, this) && kit::listPageSpokenView(page).isEmpty()) {
     return;
   }
-  const bool keyboard = letGoOfKeyboard({leaving});
-  m_stack->setCurrentWidget(page);
   if (keyboard) {
+    kit::letGoOfKeyboard(onPage ? this : nullptr);
     takeKeyboard();
   }
 }

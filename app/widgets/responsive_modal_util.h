@@ -39,10 +39,9 @@ struct ModalShape {
 // For the keyboard and assistive technology it is a dialog like a window of its own: read as a
 // dialog named by its title (the content's window title, else the title label it shows), the
 // focus goes to its first control when it opens (its first field; in a sheet of choices, the chosen
-// one or else the first), Tab and Shift+Tab stay inside it, and when it
-// closes the focus goes back to the widget that had it before. A screen that built that widget
-// again while the sheet was open (new data arrived) gets the focus on the new widget of the same
-// object name under the same parent.
+// one or else the first), Tab and Shift+Tab stay inside it, and when it closes the focus goes back
+// to the widget that had it before. A screen that built that widget again while the sheet was open
+// (new data arrived) gets the focus on the new widget of the same object name under the same parent.
 class ModalSheet : public QDialog {
   Q_OBJECT
  public:

@@ -18,8 +18,6 @@
 
 namespace velto {
 
-namespace {}  // namespace
-
 DesktopCartPanel::DesktopCartPanel(AppContext& context, AddOrderInputs inputs,
                                    ValueNotifier<QList<OrderItemModel>>& cart, std::function<void()> onCreateOrder,
                                    AddOrderForm::Options formOptions, QWidget* parent)

@@ -16,8 +16,6 @@
 
 namespace velto {
 
-namespace {}  // namespace
-
 OrderConfirmationSheet::OrderConfirmationSheet(ConfirmAction onConfirm, QWidget* parent)
     : QWidget(parent), m_onConfirm(std::move(onConfirm)) {
   setObjectName(QStringLiteral("OrderConfirmationSheet"));
