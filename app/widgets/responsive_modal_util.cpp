@@ -76,6 +76,12 @@ QWidget* sheetParentFor(QWidget* host) {
   return host;
 }
 
+// A field to type into: where a sheet's keyboard goes first.
+bool isSheetTypingField(const QWidget* widget) {
+  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
 // The widget a sheet covers, kept beside the sheet.
 class SheetHost : public QObject {
  public:
@@ -158,6 +164,11 @@ void ModalSheet::relayout() {
   }
   m_panel->setGeometry((width() - panelWidth) / 2, (height() - panelHeight) / 2, panelWidth, panelHeight);
   update();
+  // Choices drawn after the sheet opened (they were loading): the keyboard, still on the header
+  // action the sheet gave it for want of them, goes to the chosen one (else the first).
+  if (isVisible() && m_placedFocus && QApplication::focusWidget() == m_placedFocus) {
+    focusFirstControl();
+  }
 }
 
 ModalSheet* ModalSheet::of(const QWidget* widget) {
@@ -255,8 +266,7 @@ void ModalSheet::focusFirstControl() {
   // not a header action before them ("Close", "Clear all"); else the first control that does not
   // just close the sheet.
   for (QWidget* stop : stops) {
-    if (qobject_cast<QLineEdit*>(stop) || qobject_cast<QTextEdit*>(stop) || qobject_cast<QPlainTextEdit*>(stop) ||
-        qobject_cast<QAbstractSpinBox*>(stop)) {
+    if (isSheetTypingField(stop)) {
       first = stop;
       break;
     }
@@ -281,6 +291,7 @@ void ModalSheet::focusFirstControl() {
     first = stops.first();
   }
   (first ? first : m_panel)->setFocus(Qt::TabFocusReason);
+  m_placedFocus = first && !a11y::isSelectable(first) && !isSheetTypingField(first) ? first : nullptr;
 }
 
 void ModalSheet::showEvent(QShowEvent* event) {
@@ -341,6 +352,7 @@ bool ModalSheet::focusNextPrevChild(bool next) {
   if (!isVisible()) {
     return QDialog::focusNextPrevChild(next);
   }
+  m_placedFocus = nullptr;  // the user moves the keyboard from here on
   const QList<QWidget*> stops = tabStops();
   if (stops.isEmpty()) {
     return true;

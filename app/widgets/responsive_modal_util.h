@@ -122,6 +122,9 @@ class ModalSheet : public QDialog {
   QWidget* m_content = nullptr;
   std::any m_result;
   DoubleClickOrigin m_doubleClick;
+  // Where the sheet put the keyboard when it opened, for want of a field or a choice (a header
+  // action); cleared once the user moves it.
+  QPointer<QWidget> m_placedFocus;
 };
 
 // How every sheet of the application is opened: always a centred modal dialog in the nearest

@@ -17,6 +17,7 @@
 #include "support/picture.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_buttons.h"
 #include "widgets/permission_dialog.h"
@@ -28,6 +29,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -315,6 +317,68 @@ class BranchScreensTest : public QObject {
       QVERIFY(waitUntil([&] { return !scene.window.findChild<BranchTypeBottomSheet*>(); }));
       delete from;
     }
+  }
+
+  // The type sheet is a sheet of choices: it opens with the keyboard on the first type, not on its
+  // Close; when the types are still loading as it opens, the keyboard goes to the first type once
+  // they show (unless the user moved it meanwhile).
+  void typeSheetOpensOnTheFirstType_data() {
+    QTest::addColumn<bool>("held");
+    QTest::newRow("types held") << true;
+    QTest::newRow("types loading") << false;
+  }
+  void typeSheetOpensOnTheFirstType() {
+    QFETCH(bool, held);
+    ScreenScene scene;
+    scene.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    const auto focusedName = [] {
+      return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QStringLiteral("<none>");
+    };
+    auto* from = scene.place(std::make_unique<QPushButton>(QStringLiteral("New Branch")));
+    from->setFocus();
+    BranchTypeBottomSheet* sheet = nullptr;
+    if (held) {
+      // As the page opens it: the types read again as it opens (the tiles drawn anew), held meanwhile.
+      scene.detail.emit(BranchDetailInitial{scene.repo.types, scene.repo.countries});
+      scene.repo.calls.clear();
+      showBranchTypeBottomSheet(*scene.context, from);
+      QVERIFY(waitUntil([&] {
+        sheet = scene.window.findChild<BranchTypeBottomSheet*>();
+        return sheet && sheet->isVisible() && scene.repo.calls.contains("settings") &&
+               std::holds_alternative<BranchDetailInitial>(scene.detail.state());
+      }));
+      QApplication::processEvents();
+      QVERIFY(!sheet->showsSpinner());
+    } else {
+      scene.detail.emit(BranchDetailLoading{});
+      sheet = new BranchTypeBottomSheet(*scene.context);
+      ResponsiveModalUtil::open(from, sheet);
+      QVERIFY(waitUntil([&] { return sheet->isVisible(); }));
+      QVERIFY(sheet->showsSpinner());
+      QCOMPARE(focusedName(), QStringLiteral("Close"));
+      scene.detail.emit(BranchDetailInitial{scene.repo.types, scene.repo.countries});
+      QVERIFY(waitUntil([&] { return sheet->tiles().size() == 2 && sheet->tiles().first()->isVisible(); }));
+    }
+    QVERIFY2(waitUntil([&] { return QApplication::focusWidget() == sheet->tiles().first(); }),
+             qPrintable(focusedName()));
+    QCOMPARE(focusedName(), QStringLiteral("Restaurant"));
+    QVERIFY(a11y::isSelectable(sheet->tiles().first()) && !a11y::isSelected(sheet->tiles().first()));
+
+    // Types read again while the user has moved the keyboard: it stays where the user put it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* chosenByUser = QApplication::focusWidget();
+    QCOMPARE(chosenByUser, static_cast<QWidget*>(sheet->tiles().at(1)));
+    QTest::keyClick(chosenByUser, Qt::Key_Tab);
+    QCOMPARE(focusedName(), QStringLiteral("Close"));
+    scene.detail.emit(BranchDetailLoading{});
+    scene.detail.emit(BranchDetailInitial{scene.repo.types, scene.repo.countries});
+    QApplication::processEvents();
+    QCOMPARE(focusedName(), QStringLiteral("Close"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !scene.window.findChild<BranchTypeBottomSheet*>(); }));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(from));
   }
 
   void typeSubtitles_data() {

@@ -701,6 +701,9 @@ class CatalogueScreensTest : public QObject {
     auto* images = world.waitShown<ImageSelectionSheet>();
     QVERIFY(images);
     QVERIFY(waitUntil([&] { return images->cells().size() >= 3; }));
+    // A sheet of choices: the keyboard is on the first picture once they show, not on "Clear".
+    QVERIFY2(waitUntil([&] { return QApplication::focusWidget() == images->cells().first(); }),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString()));
     world.picture(QStringLiteral("category_image_sheet.png"));
     pressEnter(images->cells().at(2));
     QVERIFY(waitUntil([&] { return world.shown<ImageSelectionSheet>() == nullptr; }));

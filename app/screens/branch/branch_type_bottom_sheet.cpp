@@ -1,4 +1,5 @@
 #include "screens/branch/branch_type_bottom_sheet.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
@@ -95,6 +96,7 @@ void BranchTypeBottomSheet::rebuild() {
     m_content = typesView(types);
   }
   m_list->addWidget(m_content);
+  m_content->show();  // now, so that the sheet finds the choices it lays out
   if (ModalSheet* sheet = ModalSheet::of(this)) {
     sheet->relayout();
   }
@@ -118,6 +120,7 @@ QWidget* BranchTypeBottomSheet::typesView(const QList<BranchTypeModel>& types) {
     const QString subtitle = subtitleOf(type);
     tile->setAccessibleName(name);
     tile->setAccessibleDescription(subtitle);
+    a11y::setSelected(tile, false);  // one of the choices: the sheet opens with the keyboard on the first
     tile->row()->addWidget(AppIcons::label(AppIcon::Store, 26, AppTheme::primary, tile));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);

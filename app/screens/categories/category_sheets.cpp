@@ -186,6 +186,7 @@ void ParentPickerSheet::addRow(const CategoryModel& category, bool tree) {
                chosen ? AppTheme::withOpacity(AppTheme::primary, 0.08) : QColor(Qt::white));
   row->setMinimumHeight(44);
   row->setAccessibleName(category.name.value_or(QString()));
+  a11y::setSelected(row, chosen);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(indent, 4, 8, 4);
   line->setSpacing(8);
@@ -363,6 +364,7 @@ void IconSelectionSheet::render() {
                   chosen ? AppTheme::withOpacity(AppTheme::primary, 0.08) : QColor(Qt::white), 12);
     cell->setFixedSize(96, 96);
     cell->setAccessibleName(icon.name.value_or(QString()));
+    a11y::setSelected(cell, chosen);
     cell->setToolTip(icon.name.value_or(QString()));
     auto* inner = new QVBoxLayout(cell);
     inner->addWidget(ui::iconLabel(icon.name, 32, chosen ? AppTheme::primary : AppTheme::onSurface, cell), 0,
@@ -454,6 +456,7 @@ void ImageSelectionSheet::render() {
     cell->setLook(chosen ? AppTheme::primary : Qt::transparent, chosen ? 3 : 0, AppTheme::lightGreyFill, 12);
     cell->setFixedSize(150, 150);
     cell->setAccessibleName(QStringLiteral("Image %1").arg(image.id));
+    a11y::setSelected(cell, chosen);
     auto* inner = new QVBoxLayout(cell);
     inner->setContentsMargins(4, 4, 4, 4);
     auto* picture = new ui::Picture(AppIcon::Image, cell);
