@@ -102,13 +102,18 @@ DrawerTile::DrawerTile(AppIcon icon, QString text, bool selected, QWidget* paren
   a11y::setLiteralText(this, text);
   setObjectName(QStringLiteral("drawer_item:") + this->text());
   setCursor(Qt::PointingHandCursor);
-  // Tab reaches every entry; a click navigates without leaving a focus ring behind.
+  // Tab reaches every entry; a click gives it the keyboard too (what it opens gives it back).
   setFocusPolicy(Qt::TabFocus);
   a11y::describe(this, QAccessible::ListItem);
   a11y::setSelected(this, selected);
   a11y::activateOnEnter(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kTileHeight);
+}
+
+void DrawerTile::mousePressEvent(QMouseEvent* event) {
+  a11y::takeKeyboardOnPress(this, event);
+  QAbstractButton::mousePressEvent(event);
 }
 
 void DrawerTile::setBold(bool bold) {

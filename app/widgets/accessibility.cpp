@@ -862,6 +862,12 @@ void setSelected(QWidget* widget, bool selected) {
 
 bool isSelected(const QWidget* widget) { return widget && widget->property(kSelectedProperty).toBool(); }
 
+void takeKeyboardOnPress(QWidget* control, const QMouseEvent* event) {
+  if ((control->focusPolicy() & Qt::TabFocus) && event->button() == Qt::LeftButton && !control->hasFocus()) {
+    control->setFocus(Qt::MouseFocusReason);
+  }
+}
+
 bool isSelectable(const QWidget* widget) { return widget && widget->property(kSelectedProperty).isValid(); }
 
 void setExpanded(QWidget* widget, bool expanded) {
@@ -955,7 +961,7 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const Q
 LinkButton::LinkButton(const QString& text, Style style, QWidget* parent) : QAbstractButton(parent), m_style(style) {
   a11y::setLiteralText(this, text);
   setCursor(Qt::PointingHandCursor);
-  // Keyboard users reach it with Tab; a click follows the link without leaving a ring behind.
+  // Keyboard users reach it with Tab; a click gives it the keyboard too (what it opens gives it back).
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   QFont font = AppTheme::font(m_style.pixelSize, m_style.bold ? QFont::Bold : QFont::Normal);
@@ -969,6 +975,11 @@ LinkButton::LinkButton(const QString& text, Style style, QWidget* parent) : QAbs
 QSize LinkButton::sizeHint() const {
   const QFontMetrics metrics(font());
   return {metrics.horizontalAdvance(text()) + 8, metrics.height() + 8};
+}
+
+void LinkButton::mousePressEvent(QMouseEvent* event) {
+  a11y::takeKeyboardOnPress(this, event);
+  QAbstractButton::mousePressEvent(event);
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
@@ -1005,9 +1016,7 @@ void TapArea::paintBackground(QPainter& painter) {
 }
 
 void TapArea::mousePressEvent(QMouseEvent* event) {
-  if ((focusPolicy() & Qt::TabFocus) && event->button() == Qt::LeftButton && !hasFocus()) {
-    setFocus(Qt::MouseFocusReason);
-  }
+  a11y::takeKeyboardOnPress(this, event);
   QAbstractButton::mousePressEvent(event);
 }
 

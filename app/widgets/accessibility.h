@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QModelIndex;
+class QMouseEvent;
 class QPainter;
 class QWidget;
 
@@ -46,6 +47,12 @@ void setPicture(QWidget* widget, const QString& name = QString());
 
 // Enter and Return click the button, as Space does.
 void activateOnEnter(QAbstractButton* button);
+
+// For a control that Tab reaches and a click does not focus by itself (its focus policy is Tab
+// only, so that a click leaves no ring behind): a press of the left button gives it the keyboard,
+// so that a sheet, dialog or page it opens gives the keyboard back to it, not to the control that
+// had it before the click. Call from the control's mousePressEvent, before passing the event on.
+void takeKeyboardOnPress(QWidget* control, const QMouseEvent* event);
 
 // For a custom-painted control that is no button (a date field): Enter, Return and Space run
 // `action`, and the kit's interface offers it as "press". Use with describe().
@@ -127,6 +134,7 @@ class LinkButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   Style m_style;

@@ -31,6 +31,10 @@ class AvatarButton : public QAbstractButton {
   QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(40, 40); }
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    a11y::takeKeyboardOnPress(this, event);
+    QAbstractButton::mousePressEvent(event);
+  }
   void paintEvent(QPaintEvent*) override {
     if (hasFocus()) {
       QPainter painter(this);
@@ -49,6 +53,11 @@ NotificationBell::NotificationBell(bool white, QWidget* parent) : QAbstractButto
   setAccessibleName(accessibleNameFor(0));
   a11y::describe(this, QAccessible::PushButton);
   a11y::activateOnEnter(this);
+}
+
+void NotificationBell::mousePressEvent(QMouseEvent* event) {
+  a11y::takeKeyboardOnPress(this, event);
+  QAbstractButton::mousePressEvent(event);
 }
 
 QString NotificationBell::accessibleNameFor(int count) {

@@ -17,6 +17,11 @@ IconButton::IconButton(AppIcon icon, QColor color, int iconSize, QWidget* parent
   applyDefaultName();
 }
 
+void IconButton::mousePressEvent(QMouseEvent* event) {
+  a11y::takeKeyboardOnPress(this, event);
+  QAbstractButton::mousePressEvent(event);
+}
+
 QString IconButton::defaultName(AppIcon icon) {
   switch (icon) {
     case AppIcon::Close:

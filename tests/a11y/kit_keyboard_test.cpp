@@ -11,16 +11,20 @@
 #include "screens/order_dashboard/widgets/order_board_views.h"
 #include "screens/pos/admin_exit_pos_dialog.h"
 #include "screens/printing/saved_printers.h"
+#include "shell/app_drawer.h"
 #include "support/a11y_fixture.h"
 #include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/ad_date_picker.h"
+#include "widgets/app_bar_actions.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/icon_button.h"
 #include "widgets/kit_buttons.h"
 #include "widgets/list_page.h"
 #include "widgets/network_avatar.h"
@@ -290,28 +294,43 @@ class KitKeyboardTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), scene.opener);
   }
 
-  // A card that Tab reaches, clicked with the mouse while the keyboard is elsewhere, opens a sheet:
-  // closed, the sheet gives the keyboard back to the card, not to the control that had it before.
-  void clickedCardGetsTheKeyboardBack_data() {
-    QTest::addColumn<bool>("orderCard");
-    QTest::newRow("card") << false;
-    QTest::newRow("order card") << true;
+  // A control that Tab reaches (a card, an icon button, a link, a drawer entry, the bell), clicked
+  // with the mouse while the keyboard is elsewhere, opens a sheet: closed, the sheet gives the
+  // keyboard back to the control, not to the control that had it before.
+  void clickedControlGetsTheKeyboardBack_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"card", "order card", "icon button", "link", "drawer entry", "bell"}) {
+      QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
   }
-  void clickedCardGetsTheKeyboardBack() {
-    QFETCH(bool, orderCard);
+  void clickedControlGetsTheKeyboardBack() {
+    QFETCH(QString, kind);
     SheetScene scene;
-    TapArea* card = orderCard ? new OrderTapCard(&scene.window) : new TapArea(&scene.window);
-    card->setAccessibleName(QStringLiteral("Table: Select table"));
-    card->setMinimumSize(200, 44);
-    static_cast<QVBoxLayout*>(scene.window.layout())->insertWidget(0, card);
+    QAbstractButton* control = nullptr;
+    if (kind == QLatin1String("card")) {
+      control = new TapArea(&scene.window);
+    } else if (kind == QLatin1String("order card")) {
+      control = new OrderTapCard(&scene.window);
+    } else if (kind == QLatin1String("icon button")) {
+      control = new IconButton(AppIcon::Calendar, Qt::black, 20, &scene.window);
+    } else if (kind == QLatin1String("link")) {
+      control = new LinkButton(QStringLiteral("Select table"), LinkButton::Style{}, &scene.window);
+    } else if (kind == QLatin1String("drawer entry")) {
+      control = new DrawerTile(AppIcon::Store, QStringLiteral("Tables"), false, &scene.window);
+    } else {
+      control = new NotificationBell(false, &scene.window);
+    }
+    control->setAccessibleName(QStringLiteral("Table: Select table"));
+    control->setMinimumSize(control->sizeHint().expandedTo(QSize(40, 40)));
+    static_cast<QVBoxLayout*>(scene.window.layout())->insertWidget(0, control);
     QPointer<ModalSheet> sheet;
-    connect(card, &QAbstractButton::clicked, card,
-            [&] { sheet = AppBottomSheet::open(SheetScene::body(), card, QStringLiteral("Select table")); });
+    connect(control, &QAbstractButton::clicked, control,
+            [&] { sheet = AppBottomSheet::open(SheetScene::body(), control, QStringLiteral("Select table")); });
     activate(scene.window);
     scene.other->setFocus(Qt::TabFocusReason);
-    QTest::mouseClick(card, Qt::LeftButton);
+    QTest::mouseClick(control, Qt::LeftButton);
     QVERIFY(waitUntil([&] { return sheet && sheet->isVisible(); }));
-    QCOMPARE(sheet->opener(), card);
+    QCOMPARE(sheet->opener(), control);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
     QCOMPARE(focusedName(), QStringLiteral("Table: Select table"));
