@@ -49,16 +49,17 @@ class TopLevelWindow::NativeWindow : public QWidget {
   }
 
  private:
-  // The keyboard belongs to the hosted view: the control inside it that had the focus keeps it
-  // (Qt gives it back on activation); with none, the view's first control gets it, never the
-  // view's bare surface (nothing a user can act on or have read).
+  // The keyboard belongs to the hosted view: the control that had the focus keeps it (Qt gives it
+  // back on activation), be it inside the view or beside it in this window (a sheet the application
+  // opened over the whole window); with none, the view's first control gets it, never the view's
+  // bare surface nor the window's (nothing a user can act on or have read).
   void focusChild() {
     if (!m_owner || !m_owner->m_child) {
       return;
     }
     QWidget* child = m_owner->m_child;
     QWidget* focused = focusWidget();
-    if (focused && focused != this && focused != child && child->isAncestorOf(focused)) {
+    if (focused && focused != this && focused != child && isAncestorOf(focused)) {
       return;
     }
     for (QWidget* at = child->nextInFocusChain(); at && at != child; at = at->nextInFocusChain()) {

@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -429,6 +430,42 @@ class AccessibilityTest : public QObject {
     QVERIFY(node);
     QCOMPARE(node->role(), QAccessible::Window);
     QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Velto Business"));
+  }
+
+  // The window comes back to the front (another window of the program, such as the photo's file
+  // dialog, was closed; the user switched back to it): the control that had the keyboard keeps it,
+  // also when it is on a sheet the application put over the whole window, beside the hosted view,
+  // rather than the view's first control behind the sheet getting it.
+  void windowBackKeepsTheKeyboard() {
+    runner::TopLevelWindow window;
+    QVERIFY(window.openWindow(QStringLiteral("Velto Business"), QPoint(10, 10), QSize(1280, 720)));
+    QWidget* native = window.nativeWindow();
+    auto* view = new QWidget();
+    auto* column = new QVBoxLayout(view);
+    column->addWidget(new QPushButton(QStringLiteral("By Status"), view));
+    column->addWidget(new QPushButton(QStringLiteral("Profile"), view));
+    window.embedChild(view);
+    auto* sheet = new QWidget(native);  // over the whole window, as the root navigator places it
+    sheet->setGeometry(native->rect());
+    auto* sheetColumn = new QVBoxLayout(sheet);
+    auto* upload = new QPushButton(QStringLiteral("Upload Photo"), sheet);
+    sheetColumn->addWidget(upload);
+    QVERIFY(window.showNormal());
+    QVERIFY(QTest::qWaitForWindowActive(native));
+    sheet->show();
+    sheet->raise();
+    for (QPushButton* focused : {upload, view->findChildren<QPushButton*>().at(1)}) {
+      focused->setFocus(Qt::TabFocusReason);
+      QCOMPARE(QApplication::focusWidget(), focused);
+      QWidget dialog;  // a window of its own, as the file dialog is
+      dialog.resize(400, 300);
+      activate(dialog);
+      QVERIFY(QApplication::focusWidget() != focused);
+      dialog.hide();
+      native->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(native));
+      QCOMPARE(focusedName(), focused->text());
+    }
   }
 
   // From the start page to signed in with the keyboard alone: Tab to "Log in", Enter, type the
