@@ -1,6 +1,7 @@
 #include "widgets/permission_dialog.h"
 #include "themes/app_theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ constexpr int kCardWidth = 360;
 PermissionDialog* PermissionDialog::show(QWidget* context) {
   QWidget* window = context ? context->window() : nullptr;
   auto* dialog = new PermissionDialog(window);
+  dialog->m_opener = QApplication::focusWidget();
   dialog->QWidget::show();
   dialog->raise();
   dialog->m_button->setFocus();
@@ -150,6 +152,11 @@ void PermissionDialog::dismiss() {
     parentWidget()->removeEventFilter(this);
   }
   Q_EMIT finished();
+  // Back to the control that had the keyboard, before Qt moves it on along the window's chain.
+  QWidget* focused = QApplication::focusWidget();
+  if (m_opener && m_opener->isVisible() && m_opener->isEnabled() && (!focused || isAncestorOf(focused))) {
+    m_opener->setFocus(Qt::OtherFocusReason);
+  }
   hide();
   // Leaves the window at once; the object itself goes with the next turn of the event loop.
   setParent(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -18,7 +19,8 @@ class PermissionDialog : public QWidget {
   static inline const QString kButton = QStringLiteral("Understood");
 
   // Opens the dialog over the window of `context` and returns at once (the dialog deletes itself
-  // when closed). The returned pointer is for callers that wait for it to close.
+  // when closed). The returned pointer is for callers that wait for it to close. Closed, it gives
+  // the keyboard back to the control that had it when it opened.
   static PermissionDialog* show(QWidget* context);
 
   QPushButton* button() const { return m_button; }
@@ -39,6 +41,7 @@ class PermissionDialog : public QWidget {
 
   QWidget* m_card = nullptr;
   QPushButton* m_button = nullptr;
+  QPointer<QWidget> m_opener;
 };
 
 }  // namespace velto

@@ -29,6 +29,7 @@
 #include "widgets/list_page.h"
 #include "widgets/network_avatar.h"
 #include "widgets/order_ui.h"
+#include "widgets/permission_dialog.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_header.h"
@@ -292,6 +293,34 @@ class KitKeyboardTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
     QCOMPARE(QApplication::focusWidget(), scene.opener);
+  }
+
+  // The refusal ("Access Denied") closed, by its button, Escape or a click beside its card: the
+  // keyboard is back on the control that had it when the refusal opened, not on the window's first
+  // control.
+  void refusalGivesTheKeyboardBack_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"button", "escape", "barrier"}) {
+      QTest::newRow(how) << QString::fromLatin1(how);
+    }
+  }
+  void refusalGivesTheKeyboardBack() {
+    QFETCH(QString, how);
+    SheetScene scene;
+    activate(scene.window);
+    scene.other->setFocus(Qt::TabFocusReason);
+    QPointer<PermissionDialog> dialog = PermissionDialog::show(scene.other);
+    QVERIFY(dialog);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->button()));
+    if (how == QLatin1String("button")) {
+      QTest::keyClick(dialog->button(), Qt::Key_Space);
+    } else if (how == QLatin1String("escape")) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    QCOMPARE(focusedName(), QStringLiteral("Elsewhere"));
   }
 
   // A control that Tab reaches (a card, an icon button, a link, a drawer entry, the bell), clicked
