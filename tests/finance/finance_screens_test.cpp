@@ -397,9 +397,13 @@ class FinanceScreensTest : public QObject {
 
     // A bill of the branch, once read, is offered whole: its items with what remains to return.
     form->removeItem(0);
+    // Tab out of the field reads the bill; the rows it offers leave the keyboard where Tab put it.
     type(form->billField(), QString::number(bill->id));
-    form->discountField()->lineEdit()->setFocus(Qt::TabFocusReason);  // leaving the field reads the bill
+    QTest::keyClick(form->billField()->lineEdit(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next && next != form->billField()->lineEdit());
     QVERIFY(waitUntil([&] { return form->returnable().has_value() && form->items().size() == 1; }));
+    QCOMPARE(QApplication::focusWidget(), next);
     const BillLineModel sold = bill->lines.at(0);
     const CreateSalesReturnScreen::ItemRowWidgets offered = form->items().at(0);
     QCOMPARE(offered.name->text(), sold.productName);

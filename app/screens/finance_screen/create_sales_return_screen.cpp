@@ -211,7 +211,11 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
                                       " padding: 0 14px; background: white; }"
                                       "QPushButton:focus { border: 2px solid %primary%; }")));
   a11y::activateOnEnter(addButton);
-  connect(addButton, &QPushButton::clicked, this, &CreateSalesReturnScreen::addItem);
+  // A row added by hand takes the keyboard; rows offered from a bill leave it where the user is.
+  connect(addButton, &QPushButton::clicked, this, [this] {
+    addItem();
+    m_items.last().name->lineEdit()->setFocus(Qt::TabFocusReason);
+  });
   itemsTitle->addWidget(addButton);
 
   m_itemHeader = new QWidget(body);
@@ -393,9 +397,6 @@ void CreateSalesReturnScreen::addItem() {
   m_itemList->addWidget(row);
   m_items.append(item);
   refreshItems();
-  if (isVisible()) {
-    item.name->lineEdit()->setFocus(Qt::TabFocusReason);
-  }
 }
 
 void CreateSalesReturnScreen::removeItem(int index) {
