@@ -202,7 +202,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   QVBoxLayout* itemsColumn = nullptr;
   QHBoxLayout* itemsTitle = nullptr;
   bodyColumn->addWidget(returnCard(QStringLiteral("Return Items"), body, &itemsColumn, &itemsTitle));
-  auto* addButton = new QPushButton(QStringLiteral("Add Item"), body);
+  auto* addButton = m_addButton = new QPushButton(QStringLiteral("Add Item"), body);
   addButton->setObjectName(QStringLiteral("return_add_item"));
   addButton->setCursor(Qt::PointingHandCursor);
   addButton->setMinimumHeight(36);
@@ -404,6 +404,9 @@ void CreateSalesReturnScreen::removeItem(int index) {
     return;
   }
   const ItemRowWidgets item = m_items.takeAt(index);
+  // A row removed with the keyboard in it (its "Remove Item" pressed) hands it to the row that took
+  // its place, else to the row before, else to "Add Item"; never to the next control of the window.
+  const bool keyboard = item.row && kit::letGoOfKeyboard(item.row);
   if (item.row) {
     item.row->hide();
     item.row->deleteLater();
@@ -412,6 +415,13 @@ void CreateSalesReturnScreen::removeItem(int index) {
     item.group->deleteLater();
   }
   refreshItems();
+  if (keyboard) {
+    if (m_items.isEmpty()) {
+      m_addButton->setFocus(Qt::TabFocusReason);
+    } else {
+      m_items.at(std::min(index, int(m_items.size()) - 1)).name->lineEdit()->setFocus(Qt::TabFocusReason);
+    }
+  }
 }
 
 void CreateSalesReturnScreen::refreshItems() {
