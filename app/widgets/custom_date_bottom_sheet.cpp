@@ -82,6 +82,9 @@ class PresetTile : public QAbstractButton {
     painter.setBrush(m_selected ? AppTheme::withOpacity(AppTheme::primary, 0.07)
                                 : (underMouse() ? AppTheme::groupFill : QColor(Qt::white)));
     painter.drawRoundedRect(area, 10, 10);
+    if (hasFocus()) {
+      a11y::paintFocusRing(painter, rect(), 10);
+    }
     const QColor tint = m_selected ? AppTheme::primary : AppTheme::mutedText;
     AppIcons::paint(painter, m_icon, QRectF(14, (height() - 20) / 2.0, 20, 20), tint);
     painter.setFont(AppTheme::font(14, m_selected ? QFont::Bold : QFont::Medium));

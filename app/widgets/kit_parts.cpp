@@ -82,7 +82,7 @@ QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* 
           .arg(AppTheme::withOpacity(colour, 0.14).name(QColor::HexArgb), colour.name())
           .arg(size / 4)
           .arg(std::max(9, size / 3)));
-  tile->setAccessibleName(QString());
+  a11y::setPicture(tile);  // decoration: the text beside it says what it means
   return tile;
 }
 

@@ -24,7 +24,8 @@ namespace kit {
 
 // A plain text button with a visible focus frame; Enter and Space press it.
 QPushButton* textButton(const QString& text, const QColor& colour, QWidget* parent, bool outlined = false);
-// A small square tile with a short glyph text in the colour on a tint of it.
+// A small square tile with a short glyph text in the colour on a tint of it; decoration, hidden from
+// assistive technology (the text beside it is read).
 QLabel* iconTile(const QString& glyph, const QColor& colour, int size, QWidget* parent);
 // Opens `content` as a page over the navigator that holds `context` (most of the window).
 ModalSheet* openPage(QWidget* context, QWidget* content);

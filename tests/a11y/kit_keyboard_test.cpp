@@ -26,6 +26,7 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/network_avatar.h"
 #include "widgets/order_ui.h"
@@ -813,6 +814,21 @@ class KitKeyboardTest : public QObject {
       QCOMPARE(node->role(), QAccessible::Grouping);
       QVERIFY(node->actionInterface() == nullptr || node->actionInterface()->actionNames().isEmpty());
     }
+  }
+
+  // A kit icon tile is decoration drawn from a glyph ("⊘" above "No printers saved yet", "LAN" on a
+  // printer's card): assistive technology reads the text beside it, never the glyph.
+  void iconTilesAreDecoration() {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(kit::iconTile(QStringLiteral("\u2298"), AppTheme::mutedText, 64, &window));
+    column->addWidget(kit::iconTile(QStringLiteral("LAN"), AppTheme::primary, 44, &window));
+    column->addWidget(new QLabel(QStringLiteral("No printers saved yet"), &window));
+    activate(window);
+    const AccessibleTree tree(&window);
+    QVERIFY(tree.find(QStringLiteral("No printers saved yet")));
+    QVERIFY(!tree.find(QStringLiteral("\u2298")));
+    QVERIFY(!tree.find(QStringLiteral("LAN")));
   }
 
   // "&" is read as "&" on every kind of button the kit makes, and drawn as one "&".

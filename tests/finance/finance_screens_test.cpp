@@ -34,12 +34,14 @@
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -348,6 +350,18 @@ class FinanceScreensTest : public QObject {
     CreateSalesReturnScreen* form = nullptr;
     QVERIFY(waitUntil([&] { return (form = f.world->shown<CreateSalesReturnScreen>()) != nullptr; }));
     QCOMPARE(int(form->items().size()), 1);
+    // A row added by keyboard takes it; a row removed by keyboard leaves it on the row that took its
+    // place, else on the row before, never in the drawer.
+    pressEnter(form->findChild<QPushButton*>(QStringLiteral("return_add_item")));
+    QCOMPARE(int(form->items().size()), 2);
+    QCOMPARE(QApplication::focusWidget(), form->items().at(1).name->lineEdit());
+    pressEnter(form->items().at(0).row->findChild<QAbstractButton*>(QStringLiteral("return_remove_item")));
+    QCOMPARE(int(form->items().size()), 1);
+    QCOMPARE(QApplication::focusWidget(), form->items().at(0).name->lineEdit());
+    pressEnter(form->findChild<QPushButton*>(QStringLiteral("return_add_item")));
+    pressEnter(form->items().at(1).row->findChild<QAbstractButton*>(QStringLiteral("return_remove_item")));
+    QCOMPARE(int(form->items().size()), 1);
+    QCOMPARE(QApplication::focusWidget(), form->items().at(0).name->lineEdit());
     const auto type = [](ReactiveInputField* field, const QString& text) {
       field->lineEdit()->setFocus(Qt::TabFocusReason);
       field->lineEdit()->selectAll();
@@ -397,9 +411,13 @@ class FinanceScreensTest : public QObject {
 
     // A bill of the branch, once read, is offered whole: its items with what remains to return.
     form->removeItem(0);
+    // Tab out of the field reads the bill; the rows it offers leave the keyboard where Tab put it.
     type(form->billField(), QString::number(bill->id));
-    form->discountField()->lineEdit()->setFocus(Qt::TabFocusReason);  // leaving the field reads the bill
+    QTest::keyClick(form->billField()->lineEdit(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next && next != form->billField()->lineEdit());
     QVERIFY(waitUntil([&] { return form->returnable().has_value() && form->items().size() == 1; }));
+    QCOMPARE(QApplication::focusWidget(), next);
     const BillLineModel sold = bill->lines.at(0);
     const CreateSalesReturnScreen::ItemRowWidgets offered = form->items().at(0);
     QCOMPARE(offered.name->text(), sold.productName);

@@ -1052,6 +1052,12 @@ class InventoryScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return !form->isLoading(); }));
     pressEnter(form->addItemButton());
     pressEnter(form->addItemButton());
+    // A row removed with its button goes whole, its entry with it; the keyboard goes to "Add Item".
+    pressEnter(form->addItemButton());
+    QCOMPARE(form->cards().size(), 3);
+    pressEnter(form->cards().at(2)->removeButton());
+    QCOMPARE(form->cards().size(), 2);
+    QCOMPARE(QApplication::focusWidget(), form->addItemButton());
     backend.clearJournal();
     pressEnter(form->nextButton());  // no stock on either row
     QVERIFY(form->cards().at(0)->stockError()->isVisible());

@@ -719,9 +719,12 @@ class PosFlowTest : public QObject {
     QCOMPARE(held->billType, QStringLiteral("vat"));
 
     // --- Editing the PAN: the form starts from the profile's own offline sync; saving keeps it.
+    // The button leaves with the details: the keyboard goes to the form's first field, not to the
+    // drawer.
     pressEnter(screen->button(QStringLiteral("Edit Profile")));
     QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("panNumber")); }));
     QVERIFY(screen->isEditMode());
+    QCOMPARE(QApplication::focusWidget(), screen->field(QStringLiteral("businessNameEn"))->lineEdit());
     QVERIFY(!screen->field(QStringLiteral("branchCode")));  // set-up fields only
     QVERIFY(screen->switchRow(QStringLiteral("offlineSyncEnabled"))->isChecked());
     QVERIFY(!screen->switchRow(QStringLiteral("isVatInclusive"))->isChecked());

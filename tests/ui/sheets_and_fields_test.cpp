@@ -5,6 +5,7 @@
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 #include "ui_fixture.h"
+#include "widgets/accessibility.h"
 #include "widgets/ad_date_picker.h"
 #include "widgets/app_selection_sheet.h"
 #include "widgets/custom_date_bottom_sheet.h"
@@ -15,11 +16,14 @@
 #include "widgets/reactive_input_field.h"
 
 #include <QCalendarWidget>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -251,6 +255,37 @@ class SheetsAndFieldsTest : public QObject {
     click(sheet->resetButton());
     QCOMPARE(resets, 1);
     QVERIFY(!modal->isVisible());
+  }
+
+  // The quick-select tiles are reached with Tab: the one that has the keyboard shows the kit's
+  // focus ring, the others none.
+  void datePresetTileShowsFocus() {
+    auto window = test::makeWindow(1280, 720);
+    ModalSheet* modal = CustomDateBottomSheet::open(window.get(), {});
+    QCoreApplication::processEvents();
+    auto* sheet = static_cast<CustomDateBottomSheet*>(modal->content());
+    QWidget* focused = sheet->presetTile(CustomDateBottomSheet::Preset::yesterday);
+    QWidget* other = sheet->presetTile(CustomDateBottomSheet::Preset::last7Days);
+    focused->setFocus(Qt::TabFocusReason);
+    QVERIFY(focused->hasFocus());
+    const auto ringPixels = [](QWidget* tile) {
+      const QImage image = tile->grab().toImage();
+      const QColor ring = a11y::focusRingColor();
+      int count = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <
+              30) {
+            ++count;
+          }
+        }
+      }
+      return count;
+    };
+    QCOMPARE(ringPixels(other), 0);
+    QVERIFY2(ringPixels(focused) > focused->width(), "the focused tile shows no focus ring");
+    modal->close();
   }
 
   void monthGrid_data() {

@@ -283,7 +283,13 @@ void SetupBranchBillingProfileScreen::render() {
   } else {
     m_page->showLoading();
   }
+  // "Edit Profile" pressed: the keyboard goes to what the page shows now (the form's first field), not
+  // to the next control of the window.
+  const bool keyboardOnBar = !bottom && kit::letGoOfKeyboard(m_bottomBar);
   m_bottomBar->setVisible(bottom);
+  if (keyboardOnBar) {
+    m_page->takeKeyboard();
+  }
 }
 
 void SetupBranchBillingProfileScreen::buildForm() {

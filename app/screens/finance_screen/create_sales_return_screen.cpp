@@ -202,7 +202,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   QVBoxLayout* itemsColumn = nullptr;
   QHBoxLayout* itemsTitle = nullptr;
   bodyColumn->addWidget(returnCard(QStringLiteral("Return Items"), body, &itemsColumn, &itemsTitle));
-  auto* addButton = new QPushButton(QStringLiteral("Add Item"), body);
+  auto* addButton = m_addButton = new QPushButton(QStringLiteral("Add Item"), body);
   addButton->setObjectName(QStringLiteral("return_add_item"));
   addButton->setCursor(Qt::PointingHandCursor);
   addButton->setMinimumHeight(36);
@@ -211,7 +211,11 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
                                       " padding: 0 14px; background: white; }"
                                       "QPushButton:focus { border: 2px solid %primary%; }")));
   a11y::activateOnEnter(addButton);
-  connect(addButton, &QPushButton::clicked, this, &CreateSalesReturnScreen::addItem);
+  // A row added by hand takes the keyboard; rows offered from a bill leave it where the user is.
+  connect(addButton, &QPushButton::clicked, this, [this] {
+    addItem();
+    m_items.last().name->lineEdit()->setFocus(Qt::TabFocusReason);
+  });
   itemsTitle->addWidget(addButton);
 
   m_itemHeader = new QWidget(body);
@@ -393,9 +397,6 @@ void CreateSalesReturnScreen::addItem() {
   m_itemList->addWidget(row);
   m_items.append(item);
   refreshItems();
-  if (isVisible()) {
-    item.name->lineEdit()->setFocus(Qt::TabFocusReason);
-  }
 }
 
 void CreateSalesReturnScreen::removeItem(int index) {
@@ -403,6 +404,9 @@ void CreateSalesReturnScreen::removeItem(int index) {
     return;
   }
   const ItemRowWidgets item = m_items.takeAt(index);
+  // A row removed with the keyboard in it (its "Remove Item" pressed) hands it to the row that took
+  // its place, else to the row before, else to "Add Item"; never to the next control of the window.
+  const bool keyboard = item.row && kit::letGoOfKeyboard(item.row);
   if (item.row) {
     item.row->hide();
     item.row->deleteLater();
@@ -411,6 +415,13 @@ void CreateSalesReturnScreen::removeItem(int index) {
     item.group->deleteLater();
   }
   refreshItems();
+  if (keyboard) {
+    if (m_items.isEmpty()) {
+      m_addButton->setFocus(Qt::TabFocusReason);
+    } else {
+      m_items.at(std::min(index, int(m_items.size()) - 1)).name->lineEdit()->setFocus(Qt::TabFocusReason);
+    }
+  }
 }
 
 void CreateSalesReturnScreen::refreshItems() {

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -98,6 +99,7 @@ class CreateSalesReturnScreen : public QWidget {
   QVBoxLayout* m_itemList = nullptr;
   QWidget* m_itemHeader = nullptr;
   QWidget* m_noItems = nullptr;
+  QPushButton* m_addButton = nullptr;
   QLabel* m_itemsMessage = nullptr;
   QList<ItemRowWidgets> m_items;
   QLabel* m_count = nullptr;

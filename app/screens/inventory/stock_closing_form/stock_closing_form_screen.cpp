@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 namespace velto {
 
 StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, TextEditingController* note,
@@ -139,7 +142,20 @@ void StockClosingFormScreen::addItem() {
 }
 
 void StockClosingFormScreen::removeItem(int index) {
-  std::erase_if(m_entries, [index](const auto& entry) { return entry->index == index; });
+  // The card reads its entry until it is gone: it is found by it here, and deleted later (it is the
+  // sender of this call). The entry leaves the form now and is freed with the card.
+  const auto at =
+      std::find_if(m_entries.begin(), m_entries.end(), [index](const auto& entry) { return entry->index == index; });
+  if (at == m_entries.end()) {
+    return;
+  }
+  const std::shared_ptr<ClosingItemEntry> entry = std::move(*at);
+  m_entries.erase(at);
+  for (ClosingItemCard* card : std::as_const(m_cards)) {
+    if (&card->entry() == entry.get()) {
+      connect(card, &QObject::destroyed, card, [entry] { Q_UNUSED(entry); });
+    }
+  }
   dropRow(m_cards, [index](ClosingItemCard* card) { return card->entry().index == index; });
 }
 
