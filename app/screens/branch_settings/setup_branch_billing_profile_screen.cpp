@@ -64,6 +64,29 @@ void addControls(FormGroup& form, bool setup, const QString& branchName, const Q
   form.addControl(QStringLiteral("cbmsPassword"));
 }
 
+// A white column of the page that scrolls: the form and the details are each one.
+struct ProfileColumn {
+  QScrollArea* scroll = nullptr;
+  QWidget* body = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+
+ProfileColumn profileColumn(QWidget* page, const QString& name, int spacing) {
+  ProfileColumn built;
+  built.scroll = new QScrollArea(page);
+  built.scroll->setFocusPolicy(Qt::NoFocus);
+  built.scroll->setObjectName(name);
+  built.scroll->setWidgetResizable(true);
+  built.scroll->setFrameShape(QFrame::NoFrame);
+  built.body = new QWidget(built.scroll);
+  pos_ui::paintWhite(built.body);
+  built.column = new QVBoxLayout(built.body);
+  built.column->setContentsMargins(24, 8, 24, 24);
+  built.column->setSpacing(spacing);
+  built.scroll->setWidget(built.body);
+  return built;
+}
+
 }  // namespace
 
 SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& context, qint64 branchId, QWidget* parent)
@@ -303,17 +326,10 @@ void SetupBranchBillingProfileScreen::buildForm() {
   Switches& values = switches();
   const bool setup = !m_editMode;
 
-  auto* scroll = new QScrollArea(m_page);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setObjectName(QStringLiteral("billing_profile_form"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
-  pos_ui::paintWhite(body);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(24, 8, 24, 24);
-  column->setSpacing(10);
-  scroll->setWidget(body);
+  const ProfileColumn page = profileColumn(m_page, QStringLiteral("billing_profile_form"), 10);
+  QScrollArea* scroll = page.scroll;
+  QWidget* body = page.body;
+  QVBoxLayout* column = page.column;
 
   auto section = [&](const QString& title) { column->addWidget(kit::sectionHeader(title, body)); };
   auto input = [&](const QString& control, const QString& label, const QString& hint, ValidationMessages texts,
@@ -431,17 +447,10 @@ void SetupBranchBillingProfileScreen::refreshFormVisibility() {
 
 QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfileModel& profile) {
   m_details.clear();
-  auto* scroll = new QScrollArea(m_page);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setObjectName(QStringLiteral("billing_profile_details"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
-  pos_ui::paintWhite(body);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(24, 8, 24, 24);
-  column->setSpacing(8);
-  scroll->setWidget(body);
+  const ProfileColumn page = profileColumn(m_page, QStringLiteral("billing_profile_details"), 8);
+  QScrollArea* scroll = page.scroll;
+  QWidget* body = page.body;
+  QVBoxLayout* column = page.column;
 
   auto detailsCard = [&](const QString& title, const QList<std::pair<QString, QString>>& rows) {
     column->addWidget(kit::sectionHeader(title, body));
