@@ -246,22 +246,12 @@ QCoro::Task<> AddItemToOrderScreen::openTypesSheet() {
   AppSelectionSheet<ProductTypeModel>::Options options;
   options.title = QStringLiteral("Product Types");
   options.items = setup->productTypes;
-  for (const ProductTypeModel& type : setup->productTypes) {
-    if (m_selectedTypes.value().contains(type.id)) {
-      options.initialSelectedItems.append(type);
-    }
-  }
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
-  options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
-    if (!guard) {
-      return;
+  AppSelectionSheet<ProductTypeModel>::filterByIds(options, m_selectedTypes.value(), [this, guard](QList<qint64> ids) {
+    if (guard) {
+      m_selectedTypes.setValue(ids);
     }
-    QList<qint64> ids;
-    for (const ProductTypeModel& type : chosen) {
-      ids.append(type.id);
-    }
-    m_selectedTypes.setValue(ids);
-  };
+  });
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
 
@@ -273,39 +263,21 @@ QCoro::Task<> AddItemToOrderScreen::openCategoriesSheet() {
   if (!loaded) {
     co_return;  // only once the categories are there
   }
-  QList<CategoryModel> offered = loaded->allCategories;
-  if (m_branches && m_branches->isMart()) {
-    // A mart offers the categories that are nobody's parent.
-    QSet<qint64> parents;
-    for (const CategoryModel& category : offered) {
-      if (category.parentId) {
-        parents.insert(*category.parentId);
-      }
-    }
-    offered.removeIf([&](const CategoryModel& category) { return parents.contains(category.id); });
-  }
   const AwaitGuard guard = m_awaits.guard();
   AppSelectionSheet<CategoryModel>::Options options;
   options.title = QStringLiteral("Categories");
-  options.items = offered;
-  for (const CategoryModel& category : offered) {
-    if (m_selectedCategories.value().contains(category.id)) {
-      options.initialSelectedItems.append(category);
-    }
-  }
+  // A mart offers the categories that are nobody's parent.
+  const bool mart = m_branches && m_branches->isMart();
+  options.items = mart ? leafCategories(loaded->allCategories) : loaded->allCategories;
   options.labelBuilder = [](const CategoryModel& category) {
     return category.name.value_or(QStringLiteral("Unknown"));
   };
-  options.onApply = [this, guard](QList<CategoryModel> chosen) {
-    if (!guard) {
-      return;
+  const auto apply = [this, guard](QList<qint64> ids) {
+    if (guard) {
+      m_selectedCategories.setValue(ids);
     }
-    QList<qint64> ids;
-    for (const CategoryModel& category : chosen) {
-      ids.append(category.id);
-    }
-    m_selectedCategories.setValue(ids);
   };
+  AppSelectionSheet<CategoryModel>::filterByIds(options, m_selectedCategories.value(), apply);
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }
 

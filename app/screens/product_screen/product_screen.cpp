@@ -83,28 +83,6 @@ QString countText(const QList<qint64>& ids, const QString& unit) {
   return QStringLiteral("%1 %2 selected").arg(ids.size()).arg(unit);
 }
 
-// The items of a filter's sheet whose ids are among `ids` (the ones it starts with ticked).
-template <typename Item>
-QList<Item> filterItemsWithIds(const QList<Item>& items, const QList<qint64>& ids) {
-  QList<Item> chosen;
-  for (const Item& item : items) {
-    if (ids.contains(item.id)) {
-      chosen.append(item);
-    }
-  }
-  return chosen;
-}
-
-// The ids of the items ticked in a filter's sheet, in order.
-template <typename Item>
-QList<qint64> filterItemIds(const QList<Item>& items) {
-  QList<qint64> ids;
-  for (const Item& item : items) {
-    ids.append(item.id);
-  }
-  return ids;
-}
-
 }  // namespace
 
 ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
@@ -599,14 +577,13 @@ QCoro::Task<> ProductScreen::showTypeFilter() {
   AppSelectionSheet<ProductTypeModel>::Options options;
   options.title = QStringLiteral("Product Types");
   options.items = loaded->productTypes;
-  options.initialSelectedItems = filterItemsWithIds(loaded->productTypes, m_typeIds);
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
   const AwaitGuard guard = m_awaits.guard();
-  options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
+  AppSelectionSheet<ProductTypeModel>::filterByIds(options, m_typeIds, [this, guard](QList<qint64> ids) {
     if (guard) {
-      setSelectedTypeIds(filterItemIds(chosen));
+      setSelectedTypeIds(ids);
     }
-  };
+  });
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
 
@@ -615,26 +592,9 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
   if (!loaded) {
     co_return;
   }
-  QList<CategoryModel> items = loaded->allCategories;
-  if (catalogue_ui::isMart(m_context)) {
-    QSet<qint64> parents;
-    for (const CategoryModel& category : items) {
-      if (category.parentId) {
-        parents.insert(*category.parentId);
-      }
-    }
-    QList<CategoryModel> leaves;
-    for (const CategoryModel& category : items) {
-      if (!parents.contains(category.id)) {
-        leaves.append(category);
-      }
-    }
-    items = leaves;
-  }
   AppSelectionSheet<CategoryModel>::Options options;
   options.title = QStringLiteral("Categories");
-  options.items = items;
-  options.initialSelectedItems = filterItemsWithIds(items, m_categoryIds);
+  options.items = catalogue_ui::isMart(m_context) ? leafCategories(loaded->allCategories) : loaded->allCategories;
   options.showSearch = true;
   options.labelBuilder = [](const CategoryModel& category) {
     return category.name.value_or(QStringLiteral("Unknown"));
@@ -646,11 +606,11 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
     return catalogue_ui::iconLabel(category.icon->name, 20, AppTheme::mutedText, nullptr);
   };
   const AwaitGuard guard = m_awaits.guard();
-  options.onApply = [this, guard](QList<CategoryModel> chosen) {
+  AppSelectionSheet<CategoryModel>::filterByIds(options, m_categoryIds, [this, guard](QList<qint64> ids) {
     if (guard) {
-      setSelectedCategoryIds(filterItemIds(chosen));
+      setSelectedCategoryIds(ids);
     }
-  };
+  });
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }
 
