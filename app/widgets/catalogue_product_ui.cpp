@@ -11,6 +11,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 
@@ -69,9 +70,7 @@ QWidget* centredMessage(const QString& message, const QColor& color, QWidget* pa
 
 QVBoxLayout* pageColumn(QWidget* page, QWidget* bar) {
   kit::paintBackground(page, AppTheme::pageWash);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(page);
   column->addWidget(bar);
   return column;
 }

@@ -5,6 +5,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
 
@@ -51,9 +52,7 @@ TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButto
     bar.row->setSpacing(look.spacing);
   }
   if (look.divider) {
-    auto* column = new QVBoxLayout(bar.widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = kit::flushColumn(bar.widget);
     column->addLayout(bar.row);
     auto* line = new QWidget(bar.widget);
     line->setFixedHeight(1);

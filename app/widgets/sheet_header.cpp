@@ -3,6 +3,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
@@ -81,9 +82,7 @@ void paintSheetPanel(QWidget* widget) {
 SheetHeader::SheetHeader(const Options& options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("sheetHeader"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
   layout->addWidget(new DragHandle(this), 0, Qt::AlignHCenter);
   layout->addSpacing(options.handleGap);
 

@@ -25,6 +25,7 @@
 #include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -97,9 +98,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
     providers.read<AddItemLeaveGate>().mayLeave = [this, guard] { return !guard || mayLeave(); };
   }
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
 
   // Title bar.
   const OrderTopBar top = orderTopBar(QStringLiteral("add_item"), kTitle, this);

@@ -25,6 +25,7 @@
 #include "widgets/app_selection_sheet.h"
 #include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
@@ -56,9 +57,7 @@ void AddItemToOrderScreen::openReviewSheet() {
   }
   m_reviewContent = new QWidget();
   m_reviewContent->setObjectName(QStringLiteral("review_cart"));
-  auto* layout = new QVBoxLayout(m_reviewContent);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  kit::flushColumn(m_reviewContent);
   AppBottomSheet::Options options;
   QWidget* window = this->window();
   options.maxHeight = qRound((window ? window->height() : 720) * 0.85);

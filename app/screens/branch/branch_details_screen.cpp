@@ -20,6 +20,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/network_avatar.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/submission_gate.h"
@@ -170,9 +171,7 @@ BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch
   setObjectName(QStringLiteral("BranchDetailsScreen"));
   kit::paintBackground(this, Qt::white);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   // The bar has no title: the branch's name heads the page below it.
   auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface);
   back->setObjectName(QStringLiteral("branch_details_back"));
@@ -297,9 +296,7 @@ void BranchDetailsScreen::rebuild() {
     m_body->deleteLater();
   }
   m_body = new QWidget();
-  auto* column = new QVBoxLayout(m_body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = kit::flushColumn(m_body, 12);
 
   auto* header = new QHBoxLayout();
   header->setSpacing(16);

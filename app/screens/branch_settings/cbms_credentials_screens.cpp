@@ -9,6 +9,7 @@
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
@@ -31,9 +32,7 @@ namespace {
 // A scrolling white page under the app bar; gives the column to fill.
 QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, std::function<void()> onBack) {
   pos_ui::paintWhite(screen);
-  auto* layout = new QVBoxLayout(screen);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(screen);
   kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("billing_app_bar"), 56, QMargins(16, 0, 16, 0), 20);
   look.titleName = QStringLiteral("title");
   layout->addWidget(
@@ -157,9 +156,7 @@ LinkBranchToEntityScreen::LinkBranchToEntityScreen(AppContext& context, qint64 b
   QVBoxLayout* column = scrollingPage(this, kTitle, [this] { m_context.router.pop(); });
   QWidget* body = column->parentWidget();
   auto* content = new QWidget();
-  auto* cardColumn = new QVBoxLayout(content);
-  cardColumn->setContentsMargins(0, 0, 0, 0);
-  cardColumn->setSpacing(12);
+  auto* cardColumn = kit::flushColumn(content, 12);
   cardColumn->addWidget(
       kit::text(QStringLiteral("Link New Branch"), AppTheme::font(16, QFont::Bold), AppTheme::onSurface, content));
 

@@ -10,6 +10,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
@@ -114,9 +115,7 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
   m_updateForm = new FormGroup(this);
   addControls(*m_updateForm, false, branchName, branchAddress);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
   kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("billing_app_bar"), 56, QMargins(16, 0, 16, 0), 20);
   look.titleName = QStringLiteral("title");
   layout->addWidget(
@@ -455,9 +454,7 @@ QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfil
   auto detailsCard = [&](const QString& title, const QList<std::pair<QString, QString>>& rows) {
     column->addWidget(kit::sectionHeader(title, body));
     auto* content = new QWidget();
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(6);
+    auto* list = kit::flushColumn(content, 6);
     for (const auto& [label, value] : rows) {
       auto* row = new QHBoxLayout();
       row->addWidget(kit::text(label, AppTheme::font(14), AppTheme::mutedText, content));

@@ -10,6 +10,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 
@@ -30,9 +31,7 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
   setObjectName(QStringLiteral("DeviceGateScreen"));
   pos_ui::paintWhite(this);
   m_bloc = &m_context.providers.read<DeviceRegistrationBloc>();
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
   // Back to the page that opened it (a set-up left for later); the title stays centred.
   m_back = new IconButton(AppIcon::ArrowBack, AppTheme::onSurface, 22);
   m_back->setObjectName(QStringLiteral("device_gate_back"));

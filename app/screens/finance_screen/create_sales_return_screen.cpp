@@ -15,6 +15,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -111,9 +112,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(
       AppTheme::themed(QStringLiteral("#CreateSalesReturnScreen { background: %1; }")).arg(AppTheme::pageFill.name()));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 22);
   back->setObjectName(QStringLiteral("return_back"));
@@ -339,9 +338,7 @@ void CreateSalesReturnScreen::addItem() {
   const int number = int(m_items.size()) + 1;
   auto* row = new QWidget(m_itemHeader->parentWidget());
   row->setObjectName(QStringLiteral("return_item_row"));
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(8);
+  auto* line = kit::flushRow(row, 8);
   const auto field = [&](const char* control, const QString& hint, const QString& name, TextInputType type,
                          ValidationMessages messages) {
     ReactiveInputField::Options options;

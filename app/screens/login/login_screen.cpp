@@ -6,6 +6,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
@@ -81,9 +82,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   setAttribute(Qt::WA_StyledBackground);
   AppTheme::setRole(this, QStringLiteral("page"));
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto* outer = kit::flushColumn(this);
 
   // App bar without a title; the back control only when there is a page to go back to.
   m_back = new QToolButton();
@@ -135,9 +134,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   pageLayout->addWidget(content, 1, Qt::AlignVCenter);
   pageLayout->addStretch();
 
-  auto* form = new QVBoxLayout(content);
-  form->setContentsMargins(0, 0, 0, 0);
-  form->setSpacing(0);
+  auto* form = kit::flushColumn(content);
 
   auto* heading = new QLabel(QStringLiteral("Welcome"), content);
   heading->setObjectName(QStringLiteral("loginHeading"));

@@ -13,6 +13,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/order_cards.h"
 #include "widgets/responsive_modal_util.h"
@@ -85,9 +86,7 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   setObjectName(QStringLiteral("OrderHistoryScreen"));
   kit::paintBackground(this, AppTheme::pageFill);
   m_range = thisWeek(QDateTime::currentDateTime());
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   auto* back = new QPushButton(this);
   back->setIcon(AppIcons::icon(AppIcon::ArrowBack, AppTheme::onSurface, 20));
   back->setIconSize(QSize(20, 20));
@@ -283,9 +282,7 @@ void OrderHistoryScreen::render() {
     if (m_groups.isEmpty() || m_groups.last() != day) {
       m_groups << day;
       auto* header = new QWidget(list);
-      auto* headerRow = new QHBoxLayout(header);
-      headerRow->setContentsMargins(0, 0, 0, 0);
-      headerRow->setSpacing(10);
+      auto* headerRow = kit::flushRow(header, 10);
       auto* accent = new QWidget(header);
       accent->setFixedSize(4, 16);
       accent->setStyleSheet(AppTheme::themed(QStringLiteral("background: %primary%; border-radius: 2px;")));

@@ -17,6 +17,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
@@ -50,9 +51,7 @@ PosStaffLoginScreen::PosStaffLoginScreen(AppContext& context, QWidget* parent) :
 QWidget* PosStaffLoginScreen::buildForm() {
   auto* page = new QWidget(m_page);
   pos_ui::paintWhite(page);
-  auto* pageColumn = new QVBoxLayout(page);
-  pageColumn->setContentsMargins(0, 0, 0, 0);
-  pageColumn->setSpacing(0);
+  auto* pageColumn = kit::flushColumn(page);
 
   // 1. The top bar.
   kit::TitleBarLook look;
@@ -79,9 +78,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
   auto* body = new QWidget(holder);
   body->setMaximumWidth(500);
   body->setMinimumWidth(320);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = kit::flushColumn(body, 12);
   holderRow->addStretch(1);
   holderRow->addWidget(body, 10);
   holderRow->addStretch(1);

@@ -10,6 +10,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -64,9 +65,7 @@ QLineEdit* field(const QString& name, const QString& hint, const QString& patter
 // A labelled field: the label above, its buddy the field.
 QWidget* labelled(const QString& text, QLineEdit* edit, QWidget* parent) {
   auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto* column = kit::flushColumn(box, 4);
   auto* label = new QLabel(text, box);
   label->setBuddy(edit);
   column->addWidget(label);

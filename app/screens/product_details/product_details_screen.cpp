@@ -19,6 +19,7 @@
 #include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -98,9 +99,7 @@ ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel pro
   m_currentId = m_passed.id;
   m_bloc = &context.providers.read<ProductDetailBloc>();
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   m_actionsHolder = new QWidget();
   auto* holderRow = new QHBoxLayout(m_actionsHolder);
   holderRow->setContentsMargins(0, 0, 0, 0);

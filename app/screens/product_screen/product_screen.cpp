@@ -25,6 +25,7 @@
 #include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/permission_gate.h"
@@ -96,9 +97,7 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_categories = &providers.read<CategoryBloc>();
   RbacBloc& rbac = providers.read<RbacBloc>();
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(
       catalogue_ui::titleBar(QStringLiteral("Products"), {}, {new AppBarActions(context, true, false)}, this));
   m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);

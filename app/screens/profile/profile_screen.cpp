@@ -21,6 +21,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/brand.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/network_avatar.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
@@ -163,9 +164,7 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   m_session = &providers.read<PosSessionBloc>();
   m_posMode = &providers.read<PosModeService>();
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
   QToolButton* back = kit::chevronBack(QStringLiteral("profile_close"));
   back->setAccessibleName(QStringLiteral("Close"));
   kit::TitleBarLook look = kit::pageBarLook(QString(), 56, QMargins(12, 0, 12, 0), 18);

@@ -6,6 +6,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
@@ -31,9 +32,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
   setAttribute(Qt::WA_StyledBackground);
   AppTheme::setRole(this, QStringLiteral("page"));
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto* outer = kit::flushColumn(this);
 
   m_back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24);
   m_back->setObjectName(objectName + QStringLiteral("Back"));
@@ -75,9 +74,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
   pageLayout->addStretch();
   pageLayout->addWidget(m_content, 1, Qt::AlignVCenter);
   pageLayout->addStretch();
-  m_column = new QVBoxLayout(m_content);
-  m_column->setContentsMargins(0, 0, 0, 0);
-  m_column->setSpacing(0);
+  m_column = kit::flushColumn(m_content);
 }
 
 QLabel* AccountPage::addHeadline(const QString& text, const QColor& color) {

@@ -15,6 +15,7 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
@@ -405,9 +406,7 @@ QCoro::Task<> OrderDetailsScreen::cancelOrder() {
 
 QCoro::Task<std::optional<int>> OrderDetailsScreen::askCancelChoice() {
   auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto* column = kit::flushColumn(content, 8);
   auto choice = std::make_shared<std::optional<int>>();
   QPointer<QWidget> holder(content);
   struct Entry {

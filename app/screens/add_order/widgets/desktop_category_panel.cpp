@@ -11,6 +11,7 @@
 #include "core/utils/icon_helper.h"
 #include "widgets/app_badge.h"
 #include "widgets/focus_keys.h"
+#include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 #include "widgets/vertical_scroll_area.h"
 
@@ -236,9 +237,7 @@ void DesktopCategoryPanel::rebuild() {
     m_content->deleteLater();
   }
   m_content = new QWidget(this);
-  auto* column = new QVBoxLayout(m_content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = kit::flushColumn(m_content, 2);
   m_section->addWidget(m_content);
   m_content->show();
 

@@ -8,6 +8,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/kit_layout.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -64,9 +65,7 @@ CategorySelectionSheet::CategorySelectionSheet(AppContext& context, std::optiona
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   m_list = new QWidget(scroll);
-  m_listLayout = new QVBoxLayout(m_list);
-  m_listLayout->setContentsMargins(0, 0, 0, 0);
-  m_listLayout->setSpacing(6);
+  m_listLayout = kit::flushColumn(m_list, 6);
   scroll->setWidget(m_list);
   column->addWidget(scroll, 1);
   const kit::SheetButtons buttons = kit::sheetButtons(QStringLiteral("Next"), QStringLiteral("next"), this);
