@@ -16,6 +16,7 @@
 #include "widgets/network_avatar.h"
 #include "widgets/primary_button.h"
 #include "widgets/shell_sources.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -379,10 +380,7 @@ void AppDrawer::rebuild() {
   column->addSpacing(12);
 
   // 3. The destinations.
-  auto* scroll = new QScrollArea(body);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the entries; the list follows the focus
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea(body);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list = new QWidget(scroll);
   list->setObjectName(QStringLiteral("drawer_destinations"));

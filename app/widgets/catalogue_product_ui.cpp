@@ -14,6 +14,7 @@
 #include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -76,11 +77,8 @@ QVBoxLayout* pageColumn(QWidget* page, QWidget* bar) {
 }
 
 QScrollArea* addScrolledList(QVBoxLayout* column, const QString& objectName, QWidget* page) {
-  auto* list = new QScrollArea(page);
-  list->setFocusPolicy(Qt::NoFocus);
+  auto* list = framelessScrollArea(page);
   list->setObjectName(objectName);
-  list->setWidgetResizable(true);
-  list->setFrameShape(QFrame::NoFrame);
   list->viewport()->setAutoFillBackground(false);
   column->addWidget(list, 1);
   return list;

@@ -19,6 +19,7 @@
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -100,10 +101,7 @@ FormPage formPage(QWidget* screen, const QString& title, std::function<void()> o
   QObject::connect(bar.back, &QToolButton::clicked, screen, [onBack = std::move(onBack)] { onBack(); });
   page.column->addWidget(bar.widget);
   page.column->addWidget(divider(screen));
-  auto* scroll = new QScrollArea(screen);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(screen);
   page.form = new QWidget(scroll);
   paintWhite(page.form);
   scroll->setWidget(page.form);

@@ -6,6 +6,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -184,11 +185,8 @@ TitleBar panelTitleBar(const QString& title, const QString& titleName, QWidget* 
 }
 
 QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
-  auto* area = new QScrollArea(parent);
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
+  auto* area = framelessScrollArea(parent);
   area->setWidget(content);
-  area->setFocusPolicy(Qt::NoFocus);
   area->viewport()->setAutoFillBackground(false);
   return area;
 }

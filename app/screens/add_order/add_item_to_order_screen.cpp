@@ -30,6 +30,7 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -134,11 +135,8 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
           [this] { detach(openCategoriesSheet(), QStringLiteral("add item categories sheet")); });
 
   // The list.
-  m_scroll = new QScrollArea(this);
-  m_scroll->setFocusPolicy(Qt::NoFocus);
+  m_scroll = framelessScrollArea(this);
   m_scroll->setObjectName(QStringLiteral("add_item_list"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->setWidgetResizable(true);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(m_scroll, 1);
 

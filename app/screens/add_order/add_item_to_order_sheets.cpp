@@ -29,6 +29,7 @@
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -108,11 +109,8 @@ void AddItemToOrderScreen::rebuildReview() {
 }
 
 QWidget* AddItemToOrderScreen::buildReviewBody() {
-  auto* scroll = new QScrollArea(m_reviewContent);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(m_reviewContent);
   scroll->setObjectName(QStringLiteral("review_list"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("review_body"));

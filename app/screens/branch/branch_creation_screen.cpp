@@ -25,6 +25,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
 #include "widgets/text_field_base.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -376,10 +377,7 @@ void BranchCreationScreen::buildForm() {
   m_title = bar.title;
   column->addWidget(bar.widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   auto* page = new QWidget();
   page->setAutoFillBackground(true);
   page->setPalette(palette());

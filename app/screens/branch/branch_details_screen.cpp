@@ -24,6 +24,7 @@
 #include "widgets/network_avatar.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/submission_gate.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -189,10 +190,7 @@ BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch
   bar.trailing->addWidget(m_menuButton);
   column->addWidget(bar.widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   auto* page = new QWidget();
   kit::paintBackground(page, Qt::white);
   m_bodyHost = new QVBoxLayout(page);

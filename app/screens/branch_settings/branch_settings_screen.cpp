@@ -25,6 +25,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/submission_gate.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,10 +129,7 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
 
   m_page = new ListPage(QStringLiteral("branch_settings"), this);
   m_page->showLoading();
-  auto* scroll = new QScrollArea(m_page);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(m_page);
   m_sections = new QWidget(scroll);
   m_sections->setObjectName(QStringLiteral("branch_settings_sections"));
   m_sectionColumn = new QVBoxLayout(m_sections);

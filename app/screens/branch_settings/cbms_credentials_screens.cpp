@@ -16,6 +16,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,10 +38,7 @@ QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, std::function<
   look.titleName = QStringLiteral("title");
   layout->addWidget(
       kit::titleBar(title, look, kit::chevronBack(QStringLiteral("billing_back")), std::move(onBack), screen).widget);
-  auto* scroll = new QScrollArea(screen);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(screen);
   auto* body = new QWidget(scroll);
   pos_ui::paintWhite(body);
   scroll->setWidget(body);

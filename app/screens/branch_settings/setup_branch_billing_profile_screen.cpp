@@ -17,6 +17,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,11 +75,8 @@ struct ProfileColumn {
 
 ProfileColumn profileColumn(QWidget* page, const QString& name, int spacing) {
   ProfileColumn built;
-  built.scroll = new QScrollArea(page);
-  built.scroll->setFocusPolicy(Qt::NoFocus);
+  built.scroll = framelessScrollArea(page);
   built.scroll->setObjectName(name);
-  built.scroll->setWidgetResizable(true);
-  built.scroll->setFrameShape(QFrame::NoFrame);
   built.body = new QWidget(built.scroll);
   pos_ui::paintWhite(built.body);
   built.column = new QVBoxLayout(built.body);

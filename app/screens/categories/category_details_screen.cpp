@@ -18,6 +18,7 @@
 #include "widgets/product_thumbnail.h"
 #include "widgets/submission_gate.h"
 #include "widgets/text_action_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,11 +114,7 @@ CategoryDetailsScreen::CategoryDetailsScreen(AppContext& context, CategoryModel 
   }
   column->addWidget(bar.widget);
   column->addWidget(ui::divider(this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  // Tab goes to the controls inside; the area itself is no stop.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   auto* page = new QWidget(scroll);
   ui::paintWhite(page);
   scroll->setWidget(page);

@@ -22,6 +22,7 @@
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -168,10 +169,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   column->addWidget(m_body, 1);
 
   // The form, centred and at most 600 wide, scrolling.
-  auto* scroll = new QScrollArea();
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea();
   auto* page = new QWidget();
   paintWhite(page);
   auto* pageRow = new QHBoxLayout(page);

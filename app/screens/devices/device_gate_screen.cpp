@@ -13,6 +13,7 @@
 #include "widgets/kit_layout.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -43,10 +44,7 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
                         kTitle, look, m_back, [this] { m_context.router.pop(); }, this)
                         .widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside; the area itself is no stop
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea(this);
   auto* holder = new QWidget(scroll);
   pos_ui::paintWhite(holder);
   auto* row = new QHBoxLayout(holder);

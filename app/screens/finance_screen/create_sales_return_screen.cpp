@@ -23,6 +23,7 @@
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,11 +137,8 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
       {returnCheck("amount", [](const QString& t) { return sales_return_form::amountOf(t).has_value(); })});
   m_form->addControl(QStringLiteral("remarks"));
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = framelessScrollArea(this);
   m_scroll = scroll;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("return_body"));
   body->setProperty("role", QStringLiteral("clearPage"));

@@ -9,6 +9,7 @@
 #include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -114,10 +115,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
                        this)
                        .widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields; the page follows the focus
+  auto* scroll = framelessScrollArea(this);
   outer->addWidget(scroll, 1);
 
   auto* page = new QWidget(scroll);

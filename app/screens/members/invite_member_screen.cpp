@@ -19,6 +19,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,10 +44,7 @@ InviteMemberScreen::InviteMemberScreen(AppContext& context, QWidget* parent) : Q
                         kit::chevronBack(QStringLiteral("invite_back")), [this] { m_context.router.pop(); }, this)
                         .widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   auto* body = new QWidget(scroll);
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(24, 16, 24, 16);

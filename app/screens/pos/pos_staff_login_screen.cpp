@@ -22,6 +22,7 @@
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -67,10 +68,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
   look.role = QStringLiteral("topBar");
   pageColumn->addWidget(kit::titleBar(kTitle, look, nullptr, {}, page).widget);
 
-  auto* scroll = new QScrollArea(page);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(page);
   auto* holder = new QWidget(scroll);
   pos_ui::paintWhite(holder);
   auto* holderRow = new QHBoxLayout(holder);

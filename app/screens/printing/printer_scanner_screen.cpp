@@ -15,6 +15,7 @@
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -195,11 +196,7 @@ PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* pa
 }
 
 QWidget* PrinterScannerScreen::buildNetworkTab() {
-  auto* scroll = new QScrollArea(m_pages);
-  scroll->setWidgetResizable(true);
-  // Tab goes to the controls inside; the area itself is no stop.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(m_pages);
   auto* page = new QWidget(scroll);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(16, 4, 16, 4);

@@ -32,6 +32,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
 #include "widgets/tap_card.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -150,12 +151,8 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   countRow->addWidget(m_draftsGate);
   bodyColumn->addLayout(countRow);
 
-  m_scroll = new QScrollArea(body);
+  m_scroll = framelessScrollArea(body);
   m_scroll->setObjectName(QStringLiteral("product_list"));
-  m_scroll->setWidgetResizable(true);
-  // Tab goes to the controls inside; the area itself is no stop.
-  m_scroll->setFocusPolicy(Qt::NoFocus);
-  m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->viewport()->setAutoFillBackground(false);
   bodyColumn->addWidget(m_scroll, 1);
   column->addWidget(body, 1);

@@ -31,6 +31,7 @@
 #include "widgets/silent_loading_bar.h"
 #include "widgets/submission_gate.h"
 #include "widgets/text_action_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -188,11 +189,7 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
     }
   });
   layout->addWidget(m_page, 1);
-  auto* scroll = new QScrollArea();
-  scroll->setFrameShape(QFrame::NoFrame);
-  // Tab goes to the controls inside; the area itself is no stop.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea();
   m_content = new QWidget(scroll);
   m_content->setObjectName(QStringLiteral("profile_content"));
   pos_ui::paintWhite(m_content);

@@ -9,6 +9,7 @@
 #include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -56,10 +57,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
     outer->addWidget(line);
   }
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   outer->addWidget(scroll, 1);
 
   auto* page = new QWidget(scroll);

@@ -17,6 +17,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_layout.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -192,10 +193,7 @@ QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController>
                        }
                      });
   }
-  auto* scroll = new QScrollArea(body);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(body);
   scroll->setWidget(panel);
   column->addWidget(scroll, 1);
   if (save) {

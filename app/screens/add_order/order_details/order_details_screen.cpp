@@ -23,6 +23,7 @@
 #include "widgets/layout_clearing.h"
 #include "widgets/list_page.h"
 #include "widgets/ticket_printing.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -373,10 +374,7 @@ QWidget* OrderDetailsScreen::orderIdRow(QWidget* content) {
 }
 
 QWidget* OrderDetailsScreen::buildForm() {
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(this);
   auto* content = new QWidget();
   content->setObjectName(QStringLiteral("details_content"));
   auto* form = new QVBoxLayout(content);

@@ -72,11 +72,8 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   m_search->setObjectName(QStringLiteral("product_search"));
   column->addWidget(m_search);
 
-  m_chipScroll = new QScrollArea(this);
-  m_chipScroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the chips inside; the area follows the focus
-  m_chipScroll->setFrameShape(QFrame::NoFrame);
+  m_chipScroll = framelessScrollArea(this);
   m_chipScroll->setFixedHeight(40);
-  m_chipScroll->setWidgetResizable(true);
   m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   auto* chips = new QWidget(m_chipScroll);

@@ -15,6 +15,7 @@
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_buttons.h"
 #include "widgets/tap_card.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,10 +61,7 @@ CategorySelectionSheet::CategorySelectionSheet(AppContext& context, std::optiona
   connect(searchBox, &OrderSearchField::textChanged, this, [this](const QString& text) { setQuery(text); });
   connect(searchBox, &OrderSearchField::cleared, this, [this] { m_search->clearFocus(); });
   column->addWidget(searchBox);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea(this);
   m_list = new QWidget(scroll);
   m_listLayout = kit::flushColumn(m_list, 6);
   scroll->setWidget(m_list);

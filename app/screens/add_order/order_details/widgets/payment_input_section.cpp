@@ -10,6 +10,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/focus_keys.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -577,10 +578,7 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
       },
       std::move(onDelete), std::move(onRefund), body);
   *panelHolder = panel;
-  auto* scroll = new QScrollArea(body);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(body);
   scroll->setWidget(panel);
   column->addWidget(scroll, 1);
   auto* buttons = new QHBoxLayout();
