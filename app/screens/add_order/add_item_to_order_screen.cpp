@@ -175,14 +175,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   onProductState();
   // The start: products, then the setup data and the categories of the current branch.
   fetchProducts();
-  if (const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt) {
-    if (m_setup) {
-      m_setup->add(FetchSetupData{*branchId, std::nullopt});
-    }
-    if (m_categories) {
-      m_categories->add(FetchCategories{*branchId});
-    }
-  }
+  add_item_parts::fetchBranchData(m_branches, m_setup, m_categories);
   rebuild();
 }
 
@@ -198,13 +191,7 @@ AddItemToOrderScreen::~AddItemToOrderScreen() {
 
 bool AddItemToOrderScreen::debouncePending() const { return m_debounce->isActive(); }
 
-void AddItemToOrderScreen::fetchProducts() {
-  const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
-  if (!branchId || !m_productBloc) {
-    return;  // without a branch the list shows what the shared holder has
-  }
-  m_productBloc->add(FetchProducts{*branchId, m_query});
-}
+void AddItemToOrderScreen::fetchProducts() { add_item_parts::fetchProducts(m_branches, m_productBloc, m_query); }
 
 void AddItemToOrderScreen::onProductState() {
   if (m_productBloc) {
