@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_layout.h"
 #include "widgets/responsive_modal_util.h"
@@ -61,6 +62,16 @@ IconButton* sheetCloseButton(QWidget* parent) {
     }
   });
   return button;
+}
+
+QPushButton* dialogCloseButton(QWidget* body) {
+  auto* close = new QPushButton(body);
+  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 20));
+  close->setFlat(true);
+  close->setAccessibleName(QStringLiteral("Close"));
+  a11y::activateOnEnter(close);
+  QObject::connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
+  return close;
 }
 
 void paintSheetPanel(QWidget* widget) {

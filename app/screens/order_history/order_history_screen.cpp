@@ -17,6 +17,7 @@
 #include "widgets/list_page.h"
 #include "widgets/order_cards.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_header.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -364,12 +365,7 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
   clear->setVisible(!working->isEmpty());
   a11y::activateOnEnter(clear);
   head->addWidget(clear);
-  auto* close = new QPushButton(body);
-  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 20));
-  close->setFlat(true);
-  close->setAccessibleName(QStringLiteral("Close"));
-  a11y::activateOnEnter(close);
-  head->addWidget(close);
+  head->addWidget(dialogCloseButton(body));
   column->addLayout(head);
   if (types.isEmpty()) {
     column->addWidget(new QLabel(QStringLiteral("No order types found"), body));
@@ -409,7 +405,6 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
   apply->setProperty("role", QStringLiteral("primaryAction"));
   column->addLayout(footer);
   connect(cancel, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
-  connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
   connect(apply, &QPushButton::clicked, body, [body, working] { ModalSheet::of(body)->pop(QList<qint64>(*working)); });
   connect(clear, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(QList<qint64>{}); });
   ModalSheet::Options options;
